@@ -1,0 +1,47 @@
+// The placeholder main window closes only with the exit password.
+#include "app/placeholder_main_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "app/login_dlg.h"
+#include "app/vemo_app.h"
+#include "app_test_env.h"
+#include "core/login_logic.h"
+
+namespace {
+
+class PlaceholderMainDlgTest : public AppTest {};
+
+TEST_F(PlaceholderMainDlgTest, CloseAsksThePasswordAgain) {
+  SetCurrentUser("admin", Md5("letmein"), true);
+  CPlaceholderMainDlg mainDlg;
+  EXPECT_TRUE(mainDlg.property(kAppName).toBool());  // found by a second start
+  int asked = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* login = dynamic_cast<CLoginDlg*>(QApplication::activeModalWidget());
+    if (login == nullptr) {
+      // Closed from a fresh event: the password window runs its own loop inside.
+      if (QApplication::activeModalWidget() == &mainDlg && asked < 2) {
+        QTimer::singleShot(0, &mainDlg, [&] { mainDlg.close(); });
+      }
+      return;
+    }
+    ++asked;
+    // First a wrong password (the window stays), then the right one.
+    qobject_cast<QLineEdit*>(login->GetDlgItem(CLoginDlg::IDC_PASSWORD))->setText(asked == 1 ? "nope" : "letmein");
+    login->OnBnClickedLogin();
+    if (asked == 1) QTimer::singleShot(0, login, [login] { login->OnBnClickedCancel(); });
+  });
+  poll.start(20);
+  EXPECT_EQ(mainDlg.exec(), QDialog::Accepted);
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(mainDlg.property(kAppName).toBool());
+}
+
+}  // namespace
