@@ -1,17 +1,17 @@
 // Decodes one video stream (H.264 or MPEG-4 frames as the pull client hands
-// them) into RGB pictures.
+// them) into pictures in the decoder's own format; picture_scaler.h turns them
+// into images.
 #pragma once
 
-#include <QImage>
 #include <cstddef>
 #include <cstdint>
 
 #include "streva/streva_ctrl.h"
+#include "tessaly/picture_scaler.h"
 
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
-struct SwsContext;
 
 class VideoDecoder {
  public:
@@ -23,12 +23,11 @@ class VideoDecoder {
   bool Open(const VideoParamBlock& block);
   void Close();
   bool IsOpen() const { return context_ != nullptr; }
-  // true when a picture came out; it is put into *picture (RGB32).
-  bool Decode(const uint8_t* data, size_t length, QImage* picture);
+  // true when a picture came out; the newest is put into *picture.
+  bool Decode(const uint8_t* data, size_t length, DecodedPicture* picture);
 
  private:
   AVCodecContext* context_ = nullptr;
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
-  SwsContext* scaler_ = nullptr;
 };
