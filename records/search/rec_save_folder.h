@@ -12,6 +12,12 @@ struct RecSchemeInfo;
 
 std::string RecSaveFolder(const DevInfo& dev, const std::list<RecSchemeInfo*>& schemes);
 
+// Where the downloads of a relay channel go: "D:\Record\VSS\<server>\<device>\",
+// or under the first storage path of the last scheme that has one:
+// "<path>\Record\VSS\<server>\<device>\".
+std::string RelaySaveFolder(const std::string& serverName, const std::string& devName,
+                            const std::list<RecSchemeInfo*>& schemes);
+
 // Creates the folder and its missing parents (a drive letter is never made,
 // only found); true when it exists afterwards.
 bool CreateSaveFolder(const std::string& folder);
