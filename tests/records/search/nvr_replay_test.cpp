@@ -1,17 +1,21 @@
 // NVR recordings played on the record search page: the fake NVR streams a
 // recorder-made file, or a channel's day from the second clicked, through the
-// device-messaging control, and the frames reach the page's players.
+// device-messaging control, and the frames reach the page's players; the
+// players' bars steer the NVR.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "common/wait_for.h"
 #include "core/module_path.h"
 #include "maker/morvik/morvik.h"
+#include "maker/morvik/morvik_bar.h"
 #include "nvr_page_fixture.h"
 #include "records/playback/play_back_toll_bar.h"
 #include "ui/sort_list_ctrl.h"
@@ -26,6 +30,18 @@ class NvrReplayTest : public NvrPageTest {
     page_->OnDblClkResultList();
   }
   std::string PlayCell(int row) { return page_->GetResultList()->GetItemText(row, 3); }
+  // A button of a player's bar (or a seek, with its second): the player reports
+  // it to the page through its event, and the page steers the NVR. The NVR's
+  // record of what reached it.
+  std::string Steer(CPlayBackAtl* player, LONG command, LONG second = 0) {
+    if (command == kMorvikCmdSeek) {
+      player->Engine()->Command(command, second);
+    } else {
+      player->Bar()->Press(command);
+    }
+    QCoreApplication::processEvents();
+    return device_->Take("REPLAY_FILE_CONTROL");
+  }
 };
 
 TEST_F(NvrReplayTest, AnNvrFilePlaysItsFramesOnAPlayerUntilTheNvrEndsIt) {
@@ -76,6 +92,74 @@ TEST_F(NvrReplayTest, AnotherFileOfTheSameNvrMovesItsReplayAndTheOldStopIsIgnore
   EXPECT_EQ(page_->NvrPlayerOf(id_), 2);
   EXPECT_FALSE(page_->IsNvrSwitching());
   EXPECT_TRUE(page_->GetPlayer(2)->IsPlaying());
+}
+
+// The player's bar steers an NVR file at the NVR, which paces what it streams:
+// the frames that come show the new speed, the pause and the seek.
+TEST_F(NvrReplayTest, PauseSpeedsAndSeeksOfAnNvrFileReachTheNvrAndThePictureFollows) {
+  const std::string file = Record(1, "Schedule", 8, 0, 0, 40);
+  ASSERT_TRUE(SearchNvr(ch1_));
+  PlayRow(0);
+  EXPECT_EQ(device_->Take("REPLAY_FILE "), "REPLAY_FILE " + file);
+  CPlayBackAtl* player = page_->GetPlayer(0);
+  const std::shared_ptr<MorvikEngine> engine = player->Engine();
+  ASSERT_TRUE(WaitFor([&] { return engine->GetPosition() >= 1; }));
+
+  // Fast by 2, then 4: eight seconds of the file come in less time than that.
+  EXPECT_EQ(Steer(player, kMorvikCmdFast), "REPLAY_FILE_CONTROL 8 2");
+  EXPECT_EQ(Steer(player, kMorvikCmdFast), "REPLAY_FILE_CONTROL 8 4");
+  const auto fastFrom = std::chrono::steady_clock::now();
+  const int fastAt = engine->GetPosition();
+  ASSERT_TRUE(WaitFor([&] { return engine->GetPosition() >= fastAt + 8; }));
+  EXPECT_LT(std::chrono::steady_clock::now() - fastFrom, std::chrono::seconds(7));
+  EXPECT_EQ(Steer(player, kMorvikCmdNormal), "REPLAY_FILE_CONTROL 12 0");
+
+  // Pause: the NVR holds the stream, and it goes on from where it stood.
+  EXPECT_EQ(Steer(player, kMorvikCmdPause), "REPLAY_FILE_CONTROL 2 0");
+  WaitFor([] { return false; }, 300);  // what was on its way lands
+  const int pausedAt = engine->GetPosition();
+  WaitFor([] { return false; }, 3000);
+  EXPECT_LE(engine->GetPosition(), pausedAt + 1);
+  EXPECT_EQ(Steer(player, kMorvikCmdContinue), "REPLAY_FILE_CONTROL 1 0");
+  ASSERT_TRUE(WaitFor([&] { return engine->GetPosition() > pausedAt; }));
+  EXPECT_LE(engine->GetPosition(), pausedAt + 2);
+
+  // A seek back to second 2 of the file.
+  ASSERT_GT(engine->GetPosition(), 4);
+  EXPECT_EQ(Steer(player, kMorvikCmdSeek, 2), "REPLAY_FILE_CONTROL 9 2");
+  ASSERT_TRUE(WaitFor([&] { return engine->GetPosition() <= 3; }));
+  ASSERT_TRUE(WaitFor([&] { return engine->GetPosition() >= 4; }));  // and plays on
+
+  // Next and previous have no piece to go to in a file: nothing reaches the
+  // NVR (its 7 is the stop). The player's stop ends the replay.
+  player->Bar()->Press(kMorvikCmdNext);
+  player->Bar()->Press(kMorvikCmdPrev);
+  WaitFor([] { return false; }, 300);  // both reach the page
+  EXPECT_EQ(device_->Command("count REPLAY_FILE_CONTROL"), "OK 0");
+  EXPECT_EQ(page_->NvrPlayerOf(id_), 0);
+  EXPECT_EQ(Steer(player, kMorvikCmdStop), "REPLAY_FILE_CONTROL 7 0");
+  EXPECT_EQ(page_->NvrPlayerOf(id_), -1);
+  EXPECT_FALSE(player->IsPlaying());
+  EXPECT_EQ(PlayCell(0), "");
+}
+
+// The speed of one replay is not the next one's: after a file played at 4x,
+// the first fast press of the next replay on that player asks for 2x.
+TEST_F(NvrReplayTest, ANewReplayStartsAtNormalSpeed) {
+  Record(1, "Schedule", 8, 0, 0, 4);
+  Record(1, "Schedule", 9, 0, 0, 30);
+  ASSERT_TRUE(SearchNvr(ch1_));
+  PlayRow(0);
+  CPlayBackAtl* player = page_->GetPlayer(0);
+  ASSERT_TRUE(WaitFor([&] { return player->HasPicture(); }));
+  EXPECT_EQ(Steer(player, kMorvikCmdFast), "REPLAY_FILE_CONTROL 8 2");
+  EXPECT_EQ(Steer(player, kMorvikCmdFast), "REPLAY_FILE_CONTROL 8 4");
+  ASSERT_TRUE(WaitFor([&] { return page_->NvrPlayerOf(id_) == -1; }));  // the NVR ended it
+
+  PlayRow(1);
+  ASSERT_TRUE(WaitFor([&] { return page_->NvrPlayerOf(id_) == 0 && player->HasPicture(); }));
+  EXPECT_EQ(player->Engine()->GetSpeed(), 1);
+  EXPECT_EQ(Steer(player, kMorvikCmdFast), "REPLAY_FILE_CONTROL 8 2");
 }
 
 TEST_F(NvrReplayTest, AnNvrDayPlaysFromTheSecondClicked) {
