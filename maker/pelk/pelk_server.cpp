@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "pelk/pelk_engine.h"
 #include "pelk/pelk_log.h"
@@ -60,7 +61,7 @@ constexpr DWORD kControlStop = 5;
 
 }  // namespace
 
-Server::Server(Engine& engine) : engine_(engine) {}
+Server::Server(Engine& engine) : engine_(engine), throttle_(engine.Options().throttle) {}
 
 Server::~Server() { Stop(); }
 
@@ -69,6 +70,11 @@ LONG Server::Start(const char* ipAddr, LONG port, LONG videoCount, LONG userCoun
   in_addr address{};
   if (!ipAddr || inet_pton(AF_INET, ipAddr, &address) != 1 || port < 0 || port > 65535) {
     qCWarning(lcPelk) << "relay server: cannot serve on" << (ipAddr ? ipAddr : "(none)") << "port" << port;
+    return 0;
+  }
+  auto identity = std::make_shared<Identity>();
+  if (!LoadOrMakeIdentity(engine_.ConfigFolder(), identity.get())) {
+    qCWarning(lcPelk) << "relay server: no TLS identity; not serving on" << ipAddr << "port" << port;
     return 0;
   }
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -92,6 +98,10 @@ LONG Server::Start(const char* ipAddr, LONG port, LONG videoCount, LONG userCoun
   videoLimit_ = videoCount;
   userLimit_ = userCount;
   listenFd_ = fd;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    identity_ = std::move(identity);
+  }
   running_ = true;
   acceptThread_ = std::thread([this] { AcceptLoop(); });
   qCInfo(lcPelk) << "relay server serves on" << ipAddr << "port" << port_;
@@ -140,36 +150,113 @@ void Server::AcceptLoop() {
     if (!(pollers[0].revents & POLLIN)) continue;
     const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    size_t pending = 0;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      for (const auto& [id, peer] : peers_) pending += peer.loggedIn ? 0 : 1;
-    }
-    if (pending >= engine_.Options().maxPendingLogins) {
-      qCWarning(lcPelk) << "relay server: too many logins in progress; a new connection is refused";
-      ::close(fd);
-      ++taken_;
-      continue;
-    }
-    const uint32_t id = engine_.NextWord();
-    auto link = std::make_shared<Link>(fd, id, engine_.Options().timing, engine_.Options().limits, false);
-    engine_.LinkStarted();
-    ++taken_;  // after the live count, so that a taken connection is never missing from both
-    // Started before the lock is let go: whoever finds the link in the list
-    // (a stop, a kick) may close and reap it, and the reaper's join must not
-    // meet a link whose threads are still being made.
     std::lock_guard<std::mutex> lock(mutex_);
-    peers_[id].link = link;
-    link->Start(this);
+    Admit(fd);
   }
+}
+
+void Server::LogBusy(uint32_t address) {
+  const auto now = std::chrono::steady_clock::now();
+  auto& [last, count] = busyLog_[address];
+  ++count;
+  if (now - last < std::chrono::seconds(1)) return;
+  in_addr raw{};
+  raw.s_addr = htonl(address);
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &raw, text, sizeof text);
+  qCWarning(lcPelk) << "relay server: too many logins in progress;" << count << "connection(s) from" << text
+                    << "refused";
+  last = now;
+  count = 0;
+  if (busyLog_.size() > 1024) busyLog_.clear();
+}
+
+void Server::RefuseBusy(Peer& peer, const char* why) {
+  peer.refusing = true;
+  LogBusy(peer.address);
+  qCInfo(lcPelk) << "relay server: connection from" << peer.link->PeerText().c_str() << "refused:" << why;
+  if (peer.link->IsSecured()) {
+    Welcome(*peer.link, kWelcomeBusy);
+    peer.link->CloseWhenSent("too many logins in progress");
+  } else {
+    // Told once its TLS handshake is done (OnSecured), or dropped soon.
+    peer.link->SetLoginDeadline(
+        std::min(peer.link->LoginDeadline(),
+                 std::chrono::steady_clock::now() + std::chrono::milliseconds(engine_.Options().refuseMs)));
+  }
+}
+
+void Server::Admit(int fd) {
+  const EngineOptions& options = engine_.Options();
+  const uint32_t id = engine_.NextWord();
+  auto link = std::make_shared<Link>(fd, id, options.timing, options.limits, identity_);
+  const uint32_t address = link->PeerAddress();
+  size_t pending = 0;
+  size_t fromAddress = 0;
+  size_t refusing = 0;
+  std::map<uint32_t, size_t> byAddress;
+  for (const auto& [other, peer] : peers_) {
+    if (peer.refusing) ++refusing;
+    if (!peer.Pending()) continue;
+    ++pending;
+    ++byAddress[peer.address];
+    if (peer.address == address) ++fromAddress;
+  }
+  const bool overAddress = fromAddress >= options.maxPendingPerAddress;
+  if (overAddress && refusing >= options.maxRefusing) {
+    // Not even a refusal can be afforded now: closed without a word.
+    LogBusy(address);
+    ++taken_;
+    return;  // the link closes the socket
+  }
+  engine_.LinkStarted();
+  ++taken_;  // after the live count, so that a taken connection is never missing from both
+  Peer& peer = peers_[id];
+  peer.link = link;
+  peer.address = address;
+  peer.since = std::chrono::steady_clock::now();
+  if (overAddress) {
+    RefuseBusy(peer, "too many logins in progress from its address");
+  } else if (pending >= options.maxPendingLogins) {
+    // The address holding the most connections that have not logged in gives
+    // up its oldest one, so that another address always gets its turn.
+    uint32_t busiest = address;
+    size_t most = 0;
+    for (const auto& [from, count] : byAddress) {
+      if (count > most) {
+        most = count;
+        busiest = from;
+      }
+    }
+    Peer* oldest = nullptr;
+    for (auto& [other, candidate] : peers_) {
+      if (other == id || !candidate.Pending() || candidate.address != busiest) continue;
+      if (!oldest || candidate.since < oldest->since) oldest = &candidate;
+    }
+    if (oldest) RefuseBusy(*oldest, "too many logins in progress; its address holds the most");
+  }
+  // Started before the lock is let go: whoever finds the link in the list
+  // (a stop, a kick) may close and reap it, and the reaper's join must not
+  // meet a link whose thread is still being made.
+  link->Start(this);
 }
 
 void Server::AdoptPeer(std::shared_ptr<Link> link, bool loggedIn) {
   std::lock_guard<std::mutex> lock(mutex_);
   Peer& peer = peers_[link->Id()];
+  peer.address = link->PeerAddress();
+  peer.since = std::chrono::steady_clock::now();
   peer.link = std::move(link);
   peer.loggedIn = loggedIn;
   peer.helloSeen = loggedIn;
+}
+
+void Server::OnSecured(Link& link) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = peers_.find(link.Id());
+  if (found == peers_.end() || !found->second.refusing) return;
+  Welcome(link, kWelcomeBusy);
+  link.CloseWhenSent("too many logins in progress");
 }
 
 void Server::OnFrame(Link& link, uint16_t type, const uint8_t* payload, size_t length) {
@@ -180,7 +267,7 @@ void Server::OnFrame(Link& link, uint16_t type, const uint8_t* payload, size_t l
     auto found = peers_.find(link.Id());
     if (found == peers_.end()) return;
     loggedIn = found->second.loggedIn;
-    refused = found->second.refused;
+    refused = found->second.refused || found->second.refusing;
   }
   if (refused) return;
   if (!loggedIn) {
@@ -255,12 +342,35 @@ void Server::Login(Link& link, uint16_t type, const uint8_t* payload, size_t len
       std::lock_guard<std::mutex> lock(mutex_);
       peers_[link.Id()].refused = true;
     }
-    qCWarning(lcPelk) << "relay server: login of" << verifier.userName.c_str() << "from" << link.PeerText().c_str()
-                      << "refused:" << why;
+    qCWarning(lcPelk) << "relay server: login of" << PrintableText(verifier.userName).c_str() << "from"
+                      << link.PeerText().c_str() << "refused:" << why;
     Welcome(link, status);
     link.CloseWhenSent("login refused");
   };
   if (!IsRunning()) return refuse(kWelcomeStopping, "the server stops");
+  // Failed logins of this address and user wait their turn; a locked-out pair
+  // is refused unchecked (still only at its turn).
+  const uint32_t address = link.PeerAddress();
+  const LoginThrottle::Turn turn = throttle_.Take(address, verifier.userName, std::chrono::steady_clock::now());
+  // The attempt ends with a verdict on its password, or without one.
+  bool judged = false;
+  struct Unjudged {
+    std::function<void()> release;
+    ~Unjudged() { release(); }
+  } unjudged{[&] {
+    if (!judged) throttle_.Abandoned(address, verifier.userName);
+  }};
+  if (turn.at > std::chrono::steady_clock::now() && !link.WaitInHandler(turn.at)) return;
+  auto failed = [&](const char* why) {
+    judged = true;
+    if (throttle_.Failed(address, verifier.userName, std::chrono::steady_clock::now())) {
+      qCWarning(lcPelk) << "relay server: logins of" << PrintableText(verifier.userName).c_str() << "from"
+                        << link.PeerText().c_str() << "locked out for" << throttle_.Policy().lockoutMs / 1000
+                        << "s after" << throttle_.Policy().lockoutFailures << "failed logins";
+    }
+    refuse(kWelcomeRefused, why);
+  };
+  if (turn.locked) return failed("locked out after too many failed logins");
   if (static_cast<LONG>(loggedInPeers) >= userLimit_) return refuse(kWelcomeTooManyUsers, "too many users");
   const HWND window = engine_.MsgWnd();
   LRESULT answer = 1;
@@ -272,14 +382,16 @@ void Server::Login(Link& link, uint16_t type, const uint8_t* payload, size_t len
                                               },
                                               engine_.Options().checkTimeoutMs, &answer);
   if (!asked) return refuse(kWelcomeCheckTimeout, "the user check did not answer");
-  if (answer != 0) return refuse(kWelcomeRefused, "user name or password");
+  if (answer != 0) return failed("user name or password");
+  judged = true;
+  throttle_.Succeeded(address, verifier.userName);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     peers_[link.Id()].loggedIn = true;
   }
   link.SetLoggedIn();
-  qCInfo(lcPelk) << "relay server: peer" << verifier.userName.c_str() << "from" << link.PeerText().c_str()
-                 << "logged in";
+  qCInfo(lcPelk) << "relay server: peer" << PrintableText(verifier.userName).c_str() << "from"
+                 << link.PeerText().c_str() << "logged in";
   Welcome(link, kWelcomeAccepted);
 }
 
@@ -350,7 +462,8 @@ void Server::Dispatch(Link& link, uint16_t type, const uint8_t* payload, size_t 
                                   record.dwWord3, {}});
       }
       if (word == 0) {
-        qCWarning(lcPelk) << "relay server: live video of" << record.szDevKey << "for" << link.PeerText().c_str()
+        qCWarning(lcPelk) << "relay server: live video of" << PrintableText(record.szDevKey).c_str() << "for"
+                          << link.PeerText().c_str()
                           << "refused: more than" << videoLimit_.load() << "forwarded videos";
         RelayVideoAnswer answer;
         std::memcpy(answer.szDevKey, record.szDevKey, sizeof answer.szDevKey);
@@ -779,7 +892,8 @@ LONG Server::ReportDloadData(DWORD handle, DWORD word, const BYTE* data, LONG le
   // A piece that cannot go out would leave a hole in the peer's file: the
   // download ends here and the peer never sees it complete.
   if (FindRequest(handle, word, Kind::kDownload, nullptr, true)) {
-    qCWarning(lcPelk) << "relay server: download of" << request.path.c_str() << "to" << link->PeerText().c_str()
+    qCWarning(lcPelk) << "relay server: download of" << PrintableText(request.path).c_str() << "to"
+                      << link->PeerText().c_str()
                       << "stopped: the peer does not keep up";
     engine_.Post(WM_RELAY_DOWNLOAD_STOP,
                  NewRecordFrom(engine_, MakeControl(request.key, request.stream, request.channel, 0, request.path)),
@@ -848,6 +962,25 @@ size_t Server::LoggedInPeers() const {
   size_t count = 0;
   for (const auto& [id, peer] : peers_) count += peer.loggedIn ? 1 : 0;
   return count;
+}
+
+size_t Server::PendingLogins() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  size_t count = 0;
+  for (const auto& [id, peer] : peers_) count += peer.Pending() ? 1 : 0;
+  return count;
+}
+
+size_t Server::PendingLoginsFrom(uint32_t address) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  size_t count = 0;
+  for (const auto& [id, peer] : peers_) count += peer.Pending() && peer.address == address ? 1 : 0;
+  return count;
+}
+
+std::string Server::Fingerprint() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return running_ && identity_ ? identity_->fingerprint : std::string();
 }
 
 size_t Server::OpenVideos() const {

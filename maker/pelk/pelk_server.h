@@ -1,11 +1,20 @@
 // Server: the serving side of the relay. It listens for peers (Pelk_StartTS),
-// logs them in with the main window's user check, posts their requests to the
-// main window with request words, and sends the program's answers and reports
-// back to the peer that asked (or to every peer). A peer that goes away ends
-// its sessions with the stops the serving handlers understand.
+// secures each connection with TLS under this instance's identity, logs them
+// in with the main window's user check, posts their requests to the main
+// window with request words, and sends the program's answers and reports back
+// to the peer that asked (or to every peer). A peer that goes away ends its
+// sessions with the stops the serving handlers understand.
+//
+// Connections that have not logged in are bounded per source address and in
+// all; a connection past a bound is told "too many logins in progress"
+// (WELCOME 5), and when the bound in all is reached the address holding the
+// most of them gives up its oldest, so that a flood never keeps another
+// address out. Failed logins are slowed down per address and user
+// (pelk_login_throttle.h).
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -16,7 +25,9 @@
 
 #include "pelk/pelk.h"
 #include "pelk/pelk_auth.h"
+#include "pelk/pelk_identity.h"
 #include "pelk/pelk_link.h"
+#include "pelk/pelk_login_throttle.h"
 
 namespace pelk {
 
@@ -66,10 +77,17 @@ class Server : public LinkHandler {
   // closed. Until a peer's connections are all counted, some of them may still
   // wait in the socket's backlog or be on their way to becoming links.
   size_t TakenConnections() const { return taken_; }
+  // For tests: connections not logged in yet (refused ones left out), in all
+  // and from one source address (IPv4, host order).
+  size_t PendingLogins() const;
+  size_t PendingLoginsFrom(uint32_t address) const;
+  // This instance's certificate fingerprint while serving (empty otherwise).
+  std::string Fingerprint() const;
   // For tests that hand a peer's frames to OnFrame themselves: takes the link
   // as a peer (logged in or not) without starting its threads.
   void AdoptPeer(std::shared_ptr<Link> link, bool loggedIn);
 
+  void OnSecured(Link& link) override;
   void OnFrame(Link& link, uint16_t type, const uint8_t* payload, size_t length) override;
   void OnClosed(Link& link) override;
 
@@ -98,12 +116,16 @@ class Server : public LinkHandler {
   };
   struct Peer {
     std::shared_ptr<Link> link;
+    uint32_t address = 0;  // source IPv4, host order
+    std::chrono::steady_clock::time_point since{};
     bool loggedIn = false;
     bool refused = false;
+    bool refusing = false;  // to be told WELCOME 5 once secured, then closed
     bool helloSeen = false;
     std::string user;
     Nonce serverNonce{};
     Nonce clientNonce{};
+    bool Pending() const { return !loggedIn && !refused && !refusing; }
   };
   struct PresetAsk {
     uint32_t peer = 0;
@@ -112,6 +134,13 @@ class Server : public LinkHandler {
   };
 
   void AcceptLoop();
+  // Takes an accepted connection in, or tells it that too many logins are in
+  // progress; under mutex_.
+  void Admit(int fd);
+  // Marks the peer to be refused with WELCOME 5 (at once when secured); under mutex_.
+  void RefuseBusy(Peer& peer, const char* why);
+  // One log line per source address and second for a burst of refusals; under mutex_.
+  void LogBusy(uint32_t address);
   void Login(Link& link, uint16_t type, const uint8_t* payload, size_t length);
   void Welcome(Link& link, uint32_t status);
   void Dispatch(Link& link, uint16_t type, const uint8_t* payload, size_t length);
@@ -136,6 +165,9 @@ class Server : public LinkHandler {
   std::atomic<LONG> videoLimit_{0};
   std::atomic<LONG> userLimit_{0};
   std::atomic<size_t> taken_{0};
+  std::shared_ptr<const Identity> identity_;
+  LoginThrottle throttle_;
+  std::map<uint32_t, std::pair<std::chrono::steady_clock::time_point, size_t>> busyLog_;  // by address
 
   std::atomic<bool> running_{false};
   int listenFd_ = -1;

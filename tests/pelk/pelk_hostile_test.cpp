@@ -1,10 +1,14 @@
 // Hostile and broken peers (tests/peers/pelk_peer.py) against a relay server:
 // each is refused or dropped with a log line, the server keeps serving its
-// other peers, and nothing is left behind.
+// other peers, and nothing is left behind. Peers of other machines come from
+// other loopback addresses (127.0.0.2 ...).
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <sstream>
 #include <mutex>
 #include <thread>
 
@@ -241,4 +245,93 @@ TEST(PelkHostileTest, APeerThatReadsNothingIsDroppedWhileTheOthersGoOn) {
   pump.join();
   EXPECT_EQ(pair.b->server().LoggedInPeers(), 1u);
   pair.sinkB->GiveBack(reinterpret_cast<void*>(close.wParam));
+}
+
+TEST(PelkHostileTest, APeerThatSpeaksNoTlsIsDropped) {
+  LogCapture log;
+  EnginePair pair;
+  Peer plain(pair.port, "plain");
+  EXPECT_TRUE(plain.Expect("CLOSED"));
+  EXPECT_TRUE(WaitFor([&] { return log.Count("does not speak TLS") == 1; }));
+  EXPECT_EQ(pair.sinkB->checks, 0);
+  EXPECT_TRUE(WaitFor([&] { return pair.b->LiveLinks() == 0; }));
+  EXPECT_NE(pair.Login(), 0);
+}
+
+// Slow logins that trickle a byte every 0.4 s (each past its 10 s limit is
+// dropped and opened anew) and a burst of idle connections, from two other
+// addresses, hold no more than their share of the logins in progress: a real
+// peer still logs in. A connection past its address's share is told so.
+TEST(PelkHostileTest, ASlowLorisFloodAndABurstOfIdleConnectionsNeverKeepARealPeerOut) {
+  pelk::EngineOptions options = FastOptions();
+  options.timing.loginMs = 10000;
+  options.maxPendingLogins = 16;
+  options.maxPendingPerAddress = 8;
+  EnginePair pair(16, 8, options);
+  constexpr uint32_t kSlow = 0x7F000002;  // 127.0.0.2
+  constexpr uint32_t kIdle = 0x7F000003;  // 127.0.0.3
+  pelk::Server& server = pair.b->server();
+  Peer slow(pair.port, "slowloris", {"--count", "64", "--source", "127.0.0.2"});
+  ASSERT_TRUE(slow.Expect("BUSY 5", 30000)) << "connections past the address's share are told WELCOME 5";
+  ASSERT_TRUE(WaitFor([&] { return server.PendingLoginsFrom(kSlow) == 8; }, 30000));
+  Peer idle(pair.port, "idle", {"--count", "500", "--source", "127.0.0.3"});
+  ASSERT_TRUE(idle.Expect("OPEN", 60000));
+  ASSERT_TRUE(WaitFor([&] { return server.PendingLoginsFrom(kIdle) == 8; }, 30000));
+  EXPECT_LE(server.PendingLogins(), 16u);
+  // Every slot in all is held now: the real peer's connection takes the oldest
+  // of an address that holds the most.
+  const auto start = std::chrono::steady_clock::now();
+  const LONG login = pair.Login();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_NE(login, 0);
+  RecordProperty("real_login_ms", static_cast<int>(took.count()));
+  std::printf("the real peer logged in after %lld ms\n", static_cast<long long>(took.count()));
+  EXPECT_LE(server.PendingLoginsFrom(kSlow), 8u);
+  EXPECT_LE(server.PendingLoginsFrom(kIdle), 8u);
+  EXPECT_EQ(server.LoggedInPeers(), 1u);
+}
+
+// Wrong passwords from one address are answered ever more slowly and then
+// locked out (the right password too, from there); the real user logs in
+// from another address meanwhile. (The default policy: LoginThrottleTest.)
+TEST(PelkHostileTest, WrongPasswordsFromOneAddressAreSlowedAndLockedOutWhileTheRealUserLogsIn) {
+  LogCapture log;
+  pelk::EngineOptions options = FastOptions();
+  options.timing.loginMs = 10000;
+  options.throttle.freeFailures = 3;
+  options.throttle.firstDelayMs = 100;
+  options.throttle.longestDelayMs = 400;
+  options.throttle.lockoutFailures = 8;
+  options.throttle.lockoutMs = 60000;
+  EnginePair pair(16, 8, options);
+  Peer guesser(pair.port, "guess", {"--count", "12", "--parallel", "4", "--source", "127.0.0.2"});
+  std::vector<double> times;
+  std::string line;
+  while (times.size() < 12 && guesser.Expect("ANSWER", 30000, &line)) {
+    std::istringstream words(line);
+    std::string word, status;
+    int index = 0;
+    double at = 0;
+    words >> word >> index >> status >> at;
+    EXPECT_EQ(status, "1") << line;
+    times.push_back(at);
+    // The real user, from another address, while the guesses go on.
+    if (times.size() == 6) {
+      EXPECT_NE(pair.Login(), 0);
+    }
+  }
+  ASSERT_EQ(times.size(), 12u);
+  std::sort(times.begin(), times.end());
+  // One answer after another, each at least its delay after the one before:
+  // three free, then 100, 200, 400 ms, then 400 ms each (locked out after 8).
+  double least = 0;
+  for (int failures = 1; failures < 12; ++failures) {
+    least += std::chrono::duration<double>(pelk::LoginThrottle(options.throttle).Delay(failures)).count();
+  }
+  EXPECT_GE(times.back() - times.front(), least * 0.9) << ::testing::PrintToString(times);
+  EXPECT_EQ(log.Count("locked out for 60 s after 8 failed logins"), 1);
+  // Locked out: from that address even the right password is refused.
+  Peer right(pair.port, "login", {"--source", "127.0.0.2"});
+  EXPECT_TRUE(right.Expect("STATUS 1"));
+  EXPECT_NE(pair.Login(), 0);
 }

@@ -73,7 +73,8 @@ TEST(PelkLoginTest, TheUserCheckDecides) {
 }
 
 TEST(PelkLoginTest, AServerThatDoesNotListenOrAnAddressThatIsNoneRefuses) {
-  pelk::Engine engine(FastOptions());
+  TempFolder folder;
+  pelk::Engine engine(InFolder(FastOptions(), folder));
   EXPECT_EQ(engine.client().Login("127.0.0.1", 1, kTestUser, kTestDigest), 0);
   EXPECT_EQ(engine.client().Login("not an address", 8899, kTestUser, kTestDigest), 0);
   EXPECT_EQ(engine.client().Login("127.0.0.1", 0, kTestUser, kTestDigest), 0);
@@ -81,7 +82,8 @@ TEST(PelkLoginTest, AServerThatDoesNotListenOrAnAddressThatIsNoneRefuses) {
 
 // The UI thread logs in to its own server: the check runs while it waits.
 TEST(PelkLoginTest, ALoginFromTheUiThreadToItsOwnServerIsChecked) {
-  pelk::Engine engine(FastOptions());
+  TempFolder folder;
+  pelk::Engine engine(InFolder(FastOptions(), folder));
   MessageSink sink(engine);
   ASSERT_EQ(engine.server().Start("127.0.0.1", 0, 4, 4), 1);
   const auto start = std::chrono::steady_clock::now();

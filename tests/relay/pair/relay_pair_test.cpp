@@ -17,11 +17,13 @@
 #include <mutex>
 #include <thread>
 
+#include "common/temp_folder.h"
 #include "common/wait_for.h"
 #include "core/rec_scheme.h"
 #include "fake_device_process.h"
 #include "h264_clip.h"
 #include "pelk/pelk.h"
+#include "pelk/pelk_testing.h"
 #include "platform/paths.h"
 #include "platform/string_table.h"
 #include "platform/wnd.h"
@@ -182,6 +184,9 @@ void PumpFor(int ms) {
 class RelayPairTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // What A learns of B (B's key, new at every run) stays with this run.
+    viewerConfig_ = new TempFolder();
+    PelkTestSetConfigFolder(viewerConfig_->Path());
     if (std::system("ffmpeg -hide_banner -version >/dev/null 2>&1") != 0) return;
     device_ = new FakeDeviceProcess(0, {"--user", "admin", "--password", "secret"});
     peer_ = new VemoPeer();
@@ -204,6 +209,9 @@ class RelayPairTest : public ::testing::Test {
     peer_ = nullptr;
     delete device_;
     device_ = nullptr;
+    PelkTestSetConfigFolder("");
+    delete viewerConfig_;
+    viewerConfig_ = nullptr;
   }
 
   void SetUp() override {
@@ -279,6 +287,7 @@ class RelayPairTest : public ::testing::Test {
   static inline VemoPeer* peer_ = nullptr;
   static inline FakeDeviceProcess* device_ = nullptr;
   static inline bool ready_ = false;
+  static inline TempFolder* viewerConfig_ = nullptr;
   QWidget main_;
   CSearchRecDlg* page_ = nullptr;
   std::unique_ptr<ViewerWindow> window_;
