@@ -11,6 +11,11 @@
 // most of them gives up its oldest, so that a flood never keeps another
 // address out. Failed logins are slowed down per address and user
 // (pelk_login_throttle.h).
+//
+// A live video is pulled once however many peers watch it: a peer that asks
+// for a video another one watches gets the same answer at once and the frames
+// from the next key frame on, each peer through its own bounded queue; the
+// serving handlers see one request, and one close when the last peer leaves.
 #pragma once
 
 #include <atomic>
@@ -69,9 +74,10 @@ class Server : public LinkHandler {
   LONG NotifyUpdateDeviceList();
   LONG ReportAlarmInfo(const char* key, LONG channel, const RelayAlarmRecord* alarm);
 
-  // For tests: logged-in peers and open live videos.
+  // For tests: logged-in peers, open live videos and the peers that watch them.
   size_t LoggedInPeers() const;
   size_t OpenVideos() const;
+  size_t VideoViewers() const;
   // For tests: connections taken from the listening socket so far, each
   // counted once it is a live link (Engine::LiveLinks) or was refused and
   // closed. Until a peer's connections are all counted, some of them may still
@@ -92,7 +98,7 @@ class Server : public LinkHandler {
   void OnClosed(Link& link) override;
 
  private:
-  enum class Kind { kDeviceList, kVideo, kSearch, kSearchDate, kReplay, kByDate, kDownload };
+  enum class Kind { kDeviceList, kSearch, kSearchDate, kReplay, kByDate, kDownload };
   // A request waiting for its answer, or an open session (replay, day replay,
   // download), by its request word.
   struct Request {
@@ -105,14 +111,25 @@ class Server : public LinkHandler {
     DWORD word3 = 0;
     std::string path;
   };
-  struct Video {
+  // A peer that watches a live video.
+  struct Viewer {
     uint32_t peer = 0;
+    DWORD word3 = 0;
+    bool dropping = false;  // frames are dropped up to the next key frame that finds room
+  };
+  // A live video (key, stream word, channel) asked for or answered: the
+  // request word that the serving handlers know it by, and its viewers.
+  struct Video {
     std::string key;
     DWORD stream = 0;
     DWORD channel = 0;
-    DWORD word3 = 0;
     DWORD word = 0;
-    bool dropping = false;
+    DWORD word3 = 0;  // the first asker's, handed back with the close
+    std::vector<Viewer> viewers;
+    RelayVideoAnswer answer;  // once answered: what a peer that joins is told
+    bool Is(const char* otherKey, DWORD otherStream, DWORD otherChannel) const {
+      return key == otherKey && stream == otherStream && channel == otherChannel;
+    }
   };
   struct Peer {
     std::shared_ptr<Link> link;
@@ -154,13 +171,20 @@ class Server : public LinkHandler {
   void SessionControl(Link& link, uint16_t type, const uint8_t* payload, size_t length);
   // The stops that end a gone peer's sessions at the serving handlers.
   void PostStops(const std::vector<Request>& requests, const std::vector<Video>& videos);
+  void VideoRequest(Link& link, const RelayRequestRecord& record);
+  void VideoClose(Link& link, const RelayRequestRecord& record);
+  // Takes the peer off every video (or only that one when `only` is given);
+  // the videos it leaves without viewers are erased and returned. Under mutex_.
+  std::vector<Video> LeaveVideos(uint32_t peer, const RelayRequestRecord* only);
+  size_t ViewersLocked() const;
 
   Engine& engine_;
   mutable std::mutex mutex_;
   std::condition_variable peersCv_;
   std::map<uint32_t, Peer> peers_;  // by link id (the peer's relay handle word)
   std::map<uint32_t, Request> requests_;
-  std::map<DWORD, Video> videos_;   // by relay video handle
+  std::map<DWORD, Video> videos_;         // answered, by relay video handle
+  std::map<DWORD, Video> askedVideos_;    // not answered yet, by request word
   std::vector<PresetAsk> presetAsks_;
   std::atomic<LONG> videoLimit_{0};
   std::atomic<LONG> userLimit_{0};

@@ -186,6 +186,8 @@ TEST(PelkHostileTest, FiftyConnectionsOpenedAndDroppedLeaveNoThreadOrDescriptor)
   EXPECT_NE(pair.Login(), 0);
 }
 
+// Two peers watch one camera, one of them reads nothing: it is dropped, the
+// other is fed all along (each has its own queue), and the video goes on.
 TEST(PelkHostileTest, APeerThatReadsNothingIsDroppedWhileTheOthersGoOn) {
   LogCapture log;
   EnginePair pair;
@@ -194,26 +196,23 @@ TEST(PelkHostileTest, APeerThatReadsNothingIsDroppedWhileTheOthersGoOn) {
     std::memcpy(b.data(), "H264", 4);
     return b;
   }();
-  std::mutex handlesMutex;
-  std::vector<DWORD> handles;
+  const char kKey[] = "00-00-00-00-00-00:10.0.0.1";
+  std::atomic<DWORD> handle{0};
+  std::atomic<int> requests{0};
   pair.sinkB->handler = [&](const PostedMessage& m) {
     if (m.msg != WM_RELAY_VIDEO_REQUEST) return false;
+    ++requests;
     const auto* request = reinterpret_cast<const RelayRequestRecord*>(m.wParam);
-    const DWORD handle = pair.b->server().RspDeviceVideo(0, request->szDevKey, request->dwStream,
-                                                         request->dwChannel, 0, static_cast<DWORD>(m.lParam),
-                                                         block.data(), nullptr);
+    handle = pair.b->server().RspDeviceVideo(0, request->szDevKey, request->dwStream, request->dwChannel, 0,
+                                             static_cast<DWORD>(m.lParam), block.data(), nullptr);
     pair.sinkB->GiveBack(reinterpret_cast<void*>(m.wParam));
-    std::lock_guard<std::mutex> lock(handlesMutex);
-    handles.push_back(handle);
     return true;
   };
-  Peer stuck(pair.port, "noread", {"--key", "00-00-00-00-00-00:10.0.0.1"});
+  Peer stuck(pair.port, "noread", {"--key", kKey});
   ASSERT_TRUE(stuck.Expect("ASKED"));
-  Peer viewer(pair.port, "video", {"--key", "00-00-00-00-00-00:10.0.0.2"});
-  ASSERT_TRUE(WaitFor([&] {
-    std::lock_guard<std::mutex> lock(handlesMutex);
-    return handles.size() == 2;
-  }));
+  ASSERT_TRUE(WaitFor([&] { return handle != 0; }));
+  Peer viewer(pair.port, "video", {"--key", kKey});
+  ASSERT_TRUE(WaitFor([&] { return pair.b->server().VideoViewers() == 2; }));
   std::atomic<bool> stop{false};
   std::thread pump([&] {
     const std::vector<BYTE> frame(64 * 1024, 0x55);
@@ -221,21 +220,12 @@ TEST(PelkHostileTest, APeerThatReadsNothingIsDroppedWhileTheOthersGoOn) {
     int n = 0;
     while (!stop) {
       info.dwKeyFlag = n++ % 10 == 0;
-      std::vector<DWORD> now;
-      {
-        std::lock_guard<std::mutex> lock(handlesMutex);
-        now = handles;
-      }
-      pair.b->server().ReportAVData(now[0], "00-00-00-00-00-00:10.0.0.1", 1, 0, 0, frame.data(),
-                                    static_cast<LONG>(frame.size()), &info);
-      pair.b->server().ReportAVData(now[1], "00-00-00-00-00-00:10.0.0.2", 1, 0, 0, frame.data(),
-                                    static_cast<LONG>(frame.size()), &info);
+      pair.b->server().ReportAVData(handle, kKey, 1, 0, 0, frame.data(), static_cast<LONG>(frame.size()), &info);
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   });
-  PostedMessage close;
-  EXPECT_TRUE(pair.sinkB->Take(WM_RELAY_VIDEO_CLOSE, &close, 20000));
-  EXPECT_EQ(log.Count("read nothing"), 1);
+  EXPECT_TRUE(WaitFor([&] { return log.Count("read nothing") == 1; }, 20000));
+  EXPECT_TRUE(WaitFor([&] { return pair.b->server().VideoViewers() == 1; }));
   std::string line;
   ASSERT_TRUE(viewer.Expect("FRAMES", 15000, &line));
   const int before = std::stoi(line.substr(7));
@@ -244,7 +234,8 @@ TEST(PelkHostileTest, APeerThatReadsNothingIsDroppedWhileTheOthersGoOn) {
   stop = true;
   pump.join();
   EXPECT_EQ(pair.b->server().LoggedInPeers(), 1u);
-  pair.sinkB->GiveBack(reinterpret_cast<void*>(close.wParam));
+  EXPECT_EQ(requests, 1) << "one pull for both";
+  EXPECT_EQ(pair.sinkB->Count(WM_RELAY_VIDEO_CLOSE), 0u) << "the video goes on for the other";
 }
 
 TEST(PelkHostileTest, APeerThatSpeaksNoTlsIsDropped) {
