@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 #include <QTest>
+#include <chrono>
+#include <cstdio>
 #include <QTreeWidgetItemIterator>
 #include <filesystem>
 
@@ -222,6 +224,48 @@ TEST_F(RelayViewerPairTest, AnNvrsChannelsAndTheirStatesReachTheViewer) {
   // Channel 1 stays as its state text left it, though the count came on its
   // connection too.
   EXPECT_EQ(channels(), (std::vector<std::string>{"Nvr=1", "Channel-1=0"}));
+}
+
+// B is killed while A plays its camera, then starts again (same port, same
+// key): A logs in again by itself, lists B's camera again and plays it in the
+// pane that showed it.
+TEST_F(RelayViewerPairTest, AKilledAndRestartedServerIsLoggedInToAgainAndItsPanePlaysAgain) {
+  RtspTestServer rtsp;
+  ASSERT_TRUE(rtsp.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true));
+  auto device = std::make_unique<FakeDeviceProcess>(0, QStringList{"--user", "admin", "--password", "secret"});
+  ASSERT_TRUE(device->Ready());
+  VemoPeerOptions options;
+  options.rtspPort = rtsp.Port();
+  VemoPeer peer;
+  ASSERT_TRUE(peer.Start(device->Port(), options)) << peer.Output();
+  WriteViewerConfig(peer.Port());
+  maintimers::SetDivisor(5);
+  CVistarelDlg& a = Open();
+  ASSERT_TRUE(WaitFor([&] { return GateState() == 1; }, 30000)) << "B's camera online in A's list";
+  CVideoManagerDlg* grid = a.m_pVideoManagerDlg;
+  grid->SetSelectWnd(2);
+  CDeviceListDlg* panel = a.m_pDeviceListDlg;
+  QTreeWidget* tree = panel->GetTree();
+  tree->scrollToItem(GateItem());
+  panel->OnDblclkDevTree(tree->visualItemRect(GateItem()).center());
+  ASSERT_TRUE(WaitFor([&] { return GatePlays(); }, 30000)) << "B's camera plays in A's pane";
+  ASSERT_EQ(GatePane(), grid->Pane(2));
+
+  peer.Stop();  // killed
+  ASSERT_TRUE(WaitFor([&] { return g_lstVssInfo.empty() && GatePane() == nullptr; }, 30000));
+  EXPECT_EQ(GateItem(), nullptr);
+
+  ASSERT_TRUE(peer.Restart()) << peer.Output();
+  const auto up = std::chrono::steady_clock::now();
+  // The waits between A's tries grow to 60 s at most: within 70 s of B being up
+  // A is in again; the limit here leaves a loaded machine its time.
+  ASSERT_TRUE(WaitFor([&] { return GatePlays(); }, 180000)) << "B's camera plays again in A";
+  const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - up);
+  std::printf("B's camera played again in A %lld s after B was up\n", static_cast<long long>(took.count()));
+  RecordProperty("replay_after_restart_s", static_cast<int>(took.count()));
+  EXPECT_EQ(GatePane(), grid->Pane(2)) << "in the pane that showed it";
+  EXPECT_NE(GateItem(), nullptr);
+  EXPECT_EQ(GateState(), 2);
 }
 
 // An alarm of B's camera travels through the relay: A lists it under the relay
