@@ -247,6 +247,8 @@ void Link::SetUpSocket(QSslSocket& socket) {
     Flush();
   });
   QObject::connect(&socket, &QSslSocket::connected, &socket, [this, &socket] {
+    // Frames go out as they are written (live video waits for no timer).
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     localAddress_ = HostOrder(socket.localAddress());
     SetPeer(HostOrder(socket.peerAddress()), socket.peerPort());
   });
@@ -293,6 +295,7 @@ void Link::Run() {
     if (role_ == Role::kServer) {
       if (socket.setSocketDescriptor(fd_)) {
         fd_ = -1;  // the socket's now
+        socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         socket.startServerEncryption();
       } else {
         Close("socket not taken");
