@@ -6,7 +6,6 @@
 #include <string>
 
 #include "core/fixed_text.h"
-#include "core/md5.h"
 #include "core/startup_settings.h"
 #include "core/text_convert.h"
 
@@ -37,14 +36,7 @@ void ReadCloudDeviceFields(const TiXmlElement* node, DevInfo* device) {
   CopyFixedText(device->IPAddr, ChildText(node, "devip"));
   device->PtzPort = std::atoi(ChildText(node, "devptzport"));
   CopyFixedText(device->LoginName, ChildText(node, "devloginuser"));
-  const char* password = ChildText(node, "devloginpass");
-  if (g_szInstallNumber[0] == '\0') {
-    CopyFixedText(device->LoginPsw, password);
-  } else {
-    char digest[33];
-    Md5UpperHex(password, digest);
-    CopyFixedText(device->LoginPsw, digest);
-  }
+  CopyFixedText(device->LoginPsw, StoredDevicePassword(ChildText(node, "devloginpass")).c_str());
 }
 
 CloudNetwork ReadCloudNetwork(const char* regInfo) {

@@ -121,7 +121,7 @@ void CLoginServerDevices::AddDevice(DevInfo device) {
   CopyFixedText(device.DefRes, "cif");
   CopyFixedText(device.GroupName, "Default");
   const NoticeDeviceControls controls = m_controls ? m_controls() : NoticeDeviceControls{};
-  CreateStreamObjects(device, controls.gimbro, controls.sink, controls.streva);
+  CreateStreamObjects(device, DevControls{controls.gimbro, controls.sink, controls.streva});
   Register(device, controls);
   LogAddedChannel(device);
   CsLock lock(&g_csAppData);
