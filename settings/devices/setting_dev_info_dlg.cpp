@@ -625,8 +625,10 @@ void CSettingDevInfoDlg::AddCloudDevice() {
   auto answer = std::make_shared<CloudDevInfoAnswer>();
   StartJob([answer, host, devId] { *answer = RequestCloudDevInfo(host, devId); },
            [this, answer, form] {
-             if (answer->result != 0) {
-               WriteLog(3, "CSettingDevInfoDlg::AddCloudDevice(): CloudGetDevInfo failed, result=%d", answer->result);
+             // An answer cut off or too large for its buffer comes back empty: no answer either.
+             if (answer->result != 0 || answer->answer.empty()) {
+               WriteLog(3, "CSettingDevInfoDlg::AddCloudDevice(): CloudGetDevInfo failed, result=%d, %d bytes",
+                        answer->result, static_cast<int>(answer->answer.size()));
                return ShowMsg(kMsgCloudAddFailed);
              }
              const DevAddServices services = AddServices();
