@@ -144,10 +144,9 @@ void CVistarelDlg::ShowVssInfo(const CString& serverName) {
     m_pCfgManagerDlg->GetDevInfoDlg()->DisplayVssInfo(serverName);
 }
 
-DevControls CVistarelDlg::GetDevControls() {
-  CDevTree::CreateControls();
-  return DevControls{g_pGimbroCtrl, g_pGimbroEvents, g_pStrevaCtrl};
-}
+// The controls exist once the device tree's timer ran CDevTree::Init, which
+// also registers every record of the list: until then a new record waits for it.
+DevControls CVistarelDlg::GetDevControls() { return DevControls{g_pGimbroCtrl, g_pGimbroEvents, g_pStrevaCtrl}; }
 
 void CVistarelDlg::OnDevSelected(DevInfo* dev) {
   if (dev == nullptr) return;

@@ -10,9 +10,12 @@
 
 LONG AddDeviceChannel(DevInfo record, const ChannelSteps& steps, const DevAddServices& services) {
   const DevControls& controls = services.controls;
-  if (steps.streamObjects) {
+  // Before the device tree made the controls, its start-up work gives the
+  // records in the list (this one too) their stream objects and registration.
+  const bool controlsMade = controls.gimbro != nullptr || controls.streva != nullptr;
+  if (controlsMade && steps.streamObjects) {
     CreateStreamObjects(record, controls);
-  } else {
+  } else if (controlsMade) {
     record.pGimbroCtrl = controls.gimbro;
     record.pGimbroEvents = controls.sink;
   }

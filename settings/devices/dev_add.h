@@ -21,6 +21,8 @@
 
 // What the steps need of the rest of the program; an empty hook is skipped.
 struct DevAddServices {
+  // The application's controls; none before the device tree made them (its
+  // start-up work then gives the new records their objects and registration).
   DevControls controls;
   SyncTimeInfo sync{};
   // A new channel joins the default record scheme (the record page's add).

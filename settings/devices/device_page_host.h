@@ -12,7 +12,7 @@ class CDevicePageHost {
 
   // Rebuilds the device trees of every device list panel from the lists.
   virtual void RefreshDevList() = 0;
-  // The messaging control with its sink and the pull control, made first
-  // when the device tree has not made them yet.
+  // The messaging control with its sink and the pull control; none while the
+  // device tree has not made them (its start-up then takes the new records).
   virtual DevControls GetDevControls() = 0;
 };

@@ -134,13 +134,15 @@ TEST_F(DevAddTest, EachKindOfDeviceGetsWhatItsRecordsNeed) {
   EXPECT_EQ(wall.pGimbroCtrl, &gimbro_);
   EXPECT_EQ(joined_.size(), 5u);
 
-  // Without the controls (no device tree yet) the records are still kept.
+  // Without the controls (no device tree yet) the record is kept as it is:
+  // the device tree's start-up gives it its objects and registration.
   services_.controls = DevControls{};
   DevForm later = Form(kDevFormIpc, 1);
   later.name = "Later";
   AddDeviceRecords(BuildDevRecords(later), services_);
   EXPECT_STREQ(g_lstDevInfo.back().DevName, "Later");
   EXPECT_EQ(g_lstDevInfo.back().GimbroId, 0);
+  EXPECT_EQ(g_lstDevInfo.back().pRtspEvent1, nullptr);
 }
 
 // The recording thread walks the list under g_csAppData: a record goes in

@@ -320,7 +320,23 @@ TEST_F(DevicePageTest, TheFoundCameraListHasItsColumnsAndTickBoxes) {
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(list->GetCheck(i)) << i;
 }
 
+// In both languages, for each kind of device and both device sources.
 TEST_F(DevicePageTest, ItsTextsFitAndCanBeRead) {
-  EXPECT_EQ(Describe(TextsThatDoNotFit(page_.get())), "");
-  EXPECT_EQ(Describe(LabelsHardToRead(page_.get())), "");
+  for (const char* language : {"LangEn.dll", "LangSC.dll"}) {
+    SCOPED_TRACE(language);
+    FreeLanguageLibrary();
+    ASSERT_TRUE(LoadLanguageLibrary(language));
+    page_ = std::make_unique<CSettingDevInfoDlg>();
+    ASSERT_TRUE(page_->Create(CSettingDevInfoDlg::IDD, &parent_));
+    page_->setGeometry(0, 0, 800, 600);
+    page_->show();
+    for (int type : {CSettingDevInfoDlg::kTypeIpc, CSettingDevInfoDlg::kTypeDvs, CSettingDevInfoDlg::kTypeVss,
+                     CSettingDevInfoDlg::kTypeNvr}) {
+      Choose(CSettingDevInfoDlg::IDC_DEV_TYPE, type);
+      EXPECT_EQ(Describe(TextsThatDoNotFit(page_.get())), "") << type;
+      EXPECT_EQ(Describe(LabelsHardToRead(page_.get())), "") << type;
+    }
+    ClickBox(CSettingDevInfoDlg::IDC_SOURCE_P2P);
+    EXPECT_EQ(Describe(TextsThatDoNotFit(page_.get())), "");
+  }
 }
