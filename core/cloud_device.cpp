@@ -39,6 +39,17 @@ void ReadCloudDeviceFields(const TiXmlElement* node, DevInfo* device) {
   CopyFixedText(device->LoginPsw, StoredDevicePassword(ChildText(node, "devloginpass")).c_str());
 }
 
+void SetCloudDeviceAccess(DevInfo* device) {
+  if (device->DevType == kDevTypeNvr) {
+    device->VisitMod = 1;
+    device->RtpOverRtsp = 2;
+  } else {
+    device->RtpOverRtsp = 1;
+  }
+  CopyFixedText(device->Resolution, "cif");
+  CopyFixedText(device->DefRes, "cif");
+}
+
 CloudNetwork ReadCloudNetwork(const char* regInfo) {
   CloudNetwork network;
   TiXmlDocument document;

@@ -91,14 +91,7 @@ DevInfo CloudDeviceRecord(const TiXmlElement* entry, const std::string& clientIp
     dev.VideoPort = network.video;
   }
   dev.nPltDev = 1;
-  if (dev.DevType == kDevTypeNvr) {
-    dev.VisitMod = kVisitVmq;
-    dev.RtpOverRtsp = 2;
-  } else {
-    dev.RtpOverRtsp = 1;
-  }
-  CopyFixedText(dev.Resolution, "cif");
-  CopyFixedText(dev.DefRes, "cif");
+  SetCloudDeviceAccess(&dev);
   CopyFixedText(dev.LoginName, form.login.c_str());
   CopyFixedText(dev.LoginPsw, StoredDevicePassword(form.password.c_str()).c_str());
   CopyFixedText(dev.GroupName, form.group.c_str());

@@ -96,8 +96,6 @@ QString Field(const char (&field)[N]) {
 
 QString Number(int value) { return value == 0 ? QString() : QString::number(value); }
 
-bool FitsGbk(const QString& text) { return codepage::ToQString(codepage::FromQString(text)) == text; }
-
 void SetChecked(QWidget* box, bool checked) {
   if (auto* button = qobject_cast<QAbstractButton*>(box)) button->setChecked(checked);
 }
@@ -232,13 +230,9 @@ QComboBox* CSettingDevInfoDlg::Combo(int id) const { return qobject_cast<QComboB
 QString CSettingDevInfoDlg::FieldText(int id) const { return GetWindowTextW(GetDlgItem(id)); }
 
 bool CSettingDevInfoDlg::ReadGbk(int id, std::string& out) {
-  const QString text = FieldText(id);
-  if (!FitsGbk(text)) {
-    ShowMsg(kMsgTextNotGbk);
-    return false;
-  }
-  out = codepage::FromQString(text);
-  return true;
+  if (codepage::FromQStringExact(FieldText(id), &out)) return true;
+  ShowMsg(kMsgTextNotGbk);
+  return false;
 }
 
 bool CSettingDevInfoDlg::ReadDevForm(DevForm& form) {
@@ -422,7 +416,8 @@ void CSettingDevInfoDlg::OnCbnSelchangeDevType() {
   SetLabel(IDC_PTZ_PORT_LABEL, type == kTypeNvr ? kTextConfigPort : kTextPtzPort);
   const bool vss = type == kTypeVss;
   EnableFields({IDC_VISIT_MOD, IDC_STREAM, IDC_GROUP_COMBO, IDC_PTZ_PORT, IDC_PTZ_ADDR}, !vss);
-  EnableFields({IDC_TRANSPORT, IDC_VIDEO_PORT}, true);
+  if (!vss) EnableFields({IDC_TRANSPORT}, true);
+  EnableFields({IDC_VIDEO_PORT}, true);
   SetWindowTextW(GetDlgItem(IDC_VIDEO_PORT), vss ? kVssPort : kDefaultVideoPort);
   switch (type) {
     case kTypeIpc:

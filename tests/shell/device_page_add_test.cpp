@@ -79,12 +79,6 @@ class DevicePageAddTest : public MainWindowTest {
     fileapi::ReadWhole(folder_.File(std::string("Config/") + name), text);
     return text;
   }
-  void Exit() {
-    passwordRight_ = true;
-    dlg_->OnBnClickedBtnClose();
-    ASSERT_TRUE(WaitFor([&] { return !dlg_->isVisible(); }));
-    dlg_.reset();
-  }
 };
 
 }  // namespace
