@@ -48,6 +48,7 @@ class DevicePageAddTest : public MainWindowTest {
   void TearDown() override {
     dlg_.reset();
     g_lstVssInfo.clear();
+    GimbroTimingsForNewLinks() = GimbroTimings();
     MainWindowTest::TearDown();
   }
 
@@ -131,7 +132,6 @@ TEST_F(DevicePageAddTest, AnOnvifCameraAddedOnThePagePlaysWithoutARestart) {
   const std::string saved = ConfigText("DevInfo.xml");
   EXPECT_NE(saved.find("<DevName>Porch</DevName>"), std::string::npos) << saved;
   EXPECT_NE(saved.find("<PtzPort>" + std::to_string(camera.Port()) + "</PtzPort>"), std::string::npos);
-  GimbroTimingsForNewLinks() = GimbroTimings();
 }
 
 TEST_F(DevicePageAddTest, ASecondVemoAddedAsARelayServerListsItsCameraUnderVss) {

@@ -251,6 +251,11 @@ TEST_F(DevicePageTest, GroupsAreAddedRenamedAndRemovedWithTheirDevices) {
   EXPECT_EQ(Add(), kAdded);
   EXPECT_STREQ(g_lstDevInfo.back().GroupName, "Yard");
 
+  // No group shown yet: nothing to rename.
+  Type(CSettingDevInfoDlg::IDC_GROUP_NAME, "Main");
+  Click(CSettingDevInfoDlg::IDC_BTN_GROUP_MODIFY);
+  EXPECT_EQ(Message(), "Please select device group to be modified!");
+
   // The default group keeps its name and stays.
   page_->DisplayGroupInfo(&g_lstDevGroupInfo.front());
   EXPECT_FALSE(Item(CSettingDevInfoDlg::IDC_BTN_GROUP_DEL)->isEnabled());
@@ -261,6 +266,9 @@ TEST_F(DevicePageTest, GroupsAreAddedRenamedAndRemovedWithTheirDevices) {
   // Renamed: its camera follows.
   page_->DisplayGroupInfo(&g_lstDevGroupInfo.back());
   EXPECT_TRUE(Item(CSettingDevInfoDlg::IDC_BTN_GROUP_DEL)->isEnabled());
+  Type(CSettingDevInfoDlg::IDC_GROUP_NAME, "");
+  Click(CSettingDevInfoDlg::IDC_BTN_GROUP_MODIFY);
+  EXPECT_EQ(Message(), "Please input device group name!");
   Type(CSettingDevInfoDlg::IDC_GROUP_NAME, "Ga#rden");
   Click(CSettingDevInfoDlg::IDC_BTN_GROUP_MODIFY);
   EXPECT_EQ(Message(), "can not contain # character");
