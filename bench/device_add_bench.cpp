@@ -163,7 +163,10 @@ int main(int argc, char** argv) {
     SaveDevInfo();
     QCoreApplication::processEvents();
   }
-  std::printf("device_add_bench: %d devices in %d groups, %d trees, %d rounds\n", kDevices, kGroups, trees, rounds);
+  std::error_code size;
+  std::printf("device_add_bench: %d devices in %d groups (DevInfo.xml %ju bytes), %d trees, %d rounds\n", kDevices,
+              kGroups, static_cast<uintmax_t>(std::filesystem::file_size(folder.File("Config/DevInfo.xml"), size)),
+              trees, rounds);
   const Spread ours = SpreadOf(adds);
   const Spread save = SpreadOf(saves);
   const Spread refresh = SpreadOf(refreshes);
