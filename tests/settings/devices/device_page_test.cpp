@@ -8,6 +8,7 @@
 #include "common/label_contrast.h"
 #include "common/text_fit.h"
 #include "core/fixed_text.h"
+#include "core/login_logic.h"
 #include "device_page_fixture.h"
 #include "pelk/pelk_testing.h"
 #include "platform/codepage.h"
@@ -347,4 +348,28 @@ TEST_F(DevicePageTest, ItsTextsFitAndCanBeRead) {
     ClickBox(CSettingDevInfoDlg::IDC_SOURCE_P2P);
     EXPECT_EQ(Describe(TextsThatDoNotFit(page_.get())), "");
   }
+}
+
+// With a login server chosen at login, a device may be reached through it by
+// its serial number (at most 31 characters).
+TEST_F(DevicePageTest, ADeviceReachedByItsSerialNumber) {
+  g_bUseLoginSvr = 1;
+  page_ = std::make_unique<CSettingDevInfoDlg>();
+  page_->SetHost(&host_);
+  ASSERT_TRUE(page_->Create(CSettingDevInfoDlg::IDD, &parent_));
+  page_->setGeometry(0, 0, 800, 600);
+  page_->show();
+  g_bUseLoginSvr = 0;
+  ASSERT_EQ(ComboOf(CSettingDevInfoDlg::IDC_VISIT_MOD)->itemText(2), "NAT");
+  Choose(CSettingDevInfoDlg::IDC_VISIT_MOD, 2);
+  FillCamera("Gate", QString(32, 'S').toLatin1().constData());
+  EXPECT_EQ(Add(), kIncomplete);
+  FillCamera("Gate", QString(31, 'S').toLatin1().constData());
+  EXPECT_EQ(Add(), kAdded);
+  ASSERT_EQ(g_lstDevInfo.size(), 1u);
+  EXPECT_EQ(FixedText(g_lstDevInfo.front().DevSN), std::string(31, 'S'));
+  EXPECT_EQ(g_lstDevInfo.front().VisitMod, 2);
+  page_->DisplayDevInfo(&g_lstDevInfo.front());
+  EXPECT_EQ(TextOf(CSettingDevInfoDlg::IDC_ADDRESS_LABEL), "Device serial number");
+  EXPECT_EQ(TextOf(CSettingDevInfoDlg::IDC_ADDRESS), QString(31, 'S'));
 }
