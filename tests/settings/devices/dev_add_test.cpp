@@ -17,6 +17,7 @@
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
 #include "fake_device_process.h"
+#include "list_lock_probe.h"
 #include "live/streams/gimbro_events.h"
 #include "live/streams/rtsp_events.h"
 #include "maker/gimbro/gimbro.h"
@@ -148,17 +149,7 @@ TEST_F(DevAddTest, EachKindOfDeviceGetsWhatItsRecordsNeed) {
 // The recording thread walks the list under g_csAppData: a record goes in
 // only while the lock is held by no one else.
 TEST_F(DevAddTest, TheRecordIsAppendedUnderTheListLock) {
-  std::atomic<bool> held{false};
-  std::atomic<bool> released{false};
-  std::thread holder([&] {
-    CsLock lock(&g_csAppData);
-    held = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    released = true;
-  });
-  while (!held) std::this_thread::yield();
-  AddDeviceRecords(BuildDevRecords(Form(kDevFormIpc, 1)), services_);
-  EXPECT_TRUE(released) << "the record went in before the lock was free";
-  holder.join();
+  EXPECT_TRUE(WaitedForTheListLock([&] { AddDeviceRecords(BuildDevRecords(Form(kDevFormIpc, 1)), services_); }))
+      << "the record went in before the lock was free";
   EXPECT_EQ(g_lstDevInfo.size(), 1u);
 }
