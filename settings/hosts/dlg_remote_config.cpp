@@ -1,6 +1,9 @@
 #include "settings/hosts/dlg_remote_config.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QPalette>
+#include <QStyle>
 #include <string>
 
 #include "core/fixed_text.h"
@@ -34,6 +37,11 @@ BOOL CDlgRemoteConfig::OnInitDialog() {
   CDialog::OnInitDialog();
   m_pMsgDlg = new CResMsgDlg(this);
   m_pMsgDlg->Create(CResMsgDlg::IDD, this);
+  // The windows embedded here are drawn for a light background: they take
+  // the plain palette, not the console's dark one with its light texts.
+  QPalette palette = QApplication::style()->standardPalette();
+  palette.setColor(QPalette::Window, ColorOf(kBackground));
+  setPalette(palette);
   if (g_nLanguage != 0) HL_LoadLanguage(HL_LANGUAGE_ENGLISH);
   return TRUE;
 }
@@ -69,6 +77,7 @@ void CDlgRemoteConfig::CloseEmbedded() {
     HL_HideConfigByVemo();
     m_bNvrShown = 0;
   }
+  update();
 }
 
 void CDlgRemoteConfig::ShowRemoteConfig(const DevInfo* dev) {
@@ -89,6 +98,7 @@ void CDlgRemoteConfig::ShowRemoteConfig(const DevInfo* dev) {
   if (dev->DevType == kDevTypeNvr) {
     HL_ShowConfigByVemo(user.data(), host.data(), kNvrConfigPort, this);
     m_bNvrShown = 1;  // whatever it returned: a hide is harmless without a window
+    update();
     return;
   }
   const std::string password = FixedText(dev->LoginPsw);
@@ -97,6 +107,7 @@ void CDlgRemoteConfig::ShowRemoteConfig(const DevInfo* dev) {
   if (m_hRemoteConfig == -1) return;
   CFG_VEMO_ShowModelessDlg(m_hRemoteConfig, ScreenRect());
   m_bInstanceShown = true;
+  update();
 }
 
 void CDlgRemoteConfig::HideRemoteConfig(BOOL bRelease) {
@@ -114,12 +125,15 @@ void CDlgRemoteConfig::HideRemoteConfig(BOOL bRelease) {
     }
     m_bInstanceShown = false;
   }
+  update();
 }
 
 void CDlgRemoteConfig::paintEvent(QPaintEvent* event) {
   CConfigPanel::paintEvent(event);
   QPainter painter(this);
   painter.fillRect(rect(), ColorOf(kBackground));
+  // An embedded window stands for the caption (Harlen's is smaller than the page).
+  if (m_bNvrShown || m_bInstanceShown) return;
   const QString caption = LoadStringW(kCaptionChooseDevice);
   const QRect line(0, kCaptionTop, width(), fontMetrics().height());
   painter.setPen(Qt::black);

@@ -5,11 +5,14 @@
 // without the flag, and the page destroyed while Harlen's window is in it.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPalette>
 #include <QTabBar>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <unistd.h>
 
+#include "common/label_contrast.h"
 #include "common/wait_for.h"
 #include "core/fixed_text.h"
 #include "core/res_msg_dlg.h"
@@ -101,6 +104,13 @@ TEST_F(RemoteConfigPageTest, AFlaggedNvrEmbedsHarlenAndAnotherDeviceReplacesIt) 
   EXPECT_NE(nvr.Take("GET 0", 30), "");
   ASSERT_TRUE(WaitFor([&] { return HarlenTabs() != nullptr && HarlenTabs()->isVisible(); }));
   EXPECT_EQ(HarlenTabs()->count(), 10);
+  // Its labels keep their own dark text on the page, under the console's light-on-dark palette.
+  QPalette console = parent_.palette();
+  console.setColor(QPalette::WindowText, Qt::white);
+  console.setColor(QPalette::ButtonText, Qt::white);
+  parent_.setPalette(console);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(LabelsHardToRead(page_).empty()) << Describe(LabelsHardToRead(page_));
 
   const DevInfo cam = Device(1, "127.0.0.1", camera.Port());
   page_->ShowRemoteConfig(&cam);
