@@ -89,7 +89,21 @@ BOOL CSettingLongDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_pMsgDlg = new CResMsgDlg(this);
   m_pMsgDlg->Create(CResMsgDlg::IDD, this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  return TRUE;
+}
 
+void CSettingLongDlg::showEvent(QShowEvent* event) {
+  CConfigPanel::showEvent(event);
+  CreateBrowser();
+}
+
+// The browser engine starts with the page's first showing: a console whose
+// web configuration page is never opened never starts it (its processes and
+// threads stay with the program once started).
+void CSettingLongDlg::CreateBrowser() {
+  if (m_pView != nullptr || layout() == nullptr) return;
   m_pView = new QWebEngineView(this);
   auto* page = new ConfigWebPage(m_pView);
   page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
@@ -112,11 +126,8 @@ BOOL CSettingLongDlg::OnInitDialog() {
     if (ok && m_lShownGimbroId != 0) CallPageFunction("ChangeCmdObj", {QString::number(m_lShownGimbroId)});
   });
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(m_pView);
+  layout()->addWidget(m_pView);
   m_pView->load(QUrl::fromLocalFile(StartPage()));
-  return TRUE;
 }
 
 void CSettingLongDlg::CallPageFunction(const char* name, const QStringList& arguments) {
@@ -218,6 +229,7 @@ void CSettingLongDlg::ChangeCmdObj(const DevInfo* dev) {
     return;
   }
   m_lShownGimbroId = dev->GimbroId;
+  CreateBrowser();  // its page takes the device once it has loaded
   CallPageFunction("ChangeCmdObj", {QString::number(static_cast<long>(dev->GimbroId))});
 }
 

@@ -36,7 +36,8 @@ class CSettingLongDlg : public CConfigPanel {
   explicit CSettingLongDlg(QWidget* parent = nullptr);
   ~CSettingLongDlg() override;
 
-  // Creates the message box, the browser and the bridge, and opens the start page.
+  // Creates the message box; the browser with the bridge and the start page
+  // come when the page is first shown (or given a device).
   BOOL OnInitDialog() override;
 
   // The application's messaging control (null: page messages for devices are
@@ -66,13 +67,17 @@ class CSettingLongDlg : public CConfigPanel {
                            const QString& group);
   virtual LONG StopStream(const QString& devId, const QString& code);
 
-  QWebEngineView* View() const { return m_pView; }
+  QWebEngineView* View() const { return m_pView; }  // null before the first showing
   // The start page's address.
   static QString StartPage();
 
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  void CreateBrowser();
   // Calls a function of the page's scripts with text arguments; nothing when
   // the page has no such function.
   void CallPageFunction(const char* name, const QStringList& arguments);

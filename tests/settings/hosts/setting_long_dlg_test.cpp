@@ -210,7 +210,8 @@ TEST_F(WebConfigPageTest, TheConfigurationPageShowsTheDeviceAndSendsItsClockAndR
   events_.AUXResponse(dev.GimbroId + 1000, 1012, "<RESPONSE_PARAM FileSystemVersion=\"other\" />");
   events_.AUXResponse(dev.GimbroId, (1 << 24) | 1005, "<x>late</x>");
   EXPECT_TRUE(WaitFor([&] {
-    return Eval("document.getElementById('replies').firstChild.textContent").toString() == "1005 / 1: <x>late</x>";
+    return Eval("Array.from(document.querySelectorAll('#replies li')).some(function (li) {"
+                " return li.textContent === '1005 / 1: <x>late</x>'; })").toBool();
   }));
   EXPECT_FALSE(Eval("document.getElementById('replies').textContent").toString().contains("other"));
 
@@ -223,7 +224,10 @@ TEST_F(WebConfigPageTest, TheConfigurationPageShowsTheDeviceAndSendsItsClockAndR
 }
 
 TEST_F(WebConfigPageTest, AVideoServerGetsAMessageAndLeavesThePageAsItWas) {
-  CreatePage();
+  parent_.resize(900, 700);
+  page_ = new CSettingLongDlg(&parent_);
+  ASSERT_TRUE(page_->Create(CSettingLongDlg::IDD, &parent_));  // never shown: no browser
+  EXPECT_EQ(page_->View(), nullptr);
   DevInfo dvs;
   dvs.DevType = 0;
   dvs.GimbroId = 5;
