@@ -367,6 +367,7 @@ TEST_F(ServingTest, AStreamOpenedOnlyForAPeerStopsWhenThePeerLeavesWhileAPaneSho
   main->SetStreamInfo(camera.MainStreamId, 1, 0, 0);
   camera.bWatched = 1;
   ASSERT_TRUE(WaitFor([&] { return main->IsPumpRunning(); }, 30000));
+  pelk::Engine::Default();  // the relay library's own threads, there for good once it is used
   const int threads = ThreadCount();
 
   RelayRequestRecord request;
