@@ -59,6 +59,7 @@ LONG Client::Login(const char* ipAddr, LONG port, const char* userName, const ch
   const EngineOptions& options = engine_.Options();
   LinkTiming timing = options.timing;
   timing.loginMs = options.loginTimeoutMs;
+  timing.connectMs = options.connectTimeoutMs;
   const uint32_t id = engine_.NextWord();
   auto link = std::make_shared<Link>(ipAddr, static_cast<int>(port), id, timing, options.limits);
   attempt->link = link;

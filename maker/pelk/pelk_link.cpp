@@ -440,6 +440,11 @@ void Link::CheckTimes() {
     if (now > lingerUntil_.load()) Close(closeWhenSentReason_);
     return;
   }
+  if (!secured_ && timing_.connectMs > 0 && MsSince(started_) > timing_.connectMs) {
+    qCInfo(lcPelk) << "relay connection" << PeerText().c_str() << "not made within" << timing_.connectMs << "ms";
+    Close("no connection in time");
+    return;
+  }
   if (!loggedIn_ && now > loginDeadline_.load()) {
     qCWarning(lcPelk) << "relay peer" << PeerText().c_str() << "did not complete its login in time; dropping it";
     Close("login not completed in time");

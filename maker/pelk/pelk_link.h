@@ -48,6 +48,7 @@ struct LinkTiming {
   int deadAfterMs = 30000;   // nothing received for this long: the peer is dead
   int writeStallMs = 15000;  // not one byte written for this long: the peer reads nothing
   int loginMs = 10000;       // the login must be done within this long of the start, whatever arrives
+  int connectMs = 0;         // the connection and TLS handshake within this long (0: the login's limit)
 };
 
 // What may happen to a frame when the queue is long.
@@ -181,7 +182,6 @@ class Link : public std::enable_shared_from_this<Link> {
   std::vector<uint8_t> inBuffer_;
   size_t inStart_ = 0;
   size_t inEnd_ = 0;
-  bool finished_ = false;
 
   std::thread thread_;
 };

@@ -28,8 +28,9 @@ Modes (each prints result lines on stdout; "DONE" last):
                 send a HELLO one byte every 0.4 s, opening a new one for each
                 the server drops; "OPEN <n>" once all N are open, "BUSY <n>"
                 for each refusal with status 5, until killed
-  idle          open N TCP connections at once and keep them without a word;
-                "OPEN <n>" when all are connected, until killed
+  idle          open N TCP connections at once and keep them without a word,
+                opening a new one for each the server drops; "OPEN <n>" when
+                all are connected, until killed
   guess         N logins with wrong passwords, up to --parallel at a time;
                 "ANSWER <i> <status> <seconds since the start>" for each
   forge-path    log in and ask for a replay and a download of --path (a
@@ -41,6 +42,7 @@ import ctypes
 import hashlib
 import hmac
 import os
+import select
 import signal
 import socket
 import ssl
@@ -227,6 +229,8 @@ def slowloris(port, count, source):
 
 
 def idle(port, count, source):
+    """Opens `count` connections at once and keeps them: one the server drops
+    is opened anew."""
     sockets = []
     for _ in range(count):
         try:
@@ -235,7 +239,19 @@ def idle(port, count, source):
             pass
     say("OPEN", len(sockets))
     while True:
-        time.sleep(3600)
+        readable, _, _ = select.select(sockets, [], [], 0.5)
+        for sock in readable:
+            try:
+                if sock.recv(4096):
+                    continue
+            except OSError:
+                pass
+            sockets.remove(sock)
+            sock.close()
+            try:
+                sockets.append(connect_raw(port, source))
+            except OSError:
+                pass
 
 
 def guess(port, count, parallel, user, source):

@@ -249,13 +249,14 @@ TEST(PelkHostileTest, APeerThatSpeaksNoTlsIsDropped) {
   EXPECT_NE(pair.Login(), 0);
 }
 
-// Slow logins that trickle a byte every 0.4 s (each past its 10 s limit is
-// dropped and opened anew) and a burst of idle connections, from two other
-// addresses, hold no more than their share of the logins in progress: a real
-// peer still logs in. A connection past its address's share is told so.
+// Slow logins that trickle a byte every 0.4 s and a burst of idle
+// connections, from two other addresses, each dropped one opened anew, hold no
+// more than their share of the logins in progress: a real peer still logs in.
+// A connection past its address's share is told so.
 TEST(PelkHostileTest, ASlowLorisFloodAndABurstOfIdleConnectionsNeverKeepARealPeerOut) {
   pelk::EngineOptions options = FastOptions();
   options.timing.loginMs = 10000;
+  options.timing.deadAfterMs = 30000;
   options.maxPendingLogins = 16;
   options.maxPendingPerAddress = 8;
   EnginePair pair(16, 8, options);
