@@ -35,7 +35,9 @@ Modes (each prints result lines on stdout; "DONE" last):
                 "ANSWER <i> <status> <seconds since the start>" for each
   forge-path    log in and ask for a replay and a download of --path (a
                 path with line breaks that no record tree holds)
-Once logged in, the peer sends a PING every half second, as a live peer does.
+Once logged in, the peer sends a PING every half second, as a live peer does
+(from the thread that reads, if it reads: a TLS socket is not used by two
+threads at once).
 Each closed connection prints "CLOSED"; the peer dies with its parent.
 """
 import ctypes
@@ -151,25 +153,66 @@ def file_request(key, path):
 
 
 class Sender:
-    """Writes frames from several threads, and keeps the line alive with a
-    PING every half second (as a live peer does) until the socket ends."""
+    """Writes frames, and keeps the line alive with a PING every half second
+    (as a live peer does) while the peer reads nothing itself: a TLS socket
+    takes no write from one thread while another reads it (stop first)."""
 
     def __init__(self, sock):
         self.sock = sock
         self.lock = threading.Lock()
+        self.pinging = True
         threading.Thread(target=self._ping, daemon=True).start()
 
     def send(self, data):
         with self.lock:
             self.sock.sendall(data)
 
+    def stop(self):
+        with self.lock:
+            self.pinging = False
+
     def _ping(self):
         while True:
             time.sleep(0.5)
             try:
-                self.send(frame(PING))
+                with self.lock:
+                    if not self.pinging:
+                        return
+                    self.sock.sendall(frame(PING))
             except (OSError, ValueError):
                 return
+
+
+class Reader:
+    """Frames of a socket read on one thread, which also sends the PINGs: next
+    waits at most `seconds` for a whole frame (None when none came)."""
+
+    def __init__(self, sock):
+        self.sock = sock
+        self.buffer = b""
+        self.last_ping = time.monotonic()
+
+    def next(self, seconds):
+        if time.monotonic() - self.last_ping >= 0.5:
+            self.sock.sendall(frame(PING))
+            self.last_ping = time.monotonic()
+        while True:
+            if len(self.buffer) >= 12:
+                if self.buffer[:4] != MAGIC:
+                    raise ConnectionError("bad magic")
+                _, kind, length = struct.unpack("<HHI", self.buffer[4:12])
+                if len(self.buffer) >= 12 + length:
+                    payload = self.buffer[12:12 + length]
+                    self.buffer = self.buffer[12 + length:]
+                    return kind, payload
+            self.sock.settimeout(seconds)
+            try:
+                chunk = self.sock.recv(1 << 16)
+            except socket.timeout:
+                return None
+            if not chunk:
+                raise ConnectionError("closed")
+            self.buffer += chunk
 
 
 def wait_closed(sock, seconds=60):
@@ -340,16 +383,20 @@ def main():
         return
     sender = Sender(sock)
     if mode == "login":
+        sender.stop()
         sender.send(frame(DEVICE_LIST_REQ, struct.pack("<I", 1)))
+        reader = Reader(sock)
         while True:
-            kind, payload = read_frame(sock)
-            if kind == DEVICE_LIST:
-                _rid, _status, listed = struct.unpack("<III", payload[:12])
+            got = reader.next(0.2)
+            if got and got[0] == DEVICE_LIST:
+                _rid, _status, listed = struct.unpack("<III", got[1][:12])
                 say("LIST", listed)
                 break
+        Sender(sock)  # reads nothing more: pings from its own thread
         sys.stdin.read()
     elif mode == "oversize":
         sender.send(MAGIC + struct.pack("<HHI", 1, DEVICE_LIST_REQ, 4 * 1024 * 1024 + 1))
+        sender.stop()
         wait_closed(sock)
     elif mode == "unknown":
         sender.send(frame(0x7777, b"\1\2\3"))
@@ -358,6 +405,7 @@ def main():
         sys.stdin.read()
     elif mode == "truncated":
         sender.send(frame(VIDEO_REQ, video_request(key)[:-10]))
+        sender.stop()
         wait_closed(sock)
     elif mode == "forge-path":
         path = options["--path"].replace("\\n", "\n").replace("\\r", "\r")
@@ -372,10 +420,12 @@ def main():
             time.sleep(3600)
     elif mode == "video":
         sender.send(frame(VIDEO_REQ, video_request(key)))
+        sender.stop()
+        reader = Reader(sock)
         frames = 0
         while True:
-            kind, _payload = read_frame(sock)
-            if kind == VIDEO_FRAME:
+            got = reader.next(0.2)
+            if got and got[0] == VIDEO_FRAME:
                 frames += 1
                 if frames % 20 == 0:
                     say("FRAMES", frames)

@@ -317,6 +317,7 @@ TEST(PelkRelayTest, TwoPeersWatchOneVideoAndOnlyTheLastOneLeavingEndsIt) {
   }
   EXPECT_EQ(pair.sinkB->Count(WM_RELAY_VIDEO_REQUEST), 0u);
 
+  ASSERT_TRUE(WaitFor([&] { return firstSeen.Count() == 50 && secondSeen.Count() == 50; }));
   // The first and the late one leave: the others are still fed, nothing ends.
   pair.a->client().InviteCloseDeviceVideo(first, kKey, 1, 0);
   fourth.client().LogOut(late);
