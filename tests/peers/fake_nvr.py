@@ -2,8 +2,10 @@
 """A fake NVR that speaks the NVR link protocol, for Harlen's tests and by hand.
 
     fake_nvr.py [--port PORT] [--fixtures DIR] [--mode MODE [ARG]]
+                [--host ADDRESS] [--discovery PORT] [--model MODEL] [--user U] [--password P]
 
-Listens on 127.0.0.1:PORT (0 = any free port) and prints one line
+Listens on 127.0.0.1:PORT (0 = any free port; --host gives another loopback
+address) and prints one line
 "READY <port>". Commands come one per line on the standard input and each gets
 one answer line, "OK ..." or "ERR ...", on the standard output; the NVR stops
 when its standard input closes (so it dies with the program that started it).
@@ -25,6 +27,17 @@ Requests and replies:
   4401 CONTROL [code, text]            4402 [code, text]; codes 4097 disk status,
        4098 stream rates, 4099 online users, 4100 device time, 3 set the time,
        1 format a disk (three progress replies: started 0, running 50, done 100)
+
+With --discovery the NVR is also found by a LAN search: it answers the
+WS-Discovery probes that come to the group 239.255.255.250 on PORT over the
+loopback (ws_discovery.py) as a device of the type "Device" only, and serves
+ONVIF at its address on a free port (the ONVIF services of
+fake_onvif_camera.py, with the user and password given, admin and secret
+unless said otherwise), whose GetDeviceInformation names the model (--model,
+"NVR-16" unless said otherwise). Its RTSP port, as GetNetworkProtocols gives
+it, is the ONVIF port less one: as on the maker's recorders, the device port
+is the video port + 1, so a client that adds it by its video port reaches its
+ONVIF service there.
 
 The configuration store starts from the GBK section files of the fixture
 folder and is shared by every connection. Section 0 is the whole
@@ -65,13 +78,15 @@ Commands:
   cameras N              the search finds N cameras of its own making
                          ("CAM01"... at 192.168.2.1...); "cameras fixture"
                          goes back to the fixture folder's cameras.xml
+  onvif                  "OK <ONVIF port>" (with --discovery), else "ERR no ONVIF"
   connections            how many connections are open
   drop                   close every connection
   quit                   stop
 
 Logged records: "CONNECT", "CLOSED", "GET <section>", "SET <section> <length>",
 "RESTORE", "SEARCH", "IPCNET <hex of the 88 bytes>", "CTRL <code> <hex text>",
-"MALFORMED <reason>".
+"MALFORMED <reason>"; with --discovery also "Probe <types>" and the records
+of the ONVIF requests (fake_onvif_camera.py names them).
 """
 
 import argparse
@@ -88,6 +103,8 @@ import xml.etree.ElementTree as ET
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fake_device  # noqa: E402  (the log of requests and the socket helpers are shared)
+import fake_onvif_camera  # noqa: E402  (the ONVIF services of a LAN search)
+import ws_discovery  # noqa: E402
 from fake_device import accept_loop, listen, recv_exact  # noqa: E402
 from peer_support import Records  # noqa: E402
 
@@ -266,6 +283,7 @@ class Nvr:
         self.book = Records(self.lock)
         self.clients = []
         self.device_time = dict(timezone=8, year=2024, month=3, day=5, hour=6, minute=7, second=8)
+        self.onvif = None  # the ONVIF services a LAN search reads (--discovery)
 
     # ---- the request log, kept as the fake device keeps its records
     record = fake_device.Device.record
@@ -451,6 +469,8 @@ class Nvr:
         if name == "mode":
             self.mode = args or ["normal"]
             return "OK"
+        if name == "onvif":
+            return "OK %d" % self.onvif.port if self.onvif else "ERR no ONVIF"
         if name == "take":
             found = self.take(" ".join(args[1:]), float(args[0]))
             return "OK " + found if found is not None else "ERR timeout"
@@ -547,10 +567,23 @@ def main(default_port=0, stop_at_end_of_input=True):
     parser.add_argument("--port", type=int, default=default_port)
     parser.add_argument("--fixtures", default=os.path.join(here, "nvr_fixtures"))
     parser.add_argument("--mode", nargs="+", default=["normal"])
+    parser.add_argument("--host", default="127.0.0.1")
+    parser.add_argument("--discovery", type=int, default=0)
+    parser.add_argument("--model", default="NVR-16")
+    parser.add_argument("--user", default="admin")
+    parser.add_argument("--password", default="secret")
     options = parser.parse_args()
 
     nvr = Nvr(Store(options.fixtures), options.mode)
-    server = listen(options.port)
+    if options.discovery:
+        onvif = fake_onvif_camera.start_camera(
+            fake_onvif_camera.camera_options(user=options.user, password=options.password, name=options.model),
+            options.host, 0, nvr.lock, nvr.book)
+        onvif.types = ["Device"]
+        onvif.rtsp_port = onvif.port - 1
+        nvr.onvif = onvif
+        ws_discovery.Responder(options.discovery, [onvif], onvif.record)
+    server = listen(options.port, options.host)
     threading.Thread(target=accept_loop, args=(server, nvr.serve), daemon=True).start()
     print("READY %d" % server.getsockname()[1], flush=True)
     for line in sys.stdin:
