@@ -154,6 +154,9 @@ LONG CGimbroEvents::AUXResponse(LONG gimbroId, LONG response, const char* text) 
              static_cast<long>(flag), static_cast<long>(gimbroId));
     PostMessage(m_hMaintPage, WM_STORAGE_UNMOUNT_RESPONSE, static_cast<WPARAM>(flag), gimbroId);
   }
+  if (IsWindow(m_hWebConfigPage)) {
+    PostObject(m_hWebConfigPage, WM_WEBCFG_AUX_RESPONSE, 0, new MaintResponse(gimbroId, response, TextOrEmpty(text)));
+  }
   return 0;
 }
 

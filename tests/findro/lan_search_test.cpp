@@ -34,7 +34,7 @@ TEST_F(LanSearchTest, SixteenCamerasAndAnNvrAreFoundAndRead) {
                                          QStringLiteral("--rtsp-main"), QStringLiteral("rtsp://127.0.0.1:8554/h264")} +
                                  settings_.DiscoveryArguments());
   ASSERT_TRUE(cameras.Ready());
-  FakeNvrProcess nvr(0, QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.18")} +
+  FakeNvrProcess nvr(0, QStringList{QStringLiteral("--address"), QStringLiteral("127.0.0.18")} +
                             settings_.DiscoveryArguments());
   ASSERT_TRUE(nvr.Ready());
   const int nvrOnvifPort = std::stoi(nvr.Command("onvif").substr(3));

@@ -1,11 +1,10 @@
 #!/usr/bin/python3
 """A fake NVR that speaks the NVR link protocol, for Harlen's tests and by hand.
 
-    fake_nvr.py [--port PORT] [--fixtures DIR] [--mode MODE [ARG]]
-                [--host ADDRESS] [--discovery PORT] [--model MODEL] [--user U] [--password P]
+    fake_nvr.py [--port PORT] [--address 127.x.y.z] [--fixtures DIR] [--mode MODE [ARG]]
+                [--discovery PORT] [--model MODEL] [--user U] [--password P]
 
-Listens on 127.0.0.1:PORT (0 = any free port; --host gives another loopback
-address) and prints one line
+Listens on 127.0.0.1:PORT (0 = any free port; --address: another loopback address) and prints one line
 "READY <port>". Commands come one per line on the standard input and each gets
 one answer line, "OK ..." or "ERR ...", on the standard output; the NVR stops
 when its standard input closes (so it dies with the program that started it).
@@ -561,13 +560,26 @@ def read_request(sock):
     return command, rest
 
 
+def listen_on_loopback(address, port):
+    """A listening socket at address:port, an address of the loopback network
+    only (127.x.y.z): a test that needs the client's fixed port 40001 gives its
+    NVR a loopback address of its own, so that tests running at once never meet."""
+    if not address.startswith("127."):
+        raise SystemExit("--address must be a loopback address (127.x.y.z)")
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.bind((address, port))
+    s.listen(16)
+    return s
+
+
 def main(default_port=0, stop_at_end_of_input=True):
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, default=default_port)
     parser.add_argument("--fixtures", default=os.path.join(here, "nvr_fixtures"))
     parser.add_argument("--mode", nargs="+", default=["normal"])
-    parser.add_argument("--host", default="127.0.0.1")
+    parser.add_argument("--address", default="127.0.0.1")
     parser.add_argument("--discovery", type=int, default=0)
     parser.add_argument("--model", default="NVR-16")
     parser.add_argument("--user", default="admin")
@@ -578,12 +590,12 @@ def main(default_port=0, stop_at_end_of_input=True):
     if options.discovery:
         onvif = fake_onvif_camera.start_camera(
             fake_onvif_camera.camera_options(user=options.user, password=options.password, name=options.model),
-            options.host, 0, nvr.lock, nvr.book)
+            options.address, 0, nvr.lock, nvr.book)
         onvif.types = ["Device"]
         onvif.rtsp_port = onvif.port - 1
         nvr.onvif = onvif
         ws_discovery.Responder(options.discovery, [onvif], onvif.record)
-    server = listen(options.port, options.host)
+    server = listen_on_loopback(options.address, options.port)
     threading.Thread(target=accept_loop, args=(server, nvr.serve), daemon=True).start()
     print("READY %d" % server.getsockname()[1], flush=True)
     for line in sys.stdin:

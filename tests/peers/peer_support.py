@@ -56,11 +56,11 @@ def die_with_parent():
         os._exit(0)
 
 
-def listen(port, host="127.0.0.1"):
-    """A listening TCP socket on a loopback address (port 0: a free one)."""
+def listen(port):
+    """A listening TCP socket on 127.0.0.1 (port 0: a free one)."""
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    s.bind((host, port))
+    s.bind(("127.0.0.1", port))
     s.listen(16)
     return s
 
