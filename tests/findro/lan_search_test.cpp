@@ -37,7 +37,11 @@ TEST_F(LanSearchTest, SixteenCamerasAndAnNvrAreFoundAndRead) {
   FakeNvrProcess nvr(0, QStringList{QStringLiteral("--address"), QStringLiteral("127.0.0.18")} +
                             settings_.DiscoveryArguments());
   ASSERT_TRUE(nvr.Ready());
-  const int nvrOnvifPort = std::stoi(nvr.Command("onvif").substr(3));
+  // "OK <ONVIF port> <device port>"
+  const QStringList nvrPorts = QString::fromStdString(nvr.Command("onvif")).split(QLatin1Char(' '));
+  ASSERT_EQ(nvrPorts.size(), 3);
+  const int nvrOnvifPort = nvrPorts[1].toInt();
+  const int nvrDevicePort = nvrPorts[2].toInt();
   const std::map<std::string, int> ports = CameraPorts(cameras);
   ASSERT_EQ(ports.size(), 16u);
 
@@ -70,7 +74,7 @@ TEST_F(LanSearchTest, SixteenCamerasAndAnNvrAreFoundAndRead) {
   ASSERT_NE(recorder, nullptr);
   EXPECT_EQ(FindroText(recorder->Model), "NVR-16");
   EXPECT_EQ(recorder->Port, nvrOnvifPort);
-  EXPECT_EQ(recorder->VideoPort, nvrOnvifPort - 1);  // its device port is its video port + 1
+  EXPECT_EQ(recorder->VideoPort, nvrDevicePort - 1);  // its device port is its video port + 1
   // Both kinds of probe reached the devices; the NVR answers the one for every device only.
   EXPECT_NE(cameras.Take("Probe NetworkVideoTransmitter"), "");
   EXPECT_NE(cameras.Take("Probe Device"), "");

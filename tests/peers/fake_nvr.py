@@ -33,10 +33,12 @@ loopback (ws_discovery.py) as a device of the type "Device" only, and serves
 ONVIF at its address on a free port (the ONVIF services of
 fake_onvif_camera.py, with the user and password given, admin and secret
 unless said otherwise), whose GetDeviceInformation names the model (--model,
-"NVR-16" unless said otherwise). Its RTSP port, as GetNetworkProtocols gives
-it, is the ONVIF port less one: as on the maker's recorders, the device port
-is the video port + 1, so a client that adds it by its video port reaches its
-ONVIF service there.
+"NVR-16" unless said otherwise). As the maker's recorders do, it also speaks
+the device-messaging protocol of fake_device.py (the same user and password)
+on its device port, which is its video port + 1: the RTSP port that
+GetNetworkProtocols gives is the device port less one. A client that adds it
+by its video port reaches it there, and after every login it reports its
+sixteen channels online (status 27).
 
 The configuration store starts from the GBK section files of the fixture
 folder and is shared by every connection. Section 0 is the whole
@@ -77,7 +79,7 @@ Commands:
   cameras N              the search finds N cameras of its own making
                          ("CAM01"... at 192.168.2.1...); "cameras fixture"
                          goes back to the fixture folder's cameras.xml
-  onvif                  "OK <ONVIF port>" (with --discovery), else "ERR no ONVIF"
+  onvif                  "OK <ONVIF port> <device port>" (with --discovery), else "ERR no ONVIF"
   connections            how many connections are open
   drop                   close every connection
   quit                   stop
@@ -85,7 +87,8 @@ Commands:
 Logged records: "CONNECT", "CLOSED", "GET <section>", "SET <section> <length>",
 "RESTORE", "SEARCH", "IPCNET <hex of the 88 bytes>", "CTRL <code> <hex text>",
 "MALFORMED <reason>"; with --discovery also "Probe <types>" and the records
-of the ONVIF requests (fake_onvif_camera.py names them).
+of the ONVIF requests and of the device port (fake_onvif_camera.py and
+fake_device.py name them).
 """
 
 import argparse
@@ -469,7 +472,7 @@ class Nvr:
             self.mode = args or ["normal"]
             return "OK"
         if name == "onvif":
-            return "OK %d" % self.onvif.port if self.onvif else "ERR no ONVIF"
+            return "OK %d %d" % (self.onvif.port, self.onvif.rtsp_port + 1) if self.onvif else "ERR no ONVIF"
         if name == "take":
             found = self.take(" ".join(args[1:]), float(args[0]))
             return "OK " + found if found is not None else "ERR timeout"
@@ -592,7 +595,12 @@ def main(default_port=0, stop_at_end_of_input=True):
             fake_onvif_camera.camera_options(user=options.user, password=options.password, name=options.model),
             options.address, 0, nvr.lock, nvr.book)
         onvif.types = ["Device"]
-        onvif.rtsp_port = onvif.port - 1
+        device = fake_device.Device(options.user, options.password, "normal")
+        device.lock, device.book = nvr.lock, nvr.book
+        device.state_report = "1" * 16
+        device_server = listen_on_loopback(options.address, 0)
+        threading.Thread(target=accept_loop, args=(device_server, device.serve), daemon=True).start()
+        onvif.rtsp_port = device_server.getsockname()[1] - 1
         nvr.onvif = onvif
         ws_discovery.Responder(options.discovery, [onvif], onvif.record)
     server = listen_on_loopback(options.address, options.port)
