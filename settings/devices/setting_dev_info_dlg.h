@@ -165,6 +165,8 @@ class CSettingDevInfoDlg : public CConfigPanel {
   void PollFoundDevices();
   void SetFoundRow(int row, const FindroDeviceInfo& record);
   void EnableCameraButtons(bool enable);
+  // "Begin to search" / "Stop search" on the search button.
+  void SetSearchCaption(UINT text);
   // Makes sure the group "Decoder" exists; true when it was added.
   bool EnsureDecoderGroup();
 

@@ -93,6 +93,10 @@ const FindroDeviceInfo* CSettingDevInfoDlg::FoundRecord(int row) const {
   return data >= 1 && data <= m_foundRecords.size() ? &m_foundRecords[data - 1] : nullptr;
 }
 
+void CSettingDevInfoDlg::SetSearchCaption(UINT text) {
+  if (auto* button = dynamic_cast<CImageButton*>(GetDlgItem(IDC_BTN_SEARCH))) button->SetCaptionW(Text(text).toStdWString());
+}
+
 void CSettingDevInfoDlg::EnableCameraButtons(bool enable) {
   EnableFields({IDC_BTN_MODIFY_CAMERA, IDC_BTN_RESTORE, IDC_BTN_AUTO_GAIN}, enable);
 }
@@ -124,7 +128,7 @@ void CSettingDevInfoDlg::OnBeginSearch() {
   m_nFetched = 0;
   m_batchCameras.clear();
   m_pSearchCtrl->StartSearch();
-  SetWindowTextW(GetDlgItem(IDC_BTN_SEARCH), Text(kTextStopSearch));
+  SetSearchCaption(kTextStopSearch);
   EnableCameraButtons(true);
   SetTimer(kSearchTimer, kSearchPollMs);
   m_bSearching = true;
@@ -138,7 +142,7 @@ void CSettingDevInfoDlg::OnStopSearch() {
   m_nSelRow = 0;
   m_nFetched = 0;
   m_bSearching = false;
-  SetWindowTextW(GetDlgItem(IDC_BTN_SEARCH), Text(kTextBeginSearch));
+  SetSearchCaption(kTextBeginSearch);
   EnableCameraButtons(false);
 }
 

@@ -15,6 +15,7 @@
 #include "findro_test_support.h"
 #include "pelk/pelk_testing.h"
 #include "platform/ip_address_ctrl.h"
+#include "ui/image_button.h"
 #include "ui/sort_list_ctrl.h"
 
 namespace {
@@ -30,6 +31,10 @@ class DevicePageSearchTest : public DevicePageTest {
   }
 
   CSortListCtrl* List() const { return page_->FoundList(); }
+  // What an image button shows.
+  std::string Caption(int id) const {
+    return QString::fromStdWString(dynamic_cast<CImageButton*>(Item(id))->GetCaptionW()).toStdString();
+  }
   // Clicks the search button and waits until the list has `rows` rows.
   bool SearchUntil(int rows) {
     Click(CSettingDevInfoDlg::IDC_BTN_SEARCH);
@@ -66,7 +71,7 @@ TEST_F(DevicePageSearchTest, SixteenCamerasAndAnNvrAreListedWithTheirFields) {
   EXPECT_FALSE(Item(CSettingDevInfoDlg::IDC_BTN_MODIFY_CAMERA)->isEnabled());
 
   ASSERT_TRUE(SearchUntil(17)) << List()->GetItemCount();
-  EXPECT_EQ(TextOf(CSettingDevInfoDlg::IDC_BTN_SEARCH), "Stop search");
+  EXPECT_EQ(Caption(CSettingDevInfoDlg::IDC_BTN_SEARCH), "Stop search");
   for (int id : {CSettingDevInfoDlg::IDC_BTN_MODIFY_CAMERA, CSettingDevInfoDlg::IDC_BTN_RESTORE,
                  CSettingDevInfoDlg::IDC_BTN_AUTO_GAIN}) {
     EXPECT_TRUE(Item(id)->isEnabled()) << id;
@@ -85,7 +90,7 @@ TEST_F(DevicePageSearchTest, SixteenCamerasAndAnNvrAreListedWithTheirFields) {
   // Stopped: the list stays, the camera buttons go grey; a new search starts from nothing.
   Click(CSettingDevInfoDlg::IDC_BTN_SEARCH);
   EXPECT_FALSE(page_->IsSearching());
-  EXPECT_EQ(TextOf(CSettingDevInfoDlg::IDC_BTN_SEARCH), "Begin to search");
+  EXPECT_EQ(Caption(CSettingDevInfoDlg::IDC_BTN_SEARCH), "Begin to search");
   EXPECT_FALSE(Item(CSettingDevInfoDlg::IDC_BTN_RESTORE)->isEnabled());
   EXPECT_EQ(List()->GetItemCount(), 17);
   Click(CSettingDevInfoDlg::IDC_BTN_SEARCH);
