@@ -114,7 +114,11 @@ void CVistarelDlg::RestoreModuleWnd(int module) {
   window->setParent(this, Qt::Widget);
   SetModuleScreen(module, 0);
   PlaceAt(window, m_layout.PageRect());
-  if (module == kModuleWall) m_pTVWallManager->SetCanvasRect(m_layout.PageRect());
+  if (module == kModuleWall) {
+    // The canvas covers the page again (in the page's own coordinates).
+    const RECT page = m_layout.PageRect();
+    m_pTVWallManager->SetCanvasRect(0, 0, page.right - page.left, page.bottom - page.top);
+  }
   if (module == kModuleMap && m_pMapManagerDlg->m_pMapVideoDlg != nullptr) m_pMapManagerDlg->m_pMapVideoDlg->OnClose();
 }
 

@@ -698,8 +698,12 @@ def main():
     parser.add_argument("--records", default=None)
     options = parser.parse_args()
 
-    device = Device(options.user, options.password, options.mode, options.records)
-    server = listen(options.port)
+    run(Device(options.user, options.password, options.mode, options.records), options.port)
+
+
+def run(device, port):
+    """Serves the device on 127.0.0.1:port and its command port; prints the READY line; never returns."""
+    server = listen(port)
     control = listen(0)
 
     def control_session(sock):
