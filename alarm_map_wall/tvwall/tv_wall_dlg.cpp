@@ -55,6 +55,8 @@ void CTVWallDlg::OnDecodeStreaming(int x, int y, DevInfo* camera) {
 void CTVWallDlg::paintEvent(QPaintEvent* event) {
   CDialog::paintEvent(event);
   QPainter painter(this);
+  // A dialog's own light face under the wall, so the black grid shows on any page picture.
+  painter.fillRect(rect(), QColor(240, 240, 240));
   PaintTVWall(painter, m_board, m_board.Width(), m_board.Height());
 }
 
