@@ -99,8 +99,10 @@ void CVistarelDlg::MoveModuleToScreen(int screenNo) {
   const int onScreen = m_nModuleScreen[module];
   if (onScreen != 0 && onScreen != screenNo) RestoreScreenGrid(onScreen);
   QWidget* window = ModuleWindow(module);
-  // A window on another monitor is a window of its own there.
-  window->setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
+  // A window on another monitor is a window of its own there, owned by the
+  // main window: the main window runs modal, and takes the input of every
+  // window it does not own.
+  window->setParent(this, Qt::Window | Qt::FramelessWindowHint);
   PlaceAt(window, screen->rcMonitor);
   window->show();
   SetModuleScreen(module, screenNo);
