@@ -1,10 +1,8 @@
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
 
 #include <QPaintEvent>
-#include <QPainter>
 #include <algorithm>
 
-#include "core/module_path.h"
 #include "live/toolbar/video_toolbar_dlg.h"
 
 CTVWallManager::CTVWallManager(QWidget* parent) : CDialog(IDD, parent) {}
@@ -87,14 +85,7 @@ void CTVWallManager::moveEvent(QMoveEvent* event) {
 }
 
 void CTVWallManager::paintEvent(QPaintEvent* event) {
-  if (m_background.size() != size()) {
-    m_background = QImage(size(), QImage::Format_RGB32);
-    m_background.fill(QColor(230, 229, 227));
-    QPainter into(&m_background);
-    m_gdi.DrawImageFile(GetModuleDir() + "Images\\Pagebk.jpg", RECT{0, 0, width(), height()}, &into);
-  }
-  QPainter painter(this);
-  painter.drawImage(event->rect(), m_background, event->rect());
+  m_background.Paint(this, event);
 }
 
 BOOL CTVWallManager::UnbindDecoder(DevInfo* decoder, BOOL reset) {

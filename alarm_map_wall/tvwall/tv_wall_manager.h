@@ -7,12 +7,11 @@
 // forwarders only.
 #pragma once
 
-#include <QImage>
 #include <functional>
 
 #include "alarm_map_wall/tvwall/tv_wall_dlg.h"
 #include "platform/dialog.h"
-#include "ui/gdi_manager.h"
+#include "ui/page_background.h"
 
 struct DevInfo;
 class CVideoToolbarDlg;
@@ -84,6 +83,5 @@ class CTVWallManager : public CDialog {
   TVWallDeviceListPanel m_panel;
   BOOL m_bOwnPanels = FALSE;
   BOOL m_bInit = FALSE;
-  CGdiManger m_gdi;
-  QImage m_background;
+  CPageBackground m_background;
 };
