@@ -2,12 +2,8 @@
 
 #include <tinyxml.h>
 
-#include <cstdlib>
-#include <cstring>
-
 #include "core/client_log.h"
 #include "core/config_xml.h"
-#include "core/fixed_text.h"
 #include "core/text_convert.h"
 
 const char kTVWallDefaultDocument[] =
@@ -35,31 +31,30 @@ int GridLines(const TiXmlElement* element, const char* path) {
   return lines;
 }
 
+// The number fields of a Monitor element, in the file's order.
+struct NumberField {
+  const char* name;
+  int MonitorInfo::*field;
+};
+constexpr NumberField kNumberFields[] = {
+    {"nBegin", &MonitorInfo::nBegin}, {"nEnd", &MonitorInfo::nEnd}, {"ptBx", &MonitorInfo::ptBx},
+    {"ptBy", &MonitorInfo::ptBy},     {"ptEx", &MonitorInfo::ptEx}, {"ptEy", &MonitorInfo::ptEy},
+    {"Status", &MonitorInfo::Status}};
+
+// A device name of the file: the record of that name, and the name it was found by.
+void ReadDevice(const TiXmlElement* field, DevInfo*& ref, std::string& name) {
+  ref = FindDeviceByName(Text(field));
+  name = ref != nullptr ? Text(field) : "";
+}
+
 MonitorInfo ReadMonitor(const TiXmlElement* monitor) {
   MonitorInfo info;
   for (const TiXmlElement* field = monitor->FirstChildElement(); field != nullptr;
        field = field->NextSiblingElement()) {
-    const char* name = field->Value();
-    if (std::strcmp(name, "DevName") == 0) {
-      info.pDevice = FindDeviceByName(Text(field));
-      if (info.pDevice != nullptr) info.strDevName = Text(field);
-    } else if (std::strcmp(name, "DecName") == 0) {
-      info.pDecoder = FindDeviceByName(Text(field));
-      if (info.pDecoder != nullptr) info.strDecName = Text(field);
-    } else if (std::strcmp(name, "nBegin") == 0) {
-      info.nBegin = ElementInt(field);
-    } else if (std::strcmp(name, "nEnd") == 0) {
-      info.nEnd = ElementInt(field);
-    } else if (std::strcmp(name, "ptBx") == 0) {
-      info.ptBx = ElementInt(field);
-    } else if (std::strcmp(name, "ptBy") == 0) {
-      info.ptBy = ElementInt(field);
-    } else if (std::strcmp(name, "ptEx") == 0) {
-      info.ptEx = ElementInt(field);
-    } else if (std::strcmp(name, "ptEy") == 0) {
-      info.ptEy = ElementInt(field);
-    } else if (std::strcmp(name, "Status") == 0) {
-      info.Status = ElementInt(field);
+    if (IsElement(field, "DevName")) ReadDevice(field, info.pDevice, info.strDevName);
+    if (IsElement(field, "DecName")) ReadDevice(field, info.pDecoder, info.strDecName);
+    for (const NumberField& number : kNumberFields) {
+      if (IsElement(field, number.name)) info.*number.field = ElementInt(field);
     }
   }
   return info;
@@ -129,13 +124,7 @@ bool SaveTVWallFile(const std::string& path, const TVWallFileContent& content) {
     auto* list = new TiXmlElement("MonitorList");
     for (const MonitorInfo& monitor : content.monitors) {
       auto* element = new TiXmlElement("Monitor");
-      AppendIntElement(element, "nBegin", monitor.nBegin);
-      AppendIntElement(element, "nEnd", monitor.nEnd);
-      AppendIntElement(element, "ptBx", monitor.ptBx);
-      AppendIntElement(element, "ptBy", monitor.ptBy);
-      AppendIntElement(element, "ptEx", monitor.ptEx);
-      AppendIntElement(element, "ptEy", monitor.ptEy);
-      AppendIntElement(element, "Status", monitor.Status);
+      for (const NumberField& number : kNumberFields) AppendIntElement(element, number.name, monitor.*number.field);
       const DevInfo* camera = LiveDevice(monitor.pDevice, monitor.strDevName);
       const DevInfo* decoder = LiveDevice(monitor.pDecoder, monitor.strDecName);
       AppendTextElement(element, "DevName", camera != nullptr ? monitor.strDevName.c_str() : "");
