@@ -62,7 +62,9 @@ void CVistarelDlg::SetModuleScreen(int module, int screenNo) {
       if (m_pCfgManagerDlg != nullptr) m_pCfgManagerDlg->SetOnExtScreen(flag);
       break;
     case kModuleWall:
-      if (m_pTVWallManager != nullptr) m_pTVWallManager->SetActive(flag);
+      if (m_pTVWallManager == nullptr) return;
+      m_pTVWallManager->m_nScreenNo = screenNo;
+      m_pTVWallManager->SetActive(flag);
       break;
     case kModuleMap:
       if (m_pMapManagerDlg != nullptr) m_pMapManagerDlg->SetActive(flag);

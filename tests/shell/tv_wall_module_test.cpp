@@ -119,6 +119,7 @@ TEST_F(TVWallModuleTest, OnAnExtensionMonitorThePageHasItsOwnPanelAndToolbarAndT
   CTVWallManager* page = dlg.m_pTVWallManager;
   EXPECT_EQ(page->geometry(), QRect(1024, 0, 1024, 768));
   EXPECT_TRUE(page->IsActive());
+  EXPECT_EQ(page->m_nScreenNo, 1);
   EXPECT_TRUE(page->GetDeviceList()->isVisible());
   EXPECT_EQ(page->GetDeviceList()->geometry(), QRect(0, 40, 220, 728));
   EXPECT_TRUE(page->GetToolbar()->isVisible());
@@ -134,6 +135,7 @@ TEST_F(TVWallModuleTest, OnAnExtensionMonitorThePageHasItsOwnPanelAndToolbarAndT
 
   move();  // back to the main window
   EXPECT_FALSE(page->IsActive());
+  EXPECT_EQ(page->m_nScreenNo, 0);
   EXPECT_EQ(page->GetToolbar()->GetPageActive(), 0);
   EXPECT_FALSE(page->GetDeviceList()->isVisible());
   const RECT area = dlg.Layout().PageRect();
