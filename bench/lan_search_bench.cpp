@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const int trees = argc > 2 ? std::max(0, std::atoi(argv[2])) : 5;
   QUdpSocket free;
-  free.bind(QHostAddress(QString::fromLatin1(findro::kDiscoveryGroup)), 0);
+  free.bind(QHostAddress(QString::fromLatin1(findro::kDiscoveryGroup)), 0, QUdpSocket::DontShareAddress);
   const quint16 port = free.localPort();
   free.close();
   FindroSettings& settings = FindroSettingsForNewSearches();

@@ -48,7 +48,10 @@ void LanSearch::Start(int search, const FindroSettings& settings) {
     auto probe = std::make_unique<Probe>();
     probe->network = network;
     probe->socket = new QUdpSocket(this);
-    if (!probe->socket->bind(network.address, 0) || !SendOutOf(probe->socket, network.address)) {
+    // A port of its own (no address reuse: a second socket on the same port,
+    // another search of this machine, would be given some of the answers).
+    if (!probe->socket->bind(network.address, 0, QUdpSocket::DontShareAddress) ||
+        !SendOutOf(probe->socket, network.address)) {
       qCWarning(lcFindro, "cannot probe from %s (%s): %s", qPrintable(network.address.toString()),
                 qPrintable(network.interfaceName), qPrintable(probe->socket->errorString()));
       delete probe->socket;

@@ -8,10 +8,11 @@
 #include "maker/findro/discovery_message.h"
 
 quint16 FreeDiscoveryPort() {
-  // A socket bound without sharing gets a port that no socket holds, on the
-  // group address as on any other.
+  // A socket bound without any sharing (without SO_REUSEADDR too: the kernel
+  // would hand it a port that the sharing sockets of other tests' devices
+  // hold) gets a port that no socket on the group address holds.
   QUdpSocket probe;
-  probe.bind(QHostAddress(QString::fromLatin1(findro::kDiscoveryGroup)), 0);
+  probe.bind(QHostAddress(QString::fromLatin1(findro::kDiscoveryGroup)), 0, QUdpSocket::DontShareAddress);
   return probe.localPort();
 }
 
