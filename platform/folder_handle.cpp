@@ -101,14 +101,7 @@ bool FolderHandle::Stat(const std::string& nativeName, struct stat* status) cons
 
 int FolderHandle::OpenFile(const std::string& nativeName) const {
   if (fd_ < 0 || !IsLevelName(nativeName)) return -1;
-  const int fd = ::openat(fd_, nativeName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+  return ::openat(fd_, nativeName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
 bool FolderHandle::RemoveEntry(const std::string& nativeName, int* error) const {

@@ -53,8 +53,10 @@ class FolderHandle {
   // The entry's own status (a link's, not its target's); false when missing.
   bool Stat(const std::string& nativeName, struct stat* status) const;
 
-  // A descriptor of a regular file of the folder, opened for reading; -1 for a
-  // link or anything but a regular file. The caller closes it.
+  // A descriptor of an entry opened for reading, never through a link (-1 for
+  // a link); the open never blocks (a special file gives a descriptor that
+  // reads fail on). The caller knows what the entry is (List, Stat) and
+  // closes the descriptor.
   int OpenFile(const std::string& nativeName) const;
 
   // Removes a file or a link (the link itself, never what it points to). A

@@ -44,25 +44,25 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
 
 int RecFileSecondsFromSummary(int fd, const struct stat& status) {
   using namespace recordfile;
+  // One read of the header's first bytes: the summary is written after
+  // everything it describes (the index, the header's figures), and the file's
+  // length says that it still describes the file.
   uint8_t head[kSummaryAt + kSummarySize];
   if (!ReadAt(fd, 0, head, sizeof head)) return -1;
   Summary summary;
-  if (!DecodeSummary(head + kSummaryAt, &summary)) return -1;
-  if (static_cast<uint64_t>(status.st_size) != summary.fileLength) return -1;
-
-  // Where the reader looks for the index: the "movi" list's end.
+  if (!DecodeSummary(head + kSummaryAt, &summary) || static_cast<uint64_t>(status.st_size) != summary.fileLength) {
+    return -1;
+  }
+  // The reader finds the "movi" list where the layout puts it, and the index
+  // inside the file.
   const uint32_t streams = U32(head + kStreamCountAt);
   if (streams != 1 && streams != 2) return -1;
   const uint32_t movi = streams == 2 ? kMoviTwoStreams : kMoviOneStream;
   const uint32_t candidate = streams == 2 ? U32(head + kHdrlSizeAt) + 16 : U32(head + kRiffSizeAt) + 4;
   if (candidate >= kCandidateLow && candidate <= kCandidateHigh && candidate != movi) return -1;
-  uint8_t moviSize[4];
-  uint8_t index[8];
-  if (!ReadAt(fd, movi - 4, moviSize, sizeof moviSize)) return -1;
-  if (static_cast<uint64_t>(movi) + U32(moviSize) != summary.indexAt) return -1;
-  if (!ReadAt(fd, summary.indexAt, index, sizeof index) || std::memcmp(index, "idx1", 4) != 0) return -1;
-  const uint64_t indexLength = U32(index + 4);
-  if (indexLength / 16 != summary.indexEntries || summary.indexAt + 8 + indexLength > summary.fileLength) return -1;
+  if (summary.indexAt < movi || summary.indexAt + 8 + static_cast<uint64_t>(summary.indexEntries) * 16 > summary.fileLength) {
+    return -1;
+  }
 
   if (summary.videoChunks == 0) return 0;  // the reader refuses a file without video
   uint32_t rate = U32(head + kFrameRateAt);
@@ -70,6 +70,8 @@ int RecFileSecondsFromSummary(int fd, const struct stat& status) {
   const uint32_t seconds = summary.videoChunks / rate;
   return seconds == 0 ? 1 : static_cast<int>(seconds);
 }
+
+CRecFileSeconds::CRecFileSeconds() { entries_.reserve(kMaxEntries); }
 
 CRecFileSeconds& CRecFileSeconds::Shared() {
   static CRecFileSeconds shared;
@@ -102,8 +104,8 @@ bool CRecFileSeconds::Find(const std::string& path, const struct stat& status, i
   const auto it = entries_.find(path);
   if (it == entries_.end()) return false;
   const Entry& e = it->second;
-  if (e.size != status.st_size || !SameTime(e.mtime, status.st_mtim) || e.inode != status.st_ino ||
-      e.device != status.st_dev) {
+  if (e.size != status.st_size || !SameTime(e.mtime, status.st_mtim) || !SameTime(e.ctime, status.st_ctim) ||
+      e.inode != status.st_ino || e.device != status.st_dev) {
     return false;
   }
   *seconds = e.seconds;
@@ -113,7 +115,7 @@ bool CRecFileSeconds::Find(const std::string& path, const struct stat& status, i
 void CRecFileSeconds::Keep(const std::string& path, const struct stat& status, int seconds) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (entries_.size() >= kMaxEntries && entries_.find(path) == entries_.end()) entries_.clear();
-  entries_[path] = Entry{status.st_size, status.st_mtim, status.st_ino, status.st_dev, seconds};
+  entries_[path] = Entry{status.st_size, status.st_mtim, status.st_ctim, status.st_ino, status.st_dev, seconds};
 }
 
 void CRecFileSeconds::Clear() {

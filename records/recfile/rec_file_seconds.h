@@ -3,14 +3,15 @@
 // 1), or 0 when the reader refuses the file. The day map asks it of every file
 // of a day, so it reads as little as it can:
 //   - a file that the recorder closed carries a summary of its index in its
-//     header (clipta/record_file_layout.h): three small reads (the header's
-//     start, the movi list size, the index head) and no index;
+//     header (clipta/record_file_layout.h): one read of the header, no index;
 //   - any other file (another program's, one still being written, one whose
 //     recorder died) is opened by the reader (CRecFileReader), which reads its
 //     index or walks its chunks;
 //   - the figures of files that have not changed for a while are kept, keyed
-//     by path, size, modification time and inode (a bounded table, emptied when
-//     full), so a day shown again reads nothing but its folder.
+//     by path, size, modification and change times and inode (a bounded
+//     table, emptied when full), so a day shown again reads nothing but its
+//     folder. The change time cannot be set back: a file replaced by another
+//     of the same length and modification time is measured again.
 #pragma once
 
 #include <sys/stat.h>
@@ -32,6 +33,8 @@ class CRecFileSeconds {
   // A file unchanged for this long is taken to be finished with.
   static constexpr int kSettledSeconds = 2;
 
+  CRecFileSeconds();
+
   // The one table of the program (the search page and the relay threads share it).
   static CRecFileSeconds& Shared();
 
@@ -48,6 +51,7 @@ class CRecFileSeconds {
   struct Entry {
     off_t size = 0;
     struct timespec mtime {};
+    struct timespec ctime {};
     ino_t inode = 0;
     dev_t device = 0;
     int seconds = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -24,6 +25,13 @@ bool ServesRecord(const DevInfo& dev, const RecDayInfo& day, int channel) {
   const char last = length > 0 ? dev.DevName[length - 1] : '\0';
   const int nameChannel = last >= '0' && last <= '9' ? last - '0' : 0;
   return nameChannel == channel;
+}
+
+// The file name of a listed file (the part of its path after the last separator).
+std::string_view NameOf(const RecDayFile& file) {
+  const std::string_view path = file.strFilePath;
+  const size_t cut = paths::LastSeparator(path);
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
 // A file found in a folder, with its name for sorting.
@@ -118,7 +126,7 @@ void CRecDayMapBuilder::FillDayMapFromFolder(const RecDayFolder& folder, RecDayI
 
   // Two schemes that record the device into one storage path find the same
   // file twice: it is listed once, or a day would play it twice.
-  std::unordered_set<std::string> listed;
+  std::unordered_set<std::string_view> listed;
   for (const RecDayFile& file : pDay->lstFile) listed.insert(file.strFilePath);
   // Sorted by name, then merged in: a file goes in front of the first listed
   // file whose name compares greater, after those of equal names.
@@ -126,11 +134,9 @@ void CRecDayMapBuilder::FillDayMapFromFolder(const RecDayFolder& folder, RecDayI
                    [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
   std::list<RecDayFile> sorted;
   for (FoundFile& each : found) {
-    if (listed.insert(each.file.strFilePath).second) sorted.push_back(std::move(each.file));
+    if (!listed.count(each.file.strFilePath)) sorted.push_back(std::move(each.file));
   }
-  pDay->lstFile.merge(sorted, [](const RecDayFile& a, const RecDayFile& b) {
-    return paths::BaseName(a.strFilePath) < paths::BaseName(b.strFilePath);
-  });
+  pDay->lstFile.merge(sorted, [](const RecDayFile& a, const RecDayFile& b) { return NameOf(a) < NameOf(b); });
 }
 
 int CRecDayMapBuilder::GetRecFileSeconds(const char* pszFilePath) {

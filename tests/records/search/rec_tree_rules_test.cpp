@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fixed_text.h"
 #include "records/search/rec_day_map.h"
 #include "records/search/rec_file_search.h"
 #include "records/search/rec_folder_tree.h"
@@ -36,7 +37,7 @@ std::vector<std::string> Searched(const RecTree& tree, const DevInfo& dev) {
 // The day's files as the day map lists them: by device, and by address (a peer's by-date search).
 std::vector<std::string> Mapped(const RecTree& tree, const DevInfo& dev, bool byAddress) {
   RecDayInfo day;
-  std::snprintf(day.szDevIp, sizeof day.szDevIp, "%s", dev.IPAddr);
+  CopyFixedText(day.szDevIp, dev.IPAddr);
   day.wYear = 2026;
   day.wMonth = 3;
   day.byDay = 7;
@@ -49,7 +50,9 @@ std::vector<std::string> Mapped(const RecTree& tree, const DevInfo& dev, bool by
   }
   std::vector<std::string> names;
   for (const RecDayFile& file : day.lstFile) names.push_back(file.strFilePath.substr(file.strFilePath.size() - 10));
-  if (names.empty()) EXPECT_FALSE(DayMapHasRecords(day.szDayMap));
+  if (names.empty()) {
+    EXPECT_FALSE(DayMapHasRecords(day.szDayMap));
+  }
   return names;
 }
 
