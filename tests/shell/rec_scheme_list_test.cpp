@@ -22,21 +22,8 @@
 
 namespace {
 
-RecSchemeInfo* NewScheme(const char* name) {
-  auto* scheme = new RecSchemeInfo;
-  CopyFixedText(scheme->SchemeName, name);
-  CopyFixedText(scheme->StoragePath1, "D:\\");
-  scheme->OnOff = 0;
-  scheme->RecFileTime = 1800;
-  scheme->PreRecTime = 5;
-  scheme->DetRecTime = 60;
-  RecTime span;
-  span.TimeDuration = 1;
-  span.DayOfWeek = 8;
-  span.StartTime = TimeOfDay::FromHms(0, 0, 0);
-  span.EndTime = TimeOfDay::FromHms(23, 59, 59);
-  scheme->lstRecTime.push_back(span);
-  return scheme;
+RecSchemeInfo* AllDay(const char* name) {
+  return NewScheme(name, 0, TimeOfDay::FromHms(0, 0, 0), TimeOfDay::FromHms(23, 59, 59));
 }
 
 class RecSchemeListTest : public MainWindowTest {
@@ -71,9 +58,9 @@ class RecSchemeListTest : public MainWindowTest {
 TEST_F(RecSchemeListTest, TheSchemeListFollowsAddModifyDeleteAndAReturnToThePage) {
   ASSERT_TRUE(UseEnglishTexts());
   g_lstDevInfo = {Dev("C1", "Cam1", kDevTypeIpc, "", 1)};
-  RecSchemeInfo* standard = NewScheme("Default Strategy");
+  RecSchemeInfo* standard = AllDay("Default Strategy");
   standard->lstDev.push_back(g_lstDevInfo.front());
-  g_lstRecSchemeInfo = {standard, NewScheme("Night")};
+  g_lstRecSchemeInfo = {standard, AllDay("Night")};
   CVistarelDlg& dlg = Open();
   dlg.ShowCfgPage(2);
   EXPECT_EQ(Listed(), (std::vector<std::string>{"Default Strategy Cam1", "Night"}));

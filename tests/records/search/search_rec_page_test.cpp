@@ -5,12 +5,14 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/temp_folder.h"
 #include "core/fixed_text.h"
 #include "core/rec_scheme.h"
 #include "core/user_settings.h"
@@ -335,6 +337,22 @@ TEST(SearchForm, PagesSlotsKeysAndFolders) {
   EXPECT_EQ(RecSaveFolder(cam, tree.Schemes()), "E:\\store\\Record\\cam\\Remotion\\");
   tree.AddScheme("G:\\").lstDev.push_back(nvr);
   EXPECT_EQ(RecSaveFolder(nvr, tree.Schemes()), "G:\\Record\\NVR-A-ch2\\Remotion\\");
+  // Names that name no folder of the tree (a relay peer's too) stay inside it.
+  const DevInfo dots = MakeDevice(1, "..", "10.0.0.9", 0, "..");
+  EXPECT_EQ(RecSaveFolder(dots, tree.Schemes()), "D:\\Record\\_\\Remotion\\");
+  tree.AddScheme("H:\\").lstDev.push_back(dots);
+  EXPECT_EQ(RecSaveFolder(dots, tree.Schemes()), "H:\\Record\\_\\Remotion\\");
+  EXPECT_EQ(RelaySaveFolder("..", "a\\..\\..", {}), "D:\\Record\\VSS\\_\\_\\");
+  EXPECT_EQ(RelaySaveFolder("Server", "\x9C\x5C", {}), "D:\\Record\\VSS\\Server\\\x9C\x5C\\");
+  // A GBK name whose second byte is 0x5C is one level.
+  TempFolder temp;
+  paths::SetDriveRoot(temp.Path());
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(temp.Path() + "D")));  // the drive
+  EXPECT_TRUE(CreateSaveFolder("D:\\Record\\\x9C\x5C\xCB\xAE\\Remotion\\"));
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(temp.Path() + "D/Record/淺水/Remotion")).isDir());
+  EXPECT_EQ(QDir(QString::fromStdString(temp.Path() + "D/Record")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+            QStringList{"淺水"});
+  paths::SetDriveRoot("");
 }
 
 }  // namespace
