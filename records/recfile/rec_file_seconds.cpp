@@ -11,14 +11,10 @@
 
 namespace {
 
-constexpr uint32_t kDefaultFrameRate = 25;
 constexpr size_t kStreamCountAt = 56;
 constexpr size_t kFrameRateAt = 132;
 constexpr size_t kRiffSizeAt = 4;
 constexpr size_t kHdrlSizeAt = 16;
-// The reader trusts a header-size candidate for the "movi" position in here.
-constexpr uint32_t kCandidateLow = 9892;
-constexpr uint32_t kCandidateHigh = 19792;
 
 uint32_t U32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -59,14 +55,14 @@ int RecFileSecondsFromSummary(int fd, const struct stat& status) {
   if (streams != 1 && streams != 2) return -1;
   const uint32_t movi = streams == 2 ? kMoviTwoStreams : kMoviOneStream;
   const uint32_t candidate = streams == 2 ? U32(head + kHdrlSizeAt) + 16 : U32(head + kRiffSizeAt) + 4;
-  if (candidate >= kCandidateLow && candidate <= kCandidateHigh && candidate != movi) return -1;
+  if (candidate >= kRecMoviCandidateLow && candidate <= kRecMoviCandidateHigh && candidate != movi) return -1;
   if (summary.indexAt < movi || summary.indexAt + 8 + static_cast<uint64_t>(summary.indexEntries) * 16 > summary.fileLength) {
     return -1;
   }
 
   if (summary.videoChunks == 0) return 0;  // the reader refuses a file without video
   uint32_t rate = U32(head + kFrameRateAt);
-  if (rate == 0) rate = kDefaultFrameRate;
+  if (rate == 0) rate = kRecDefaultFrameRate;
   const uint32_t seconds = summary.videoChunks / rate;
   return seconds == 0 ? 1 : static_cast<int>(seconds);
 }
