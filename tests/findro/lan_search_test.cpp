@@ -54,7 +54,7 @@ TEST_F(LanSearchTest, SixteenCamerasAndAnNvrAreFoundAndRead) {
   for (const auto& [address, port] : ports) {
     const FindroDeviceInfo* camera = FindListed(listed, address);
     ASSERT_NE(camera, nullptr) << address;
-    EXPECT_EQ(FindroText(camera->SerialNo), "SN" + std::to_string(port));
+    EXPECT_EQ(FindroText(camera->SerialNo), "SN" + std::to_string(port) + "@" + address);
     EXPECT_EQ(FindroText(camera->Model), "IPC 200");
     EXPECT_EQ(FindroText(camera->NetMask), "255.0.0.0");
     EXPECT_EQ(FindroText(camera->GateWay), "127.0.0.254");

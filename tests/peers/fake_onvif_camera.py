@@ -190,6 +190,11 @@ class Camera:
         return ("onvif://www.onvif.org/type/video_encoder onvif://www.onvif.org/hardware/%s "
                 "onvif://www.onvif.org/name/%s" % (urllib.parse.quote(self.name), urllib.parse.quote(self.name)))
 
+    @property
+    def serial(self):
+        # Cameras on other addresses may have the same port: their address tells them apart.
+        return "SN%d" % self.port if self.host == "127.0.0.1" else "SN%d@%s" % (self.port, self.host)
+
     def answering(self):
         return not self.down()
 
@@ -322,8 +327,8 @@ class Camera:
         self.record("GetDeviceInformation")
         return envelope('<tds:GetDeviceInformationResponse><tds:Manufacturer>Test</tds:Manufacturer>'
                         '<tds:Model>%s</tds:Model><tds:FirmwareVersion>1.2.3</tds:FirmwareVersion>'
-                        '<tds:SerialNumber>SN%d</tds:SerialNumber><tds:HardwareId>HW1</tds:HardwareId>'
-                        '</tds:GetDeviceInformationResponse>' % (self.name, self.port))
+                        '<tds:SerialNumber>%s</tds:SerialNumber><tds:HardwareId>HW1</tds:HardwareId>'
+                        '</tds:GetDeviceInformationResponse>' % (self.name, self.serial))
 
     def op_GetCapabilities(self, node, path):
         self.record("GetCapabilities")
@@ -582,8 +587,8 @@ def web_page(camera, authorization, language):
     name = html.escape(camera.name)
     page = ('<!DOCTYPE html><html><head><meta charset="utf-8"><title>%s - web configuration</title></head>'
             '<body><h1 id="name">%s</h1><p>Model <span id="model">%s</span>, firmware 1.2.3, '
-            'serial SN%d.</p><p>Video: <span id="rtsp">%s</span></p></body></html>'
-            % (name, name, name, camera.port, html.escape(camera.rtsp[0])))
+            'serial %s.</p><p>Video: <span id="rtsp">%s</span></p></body></html>'
+            % (name, name, name, camera.serial, html.escape(camera.rtsp[0])))
     return 200, page.encode("utf-8"), []
 
 
