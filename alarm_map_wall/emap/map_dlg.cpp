@@ -114,15 +114,21 @@ bool CMapDlg::ViewAtRest() const { return PictureRect() == rect(); }
 
 void CMapDlg::SetDeviceAlarm(const char* devName, int state) {
   if (devName == nullptr || m_szCurMap.empty()) return;
-  if (!m_store.SetAlarm(devName, m_szCurMap, state)) return;
+  const MapDevInfo* point = m_store.SetAlarm(devName, m_szCurMap, state);
+  if (point == nullptr) return;
   if (ViewAtRest()) {
-    // Showing the map again at rest only changes this point's icon.
-    for (const MapDevInfo* point : m_store.PointsOn(m_szCurMap)) {
-      if (FieldText(point->szDevName) != devName) continue;
-      const QSize icon = m_iconAlarm.size().expandedTo(m_iconCamera.size());
-      update(QRect(ToQPoint(mapgeom::IconCorner(POINT{point->x, point->y})), icon));
+    // Showing the map again at rest only changes this point's icon. Many
+    // icons at once (many alarms in one tick) are repainted whole: a region
+    // of hundreds of rectangles costs more to gather than the repaint.
+    if (m_nIconUpdates < 0) return;  // the whole window is to be repainted already
+    if (++m_nIconUpdates > kIconUpdatesApart) {
+      m_nIconUpdates = -1;
+      update();
       return;
     }
+    const QSize icon = m_iconAlarm.size().expandedTo(m_iconCamera.size());
+    update(QRect(ToQPoint(mapgeom::IconCorner(POINT{point->x, point->y})), icon));
+    return;
   }
   ShowMap(m_szCurMap.c_str());
 }
@@ -202,34 +208,61 @@ const std::vector<CMapDlg::Label>& CMapDlg::Labels() {
   return m_labels;
 }
 
-void CMapDlg::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
-  const QRect clip = event->rect();
-  const QRect picture = PictureRect();
-  const bool drawPicture = !m_strPicture.empty() && !m_picture.IsNull();
-  const QRegion bare = drawPicture ? QRegion(clip).subtracted(picture) : QRegion(clip);
-  for (const QRect& part : bare) painter.fillRect(part, kBackground);
-  if (drawPicture) m_picture.Draw(painter, picture, clip);
-  if (m_szCurMap.empty()) return;
+// The map at rest (the picture over the client area) is drawn from a layer
+// kept until the picture, the points or the size change: the picture, the
+// links and the names. The icons, whose looks blink, are drawn over it.
+const QImage& CMapDlg::BaseLayer() {
+  const BaseKey key{m_picture.Serial(), m_store.Generation(), size(), m_szCurMap, m_strPicture.empty()};
+  if (!m_base.isNull() && m_baseKey == key) return m_base;
+  m_base = QImage(size(), QImage::Format_RGB32);
+  m_base.fill(kBackground);
+  QPainter painter(&m_base);
+  if (!m_strPicture.empty()) m_picture.Draw(painter, rect(), rect());
+  DrawLinksAndNames(painter, rect());
+  m_baseKey = key;
+  return m_base;
+}
 
-  auto drawIcon = [&](const QImage& icon, POINT at) {
-    const QRect box(ToQPoint(mapgeom::IconCorner(at)), icon.size());
-    if (!icon.isNull() && box.intersects(clip)) painter.drawImage(box.topLeft(), icon);
-  };
-  for (const MapInfo* sub : m_store.SubMapsOf(m_szCurMap)) drawIcon(m_iconLink, POINT{sub->x, sub->y});
+void CMapDlg::DrawIcon(QPainter& painter, const QImage& icon, POINT at, const QRect& clip) {
+  const QRect box(ToQPoint(mapgeom::IconCorner(at)), icon.size());
+  if (!icon.isNull() && box.intersects(clip)) painter.drawImage(box.topLeft(), icon);
+}
+
+void CMapDlg::DrawLinksAndNames(QPainter& painter, const QRect& clip) {
+  if (m_szCurMap.empty()) return;
+  for (const MapInfo* sub : m_store.SubMapsOf(m_szCurMap)) DrawIcon(painter, m_iconLink, POINT{sub->x, sub->y}, clip);
   const std::vector<Label>& labels = Labels();
   const std::vector<const MapDevInfo*> points = m_store.PointsOn(m_szCurMap);
   painter.setPen(Qt::black);
   for (size_t i = 0; i < points.size() && i < labels.size(); ++i) {
-    const POINT at{points[i]->x, points[i]->y};
-    drawIcon(points[i]->nAlarm != 0 ? m_iconAlarm : m_iconCamera, at);
-    const RECT box = mapgeom::NameBox(at, SIZE{labels[i].size.width(), labels[i].size.height()});
+    const RECT box = mapgeom::NameBox(POINT{points[i]->x, points[i]->y},
+                                      SIZE{labels[i].size.width(), labels[i].size.height()});
     const QRect name(box.left, box.top, box.right - box.left, box.bottom - box.top);
     if (!name.intersects(clip)) continue;
     // The names stand on white, as text is drawn by default, so they read on any picture.
     painter.fillRect(name, Qt::white);
     painter.drawText(name, Qt::AlignLeft | Qt::AlignTop, labels[i].text);
   }
+}
+
+void CMapDlg::paintEvent(QPaintEvent* event) {
+  m_nIconUpdates = 0;
+  QPainter painter(this);
+  const QRect clip = event->rect();
+  if (ViewAtRest()) {
+    const QImage& base = BaseLayer();
+    for (const QRect& part : event->region()) painter.drawImage(part.topLeft(), base, part);
+  } else {
+    const QRect picture = PictureRect();
+    const bool drawPicture = !m_strPicture.empty() && !m_picture.IsNull();
+    const QRegion bare = drawPicture ? QRegion(clip).subtracted(picture) : QRegion(clip);
+    for (const QRect& part : bare) painter.fillRect(part, kBackground);
+    if (drawPicture) m_picture.Draw(painter, picture, clip);
+    DrawLinksAndNames(painter, clip);
+  }
+  if (m_szCurMap.empty()) return;
+  for (const MapDevInfo* point : m_store.PointsOn(m_szCurMap))
+    DrawIcon(painter, point->nAlarm != 0 ? m_iconAlarm : m_iconCamera, POINT{point->x, point->y}, clip);
 }
 
 void CMapDlg::resizeEvent(QResizeEvent* event) {

@@ -33,6 +33,7 @@ class CMapVideodlg;
 class CResMsgDlg;
 class QAction;
 class QMenu;
+class QPainter;
 struct DevInfo;
 
 class CMapDlg : public CDialog {
@@ -126,6 +127,9 @@ class CMapDlg : public CDialog {
     QSize size;
   };
   const std::vector<Label>& Labels();
+  const QImage& BaseLayer();
+  void DrawLinksAndNames(QPainter& painter, const QRect& clip);
+  static void DrawIcon(QPainter& painter, const QImage& icon, POINT at, const QRect& clip);
   const MapListPanel& PanelOfPage() const { return m_bPageOnExtScreen ? m_pagePanel : m_mainPanel; }
   void SelectInBothPanels(const std::string& map);
   bool ViewAtRest() const;
@@ -170,6 +174,20 @@ class CMapDlg : public CDialog {
   QImage m_iconAlarm;
   QCursor m_cursors[4];  // arrow, zoom in, zoom out, move
 
+  // The map at rest without its icons, and what it was drawn from.
+  struct BaseKey {
+    uint64_t picture = 0;
+    uint64_t points = 0;
+    QSize size;
+    std::string map;
+    bool noPicture = true;
+    bool operator==(const BaseKey&) const = default;
+  };
+  QImage m_base;
+  BaseKey m_baseKey;
+  // Icons asked to be repainted since the last repaint; -1: the whole window.
+  static constexpr int kIconUpdatesApart = 32;
+  int m_nIconUpdates = 0;
   // The names of the shown map's points, measured once for its points.
   std::vector<Label> m_labels;
   uint64_t m_labelsGeneration = ~0ULL;

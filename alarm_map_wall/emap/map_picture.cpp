@@ -12,6 +12,14 @@ namespace {
 constexpr int kMaxReduction = 8;  // the picture decoders reduce by 1/2, 1/4 or 1/8 while decoding
 constexpr int kSmallestLevel = 64;
 
+// The picture decoders refuse pictures above an allocation limit (128 MB by
+// default): the largest picture held whole, with its alpha, must fit.
+void AllowLargestPicture() {
+  const int needed = static_cast<int>(CMapPicture::kMaxPixels * 4 / (1024 * 1024)) + 1;
+  if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < needed)
+    QImageReader::setAllocationLimit(needed);
+}
+
 QSize Reduced(QSize size, int by) { return QSize((size.width() + by - 1) / by, (size.height() + by - 1) / by); }
 
 bool Covers(QSize size, QSize view) { return size.width() >= view.width() && size.height() >= view.height(); }
@@ -55,6 +63,7 @@ QSize CMapPicture::DecodeSize(QSize size) {
 
 void CMapPicture::Clear() {
   ++m_generation;
+  ++m_serial;
   m_wanted->store(m_generation);
   m_path.clear();
   m_natural = QSize();
@@ -65,6 +74,7 @@ void CMapPicture::Clear() {
 bool CMapPicture::Load(const std::string& path, QSize view) {
   if (path == m_path) return !m_levels.empty();  // loaded, or refused, already
   Clear();
+  AllowLargestPicture();
   m_path = path;
   const int64_t bytes = fileapi::Size(path);
   if (bytes < 0) {
@@ -110,6 +120,7 @@ bool CMapPicture::Load(const std::string& path, QSize view) {
              original.height(), m_natural.width(), m_natural.height());
   }
   m_levels.push_back(std::move(image));
+  ++m_serial;
   if (first != m_natural) StartWorker(native, original, m_generation);
   return true;
 }
@@ -123,8 +134,14 @@ void CMapPicture::StartWorker(const std::string& nativePath, QSize original, uin
     auto stillWanted = [&] { return wanted->load() == generation; };
     auto levels = std::make_shared<Levels>();
     levels->generation = generation;
-    QImage whole = stillWanted() ? Decode(nativePath, original, natural, nullptr) : QImage();
-    if (!whole.isNull()) levels->images.push_back(std::move(whole));
+    QString error;
+    QImage whole = stillWanted() ? Decode(nativePath, original, natural, &error) : QImage();
+    if (!whole.isNull()) {
+      levels->images.push_back(std::move(whole));
+    } else if (stillWanted()) {
+      WriteLog(6, "CMapDlg::ShowMap(): the map picture %s cannot be decoded whole (%s); it stays reduced",
+               nativePath.c_str(), error.toUtf8().constData());
+    }
     while (!levels->images.empty() && stillWanted()) {
       const QImage& last = levels->images.back();
       const QSize half = Reduced(last.size(), 2);
@@ -152,6 +169,7 @@ bool CMapPicture::Take(const std::shared_ptr<Levels>& levels) {
   ReapWorkers(false);
   if (levels == nullptr || levels->generation != m_generation || levels->images.empty()) return false;
   m_levels = levels->images;
+  ++m_serial;
   return true;
 }
 

@@ -61,6 +61,8 @@ class CMapPicture {
   bool IsNull() const { return m_levels.empty(); }
   const std::string& Path() const { return m_path; }
   QSize NaturalSize() const { return m_natural; }
+  // Changes whenever what Draw draws changes (a picture loaded, taken whole or cleared).
+  uint64_t Serial() const { return m_serial; }
   // True once the whole picture is in place (not only the reduced one).
   bool IsWhole() const { return !m_levels.empty() && m_levels.front().size() == m_natural; }
 
@@ -80,6 +82,7 @@ class CMapPicture {
   QSize m_natural;
   std::vector<QImage> m_levels;
   uint64_t m_generation = 0;
+  uint64_t m_serial = 0;
   ReadyCallback m_ready;
 
   struct Worker {

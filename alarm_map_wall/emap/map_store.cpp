@@ -159,12 +159,12 @@ bool CMapStore::RemovePoint(std::string_view devName) {
   return true;
 }
 
-bool CMapStore::SetAlarm(std::string_view devName, std::string_view map, int state) {
+const MapDevInfo* CMapStore::SetAlarm(std::string_view devName, std::string_view map, int state) {
   for (MapDevInfo& point : m_points) {
     if (FieldText(point.szDevName) == devName && FieldText(point.szMapName) == map) {
       point.nAlarm = state;
-      return true;
+      return &point;
     }
   }
-  return false;
+  return nullptr;
 }

@@ -56,9 +56,9 @@ class CMapStore {
   bool PlacePoint(std::string_view map, std::string_view devName, POINT at);
   // Removes the first point of the device on any map; false when it has none.
   bool RemovePoint(std::string_view devName);
-  // Sets the alarm look of the device's first point on `map`; false when the
-  // device has no point there.
-  bool SetAlarm(std::string_view devName, std::string_view map, int state);
+  // Sets the alarm look of the device's first point on `map`: that point, or
+  // null when the device has no point there.
+  const MapDevInfo* SetAlarm(std::string_view devName, std::string_view map, int state);
 
  private:
   std::vector<MapInfo> m_maps;

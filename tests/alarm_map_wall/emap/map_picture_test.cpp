@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -161,6 +162,25 @@ TEST_F(MapPictureTest, ALargePictureShowsReducedAtOnceAndWholeLater) {
   partPainter.end();
   EXPECT_NE(part.pixel(10, 50), QColor(Qt::black).rgb());
   EXPECT_EQ(part.pixel(80, 50), QColor(Qt::black).rgb());
+}
+
+// The largest picture held whole, a photograph-sized plan made by ffmpeg,
+// is decoded whole (the decoders' default allocation limit is smaller).
+TEST_F(MapPictureTest, APictureOfTheLargestSizeIsDecodedWhole) {
+  QProcess ffmpeg;
+  ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "color=c=0x406080:s=8000x6000", "-frames:v", "1", "-y",
+                          QString::fromStdString(File("plan.jpg"))});
+  ASSERT_TRUE(ffmpeg.waitForFinished(120000));
+  ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+  CMapPicture picture;
+  Listen(picture);
+  ASSERT_TRUE(picture.Load(Ansi("plan.jpg"), QSize(1600, 900)));
+  EXPECT_EQ(picture.NaturalSize(), QSize(8000, 6000));
+  const auto whole = WaitReady();
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->images.front().size(), QSize(8000, 6000));
+  ASSERT_TRUE(picture.Take(whole));
+  EXPECT_TRUE(picture.IsWhole());
 }
 
 // The worker's result for a picture no longer shown is not taken.
