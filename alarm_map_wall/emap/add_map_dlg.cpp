@@ -18,8 +18,7 @@ constexpr UINT kSelectMap = 1009;   // "please select the map!"
 
 CAddMapDlg::CAddMapDlg(CMapDlg* mapDlg) : CDialog(IDD, mapDlg), m_pMapDlg(mapDlg) {
   m_choose = [](QWidget* parent) {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("File(*.jpg)"), nullptr,
-                                        QFileDialog::ReadOnly);
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("File(*.jpg)"));
   };
 }
 

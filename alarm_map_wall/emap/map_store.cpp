@@ -108,7 +108,7 @@ bool CMapStore::DeleteMap(std::string_view name, std::string* parent) {
   std::erase_if(m_points, [&](const MapDevInfo& point) { return isGone(FieldText(point.szMapName)); });
   std::erase_if(m_maps, [&](const MapInfo& map) { return isGone(FieldText(map.szName)); });
   ++m_generation;
-  if (parent != nullptr) *parent = isGone(kept) ? std::string() : kept;
+  if (parent != nullptr) *parent = isGone(kept) || FindMap(kept) == nullptr ? std::string() : kept;
   return true;
 }
 

@@ -37,7 +37,8 @@ class CMapStore {
   bool AddMap(std::string_view name, std::string_view picture, int type, std::string_view parent, POINT link);
   // Removes the map, every map below it (its sub-maps, theirs ...) and every
   // camera point on them. False when there is no such map; else `parent` is
-  // the removed map's parent name (empty when that went with it).
+  // the removed map's parent name (empty when there is no such map, or when
+  // it went with it).
   bool DeleteMap(std::string_view name, std::string* parent);
   // The map's name with the names of every map below it.
   std::set<std::string> MapAndMapsBelow(std::string_view name) const;

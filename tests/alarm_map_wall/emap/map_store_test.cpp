@@ -101,6 +101,10 @@ TEST(MapStore, ALoopOfParentsIsDeletedWhole) {
   EXPECT_TRUE(store.Points().empty());
   ASSERT_TRUE(store.DeleteMap("C", &parent));
   EXPECT_TRUE(store.Maps().empty());
+  // A parent that is no map (a damaged file) is no parent to show either.
+  store.AddMap("Orphan", "/o.jpg", 1, "Nowhere", POINT{});
+  ASSERT_TRUE(store.DeleteMap("Orphan", &parent));
+  EXPECT_EQ(parent, "");
 }
 
 TEST(MapStore, PointsBelowAMapAreFoundThroughItsSubMaps) {
