@@ -7,10 +7,9 @@
 
 #include "alarm_map_wall/emap/map_dlg.h"
 #include "alarm_map_wall/emap/map_video_dlg.h"
-#include "core/module_path.h"
 #include "live/toolbar/video_toolbar_buttons.h"
 #include "live/toolbar/video_toolbar_dlg.h"
-#include "ui/gdi_manager.h"
+#include "ui/page_background.h"
 
 CMapManagerDlg::CMapManagerDlg(int left, int top, int right, int bottom, QWidget* parent)
     : CDialog(IDD, parent), m_rcPlace(left, top, right - left, bottom - top) {}
@@ -88,13 +87,6 @@ void CMapManagerDlg::moveEvent(QMoveEvent* event) {
 }
 
 void CMapManagerDlg::paintEvent(QPaintEvent* event) {
-  if (m_background.size() != size()) {
-    m_background = QImage(size(), QImage::Format_RGB32);
-    m_background.fill(QColor(230, 229, 227));
-    QPainter into(&m_background);
-    CGdiManger gdi;
-    gdi.DrawImageFile(GetModuleDir() + "Images\\Pagebk.jpg", RECT{0, 0, width(), height()}, &into);
-  }
   QPainter painter(this);
-  painter.drawImage(event->rect(), m_background, event->rect());
+  m_background.Paint(painter, size(), event->rect());
 }

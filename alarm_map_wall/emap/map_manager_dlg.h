@@ -4,13 +4,13 @@
 // main window the main window's panel and toolbar serve it.
 #pragma once
 
-#include <QImage>
 #include <QRect>
 #include <functional>
 
 #include "alarm_map_wall/alarm/alarm_host.h"
 #include "alarm_map_wall/emap/map_host.h"
 #include "platform/dialog.h"
+#include "ui/page_background.h"
 
 class CDeviceListDlg;
 class CMapDlg;
@@ -68,5 +68,5 @@ class CMapManagerDlg : public CDialog {
   AlarmHost m_videoHost;
   MapPagePanel m_panel;
   CVideoToolbarDlg* m_pToolbar = nullptr;
-  QImage m_background;
+  CPageBackground m_background;
 };
