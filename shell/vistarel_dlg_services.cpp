@@ -20,12 +20,15 @@
 #include "records/search/search_rec_dlg.h"
 #include "relay/login/vss_info.h"
 #include "settings/hosts/dlg_remote_config.h"
+#include "settings/hosts/setting_long_dlg.h"
 #include "settings/devices/setting_dev_info_dlg.h"
 #include "settings/maintenance/setting_maint_dlg.h"
 #include "settings/record/setting_record_dlg.h"
 #include "settings/users/setting_user_info_dlg.h"
 #include "shell/cfg_manager_dlg.h"
+#include "shell/dev_tree.h"
 #include "shell/device_list_dlg.h"
+#include "shell/live_controls.h"
 #include "shell/module_rights.h"
 #include "shell/user_list_dlg.h"
 #include "shell/view_state.h"
@@ -137,6 +140,15 @@ void CVistarelDlg::ShowDevInfo(DevGroupInfo* group) {
   if (m_pCfgManagerDlg != nullptr && group != nullptr) m_pCfgManagerDlg->GetDevInfoDlg()->DisplayGroupInfo(group);
 }
 
+void CVistarelDlg::ShowVssInfo(const CString& serverName) {
+  if ((g_nCurModule == kModuleCfg || IsOnExtScreen(kModuleCfg)) && m_pCfgManagerDlg != nullptr && g_nCfgPage == 0)
+    m_pCfgManagerDlg->GetDevInfoDlg()->DisplayVssInfo(serverName);
+}
+
+// The controls exist once the device tree's timer ran CDevTree::Init, which
+// also registers every record of the list: until then a new record waits for it.
+DevControls CVistarelDlg::GetDevControls() { return DevControls{g_pGimbroCtrl, g_pGimbroEvents, g_pStrevaCtrl}; }
+
 void CVistarelDlg::OnDevSelected(DevInfo* dev) {
   if (dev == nullptr) return;
   if ((g_nCurModule == kModuleCfg || IsOnExtScreen(kModuleCfg)) && m_pCfgManagerDlg != nullptr) {
@@ -144,6 +156,7 @@ void CVistarelDlg::OnDevSelected(DevInfo* dev) {
       case 0: m_pCfgManagerDlg->GetDevInfoDlg()->DisplayDevInfo(dev); break;
       case 3: m_pCfgManagerDlg->GetRemoteConfigDlg()->ShowRemoteConfig(dev); break;
       case 4: m_pCfgManagerDlg->GetMaintDlg()->DisplayDevInfo(dev); break;
+      case 5: m_pCfgManagerDlg->GetLongDlg()->ChangeCmdObj(dev); break;
       default: break;
     }
   }

@@ -1,15 +1,18 @@
 #include "ui/page_background.h"
 
+#include <QPaintEvent>
 #include <QPainter>
+#include <QWidget>
 
 #include "core/module_path.h"
 
-void CPageBackground::Paint(QPainter& painter, QSize size, const QRect& area) {
-  if (m_image.size() != size) {
-    m_image = QImage(size, QImage::Format_RGB32);
-    m_image.fill(QColor(230, 229, 227));
+void CPageBackground::Paint(QWidget* page, QPaintEvent* event) {
+  if (m_image.size() != page->size()) {
+    m_image = QImage(page->size(), QImage::Format_RGB32);
+    m_image.fill(m_plain);
     QPainter into(&m_image);
-    m_gdi.DrawImageFile(GetModuleDir() + "Images\\Pagebk.jpg", RECT{0, 0, size.width(), size.height()}, &into);
+    m_gdi.DrawImageFile(GetModuleDir() + "Images\\Pagebk.jpg", RECT{0, 0, page->width(), page->height()}, &into);
   }
-  painter.drawImage(area, m_image, area);
+  QPainter painter(page);
+  painter.drawImage(event->rect(), m_image, event->rect());
 }

@@ -1,22 +1,25 @@
-// The pages' background: the skin's "Images\Pagebk.jpg" stretched over a page
-// (a light grey where the picture is missing), drawn once for the page's size
-// and kept until the size changes.
+// The background picture of a module page ("Images\\Pagebk.jpg" of the
+// program folder), stretched over the page and kept until the page's size
+// changes; where the picture is missing, the page's plain colour.
 #pragma once
 
+#include <QColor>
 #include <QImage>
-#include <QSize>
 
 #include "ui/gdi_manager.h"
 
-class QPainter;
-class QRect;
+class QPaintEvent;
+class QWidget;
 
 class CPageBackground {
  public:
-  // Paints the part `area` of the background of a page of `size`.
-  void Paint(QPainter& painter, QSize size, const QRect& area);
+  explicit CPageBackground(QColor plain = QColor(230, 229, 227)) : m_plain(plain) {}
+
+  // Draws the part of `page` that `event` repaints.
+  void Paint(QWidget* page, QPaintEvent* event);
 
  private:
-  CGdiManger m_gdi;
+  QColor m_plain;
   QImage m_image;
+  CGdiManger m_gdi;
 };

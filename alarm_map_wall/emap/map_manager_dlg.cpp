@@ -1,7 +1,6 @@
 #include "alarm_map_wall/emap/map_manager_dlg.h"
 
 #include <QGuiApplication>
-#include <QPainter>
 #include <QPaintEvent>
 #include <QScreen>
 
@@ -87,6 +86,5 @@ void CMapManagerDlg::moveEvent(QMoveEvent* event) {
 }
 
 void CMapManagerDlg::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
-  m_background.Paint(painter, size(), event->rect());
+  m_background.Paint(this, event);
 }

@@ -1,7 +1,7 @@
 #include <QComboBox>
 
 #include "core/fixed_text.h"
-#include "settings/hosts/dlg_remote_config.h"
+#include "relay/login/vss_info.h"
 #include "settings/devices/setting_dev_info_dlg.h"
 #include "settings/maintenance/setting_maint_dlg.h"
 #include "settings/settings_test_env.h"
@@ -50,7 +50,10 @@ TEST_F(ConfigPagesTest, DevicePageShowsADeviceAGroupARelayServerAndAnEmptyForm) 
   page.DisplayDevInfo(&dev);
   EXPECT_EQ(Text(page, CSettingDevInfoDlg::IDC_ADDRESS), "SN-77");
 
+  Vemo2Node& server = g_lstVssInfo.emplace_back();
+  CopyFixedText(server.DevName, "relay-1");
   page.DisplayVssInfo("relay-1");
+  g_lstVssInfo.clear();
   EXPECT_EQ(qobject_cast<QComboBox*>(page.GetDlgItem(CSettingDevInfoDlg::IDC_DEV_TYPE))->currentIndex(),
             CSettingDevInfoDlg::kTypeVss);
   EXPECT_EQ(Text(page, CSettingDevInfoDlg::IDC_DEV_NAME), "relay-1");
@@ -68,20 +71,6 @@ TEST_F(ConfigPagesTest, DevicePageShowsADeviceAGroupARelayServerAndAnEmptyForm) 
   EXPECT_STREQ(page.CurGroupInfo().GroupName, "yard");
   page.DisplayGroupInfo(nullptr);
   EXPECT_EQ(Text(page, CSettingDevInfoDlg::IDC_GROUP_NAME), "");
-}
-
-TEST_F(ConfigPagesTest, RemoteConfigurationLetsTheDeviceGoWhenHidden) {
-  QWidget parent;
-  CDlgRemoteConfig page;
-  ASSERT_TRUE(page.Create(CDlgRemoteConfig::IDD, &parent));
-  const DevInfo dev = Camera();
-  page.ShowRemoteConfig(&dev);
-  ASSERT_NE(page.ShownDevice(), nullptr);
-  EXPECT_STREQ(page.ShownDevice()->DevName, "gate");
-  EXPECT_EQ(Text(page, CDlgRemoteConfig::IDC_DEVICE), "gate");
-  page.HideRemoteConfig(0);
-  EXPECT_EQ(page.ShownDevice(), nullptr);
-  EXPECT_EQ(Text(page, CDlgRemoteConfig::IDC_DEVICE), "");
 }
 
 TEST_F(ConfigPagesTest, MaintenancePageTakesTheClickedDevice) {

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
-#include <QPainter>
 #include <QPaintEvent>
 #include <cstdlib>
 
@@ -136,8 +135,7 @@ void CSearchAlarmDlg::moveEvent(QMoveEvent* event) {
 }
 
 void CSearchAlarmDlg::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
-  m_background.Paint(painter, size(), event->rect());
+  m_background.Paint(this, event);
 }
 
 void CSearchAlarmDlg::SetDeviceListPanel(CDeviceListDlg* panel, QWidget* panelWidget) {
