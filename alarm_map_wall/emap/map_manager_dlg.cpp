@@ -78,7 +78,7 @@ void CMapManagerDlg::resizeEvent(QResizeEvent* event) {
 void CMapManagerDlg::moveEvent(QMoveEvent* event) {
   CDialog::moveEvent(event);
   // In the main window the page keeps its place; on a monitor of its own it follows the monitor.
-  if (m_bInit && !m_bOwnPanels && parentWidget() != nullptr && m_rcPlace.isValid() && geometry() != m_rcPlace) {
+  if (m_bInit && !isWindow() && m_rcPlace.isValid() && geometry() != m_rcPlace) {
     setGeometry(m_rcPlace);
     return;
   }
