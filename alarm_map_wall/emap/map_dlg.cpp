@@ -2,7 +2,6 @@
 // and the map files. The mouse and the context menu are in map_dlg_input.cpp.
 #include "alarm_map_wall/emap/map_dlg.h"
 
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QMoveEvent>
 #include <QPainter>
@@ -35,8 +34,8 @@ QPoint ToQPoint(POINT p) { return QPoint(p.x, p.y); }
 
 CMapDlg::CMapDlg(QWidget* parent) : CDialog(IDD, parent) {
   m_confirm = [this](const QString& text) {
-    return QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), text,
-                                QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    return QMessageBox::warning(this, QStringLiteral("Vemo"), text, QMessageBox::Ok | QMessageBox::Cancel) ==
+           QMessageBox::Ok;
   };
 }
 
