@@ -13,6 +13,7 @@
 #include "fake_device_process.h"
 #include "fake_nvr_process.h"
 #include "findro_test_support.h"
+#include "list_lock_probe.h"
 #include "pelk/pelk_testing.h"
 #include "platform/ip_address_ctrl.h"
 #include "ui/image_button.h"
@@ -188,6 +189,18 @@ TEST_F(DevicePageSearchTest, ACameraAtTheAddressOfAListedDeviceCountsAsDone) {
   EXPECT_EQ(ClickForMessage(CSettingDevInfoDlg::IDC_BTN_BATCH_ADD), kAdded);
   EXPECT_EQ(g_lstDevInfo.size(), 1u);
   EXPECT_NE(ReadConfig("DevInfo.xml").find("<DevName>Gate</DevName>"), std::string::npos);
+}
+
+// The recording thread walks the list under g_csAppData: the batch adds its
+// records only while nobody else holds it.
+TEST_F(DevicePageSearchTest, TheBatchAddWaitsForTheListLock) {
+  FakeOnvifCamera camera(0, QStringList{"--host", "127.0.0.45"} + search_.DiscoveryArguments());
+  ASSERT_TRUE(camera.Ready());
+  ASSERT_TRUE(SearchUntil(1));
+  ClickBox(CSettingDevInfoDlg::IDC_CHECK_ALL);
+  EXPECT_TRUE(WaitedForTheListLock([&] { Click(CSettingDevInfoDlg::IDC_BTN_BATCH_ADD); }))
+      << "the records went in before the lock was free";
+  EXPECT_EQ(g_lstDevInfo.size(), 1u);
 }
 
 TEST_F(DevicePageSearchTest, ModifyCameraChecksItsFieldsThenWritesTheCamera) {
