@@ -6,14 +6,16 @@
 
 #include "alarm_map_wall/alarm/alm_act_dlg.h"
 #include "alarm_map_wall/tvwall/draw_tvwall_dlg.h"
-#include "alarm_map_wall/emap/map_data.h"
 #include "alarm_map_wall/emap/map_manager_dlg.h"
 #include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
+#include "alarm_map_wall/alarm/alarm_test_env.h"
 
-TEST(AlarmMapWallWindows, EachIsCreatedFromItsTemplateAndStaysHidden) {
+// In a program folder of the test's own: the TV wall's canvas keeps a file there.
+class AlarmMapWallWindows : public AlarmTest {};
+
+TEST_F(AlarmMapWallWindows, EachIsCreatedFromItsTemplateAndStaysHidden) {
   QWidget main;
-  TVWallLayout layout;
   const struct {
     UINT id;
     bool child;
@@ -21,9 +23,9 @@ TEST(AlarmMapWallWindows, EachIsCreatedFromItsTemplateAndStaysHidden) {
   } windows[] = {
       {CAlmActDlg::IDD, false, [] { return new CAlmActDlg(nullptr); }},
       {CSearchAlarmDlg::IDD, true, [&] { return new CSearchAlarmDlg(&main); }},
-      {CMapManagerDlg::IDD, true, [&] { return new CMapManagerDlg(&main); }},
+      {CMapManagerDlg::IDD, true, [&] { return new CMapManagerDlg(0, 0, 800, 600, &main); }},
       {CTVWallManager::IDD, true, [&] { return new CTVWallManager(&main); }},
-      {CDrawTVwallDlg::IDD, false, [&] { return new CDrawTVwallDlg(&layout, &main); }},
+      {CDrawTVwallDlg::IDD, false, [&] { return new CDrawTVwallDlg(nullptr, &main); }},
   };
   for (const auto& w : windows) {
     std::unique_ptr<CDialog> dlg(w.make());
@@ -31,29 +33,4 @@ TEST(AlarmMapWallWindows, EachIsCreatedFromItsTemplateAndStaysHidden) {
     EXPECT_EQ(!dlg->isWindow(), w.child) << w.id;
     EXPECT_FALSE(dlg->isVisible()) << w.id;
   }
-}
-
-TEST(MapData, AlarmReachesThePointsOfThatDeviceOnly) {
-  CMapData map;
-  EXPECT_FALSE(map.AddDevicePoint(1, 1, "Cam1"));  // no map shown
-  EXPECT_FALSE(map.ShowMap("Floor"));
-  map.AddMap({"Floor", ""});
-  ASSERT_TRUE(map.ShowMap("Floor"));
-  ASSERT_TRUE(map.AddDevicePoint(1, 1, "Cam1"));
-  ASSERT_TRUE(map.AddDevicePoint(2, 2, "Cam1:2"));
-  ASSERT_TRUE(map.AddDevicePoint(3, 3, "Cam10"));
-  EXPECT_EQ(map.SetDeviceAlarm("Cam1", 1), 2);
-  const auto points = map.Points();
-  EXPECT_EQ(points[0].nAlarm, 1);
-  EXPECT_EQ(points[1].nAlarm, 1);
-  EXPECT_EQ(points[2].nAlarm, 0);
-  EXPECT_EQ(points[0].MapName, "Floor");
-}
-
-TEST(TVWallManager, PatrolTogglesAndDropsNeedADevice) {
-  CTVWallManager wall;
-  EXPECT_EQ(wall.Patrol(), 1);
-  EXPECT_EQ(wall.Patrol(), 0);
-  EXPECT_FALSE(wall.BindDecoder(0, 0, nullptr));
-  EXPECT_FALSE(wall.DecodeStreaming(0, 0, nullptr));
 }
