@@ -6,7 +6,6 @@
 #include <string>
 
 #include "core/fixed_text.h"
-#include "core/md5.h"
 #include "core/startup_settings.h"
 #include "core/text_convert.h"
 
@@ -37,14 +36,18 @@ void ReadCloudDeviceFields(const TiXmlElement* node, DevInfo* device) {
   CopyFixedText(device->IPAddr, ChildText(node, "devip"));
   device->PtzPort = std::atoi(ChildText(node, "devptzport"));
   CopyFixedText(device->LoginName, ChildText(node, "devloginuser"));
-  const char* password = ChildText(node, "devloginpass");
-  if (g_szInstallNumber[0] == '\0') {
-    CopyFixedText(device->LoginPsw, password);
+  CopyFixedText(device->LoginPsw, StoredDevicePassword(ChildText(node, "devloginpass")).c_str());
+}
+
+void SetCloudDeviceAccess(DevInfo* device) {
+  if (device->DevType == kDevTypeNvr) {
+    device->VisitMod = 1;
+    device->RtpOverRtsp = 2;
   } else {
-    char digest[33];
-    Md5UpperHex(password, digest);
-    CopyFixedText(device->LoginPsw, digest);
+    device->RtpOverRtsp = 1;
   }
+  CopyFixedText(device->Resolution, "cif");
+  CopyFixedText(device->DefRes, "cif");
 }
 
 CloudNetwork ReadCloudNetwork(const char* regInfo) {

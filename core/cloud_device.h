@@ -21,6 +21,11 @@ int CloudDeviceType(int cloudType);
 // longer than their fields are cut.
 void ReadCloudDeviceFields(const TiXmlElement* node, DevInfo* device);
 
+// How a device of the cloud account is reached: a recorder by the maker's
+// protocol over TCP (VisitMod 1, RtpOverRtsp 2), any other over RTSP through
+// TCP (RtpOverRtsp 1); its panes open the sub-stream ("cif") first.
+void SetCloudDeviceAccess(DevInfo* device);
+
 // The "network" element of a device's devreginfo text; all empty or 0 when the
 // text does not parse or has no such element.
 struct CloudNetwork {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/fixed_text.h"
+#include "core/md5.h"
 #include "core/module_path.h"
 #include "core/registry.h"
 #include "core/user_settings.h"
@@ -36,6 +37,14 @@ std::string UpperCase(std::string text) {
 }
 
 }  // namespace
+
+std::string StoredDevicePassword(const char* typed) {
+  if (typed == nullptr) typed = "";
+  if (g_szInstallNumber[0] == '\0') return typed;
+  char digest[33];
+  Md5UpperHex(typed, digest);
+  return digest;
+}
 
 void ReadInstallNumber(char* out) {
   CRegistry reg(HKEY_LOCAL_MACHINE);

@@ -4,11 +4,18 @@
 // leaves the setting as it was.
 #pragma once
 
+#include <string>
+
 // 0 Simplified Chinese (default), 1 English, 2 Traditional Chinese, 3 Russian, 5 Turkish.
 extern int g_nLanguage;
 // The installer's "Number" in upper case; when not empty, device passwords are
 // stored and sent as their Md5UpperHex digests.
 extern char g_szInstallNumber[256];
+// A device's password as its records keep it (and the device-messaging
+// control is given it): the Md5UpperHex digest of the typed text when
+// g_szInstallNumber is not empty, else the text as typed. Every way of adding
+// a device (typed on the device page, from the cloud) keeps it by this rule.
+std::string StoredDevicePassword(const char* typed);
 // 1 when the autostart entry exists and is not empty.
 extern int g_bAutoRun;
 

@@ -100,4 +100,11 @@ std::string FromQString(const QString& text) {
   return Utf8ToGbk(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
+bool FromQStringExact(const QString& text, std::string* gbk) {
+  std::string converted = FromQString(text);
+  if (ToQString(converted) != text) return false;
+  *gbk = std::move(converted);
+  return true;
+}
+
 }  // namespace codepage

@@ -19,5 +19,8 @@ std::string Utf8ToGbk(std::string_view utf8);
 // Window boundary: ANSI text of the program to and from Qt strings.
 QString ToQString(std::string_view gbk);
 std::string FromQString(const QString& text);
+// The same for text a person typed: false (and `gbk` left as it was) when the
+// text holds characters GBK cannot store, which FromQString would turn into '?'.
+bool FromQStringExact(const QString& text, std::string* gbk);
 
 }  // namespace codepage

@@ -88,6 +88,8 @@ BOOL CCfgManagerDlg::OnInitDialog() {
   m_pRecordDlg = new CSettingRecordDlg(this);
   m_pRecordDlg->SetHost(m_pHost);
   m_pRecordDlg->Create(CSettingRecordDlg::IDD, this);
+  // A device added on the device page joins the default record scheme.
+  m_pDevInfoDlg->SetRecordPage(m_pRecordDlg);
   m_pLongDlg = CreatePage<CSettingLongDlg>(this);
   m_pRemoteConfigDlg = CreatePage<CDlgRemoteConfig>(this);
   m_pMaintDlg = CreatePage<CSettingMaintDlg>(this);

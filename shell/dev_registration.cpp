@@ -4,13 +4,10 @@
 
 #include "core/client_log.h"
 #include "core/login_logic.h"
-#include "live/streams/rtsp_events.h"
 #include "maker/gimbro/gimbro.h"
 #include "shell/dev_tree_model.h"
 
 namespace {
-
-constexpr int kVisitByHost = 2;
 
 void LogRegistration(const DevInfo& dev) {
   WriteLog(6, "CDevTree::Init():Add a device channel, DevName=%s, GimbroId=%ld, ip=%s, port=%d, name=%s, psw=%s",
@@ -20,26 +17,8 @@ void LogRegistration(const DevInfo& dev) {
 
 }  // namespace
 
-LONG RegisterWithGimbro(CGimbroCtrl& gimbro, const DevInfo& dev) {
-  if (dev.VisitMod == kVisitByHost)
-    return gimbro.AddDeviceByHost(dev.IPAddr, static_cast<WORD>(dev.PtzPort), dev.LoginName, dev.LoginPsw);
-  return gimbro.AddDevice(dev.IPAddr, dev.PtzPort, dev.LoginName, dev.LoginPsw);
-}
-
-void CreateStreamObjects(DevInfo& dev, CGimbroCtrl* gimbro, CGimbroEvents* sink, CStrevaCtrl* streva) {
-  dev.pGimbroCtrl = gimbro;
-  dev.pGimbroEvents = sink;
-  dev.pRtspEvent1 = new CRtspEvents(nullptr, streva);
-  dev.pRtspEvent2 = new CRtspEvents(nullptr, streva);
-  if (streva != nullptr) {
-    streva->Advise(dev.pRtspEvent1);
-    streva->Advise(dev.pRtspEvent2);
-  }
-}
-
-void CreateStreamObjects(std::list<DevInfo>& devices, CGimbroCtrl* gimbro, CGimbroEvents* sink,
-                         CStrevaCtrl* streva) {
-  for (DevInfo& dev : devices) CreateStreamObjects(dev, gimbro, sink, streva);
+void CreateStreamObjects(std::list<DevInfo>& devices, const DevControls& controls) {
+  for (DevInfo& dev : devices) CreateStreamObjects(dev, controls);
 }
 
 void RegisterDevices(std::list<DevInfo>& devices, CGimbroCtrl* gimbro, const SyncTimeInfo& sync) {

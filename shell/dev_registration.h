@@ -1,24 +1,17 @@
 // Start-up work for every device record: its two stream objects and its
-// registration with the device-messaging control.
+// registration with the device-messaging control (one record's steps are in
+// live/streams/dev_controls.h).
 #pragma once
 
 #include <list>
 
 #include "core/dev_info.h"
 #include "core/user_settings.h"
-
-class CStrevaCtrl;
+#include "live/streams/dev_controls.h"
 
 // Gives every record the messaging control and its sink, and a main-stream
 // and a sub-stream object on the pull control (each advised to it).
-void CreateStreamObjects(std::list<DevInfo>& devices, CGimbroCtrl* gimbro, CGimbroEvents* sink,
-                         CStrevaCtrl* streva);
-// The same for one record.
-void CreateStreamObjects(DevInfo& dev, CGimbroCtrl* gimbro, CGimbroEvents* sink, CStrevaCtrl* streva);
-
-// Registers one device with the messaging control by its address, or by host
-// and port in visit mode 2; the control's number for it (its GimbroId).
-LONG RegisterWithGimbro(CGimbroCtrl& gimbro, const DevInfo& dev);
+void CreateStreamObjects(std::list<DevInfo>& devices, const DevControls& controls);
 
 // Registers every device with the messaging control in list order and stores
 // the returned number in GimbroId. A video server's records share one

@@ -110,7 +110,7 @@ long CDevTree::Init() {
   WriteLog(6, "CDevTree::Init(): Begin initialize... ... ");
   CreateControls();
   CsLock lock(&g_csAppData);
-  CreateStreamObjects(g_lstDevInfo, g_pGimbroCtrl, g_pGimbroEvents, g_pStrevaCtrl);
+  CreateStreamObjects(g_lstDevInfo, DevControls{g_pGimbroCtrl, g_pGimbroEvents, g_pStrevaCtrl});
   RegisterDevices(g_lstDevInfo, g_pGimbroCtrl, g_SyncTime);
   return 0;
 }

@@ -361,13 +361,15 @@ void CDeviceListDlg::OnClickDevTree(QPoint pos) {
                               : nullptr;
     m_pHost->ShowDevInfo(group);
     m_pHost->OnDevSelected(nullptr);
-  } else if (hit != nullptr && hit->childCount() > 0) {  // a multi-channel device (or the root)
+  } else if (hit != nullptr && hit->childCount() > 0) {  // a multi-channel device, a relay server (or the root)
     m_pHost->OnDevSelected(ItemDevice(hit));
     m_pHost->ShowDevInfo(nullptr);
+    if (IsUnderVss(hit)) m_pHost->ShowVssInfo(codepage::FromQString(hit->text(0)));
   } else if (hit != nullptr && parent != nullptr && parent->parent() == root) {  // a device directly in a group
     DevInfo* dev = ItemDevice(hit);
     m_pHost->OnDevSelected(dev);
     if (dev != nullptr && dev->nPltDev == 0) m_pHost->ShowDevInfo(nullptr);
+    if (IsUnderVss(hit)) m_pHost->ShowVssInfo(codepage::FromQString(hit->text(0)));
   } else if (hit != nullptr && IsUnderVss(hit)) {  // a relay channel
     if (CDevTree::ItemKind(hit) == DevTreeData::kRelayDevice)
       m_pHost->OnVssChannelSelected(static_cast<RelayDevice*>(CDevTree::ItemData(hit)));

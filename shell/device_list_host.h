@@ -24,6 +24,9 @@ class CDeviceListHost {
   virtual void OnDevSelected(DevInfo* dev) = 0;
   virtual void OnVssChannelSelected(RelayDevice* dev) = 0;
   virtual void OnRecSchemeSelected(RecSchemeInfo* scheme) = 0;
+  // A relay server's item was clicked: the device page shows that server
+  // when the configuration manager shows its device page.
+  virtual void ShowVssInfo(const CString& /*serverName*/) {}
 
   // A device dropped on the window under the cursor (a pane of a live grid or
   // one of its children), opened by a double click, or dropped on the TV wall

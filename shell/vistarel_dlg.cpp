@@ -54,6 +54,7 @@
 #include "relay/servers/relay_pane_keys.h"
 #include "relay/login/vemo2_login.h"
 #include "relay/servers/relay_viewer.h"
+#include "settings/devices/setting_dev_info_dlg.h"
 #include "settings/local/sys_setting_dlg.h"
 #include "shell/cfg_manager_dlg.h"
 #include "shell/cfg_module_page.h"
@@ -343,6 +344,7 @@ void CVistarelDlg::CreateActiveDlg() {
 
   m_pCfgManagerDlg = new CCfgManagerDlg(m_layout.ConfigManager(), this, this);
   m_pCfgManagerDlg->Create(CCfgManagerDlg::IDD, this);
+  m_pCfgManagerDlg->GetDevInfoDlg()->SetHost(this);
   Place(m_pCfgManagerDlg, m_layout.ConfigManager());
   m_pCfgDevListDlg = new CDeviceListDlg(this, m_pCfgManagerDlg);
   m_pCfgDevListDlg->Create(CDeviceListDlg::IDD, m_pCfgManagerDlg);

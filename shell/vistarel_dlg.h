@@ -23,6 +23,7 @@
 #include "relay/serving/relay_ptz_requests.h"
 #include "relay/udp/udp_login_retry.h"
 #include "settings/config_host.h"
+#include "settings/devices/device_page_host.h"
 #include "settings/local/local_settings_host.h"
 #include "shell/device_list_host.h"
 #include "shell/main_layout.h"
@@ -115,7 +116,8 @@ class CVistarelDlg : public CDialog,
                      public IVideoHost,
                      public IRelayCallbackHost,
                      public CVideoToolbarHost,
-                     public CLocalSettingsHost {
+                     public CLocalSettingsHost,
+                     public CDevicePageHost {
  public:
   enum { IDD = 102 };
   enum {
@@ -188,8 +190,9 @@ class CVistarelDlg : public CDialog,
   // Services to the device list panels.
   void UpdateDevItem(const CString& devName);
   void UpdateDevIcons() override;
-  void RefreshDevList();
+  void RefreshDevList() override;
   void ShowDevInfo(DevGroupInfo* group) override;
+  void ShowVssInfo(const CString& serverName) override;
   void OnDevSelected(DevInfo* dev) override;
   void OnVssChannelSelected(RelayDevice* channel) override;
   void OnRecSchemeSelected(RecSchemeInfo* scheme) override;
@@ -230,6 +233,8 @@ class CVistarelDlg : public CDialog,
   void SetSnapPath(int kind, const std::string& folder) override;
   void ApplyKeepLastFrame() override;
   void ApplyMonitorMode(bool on) override;
+  // The device page's calls: the shared controls of a new device record.
+  DevControls GetDevControls() override;
   void OnDevAlarm(DevInfo* dev, const GimbroAlarmRecord* alarm);
   void FillAllWnd() override;
   int IsTalkOpen() override;

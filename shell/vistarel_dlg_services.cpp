@@ -25,7 +25,9 @@
 #include "settings/record/setting_record_dlg.h"
 #include "settings/users/setting_user_info_dlg.h"
 #include "shell/cfg_manager_dlg.h"
+#include "shell/dev_tree.h"
 #include "shell/device_list_dlg.h"
+#include "shell/live_controls.h"
 #include "shell/module_rights.h"
 #include "shell/user_list_dlg.h"
 #include "shell/view_state.h"
@@ -136,6 +138,15 @@ void CVistarelDlg::RefreshDevList() {
 void CVistarelDlg::ShowDevInfo(DevGroupInfo* group) {
   if (m_pCfgManagerDlg != nullptr && group != nullptr) m_pCfgManagerDlg->GetDevInfoDlg()->DisplayGroupInfo(group);
 }
+
+void CVistarelDlg::ShowVssInfo(const CString& serverName) {
+  if ((g_nCurModule == kModuleCfg || IsOnExtScreen(kModuleCfg)) && m_pCfgManagerDlg != nullptr && g_nCfgPage == 0)
+    m_pCfgManagerDlg->GetDevInfoDlg()->DisplayVssInfo(serverName);
+}
+
+// The controls exist once the device tree's timer ran CDevTree::Init, which
+// also registers every record of the list: until then a new record waits for it.
+DevControls CVistarelDlg::GetDevControls() { return DevControls{g_pGimbroCtrl, g_pGimbroEvents, g_pStrevaCtrl}; }
 
 void CVistarelDlg::OnDevSelected(DevInfo* dev) {
   if (dev == nullptr) return;

@@ -1,22 +1,94 @@
 #include "settings/devices/setting_dev_info_dlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <cstdio>
 
+#include "core/app_data.h"
 #include "core/client_log.h"
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
+#include "core/login_logic.h"
+#include "core/res_msg_dlg.h"
+#include "core/user_settings.h"
 #include "platform/codepage.h"
 #include "platform/string_table.h"
 #include "platform/window_text.h"
+#include "relay/login/vss_info.h"
+#include "settings/devices/dev_groups.h"
+#include "settings/devices/dev_page_job.h"
+#include "settings/devices/dev_page_layout.h"
+#include "settings/devices/device_page_host.h"
+#include "settings/devices/vss_info_save.h"
+#include "settings/record/setting_record_dlg.h"
+#include "ui/image_button.h"
+#include "ui/sort_list_ctrl.h"
+#include "ui/transparent_static.h"
 
 namespace {
 
 constexpr const char* kDefaultVideoPort = "554";
 constexpr const char* kDefaultPtzPort = "8091";
+constexpr const char* kVssPort = "8899";
+constexpr const char* kNvrConfigPort = "555";
+constexpr int kComboHeight = 23;
 
-QComboBox* Combo(QWidget* control) { return qobject_cast<QComboBox*>(control); }
+// Texts of the page (string ids).
+constexpr UINT kTextAddressIp = 572;
+constexpr UINT kTextAddressSerial = 628;
+constexpr UINT kTextAddressDomain = 47005;
+constexpr UINT kTextPtzPort = 574;
+constexpr UINT kTextConfigPort = 1445;
+constexpr UINT kTextSubStream = 594;
+constexpr UINT kTextMainStream = 598;
+constexpr UINT kTextAllStreams = 587;
+constexpr UINT kTextStream1 = 588;  // .. 592 "Stream5"
+constexpr UINT kTextUnicast = 632;
+constexpr UINT kTextMulticast = 633;
+constexpr UINT kTextVss = 1082;
+constexpr UINT kMsgRemoveGroupQuestion = 600;
+constexpr UINT kMsgTextNotGbk = 54004;  // the users page's text for it
 
-// The text of a fixed-size field of a record, for a control.
+// The labels and their texts.
+constexpr std::pair<int, UINT> kLabels[] = {
+    {CSettingDevInfoDlg::IDC_GROUP_COMBO_LABEL, 567}, {CSettingDevInfoDlg::IDC_DEV_NAME_LABEL, 568},
+    {CSettingDevInfoDlg::IDC_TRANSPORT_LABEL, 569},   {CSettingDevInfoDlg::IDC_STREAM_LABEL, 571},
+    {CSettingDevInfoDlg::IDC_VISIT_MOD_LABEL, 627},   {CSettingDevInfoDlg::IDC_ADDRESS_LABEL, kTextAddressIp},
+    {CSettingDevInfoDlg::IDC_VIDEO_PORT_LABEL, 573},  {CSettingDevInfoDlg::IDC_PTZ_PORT_LABEL, kTextPtzPort},
+    {CSettingDevInfoDlg::IDC_LOGIN_NAME_LABEL, 575},  {CSettingDevInfoDlg::IDC_PASSWORD_LABEL, 576},
+    {CSettingDevInfoDlg::IDC_PTZ_ADDR_LABEL, 636},    {CSettingDevInfoDlg::IDC_DEV_TYPE_LABEL, 570},
+    {CSettingDevInfoDlg::IDC_GROUP_NAME_LABEL, 562},  {CSettingDevInfoDlg::IDC_SOURCE_LABEL, 1435},
+    {CSettingDevInfoDlg::IDC_HINT, 577},
+};
+constexpr std::pair<int, UINT> kButtons[] = {
+    {CSettingDevInfoDlg::IDC_BTN_GROUP_ADD, 563}, {CSettingDevInfoDlg::IDC_BTN_GROUP_DEL, 564},
+    {CSettingDevInfoDlg::IDC_BTN_GROUP_MODIFY, 565}, {CSettingDevInfoDlg::IDC_BTN_DEV_ADD, 563},
+    {CSettingDevInfoDlg::IDC_BTN_DEV_DEL, 564},   {CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY, 565},
+};
+constexpr std::pair<int, UINT> kChecks[] = {
+    {CSettingDevInfoDlg::IDC_SOURCE_LOCAL, 1436}, {CSettingDevInfoDlg::IDC_SOURCE_P2P, 1437},
+    {CSettingDevInfoDlg::IDC_CHECK_ALL, 585},     {CSettingDevInfoDlg::IDC_CHECK_INVERT, 586},
+};
+// What each edit takes (characters), as the form's fields are sized.
+constexpr std::pair<int, int> kEditLimits[] = {
+    {CSettingDevInfoDlg::IDC_DEV_NAME, 64},   {CSettingDevInfoDlg::IDC_ADDRESS, 64},
+    {CSettingDevInfoDlg::IDC_LOGIN_NAME, 64}, {CSettingDevInfoDlg::IDC_PASSWORD, 64},
+    {CSettingDevInfoDlg::IDC_GROUP_NAME, 64}, {CSettingDevInfoDlg::IDC_VIDEO_PORT, 5},
+    {CSettingDevInfoDlg::IDC_PTZ_PORT, 5},    {CSettingDevInfoDlg::IDC_PTZ_ADDR, 5},
+};
+// The fields the device source switches (the group combo stays on for both).
+constexpr int kLocalOnlyFields[] = {
+    CSettingDevInfoDlg::IDC_VIDEO_PORT, CSettingDevInfoDlg::IDC_PTZ_PORT,  CSettingDevInfoDlg::IDC_TRANSPORT,
+    CSettingDevInfoDlg::IDC_DEV_TYPE,   CSettingDevInfoDlg::IDC_VISIT_MOD, CSettingDevInfoDlg::IDC_PTZ_ADDR,
+    CSettingDevInfoDlg::IDC_DEV_NAME,   CSettingDevInfoDlg::IDC_STREAM,
+};
+
+QString Text(UINT id) { return LoadStringW(id); }
+
 template <size_t N>
 QString Field(const char (&field)[N]) {
   return codepage::ToQString(FixedTextView(field));
@@ -24,29 +96,164 @@ QString Field(const char (&field)[N]) {
 
 QString Number(int value) { return value == 0 ? QString() : QString::number(value); }
 
+void SetChecked(QWidget* box, bool checked) {
+  if (auto* button = qobject_cast<QAbstractButton*>(box)) button->setChecked(checked);
+}
+
 }  // namespace
 
-CSettingDevInfoDlg::CSettingDevInfoDlg(QWidget* parent) : CConfigPanel(IDD, parent) {}
+CSettingDevInfoDlg::CSettingDevInfoDlg(QWidget* parent) : CConfigPanel(IDD, parent, "Images\\Pagebk.jpg") {
+  // The labels are drawn on the page's own colour where its picture is missing.
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, QColor(0xE6, 0xE5, 0xE3));
+  setPalette(palette);
+  setAutoFillBackground(true);
+  m_confirm = [this](const QString& text) {
+    return QMessageBox::warning(this, QStringLiteral("Vemo"), text, QMessageBox::Ok | QMessageBox::Cancel) ==
+           QMessageBox::Ok;
+  };
+}
+
+CSettingDevInfoDlg::~CSettingDevInfoDlg() = default;  // a running job is waited for
 
 BOOL CSettingDevInfoDlg::OnInitDialog() {
-  CDialog::OnInitDialog();
-  if (QComboBox* types = Combo(GetDlgItem(IDC_DEV_TYPE))) {
-    const QString vss = LoadStringW(1082);
-    types->addItems({"DVS", "IPC", "Decoder", vss.isEmpty() ? QString("Video Switch Server/VSS") : vss, "NVR/DVR"});
+  CConfigPanel::OnInitDialog();
+  m_pMsgDlg = new CResMsgDlg(this);
+  m_pMsgDlg->Create(CResMsgDlg::IDD, this);
+  InitControls();
+  InitFoundList();
+  m_bInited = true;
+  Layout();
+  return TRUE;
+}
+
+void CSettingDevInfoDlg::InitControls() {
+  for (const auto& [id, text] : kLabels) {
+    auto* label = ReplaceDlgItem(id, new CTransparentStatic(nullptr, SS_CENTERIMAGE));
+    label->SetTextW(Text(text).toStdWString());
+  }
+  for (const auto& [id, text] : kButtons) {
+    auto* button = ReplaceDlgItem(id, new CImageButton());
+    button->SetImageResource(190, "PNG");
+    button->SetCaptionW(Text(text).toStdWString());
+  }
+  // Removing and changing a device are not on the page yet.
+  for (int id : {IDC_BTN_DEV_DEL, IDC_BTN_DEV_MODIFY}) GetDlgItem(id)->hide();
+  for (const auto& [id, text] : kChecks) SetWindowTextW(GetDlgItem(id), Text(text));
+  SetChecked(GetDlgItem(IDC_SOURCE_LOCAL), true);
+  for (const auto& [id, limit] : kEditLimits) {
+    if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(id))) edit->setMaxLength(limit);
+  }
+
+  if (QComboBox* types = Combo(IDC_DEV_TYPE)) {
+    types->addItems({"DVS", "IPC", "Decoder", Text(kTextVss), "NVR/DVR"});
     types->setCurrentIndex(kTypeIpc);
+    connect(types, QOverload<int>::of(&QComboBox::activated), this, [this] { OnCbnSelchangeDevType(); });
+  }
+  FillStreamCombo(false);
+  FillTransportCombo(false);
+  Combo(IDC_TRANSPORT)->setCurrentIndex(1);  // TCP
+  if (QComboBox* modes = Combo(IDC_VISIT_MOD)) {
+    modes->addItems({"RTSP", "VMQ"});
+    // Devices reached through the login server by their serial number.
+    if (g_bUseLoginSvr) modes->addItem("NAT");
+    modes->setCurrentIndex(kVisitRtsp);
+    connect(modes, QOverload<int>::of(&QComboBox::activated), this, [this] { OnCbnSelchangeVisitMod(); });
   }
   FillGroupCombo();
   SetWindowTextW(GetDlgItem(IDC_VIDEO_PORT), kDefaultVideoPort);
   SetWindowTextW(GetDlgItem(IDC_PTZ_PORT), kDefaultPtzPort);
-  return TRUE;
+
+  const std::pair<int, void (CSettingDevInfoDlg::*)()> handlers[] = {
+      {IDC_BTN_GROUP_ADD, &CSettingDevInfoDlg::OnBnClickedBtnGroupAdd},
+      {IDC_BTN_GROUP_DEL, &CSettingDevInfoDlg::OnBnClickedBtnGroupDel},
+      {IDC_BTN_GROUP_MODIFY, &CSettingDevInfoDlg::OnBnClickedBtnGroupModify},
+      {IDC_BTN_DEV_ADD, &CSettingDevInfoDlg::OnBnClickedBtnDevAdd},
+      {IDC_SOURCE_LOCAL, &CSettingDevInfoDlg::OnBnClickedRadioLocal},
+      {IDC_SOURCE_P2P, &CSettingDevInfoDlg::OnBnClickedRadioP2P},
+      {IDC_CHECK_ALL, &CSettingDevInfoDlg::OnBnClickedAll},
+      {IDC_CHECK_INVERT, &CSettingDevInfoDlg::OnBnClickedInvert},
+  };
+  for (const auto& [id, handler] : handlers) OnClicked(id, [this, h = handler] { (this->*h)(); });
 }
 
-void CSettingDevInfoDlg::FillGroupCombo() {
-  if (QComboBox* combo = Combo(GetDlgItem(IDC_GROUP_COMBO))) {
-    combo->clear();
-    for (const DevGroupInfo& group : g_lstDevGroupInfo) combo->addItem(codepage::ToQString(group.GroupName));
-    combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+void CSettingDevInfoDlg::InitFoundList() {
+  m_pFoundList = ReplaceDlgItem(IDC_FOUND_LIST, new CSortListCtrl(this));
+  m_pFoundList->SetCheckboxes(1);
+  m_pFoundList->SetGridLines(TRUE);
+  int widths[8];
+  FoundListColumnWidths(m_pFoundList->width(), widths);
+  const std::string titles[] = {codepage::FromQString(Text(578)), codepage::FromQString(Text(579)),
+                                codepage::FromQString(Text(580)), codepage::FromQString(Text(570)),
+                                codepage::FromQString(Text(593))};
+  char header[1024];
+  std::snprintf(header, sizeof header, "%s,%d; %s,%d; %s,%d; DNS1,%d; DNS2,%d;%s,%d;%s,%d;MAC,%d", titles[0].c_str(),
+                widths[0], titles[1].c_str(), widths[1], titles[2].c_str(), widths[2], widths[3], widths[4],
+                titles[3].c_str(), widths[5], titles[4].c_str(), widths[6], widths[7]);
+  m_pFoundList->SetColumnHeader(header);
+}
+
+void CSettingDevInfoDlg::Layout() {
+  if (!m_bInited) return;
+  for (const auto& [id, rect] : DevPageLayout(rect())) {
+    QWidget* control = GetDlgItem(id);
+    if (control == nullptr) continue;
+    control->setGeometry(rect.x(), rect.y(), rect.width(), qobject_cast<QComboBox*>(control) ? kComboHeight : rect.height());
   }
+  if (m_pFoundList != nullptr) {
+    int widths[8];
+    FoundListColumnWidths(m_pFoundList->width(), widths);
+    for (int i = 0; i < 8 && i < m_pFoundList->GetColumnCount(); ++i) m_pFoundList->setColumnWidth(i, widths[i]);
+  }
+}
+
+void CSettingDevInfoDlg::resizeEvent(QResizeEvent* event) {
+  CConfigPanel::resizeEvent(event);
+  Layout();
+}
+
+// Escape and Enter are swallowed by the panel; Alt+F4 does nothing here either.
+void CSettingDevInfoDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F4 && (event->modifiers() & Qt::AltModifier)) {
+    event->accept();
+    return;
+  }
+  CConfigPanel::keyPressEvent(event);
+}
+
+// ---- helpers -------------------------------------------------------------------
+
+void CSettingDevInfoDlg::ShowMsg(UINT id) { m_pMsgDlg->ShowMsg(Text(id).toStdWString(), 2); }
+
+QComboBox* CSettingDevInfoDlg::Combo(int id) const { return qobject_cast<QComboBox*>(GetDlgItem(id)); }
+
+QString CSettingDevInfoDlg::FieldText(int id) const { return GetWindowTextW(GetDlgItem(id)); }
+
+bool CSettingDevInfoDlg::ReadGbk(int id, std::string& out) {
+  if (codepage::FromQStringExact(FieldText(id), &out)) return true;
+  ShowMsg(kMsgTextNotGbk);
+  return false;
+}
+
+bool CSettingDevInfoDlg::ReadDevForm(DevForm& form) {
+  const std::pair<int, std::string*> fields[] = {
+      {IDC_GROUP_COMBO, &form.group},      {IDC_DEV_NAME, &form.name},     {IDC_ADDRESS, &form.address},
+      {IDC_VIDEO_PORT, &form.videoPort},   {IDC_PTZ_PORT, &form.ptzPort},  {IDC_PTZ_ADDR, &form.ptzAddress},
+      {IDC_LOGIN_NAME, &form.login},       {IDC_PASSWORD, &form.password},
+  };
+  for (const auto& [id, text] : fields) {
+    if (!ReadGbk(id, *text)) return false;
+  }
+  auto index = [this](int id) {
+    QComboBox* combo = Combo(id);
+    return combo != nullptr ? combo->currentIndex() : 0;
+  };
+  form.type = index(IDC_DEV_TYPE);
+  form.visitMode = index(IDC_VISIT_MOD);
+  form.transport = index(IDC_TRANSPORT);
+  form.stream = index(IDC_STREAM);
+  for (int i = 0; i < kDvsStreams; ++i) form.streamLabels.push_back(codepage::FromQString(Text(kTextStream1 + i)));
+  return true;
 }
 
 void CSettingDevInfoDlg::EnableFields(std::initializer_list<int> ids, bool enable) {
@@ -54,55 +261,375 @@ void CSettingDevInfoDlg::EnableFields(std::initializer_list<int> ids, bool enabl
     if (QWidget* control = GetDlgItem(id)) control->setEnabled(enable);
 }
 
+void CSettingDevInfoDlg::SetLabel(int id, UINT text) {
+  if (auto* label = dynamic_cast<CTransparentStatic*>(GetDlgItem(id))) {
+    label->SetTextW(Text(text).toStdWString());
+    label->update();
+  }
+}
+
+void CSettingDevInfoDlg::FillStreamCombo(bool dvs) {
+  QComboBox* streams = Combo(IDC_STREAM);
+  if (streams == nullptr) return;
+  streams->clear();
+  if (dvs) {
+    streams->addItem(Text(kTextAllStreams));
+    for (int i = 0; i < kDvsStreams; ++i) streams->addItem(Text(kTextStream1 + i));
+  } else {
+    streams->addItems({Text(kTextSubStream), Text(kTextMainStream)});
+  }
+  streams->setCurrentIndex(0);
+}
+
+void CSettingDevInfoDlg::FillTransportCombo(bool vmq) {
+  QComboBox* transport = Combo(IDC_TRANSPORT);
+  if (transport == nullptr) return;
+  transport->clear();
+  if (vmq) {
+    transport->addItems({Text(kTextUnicast), Text(kTextMulticast), "TCP"});
+  } else {
+    transport->addItems({"UDP", "TCP"});
+  }
+}
+
+void CSettingDevInfoDlg::FillGroupCombo() {
+  if (QComboBox* combo = Combo(IDC_GROUP_COMBO)) {
+    combo->clear();
+    for (const DevGroupInfo& group : g_lstDevGroupInfo) combo->addItem(Field(group.GroupName));
+    combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+  }
+}
+
+void CSettingDevInfoDlg::RefreshDevList() {
+  if (m_pHost != nullptr) m_pHost->RefreshDevList();
+}
+
+// ---- showing what the tree chose ------------------------------------------------
+
 void CSettingDevInfoDlg::DisplayDevInfo(const DevInfo* dev) {
   if (dev == nullptr) return;
   WriteLog(6, "CSettingDevInfoDlg::DisplayDevInfo(): Begin...");
-  EnableFields({IDC_ADDRESS, IDC_VIDEO_PORT, IDC_LOGIN_NAME, IDC_PASSWORD, IDC_DEV_TYPE, IDC_GROUP_COMBO}, true);
+  EnableFields({IDC_ADDRESS, IDC_VIDEO_PORT, IDC_LOGIN_NAME, IDC_PASSWORD, IDC_VISIT_MOD, IDC_PTZ_ADDR, IDC_DEV_TYPE,
+                IDC_GROUP_COMBO, IDC_STREAM, IDC_PTZ_PORT},
+               true);
   m_curDev = *dev;
-  FillGroupCombo();
-  if (QComboBox* groups = Combo(GetDlgItem(IDC_GROUP_COMBO))) {
-    const int index = groups->findText(Field(dev->GroupName));
+  SetWindowTextW(GetDlgItem(IDC_ADDRESS), QString());
+  if (QComboBox* modes = Combo(IDC_VISIT_MOD)) modes->setCurrentIndex(kVisitRtsp);
+  FillTransportCombo(false);
+  Combo(IDC_TRANSPORT)->setCurrentIndex(1);
+  Combo(IDC_DEV_TYPE)->setCurrentIndex(kTypeIpc);
+  FillStreamCombo(false);
+  SetWindowTextW(GetDlgItem(IDC_VIDEO_PORT), kDefaultVideoPort);
+  SetWindowTextW(GetDlgItem(IDC_PTZ_PORT), kDefaultPtzPort);
+  for (int id : {IDC_DEV_NAME, IDC_LOGIN_NAME, IDC_PASSWORD}) SetWindowTextW(GetDlgItem(id), QString());
+  SetLabel(IDC_PTZ_PORT_LABEL, kTextPtzPort);
+
+  auto selectGroup = [this](const char* name) {
+    QComboBox* groups = Combo(IDC_GROUP_COMBO);
+    const int index = groups->findText(codepage::ToQString(name), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0) groups->setCurrentIndex(index);
+  };
+  if (dev->nPltDev != 0) {
+    // A cloud device: its cloud address, login and group.
+    OnBnClickedRadioP2P();
+    SetChecked(GetDlgItem(IDC_SOURCE_P2P), true);
+    SetWindowTextW(GetDlgItem(IDC_ADDRESS), Field(dev->DevDomainName));
+    SetWindowTextW(GetDlgItem(IDC_LOGIN_NAME), Field(dev->LoginName));
+    selectGroup(dev->GroupName);
+    return;
   }
+  OnBnClickedRadioLocal();
+  SetChecked(GetDlgItem(IDC_SOURCE_LOCAL), true);
+
+  // In NAT mode the device is reached by its serial number.
+  const bool nat = dev->VisitMod == kVisitNat;
+  SetLabel(IDC_ADDRESS_LABEL, nat ? kTextAddressSerial : kTextAddressIp);
+  SetWindowTextW(GetDlgItem(IDC_ADDRESS), nat ? Field(dev->DevSN) : Field(dev->IPAddr));
+  if (QComboBox* modes = Combo(IDC_VISIT_MOD); dev->VisitMod >= 0 && dev->VisitMod < modes->count())
+    modes->setCurrentIndex(dev->VisitMod);
+  FillTransportCombo(dev->VisitMod == kVisitVmq);
+  if (QComboBox* transport = Combo(IDC_TRANSPORT); dev->RtpOverRtsp >= 0 && dev->RtpOverRtsp < transport->count())
+    transport->setCurrentIndex(dev->RtpOverRtsp);
+  selectGroup(dev->GroupName);
   SetWindowTextW(GetDlgItem(IDC_DEV_NAME), Field(dev->DevId));
-  // In host-name mode the device is reached by its serial number.
-  SetWindowTextW(GetDlgItem(IDC_ADDRESS), dev->VisitMod == 2 ? Field(dev->DevSN) : Field(dev->IPAddr));
   SetWindowTextW(GetDlgItem(IDC_VIDEO_PORT), Number(dev->VideoPort));
-  SetWindowTextW(GetDlgItem(IDC_PTZ_PORT), dev->PtzPort == 0 ? QString(kDefaultPtzPort) : QString::number(dev->PtzPort));
+  // A recorder's second port is its configuration port.
+  const int ptzPort = dev->DevType == kTypeNvr && dev->CfgPort != 0 ? dev->CfgPort : dev->PtzPort;
+  SetWindowTextW(GetDlgItem(IDC_PTZ_PORT), ptzPort == 0 ? QString(kDefaultPtzPort) : QString::number(ptzPort));
+  SetWindowTextW(GetDlgItem(IDC_PTZ_ADDR), QString::number(dev->PtzAddr));
   SetWindowTextW(GetDlgItem(IDC_LOGIN_NAME), Field(dev->LoginName));
-  SetWindowTextW(GetDlgItem(IDC_PASSWORD), Field(dev->LoginPsw));
-  if (QComboBox* types = Combo(GetDlgItem(IDC_DEV_TYPE)); types && dev->DevType >= 0 && dev->DevType < types->count())
+  if (QComboBox* types = Combo(IDC_DEV_TYPE); dev->DevType >= 0 && dev->DevType < types->count())
     types->setCurrentIndex(dev->DevType);
+  const bool nvr = dev->DevType == kTypeNvr;
+  EnableFields({IDC_VISIT_MOD}, !nvr);
+  SetLabel(IDC_PTZ_PORT_LABEL, nvr ? kTextConfigPort : kTextPtzPort);
+  if (dev->DevType == kTypeDvs) {
+    FillStreamCombo(true);
+    EnableFields({IDC_STREAM}, false);
+  }
   WriteLog(6, "CSettingDevInfoDlg::DisplayDevInfo(): End.");
-}
-
-void CSettingDevInfoDlg::ClearDevInfo() {
-  m_curDev = DevInfo{};
-  EnableFields({IDC_ADDRESS, IDC_VIDEO_PORT, IDC_LOGIN_NAME, IDC_PASSWORD, IDC_DEV_TYPE}, true);
-  EnableFields({IDC_GROUP_COMBO}, false);
-  for (int id : {IDC_DEV_NAME, IDC_ADDRESS, IDC_VIDEO_PORT, IDC_LOGIN_NAME, IDC_PASSWORD})
-    SetWindowTextW(GetDlgItem(id), QString());
-}
-
-void CSettingDevInfoDlg::DisplayVssInfo(const CString& name) {
-  if (QComboBox* types = Combo(GetDlgItem(IDC_DEV_TYPE))) types->setCurrentIndex(kTypeVss);
-  m_curDev = DevInfo{};
-  CopyFixedText(m_curDev.DevName, name.c_str());
-  m_curDev.DevType = kTypeVss;
-  SetWindowTextW(GetDlgItem(IDC_DEV_NAME), codepage::ToQString(name));
-  // The relay servers' own list keeps their address and login; here they are shown read-only.
-  EnableFields({IDC_PTZ_PORT, IDC_GROUP_COMBO, IDC_ADDRESS, IDC_VIDEO_PORT, IDC_LOGIN_NAME, IDC_PASSWORD, IDC_DEV_TYPE},
-               false);
 }
 
 void CSettingDevInfoDlg::DisplayGroupInfo(const DevGroupInfo* group) {
   EnableFields({IDC_ADDRESS, IDC_VIDEO_PORT, IDC_LOGIN_NAME, IDC_PASSWORD, IDC_DEV_TYPE, IDC_GROUP_COMBO}, true);
   m_curGroup = group != nullptr ? *group : DevGroupInfo{};
   SetWindowTextW(GetDlgItem(IDC_GROUP_NAME), Field(m_curGroup.GroupName));
-  if (QComboBox* groups = Combo(GetDlgItem(IDC_GROUP_COMBO))) {
-    const int index = groups->findText(Field(m_curGroup.GroupName));
+  if (QComboBox* groups = Combo(IDC_GROUP_COMBO)) {
+    const int index = groups->findText(Field(m_curGroup.GroupName), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0) groups->setCurrentIndex(index);
+  }
+  EnableFields({IDC_BTN_GROUP_DEL}, m_curGroup.nType != 1);
+  EnableFields({IDC_BTN_GROUP_MODIFY}, true);
+  if (g_nLoginType != 0) {
+    // A cloud account's devices come from the account.
+    EnableFields({IDC_VIDEO_PORT, IDC_PTZ_PORT, IDC_ADDRESS, IDC_GROUP_COMBO, IDC_TRANSPORT, IDC_DEV_TYPE}, false);
   }
 }
 
+void CSettingDevInfoDlg::DisplayVssInfo(const CString& name) {
+  Combo(IDC_DEV_TYPE)->setCurrentIndex(kTypeVss);
+  EnableFields({IDC_VISIT_MOD, IDC_PTZ_PORT, IDC_PTZ_ADDR, IDC_STREAM, IDC_GROUP_COMBO}, false);
+  for (const Vemo2Node& server : g_lstVssInfo) {
+    if (name != server.DevName) continue;
+    SetWindowTextW(GetDlgItem(IDC_DEV_NAME), Field(server.DevName));
+    SetWindowTextW(GetDlgItem(IDC_ADDRESS), Field(server.IPAddr));
+    SetWindowTextW(GetDlgItem(IDC_VIDEO_PORT), QString::number(server.nPort));
+    SetWindowTextW(GetDlgItem(IDC_LOGIN_NAME), Field(server.LoginName));
+    // The stored digest: the typed password is never kept.
+    SetWindowTextW(GetDlgItem(IDC_PASSWORD), Field(server.Password));
+    break;
+  }
+  EnableFields({IDC_ADDRESS, IDC_VIDEO_PORT, IDC_LOGIN_NAME, IDC_PASSWORD, IDC_DEV_TYPE}, false);
+}
+
+void CSettingDevInfoDlg::ClearDevInfo() {
+  EnableFields({IDC_ADDRESS, IDC_VIDEO_PORT, IDC_LOGIN_NAME, IDC_PASSWORD, IDC_DEV_TYPE}, true);
+  EnableFields({IDC_GROUP_COMBO}, false);
+  for (int id : {IDC_DEV_NAME, IDC_ADDRESS, IDC_VIDEO_PORT, IDC_LOGIN_NAME, IDC_PASSWORD})
+    SetWindowTextW(GetDlgItem(id), QString());
+}
+
+// ---- type, access mode, source -------------------------------------------------
+
+void CSettingDevInfoDlg::OnCbnSelchangeDevType() {
+  const int type = Combo(IDC_DEV_TYPE)->currentIndex();
+  SetLabel(IDC_PTZ_PORT_LABEL, type == kTypeNvr ? kTextConfigPort : kTextPtzPort);
+  const bool vss = type == kTypeVss;
+  EnableFields({IDC_VISIT_MOD, IDC_STREAM, IDC_GROUP_COMBO, IDC_PTZ_PORT, IDC_PTZ_ADDR}, !vss);
+  if (!vss) EnableFields({IDC_TRANSPORT}, true);
+  EnableFields({IDC_VIDEO_PORT}, true);
+  SetWindowTextW(GetDlgItem(IDC_VIDEO_PORT), vss ? kVssPort : kDefaultVideoPort);
+  switch (type) {
+    case kTypeIpc:
+      FillStreamCombo(false);
+      Combo(IDC_STREAM)->setCurrentIndex(1);
+      SetWindowTextW(GetDlgItem(IDC_PTZ_PORT), kDefaultPtzPort);
+      break;
+    case kTypeDvs:
+      FillStreamCombo(true);
+      EnableFields({IDC_STREAM}, false);
+      SetWindowTextW(GetDlgItem(IDC_PTZ_PORT), kDefaultPtzPort);
+      break;
+    case kTypeDecoder:
+      FillStreamCombo(false);
+      Combo(IDC_STREAM)->setCurrentIndex(1);
+      EnableFields({IDC_STREAM, IDC_VIDEO_PORT}, false);
+      SetWindowTextW(GetDlgItem(IDC_VIDEO_PORT), QString());
+      SetWindowTextW(GetDlgItem(IDC_PTZ_PORT), kDefaultPtzPort);
+      break;
+    case kTypeNvr:
+      FillStreamCombo(false);
+      Combo(IDC_STREAM)->setCurrentIndex(1);
+      // A recorder is reached by the maker's protocol over TCP only.
+      Combo(IDC_VISIT_MOD)->setCurrentIndex(kVisitVmq);
+      EnableFields({IDC_VISIT_MOD}, false);
+      FillTransportCombo(true);
+      Combo(IDC_TRANSPORT)->setCurrentIndex(2);
+      EnableFields({IDC_TRANSPORT}, false);
+      SetWindowTextW(GetDlgItem(IDC_PTZ_PORT), kNvrConfigPort);
+      break;
+    default:
+      break;
+  }
+}
+
+void CSettingDevInfoDlg::OnCbnSelchangeVisitMod() {
+  FillTransportCombo(Combo(IDC_VISIT_MOD)->currentIndex() == kVisitVmq);
+  Combo(IDC_TRANSPORT)->setCurrentIndex(0);
+}
+
+void CSettingDevInfoDlg::ApplySource(int source) {
+  m_nDevSource = source;
+  for (int id : kLocalOnlyFields) EnableFields({id}, source == 1);
+  SetLabel(IDC_ADDRESS_LABEL, source == 1 ? kTextAddressIp : kTextAddressDomain);
+  update();
+}
+
+void CSettingDevInfoDlg::OnBnClickedRadioLocal() { ApplySource(1); }
+
+void CSettingDevInfoDlg::OnBnClickedRadioP2P() { ApplySource(0); }
+
 void CSettingDevInfoDlg::OnStopSearch() { m_bSearching = false; }
+
+// ---- the found-camera list's tick boxes ----------------------------------------
+
+void CSettingDevInfoDlg::OnBnClickedAll() {
+  auto* all = qobject_cast<QCheckBox*>(GetDlgItem(IDC_CHECK_ALL));
+  if (all == nullptr || m_pFoundList == nullptr) return;
+  SetChecked(GetDlgItem(IDC_CHECK_INVERT), false);
+  for (int i = 0; i < m_pFoundList->GetItemCount(); ++i) m_pFoundList->SetCheck(i, all->isChecked());
+}
+
+void CSettingDevInfoDlg::OnBnClickedInvert() {
+  auto* invert = qobject_cast<QCheckBox*>(GetDlgItem(IDC_CHECK_INVERT));
+  if (invert == nullptr || m_pFoundList == nullptr) return;
+  SetChecked(GetDlgItem(IDC_CHECK_ALL), false);
+  if (!invert->isChecked()) return;
+  for (int i = 0; i < m_pFoundList->GetItemCount(); ++i) m_pFoundList->SetCheck(i, !m_pFoundList->GetCheck(i));
+}
+
+// ---- groups --------------------------------------------------------------------
+
+void CSettingDevInfoDlg::OnBnClickedBtnGroupAdd() {
+  std::string name;
+  if (!ReadGbk(IDC_GROUP_NAME, name)) return;
+  DevGroupResult result;
+  {
+    CsLock lock(&g_csAppData);
+    result = AddDevGroup(g_lstDevGroupInfo, name);
+  }
+  if (!result.done) return ShowMsg(result.message);
+  FillGroupCombo();
+  RefreshDevList();
+  ShowMsg(result.message);
+  SaveDevInfo();
+}
+
+void CSettingDevInfoDlg::OnBnClickedBtnGroupDel() {
+  std::string name;
+  if (!ReadGbk(IDC_GROUP_NAME, name)) return;
+  const DevGroupResult check = CheckDevGroupRemoval(g_lstDevGroupInfo, name);
+  if (!check.done) return ShowMsg(check.message);
+  if (!m_confirm(Text(kMsgRemoveGroupQuestion))) return;
+  DevGroupResult result;
+  {
+    CsLock lock(&g_csAppData);
+    result = RemoveDevGroup(g_lstDevGroupInfo, g_lstDevInfo, name);
+  }
+  if (!result.done) return ShowMsg(result.message);
+  FillGroupCombo();
+  RefreshDevList();
+  ShowMsg(result.message);
+  SaveDevInfo();
+  SetWindowTextW(GetDlgItem(IDC_GROUP_NAME), QString());
+}
+
+void CSettingDevInfoDlg::OnBnClickedBtnGroupModify() {
+  std::string name;
+  if (!ReadGbk(IDC_GROUP_NAME, name)) return;
+  DevGroupResult result;
+  {
+    CsLock lock(&g_csAppData);
+    result = ModifyDevGroup(g_lstDevGroupInfo, g_lstDevInfo, FixedText(m_curGroup.GroupName), name);
+  }
+  if (!result.done) return ShowMsg(result.message);
+  FillGroupCombo();
+  RefreshDevList();
+  ShowMsg(result.message);
+  SaveDevInfo();
+  CopyFixedText(m_curGroup.GroupName, name.c_str());
+}
+
+// ---- adding devices ------------------------------------------------------------
+
+DevAddServices CSettingDevInfoDlg::AddServices() {
+  DevAddServices services;
+  if (m_pHost != nullptr) services.controls = m_pHost->GetDevControls();
+  services.sync = g_SyncTime;
+  if (CSettingRecordDlg* records = m_pRecordDlg) {
+    services.joinDefaultScheme = [records](const DevInfo& dev) { records->AddDevToDefaultScheme(dev); };
+    services.createDefaultScheme = [records] { records->CreateDefaultScheme(); };
+  }
+  services.refreshDevList = [this] { RefreshDevList(); };
+  return services;
+}
+
+void CSettingDevInfoDlg::StartJob(std::function<void()> work, std::function<void()> done) {
+  m_jobDone = std::move(done);
+  m_pJob = std::make_unique<CDevPageJob>(std::move(work), GetSafeHwnd(), WM_DEV_PAGE_JOB_DONE);
+  EnableFields({IDC_BTN_DEV_ADD}, false);
+  m_pJob->Start();
+}
+
+LRESULT CSettingDevInfoDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != WM_DEV_PAGE_JOB_DONE) return CConfigPanel::OnMessage(msg, wParam, lParam);
+  if (m_pJob == nullptr) return 0;
+  m_pJob->Finish();
+  m_pJob.reset();
+  EnableFields({IDC_BTN_DEV_ADD}, true);
+  const std::function<void()> done = std::move(m_jobDone);
+  m_jobDone = nullptr;
+  if (done) done();
+  return 0;
+}
+
+void CSettingDevInfoDlg::OnBnClickedBtnDevAdd() {
+  if (IsBusy()) return;  // one add at a time
+  if (m_nDevSource == 0) return AddCloudDevice();
+  DevForm form;
+  if (!ReadDevForm(form)) return;
+  if (const UINT refused = CheckDevForm(form)) return ShowMsg(refused);
+  if (const UINT refused = CheckDevDuplicate(form, g_lstDevInfo)) return ShowMsg(refused);
+  if (form.type == kTypeVss) {
+    const VssLogin server = MakeVssLogin(form);
+    if (const UINT refused = CheckVssDuplicate(server, g_lstVssInfo)) return ShowMsg(refused);
+    return AddVss(server);
+  }
+  const DevAddServices services = AddServices();
+  AddDeviceRecords(BuildDevRecords(form), services);
+  FinishDeviceAdd(services, [this] { ShowMsg(kMsgDevAdded); }, true);
+}
+
+void CSettingDevInfoDlg::AddVss(const VssLogin& server) {
+  auto handle = std::make_shared<LONG>(0);
+  StartJob([server, handle] { *handle = LogInToVss(server); },
+           [this, server, handle] {
+             if (*handle == 0) return ShowMsg(kMsgDevAddFailed);
+             // The server's devices come with its device-list answer, which fills the trees.
+             if (KeepVssLogin(server, *handle)) SaveVssInfo();
+           });
+}
+
+void CSettingDevInfoDlg::SaveVssInfo() { ::SaveVssInfo(g_lstVssInfo); }
+
+void CSettingDevInfoDlg::AddCloudDevice() {
+  CloudDevForm form;
+  const std::pair<int, std::string*> fields[] = {
+      {IDC_ADDRESS, &form.address}, {IDC_LOGIN_NAME, &form.login}, {IDC_PASSWORD, &form.password}};
+  for (const auto& [id, text] : fields) {
+    if (!ReadGbk(id, *text)) return;
+  }
+  if (!ReadGbk(IDC_GROUP_COMBO, form.group)) return;
+  for (const auto& [id, text] : fields) {
+    if (text->empty()) return GetDlgItem(id)->setFocus();
+  }
+  std::string devId, host;
+  if (!SplitCloudAddress(form.address, &devId, &host) || form.address.size() >= sizeof(DevInfo::DevDomainName)) {
+    return GetDlgItem(IDC_ADDRESS)->setFocus();
+  }
+  auto answer = std::make_shared<CloudDevInfoAnswer>();
+  StartJob([answer, host, devId] { *answer = RequestCloudDevInfo(host, devId); },
+           [this, answer, form] {
+             // An answer cut off or too large for its buffer comes back empty: no answer either.
+             if (answer->result != 0 || answer->answer.empty()) {
+               WriteLog(3, "CSettingDevInfoDlg::AddCloudDevice(): CloudGetDevInfo failed, result=%d, %d bytes",
+                        answer->result, static_cast<int>(answer->answer.size()));
+               return ShowMsg(kMsgCloudAddFailed);
+             }
+             const DevAddServices services = AddServices();
+             const CloudAddResult result = AddCloudDevices(answer->answer, form, services);
+             if (result.tooMany) return ShowMsg(kMsgCloudTooMany);
+             if (result.refused) ShowMsg(kMsgCloudAddFailed);
+             if (result.added > 0) FinishDeviceAdd(services, [this] { ShowMsg(kMsgDevAdded); }, false);
+           });
+}

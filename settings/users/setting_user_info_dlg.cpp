@@ -88,8 +88,6 @@ void SelectFirst(QWidget* combo) {
   if (auto* box = qobject_cast<QComboBox*>(combo); box && box->count() > 0) box->setCurrentIndex(0);
 }
 
-bool FitsGbk(const QString& text) { return codepage::ToQString(codepage::FromQString(text)) == text; }
-
 }  // namespace
 
 CSettingUserInfoDlg::CSettingUserInfoDlg(QWidget* parent) : CConfigPanel(IDD, parent) {
@@ -158,13 +156,9 @@ void CSettingUserInfoDlg::ShowMsg(UINT id) { m_pMsgDlg->ShowMsg(LoadStringW(id).
 QString CSettingUserInfoDlg::FieldText(int id) const { return GetWindowTextW(GetDlgItem(id)); }
 
 bool CSettingUserInfoDlg::ReadGbk(int id, std::string& out) {
-  const QString text = FieldText(id);
-  if (!FitsGbk(text)) {
-    ShowMsg(kMsgTextNotGbk);
-    return false;
-  }
-  out = codepage::FromQString(text);
-  return true;
+  if (codepage::FromQStringExact(FieldText(id), &out)) return true;
+  ShowMsg(kMsgTextNotGbk);
+  return false;
 }
 
 bool CSettingUserInfoDlg::ReadUserForm(UserForm& form) {

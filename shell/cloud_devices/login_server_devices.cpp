@@ -6,6 +6,7 @@
 
 #include "core/app_data.h"
 #include "core/client_log.h"
+#include "core/cloud_device.h"
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
 #include "core/login_logic.h"
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr WPARAM kNoticeKind = 2;
-constexpr int kVisitVmq = 1;
 
 void LogAddedChannel(const DevInfo& dev) {
   WriteLog(6,
@@ -111,17 +111,10 @@ void CLoginServerDevices::OnCloudAnswer(long fetchId, const CloudDeviceAnswer& a
 }
 
 void CLoginServerDevices::AddDevice(DevInfo device) {
-  if (device.DevType == kDevTypeNvr) {
-    device.VisitMod = kVisitVmq;
-    device.RtpOverRtsp = 2;
-  } else {
-    device.RtpOverRtsp = 1;
-  }
-  CopyFixedText(device.Resolution, "cif");
-  CopyFixedText(device.DefRes, "cif");
+  SetCloudDeviceAccess(&device);
   CopyFixedText(device.GroupName, "Default");
   const NoticeDeviceControls controls = m_controls ? m_controls() : NoticeDeviceControls{};
-  CreateStreamObjects(device, controls.gimbro, controls.sink, controls.streva);
+  CreateStreamObjects(device, DevControls{controls.gimbro, controls.sink, controls.streva});
   Register(device, controls);
   LogAddedChannel(device);
   CsLock lock(&g_csAppData);

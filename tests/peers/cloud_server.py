@@ -9,7 +9,9 @@ REQUEST_LOG as "<length>\n<bytes>".
 The service decodes the login's authcode with the random it handed out and
 accepts user "alice" with the digest of "secret"; it knows two devices. A login
 that asks for one device ("devid") is answered with the text of the file
-DEVICE_ANSWER when one is given, else with the whole list.
+DEVICE_ANSWER when one is given, else with the whole list. The device-information
+request answers the device ids of device_answer() as it says, any other with a
+record of that id alone.
 
 Modes: ok, longcookie (a 5000-character cookie), nocookie, norand, close (closes without answering), partial
 (half an answer, then closes), noxml (answer without the closing tag),
@@ -17,6 +19,7 @@ huge (3 MB answer), garbage (random bytes), silent (reads, never answers), trick
 answer, one byte every 0.1 s).
 """
 import base64
+import html
 import hashlib
 import os
 import socketserver
@@ -55,6 +58,56 @@ DEVICES = ("<xml><err>0</err><ls>"
            "<devloginpass>pw2</devloginpass></dev>"
            "<dev><DevID>1003</DevID><devsn>SN-3</devsn><devname>NoAddress</devname></dev>"
            "</ls></xml>")
+
+
+def device_entry(devid, sn, name, kind, ip, ports, lan=None):
+    """One device of a device-information answer; `lan` (ip, web, ptz, video)
+    is the device's own network as its registration text gives it."""
+    web, ptz, video = ports
+    reg = ""
+    if lan:
+        reg = html.escape("<reg><network><ip>%s</ip><web>%d</web><ptz>%d</ptz><ph>9</ph><video>%d</video>"
+                          "</network></reg>" % lan)
+    return ("<dev><DevID>%s</DevID><devsn>%s</devsn><devname>%s</devname><devtype>%d</devtype><devip>%s</devip>"
+            "<devwebport>%d</devwebport><devptzport>%d</devptzport><devvideoport>%d</devvideoport>"
+            "<devloginuser>cloud</devloginuser><devloginpass>cloud-pw</devloginpass><devreginfo>%s</devreginfo>"
+            "</dev>" % (devid, sn, name, kind, ip, web, ptz, video, reg))
+
+
+def device_answer(devid, client):
+    """The device-information answer for the device ids the device page's tests
+    ask for (None for any other): the service saw the client at `client`.
+      lan      a camera behind the client's own public address (its LAN values
+               apply) and a recorder elsewhere
+      late     one camera, then an error, then a camera never read
+      refused  an error for the device id
+      text     a text that is no XML document
+      deep     elements nested 100000 deep
+      many     10000 cameras
+    """
+    head = "<xml><err>0</err><msg>ok</msg><ip>%s</ip>" % client
+    if devid == "lan":
+        return (head + "<ls>" +
+                device_entry("lan-1", "SN-LAN", "Porch", 100, client, (80, 5000, 554),
+                             ("192.168.1.64", 8081, 8080, 8554)) +
+                device_entry("lan-2", "SN-NVR", "", 200, "203.0.113.9", (81, 6001, 6000),
+                             ("192.168.1.70", 80, 6001, 6000)) +
+                "</ls></xml>")
+    if devid == "late":
+        return (head + "<ls>" + device_entry("late-1", "SN-LATE", "Early", 100, "10.0.0.8", (80, 5000, 554)) +
+                "</ls><err>5</err><ls>" +
+                device_entry("late-2", "SN-AFTER", "After", 100, "10.0.0.9", (80, 5000, 554)) + "</ls></xml>")
+    if devid == "refused":
+        return "<xml><err>3</err><msg>no such device</msg></xml>"
+    if devid == "text":
+        return "Service busy, try later</xml>"
+    if devid == "deep":
+        return "<xml>" + "<a>" * 100000 + "</a>" * 100000 + "</xml>"
+    if devid == "many":
+        return (head + "<ls>" +
+                "".join("<dev><DevID>m%d</DevID><devsn>M%d</devsn><devtype>100</devtype><devip>10.1.%d.%d</devip>"
+                        "</dev>" % (i, i, i // 250, i % 250) for i in range(10000)) + "</ls></xml>")
+    return None
 
 
 class Handler(socketserver.StreamRequestHandler):
@@ -137,7 +190,8 @@ class Handler(socketserver.StreamRequestHandler):
                 self.send(DEVICES)
         elif request.startswith("POST /client/getdevinfo.php"):
             devid = urllib.parse.parse_qs(body).get("devid", [""])[0]
-            self.send("<xml><err>0</err><dev><DevID>%s</DevID></dev></xml>" % devid)
+            answer = device_answer(devid, self.client_address[0])
+            self.send(answer if answer is not None else "<xml><err>0</err><dev><DevID>%s</DevID></dev></xml>" % devid)
         else:
             self.request.sendall(b"HTTP/1.0 404 Not Found\r\n\r\n")
 

@@ -62,6 +62,8 @@ TEST(StringTableShipped, EnglishTableIsFoundInTheProgramFolder) {
 
 // The shipped tables: one id set, a Chinese text for each id of the Chinese
 // table (the names of things such as "IP" or "VSS" may stay Latin beside it).
+// The stream labels 588 to 592 ("Stream1" ...) are names in both tables: a
+// video server's channel records are named with them.
 TEST(StringTableShipped, BothTablesHoldEveryIdAndTheChineseOneIsChinese) {
   auto ids = [](const char* file) {
     std::string xml;
@@ -79,6 +81,7 @@ TEST(StringTableShipped, BothTablesHoldEveryIdAndTheChineseOneIsChinese) {
   ASSERT_TRUE(LoadLanguageLibrary("LangSC.dll"));
   static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
   for (UINT id : english) {
+    if (id >= 588 && id <= 592) continue;
     const QString text = LoadStringW(id);
     EXPECT_TRUE(text.contains(han)) << "string " << id << " is not Chinese: " << text.toStdString();
   }

@@ -1,6 +1,7 @@
 #include <QComboBox>
 
 #include "core/fixed_text.h"
+#include "relay/login/vss_info.h"
 #include "settings/hosts/dlg_remote_config.h"
 #include "settings/devices/setting_dev_info_dlg.h"
 #include "settings/maintenance/setting_maint_dlg.h"
@@ -50,7 +51,10 @@ TEST_F(ConfigPagesTest, DevicePageShowsADeviceAGroupARelayServerAndAnEmptyForm) 
   page.DisplayDevInfo(&dev);
   EXPECT_EQ(Text(page, CSettingDevInfoDlg::IDC_ADDRESS), "SN-77");
 
+  Vemo2Node& server = g_lstVssInfo.emplace_back();
+  CopyFixedText(server.DevName, "relay-1");
   page.DisplayVssInfo("relay-1");
+  g_lstVssInfo.clear();
   EXPECT_EQ(qobject_cast<QComboBox*>(page.GetDlgItem(CSettingDevInfoDlg::IDC_DEV_TYPE))->currentIndex(),
             CSettingDevInfoDlg::kTypeVss);
   EXPECT_EQ(Text(page, CSettingDevInfoDlg::IDC_DEV_NAME), "relay-1");

@@ -72,12 +72,6 @@ class AlarmRoadTest : public MainWindowTest {
     return dlg_->m_pAlmActDlg->isVisible() && pane->IsWatching() && std::string(pane->WatchedDev().DevName) == device &&
            player != nullptr && player->HasPicture();
   }
-  void Exit() {
-    passwordRight_ = true;
-    dlg_->OnBnClickedBtnClose();
-    ASSERT_TRUE(WaitFor([&] { return !dlg_->isVisible(); }));
-    dlg_.reset();
-  }
 };
 
 std::string Line(const char* device, int64_t time, int type, const char* text) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "common/temp_folder.h"
+#include "common/wait_for.h"
 #include "core/dev_info_store.h"
 #include "core/rec_scheme.h"
 #include "core/user_info.h"
@@ -87,6 +88,15 @@ class MainWindowTest : public testing::Test {
     dlg_->show();
     QCoreApplication::processEvents();
     return *dlg_;
+  }
+
+  // Ends the window as its user does: the close button, the right password;
+  // the window goes.
+  void Exit() {
+    passwordRight_ = true;
+    dlg_->OnBnClickedBtnClose();
+    ASSERT_TRUE(WaitFor([&] { return !dlg_->isVisible(); }));
+    dlg_.reset();
   }
 
   TempFolder folder_;

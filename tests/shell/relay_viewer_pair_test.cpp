@@ -98,13 +98,6 @@ class RelayViewerPairTest : public MainWindowTest {
     fileapi::ReadWhole(folder_.File("Config/RemoteDevInfo.xml"), text);
     return text;
   }
-  // A's exit with the right password; its window goes.
-  void Exit() {
-    passwordRight_ = true;
-    dlg_->OnBnClickedBtnClose();
-    ASSERT_TRUE(WaitFor([&] { return !dlg_->isVisible(); }));
-    dlg_.reset();
-  }
 };
 
 TEST_F(RelayViewerPairTest, AViewerFollowsThePeersCameraThroughTheRelay) {

@@ -12,6 +12,7 @@
 #include "core/dev_info_store.h"
 #include "live/streams/rtsp_events.h"
 #include "cloud_server_process.h"
+#include "list_lock_probe.h"
 #include "relay/udp/cloud_device_fetch.h"
 #include "relay/udp/udp_login_testing.h"
 
@@ -37,18 +38,8 @@ class LoginServerDevicesTest : public testing::Test {
 TEST_F(LoginServerDevicesTest, TheRecordIsAppendedUnderTheListLock) {
   int refreshed = 0;
   CLoginServerDevices devices(nullptr, {}, [&] { ++refreshed; });
-  std::atomic<bool> held{false};
-  std::atomic<bool> released{false};
-  std::thread holder([&] {
-    CsLock lock(&g_csAppData);
-    held = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    released = true;
-  });
-  while (!held) std::this_thread::yield();
-  devices.OnCloudAnswer(1, CloudDeviceAnswer{"2001", 0, kAnswer});
-  EXPECT_TRUE(released) << "the record went in before the lock was free";
-  holder.join();
+  EXPECT_TRUE(WaitedForTheListLock([&] { devices.OnCloudAnswer(1, CloudDeviceAnswer{"2001", 0, kAnswer}); }))
+      << "the record went in before the lock was free";
   ASSERT_EQ(g_lstDevInfo.size(), 1u);
   const DevInfo& nvr = g_lstDevInfo.front();
   EXPECT_EQ(nvr.DevType, 4);

@@ -1,0 +1,148 @@
+#include "settings/devices/cloud_dev_add.h"
+
+#include <tinyxml.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "core/client_log.h"
+#include "core/cloud_client.h"
+#include "core/cloud_device.h"
+#include "core/dev_info_store.h"
+#include "core/fixed_text.h"
+#include "core/startup_settings.h"
+#include "core/text_convert.h"
+#include "relay/udp/cloud_device_fetch.h"
+#include "settings/devices/dev_form.h"
+#include "settings/devices/host_lookup.h"
+
+namespace {
+
+// Deeper than any answer of the service: the parser would go down as far as
+// the text nests, and a hostile answer may nest a million elements.
+constexpr int kMaxAnswerDepth = 32;
+
+const char* ChildText(const TiXmlElement* parent, const char* name) {
+  return GetNodeText(parent->FirstChildElement(name));
+}
+
+// Whether the elements of the text nest deeper than `limit` (counted by its
+// opening and closing tags; comments, declarations and empty elements do not
+// nest).
+bool NestsDeeperThan(const std::string& text, int limit) {
+  int depth = 0;
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '<') continue;
+    const char next = text[i + 1];
+    if (next == '/') {
+      --depth;
+    } else if (next != '?' && next != '!') {
+      const size_t end = text.find('>', i);
+      if (end == std::string::npos) break;
+      if (text[end - 1] != '/' && ++depth > limit) return true;
+      i = end;
+    }
+  }
+  return false;
+}
+
+int CountEntries(const TiXmlElement* root) {
+  int count = 0;
+  for (const TiXmlElement* ls = root->FirstChildElement("ls"); ls != nullptr; ls = ls->NextSiblingElement("ls")) {
+    for (const TiXmlElement* e = ls->FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+bool SplitCloudAddress(const std::string& address, std::string* devId, std::string* host) {
+  const size_t dot = address.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == address.size()) return false;
+  *devId = address.substr(0, dot);
+  *host = address.substr(dot + 1);
+  return true;
+}
+
+CloudDevInfoAnswer RequestCloudDevInfo(const std::string& host, const std::string& devId) {
+  CloudDevInfoAnswer out;
+  if (LookUpIpv4(host, kHostLookupMs).empty()) {
+    out.result = kCloudNoHost;
+    return out;
+  }
+  auto buffer = std::make_unique<char[]>(kCloudAnswerBufferSize);
+  int size = kCloudAnswerBufferSize;
+  out.result = CloudGetDevInfo(host.c_str(), CloudDevicePort(), devId.c_str(), buffer.get(), &size);
+  if (out.result == kCloudOk && size > 0) out.answer.assign(buffer.get(), static_cast<size_t>(size));
+  return out;
+}
+
+DevInfo CloudDeviceRecord(const TiXmlElement* entry, const std::string& clientIp, const CloudDevForm& form) {
+  DevInfo dev;
+  ReadCloudDeviceFields(entry, &dev);
+  dev.WebPort = std::atoi(ChildText(entry, "devwebport"));
+  dev.VideoPort = std::atoi(ChildText(entry, "devvideoport"));
+  if (!clientIp.empty() && FixedTextView(dev.IPAddr) == clientIp) {
+    // Behind the same public address as this client: reached on the LAN.
+    const CloudNetwork network = ReadCloudNetwork(ChildText(entry, "devreginfo"));
+    CopyFixedText(dev.IPAddr, network.ip.c_str());
+    dev.PtzPort = network.ptz;
+    dev.WebPort = network.web;
+    dev.VideoPort = network.video;
+  }
+  dev.nPltDev = 1;
+  SetCloudDeviceAccess(&dev);
+  CopyFixedText(dev.LoginName, form.login.c_str());
+  CopyFixedText(dev.LoginPsw, StoredDevicePassword(form.password.c_str()).c_str());
+  CopyFixedText(dev.GroupName, form.group.c_str());
+  CopyFixedText(dev.DevDomainName, form.address.c_str());
+  return dev;
+}
+
+CloudAddResult AddCloudDevices(const std::string& answer, const CloudDevForm& form, const DevAddServices& services) {
+  CloudAddResult result;
+  if (NestsDeeperThan(answer, kMaxAnswerDepth)) {
+    WriteLog(3, "CSettingDevInfoDlg::AddCloudDevice(): the answer nests too deep, ignored");
+    return result;
+  }
+  TiXmlDocument document;
+  document.Parse(answer.c_str());
+  const TiXmlElement* root = document.RootElement();
+  if (document.Error() || root == nullptr) {
+    WriteLog(3, "CSettingDevInfoDlg::AddCloudDevice(): the answer is no XML document, ignored");
+    return result;
+  }
+  result.parsed = true;
+  const int entries = CountEntries(root);
+  if (entries > kMaxCloudDevices) {
+    WriteLog(3, "CSettingDevInfoDlg::AddCloudDevice(): the answer lists %d devices, none added", entries);
+    result.tooMany = true;
+    return result;
+  }
+  ChannelSteps steps;
+  steps.timeSync = true;
+  steps.caller = "CSettingDevInfoDlg::OnBnClickedBtnIpcAdd()";
+  std::string clientIp;
+  for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
+    const std::string name = child->Value();
+    if (name == "err") {
+      result.refused = std::atoi(GetNodeText(child)) != 0;
+    } else if (name == "ip") {
+      clientIp = GetNodeText(child);
+    } else if (name == "ls") {
+      for (const TiXmlElement* entry = child->FirstChildElement(); entry != nullptr;
+           entry = entry->NextSiblingElement()) {
+        const DevInfo dev = CloudDeviceRecord(entry, clientIp, form);
+        if (dev.IPAddr[0] == '\0' || IsDevSNExist(dev.DevSN)) continue;
+        AddDeviceChannel(dev, steps, services);
+        ++result.added;
+      }
+    }
+    if (result.refused) {
+      WriteLog(3, "CSettingDevInfoDlg::AddCloudDevice(): the cloud service refused (err %s)",
+               ChildText(root, "err"));
+      break;
+    }
+  }
+  return result;
+}

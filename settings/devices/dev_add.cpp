@@ -1,0 +1,67 @@
+#include "settings/devices/dev_add.h"
+
+#include "core/app_data.h"
+#include "core/client_log.h"
+#include "core/dev_info_store.h"
+#include "core/login_logic.h"
+#include "maker/gimbro/gimbro.h"
+#include "pelk/pelk.h"
+#include "settings/devices/dev_form.h"
+
+LONG AddDeviceChannel(DevInfo record, const ChannelSteps& steps, const DevAddServices& services) {
+  const DevControls& controls = services.controls;
+  // Before the device tree made the controls, its start-up work gives the
+  // records in the list (this one too) their stream objects and registration.
+  const bool controlsMade = controls.gimbro != nullptr || controls.streva != nullptr;
+  if (controlsMade && steps.streamObjects) {
+    CreateStreamObjects(record, controls);
+  } else if (controlsMade) {
+    record.pGimbroCtrl = controls.gimbro;
+    record.pGimbroEvents = controls.sink;
+  }
+  if (controls.gimbro != nullptr) {
+    // A decoder is reached by its address in every access mode.
+    record.GimbroId = steps.streamObjects ? RegisterWithGimbro(*controls.gimbro, record)
+                                          : controls.gimbro->AddDevice(record.IPAddr, record.PtzPort,
+                                                                       record.LoginName, record.LoginPsw);
+    if (steps.timeSync) {
+      controls.gimbro->SetTimeSync(record.GimbroId, services.sync.enable, services.sync.diff, services.sync.interval);
+    }
+  }
+  WriteLog(6, "%s:Add a device channel, DevName=%s, GimbroId=%ld, ip=%s, port=%d, name=%s, psw=%s", steps.caller,
+           record.DevName, static_cast<long>(record.GimbroId), record.IPAddr, record.PtzPort, record.LoginName,
+           MaskSecret(record.LoginPsw));
+  const LONG id = record.GimbroId;
+  {
+    CsLock lock(&g_csAppData);
+    g_lstDevInfo.push_back(record);
+  }
+  if (steps.defaultScheme && services.joinDefaultScheme) services.joinDefaultScheme(record);
+  return id;
+}
+
+void AddDeviceRecords(const std::vector<DevInfo>& records, const DevAddServices& services) {
+  for (const DevInfo& record : records) {
+    ChannelSteps steps;
+    switch (record.DevType) {
+      case kDevFormDvs:
+        break;
+      case kDevFormDecoder:
+        steps.streamObjects = false;
+        steps.defaultScheme = false;
+        break;
+      default:
+        steps.timeSync = true;
+        break;
+    }
+    AddDeviceChannel(record, steps, services);
+  }
+}
+
+void FinishDeviceAdd(const DevAddServices& services, const std::function<void()>& showAdded, bool notifyRelay) {
+  SaveDevInfo();
+  if (services.createDefaultScheme) services.createDefaultScheme();
+  if (services.refreshDevList) services.refreshDevList();
+  if (showAdded) showAdded();
+  if (notifyRelay) Pelk_NotifyUpdateDeviceList();
+}

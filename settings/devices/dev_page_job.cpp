@@ -1,0 +1,9 @@
+#include "settings/devices/dev_page_job.h"
+
+#include "platform/post_message.h"
+
+DWORD CDevPageJob::Run() {
+  m_work();
+  PostMessage(m_hNotify, m_nMsg);
+  return 0;
+}

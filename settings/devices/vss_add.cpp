@@ -1,0 +1,71 @@
+#include "settings/devices/vss_add.h"
+
+#include <cstring>
+
+#include "core/client_log.h"
+#include "core/fixed_text.h"
+#include "core/md5.h"
+#include "pelk/pelk.h"
+#include "relay/login/vss_info.h"
+#include "settings/devices/dev_form.h"
+#include "settings/devices/host_lookup.h"
+
+VssLogin MakeVssLogin(const DevForm& form) {
+  VssLogin server;
+  server.name = form.name;
+  server.address = form.address;
+  server.login = form.login;
+  char digest[33];
+  Md5UpperHex(form.password.c_str(), digest);
+  server.digest = digest;
+  server.port = FieldNumber(form.videoPort);
+  return server;
+}
+
+UINT CheckVssDuplicate(const VssLogin& server, const std::list<Vemo2Node>& servers) {
+  for (const Vemo2Node& node : servers) {
+    if ((FixedTextView(node.IPAddr) == server.address && node.nPort == server.port) ||
+        FixedTextView(node.DevName) == server.name) {
+      return kMsgDevExists;
+    }
+  }
+  return 0;
+}
+
+LONG LogInToVss(const VssLogin& server) {
+  const std::string dotted = LookUpIpv4(server.address, kHostLookupMs);
+  if (dotted.empty()) {
+    WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnDevAdd(): %s does not resolve, relay server %s not added",
+             server.address.c_str(), server.name.c_str());
+    return 0;
+  }
+  const LONG handle = Pelk_Login(dotted.c_str(), server.port, server.login.c_str(), server.digest.c_str());
+  if (handle == 0) {
+    WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnDevAdd(): login to relay server %s (%s:%d) failed",
+             server.name.c_str(), dotted.c_str(), server.port);
+  }
+  return handle;
+}
+
+bool KeepVssLogin(const VssLogin& server, LONG handle) {
+  if (Pelk_InviteDeviceList(handle) != 1) {
+    WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnDevAdd(): relay server %s refused the device list, logged out",
+             server.name.c_str());
+    Pelk_LoginOut(handle);
+    return false;
+  }
+  Vemo2Node node;
+  node.nLoginHandle = handle;
+  CopyFixedText(node.DevName, server.name.c_str());
+  CopyFixedText(node.IPAddr, server.address.c_str());
+  node.nPort = server.port;
+  CopyFixedText(node.LoginName, server.login.c_str());
+  CopyFixedText(node.Password, server.digest.c_str());
+  {
+    CsLock lock(&g_csVssInfo);
+    g_lstVssInfo.push_back(node);
+  }
+  WriteLog(6, "CSettingDevInfoDlg::OnBnClickedBtnDevAdd(): relay server %s (%s:%d) added", server.name.c_str(),
+           server.address.c_str(), server.port);
+  return true;
+}

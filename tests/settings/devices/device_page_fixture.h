@@ -1,0 +1,125 @@
+// The device page in a program folder of its own, shown, with a stand-in for
+// the main window, driven by real clicks and keys.
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "core/dev_info_store.h"
+#include "core/res_msg_dlg.h"
+#include "live/streams/gimbro_events.h"
+#include "live/streams/rtsp_events.h"
+#include "maker/gimbro/gimbro.h"
+#include "platform/window_text.h"
+#include "relay/login/vss_info.h"
+#include "relay/login/vss_info_file.h"
+#include "settings/devices/device_page_host.h"
+#include "settings/devices/setting_dev_info_dlg.h"
+#include "settings/settings_test_env.h"
+#include "streva/streva_ctrl.h"
+
+// The main window as the page sees it: the trees it rebuilds, the controls it hands out.
+class FakeDevicePageHost : public CDevicePageHost {
+ public:
+  int refreshed = 0;
+  DevControls controls;
+  void RefreshDevList() override { ++refreshed; }
+  DevControls GetDevControls() override { return controls; }
+};
+
+class DevicePageTest : public SettingsTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    ASSERT_NE(LoadDevInfo(), 0);  // the default file: group "Default"
+    ASSERT_EQ(LoadDevInfo(), 0);
+    WriteConfig("VssInfo.xml", kVssInfoEmpty);
+    host_.controls = DevControls{&gimbro_, &sink_, &streva_};
+    page_ = std::make_unique<CSettingDevInfoDlg>();
+    page_->SetHost(&host_);
+    page_->SetConfirm([this](const QString& text) {
+      questions_.push_back(text.toStdString());
+      return answer_;
+    });
+    ASSERT_TRUE(page_->Create(CSettingDevInfoDlg::IDD, &parent_));
+    parent_.resize(800, 600);
+    page_->setGeometry(0, 0, 800, 600);
+    parent_.show();
+    page_->show();
+    QCoreApplication::processEvents();
+  }
+  void TearDown() override {
+    page_.reset();  // a running add is waited for
+    for (DevInfo& dev : g_lstDevInfo) {
+      if (dev.GimbroId > 0) gimbro_.RemoveDevice(dev.GimbroId);
+      delete dev.pRtspEvent1;
+      delete dev.pRtspEvent2;
+    }
+    g_lstVssInfo.clear();
+    SettingsTest::TearDown();
+  }
+
+ public:  // for the cases' fill functions too
+  QWidget* Item(int id) const { return page_->GetDlgItem(id); }
+  QComboBox* ComboOf(int id) const { return qobject_cast<QComboBox*>(Item(id)); }
+  QString TextOf(int id) const { return GetWindowTextW(Item(id)); }
+
+  // Types into an edit as a person does: its text selected and typed over.
+  void Type(int id, const QString& text) {
+    auto* edit = qobject_cast<QLineEdit*>(Item(id));
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+  }
+  void Click(int id) { QTest::mouseClick(Item(id), Qt::LeftButton); }
+  // A tick box or radio button is clicked on its box.
+  void ClickBox(int id) { QTest::mouseClick(Item(id), Qt::LeftButton, Qt::NoModifier, QPoint(6, Item(id)->height() / 2)); }
+  // Chooses a combo box item with the keyboard, as a person does.
+  void Choose(int id, int index) {
+    QComboBox* combo = ComboOf(id);
+    ASSERT_NE(combo, nullptr) << id;
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Home);
+    for (int i = 0; i < index; ++i) QTest::keyClick(combo, Qt::Key_Down);
+    ASSERT_EQ(combo->currentIndex(), index);
+  }
+  // The message the page shows ("" when none).
+  std::string Message() const {
+    CResMsgDlg* box = page_->GetMsgDlg();
+    if (box == nullptr || !box->isVisible()) return "";
+    return qobject_cast<QLabel*>(box->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT))->text().toStdString();
+  }
+  void HideMessage() {
+    if (page_->GetMsgDlg() != nullptr) page_->GetMsgDlg()->hide();
+  }
+  // A camera's form, typed.
+  void FillCamera(const char* name, const char* address, const char* videoPort = "554", const char* ptzPort = "8091") {
+    Type(CSettingDevInfoDlg::IDC_DEV_NAME, name);
+    Type(CSettingDevInfoDlg::IDC_ADDRESS, address);
+    Type(CSettingDevInfoDlg::IDC_VIDEO_PORT, videoPort);
+    Type(CSettingDevInfoDlg::IDC_PTZ_PORT, ptzPort);
+    Type(CSettingDevInfoDlg::IDC_LOGIN_NAME, "admin");
+    Type(CSettingDevInfoDlg::IDC_PASSWORD, "pw");
+  }
+  // Clicks Add and waits for the message it ends with.
+  std::string Add() {
+    HideMessage();
+    Click(CSettingDevInfoDlg::IDC_BTN_DEV_ADD);
+    return Message();
+  }
+
+  QWidget parent_;
+  CGimbroCtrl gimbro_;
+  CGimbroEvents sink_;
+  CStrevaCtrl streva_;
+  FakeDevicePageHost host_;
+  std::unique_ptr<CSettingDevInfoDlg> page_;
+  std::vector<std::string> questions_;
+  bool answer_ = true;
+};
