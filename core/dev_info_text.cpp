@@ -59,12 +59,16 @@ bool ReadDev(PlainXmlScanner& s, DevInfo& dev) {
   });
 }
 
-bool ReadDevList(PlainXmlScanner& s, std::list<DevInfo>& devices) {
-  devices.clear();
-  return ReadChildren(s, "DevList", [&](std::string_view name, bool empty) {
-    if (name != "Dev") return empty || s.SkipContent(name);
-    devices.emplace_back();
-    return empty || ReadDev(s, devices.back());
+// The records of a list element: one per child named `item`, read by `read`;
+// other children are passed over.
+template <class Record, class ReadOne>
+bool ReadList(PlainXmlScanner& s, std::string_view list, std::string_view item, std::list<Record>& records,
+              ReadOne read) {
+  records.clear();
+  return ReadChildren(s, list, [&](std::string_view name, bool empty) {
+    if (name != item) return empty || s.SkipContent(name);
+    records.emplace_back();
+    return empty || read(s, records.back());
   });
 }
 
@@ -81,15 +85,6 @@ bool ReadGroup(PlainXmlScanner& s, DevGroupInfo& group) {
       [&](std::string_view child, std::string_view key, const std::string& value) {
         if (child == "GroupName" && key == "nType") group.nType = std::atoi(value.c_str());
       });
-}
-
-bool ReadGroupList(PlainXmlScanner& s, std::list<DevGroupInfo>& groups) {
-  groups.clear();
-  return ReadChildren(s, "GroupList", [&](std::string_view name, bool empty) {
-    if (name != "Group") return empty || s.SkipContent(name);
-    groups.emplace_back();
-    return empty || ReadGroup(s, groups.back());
-  });
 }
 
 }  // namespace
@@ -117,7 +112,9 @@ bool ReadDevInfoText(std::string_view text, DevInfoText* out) {
         return true;
       }
       const size_t contentStart = s.Offset();
-      if (!(devices ? ReadDevList(s, out->devices) : ReadGroupList(s, out->groups))) return false;
+      const bool read = devices ? ReadList(s, "DevList", "Dev", out->devices, ReadDev)
+                                : ReadList(s, "GroupList", "Group", out->groups, ReadGroup);
+      if (!read) return false;
       // The end tag was read: the content ends where it begins.
       const size_t endTag = text.rfind("</", s.Offset() - 1);
       cut(contentStart, endTag);
