@@ -6,11 +6,13 @@
 #include "app/vemo_app.h"
 #include "core/crash_report.h"
 #include "platform/paths.h"
+#include "platform/web_engine.h"
 #include "shell/vistarel_dlg.h"
 #include "ui/draw_text.h"
 
 int main(int argc, char** argv) {
   CExceptionReporter::Install();
+  PrepareWebEngine();  // the device web pages: before the QApplication
   QApplication application(argc, argv);
   QApplication::setFont(DialogFont());  // the font the windows are laid out for
   // VEMO_PROGRAM_DIR points the program at another program folder (its

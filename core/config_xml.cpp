@@ -125,9 +125,13 @@ ConfigFileStamp StampOfConfigFile(const std::string& path) {
   return StampOf(st);
 }
 
-bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc,
-                              const char* defaultText, size_t blockSize, ConfigFileStamp* stamp,
-                              const ConfigQuickRead& quickRead) {
+namespace {
+
+// Loads the document; when that fails, `writeDefault` puts the default document
+// in the file's place (a file that cannot be parsed kept first as <file>.bad).
+template <class WriteDefault>
+bool LoadOrReplace(const std::string& path, TiXmlDocument& doc, WriteDefault writeDefault,
+                   ConfigFileStamp* stamp = nullptr, const ConfigQuickRead& quickRead = nullptr) {
   const LoadResult result = LoadDocument(path, doc, quickRead);
   if (result.kind == LoadResult::Loaded) {
     if (stamp) *stamp = result.stamp;
@@ -152,10 +156,27 @@ bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc,
     }
     WriteLog(6, "Config file cannot be parsed (%s), kept as %s.bad", doc.ErrorDesc(), path.c_str());
   }
-  std::vector<char> block(blockSize, '\0');
-  std::strncpy(block.data(), defaultText, blockSize > 0 ? blockSize - 1 : 0);
-  WriteConfigFile(path, block.data(), block.size());
+  writeDefault();
   return false;
+}
+
+}  // namespace
+
+bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc,
+                              const char* defaultText, size_t blockSize, ConfigFileStamp* stamp,
+                              const ConfigQuickRead& quickRead) {
+  return LoadOrReplace(
+      path, doc,
+      [&] {
+        std::vector<char> block(blockSize, '\0');
+        std::strncpy(block.data(), defaultText, blockSize > 0 ? blockSize - 1 : 0);
+        WriteConfigFile(path, block.data(), block.size());
+      },
+      stamp, quickRead);
+}
+
+bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc, const char* defaultText) {
+  return LoadOrReplace(path, doc, [&] { WriteConfigFile(path, defaultText, std::strlen(defaultText)); });
 }
 
 bool LoadConfigDocument(const std::string& path, TiXmlDocument& doc) {

@@ -51,6 +51,8 @@ using ConfigQuickRead = std::function<bool(const std::string& text, TiXmlDocumen
 bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc,
                               const char* defaultText, size_t blockSize, ConfigFileStamp* stamp = nullptr,
                               const ConfigQuickRead& quickRead = nullptr);
+// The same for a default document written as its text alone (no zero bytes).
+bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc, const char* defaultText);
 
 // Loads the document in either form; false when the file is missing, cannot be
 // read or cannot be parsed. Nothing is written.

@@ -44,7 +44,7 @@ struct DevInfo {
   SharedWord nMotionAlarm;  // 14 while a motion alarm waits for alarm recording
   SharedWord nIOAlarm;      // 15 or 16 while an IO alarm waits for alarm recording
   int nOnline = 0;          // 1 when the device answered
-  int bNvrFlag = 0;         // set by the device editor for some NVRs
+  int bNvrFlag = 0;         // set for the maker's NVRs by the LAN batch add; stored as "NvrFlag"
   int GimbroId = 0;         // id of the device with the device-messaging control
   double AlarmRecStart = 0; // start of the current alarm recording, seconds since 1970
   int AlarmRecStartStatus = 0;

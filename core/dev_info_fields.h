@@ -21,6 +21,10 @@ inline constexpr XmlField kDevFields[] = {
     DEV_INT(PtzPort),      DEV_INT(CfgPort),      DEV_INT(NVRChannels),    DEV_INT(CurNVRChannel), DEV_INT(PtzAddr),
     DEV_INT(RtpOverRtsp),  DEV_INT(nPltDev),      DEV_TEXT(DevDomainName), DEV_INT(VideoPort),   DEV_INT(WebPort),
     DEV_INT(CurStoragePath),
+    // Set by the LAN search's batch add for the maker's NVRs (their own
+    // configuration pages then open); kept so that it outlives a restart.
+    // Readers that do not know the element pass it over.
+    XmlField{"NvrFlag", offsetof(DevInfo, bNvrFlag), 0},
 };
 
 inline constexpr XmlField kAlarmLinkFields[] = {

@@ -9,6 +9,7 @@ constexpr UINT WM_TALKPARAMCHANGED = WM_USER + 4000;        // stream id, heap t
 constexpr UINT WM_REMOTE_RECFILE_RESPONSE = WM_USER + 5100; // 0, heap text
 constexpr UINT WM_NVR_RECDAY_RESPONSE = WM_USER + 5105;     // GimbroId, heap text
 constexpr UINT WM_MAINT_RESPONSE = WM_USER + 5200;          // see CGimbroEvents::AUXResponse
+constexpr UINT WM_WEBCFG_AUX_RESPONSE = WM_USER + 5210;     // 0, heap MaintResponse: every device reply
 constexpr UINT WM_DEVSTATUSRESPONSE = WM_USER + 5300;       // GimbroId, status code
 constexpr UINT WM_DEVCHANNELSCHANGED = WM_USER + 5305;      // GimbroId, heap text
 constexpr UINT WM_DEVSTATEREPORT = WM_USER + 5310;          // GimbroId, heap text

@@ -10,7 +10,7 @@
 #include "settings/record/default_rec_scheme.h"
 #include "settings/hosts/dlg_remote_config.h"
 #include "settings/devices/setting_dev_info_dlg.h"
-#include "settings/local/setting_long_dlg.h"
+#include "settings/hosts/setting_long_dlg.h"
 #include "settings/maintenance/setting_maint_dlg.h"
 #include "settings/record/setting_record_dlg.h"
 #include "settings/users/setting_user_info_dlg.h"
@@ -27,7 +27,7 @@ constexpr int kPageLeft = 225;
 constexpr int kButtonWidth = 77;
 constexpr int kButtonHeight = 28;
 
-enum CfgPage { kPageDevices = 0, kPageUsers = 1, kPageRecord = 2, kPageRemote = 3, kPageMaint = 4 };
+enum CfgPage { kPageDevices = 0, kPageUsers = 1, kPageRecord = 2, kPageRemote = 3, kPageMaint = 4, kPageWeb = 5 };
 
 void Place(QWidget* widget, const RECT& rect) {
   if (widget) widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
@@ -160,7 +160,7 @@ void CCfgManagerDlg::HideRemoteConfigPage() {
 }
 
 void CCfgManagerDlg::ShowCfgPage(int code) {
-  if (!m_bInited || code < kPageDevices || code > kPageMaint) return;
+  if (!m_bInited || code < kPageDevices || code > kPageWeb) return;
   g_nCfgPage = code;
   if (code == kPageDevices) ShowPage();
   const bool record = code == kPageRecord;
@@ -170,7 +170,7 @@ void CCfgManagerDlg::ShowCfgPage(int code) {
   Show(m_pUserListDlg, code == kPageUsers);
   Show(m_pUserInfoDlg, code == kPageUsers);
   Show(m_pMaintDlg, code == kPageMaint);
-  Show(m_pLongDlg, false);
+  Show(m_pLongDlg, code == kPageWeb);
   Show(m_pRecordDlg, false);  // shown by "Detail"
   Show(GetDlgItem(IDC_DEFAULT_REC), record);
   Show(GetDlgItem(IDC_DETAIL), record);
@@ -192,6 +192,7 @@ void CCfgManagerDlg::ShowCfgPage(int code) {
       Show(m_pRemoteConfigDlg, true);
       break;
     case kPageMaint:
+    case kPageWeb:
       if (m_devList.RefreshDevTree) m_devList.RefreshDevTree();
       break;
     default:

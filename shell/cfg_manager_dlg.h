@@ -1,9 +1,10 @@
 // CCfgManagerDlg: the module window of configuration management. It covers
 // the left column and the page area of the main window: the tool panel across
 // the top, a left column with the device list panel or the user list, and one
-// of six settings pages on the right. One page is shown at a time; the
+// of the settings pages on the right. One page is shown at a time; the
 // current page is g_nCfgPage (0 devices, 1 users, 2 record schemes, 3 remote
-// configuration, 4 maintenance), which survives module switches.
+// configuration, 4 maintenance, 5 the web configuration pages), which survives
+// module switches.
 //
 // On the record-scheme page two buttons stand at the top of the page area:
 // 1297 switches the default record scheme on or off and recomputes the main
@@ -52,7 +53,7 @@ class CCfgManagerDlg : public CConfigPanel {
 
   // Lays the children out in the client area.
   void ShowPage();
-  // Sets g_nCfgPage and makes that page visible, hiding what the others show.
+  // Sets g_nCfgPage (0 to 5) and makes that page visible, hiding what the others show.
   // Page 0 lays the window out first.
   void ShowCfgPage(int code);
 

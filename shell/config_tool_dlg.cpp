@@ -26,7 +26,8 @@ struct ToolButton {
 constexpr ToolButton kButtons[] = {
     {CConfigToolDlg::IDC_DEV_CONFIG, 550, 0},    {CConfigToolDlg::IDC_USER_CONFIG, 551, 1},
     {CConfigToolDlg::IDC_RECORD_CONFIG, 552, 2}, {CConfigToolDlg::IDC_REMOTE_CONFIG, 553, 3},
-    {CConfigToolDlg::IDC_MAINTENANCE, 554, 4},   {CConfigToolDlg::IDC_ALARM_LINKAGE, 555, -1},
+    {CConfigToolDlg::IDC_MAINTENANCE, 554, 4},   {CConfigToolDlg::IDC_WEB_CONFIG, 2223, 5},
+    {CConfigToolDlg::IDC_ALARM_LINKAGE, 555, -1},
 };
 
 }  // namespace
@@ -64,7 +65,8 @@ BOOL CConfigToolDlg::OnInitDialog() {
   }
   m_bInited = true;
   if (g_nLoginType != 0) {
-    for (int id : {IDC_USER_CONFIG, IDC_REMOTE_CONFIG, IDC_MAINTENANCE, IDC_DEV_CONFIG}) Button(id)->setEnabled(false);
+    for (int id : {IDC_USER_CONFIG, IDC_REMOTE_CONFIG, IDC_MAINTENANCE, IDC_WEB_CONFIG, IDC_DEV_CONFIG})
+      Button(id)->setEnabled(false);
   }
   Layout();
   return TRUE;

@@ -21,6 +21,7 @@
 #include "core/startup_settings.h"
 #include "core/sur_status_store.h"
 #include "core/user_info.h"
+#include "harlen/link/harlen_api.h"
 #include "live/streams/gimbro_events.h"
 #include "live/streams/rtsp_events.h"
 #include "live/grid/video_manager_dlg.h"
@@ -41,7 +42,9 @@
 #include "relay/login/vemo2_login.h"
 #include "relay/login/vss_info.h"
 #include "relay/serving/relay_live_video.h"
+#include "settings/hosts/setting_long_dlg.h"
 #include "settings/local/sys_setting_dlg.h"
+#include "shell/cfg_manager_dlg.h"
 #include "shell/live_controls.h"
 #include "shell/module_rights.h"
 #include "shell/settings_menu.h"
@@ -221,6 +224,13 @@ void CVistarelDlg::OnClose() {
     m_pVideoManagerDlg->RemoveAllWatch();
   }
   for (const Vemo2Node& server : g_lstVssInfo) Pelk_LoginOut(server.nLoginHandle);
+  // The NVR configuration windows and their links go before the controls:
+  // harmless when none is open.
+  WriteLog(6, "CVistarelDlg::OnClose(): release the NVR configuration library.");
+  HL_Release();
+  if (m_pCfgManagerDlg != nullptr && m_pCfgManagerDlg->GetLongDlg() != nullptr) {
+    m_pCfgManagerDlg->GetLongDlg()->SetGimbroCtrl(nullptr);  // the control goes next
+  }
   ReleaseControls();
   Pelk_StopTS();
   StopWorkerThreads();

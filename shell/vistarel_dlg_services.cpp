@@ -20,6 +20,7 @@
 #include "records/search/search_rec_dlg.h"
 #include "relay/login/vss_info.h"
 #include "settings/hosts/dlg_remote_config.h"
+#include "settings/hosts/setting_long_dlg.h"
 #include "settings/devices/setting_dev_info_dlg.h"
 #include "settings/maintenance/setting_maint_dlg.h"
 #include "settings/record/setting_record_dlg.h"
@@ -155,6 +156,7 @@ void CVistarelDlg::OnDevSelected(DevInfo* dev) {
       case 0: m_pCfgManagerDlg->GetDevInfoDlg()->DisplayDevInfo(dev); break;
       case 3: m_pCfgManagerDlg->GetRemoteConfigDlg()->ShowRemoteConfig(dev); break;
       case 4: m_pCfgManagerDlg->GetMaintDlg()->DisplayDevInfo(dev); break;
+      case 5: m_pCfgManagerDlg->GetLongDlg()->ChangeCmdObj(dev); break;
       default: break;
     }
   }

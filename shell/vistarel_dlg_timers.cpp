@@ -42,6 +42,7 @@
 #include "core/login_logic.h"
 #include "shell/alarm_blink.h"
 #include "shell/arp_cache.h"
+#include "settings/hosts/setting_long_dlg.h"
 #include "settings/maintenance/setting_maint_dlg.h"
 #include "shell/cfg_manager_dlg.h"
 #include "settings/record/setting_record_dlg.h"
@@ -90,6 +91,12 @@ void CVistarelDlg::OnDevTreeTimer() {
   if (m_pCfgManagerDlg != nullptr && m_pCfgManagerDlg->GetMaintDlg() != nullptr) {
     g_pGimbroEvents->SetMaintenancePage(m_pCfgManagerDlg->GetMaintDlg()->GetSafeHwnd());
     m_pCfgManagerDlg->GetMaintDlg()->SetClosingCheck([this] { return m_bClosing != FALSE; });
+  }
+  // The web configuration pages send through the control and get the replies
+  // of the device they show.
+  if (m_pCfgManagerDlg != nullptr && m_pCfgManagerDlg->GetLongDlg() != nullptr) {
+    m_pCfgManagerDlg->GetLongDlg()->SetGimbroCtrl(g_pGimbroCtrl);
+    g_pGimbroEvents->SetWebConfigPage(m_pCfgManagerDlg->GetLongDlg()->GetSafeHwnd());
   }
   const HWND self = GetSafeHwnd();
   g_pGimbroEvents->SetTalkHandlers(

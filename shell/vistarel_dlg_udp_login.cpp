@@ -8,6 +8,7 @@
 #include "relay/udp/udp_packet.h"
 #include "alarm_map_wall/emap/map_dlg.h"
 #include "alarm_map_wall/emap/map_manager_dlg.h"
+#include "alarm_map_wall/tvwall/tv_wall_manager.h"
 #include "settings/maintenance/setting_maint_dlg.h"
 #include "shell/cfg_manager_dlg.h"
 #include "shell/cloud_devices/cloud_device_removal.h"
@@ -73,7 +74,9 @@ CLoginServerDevices& CVistarelDlg::LoginServerDevices() {
 // addresses, none announces a removal.
 int CVistarelDlg::RemoveCloudDevice(const char* devId) {
   CloudDeviceRemovalHost host;
-  // The TV wall binds no devices yet: it has nothing to unbind.
+  host.unbindFromTVWall = [this](const char* id) {
+    if (m_pTVWallManager != nullptr) m_pTVWallManager->UnbindDevice(id);
+  };
   host.stopWatch = [this](DevInfo& dev) { OnStopWatch(&dev, 0); };
   host.removeFromMaintenance = [this](const char* ipAddr) {
     if (m_pCfgManagerDlg != nullptr && m_pCfgManagerDlg->GetMaintDlg() != nullptr)

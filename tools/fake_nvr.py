@@ -4,7 +4,7 @@ port 40001 (the port the client uses) unless --port says otherwise, and keeps
 running when its standard input ends. Options, fault modes and commands are
 those of tests/peers/fake_nvr.py; type commands on the standard input.
 
-    tools/fake_nvr.py [--port PORT] [--fixtures DIR] [--mode MODE [ARG]]
+    tools/fake_nvr.py [--port PORT] [--address 127.x.y.z] [--fixtures DIR] [--mode MODE [ARG]]
 """
 
 import importlib.util

@@ -17,7 +17,8 @@
 #include "clipta/clipta_ctrl.h"
 #include "platform/win_types.h"
 
-// lParam of WM_MAINT_RESPONSE for codes 1012 and 1014, owned by the message.
+// lParam of WM_MAINT_RESPONSE for codes 1012 and 1014, and of every
+// WM_WEBCFG_AUX_RESPONSE, owned by the message.
 struct MaintResponse {
   MaintResponse(LONG id, LONG word, std::string body);
   ~MaintResponse();
@@ -51,6 +52,9 @@ class CGimbroEvents : public CGimbroEventSink {
 
   void SetMainWindow(HWND hwnd) { m_hMainWnd = hwnd; }
   void SetMaintenancePage(HWND hwnd) { m_hMaintPage = hwnd; }
+  // The web configuration page: every device reply goes there as well (it
+  // keeps those of the device it shows).
+  void SetWebConfigPage(HWND hwnd) { m_hWebConfigPage = hwnd; }
   void SetRecordSearchPage(HWND hwnd) { m_hRecordSearchPage = hwnd; }
   void SetPtzPanel(HWND hwnd) { m_hPtzPanel = hwnd; }
   void SetTalkHandlers(TalkMediaHandler media, TalkParamHandler param);
@@ -71,6 +75,7 @@ class CGimbroEvents : public CGimbroEventSink {
 
   HWND m_hMainWnd = nullptr;
   HWND m_hMaintPage = nullptr;
+  HWND m_hWebConfigPage = nullptr;
   HWND m_hRecordSearchPage = nullptr;
   HWND m_hPtzPanel = nullptr;
   TalkMediaHandler m_onTalkMedia;

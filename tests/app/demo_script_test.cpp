@@ -66,6 +66,11 @@ class DemoScriptTest : public testing::Test {
       ports[m.captured(1).toInt()] = {m.captured(2).toInt(), m.captured(3).toInt()};
     }
     EXPECT_EQ(ports.size(), 4u) << out.toStdString();
+    static const QRegularExpression nvr(
+        QStringLiteral("Demo NVR: configuration on 127\\.0\\.0\\.1:40001, device messages on port (\\d+)"));
+    const auto m = nvr.match(out);
+    nvrPort_ = m.hasMatch() ? m.captured(1).toInt() : 0;
+    EXPECT_TRUE(m.hasMatch() || out.contains("Port 40001 is taken")) << out.toStdString();
     return ports;
   }
 
@@ -87,11 +92,22 @@ class DemoScriptTest : public testing::Test {
   }
 
   TempFolder folder_;
+  int nvrPort_ = 0;  // the demo NVR's device-message port of the last start, 0 without it
 };
 
 TEST_F(DemoScriptTest, KeepsItsConfigurationAndFollowsTheCamerasPortsUntilStartedAfresh) {
   const auto first = Run({"autologin"});
   EXPECT_EQ(ListedPorts(), first);
+  // The NVR, with its flag, on its device-message port of this start (unless
+  // another program holds the configuration port 40001).
+  if (nvrPort_ > 0) {
+    static const QRegularExpression nvr(QStringLiteral(
+        "<DevType>4</DevType>\\s*<DevId>Demo NVR</DevId>.*?<PtzPort>(\\d+)</PtzPort>.*?<NvrFlag>1</NvrFlag>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const auto m = nvr.match(QString::fromStdString(ReadFile(Config("DevInfo.xml"))));
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_EQ(m.captured(1).toInt(), nvrPort_);
+  }
   EXPECT_EQ(ReadFile(Demo() + "/arguments"), "autologin\n");
   for (const char* manual : {"CH.pdf", "EN.pdf"})  // "Help" finds the manuals in the demo's program folder
     EXPECT_EQ(ReadFile(Demo() + "/" + manual), "%PDF") << manual;

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "common/temp_folder.h"
+#include "platform/web_engine.h"
 
 // A test binary that needs a time zone of its own defines this (a TZ value);
 // the others run in the zone of the machine.
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   setenv("XDG_CONFIG_HOME", scratch.File("config").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", scratch.File("run").c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  PrepareWebEngine();  // the pages under test run in the embedded browser
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();

@@ -61,6 +61,7 @@ DevInfo FullDevice(const std::string& gbkChar, int number) {
   int i = 0;
   for (int* v : ints) *v = (i++ % 2) ? INT_MAX : INT_MIN + number;
   dev.DevType = 1;
+  dev.bNvrFlag = number + 1;
   for (int k = 0; k < kAlarmLinkCount; ++k) {
     dev.AlarmLink[k] = AlarmLinkInfo{k, INT_MIN, INT_MAX, -k, {}};
     FillToLimit(dev.AlarmLink[k].VoiceFilePath, gbkChar);
@@ -100,6 +101,7 @@ void ExpectSameStored(const DevInfo& a, const DevInfo& b) {
   EXPECT_EQ(a.NVRChannels, b.NVRChannels);
   EXPECT_EQ(a.CurNVRChannel, b.CurNVRChannel);
   EXPECT_EQ(a.nPltDev, b.nPltDev);
+  EXPECT_EQ(a.bNvrFlag, b.bNvrFlag);
   for (int k = 0; k < kAlarmLinkCount; ++k) {
     EXPECT_EQ(a.AlarmLink[k].AlarmType, b.AlarmLink[k].AlarmType);
     EXPECT_EQ(a.AlarmLink[k].OnOff, b.AlarmLink[k].OnOff);
@@ -184,6 +186,7 @@ TEST_F(DevInfoStoreTest, HandWrittenFileLoadsFieldByField) {
   EXPECT_EQ(nvr.CurNVRChannel, 1);
   EXPECT_STREQ(nvr.DevSN, "");
   EXPECT_STREQ(nvr.IPAddr, "");  // a missing element leaves the field zero
+  EXPECT_EQ(nvr.bNvrFlag, 0);    // a file of an older version has no NVR flag
 
   // No group was marked: the first one is; the mark is written back on save.
   ASSERT_EQ(g_lstDevGroupInfo.size(), 2u);
@@ -229,7 +232,7 @@ TEST_F(DevInfoStoreTest, EveryFieldAtItsLimitRoundTripsWithGbkText) {
             "DevType,DevSN,DevId,DevName,GroupName,LoginName,LoginPsw,MACAddr,IPAddr,NetMask,GateWay,"
             "DNS1,DNS2,ProtocolType,Resolution,DefRes,Status,VisitMod,Auth,EnableDHCP,PtzPort,CfgPort,"
             "NVRChannels,CurNVRChannel,PtzAddr,RtpOverRtsp,nPltDev,DevDomainName,VideoPort,WebPort,"
-            "CurStoragePath,AlarmLink0,AlarmLink1,AlarmLink2,AlarmLink3,AlarmLink4,AlarmLink5,"
+            "CurStoragePath,NvrFlag,AlarmLink0,AlarmLink1,AlarmLink2,AlarmLink3,AlarmLink4,AlarmLink5,"
             "AlarmLink6,AlarmLink7,AlarmLink8,");
 }
 

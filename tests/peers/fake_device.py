@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """A fake device for the Gimbro control's tests (the protocol of maker/gimbro/gimbro_wire.h).
 
-    fake_device.py PORT [--user U] [--password P] [--mode MODE] [--records DIR]
+    fake_device.py PORT [--user U] [--password P] [--mode MODE] [--records DIR] [--state-report TEXT]
 
+With --state-report TEXT every login is followed by the status 27 (an NVR's channel state
+text) with TEXT, so that a client takes the device for an NVR that is online.
 With --records the device plays an NVR whose recordings are the record files of DIR
 (nvr_record_store.py says how they lie): it answers the record searches from them,
 streams a file or a day as replay media and serves the files as downloads.
@@ -169,7 +171,12 @@ def pack_response(flag, code):
     return word - (1 << 32) if word >= 1 << 31 else word
 
 
+STATE_REPORT = 27  # status code of an NVR's channel state text
+
+
 class Device:
+    state_report = None  # the state text sent after every login (--state-report)
+
     def __init__(self, user, password, mode, records=None):
         self.user = user.encode("latin-1")
         self.password = password.encode("latin-1")
@@ -318,8 +325,15 @@ class Device:
                 client["online"] = True
                 send(client, frame(LOGIN_RESULT, 0))
                 send(client, frame(REPLAY_CAPS, *self.replay_caps))
+                self.after_login(client)
                 continue
             self.request(client, ftype, a, b, body)
+
+    def after_login(self, client):
+        """With --state-report the device plays an NVR whose own record comes
+        online: every login is followed by that channel state text (status 27)."""
+        if self.state_report is not None:
+            send(client, frame(STATUS, STATE_REPORT, body=self.state_report.encode("latin-1")))
 
     def request(self, client, ftype, a, b, body):
         if ftype == ECHO:
@@ -696,10 +710,17 @@ def main():
     parser.add_argument("--password", default="secret")
     parser.add_argument("--mode", default="normal")
     parser.add_argument("--records", default=None)
+    parser.add_argument("--state-report", default=None)
     options = parser.parse_args()
 
     device = Device(options.user, options.password, options.mode, options.records)
-    server = listen(options.port)
+    device.state_report = options.state_report
+    run(device, options.port)
+
+
+def run(device, port):
+    """Serves the device on 127.0.0.1:port and its command port; prints the READY line; never returns."""
+    server = listen(port)
     control = listen(0)
 
     def control_session(sock):

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """A fake NVR that speaks the NVR link protocol, for Harlen's tests and by hand.
 
-    fake_nvr.py [--port PORT] [--fixtures DIR] [--mode MODE [ARG]]
+    fake_nvr.py [--port PORT] [--address 127.x.y.z] [--fixtures DIR] [--mode MODE [ARG]]
 
-Listens on 127.0.0.1:PORT (0 = any free port) and prints one line
+Listens on 127.0.0.1:PORT (0 = any free port; --address: another loopback address) and prints one line
 "READY <port>". Commands come one per line on the standard input and each gets
 one answer line, "OK ..." or "ERR ...", on the standard output; the NVR stops
 when its standard input closes (so it dies with the program that started it).
@@ -541,16 +541,30 @@ def read_request(sock):
     return command, rest
 
 
+def listen_on_loopback(address, port):
+    """A listening socket at address:port, an address of the loopback network
+    only (127.x.y.z): a test that needs the client's fixed port 40001 gives its
+    NVR a loopback address of its own, so that tests running at once never meet."""
+    if not address.startswith("127."):
+        raise SystemExit("--address must be a loopback address (127.x.y.z)")
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.bind((address, port))
+    s.listen(16)
+    return s
+
+
 def main(default_port=0, stop_at_end_of_input=True):
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, default=default_port)
     parser.add_argument("--fixtures", default=os.path.join(here, "nvr_fixtures"))
     parser.add_argument("--mode", nargs="+", default=["normal"])
+    parser.add_argument("--address", default="127.0.0.1")
     options = parser.parse_args()
 
     nvr = Nvr(Store(options.fixtures), options.mode)
-    server = listen(options.port)
+    server = listen_on_loopback(options.address, options.port)
     threading.Thread(target=accept_loop, args=(server, nvr.serve), daemon=True).start()
     print("READY %d" % server.getsockname()[1], flush=True)
     for line in sys.stdin:

@@ -60,12 +60,18 @@ Records, one per request (authentication failures as "AUTHFAIL <operation>"):
   ImagingMove <source> Focus=<speed>, ImagingStop <source>,
   CreatePullPointSubscription <id>, PullMessages <id>, Renew, Unsubscribe, Unknown <operation>,
   HTTP401 (a request without valid HTTP Digest authentication)
+
+Its web interface: a GET of "/" is answered with a small HTML page naming the camera,
+behind HTTP Basic authentication with the same user and password (records
+"WEB / lang=<the request's Accept-Language>" and "WEBAUTH refused"); in mode silent it
+says nothing there too.
 """
 
 import argparse
 import base64
 import datetime
 import hashlib
+import html
 import http.server
 import os
 import re
@@ -448,6 +454,25 @@ def stop_operation(camera, node, path):
     return camera.op_Stop(node, path)
 
 
+def web_page(camera, authorization, language):
+    """The camera's own web interface: one page at "/" behind HTTP Basic
+    authentication with the camera's user and password. Records
+    "WEB / lang=<Accept-Language>" for a page served and "WEBAUTH refused" for
+    a missing or wrong login."""
+    expected = "Basic " + base64.b64encode(("%s:%s" % (camera.user, camera.password)).encode()).decode()
+    if authorization != expected:
+        camera.record("WEBAUTH refused")
+        return (401, b"<html><body><h1>401 Unauthorized</h1></body></html>",
+                [("WWW-Authenticate", 'Basic realm="fake-camera"')])
+    camera.record("WEB / lang=" + language)
+    name = html.escape(camera.name)
+    page = ('<!DOCTYPE html><html><head><meta charset="utf-8"><title>%s - web configuration</title></head>'
+            '<body><h1 id="name">%s</h1><p>Model <span id="model">%s</span>, firmware 1.2.3, '
+            'serial SN%d.</p><p>Video: <span id="rtsp">%s</span></p></body></html>'
+            % (name, name, name, camera.port, html.escape(camera.rtsp[0])))
+    return 200, page.encode("utf-8"), []
+
+
 def make_handler(camera):
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
@@ -481,7 +506,18 @@ def make_handler(camera):
             self.wfile.write(body)
 
         def do_GET(self):
-            self.answer(404, b"<html><body>Not Found</body></html>", "text/html")
+            if camera.mode == "notcamera" or self.path.split("?")[0] != "/":
+                self.answer(404, b"<html><body>Not Found</body></html>", "text/html")
+                return
+            status, body, headers = web_page(camera, self.headers.get("Authorization"),
+                                             self.headers.get("Accept-Language", ""))
+            self.send_response(status)
+            for name, value in headers:
+                self.send_header(name, value)
+            self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
 
         def do_POST(self):
             length = int(self.headers.get("Content-Length", "0"))

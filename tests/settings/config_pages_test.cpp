@@ -2,7 +2,6 @@
 
 #include "core/fixed_text.h"
 #include "relay/login/vss_info.h"
-#include "settings/hosts/dlg_remote_config.h"
 #include "settings/devices/setting_dev_info_dlg.h"
 #include "settings/maintenance/setting_maint_dlg.h"
 #include "settings/settings_test_env.h"
@@ -72,20 +71,6 @@ TEST_F(ConfigPagesTest, DevicePageShowsADeviceAGroupARelayServerAndAnEmptyForm) 
   EXPECT_STREQ(page.CurGroupInfo().GroupName, "yard");
   page.DisplayGroupInfo(nullptr);
   EXPECT_EQ(Text(page, CSettingDevInfoDlg::IDC_GROUP_NAME), "");
-}
-
-TEST_F(ConfigPagesTest, RemoteConfigurationLetsTheDeviceGoWhenHidden) {
-  QWidget parent;
-  CDlgRemoteConfig page;
-  ASSERT_TRUE(page.Create(CDlgRemoteConfig::IDD, &parent));
-  const DevInfo dev = Camera();
-  page.ShowRemoteConfig(&dev);
-  ASSERT_NE(page.ShownDevice(), nullptr);
-  EXPECT_STREQ(page.ShownDevice()->DevName, "gate");
-  EXPECT_EQ(Text(page, CDlgRemoteConfig::IDC_DEVICE), "gate");
-  page.HideRemoteConfig(0);
-  EXPECT_EQ(page.ShownDevice(), nullptr);
-  EXPECT_EQ(Text(page, CDlgRemoteConfig::IDC_DEVICE), "");
 }
 
 TEST_F(ConfigPagesTest, MaintenancePageTakesTheClickedDevice) {

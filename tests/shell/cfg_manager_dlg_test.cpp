@@ -9,6 +9,8 @@
 #include "core/rec_scheme_store.h"
 #include "core/user_info_store.h"
 #include "settings/hosts/dlg_remote_config.h"
+#include "remoteconfig/remote_config.h"
+#include "settings/hosts/setting_long_dlg.h"
 #include "settings/fake_config_host.h"
 #include "settings/devices/setting_dev_info_dlg.h"
 #include "settings/maintenance/setting_maint_dlg.h"
@@ -72,6 +74,7 @@ class CfgManagerTest : public SettingsTest {
         {"recpage", mgr_->GetRecordDlg()},
         {"remote", mgr_->GetRemoteConfigDlg()},
         {"maint", mgr_->GetMaintDlg()},
+        {"web", mgr_->GetLongDlg()},
         {"1297", mgr_->GetDefaultRecButton()},
         {"1298", mgr_->GetDetailButton()},
     };
@@ -110,6 +113,7 @@ TEST_F(CfgManagerTest, ToolPanelButtonsOpenTheirPagesThroughTheMainWindow) {
       {CConfigToolDlg::IDC_RECORD_CONFIG, 2, "devlist 1297 1298", "ShowRecSchemeTree"},
       {CConfigToolDlg::IDC_REMOTE_CONFIG, 3, "devlist remote", "RefreshDevTree"},
       {CConfigToolDlg::IDC_MAINTENANCE, 4, "devlist maint", "RefreshDevTree"},
+      {CConfigToolDlg::IDC_WEB_CONFIG, 5, "devlist web", "RefreshDevTree"},
       {CConfigToolDlg::IDC_DEV_CONFIG, 0, "devlist devpage", "ShowOriginalGroup"},
   };
   for (const auto& c : cases) {
@@ -122,7 +126,8 @@ TEST_F(CfgManagerTest, ToolPanelButtonsOpenTheirPagesThroughTheMainWindow) {
     EXPECT_EQ(panelCalls_, c.panelCall[0] ? std::vector<std::string>{c.panelCall} : std::vector<std::string>{})
         << c.button;
     for (int id : {CConfigToolDlg::IDC_DEV_CONFIG, CConfigToolDlg::IDC_USER_CONFIG, CConfigToolDlg::IDC_RECORD_CONFIG,
-                   CConfigToolDlg::IDC_REMOTE_CONFIG, CConfigToolDlg::IDC_MAINTENANCE, CConfigToolDlg::IDC_ALARM_LINKAGE})
+                   CConfigToolDlg::IDC_REMOTE_CONFIG, CConfigToolDlg::IDC_MAINTENANCE, CConfigToolDlg::IDC_WEB_CONFIG,
+                   CConfigToolDlg::IDC_ALARM_LINKAGE})
       EXPECT_EQ(ToolButton(id)->GetTextColor(), id == c.button ? CConfigToolDlg::kChosenColor : 0u) << id;
   }
   host_.calls.clear();
@@ -169,12 +174,14 @@ TEST_F(CfgManagerTest, CloudLoginLeavesOnlyRecordConfigAndAlarmLinkageAndOpensOn
     bool enabled;
   } buttons[] = {{CConfigToolDlg::IDC_DEV_CONFIG, false},   {CConfigToolDlg::IDC_USER_CONFIG, false},
                  {CConfigToolDlg::IDC_RECORD_CONFIG, true}, {CConfigToolDlg::IDC_REMOTE_CONFIG, false},
-                 {CConfigToolDlg::IDC_MAINTENANCE, false},  {CConfigToolDlg::IDC_ALARM_LINKAGE, true}};
+                 {CConfigToolDlg::IDC_MAINTENANCE, false},  {CConfigToolDlg::IDC_WEB_CONFIG, false},
+                 {CConfigToolDlg::IDC_ALARM_LINKAGE, true}};
   for (const auto& b : buttons) EXPECT_EQ(ToolButton(b.button)->isEnabled(), b.enabled) << b.button;
 
   const struct {
     int page, loginType, open;
-  } choices[] = {{-1, 1, 2}, {-1, 0, 0}, {7, 0, 0}, {2, 0, 2}, {0, 1, -1}, {1, 0, -1}, {3, 0, -1}, {4, 1, -1}};
+  } choices[] = {{-1, 1, 2}, {-1, 0, 0}, {7, 0, 0},  {6, 1, 2},  {2, 0, 2},
+                 {0, 1, -1}, {1, 0, -1}, {3, 0, -1}, {4, 1, -1}, {5, 0, -1}};
   for (const auto& c : choices) EXPECT_EQ(CfgModulePageToOpen(c.page, c.loginType), c.open) << c.page;
 }
 
@@ -188,7 +195,7 @@ TEST_F(CfgManagerTest, ToolButtonsAreWiderForTheRussianInterfaceAndForLongCaptio
     EXPECT_GE(width, language == 3 ? 160 : 80);
     int x = 0;
     for (int id : {CConfigToolDlg::IDC_DEV_CONFIG, CConfigToolDlg::IDC_USER_CONFIG, CConfigToolDlg::IDC_RECORD_CONFIG,
-                   CConfigToolDlg::IDC_REMOTE_CONFIG, CConfigToolDlg::IDC_MAINTENANCE,
+                   CConfigToolDlg::IDC_REMOTE_CONFIG, CConfigToolDlg::IDC_MAINTENANCE, CConfigToolDlg::IDC_WEB_CONFIG,
                    CConfigToolDlg::IDC_ALARM_LINKAGE}) {
       EXPECT_EQ(ToolButton(id)->geometry(), QRect(x, 5, width, 28)) << language << " " << id;
       x += width;
@@ -271,22 +278,32 @@ TEST_F(CfgManagerTest, TheRecordButtonStartsWithTheDefaultSchemesState) {
   EXPECT_EQ(mgr_->GetDefaultRecButton()->text(), "Start Record");
 }
 
-TEST_F(CfgManagerTest, LeavingOrHidingThePagesStopsTheSearchAndReleasesTheRemoteDevice) {
+TEST_F(CfgManagerTest, LeavingOrHidingThePagesStopsTheSearchAndHidesTheRemoteConfiguration) {
   CreateManager();
-  DevInfo dev;
+  DevInfo dev;  // a camera: its own web interface opens in the page
   CopyFixedText(dev.DevName, "gate");
+  CopyFixedText(dev.IPAddr, "127.0.0.1");
+  dev.DevType = 1;
+  dev.PtzPort = 9;
+  dev.nOnline = 1;
+  CDlgRemoteConfig* page = mgr_->GetRemoteConfigDlg();
   mgr_->ShowCfgPage(3);
-  mgr_->GetRemoteConfigDlg()->ShowRemoteConfig(&dev);
+  page->ShowRemoteConfig(&dev);
+  const int handle = page->RemoteConfigHandle();
+  ASSERT_NE(handle, -1);
+  ASSERT_TRUE(remoteconfig::InstanceWindow(handle)->isVisible());
   mgr_->ShowCfgPage(4);
-  EXPECT_EQ(mgr_->GetRemoteConfigDlg()->ShownDevice(), nullptr);
+  EXPECT_FALSE(remoteconfig::InstanceWindow(handle)->isVisible());
 
   mgr_->ShowCfgPage(3);
-  mgr_->GetRemoteConfigDlg()->ShowRemoteConfig(&dev);
+  page->ShowRemoteConfig(&dev);
+  const int second = page->RemoteConfigHandle();
+  EXPECT_EQ(remoteconfig::InstanceWindow(handle), nullptr);  // the next device ends the kept one
   mgr_->hide();  // a module switch
-  EXPECT_EQ(mgr_->GetRemoteConfigDlg()->ShownDevice(), nullptr);
-  EXPECT_TRUE(mgr_->GetRemoteConfigDlg()->isHidden());
+  EXPECT_FALSE(remoteconfig::InstanceWindow(second)->isVisible());
+  EXPECT_TRUE(page->isHidden());
   mgr_->show();  // back on the remote configuration page
-  EXPECT_TRUE(Shown(mgr_->GetRemoteConfigDlg()));
+  EXPECT_TRUE(Shown(page));
   EXPECT_EQ(g_nCfgPage, 3);
 }
 

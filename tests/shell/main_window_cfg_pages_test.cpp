@@ -21,7 +21,8 @@ namespace {
 std::vector<int> MarkedButtons(const CCfgManagerDlg& mgr) {
   std::vector<int> marked;
   for (int id : {CConfigToolDlg::IDC_DEV_CONFIG, CConfigToolDlg::IDC_USER_CONFIG, CConfigToolDlg::IDC_RECORD_CONFIG,
-                 CConfigToolDlg::IDC_REMOTE_CONFIG, CConfigToolDlg::IDC_MAINTENANCE, CConfigToolDlg::IDC_ALARM_LINKAGE})
+                 CConfigToolDlg::IDC_REMOTE_CONFIG, CConfigToolDlg::IDC_MAINTENANCE, CConfigToolDlg::IDC_WEB_CONFIG,
+                 CConfigToolDlg::IDC_ALARM_LINKAGE})
     if (mgr.GetToolDlg()->Button(id)->GetTextColor() == CConfigToolDlg::kChosenColor) marked.push_back(id);
   return marked;
 }

@@ -1,0 +1,195 @@
+// The remote configuration page: Harlen's main configuration window embedded
+// for a flagged NVR (against the fake NVR at the fixed port 40001, on a
+// loopback address of the test's own), the fake camera's web interface for a
+// camera, the messages for an offline device, a video server and an NVR
+// without the flag, and the page destroyed while Harlen's window is in it.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPalette>
+#include <QTabBar>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <unistd.h>
+
+#include "common/label_contrast.h"
+#include "common/wait_for.h"
+#include "core/fixed_text.h"
+#include "core/res_msg_dlg.h"
+#include "fake_device_process.h"
+#include "fake_nvr_process.h"
+#include "harlen/link/harlen_api.h"
+#include "remoteconfig/device_web_window.h"
+#include "remoteconfig/remote_config.h"
+#include "settings/hosts/dlg_remote_config.h"
+#include "settings/settings_test_env.h"
+
+namespace {
+
+// A loopback address of this process's own: the NVR's configuration port is
+// always 40001, so tests running at once each need an address of their own.
+std::string OwnLoopbackAddress() {
+  const unsigned n = static_cast<unsigned>(getpid()) % 65000u + 256u;
+  return "127.53." + std::to_string(n / 256) + "." + std::to_string(n % 256 == 0 ? 1 : n % 256);
+}
+
+DevInfo Device(int type, const std::string& address, int port) {
+  DevInfo dev;
+  CopyFixedText(dev.DevId, "dev");
+  CopyFixedText(dev.DevName, "dev");
+  CopyFixedText(dev.IPAddr, address.c_str());
+  CopyFixedText(dev.LoginName, "admin");
+  CopyFixedText(dev.LoginPsw, "pw");
+  dev.DevType = type;
+  dev.PtzPort = port;
+  dev.nOnline = 1;
+  return dev;
+}
+
+class RemoteConfigPageTest : public SettingsTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    parent_.resize(900, 700);
+    parent_.show();
+  }
+  void TearDown() override {
+    delete page_;
+    EXPECT_EQ(remoteconfig::InstanceCount(), 0);
+    SettingsTest::TearDown();
+  }
+  void CreatePage() {
+    page_ = new CDlgRemoteConfig(&parent_);
+    ASSERT_TRUE(page_->Create(CDlgRemoteConfig::IDD, &parent_));
+    page_->setGeometry(0, 0, 900, 700);
+    page_->show();
+  }
+  QString Message() const {
+    auto* box = page_->findChild<CResMsgDlg*>();
+    if (box == nullptr || !box->isVisible()) return {};
+    return box->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT)->property("text").toString();
+  }
+  QTabBar* HarlenTabs() const { return page_->findChild<QTabBar*>(); }
+  QString PageElement(const char* id) const {
+    auto* window = dynamic_cast<remoteconfig::DeviceWebWindow*>(
+        remoteconfig::InstanceWindow(page_->RemoteConfigHandle()));
+    if (window == nullptr) return {};
+    std::optional<QString> text;
+    window->View()->page()->runJavaScript(
+        QStringLiteral("(function(){var e=document.getElementById('%1');return e?e.textContent:'';})()")
+            .arg(QLatin1String(id)),
+        [&text](const QVariant& value) { text = value.toString(); });
+    WaitFor([&] { return text.has_value(); }, 20000);
+    return text.value_or(QString());
+  }
+
+  QWidget parent_;
+  CDlgRemoteConfig* page_ = nullptr;
+};
+
+TEST_F(RemoteConfigPageTest, AFlaggedNvrEmbedsHarlenAndAnotherDeviceReplacesIt) {
+  const std::string address = OwnLoopbackAddress();
+  FakeNvrProcess nvr(CDlgRemoteConfig::kNvrConfigPort, {"--address", QString::fromStdString(address)});
+  ASSERT_TRUE(nvr.Ready());
+  FakeOnvifCamera camera(0, {"--password", "pw", "--name", "Yard"});
+  ASSERT_TRUE(camera.Ready());
+  CreatePage();
+
+  DevInfo recorder = Device(kDevTypeNvr, address, 7000);
+  recorder.bNvrFlag = 1;
+  page_->ShowRemoteConfig(&recorder);
+  EXPECT_EQ(page_->IsNvrConfigShown(), 1);
+  EXPECT_EQ(page_->RemoteConfigHandle(), -1);
+  // Harlen's main window sits in the page and reads the NVR's configuration.
+  EXPECT_NE(nvr.Take("GET 0", 30), "");
+  ASSERT_TRUE(WaitFor([&] { return HarlenTabs() != nullptr && HarlenTabs()->isVisible(); }));
+  EXPECT_EQ(HarlenTabs()->count(), 10);
+  // Its labels keep their own dark text on the page, under the console's light-on-dark palette.
+  QPalette console = parent_.palette();
+  console.setColor(QPalette::WindowText, Qt::white);
+  console.setColor(QPalette::ButtonText, Qt::white);
+  parent_.setPalette(console);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(LabelsHardToRead(page_).empty()) << Describe(LabelsHardToRead(page_));
+
+  const DevInfo cam = Device(1, "127.0.0.1", camera.Port());
+  page_->ShowRemoteConfig(&cam);
+  EXPECT_EQ(page_->IsNvrConfigShown(), 0);
+  EXPECT_EQ(HarlenTabs(), nullptr);  // no window left behind
+  EXPECT_NE(nvr.Take("CLOSED", 30), "");
+  ASSERT_NE(page_->RemoteConfigHandle(), -1);
+  QWidget* web = remoteconfig::InstanceWindow(page_->RemoteConfigHandle());
+  ASSERT_NE(web, nullptr);
+  EXPECT_EQ(web->parentWidget(), page_);
+  EXPECT_EQ(web->geometry(), page_->rect());
+  EXPECT_TRUE(WaitFor([&] { return PageElement("name") == "Yard"; }, 60000));
+
+  // Back to the NVR: the instance ends, Harlen comes back.
+  page_->ShowRemoteConfig(&recorder);
+  EXPECT_EQ(page_->RemoteConfigHandle(), -1);
+  EXPECT_EQ(remoteconfig::InstanceCount(), 0);
+  ASSERT_TRUE(WaitFor([&] { return HarlenTabs() != nullptr; }));
+  // The page goes first, with Harlen's window in it: nothing is left and
+  // Harlen's own release afterwards finds nothing to do.
+  delete page_;
+  page_ = nullptr;
+  EXPECT_TRUE(parent_.findChildren<QTabBar*>().isEmpty());
+  EXPECT_NE(nvr.Take("CLOSED", 30), "");
+  EXPECT_EQ(HL_HideConfigByVemo(), 1);
+  EXPECT_EQ(HL_Release(), 1);
+}
+
+TEST_F(RemoteConfigPageTest, OfflineDevicesVideoServersAndFlaglessNvrsGetTheirMessagesAndEmbedNothing) {
+  CreatePage();
+  const DevInfo camera = Device(1, "127.0.0.1", 9);
+  struct Case {
+    const char* what;
+    DevInfo dev;
+    const char* message;
+  } cases[] = {
+      {"offline camera", Device(1, "127.0.0.1", 9), "The device offline,can't do the operation!"},
+      {"video server", Device(0, "127.0.0.1", 9), "DVS device settings from the Web"},
+      {"NVR without the flag", Device(kDevTypeNvr, "127.0.0.1", 9), "DVS device settings from the Web"},
+  };
+  cases[0].dev.nOnline = 0;
+  for (const Case& c : cases) {
+    page_->ShowRemoteConfig(&camera);  // something open before
+    ASSERT_NE(page_->RemoteConfigHandle(), -1) << c.what;
+    page_->ShowRemoteConfig(&c.dev);
+    EXPECT_EQ(Message(), QString::fromUtf8(c.message)) << c.what;
+    EXPECT_EQ(page_->RemoteConfigHandle(), -1) << c.what;  // what was open is closed
+    EXPECT_EQ(remoteconfig::InstanceCount(), 0) << c.what;
+    EXPECT_EQ(page_->IsNvrConfigShown(), 0) << c.what;
+    EXPECT_EQ(HarlenTabs(), nullptr) << c.what;
+  }
+  page_->ShowRemoteConfig(nullptr);  // nothing
+}
+
+TEST_F(RemoteConfigPageTest, LanguageFourHandsEnglishToBothLibraries) {
+  const std::pair<int, const char*> tags[] = {{0, "zh-cn"}, {1, "en"}, {2, "zh-tw"}, {3, "rs"},
+                                              {4, "en"},    {5, "tr-TR"}, {6, "en"}, {-1, "en"}};
+  for (const auto& [language, tag] : tags) EXPECT_STREQ(CDlgRemoteConfig::LanguageTag(language), tag) << language;
+
+  g_nLanguage = 4;
+  FakeOnvifCamera camera(0, {"--password", "pw"});
+  ASSERT_TRUE(camera.Ready());
+  const std::string address = OwnLoopbackAddress();
+  FakeNvrProcess nvr(CDlgRemoteConfig::kNvrConfigPort, {"--address", QString::fromStdString(address)});
+  ASSERT_TRUE(nvr.Ready());
+  CreatePage();
+  // The page asked Harlen for its English texts: a second ask is refused.
+  EXPECT_EQ(HL_LoadLanguage(HL_LANGUAGE_ENGLISH), 0);
+  DevInfo recorder = Device(kDevTypeNvr, address, 7000);
+  recorder.bNvrFlag = 1;
+  page_->ShowRemoteConfig(&recorder);
+  ASSERT_TRUE(WaitFor([&] { return HarlenTabs() != nullptr; }));
+  QStringList tabs;
+  for (int i = 0; i < HarlenTabs()->count(); ++i) tabs << HarlenTabs()->tabText(i);
+  EXPECT_TRUE(tabs.contains(QStringLiteral("System"))) << tabs.join(',').toStdString();
+
+  const DevInfo cam = Device(1, "127.0.0.1", camera.Port());
+  page_->ShowRemoteConfig(&cam);
+  EXPECT_TRUE(WaitFor([&] { return camera.Command("count WEB / lang=en") != "OK 0"; }, 60000));
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+../tests/peers/fake_device.py
