@@ -49,7 +49,9 @@ class PictureScaler {
   // (kept for reuse while the pool has room).
   QImage TakeImage(const QSize& size, int bytesPerLine, int rows);
 
-  static constexpr size_t kPooledImages = 3;  // one shown, one being drawn, one being written
+  // The player's pictures waiting to be painted, the one painted last and the
+  // one being written.
+  static constexpr size_t kPooledImages = 5;
   std::vector<QImage> pool_;
   // 4:2:0 planes of the shown size, between the two steps.
   uint8_t* planes_[4] = {};

@@ -134,12 +134,12 @@ TEST(PictureScalerTest, AnImageStillHeldIsNeverWrittenAgain) {
   for (int y = 0; y < 36; ++y) std::memset(black->data[0] + y * black->linesize[0], 0, 64);
   auto scaler = std::make_unique<PictureScaler>();
   std::vector<QImage> held;
-  for (int i = 0; i < 6; ++i) held.push_back(scaler->Convert(*white, QSize(40, 20)));
+  for (int i = 0; i < 8; ++i) held.push_back(scaler->Convert(*white, QSize(40, 20)));
   const QImage kept = held.front();
   held.clear();
   // Frees the memory of all but `kept`: the next images may take it.
   std::vector<QImage> later;
-  for (int i = 0; i < 6; ++i) later.push_back(scaler->Convert(*black, QSize(40, 20)));
+  for (int i = 0; i < 8; ++i) later.push_back(scaler->Convert(*black, QSize(40, 20)));
   for (const QImage& image : later) {
     EXPECT_NE(image.constBits(), kept.constBits());
     EXPECT_LT(qGray(image.pixel(5, 5)), 15);
