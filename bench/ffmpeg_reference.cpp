@@ -89,7 +89,7 @@ long long FramesOf(const std::vector<std::string>& progress) {
 
 double FfmpegCpuPerStream(const std::string& url, int n, int seconds, double* framesPerStream,
                           const std::vector<std::string>& inputOptions,
-                          const std::vector<std::string>& outputOptions) {
+                          const std::vector<std::string>& outputOptions, int* endedEarly) {
   const FfmpegPull pull{url, inputOptions, outputOptions};
   char folder[] = "/tmp/ffmpeg-reference-XXXXXX";
   if (!mkdtemp(folder)) return 0;
@@ -130,6 +130,7 @@ double FfmpegCpuPerStream(const std::string& url, int n, int seconds, double* fr
     }
   }
   if (ended > 0) std::fprintf(stderr, "%d of %d ffmpeg processes ended early: the figure is low\n", ended, n);
+  if (endedEarly) *endedEarly = ended;
   for (pid_t pid : running) kill(pid, SIGTERM);
   // ffmpeg ends its input only between packets: one whose server went silent
   // would wait for ever. Whatever has not ended after 3 s is killed.

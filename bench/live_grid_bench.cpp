@@ -14,7 +14,8 @@
 //  - the ratio ours / reference for each, per pane and per decoded frame.
 // When the RTSP test server dies during a run (it can abort when many clients
 // connect at once), the benchmark says so and ends with exit code 2 instead of
-// printing figures.
+// printing figures; when a reference's ffmpeg processes got no pictures (twice),
+// with exit code 3.
 //
 //   live_grid_bench [seconds=10] [N ...=16 64]
 //   live_grid_bench --show SECONDS   a 4x4 grid in a 1920x1080 window (for a
@@ -49,6 +50,10 @@
 namespace {
 
 constexpr int kExitServerDied = 2;
+constexpr int kExitReferenceFailed = 3;
+// Below this the reference's processes were not fed the stream (25 fps; a
+// busy machine's server may send somewhat fewer).
+constexpr double kMinReferenceFps = 10;
 
 // Runs the event loop for `ms` as the program does: asleep until events come.
 void Pump(int ms) {
@@ -224,14 +229,20 @@ void PrintPanes(const Figures& f, int seconds) {
 }
 
 // One N: ours, then each reference, each with a fresh server. False when a
-// server died.
-bool RunCount(int n, int seconds) {
+// server died or a reference measured nothing (*failedReference).
+bool RunCount(int n, int seconds, bool* failedReference) {
   Figures ours;
   {
     RtspTestServer server;
     if (!StartServer(&server)) return false;
     const bool opened = RunGrid(server, n, seconds, &ours);
     if (!benchref::ServerStillRunning(server, "our grid's run") || !opened) return false;
+  }
+  if (ours.panesPlaying < n || ours.DecodedPerPaneSecond(seconds) < kMinReferenceFps) {
+    std::fprintf(stderr, "our grid measured nothing whole (%d of %d panes playing, %.1f fps): no figure is printed\n",
+                 ours.panesPlaying, n, ours.DecodedPerPaneSecond(seconds));
+    *failedReference = true;
+    return false;
   }
   const std::string scale = "scale=" + std::to_string(ours.shown.width()) + ":" + std::to_string(ours.shown.height());
   std::vector<Reference> references = {
@@ -241,11 +252,23 @@ bool RunCount(int n, int seconds) {
       {"ffmpeg, decoding only (default threads)", {}, {}},
   };
   for (Reference& ref : references) {
-    RtspTestServer server;
-    if (!StartServer(&server)) return false;
-    ref.cpu = benchref::FfmpegCpuPerStream(server.Url("/mpeg4"), n, seconds, &ref.fps, ref.inputOptions,
-                                           ref.outputOptions);
-    if (!benchref::ServerStillRunning(server, ("the reference " + ref.title).c_str())) return false;
+    // A reference whose processes ended or got no pictures measured nothing:
+    // it is run once more with a fresh server, then given up.
+    for (int attempt = 1;; ++attempt) {
+      RtspTestServer server;
+      if (!StartServer(&server)) return false;
+      int ended = 0;
+      ref.cpu = benchref::FfmpegCpuPerStream(server.Url("/mpeg4"), n, seconds, &ref.fps, ref.inputOptions,
+                                             ref.outputOptions, &ended);
+      if (!benchref::ServerStillRunning(server, ("the reference " + ref.title).c_str())) return false;
+      if (ended == 0 && ref.fps >= kMinReferenceFps) break;
+      std::fprintf(stderr, "the reference %s measured nothing (%d of %d processes ended early, %.1f fps)%s\n",
+                   ref.title.c_str(), ended, n, ref.fps, attempt == 1 ? ": once more" : ": no figure is printed");
+      if (attempt == 2) {
+        *failedReference = true;
+        return false;
+      }
+    }
   }
 
   const double oursFps = ours.DecodedPerPaneSecond(seconds);
@@ -288,7 +311,8 @@ int main(int argc, char** argv) {
   std::printf("%d s per run, /mpeg4 of the RTSP test server (640x360 25 fps), %u cores\n", seconds,
               std::thread::hardware_concurrency());
   for (int n : counts) {
-    if (!RunCount(n, seconds)) return kExitServerDied;
+    bool failedReference = false;
+    if (!RunCount(n, seconds, &failedReference)) return failedReference ? kExitReferenceFailed : kExitServerDied;
   }
   return 0;
 }
