@@ -84,7 +84,7 @@ int CVistarelDlg::RemoveCloudDevice(const char* devId) {
   };
   host.removeFromMap = [this](const char* devName) {
     if (m_pMapManagerDlg != nullptr && m_pMapManagerDlg->m_pMapDlg != nullptr)
-      m_pMapManagerDlg->m_pMapDlg->RemoveDevicePoints(devName);
+      m_pMapManagerDlg->m_pMapDlg->RemoveDevicePoint(devName);
   };
   host.gimbro = g_pGimbroCtrl;
   host.localMac = m_szAdapterAddr;
