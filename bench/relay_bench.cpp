@@ -40,6 +40,7 @@
 #include "pelk/pelk_server.h"
 #include "platform/wnd.h"
 #include "rtsp_test_server.h"
+#include "stream_bench_support.h"
 #include "streva/streva_ctrl.h"
 #include "tessaly/tessaly_ctrl.h"
 
@@ -323,20 +324,28 @@ int main(int argc, char** argv) {
   const int n = argc > 2 ? std::atoi(argv[2]) : 16;
   const bool decode = argc > 3 && std::strcmp(argv[3], "decode") == 0;
   // Each run pulls from a test server of its own: the shared media of one that
-  // has just let 16 clients go is not always ready for 16 new ones.
-  auto run = [&](const char* name, auto body) {
+  // has just let 16 clients go is not always ready for 16 new ones. A server
+  // that ends during its run makes the figures worthless.
+  bool serverFailed = false;
+  auto run = [&](const char* during, auto body) {
     RtspTestServer server;
     if (!server.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true)) {
-      std::fprintf(stderr, "the RTSP test server did not start for the %s run\n", name);
+      std::fprintf(stderr, "the RTSP test server did not start for %s\n", during);
+      serverFailed = true;
       return Figures{};
     }
-    return body(server.Url("/h264"));
+    const Figures figures = body(server.Url("/h264"));
+    if (!benchref::ServerStillRunning(server, during)) serverFailed = true;
+    return figures;
   };
   std::printf("%d s per run, %d streams of the RTSP test server's /h264, %s, relayed in TLS, %u cores\n", seconds, n,
               decode ? "decoded at both ends" : "not decoded", std::thread::hardware_concurrency());
-  const Figures direct = run("direct", [&](const std::string& url) { return RunDirect(app, url, n, seconds, decode); });
+  const Figures direct =
+      run("the direct pulls", [&](const std::string& url) { return RunDirect(app, url, n, seconds, decode); });
+  if (serverFailed) return 2;
   const Figures relayed =
-      run("relayed", [&](const std::string& url) { return RunRelayed(app, url, n, seconds, decode); });
+      run("the relayed pulls", [&](const std::string& url) { return RunRelayed(app, url, n, seconds, decode); });
+  if (serverFailed) return 2;
   std::printf("direct : CPU/stream %6.2f%%  fps/stream %5.1f\n", direct.cpuPerStream, direct.fpsPerStream);
   std::printf("relayed: CPU/stream %6.2f%%  fps/stream %5.1f  added latency mean %.0f us, p99 %.0f us, max %.0f us\n",
               relayed.cpuPerStream, relayed.fpsPerStream, relayed.meanUs, relayed.p99Us, relayed.maxUs);
