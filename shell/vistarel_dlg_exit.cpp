@@ -189,13 +189,11 @@ void CVistarelDlg::ReleaseControls() {
   WriteLog(6, "CVistarelDlg::OnClose(): RTSP pull control stop all.");
   if (g_pStrevaCtrl != nullptr) g_pStrevaCtrl->StopAll();
   WriteLog(6, "CVistarelDlg::OnClose(): Delete pRtspEvent1 && pRtspEvent2");
+  // The list's references go; each object is freed with the last copy that
+  // points to it, leaving the pull control's sinks while the control is there.
   for (DevInfo& dev : g_lstDevInfo) {
-    for (CRtspEvents** stream : {&dev.pRtspEvent1, &dev.pRtspEvent2}) {
-      if (*stream == nullptr) continue;
-      if (g_pStrevaCtrl != nullptr) g_pStrevaCtrl->Unadvise(*stream);
-      delete *stream;
-      *stream = nullptr;
-    }
+    dev.pRtspEvent1 = nullptr;
+    dev.pRtspEvent2 = nullptr;
   }
   delete g_pStrevaCtrl;
   g_pStrevaCtrl = nullptr;

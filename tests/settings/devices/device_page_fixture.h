@@ -56,9 +56,9 @@ class DevicePageTest : public SettingsTest {
     page_.reset();  // a running add is waited for
     for (DevInfo& dev : g_lstDevInfo) {
       if (dev.GimbroId > 0) gimbro_.RemoveDevice(dev.GimbroId);
-      delete dev.pRtspEvent1;
-      delete dev.pRtspEvent2;
     }
+    g_lstDevInfo.clear();  // the records' stream objects go with them
+    QCoreApplication::processEvents();
     g_lstVssInfo.clear();
     SettingsTest::TearDown();
   }
