@@ -8,6 +8,7 @@
 #include <QTest>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/dev_info_store.h"
 #include "core/res_msg_dlg.h"
@@ -22,13 +23,35 @@
 #include "settings/settings_test_env.h"
 #include "streva/streva_ctrl.h"
 
-// The main window as the page sees it: the trees it rebuilds, the controls it hands out.
+// The main window as the page sees it: the trees it rebuilds, the controls it
+// hands out, what the other windows are told when a device goes (in `calls`),
+// and whether the TV wall uses a decoder.
 class FakeDevicePageHost : public CDevicePageHost {
  public:
   int refreshed = 0;
   DevControls controls;
+  BOOL decoderInUse = FALSE;
+  std::vector<std::string> calls;
   void RefreshDevList() override { ++refreshed; }
   DevControls GetDevControls() override { return controls; }
+  DevRemovalHost RemovalHost() override {
+    DevRemovalHost host;
+    host.unbindDevice = [this](const char* id) { calls.push_back(std::string("wall ") + id); };
+    host.stopWatch = [this](DevInfo& dev, int flag) {
+      calls.push_back("watch " + std::to_string(flag) + " " + dev.DevName);
+    };
+    host.removeFromMaintenance = [this](const char* ip) { calls.push_back(std::string("maint ") + ip); };
+    host.removeMapPoint = [this](const char* name) { calls.push_back(std::string("map ") + name); };
+    host.localMac = "00-1A-2B-3C-4D-5E";
+    return host;
+  }
+  BOOL UnbindDecoder(const DevInfo& decoder, BOOL reset) override {
+    calls.push_back("in use? " + std::string(decoder.DevName) + (reset ? " reset" : ""));
+    return decoderInUse;
+  }
+  void ResetRelayPanes(const RelayDevice& device) override {
+    calls.push_back(std::string("relay panes ") + device.IPAddr);
+  }
 };
 
 class DevicePageTest : public SettingsTest {

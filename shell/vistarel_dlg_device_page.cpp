@@ -1,0 +1,49 @@
+// The main window and the device page: what the other windows do when a
+// device record is removed (deleted, changed, or gone from the cloud
+// account), the TV wall's answers about decoders, and the relay panes of a
+// removed relay server.
+#include <cstring>
+
+#include "alarm_map_wall/alarm/alm_act_dlg.h"
+#include "alarm_map_wall/emap/map_dlg.h"
+#include "alarm_map_wall/emap/map_manager_dlg.h"
+#include "core/client_log.h"
+#include "core/dev_info_store.h"
+#include "live/grid/video_wnd.h"
+#include "relay/login/vss_info.h"
+#include "settings/devices/dev_delete.h"
+#include "settings/maintenance/setting_maint_dlg.h"
+#include "shell/cfg_manager_dlg.h"
+#include "shell/vistarel_dlg.h"
+
+DevRemovalHost CVistarelDlg::RemovalHost() {
+  DevRemovalHost host;
+  host.unbindDevice = [this](const char* devId) { UnbindDevice(devId); };
+  host.stopWatch = [this](DevInfo& dev, int flag) {
+    OnStopWatch(&dev, flag);
+    // The alarm linkage window's pane shows the device too.
+    CVideoWnd* alarmPane = m_pAlmActDlg != nullptr ? m_pAlmActDlg->Pane() : nullptr;
+    if (alarmPane != nullptr && alarmPane->IsWatching() &&
+        std::strcmp(alarmPane->WatchedDev().DevName, dev.DevName) == 0) {
+      alarmPane->StopWatch(TRUE);
+    }
+  };
+  host.recordingEnded = [this](const DevInfo& dev) { ReportRecordState(dev, 3); };
+  host.removeFromMaintenance = [this](const char* ipAddr) {
+    if (m_pCfgManagerDlg != nullptr && m_pCfgManagerDlg->GetMaintDlg() != nullptr)
+      m_pCfgManagerDlg->GetMaintDlg()->RemoveDevice(ipAddr);
+  };
+  host.removeMapPoint = [this](const char* devName) {
+    if (m_pMapManagerDlg != nullptr && m_pMapManagerDlg->m_pMapDlg != nullptr)
+      m_pMapManagerDlg->m_pMapDlg->RemoveDevicePoints(devName);
+  };
+  host.localMac = m_szAdapterAddr;
+  return host;
+}
+
+// The TV wall binds no decoders yet: none is in use, no monitor shows a camera.
+BOOL CVistarelDlg::UnbindDecoder(const DevInfo&, BOOL) { return FALSE; }
+
+void CVistarelDlg::UnbindDevice(const char*) {}
+
+void CVistarelDlg::ResetRelayPanes(const RelayDevice& device) { ClosePanesShowing(device, false, false, false); }
