@@ -3,9 +3,8 @@
 //   rec_file_bench read   [folder] [megabytes]  every frame of a two-stream record file
 //                                                (1024 MB) beside `ffmpeg -i f -c copy -f null -`
 //   rec_file_bench search [folder]              the local search by file over one year of 64
-//                                                cameras (a file every 30 minutes) beside `find`,
-//                                                then the day map of one device and day
-//   rec_file_bench daymap [folder]              the day map alone
+//                                                cameras (a file every 30 minutes) beside `find`
+// (The day map has a benchmark of its own, day_map_bench.)
 // The folder defaults to /tmp; the record tree of `search` is kept there
 // (vemo-rec-tree) for later runs, the record file of `read` is removed.
 #include <fcntl.h>
@@ -79,11 +78,6 @@ void PrintPair(const char* ours, Timing a, const char* reference, Timing b) {
   std::printf("  %-34s wall %7.3f s  cpu %7.3f s\n", ours, a.wall, a.cpu);
   std::printf("  %-34s wall %7.3f s  cpu %7.3f s\n", reference, b.wall, b.cpu);
   std::printf("  %-34s wall %7.2f    cpu %7.2f\n", "ratio ours / reference", a.wall / b.wall, a.cpu / b.cpu);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 void PutU32(std::string& s, size_t at, uint32_t v) {
@@ -266,42 +260,9 @@ bool MakeTree(const std::string& root) {
 // 48 record files of 30 minutes each (25 frames per second and G.711 audio,
 // about 2 Mbit/s) in one day folder; the chunk data is left as a hole, the
 // header, the first frame and the index are written.
-void MakeDay(const std::string& folder) {
-  std::filesystem::create_directories(folder);
-  std::vector<uint8_t> first = H264Frame(true, 60000, 0x11);
-  for (int half = 0; half < 48; ++half) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%02d%02d00-av1.avi", half / 2, half % 2 * 30);
-    const std::string path = folder + name;
-    if (std::filesystem::exists(path)) continue;
-    std::string header = RecordHeader(2, 1280, 720);
-    const uint32_t movi = static_cast<uint32_t>(header.size() - 4);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::string chunk("00dc");
-    AppendU32(chunk, static_cast<uint32_t>(first.size()));
-    chunk.append(first.begin(), first.end());
-    if (pwrite(fd, chunk.data(), chunk.size(), movi + 4) < 0) std::perror("pwrite");
-    std::vector<IndexEntry> index;
-    uint32_t pos = movi + 4;
-    for (int frame = 0; frame < 25 * 1800; ++frame) {
-      const uint32_t length = frame % 50 == 0 ? 60000 : 8000;
-      index.push_back(IndexEntry{{'0', '0', 'd', 'c'}, frame % 50 == 0 ? 0x10u : 0u, pos - movi, length});
-      pos += 8 + length;
-      index.push_back(IndexEntry{{'0', '1', 'w', 'b'}, 0x10u, pos - movi, 320});
-      pos += 8 + 320;
-    }
-    FinishRecord(fd, header, index, pos, 25 * 1800);
-    ::close(fd);
-  }
-}
-
-int BenchDayMap(const std::string& root, std::list<RecSchemeInfo*>& schemes);
-
 int BenchSearch(const std::string& folder) {
   const std::string root = folder + "/vemo-rec-tree";
   if (!MakeTree(root)) return 1;
-  MakeDay(root + "/s2/Record/cam00/Local/Schedule/2025/6/15/");
-
   auto* scheme = new RecSchemeInfo;
   CopyFixedText(scheme->StoragePath1, (root + "/s1").c_str());
   std::list<RecSchemeInfo*> schemes{scheme};
@@ -341,53 +302,8 @@ int BenchSearch(const std::string& folder) {
   PrintPair("SearchLocalRecFile x 64", Median(oursTimes), "find <tree> -name -printf path,size",
             Median(sizeTimes));
 
-  const int mapResult = BenchDayMap(root, schemes);
   delete scheme;
-  return found == 64u * 365 * 48 ? mapResult : 1;
-}
-
-// The day map of one device and day: 48 empty files of the generated tree,
-// then 48 record files of 30 minutes.
-int BenchDayMap(const std::string& root, std::list<RecSchemeInfo*>& schemes) {
-  RecSchemeInfo* scheme = schemes.front();
-  for (const char* storage : {"/s1", "/s2"}) {
-    CopyFixedText(scheme->StoragePath1, (root + storage).c_str());
-    std::vector<double> mapTimes;
-    int minutes = 0;
-    for (int round = 0; round < 21; ++round) {
-      RecDayInfo day;
-      CopyFixedText(day.szDevIp, "10.0.0.1");
-      day.wYear = 2025;
-      day.wMonth = 6;
-      day.byDay = 15;
-      ResetDayMap(day.szDayMap);
-      const auto start = Clock::now();
-      CRecDayMapBuilder(schemes).SearchLocalRecByDate(&day, 0);
-      mapTimes.push_back(Seconds(start));
-      minutes = static_cast<int>(std::count(day.szDayMap, day.szDayMap + kDayMinutes, kDayMapSchedule));
-    }
-    std::printf("day map of one device and day, %s: %.2f ms (median of 21; %d minutes recorded)\n",
-                storage[2] == '1' ? "48 empty files of the tree" : "48 record files of 30 minutes",
-                Median(mapTimes) * 1000, minutes);
-  }
-  return 0;
-}
-
-// The tree of BenchSearch with the day of record files, for the day map alone.
-int BenchDayMapOnly(const std::string& folder) {
-  const std::string root = folder + "/vemo-rec-tree";
-  if (!MakeTree(root)) return 1;
-  MakeDay(root + "/s2/Record/cam00/Local/Schedule/2025/6/15/");
-  RecSchemeInfo scheme;
-  for (int cam = 0; cam < 64; ++cam) {
-    DevInfo dev;
-    dev.DevType = 1;
-    std::snprintf(dev.DevName, sizeof dev.DevName, "cam%02d", cam);
-    std::snprintf(dev.IPAddr, sizeof dev.IPAddr, "10.0.0.%d", cam + 1);
-    scheme.lstDev.push_back(dev);
-  }
-  std::list<RecSchemeInfo*> schemes{&scheme};
-  return BenchDayMap(root, schemes);
+  return found == 64u * 365 * 48 ? 0 : 1;
 }
 
 }  // namespace
@@ -397,7 +313,6 @@ int main(int argc, char** argv) {
   const std::string folder = argc > 2 ? argv[2] : "/tmp";
   if (what == "read") return BenchRead(folder, argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1024);
   if (what == "search") return BenchSearch(folder);
-  if (what == "daymap") return BenchDayMapOnly(folder);
-  std::fprintf(stderr, "usage: rec_file_bench read|search|daymap [folder] [megabytes]\n");
+  std::fprintf(stderr, "usage: rec_file_bench read|search [folder] [megabytes]\n");
   return 2;
 }

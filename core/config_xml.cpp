@@ -101,8 +101,12 @@ std::string ConfigFilePath(const char* fileName) {
   return GetModuleDir() + "Config\\" + fileName;
 }
 
-bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc,
-                              const char* defaultText, size_t blockSize) {
+namespace {
+
+// Loads the document; when that fails, `writeDefault` puts the default document
+// in the file's place (a file that cannot be parsed kept first as <file>.bad).
+template <class WriteDefault>
+bool LoadOrReplace(const std::string& path, TiXmlDocument& doc, WriteDefault writeDefault) {
   const LoadResult result = LoadDocument(path, doc);
   if (result.kind == LoadResult::Loaded) {
     if (result.wasUtf8) {
@@ -125,10 +129,23 @@ bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc,
     }
     WriteLog(6, "Config file cannot be parsed (%s), kept as %s.bad", doc.ErrorDesc(), path.c_str());
   }
-  std::vector<char> block(blockSize, '\0');
-  std::strncpy(block.data(), defaultText, blockSize > 0 ? blockSize - 1 : 0);
-  WriteConfigFile(path, block.data(), block.size());
+  writeDefault();
   return false;
+}
+
+}  // namespace
+
+bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc,
+                              const char* defaultText, size_t blockSize) {
+  return LoadOrReplace(path, doc, [&] {
+    std::vector<char> block(blockSize, '\0');
+    std::strncpy(block.data(), defaultText, blockSize > 0 ? blockSize - 1 : 0);
+    WriteConfigFile(path, block.data(), block.size());
+  });
+}
+
+bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc, const char* defaultText) {
+  return LoadOrReplace(path, doc, [&] { WriteConfigFile(path, defaultText, std::strlen(defaultText)); });
 }
 
 bool LoadConfigDocument(const std::string& path, TiXmlDocument& doc) {

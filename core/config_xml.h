@@ -31,6 +31,8 @@ std::string ConfigFilePath(const char* fileName);
 // written back in the program's form once it has been read.
 bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc,
                               const char* defaultText, size_t blockSize);
+// The same for a default document written as its text alone (no zero bytes).
+bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc, const char* defaultText);
 
 // Loads the document in either form; false when the file is missing, cannot be
 // read or cannot be parsed. Nothing is written.

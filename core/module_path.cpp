@@ -7,16 +7,14 @@
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 // "D:", "D:\\" and "D:/".
 bool IsDriveRoot(const CString& path) {
-  return (path.size() == 2 || (path.size() == 3 && IsSeparator(path[2]))) && path[1] == ':';
+  return (path.size() == 2 || (path.size() == 3 && paths::EndsWithSeparator(path))) && path[1] == ':';
 }
 
 // Nothing above these to create: "", "/" and a drive root.
 bool IsRoot(const CString& path) {
-  return path.empty() || (path.size() == 1 && IsSeparator(path[0])) || IsDriveRoot(path);
+  return path.empty() || (path.size() == 1 && paths::EndsWithSeparator(path)) || IsDriveRoot(path);
 }
 
 }  // namespace
@@ -36,10 +34,10 @@ std::string GetModuleFileNameStr() {
 std::string GetModuleDir() { return paths::ProgramFolder(); }
 
 BOOL CreateDirectoryTree(CString path) {
-  if (!path.empty() && IsSeparator(path.back()) && !IsRoot(path)) path.pop_back();
+  if (paths::EndsWithSeparator(path) && !IsRoot(path)) path.pop_back();
   if (IsRoot(path)) return TRUE;
   if (fileapi::IsDirectory(path)) return TRUE;
-  const size_t last = path.find_last_of("\\/");
+  const size_t last = paths::LastSeparator(path);
   if (last != CString::npos && last > 0) {
     const CString parent = path.substr(0, last + 1);
     if (IsDriveRoot(parent)) {

@@ -34,6 +34,11 @@ bool Exists(const std::string& path) {
   return ::stat(paths::NativePath(path).c_str(), &st) == 0;
 }
 
+bool NameTaken(const std::string& path) {
+  struct stat st {};
+  return ::lstat(paths::NativePath(path).c_str(), &st) == 0;
+}
+
 bool MakeDirectory(const std::string& path) {
   const std::string native = paths::NativePath(path);
   if (::mkdir(native.c_str(), 0755) == 0) return true;
@@ -167,14 +172,18 @@ std::vector<std::string> RemoveStaleWriteTemporaries(const std::string& path) {
 bool LockForWriting(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
 
 bool RemoveUnlessInUse(const std::string& path, int* error) {
-  const std::string native = paths::NativePath(path);
-  const int fd = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  return RemoveUnlessInUseAt(AT_FDCWD, paths::NativePath(path).c_str(), error);
+}
+
+bool RemoveUnlessInUseAt(int folderFd, const char* name, int* error) {
+  // A link fails to open here (O_NOFOLLOW) and is removed as it is.
+  const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     if (error) *error = EBUSY;
     return false;
   }
-  const bool removed = ::unlink(native.c_str()) == 0;
+  const bool removed = ::unlinkat(folderFd, name, 0) == 0;
   const int unlinkError = errno;
   if (fd >= 0) ::close(fd);
   if (!removed && error) *error = unlinkError;
@@ -205,7 +214,7 @@ int64_t FoundEntry::Size() const {
 }
 
 bool FindFiles(const std::string& pattern, const std::function<void(const FoundEntry&)>& onEntry) {
-  const size_t cut = pattern.find_last_of("\\/");
+  const size_t cut = paths::LastSeparator(pattern);
   const std::string folder = cut == std::string::npos ? std::string(".") : pattern.substr(0, cut + 1);
   const std::string mask = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
   const bool all = mask == "*" || mask == "*.*";

@@ -12,6 +12,8 @@ namespace fileapi {
 FILE* Open(const std::string& path, const char* mode);
 bool IsDirectory(const std::string& path);
 bool Exists(const std::string& path);
+// Whether an entry of that name exists, a link too (dangling or not).
+bool NameTaken(const std::string& path);
 bool MakeDirectory(const std::string& path);  // one level; true when it exists afterwards
 bool Rename(const std::string& from, const std::string& to);
 bool Remove(const std::string& path);
@@ -37,6 +39,9 @@ std::vector<std::string> RemoveStaleWriteTemporaries(const std::string& path);
 // false with *error = errno (EBUSY for a file in use) when nothing was removed.
 bool LockForWriting(int fd);
 bool RemoveUnlessInUse(const std::string& path, int* error);
+// The same for the native name `name` relative to the folder descriptor
+// `folderFd` (AT_FDCWD: the current folder).
+bool RemoveUnlessInUseAt(int folderFd, const char* name, int* error);
 bool ReadWhole(const std::string& path, std::string& out);
 // Reads what is left of an open file into `out`; false on a read error.
 bool ReadRest(FILE* file, std::string& out);

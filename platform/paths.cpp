@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
@@ -45,6 +46,20 @@ std::string Overridden(const std::string& override, Fn fallback) {
     if (!override.empty()) return override;
   }
   return fallback();
+}
+
+// Calls fn(position) for each '\\' or '/' of a GBK text that is a character of
+// its own: a byte from 0x81 up leads a double-byte character, and the byte
+// after it (which can be 0x5C) belongs to it.
+template <class Fn>
+void ForEachSeparator(std::string_view text, Fn fn) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x81) {
+      ++i;
+    } else if (text[i] == '\\' || text[i] == '/') {
+      fn(i);
+    }
+  }
 }
 
 }  // namespace
@@ -104,32 +119,44 @@ void SetConfigHome(const std::string& folder) {
   g_configHomeOverride = folder.empty() ? std::string() : WithoutTrailingSlash(folder);
 }
 
+std::vector<size_t> SeparatorPositions(std::string_view path) {
+  std::vector<size_t> found;
+  ForEachSeparator(path, [&](size_t at) { found.push_back(at); });
+  return found;
+}
+
+size_t LastSeparator(std::string_view path) {
+  size_t last = std::string_view::npos;
+  ForEachSeparator(path, [&](size_t at) { last = at; });
+  return last;
+}
+
+bool EndsWithSeparator(std::string_view path) {
+  return !path.empty() && LastSeparator(path) == path.size() - 1;
+}
+
+bool HasSeparator(std::string_view text) { return LastSeparator(text) != std::string_view::npos; }
+
+std::string BaseName(std::string_view path) {
+  const size_t last = LastSeparator(path);
+  return std::string(last == std::string_view::npos ? path : path.substr(last + 1));
+}
+
 std::string ChildPath(const std::string& folder, const std::string& name) {
-  // Walk the GBK text: a byte from 0x81 up starts a two-byte character.
-  bool endsWithSeparator = false;
-  for (size_t i = 0; i < folder.size(); ++i) {
-    if (static_cast<unsigned char>(folder[i]) >= 0x81 && i + 1 < folder.size()) {
-      ++i;
-      endsWithSeparator = false;
-    } else {
-      endsWithSeparator = folder[i] == '\\' || folder[i] == '/';
-    }
-  }
-  return endsWithSeparator ? folder + name : folder + '\\' + name;
+  return EndsWithSeparator(folder) ? folder + name : folder + '\\' + name;
 }
 
 std::string NativePath(const std::string& ansiPath) {
-  std::string path = ansiPath;
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
+  // Converted first: in UTF-8 no byte of a character can be taken for '\\'.
+  std::string path = codepage::GbkToUtf8(ansiPath);
+  std::replace(path.begin(), path.end(), '\\', '/');
   std::string prefix;
   if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') {
     prefix = DriveFolder(path[0]);
     path.erase(0, 2);
     if (!path.empty() && path[0] != '/') path.insert(path.begin(), '/');
   }
-  return prefix + codepage::GbkToUtf8(path);
+  return prefix + path;
 }
 
 std::string FromNativePath(const std::string& nativePath) {

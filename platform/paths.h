@@ -4,16 +4,24 @@
 // has always used: "Config\\DevInfo.xml" below the program folder, "D:\\Vemo-Log"
 // for a drive. NativePath() is the one place that turns such a path into a
 // file-system path (UTF-8, forward slashes):
-//   - backslashes become forward slashes;
+//   - GBK bytes become UTF-8 first, and only then backslashes become forward
+//     slashes: the second byte of a GBK character can have the value of '\\'
+//     ("淺" is 9C 5C), and it is no separator;
 //   - a drive letter "X:" at the start maps to the folder <drive root>/X, where the
 //     drive root is $VEMO_DRIVE_ROOT when set, else $XDG_DATA_HOME/vemo/drives,
 //     else ~/.local/share/vemo/drives. So "D:\\Vemo-Log\\clientlog.txt" is
-//     ~/.local/share/vemo/drives/D/Vemo-Log/clientlog.txt;
-//   - GBK bytes become UTF-8, so a device named in Chinese gives a readable name.
+//     ~/.local/share/vemo/drives/D/Vemo-Log/clientlog.txt.
+// So a device named in Chinese gives a readable folder name of its own.
+//
+// Whatever looks for separators in ANSI text (a parent folder, a file name, a
+// trailing separator) asks the functions below, which step over double-byte
+// characters.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace paths {
 
@@ -57,6 +65,16 @@ void SetConfigHome(const std::string& folder);  // empty: back to the environmen
 // ("E:\Video" gives "E:\Video\Record"). The second byte of a GBK character is
 // never taken for a separator.
 std::string ChildPath(const std::string& folder, const std::string& name);
+
+// Separators ('\\' or '/') of an ANSI path, read outside GBK double-byte
+// characters: a lead byte from 0x81 up and the byte after it are one character.
+std::vector<size_t> SeparatorPositions(std::string_view path);
+// The position of the last separator; npos when there is none.
+size_t LastSeparator(std::string_view path);
+bool EndsWithSeparator(std::string_view path);
+bool HasSeparator(std::string_view text);
+// The part after the last separator (the whole path without one).
+std::string BaseName(std::string_view path);
 
 // ANSI Windows-form path -> native UTF-8 path.
 std::string NativePath(const std::string& ansiPath);

@@ -223,7 +223,9 @@ void CDeviceListDlg::AddMapItem(const CString& mapName, const CString& parentNam
 }
 
 void CDeviceListDlg::ShowRecSchemeTree() {
-  if (m_pTree != nullptr) m_pTree->clear();
+  // Built again from the scheme list each time: after an Add, Modify or
+  // Delete, and whenever the record-scheme page is shown.
+  CDevTree::GetInstance()->InitRecSchemeTree(m_pTree);
   ShowViewButtons(false);
   m_bSchemeView = TRUE;
 }

@@ -60,6 +60,7 @@
 #include "shell/cfg_module_page.h"
 #include "shell/dev_tree_images.h"
 #include "shell/device_list_dlg.h"
+#include "shell/device_list_rules.h"
 #include "shell/module_rights.h"
 #include "shell/page_dlg.h"
 #include "shell/view_state.h"
@@ -386,6 +387,19 @@ void CVistarelDlg::CreateActiveDlg() {
   m_pSearchRecDlg->hide();
 
   m_pTVWallManager = new CTVWallManager(this);
+  // The page's own device-list panel and toolbar (shown on an extension monitor).
+  m_pTVWallManager->SetDeviceListMaker([this](QWidget* parent) {
+    auto* panel = new CDeviceListDlg(this, parent);
+    panel->Create(CDeviceListDlg::IDD, parent);
+    panel->SetHostCode(kHostTvWall);
+    return TVWallDeviceListPanel{panel, [panel] { panel->ShowOriginalGroup(); }};
+  });
+  m_pTVWallManager->SetToolbarHost(this);
+  m_pTVWallManager->SetMainToolbar(m_pVideoToolbarDlg);
+  m_pTVWallManager->SetPatrolPlans([this] {
+    if (m_pSysSettingDlg == nullptr || m_pSysSettingDlg->PatrolPage() == nullptr) return std::vector<PatrolPlan>{};
+    return m_pSysSettingDlg->PatrolPage()->GetPlans();
+  });
   m_pTVWallManager->Create(CTVWallManager::IDD, this);
   Place(m_pTVWallManager, page);
   m_pTVWallManager->hide();
@@ -395,7 +409,7 @@ void CVistarelDlg::CreateActiveDlg() {
   Place(m_pMapManagerDlg, page);
   m_pMapManagerDlg->hide();
 
-  m_pDrawTVwallDlg = new CDrawTVwallDlg(&m_pTVWallManager->m_TVWallLayout, this);
+  m_pDrawTVwallDlg = new CDrawTVwallDlg(m_pTVWallManager->GetCanvas(), this);
   m_pDrawTVwallDlg->Create(CDrawTVwallDlg::IDD, this);
   m_pDrawTVwallDlg->hide();
 

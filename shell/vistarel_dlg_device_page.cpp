@@ -7,6 +7,7 @@
 #include "alarm_map_wall/alarm/alm_act_dlg.h"
 #include "alarm_map_wall/emap/map_dlg.h"
 #include "alarm_map_wall/emap/map_manager_dlg.h"
+#include "alarm_map_wall/tvwall/tv_wall_manager.h"
 #include "core/client_log.h"
 #include "core/dev_info_store.h"
 #include "live/grid/video_wnd.h"
@@ -41,9 +42,14 @@ DevRemovalHost CVistarelDlg::RemovalHost() {
   return host;
 }
 
-// The TV wall binds no decoders yet: none is in use, no monitor shows a camera.
-BOOL CVistarelDlg::UnbindDecoder(const DevInfo&, BOOL) { return FALSE; }
+BOOL CVistarelDlg::UnbindDecoder(const DevInfo& decoder, BOOL reset) {
+  if (m_pTVWallManager == nullptr) return FALSE;
+  DevInfo asked = decoder;  // the wall finds its monitor by the decoder's name
+  return m_pTVWallManager->UnbindDecoder(&asked, reset);
+}
 
-void CVistarelDlg::UnbindDevice(const char*) {}
+void CVistarelDlg::UnbindDevice(const char* devId) {
+  if (m_pTVWallManager != nullptr) m_pTVWallManager->UnbindDevice(devId);
+}
 
 void CVistarelDlg::ResetRelayPanes(const RelayDevice& device) { ClosePanesShowing(device, false, false, false); }

@@ -62,7 +62,9 @@ void CVistarelDlg::SetModuleScreen(int module, int screenNo) {
       if (m_pCfgManagerDlg != nullptr) m_pCfgManagerDlg->SetOnExtScreen(flag);
       break;
     case kModuleWall:
-      if (m_pTVWallManager != nullptr) m_pTVWallManager->SetActive(flag);
+      if (m_pTVWallManager == nullptr) return;
+      m_pTVWallManager->m_nScreenNo = screenNo;
+      m_pTVWallManager->SetActive(flag);
       break;
     case kModuleMap:
       if (m_pMapManagerDlg != nullptr) m_pMapManagerDlg->SetActive(flag);
@@ -99,8 +101,10 @@ void CVistarelDlg::MoveModuleToScreen(int screenNo) {
   const int onScreen = m_nModuleScreen[module];
   if (onScreen != 0 && onScreen != screenNo) RestoreScreenGrid(onScreen);
   QWidget* window = ModuleWindow(module);
-  // A window on another monitor is a window of its own there.
-  window->setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
+  // A window on another monitor is a window of its own there, owned by the
+  // main window: the main window runs modal, and takes the input of every
+  // window it does not own.
+  window->setParent(this, Qt::Window | Qt::FramelessWindowHint);
   PlaceAt(window, screen->rcMonitor);
   window->show();
   SetModuleScreen(module, screenNo);
@@ -114,7 +118,11 @@ void CVistarelDlg::RestoreModuleWnd(int module) {
   window->setParent(this, Qt::Widget);
   SetModuleScreen(module, 0);
   PlaceAt(window, m_layout.PageRect());
-  if (module == kModuleWall) m_pTVWallManager->SetCanvasRect(m_layout.PageRect());
+  if (module == kModuleWall) {
+    // The canvas covers the page again (in the page's own coordinates).
+    const RECT page = m_layout.PageRect();
+    m_pTVWallManager->SetCanvasRect(0, 0, page.right - page.left, page.bottom - page.top);
+  }
   if (module == kModuleMap && m_pMapManagerDlg->m_pMapVideoDlg != nullptr) m_pMapManagerDlg->m_pMapVideoDlg->OnClose();
 }
 

@@ -1,17 +1,36 @@
-// CDrawTVwallDlg: the TV-wall layout window, given the TV-wall manager's layout.
+// CDrawTVwallDlg: the TV wall's layout window. Two lists of 1 to 20 choose the
+// rows ("Horizontal lines") and the columns ("Vertical lines") of the wall; OK
+// gives them to the canvas, which starts a new wall of that size (every
+// monitor drawn before goes), and closes the window; Cancel only closes it.
 #pragma once
 
-#include "alarm_map_wall/tvwall/tv_wall_layout.h"
 #include "platform/dialog.h"
+
+class CTVWallDlg;
+class QComboBox;
 
 class CDrawTVwallDlg : public CDialog {
  public:
   enum { IDD = 241 };
+  enum { IDC_ROWS_LABEL = 1325, IDC_COLS_LABEL = 1326, IDC_ROWS = 1327, IDC_COLS = 1328, IDC_OK = 1000, IDC_CANCEL = 1001 };
 
-  explicit CDrawTVwallDlg(TVWallLayout* pLayout, QWidget* parent = nullptr);
+  // `canvas`: the wall it sets out (may be null: OK then only closes).
+  explicit CDrawTVwallDlg(CTVWallDlg* canvas, QWidget* parent = nullptr);
 
-  TVWallLayout* GetLayout() const { return m_pLayout; }
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+
+  CTVWallDlg* GetCanvas() const { return m_pCanvas; }
+  QComboBox* RowsBox() const;
+  QComboBox* ColsBox() const;
+
+ protected:
+  // Each time it is shown the lists show the wall as it is.
+  void showEvent(QShowEvent* event) override;
 
  private:
-  TVWallLayout* m_pLayout;
+  void SelectCurrent();
+
+  CTVWallDlg* m_pCanvas;
 };

@@ -10,7 +10,7 @@ namespace capturepaths {
 namespace {
 
 std::string WithSeparator(const std::string& folder) {
-  if (folder.empty() || folder.back() == '\\' || folder.back() == '/') return folder;
+  if (folder.empty() || paths::EndsWithSeparator(folder)) return folder;
   return folder + "\\";
 }
 

@@ -30,6 +30,8 @@ constexpr LONG kAuxConfigRestore = 1002;
 constexpr LONG kAuxReboot = 1009;
 constexpr LONG kAuxStorageFormat = 1017;
 constexpr LONG kAuxStorageUnmount = 1018;
+constexpr LONG kAuxDecoderPlayList = 5001;    // a play list for a decoder of the TV wall
+constexpr LONG kAuxDecoderStopPatrol = 5002;  // the end of a decoder's patrol
 
 const char* TextOrEmpty(const char* text) { return text ? text : ""; }
 
@@ -156,6 +158,11 @@ LONG CGimbroEvents::AUXResponse(LONG gimbroId, LONG response, const char* text) 
   }
   if (IsWindow(m_hWebConfigPage)) {
     PostObject(m_hWebConfigPage, WM_WEBCFG_AUX_RESPONSE, 0, new MaintResponse(gimbroId, response, TextOrEmpty(text)));
+  }
+  // The TV wall does not wait for these answers: a decoder's refusal is only logged.
+  if ((code == kAuxDecoderPlayList || code == kAuxDecoderStopPatrol) && flag != 0) {
+    WriteLog(3, "CGimbroEvents::AUXResponse: decoder refused message %ld, lGimbroID=%ld, msg_flg=%d",
+             static_cast<long>(code), static_cast<long>(gimbroId), static_cast<int>(flag));
   }
   return 0;
 }

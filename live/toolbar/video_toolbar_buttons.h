@@ -24,6 +24,7 @@ constexpr int kPageMap = 5;       // the e-map page's toolbar
 
 constexpr int kModuleLive = 0;
 constexpr int kModulePlayback = 1;
+constexpr int kModuleTVWall = 4;
 
 // Control ids of the toolbar (dialog template 134).
 enum : int {

@@ -186,7 +186,8 @@ BOOL CVideoToolbarDlg::OnCommand(int id) {
     case IDC_ALARM_ACTION: SetAlarmActionButton(m_pHost->ToggleSoundSwitch() != 0); break;
     case IDC_FILL_SCREEN: OnBnClickedFillScreen(); break;
     case IDC_PATROL:
-      if (m_nPageKind == kPageTVWall) {
+      // The TV wall's patrol on its page's toolbar, and on the main one while the TV wall is the module shown.
+      if (m_nPageKind == kPageTVWall || m_pHost->GetCurModule() == kModuleTVWall) {
         m_pHost->TVWallPatrol();
       } else {
         m_pHost->OnPatrol();

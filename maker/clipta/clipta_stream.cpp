@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "clipta/record_media.h"
 #include "platform/file_api.h"
@@ -194,7 +195,7 @@ bool CliptaStream::OpenFile(Recording& recording, double firstFrameMs, double no
     return false;
   }
   std::string name = recording.folder + stamp + tail;
-  for (int n = 1; fileapi::Exists(name) && n < 1000; ++n) {
+  for (int n = 1; fileapi::NameTaken(name) && n < 1000; ++n) {
     name = recording.folder + stamp + "-" + std::to_string(n) + tail;
   }
   if (!recording.writer.Open(paths::NativePath(name), recordmedia::Describe(video_, withAudio ? &audio_ : nullptr))) {
@@ -209,30 +210,36 @@ bool CliptaStream::OpenFile(Recording& recording, double firstFrameMs, double no
 
 bool FolderOrParentRemade(const std::string& folder) {
   std::string path = folder;
-  while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  while (paths::EndsWithSeparator(path)) path.pop_back();
   if (fileapi::IsDirectory(path)) return true;
-  const size_t cut = path.find_last_of("\\/");
+  const size_t cut = paths::LastSeparator(path);
   if (cut == std::string::npos || cut == 0 || !fileapi::IsDirectory(path.substr(0, cut))) return false;
   return fileapi::MakeDirectory(path);
 }
 
 std::string MakeRecordFolders(const std::string& folder) {
   if (folder.empty()) return {};
-  std::string path;
-  std::string level;
-  for (size_t i = 0; i <= folder.size(); ++i) {
-    char c = i < folder.size() ? folder[i] : '\\';
-    if (c == '/') c = '\\';
-    path += c;
-    if (c == '\\' && !level.empty()) {
-      const std::string sofar = path.substr(0, path.size() - 1);
+  // Every separator becomes '\\' ('/' is never a byte of a GBK character; a
+  // second byte 0x5C is no separator) and ends a level that is made.
+  std::string path = folder;
+  std::vector<size_t> cuts = paths::SeparatorPositions(path);
+  for (size_t at : cuts) path[at] = '\\';
+  if (cuts.empty() || cuts.back() != path.size() - 1) {
+    cuts.push_back(path.size());
+    path += '\\';
+  }
+  size_t levelStart = 0;
+  for (size_t at : cuts) {
+    if (at > levelStart) {  // a level of its own, not a run of separators
+      const std::string sofar = path.substr(0, at);
       const bool isDrive = sofar.size() == 2 && sofar[1] == ':';
       if (!isDrive && !fileapi::IsDirectory(sofar) && !fileapi::MakeDirectory(sofar)) return {};
-      level.clear();
-    } else if (c != '\\') {
-      level += c;
     }
+    levelStart = at + 1;
   }
-  while (path.size() > 1 && path[path.size() - 2] == '\\' && path.back() == '\\') path.pop_back();
+  while (path.size() > 1 && path[path.size() - 2] == '\\' && path.back() == '\\' &&
+         paths::EndsWithSeparator(path.substr(0, path.size() - 1))) {
+    path.pop_back();
+  }
   return fileapi::IsDirectory(path.substr(0, path.size() - 1)) ? path : std::string();
 }

@@ -13,6 +13,21 @@ constexpr uint16_t kWaveMulaw = 7;
 constexpr uint16_t kWaveAac = 0xFF;
 constexpr uint32_t kAudioHandlerG711 = 1;
 constexpr size_t kMaxAudioConfig = 32;
+constexpr char kSummaryMark[4] = {'v', 's', 'u', 'm'};
+constexpr uint32_t kSummarySeed = 0x5EC0A5D1u;
+
+uint32_t GetLe32(const uint8_t* in) {
+  return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 | static_cast<uint32_t>(in[2]) << 16 |
+         static_cast<uint32_t>(in[3]) << 24;
+}
+
+uint32_t SummaryCheck(const Summary& s) {
+  uint32_t check = kSummarySeed;
+  for (uint32_t figure : {s.fileLength, s.indexAt, s.indexEntries, s.videoChunks}) {
+    check = (check ^ figure) * 0x01000193u;
+  }
+  return check;
+}
 
 class HeaderWriter {
  public:
@@ -44,6 +59,27 @@ void StreamHeader(HeaderWriter& w, size_t at, const char* type, uint32_t handler
 }
 
 }  // namespace
+
+void EncodeSummary(const Summary& summary, uint8_t (&out)[kSummarySize]) {
+  std::memcpy(out, kSummaryMark, 4);
+  PutLe32(out + 4, summary.fileLength);
+  PutLe32(out + 8, summary.indexAt);
+  PutLe32(out + 12, summary.indexEntries);
+  PutLe32(out + 16, summary.videoChunks);
+  PutLe32(out + 20, SummaryCheck(summary));
+}
+
+bool DecodeSummary(const uint8_t* bytes, Summary* summary) {
+  if (std::memcmp(bytes, kSummaryMark, 4) != 0) return false;
+  Summary read;
+  read.fileLength = GetLe32(bytes + 4);
+  read.indexAt = GetLe32(bytes + 8);
+  read.indexEntries = GetLe32(bytes + 12);
+  read.videoChunks = GetLe32(bytes + 16);
+  if (GetLe32(bytes + 20) != SummaryCheck(read) || read.videoChunks > read.indexEntries) return false;
+  if (summary) *summary = read;
+  return true;
+}
 
 std::vector<uint8_t> BuildHeader(const Media& media) {
   const bool two = TwoStreams(media);

@@ -19,6 +19,15 @@
 // movi list: 16-byte entries (code, flags 0x10 on key frames and audio, offset
 // of the chunk header from the "movi" code, payload length).
 //
+// When a file is closed, a summary goes into the JUNK filler of the video
+// stream list (whose content, from 220 on, is zeros otherwise; every reader of
+// AVI files skips it): "vsum", then u32 figures: the file's length, the
+// position of its "idx1" code, the index entries and the video chunks among
+// them, and a check word. A reader that finds it intact, the file as long as it
+// says and the index head where it says, knows that the file is whole and how
+// many video frames its index lists without reading the index (a day map of
+// thousands of files reads a few hundred bytes of each).
+//
 // The hdrl list size is kept below 9876 and the RIFF size of a one-stream file
 // out of 9888..19788, so that the reader's data-start candidates (hdrl size +
 // 16, RIFF size + 4) never lie inside its accepted range and the fixed "movi"
@@ -52,6 +61,19 @@ constexpr size_t kAudioStrhLength = 4388;
 constexpr uint32_t kShortFileFirst = 9896;
 constexpr uint32_t kShortFileLast = 19796;
 constexpr uint32_t kShortFileMinimum = 19800;
+
+// The closing summary (above).
+constexpr size_t kSummaryAt = 220;
+constexpr size_t kSummarySize = 24;
+struct Summary {
+  uint32_t fileLength = 0;
+  uint32_t indexAt = 0;  // position of the "idx1" code
+  uint32_t indexEntries = 0;
+  uint32_t videoChunks = 0;
+};
+void EncodeSummary(const Summary& summary, uint8_t (&out)[kSummarySize]);
+// False when the bytes hold no intact summary.
+bool DecodeSummary(const uint8_t* bytes, Summary* summary);
 
 enum class VideoKind { kH264, kMpeg4 };
 enum class AudioKind { kNone, kAlaw, kMulaw, kAac };

@@ -58,7 +58,8 @@ bool RecordFileWriter::Open(const std::string& nativePath, const Media& media) {
   largestChunk_ = 0;
   lastFlushMs_ = firstVideoMs_ = lastVideoMs_ = 0;
 
-  fd_ = ::open(nativePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Never through a link: a record folder holds the recorder's own files only.
+  fd_ = ::open(nativePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd_ < 0) {
     error_ = errno;
     return false;
@@ -238,14 +239,28 @@ void RecordFileWriter::Close() {
     }
   }
   uint64_t end = moviEnd + tail.size();
+  bool indexed = true;
   if (!WriteAll(fd_, tail.data(), tail.size())) {
     // No room for the index: the chunks stay readable without it.
     if (!failed_) error_ = errno;
     failed_ = true;
     if (::ftruncate(fd_, static_cast<off_t>(moviEnd)) != 0 && error_ == 0) error_ = errno;
     end = moviEnd;
+    indexed = false;
   }
   FinishHeader(moviEnd, end);
+  if (indexed) {
+    // Last, once everything it describes is written.
+    Summary summary;
+    summary.fileLength = static_cast<uint32_t>(end);
+    summary.indexAt = static_cast<uint32_t>(moviEnd);
+    summary.indexEntries = static_cast<uint32_t>(index_.size());
+    summary.videoChunks = static_cast<uint32_t>(
+        std::count_if(index_.begin(), index_.end(), [](const IndexEntry& e) { return std::memcmp(e.code, "00dc", 4) == 0; }));
+    uint8_t bytes[kSummarySize];
+    EncodeSummary(summary, bytes);
+    if (::pwrite(fd_, bytes, sizeof bytes, kSummaryAt) != static_cast<ssize_t>(sizeof bytes) && error_ == 0) error_ = errno;
+  }
   ::close(fd_);
   fd_ = -1;
 }

@@ -14,6 +14,7 @@
 #include "maker/gimbro/gimbro_log.h"
 #include "maker/gimbro/gimbro_transfer_book.h"
 #include "platform/file_api.h"
+#include "platform/paths.h"
 
 namespace gimbro_upload {
 
@@ -66,12 +67,6 @@ std::string U64Bytes(uint64_t value) {
   std::string out(8, '\0');
   for (int i = 0; i < 8; ++i) out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
   return out;
-}
-
-// The file's name without its folders, in either separator.
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Under the book's lock: one UPLOAD_STATE of the upload; the next piece, if any, in
@@ -143,7 +138,7 @@ bool Begin(GimbroEventHub* hub, LONG id, const std::string& localPath, int idleM
   Close(u);
   u = std::move(next);
   *transfer = u.transfer;
-  *body = U64Bytes(u.size) + BaseName(localPath);
+  *body = U64Bytes(u.size) + paths::BaseName(localPath);
   return true;
 }
 

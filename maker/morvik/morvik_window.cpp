@@ -14,6 +14,7 @@
 #include "tessaly/picture_scaler.h"
 #include "tessaly/snapshot_writer.h"
 #include "tessaly/sound_output.h"
+#include "platform/paths.h"
 #include "platform/thread_handoff.h"
 
 namespace {
@@ -273,7 +274,7 @@ std::string CPlayBackAtl::Snapshot() {
   const QImage picture = engine_->LastPicture();
   if (picture.isNull() || snapFolder_.empty()) return std::string();
   std::string folder = snapFolder_;
-  if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
+  if (!paths::EndsWithSeparator(folder)) folder += '\\';
   return snapshotwriter::Save(picture, snapKind_, folder);
 }
 

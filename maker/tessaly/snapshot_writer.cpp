@@ -4,13 +4,14 @@
 #include <QDateTime>
 
 #include "platform/file_api.h"
+#include "platform/paths.h"
 
 namespace snapshotwriter {
 namespace {
 
 bool MakeParents(const std::string& path) {
-  for (size_t i = 1; i < path.size(); ++i) {
-    if (path[i] != '\\' && path[i] != '/') continue;
+  for (size_t i : paths::SeparatorPositions(path)) {
+    if (i == 0) continue;
     const std::string level = path.substr(0, i);
     if (level.size() == 2 && level[1] == ':') continue;  // a drive
     if (!fileapi::IsDirectory(level) && !fileapi::MakeDirectory(level)) return false;
@@ -24,8 +25,8 @@ std::string Save(const QImage& picture, long format, const std::string& ansiPath
   if (picture.isNull() || ansiPath.empty()) return {};
   const char* kind = format == 0 ? "BMP" : "JPG";
   std::string path = ansiPath;
-  if (path.back() == '\\' || path.back() == '/' || fileapi::IsDirectory(path)) {
-    if (path.back() != '\\' && path.back() != '/') path += '\\';
+  if (paths::EndsWithSeparator(path) || fileapi::IsDirectory(path)) {
+    if (!paths::EndsWithSeparator(path)) path += '\\';
     path += QDateTime::currentDateTime().toString("yyyyMMddHHmmsszzz").toStdString();
     path += format == 0 ? ".bmp" : ".jpg";
   }

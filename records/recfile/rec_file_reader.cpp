@@ -18,11 +18,8 @@ constexpr uint32_t kOneStreamHeader = 5672;
 constexpr uint32_t kTwoStreamHeader = 9896;
 constexpr uint32_t kOneStreamMovi = 5668;   // fixed position of the "movi" code
 constexpr uint32_t kTwoStreamMovi = 9892;
-constexpr uint32_t kCandidateLow = 9892;    // a header-size candidate is trusted only in here
-constexpr uint32_t kCandidateHigh = 19792;
 constexpr uint32_t kIndexEntry = 16;
 constexpr uint32_t kKeyFlag = 0x10;
-constexpr uint32_t kDefaultFrameRate = 25;
 constexpr uint32_t kKeyTableSpare = 100;
 constexpr size_t kStreamBuffer = 64 * 1024;
 constexpr size_t kWaveFormatTag = 4420;  // the audio stream's WAVEFORMATEX
@@ -84,7 +81,7 @@ bool CRecFileReader::ReadLayout() {
   m_dwDataEnd = moviPos + moviSize;
   m_dwCurPos = moviPos;
   ReadDescription(header);
-  if (m_dwFrameRate == 0) m_dwFrameRate = kDefaultFrameRate;
+  if (m_dwFrameRate == 0) m_dwFrameRate = kRecDefaultFrameRate;
   switch (ReadIndex(moviPos, firstVideoPos)) {
     case IndexState::kRead: m_bIndexed = true; break;
     case IndexState::kIncomplete:
@@ -141,7 +138,7 @@ bool CRecFileReader::ReadHeader(uint8_t* header, uint32_t& moviPos, uint32_t& mo
   // files of about 9.9 to 19.8 KB would point at the end of the file.
   moviPos = fixedMovi;
   moviSize = U32(header + fixedMovi - 4);
-  if (candidate >= kCandidateLow && candidate <= kCandidateHigh && candidate != fixedMovi) {
+  if (candidate >= kRecMoviCandidateLow && candidate <= kRecMoviCandidateHigh && candidate != fixedMovi) {
     uint8_t list[8];
     if (ReadAt(candidate - 4, list, sizeof list) && IsCode(list + 4, "movi")) {
       moviPos = candidate;

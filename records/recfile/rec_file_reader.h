@@ -29,6 +29,14 @@
 #include "platform/win_types.h"
 #include "records/recfile/media_param.h"
 
+// A frame rate of 0 in a file's header counts as this.
+constexpr uint32_t kRecDefaultFrameRate = 25;
+// A data-start candidate taken from a header size (hdrl size + 16, RIFF size
+// + 4) is trusted only in [low, high]: elsewhere the "movi" code stands at its
+// fixed place.
+constexpr uint32_t kRecMoviCandidateLow = 9892;
+constexpr uint32_t kRecMoviCandidateHigh = 19792;
+
 // Largest chunk payload ReadFrame hands out; callers' buffers hold this much.
 constexpr int kRecMaxFrameSize = 512000;
 

@@ -11,6 +11,7 @@
 #include "records/recording/record_folders.h"
 #include "records/recording/rec_log_texts.h"
 #include "records/recording/rec_scheme_rules.h"
+#include "records/search/rec_folder_tree.h"
 
 using namespace reclog;
 using namespace recrules;
@@ -81,10 +82,23 @@ std::string CRecSchemeManager::DayFolder(const Step& step, int path) const {
                          step.now.day);
 }
 
+// Makes the day folder of storage path `path`. False when a level of it is a
+// symbolic link: nothing is recorded through a link below "Record".
+bool CRecSchemeManager::MakeDayFolder(const Step& step, int path) const {
+  bool linked = false;
+  CreateRecordDayFolder(StoragePath(step.scheme, path), step.devFolder, step.kind, step.now.year, step.now.month,
+                        step.now.day, &linked);
+  if (linked) {
+    WriteLog(3, "CRecSchemeManager: A record folder is a link, DevName=%s does not record into %s",
+             step.dev.DevName, DayFolder(step, path).c_str());
+  }
+  return !linked;
+}
+
 // False: the device step gives up for this cycle.
 bool CRecSchemeManager::DeviceStep(Step& step) {
   DevInfo& dev = step.dev;
-  step.devFolder = RecordDeviceFolder(dev);
+  step.devFolder = RecDeviceFolderName(dev);
   if (step.devFolder.empty()) {
     WriteLog(3, "CRecSchemeManager: The device name can't name a record folder, DevName=%s", dev.DevName);
     return false;
@@ -107,7 +121,7 @@ bool CRecSchemeManager::DeviceStep(Step& step) {
   if (dev.bRecording == 0) {
     dev.RecAudioOn = step.scheme.RecAudio;
     dev.RecStreamKind = step.scheme.RecStreamType;
-    CreateRecordFolder(step.folder);
+    if (!step.folder.empty() && !MakeDayFolder(step, dev.CurStoragePath)) return false;
     CopyText(dev.RecFolder, step.folder);
     CopyText(step.entry.RecFolder, step.folder);
     if (step.scheme.StartType == 0) StartSchedule(step);
@@ -115,7 +129,7 @@ bool CRecSchemeManager::DeviceStep(Step& step) {
   }
   if (step.folder != dev.RecFolder) {
     WriteLog(6, "CRecSchemeManager:Change the storage path... ...");
-    CreateRecordFolder(step.folder);
+    if (!step.folder.empty() && !MakeDayFolder(step, dev.CurStoragePath)) return false;
     CopyText(dev.RecFolder, step.folder);
     RestartFile(step, kRestartNewFolder);
   }
@@ -206,7 +220,7 @@ void CRecSchemeManager::SwitchToPath(Step& step, int path) {
   WriteLog(6, "CRecSchemeManager:DevName=%s,Disk=%s storage space less than 5G, change the storage disk to path%d",
            dev.DevName, oldRoot.c_str(), path);
   const std::string folder = DayFolder(step, path);
-  CreateRecordFolder(folder);
+  if (!MakeDayFolder(step, path)) return;
   CopyText(dev.RecFolder, folder);
   RestartFile(step, from == 1 && path == 2 ? kRestartSwitch1To2 : from == 2 && path == 3 ? kRestartSwitch2To3
                                                                                           : kRestartSwitch);

@@ -75,6 +75,7 @@ class CRecSchemeManager : public CRecWorker {
   void StartOn(Step& step, CRtspEvents* events, int object, int recordedKind, int textCase);
   void RestartFile(Step& step, int textCase);
   std::string DayFolder(const Step& step, int path) const;
+  bool MakeDayFolder(const Step& step, int path) const;
 
   HWND m_hMainWnd;
   IRecEnvironment& m_env;

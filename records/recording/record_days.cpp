@@ -1,12 +1,7 @@
 #include "records/recording/record_days.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <filesystem>
 #include <vector>
 
 #include "core/client_log.h"
@@ -15,8 +10,7 @@
 #include "platform/file_api.h"
 #include "platform/paths.h"
 #include "records/recording/record_folders.h"
-
-namespace fs = std::filesystem;
+#include "records/search/rec_folder_tree.h"
 
 bool RecDate::IsValid() const {
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -32,70 +26,69 @@ constexpr const char* kKinds[] = {"Schedule", "Motion", "IO"};
 constexpr int kFirstYear = 1970;
 constexpr int kLastYear = 2100;
 
-struct Entry {
-  std::string name;  // ANSI
-  bool folder = false;
+// A folder of the tree: its path text (for the log) and its handle. Levels
+// are entered through the handle, so no link below "Record" is ever followed.
+struct TreeFolder {
+  std::string path;
+  fileapi::FolderHandle handle;
+
+  TreeFolder Sub(const std::string& nativeName) const {
+    return {path + "\\" + paths::FromNativePath(nativeName), handle.Sub(nativeName)};
+  }
+  TreeFolder Sub(int number) const { return Sub(std::to_string(number)); }
 };
 
-// The entries of a folder (ANSI program path), without following links.
-std::vector<Entry> List(const std::string& folder) {
-  std::vector<Entry> entries;
-  std::error_code error;
-  fs::directory_iterator it(paths::NativePath(folder), error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    const fs::file_status status = it->symlink_status(error);
-    if (error) break;
-    entries.push_back({paths::FromNativePath(it->path().filename().string()), fs::is_directory(status)});
-  }
-  return entries;
-}
-
-// The numbers of the sub-folders that lie in [low, high], ascending.
-std::vector<int> NumberedFolders(const std::string& folder, int low, int high) {
+// The numbers of the real sub-folders (links are skipped) that lie in
+// [low, high], ascending.
+std::vector<int> NumberedFolders(const TreeFolder& folder, int low, int high) {
   std::vector<int> numbers;
-  for (const Entry& entry : List(folder)) {
-    if (!entry.folder) continue;
+  folder.handle.List([&](const fileapi::FolderHandle::Entry& entry) {
+    if (entry.kind != fileapi::FolderHandle::Kind::kFolder) return;
     const int number = FolderNumber(entry.name);
     if (number >= low && number <= high) numbers.push_back(number);
-  }
+  });
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   return numbers;
 }
 
-void RemoveEmptyFolder(const std::string& folder) {
-  const bool removed = ::rmdir(paths::NativePath(folder).c_str()) == 0;
-  WriteLog(6, "Remove empty directory: %s, ret=%d", folder.c_str(), removed ? 1 : 0);
+void RemoveEmptyFolder(const TreeFolder& parent, int number) {
+  const bool removed = parent.handle.RemoveFolder(std::to_string(number), nullptr);
+  WriteLog(6, "Remove empty directory: %s\\%d, ret=%d", parent.path.c_str(), number, removed ? 1 : 0);
 }
-
-std::string Child(const std::string& folder, int number) { return folder + "\\" + std::to_string(number); }
 
 template <class Visit>
 void ForEachKindFolder(const RecSchemeInfo& scheme, const std::string& path, Visit visit) {
   if (path.empty()) return;
   for (const char* kind : kKinds) {
     for (const DevInfo& entry : scheme.lstDev) {
-      const std::string device = RecordDeviceFolder(entry);
+      const std::string device = RecDeviceFolderName(entry);
       if (device.empty()) continue;
-      visit(RecordKindFolder(path, device, kind));
+      TreeFolder folder{RecordKindFolder(path, device, kind), OpenRecTreeFolder(path, {device, kRecSourceLocal, kind})};
+      if (folder.handle.IsOpen()) visit(folder);
     }
   }
 }
 
-// Deletes a folder's content (files in use stay) and then the folder, unless
-// keep says otherwise. False when something stayed.
-bool DeleteFolderTree(const std::string& folder, bool keep, const std::function<bool()>& stop) {
+// Deletes a folder's content (files in use stay; a link is removed as a link,
+// never entered) and then the folder from its parent, unless keep says
+// otherwise. False when something stayed.
+bool DeleteFolderTree(const TreeFolder& parent, const std::string& nativeName, bool keep,
+                      const std::function<bool()>& stop) {
+  const TreeFolder folder = parent.Sub(nativeName);
+  if (!folder.handle.IsOpen()) return false;
+  std::vector<fileapi::FolderHandle::Entry> entries;
+  folder.handle.List([&](const fileapi::FolderHandle::Entry& entry) { entries.push_back(entry); });
   bool all = true;
-  for (const Entry& entry : List(folder)) {
-    if (entry.name == "." || entry.name == "..") continue;
+  for (const fileapi::FolderHandle::Entry& entry : entries) {
     if (stop()) return false;
-    const std::string path = folder + "\\" + entry.name;
-    if (entry.folder) {
-      all = DeleteFolderTree(path, false, stop) && all;
+    if (entry.kind == fileapi::FolderHandle::Kind::kFolder) {
+      all = DeleteFolderTree(folder, entry.nativeName, false, stop) && all;
       continue;
     }
+    const std::string path = folder.path + "\\" + entry.name;
     int error = 0;
-    if (fileapi::RemoveUnlessInUse(path, &error)) {
+    if (folder.handle.RemoveEntry(entry.nativeName, &error)) {
       WriteLog(6, "CRecFileManager: delete file = %s", path.c_str());
     } else {
       WriteLog(6, "CRecFileManager: delete file failed = %s . error code %d ", path.c_str(), error);
@@ -103,11 +96,12 @@ bool DeleteFolderTree(const std::string& folder, bool keep, const std::function<
     }
   }
   if (keep) return all;
-  if (::rmdir(paths::NativePath(folder).c_str()) == 0) {
-    WriteLog(6, "CRecFileManager: remove directory = %s", folder.c_str());
+  int error = 0;
+  if (parent.handle.RemoveFolder(nativeName, &error)) {
+    WriteLog(6, "CRecFileManager: remove directory = %s", folder.path.c_str());
     return all;
   }
-  WriteLog(6, "CRecFileManager: remove directory failed = %s . error code %d", folder.c_str(), errno);
+  WriteLog(6, "CRecFileManager: remove directory failed = %s . error code %d", folder.path.c_str(), error);
   return false;
 }
 
@@ -124,20 +118,19 @@ int FolderNumber(const std::string& name) {
 }
 
 RecDate FindOldestDayInPath(const RecSchemeInfo& scheme, const std::string& path, RecDate oldest) {
-  ForEachKindFolder(scheme, path, [&](const std::string& kindFolder) {
+  ForEachKindFolder(scheme, path, [&](const TreeFolder& kindFolder) {
     const std::vector<int> years = NumberedFolders(kindFolder, kFirstYear, kLastYear);
     if (years.empty()) return;
     RecDate date{years.front(), 12, 31};
-    const std::string yearFolder = Child(kindFolder, date.year);
+    const TreeFolder yearFolder = kindFolder.Sub(date.year);
     const std::vector<int> months = NumberedFolders(yearFolder, 1, 12);
     if (months.empty()) {
-      RemoveEmptyFolder(yearFolder);
+      RemoveEmptyFolder(kindFolder, date.year);
     } else {
       date.month = months.front();
-      const std::string monthFolder = Child(yearFolder, date.month);
-      const std::vector<int> days = NumberedFolders(monthFolder, 1, 31);
+      const std::vector<int> days = NumberedFolders(yearFolder.Sub(date.month), 1, 31);
       if (days.empty()) {
-        RemoveEmptyFolder(monthFolder);
+        RemoveEmptyFolder(yearFolder, date.month);
       } else {
         date.day = days.front();
       }
@@ -148,11 +141,11 @@ RecDate FindOldestDayInPath(const RecSchemeInfo& scheme, const std::string& path
 }
 
 RecDate FindNextDayInPath(const RecSchemeInfo& scheme, const std::string& path, RecDate after, RecDate limit) {
-  ForEachKindFolder(scheme, path, [&](const std::string& kindFolder) {
+  ForEachKindFolder(scheme, path, [&](const TreeFolder& kindFolder) {
     for (int year : NumberedFolders(kindFolder, std::max(after.year, kFirstYear), std::min(limit.year, kLastYear))) {
-      const std::string yearFolder = Child(kindFolder, year);
+      const TreeFolder yearFolder = kindFolder.Sub(year);
       for (int month : NumberedFolders(yearFolder, 1, 12)) {
-        for (int day : NumberedFolders(Child(yearFolder, month), 1, 31)) {
+        for (int day : NumberedFolders(yearFolder.Sub(month), 1, 31)) {
           const RecDate date{year, month, day};
           if (!date.IsValid() || date <= after) continue;
           if (date < limit) limit = date;
@@ -167,12 +160,13 @@ RecDate FindNextDayInPath(const RecSchemeInfo& scheme, const std::string& path, 
 
 void DeleteDayFolders(const RecSchemeInfo& scheme, const RecDate& date, const std::string& path, int keepDay,
                       const std::function<bool()>& stop) {
-  ForEachKindFolder(scheme, path, [&](const std::string& kindFolder) {
+  ForEachKindFolder(scheme, path, [&](const TreeFolder& kindFolder) {
     if (stop()) return;
-    const std::string folder = Child(Child(Child(kindFolder, date.year), date.month), date.day);
-    if (!fileapi::IsDirectory(folder)) return;
-    WriteLog(6, "delete %s", folder.c_str());
-    DeleteFolderTree(folder, date.day == keepDay, stop);
+    const TreeFolder month = kindFolder.Sub(date.year).Sub(date.month);
+    const std::string day = std::to_string(date.day);
+    if (!month.Sub(day).handle.IsOpen()) return;  // missing, or a link: never entered
+    WriteLog(6, "delete %s\\%s", month.path.c_str(), day.c_str());
+    DeleteFolderTree(month, day, date.day == keepDay, stop);
   });
 }
 

@@ -1,31 +1,11 @@
 #include "records/recording/record_folders.h"
 
 #include <cstdio>
-#include <cstring>
 
-#include "core/dev_info.h"
+#include "platform/codepage.h"
 #include "platform/file_api.h"
 #include "platform/paths.h"
 #include "records/search/rec_folder_tree.h"
-
-namespace {
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-// Whether a GBK text holds a path separator (the second byte of a two-byte
-// character is no separator, even when it has the value of '\\').
-bool HasSeparator(const std::string& text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (static_cast<unsigned char>(text[i]) >= 0x81) {
-      ++i;
-    } else if (IsSeparator(text[i])) {
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
 
 const char* RecordKindWord(int startType) {
   switch (startType) {
@@ -34,12 +14,6 @@ const char* RecordKindWord(int startType) {
     case 2: return kRecKindIo;
     default: return nullptr;
   }
-}
-
-std::string RecordDeviceFolder(const DevInfo& dev) {
-  const std::string name = RecDeviceFolderName(dev);
-  if (name.empty() || name == "." || name == ".." || HasSeparator(name)) return {};
-  return name;
 }
 
 std::string RecordKindFolder(const std::string& storagePath, const std::string& deviceFolder, const char* kind) {
@@ -56,14 +30,45 @@ std::string RecordDayFolder(const std::string& storagePath, const std::string& d
 bool CreateRecordFolder(const std::string& folder) {
   std::string path = folder;
   if (path.size() < 2) return false;
-  if (IsSeparator(path.back())) path.pop_back();
+  if (paths::EndsWithSeparator(path)) path.pop_back();
   if (path.empty()) return false;
   if (path.size() < 4) return fileapi::IsDirectory(path);
   if (fileapi::IsDirectory(path)) return true;
-  size_t cut = path.size();
-  while (cut > 0 && !IsSeparator(path[cut - 1])) --cut;
-  if (cut < 2) return false;  // no parent left to make it in
-  const std::string parent = path.substr(0, cut - 1);
-  if (parent.empty() || !CreateRecordFolder(parent)) return false;
+  const size_t cut = paths::LastSeparator(path);
+  if (cut == std::string::npos || cut < 1) return false;  // no parent left to make it in
+  const std::string parent = path.substr(0, cut);
+  if (!CreateRecordFolder(parent)) return false;
   return fileapi::MakeDirectory(path);
+}
+
+fileapi::FolderHandle MakeRecTreeFolder(const std::string& storagePath, const std::vector<std::string>& levels,
+                                        bool* linked) {
+  if (linked) *linked = false;
+  for (const std::string& level : levels) {
+    if (!IsRecFolderLevel(level)) return fileapi::FolderHandle();
+  }
+  const std::string record = paths::ChildPath(storagePath, "Record");
+  if (storagePath.empty() || !CreateRecordFolder(record)) return fileapi::FolderHandle();
+  fileapi::FolderHandle folder = fileapi::FolderHandle::Open(record);
+  for (const std::string& level : levels) {
+    const std::string native = codepage::GbkToUtf8(level);
+    fileapi::FolderHandle next = folder.MakeSub(native);
+    if (!next.IsOpen()) {
+      struct stat status {};
+      if (linked && folder.Stat(native, &status) && S_ISLNK(status.st_mode)) *linked = true;
+      return next;
+    }
+    folder = std::move(next);
+  }
+  return folder;
+}
+
+bool CreateRecordDayFolder(const std::string& storagePath, const std::string& deviceFolder, const char* kind,
+                           int year, int month, int day, bool* linked) {
+  if (!kind) return false;
+  return MakeRecTreeFolder(storagePath,
+                           {deviceFolder, kRecSourceLocal, kind, std::to_string(year), std::to_string(month),
+                            std::to_string(day)},
+                           linked)
+      .IsOpen();
 }

@@ -28,9 +28,9 @@ int PlaybackSlots::FindFreeRow() {
   return -1;
 }
 
-bool PlaybackSlots::ShowsDevice(const char* key, int channel) const {
+bool PlaybackSlots::ShowsDevice(const DevInfo& dev) const {
   for (const PlaybackStatus& slot : pb) {
-    if (slot.nRow != -1 && slot.nChannel == channel && std::strncmp(slot.szDevKey, key, sizeof(slot.szDevKey)) == 0)
+    if (slot.nRow != -1 && slot.strDevId == FixedTextView(dev.DevId) && slot.strDevName == FixedTextView(dev.DevName))
       return true;
   }
   return false;

@@ -22,6 +22,8 @@ struct PlaybackStatus {
   int nMonth = 0;
   int nDay = 0;
   char szDevKey[32] = {}; // IPAddr, or DevId when logged in through the cloud account
+  std::string strDevId;   // the device record the row shows (DevId and DevName):
+  std::string strDevName; // cameras may share an address and a channel
   int nStartSecond = 0;   // start second of the file (or 10-minute piece) being played
   RecDayInfo day;         // the day's map and files
   int nCurFile = -1;      // 1-based index in the day's file list; -1 before the first
@@ -82,8 +84,9 @@ struct PlaybackSlots {
   // counter on (mod the row count) and stepping the counter past playing ones;
   // -1 when all seven play.
   int FindFreeRow();
-  // A used local or NVR row shows the device key and channel already.
-  bool ShowsDevice(const char* key, int channel) const;
+  // A used local or NVR row shows this device record already (its DevId and
+  // DevName: two cameras behind one address each get a row of their own).
+  bool ShowsDevice(const DevInfo& dev) const;
   // Whether a player plays a slot of either table.
   bool HoldsPlayer(int player) const;
 };

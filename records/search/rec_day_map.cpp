@@ -1,10 +1,17 @@
 #include "records/search/rec_day_map.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "core/rec_scheme.h"
-#include "platform/file_api.h"
+#include "platform/paths.h"
 #include "records/recfile/rec_file_reader.h"
+#include "records/recfile/rec_file_seconds.h"
+#include "records/search/rec_file_search.h"
 #include "records/search/rec_folder_tree.h"
 
 namespace {
@@ -20,10 +27,18 @@ bool ServesRecord(const DevInfo& dev, const RecDayInfo& day, int channel) {
   return nameChannel == channel;
 }
 
-std::string NameOf(const std::string& path) {
-  const size_t cut = path.find_last_of('\\');
-  return cut == std::string::npos ? path : path.substr(cut + 1);
+// The file name of a listed file (the part of its path after the last separator).
+std::string_view NameOf(const RecDayFile& file) {
+  const std::string_view path = file.strFilePath;
+  const size_t cut = paths::LastSeparator(path);
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
+
+// A file found in a folder, with its name for sorting.
+struct FoundFile {
+  std::string name;
+  RecDayFile file;
+};
 
 }  // namespace
 
@@ -46,6 +61,17 @@ CRecDayMapBuilder::CRecDayMapBuilder(const std::list<RecSchemeInfo*>& schemes) :
 
 int CRecDayMapBuilder::SearchLocalRecByDate(RecDayInfo* pDay, int nChannel) {
   if (!pDay) return 1;
+  FillFromSchemes(pDay, [&](const DevInfo& dev) { return ServesRecord(dev, *pDay, nChannel); });
+  return 1;
+}
+
+int CRecDayMapBuilder::SearchLocalRecByDevice(RecDayInfo* pDay, const DevInfo& dev) {
+  if (!pDay) return 1;
+  FillFromSchemes(pDay, [&](const DevInfo& entry) { return RecEntryServesDevice(entry, dev); });
+  return 1;
+}
+
+void CRecDayMapBuilder::FillFromSchemes(RecDayInfo* pDay, const std::function<bool(const DevInfo&)>& serves) {
   static const struct {
     const char* kind;
     char letter;
@@ -53,50 +79,64 @@ int CRecDayMapBuilder::SearchLocalRecByDate(RecDayInfo* pDay, int nChannel) {
   for (const RecSchemeInfo* scheme : m_lstScheme) {
     if (!scheme) continue;
     for (const DevInfo& dev : scheme->lstDev) {
-      if (!ServesRecord(dev, *pDay, nChannel)) continue;
-      const std::string folder = RecDeviceFolderName(dev);
+      if (!serves(dev)) continue;
+      RecDayFolder folder;
+      folder.deviceFolder = RecDeviceFolderName(dev);  // empty: a name that names no folder
+      folder.year = pDay->wYear;
+      folder.month = pDay->wMonth;
+      folder.day = pDay->byDay;
       for (const char* storage : {scheme->StoragePath1, scheme->StoragePath2, scheme->StoragePath3}) {
-        if (storage[0] == '\0') continue;
+        if (storage[0] == '\0' || folder.deviceFolder.empty()) continue;
+        folder.storagePath = storage;
         for (const auto& kind : kKinds) {
-          FillDayMapFromFolder(RecDayFolderPattern(storage, folder, kRecSourceLocal, kind.kind, pDay->wYear,
-                                                   pDay->wMonth, pDay->byDay),
-                               pDay, kind.letter);
+          folder.kind = kind.kind;
+          FillDayMapFromFolder(folder, pDay, kind.letter);
         }
       }
       break;  // the first entry of a scheme that serves the record
     }
   }
-  return 1;
 }
 
-void CRecDayMapBuilder::FillDayMapFromFolder(const std::string& pattern, RecDayInfo* pDay, char letter) {
-  if (pattern.empty() || !pDay) return;
-  const std::string folder = pattern.substr(0, pattern.find_last_of('\\') + 1);
-  fileapi::FindFiles(pattern, [&](const fileapi::FoundEntry& entry) {
-    const std::string& name = entry.Name();
-    if (entry.IsDirectory() || name.size() < 6 || !IsRecFileName(name)) return;
+void CRecDayMapBuilder::FillDayMapFromFolder(const RecDayFolder& folder, RecDayInfo* pDay, char letter) {
+  if (!pDay) return;
+  const fileapi::FolderHandle handle = folder.Open();
+  if (!handle.IsOpen()) return;
+  const std::string path = folder.Path();
+  std::vector<FoundFile> found;
+  handle.List([&](const fileapi::FolderHandle::Entry& entry) {
+    const std::string& name = entry.name;
+    if (entry.kind != fileapi::FolderHandle::Kind::kFile || name.size() < 6 || !IsRecFileName(name)) return;
     const int hour = RecNameNumber(name, 0);
     const int minute = RecNameNumber(name, 2);
     const int start = hour * 60 + minute;
     if (start >= kDayMinutes) return;
+    struct stat status {};
+    if (!handle.Stat(entry.nativeName, &status) || !S_ISREG(status.st_mode)) return;
 
-    RecDayFile file;
-    file.strFilePath = folder + name;
-    file.nSeconds = GetRecFileSeconds(file.strFilePath.c_str());
-    file.nStartSecond = hour * 3600 + minute * 60 + RecNameNumber(name, 4);
-    int minutes = file.nSeconds / 60 + (file.nSeconds % 60 != 0 ? 1 : 0);
+    FoundFile each{name, RecDayFile{path + name, 0, hour * 3600 + minute * 60 + RecNameNumber(name, 4)}};
+    each.file.nSeconds = CRecFileSeconds::Shared().Seconds(handle, entry.nativeName, status, each.file.strFilePath);
+    const int seconds = each.file.nSeconds;
+    int minutes = seconds / 60 + (seconds % 60 != 0 ? 1 : 0);
     if (start + minutes >= kDayMinutes) minutes = kDayMinutes - start;
     if (minutes > 0) std::memset(pDay->szDayMap + start, letter, static_cast<size_t>(minutes));
-
-    // Two schemes that record the device into one storage path find the same
-    // file twice: it is listed once, or a day would play it twice.
-    for (const RecDayFile& listed : pDay->lstFile) {
-      if (listed.strFilePath == file.strFilePath) return;
-    }
-    auto at = pDay->lstFile.begin();
-    while (at != pDay->lstFile.end() && NameOf(at->strFilePath).compare(name) <= 0) ++at;
-    pDay->lstFile.insert(at, std::move(file));
+    found.push_back(std::move(each));
   });
+  if (found.empty()) return;
+
+  // Two schemes that record the device into one storage path find the same
+  // file twice: it is listed once, or a day would play it twice.
+  std::unordered_set<std::string_view> listed;
+  for (const RecDayFile& file : pDay->lstFile) listed.insert(file.strFilePath);
+  // Sorted by name, then merged in: a file goes in front of the first listed
+  // file whose name compares greater, after those of equal names.
+  std::stable_sort(found.begin(), found.end(),
+                   [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
+  std::list<RecDayFile> sorted;
+  for (FoundFile& each : found) {
+    if (!listed.count(each.file.strFilePath)) sorted.push_back(std::move(each.file));
+  }
+  pDay->lstFile.merge(sorted, [](const RecDayFile& a, const RecDayFile& b) { return NameOf(a) < NameOf(b); });
 }
 
 int CRecDayMapBuilder::GetRecFileSeconds(const char* pszFilePath) {

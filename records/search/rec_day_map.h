@@ -7,14 +7,21 @@
 // CRecDayMapBuilder fills a day record from the client's own record folders:
 // the map, and the list of the day's record files sorted by name. The search
 // page, the relay handler of a peer's by-date search and the relay by-date
-// replay thread all build their day records with it.
+// replay thread all build their day records with it. It reads the folders by
+// the rules of rec_folder_tree.h (no link below "Record" is followed, a
+// device whose name names no folder is skipped), costs one pass over each day
+// folder, and measures the files through CRecFileSeconds (a few bytes of each,
+// nothing of a file it has seen unchanged before).
 #pragma once
 
+#include <functional>
 #include <list>
 #include <string>
 
 #include "platform/win_types.h"
 
+struct DevInfo;
+struct RecDayFolder;
 struct RecSchemeInfo;
 
 constexpr int kDayMinutes = 1440;
@@ -58,14 +65,24 @@ class CRecDayMapBuilder {
   // storage path, later files overwriting earlier letters. Always 1.
   int SearchLocalRecByDate(RecDayInfo* pDay, int nChannel);
 
-  // Adds the record files that `pattern` ("<folder>\*.*") finds: their minutes
-  // get `letter`, and each goes into the file list by name.
-  void FillDayMapFromFolder(const std::string& pattern, RecDayInfo* pDay, char letter);
+  // The same for one device record of this client (the search page's rows):
+  // the schemes' entries of that device, matched as the search by file
+  // matches them (DevName; address and channel for an NVR channel), so two
+  // cameras that share an address and channel each get their own files.
+  int SearchLocalRecByDevice(RecDayInfo* pDay, const DevInfo& dev);
+
+  // Adds the record files of one day folder: their minutes get `letter`, and
+  // each goes into the file list by name. Entries that are not regular files
+  // (folders, links) are skipped.
+  void FillDayMapFromFolder(const RecDayFolder& folder, RecDayInfo* pDay, char letter);
 
   // Length of a record file in whole seconds: its key-frame table's length, or
   // 0 when it does not open.
   static int GetRecFileSeconds(const char* pszFilePath);
 
  private:
+  // The folders of the first entry of each scheme that `serves` takes.
+  void FillFromSchemes(RecDayInfo* pDay, const std::function<bool(const DevInfo&)>& serves);
+
   const std::list<RecSchemeInfo*>& m_lstScheme;
 };

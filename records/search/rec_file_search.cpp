@@ -6,7 +6,7 @@
 
 #include "core/client_log.h"
 #include "core/rec_scheme.h"
-#include "platform/file_api.h"
+#include "platform/folder_handle.h"
 #include "records/search/rec_folder_tree.h"
 
 namespace {
@@ -14,12 +14,6 @@ namespace {
 bool Later(const RecSearchTime& a, const RecSearchTime& b) {
   return std::make_tuple(a.nYear, a.nMonth, a.nDay, a.SecondOfDay()) >
          std::make_tuple(b.nYear, b.nMonth, b.nDay, b.SecondOfDay());
-}
-
-// The selected device is recorded by this entry of a scheme.
-bool MatchesSelected(const DevInfo& entry, const DevInfo& selected) {
-  if (entry.DevType != kDevTypeNvr) return std::strcmp(entry.DevName, selected.DevName) == 0;
-  return std::strcmp(entry.IPAddr, selected.IPAddr) == 0 && entry.CurNVRChannel == selected.CurNVRChannel;
 }
 
 bool PassesNameFilters(const std::string& name, const RecFileFilter& filter) {
@@ -31,6 +25,11 @@ bool PassesNameFilters(const std::string& name, const RecFileFilter& filter) {
 }
 
 }  // namespace
+
+bool RecEntryServesDevice(const DevInfo& entry, const DevInfo& selected) {
+  if (entry.DevType != kDevTypeNvr) return std::strcmp(entry.DevName, selected.DevName) == 0;
+  return std::strcmp(entry.IPAddr, selected.IPAddr) == 0 && entry.CurNVRChannel == selected.CurNVRChannel;
+}
 
 int64_t ParseRecSizeText(const std::string& text) {
   const long long value = std::strtoll(text.c_str(), nullptr, 10);
@@ -84,7 +83,7 @@ int CRecFileSearch::SearchLocalRecFile(const DevInfo& dev, const RecFileQuery& q
   }
   items.clear();
   const char* source = query.nSource == 0 ? kRecSourceLocal : "Remote";
-  const auto matches = [&dev](const DevInfo& entry) { return MatchesSelected(entry, dev); };
+  const auto matches = [&dev](const DevInfo& entry) { return RecEntryServesDevice(entry, dev); };
   if (!SearchFirstScheme(matches, source, RecKindOfType(query.nRecType), RecFileFilterOf(query), items)) {
     if (pnMsgId) *pnMsgId = kMsgNoRecordScheme;
     return -1;
@@ -113,45 +112,55 @@ void CRecFileSearch::SearchDeviceFolders(const RecSchemeInfo& scheme, const std:
                                          const char* source, const char* kind, const RecFileFilter& filter,
                                          std::vector<RecFileItem>& items) {
   static const char* const kAllKinds[] = {kRecKindSchedule, kRecKindIo, kRecKindMotion};
+  if (!IsRecFolderLevel(deviceFolder)) return;  // a name that names no folder of the tree
+  RecDayFolder folder;
+  folder.deviceFolder = deviceFolder;
+  folder.source = source;
   ForEachRecSearchDate(filter.start, filter.end, [&](int year, int month, int day, bool boundary) {
+    folder.year = year;
+    folder.month = month;
+    folder.day = day;
     for (const char* storage : {scheme.StoragePath1, scheme.StoragePath2, scheme.StoragePath3}) {
       if (storage[0] == '\0') continue;
+      folder.storagePath = storage;
       if (kind) {
-        FindRecFile(RecDayFolderPattern(storage, deviceFolder, source, kind, year, month, day), boundary, year,
-                    month, day, filter, items);
+        folder.kind = kind;
+        FindRecFile(folder, boundary, filter, items);
         continue;
       }
       for (const char* each : kAllKinds) {
-        FindRecFile(RecDayFolderPattern(storage, deviceFolder, source, each, year, month, day), boundary, year,
-                    month, day, filter, items);
+        folder.kind = each;
+        FindRecFile(folder, boundary, filter, items);
       }
     }
   });
 }
 
-void CRecFileSearch::FindRecFile(const std::string& pattern, bool bBoundary, int year, int month, int day,
-                                 const RecFileFilter& filter, std::vector<RecFileItem>& items) {
-  const std::string folder = pattern.substr(0, pattern.find_last_of('\\') + 1);
-  const bool startDate = bBoundary && filter.start.SameDate(year, month, day);
-  const bool endDate = bBoundary && filter.end.SameDate(year, month, day);
-  fileapi::FindFiles(pattern, [&](const fileapi::FoundEntry& entry) {
-    const std::string& name = entry.Name();
-    if (entry.IsDirectory() || !IsRecFileName(name)) return;
+void CRecFileSearch::FindRecFile(const RecDayFolder& folder, bool bBoundary, const RecFileFilter& filter,
+                                 std::vector<RecFileItem>& items) {
+  const bool startDate = bBoundary && filter.start.SameDate(folder.year, folder.month, folder.day);
+  const bool endDate = bBoundary && filter.end.SameDate(folder.year, folder.month, folder.day);
+  const fileapi::FolderHandle handle = folder.Open();
+  if (!handle.IsOpen()) return;
+  const std::string path = folder.Path();
+  handle.List([&](const fileapi::FolderHandle::Entry& entry) {
+    const std::string& name = entry.name;
+    if (entry.kind != fileapi::FolderHandle::Kind::kFile || !IsRecFileName(name)) return;
     if (startDate || endDate) {
       const int start = RecNameStartSecond(name);
       if (startDate && start < filter.start.SecondOfDay()) return;
       if (endDate && start > filter.end.SecondOfDay()) return;
     }
     if (!PassesNameFilters(name, filter)) return;
-    const int64_t length = entry.Size();
-    if (length < 0) return;  // gone or unreadable
-    const uint64_t size = static_cast<uint64_t>(length);
+    struct stat status {};
+    if (!handle.Stat(entry.nativeName, &status) || !S_ISREG(status.st_mode)) return;  // gone, or not a file
+    const uint64_t size = static_cast<uint64_t>(status.st_size);
     if (filter.nMinSize != -1 && size < static_cast<uint64_t>(filter.nMinSize)) return;
     if (filter.nMaxSize != -1 && size > static_cast<uint64_t>(filter.nMaxSize)) return;
     RecFileItem item;
-    item.strFilePath = folder + name;
+    item.strFilePath = path + name;
     item.strFileSize = std::to_string(size);
-    WriteLog(6, "FindRecFile: %s, nDay=%d", item.strFilePath.c_str(), day);
+    WriteLog(6, "FindRecFile: %s, nDay=%d", item.strFilePath.c_str(), folder.day);
     items.push_back(std::move(item));
   });
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 struct DevInfo;
+struct RecDayFolder;
 struct RecSchemeInfo;
 
 // Message ids of the refusals (string table).
@@ -63,6 +64,11 @@ struct RecFileQuery {
   std::string strMaxSize = "-1";  // edit 1052
 };
 
+// Whether a scheme's device entry records the selected device of this client:
+// the same DevName (an entry that is no NVR channel), or for an NVR channel the
+// same address and channel.
+bool RecEntryServesDevice(const DevInfo& entry, const DevInfo& selected);
+
 // A size text of the form read as a signed 64-bit decimal number; text that is
 // not a number reads as 0.
 int64_t ParseRecSizeText(const std::string& text);
@@ -104,10 +110,11 @@ class CRecFileSearch {
   void SearchDeviceFolders(const RecSchemeInfo& scheme, const std::string& deviceFolder, const char* source,
                            const char* kind, const RecFileFilter& filter, std::vector<RecFileItem>& items);
 
-  // Appends the record files of one day folder that pass the filter.
-  // bBoundary marks the start or end date (year, month, day).
-  void FindRecFile(const std::string& pattern, bool bBoundary, int year, int month, int day,
-                   const RecFileFilter& filter, std::vector<RecFileItem>& items);
+  // Appends the record files of one day folder that pass the filter (regular
+  // files only: folders and links are skipped). bBoundary marks the start or
+  // end date.
+  void FindRecFile(const RecDayFolder& folder, bool bBoundary, const RecFileFilter& filter,
+                   std::vector<RecFileItem>& items);
 
  private:
   const std::list<RecSchemeInfo*>& m_lstScheme;

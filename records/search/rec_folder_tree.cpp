@@ -1,24 +1,45 @@
 #include "records/search/rec_folder_tree.h"
 
-#include <cstdio>
-
 #include "core/dev_info.h"
 #include "core/fixed_text.h"
+#include "platform/codepage.h"
 #include "platform/paths.h"
 
 std::string RecDeviceFolderName(const DevInfo& dev) {
-  if (dev.DevType == kDevTypeNvr) return FixedText(dev.DevId) + "-" + FixedText(dev.DevName);
-  return FixedText(dev.DevName);
+  const std::string name =
+      dev.DevType == kDevTypeNvr ? FixedText(dev.DevId) + "-" + FixedText(dev.DevName) : FixedText(dev.DevName);
+  return IsRecFolderLevel(name) ? name : std::string();
 }
 
-std::string RecDayFolderPattern(const char* storagePath, const std::string& deviceFolder,
-                                const char* source, const char* kind, int year, int month, int day) {
-  char dates[48];
-  std::snprintf(dates, sizeof dates, "\\%d\\%d\\%d\\*.*", year, month, day);
-  std::string pattern = paths::ChildPath(storagePath, "Record");
-  pattern.append("\\").append(deviceFolder).append("\\").append(source);
-  pattern.append("\\").append(kind).append(dates);
-  return pattern;
+bool IsRecFolderLevel(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && !paths::HasSeparator(name);
+}
+
+fileapi::FolderHandle OpenRecTreeFolder(const std::string& storagePath, const std::vector<std::string>& levels) {
+  for (const std::string& level : levels) {
+    if (!IsRecFolderLevel(level)) return fileapi::FolderHandle();
+  }
+  if (storagePath.empty()) return fileapi::FolderHandle();
+  fileapi::FolderHandle folder = fileapi::FolderHandle::Open(paths::ChildPath(storagePath, "Record"));
+  for (const std::string& level : levels) {
+    if (!folder.IsOpen()) break;
+    folder = folder.Sub(codepage::GbkToUtf8(level));
+  }
+  return folder;
+}
+
+std::string RecDayFolder::Path() const {
+  std::string path = paths::ChildPath(storagePath, "Record");
+  for (const std::string& level : {deviceFolder, source, kind, std::to_string(year), std::to_string(month),
+                                   std::to_string(day)}) {
+    path.append("\\").append(level);
+  }
+  return path + "\\";
+}
+
+fileapi::FolderHandle RecDayFolder::Open() const {
+  return OpenRecTreeFolder(storagePath, {deviceFolder, source, kind, std::to_string(year), std::to_string(month),
+                                         std::to_string(day)});
 }
 
 int RecNameNumber(const std::string& name, size_t at) {

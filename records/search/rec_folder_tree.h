@@ -2,9 +2,21 @@
 // "Record", the device folder, the source ("Local"), the kind ("Schedule", "IO",
 // "Motion"), then year, month and day as plain decimal numbers. A record file in
 // a day folder starts its name with its start time (hhmmss) and ends in ".avi".
+//
+// Two rules hold for every reader and writer of the tree:
+//   - a device folder name is the device's own name and nothing else: an empty
+//     name, "." or "..", or a name holding a separator ('\' or '/' outside GBK
+//     double-byte characters) names no folder, and such a device is skipped;
+//   - nothing below a storage path's "Record" folder is followed through a
+//     symbolic link: the tree is entered level by level (fileapi::FolderHandle),
+//     a linked entry is skipped by readers and removed as a link by deleters.
+//     The storage path itself (and a drive folder) may be a link.
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/folder_handle.h"
 
 struct DevInfo;
 
@@ -14,12 +26,33 @@ constexpr const char* kRecKindIo = "IO";
 constexpr const char* kRecKindMotion = "Motion";
 constexpr const char* kRecSourceLocal = "Local";
 
-// The device's folder name: its DevName, or DevId "-" DevName for an NVR channel.
+// The device's folder name: its DevName, or DevId "-" DevName for an NVR
+// channel; empty when that name cannot name a folder of the tree (above).
 std::string RecDeviceFolderName(const DevInfo& dev);
+// Whether a text can name one level of the tree (above).
+bool IsRecFolderLevel(const std::string& name);
 
-// "<storage>\Record\<device>\<source>\<kind>\<y>\<m>\<d>\*.*"
-std::string RecDayFolderPattern(const char* storagePath, const std::string& deviceFolder,
-                                const char* source, const char* kind, int year, int month, int day);
+// The folder "<storage>\Record\<levels>..." entered level by level without
+// following a link below "Record"; closed when a level is missing, a link or
+// not a folder, or breaks the folder-name rule.
+fileapi::FolderHandle OpenRecTreeFolder(const std::string& storagePath, const std::vector<std::string>& levels);
+
+// One day folder of one device and kind.
+struct RecDayFolder {
+  std::string storagePath;  // as the scheme stores it
+  std::string deviceFolder;
+  std::string source = kRecSourceLocal;
+  std::string kind;
+  int year = 0;
+  int month = 0;
+  int day = 0;
+
+  // "<storage>\Record\<device>\<source>\<kind>\<y>\<m>\<d>\" (ANSI).
+  std::string Path() const;
+  // Path() and "*.*": the folder's pattern in the program's log texts.
+  std::string Pattern() const { return Path() + "*.*"; }
+  fileapi::FolderHandle Open() const;
+};
 
 // The number written by the (at most two) decimal digits of `name` at `at`:
 // the first character that is not a digit ends it, an empty number is 0, and

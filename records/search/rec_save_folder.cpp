@@ -1,5 +1,7 @@
 #include "records/search/rec_save_folder.h"
 
+#include <vector>
+
 #include "core/dev_info.h"
 #include "core/fixed_text.h"
 #include "core/rec_scheme.h"
@@ -7,8 +9,16 @@
 #include "platform/paths.h"
 #include "records/search/rec_folder_tree.h"
 
+namespace {
+
+// A name that names no folder of the record tree (".", "..", a separator;
+// a relay peer's names included) gives the level "_" instead.
+std::string Level(const std::string& name) { return IsRecFolderLevel(name) ? name : std::string("_"); }
+
+}  // namespace
+
 std::string RecSaveFolder(const DevInfo& dev, const std::list<RecSchemeInfo*>& schemes) {
-  std::string folder = "D:\\Record\\" + FixedText(dev.DevId) + "\\Remotion\\";
+  std::string folder = "D:\\Record\\" + Level(FixedText(dev.DevId)) + "\\Remotion\\";
   const std::string name = FixedText(dev.DevName);
   for (const RecSchemeInfo* scheme : schemes) {
     bool holds = false;
@@ -16,7 +26,7 @@ std::string RecSaveFolder(const DevInfo& dev, const std::list<RecSchemeInfo*>& s
     if (!holds) continue;
     for (const char* path : {scheme->StoragePath1, scheme->StoragePath2, scheme->StoragePath3}) {
       if (path[0] == '\0') continue;
-      folder = paths::ChildPath(path, "Record") + "\\" + RecDeviceFolderName(dev) + "\\Remotion\\";
+      folder = paths::ChildPath(path, "Record") + "\\" + Level(RecDeviceFolderName(dev)) + "\\Remotion\\";
       break;
     }
   }
@@ -25,7 +35,7 @@ std::string RecSaveFolder(const DevInfo& dev, const std::list<RecSchemeInfo*>& s
 
 std::string RelaySaveFolder(const std::string& serverName, const std::string& devName,
                             const std::list<RecSchemeInfo*>& schemes) {
-  const std::string tail = "\\VSS\\" + serverName + "\\" + devName + "\\";
+  const std::string tail = "\\VSS\\" + Level(serverName) + "\\" + Level(devName) + "\\";
   std::string folder = "D:\\Record" + tail;
   for (const RecSchemeInfo* scheme : schemes) {
     if (!scheme) continue;
@@ -39,15 +49,12 @@ std::string RelaySaveFolder(const std::string& serverName, const std::string& de
 }
 
 bool CreateSaveFolder(const std::string& folder) {
-  std::string path;
-  size_t start = 0;
-  while (start <= folder.size()) {
-    size_t end = folder.find_first_of("\\/", start);
-    if (end == std::string::npos) end = folder.size();
-    path = folder.substr(0, end);
+  std::vector<size_t> ends = paths::SeparatorPositions(folder);
+  ends.push_back(folder.size());
+  for (size_t end : ends) {
+    const std::string path = folder.substr(0, end);
     const bool drive = path.size() == 2 && path[1] == ':';
     if (!path.empty() && !drive && !fileapi::IsDirectory(path) && !fileapi::MakeDirectory(path)) return false;
-    start = end + 1;
   }
   return fileapi::IsDirectory(folder);
 }

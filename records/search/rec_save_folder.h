@@ -1,7 +1,8 @@
 // Where the downloads of the page's device go: "D:\Record\<DevId>\Remotion\",
 // or, when a record scheme records the device (by DevName), its first storage
 // path: "<path>\Record\<device folder>\Remotion\" (the last matching scheme
-// wins; a scheme without a storage path changes nothing).
+// wins; a scheme without a storage path changes nothing). A name that names no
+// folder of the record tree (rec_folder_tree.h) gives the level "_".
 #pragma once
 
 #include <list>

@@ -313,7 +313,7 @@ void CSearchRecDlg::SetDayRow(const DevInfo& dev) {
   const int channel = DayRowChannel(dev);
   char key[32];
   SlotDeviceKey(dev, g_nLoginType != 0, key);
-  if (m_slots.ShowsDevice(key, channel)) {
+  if (m_slots.ShowsDevice(dev)) {
     WriteLog(6, "SetSearchDevInfo: search record refused. the device in m_oPBStatus list.");
     return;
   }
@@ -327,10 +327,13 @@ void CSearchRecDlg::SetDayRow(const DevInfo& dev) {
   ResetDayMap(filled.day.szDayMap);
   filled.nChannel = channel;
   std::memcpy(filled.szDevKey, key, sizeof(key));
+  filled.strDevId = FixedText(dev.DevId);
+  filled.strDevName = FixedText(dev.DevName);
   if (dev.DevType == kDevTypeNvr) {
     SearchNVRRecByDate(dev, filled.day, channel);
   } else {
-    CRecDayMapBuilder(g_lstRecSchemeInfo).SearchLocalRecByDate(&filled.day, channel);
+    // The files of this very device, not of the first one at its address.
+    CRecDayMapBuilder(g_lstRecSchemeInfo).SearchLocalRecByDevice(&filled.day, dev);
   }
   filled.nRow = slot;
   filled.nYear = day.year();

@@ -9,6 +9,7 @@
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
 #include "maker/morvik/morvik.h"
+#include "platform/paths.h"
 #include "platform/string_table.h"
 #include "records/playback/play_back_toll_bar.h"
 #include "records/search/search_rec_dlg.h"
@@ -90,11 +91,10 @@ bool CSearchRecDlg::OpenOnPlayer(int p, const std::string& path) {
   if (p < 0 || p >= kPlayers || !m_pPlayer[p]) return false;
   if (m_pPlayer[p]->OpenFile(path.c_str()) == 0) return true;
   WriteLog(6, "CSearchRecDlg: player %d cannot open %s", p + 1, path.c_str());
-  const size_t cut = path.find_last_of("\\/");
   char text[1400];
   std::snprintf(text, sizeof text, "%s%d: %s %s", LoadStringA(searchrec::IDS_WINDOW).c_str(), p + 1,
                 LoadStringA(searchrec::IDS_CANNOT_PLAY).c_str(),
-                (cut == std::string::npos ? path : path.substr(cut + 1)).c_str());
+                paths::BaseName(path).c_str());
   SetStatusText(text);
   return false;
 }

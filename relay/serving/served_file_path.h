@@ -1,7 +1,8 @@
 // Which local files a peer may read: only record files (".avi") inside the
 // "Record" tree of a record scheme's storage path. A peer names a file by the
 // path text a search gave it; whatever else it names ("/etc/passwd", a path
-// with "..", a link that leads out of the tree) is refused.
+// with "." or "..", a link anywhere below "Record") is refused, by the rules of
+// records/search/rec_folder_tree.h.
 #pragma once
 
 #include <list>
@@ -10,8 +11,8 @@
 struct RecSchemeInfo;
 
 // The file of `peerPath` (ANSI, the program's Windows form) when it is a
-// regular ".avi" file whose real path (every link followed) lies inside the
-// real "Record" folder of one of the schemes' storage paths: true, with
-// *localPath the real path in the program's ANSI form (the one to open).
+// regular ".avi" file reached from the "Record" folder of one of the schemes'
+// storage paths through real folders only: true, with *localPath the path to
+// open (the peer's path as this client writes it).
 bool ResolveServedRecordFile(const std::string& peerPath, const std::list<RecSchemeInfo*>& schemes,
                              std::string* localPath);

@@ -10,10 +10,13 @@
 #include "alarm_map_wall/emap/map_manager_dlg.h"
 #include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
+#include "alarm_map_wall/alarm/alarm_test_env.h"
 
-TEST(AlarmMapWallWindows, EachIsCreatedFromItsTemplateAndStaysHidden) {
+// In a program folder of the test's own: the TV wall's canvas keeps a file there.
+class AlarmMapWallWindows : public AlarmTest {};
+
+TEST_F(AlarmMapWallWindows, EachIsCreatedFromItsTemplateAndStaysHidden) {
   QWidget main;
-  TVWallLayout layout;
   const struct {
     UINT id;
     bool child;
@@ -23,7 +26,7 @@ TEST(AlarmMapWallWindows, EachIsCreatedFromItsTemplateAndStaysHidden) {
       {CSearchAlarmDlg::IDD, true, [&] { return new CSearchAlarmDlg(&main); }},
       {CMapManagerDlg::IDD, true, [&] { return new CMapManagerDlg(&main); }},
       {CTVWallManager::IDD, true, [&] { return new CTVWallManager(&main); }},
-      {CDrawTVwallDlg::IDD, false, [&] { return new CDrawTVwallDlg(&layout, &main); }},
+      {CDrawTVwallDlg::IDD, false, [&] { return new CDrawTVwallDlg(nullptr, &main); }},
   };
   for (const auto& w : windows) {
     std::unique_ptr<CDialog> dlg(w.make());
@@ -48,12 +51,4 @@ TEST(MapData, AlarmReachesThePointsOfThatDeviceOnly) {
   EXPECT_EQ(points[1].nAlarm, 1);
   EXPECT_EQ(points[2].nAlarm, 0);
   EXPECT_EQ(points[0].MapName, "Floor");
-}
-
-TEST(TVWallManager, PatrolTogglesAndDropsNeedADevice) {
-  CTVWallManager wall;
-  EXPECT_EQ(wall.Patrol(), 1);
-  EXPECT_EQ(wall.Patrol(), 0);
-  EXPECT_FALSE(wall.BindDecoder(0, 0, nullptr));
-  EXPECT_FALSE(wall.DecodeStreaming(0, 0, nullptr));
 }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "common/temp_folder.h"
 #include "platform/paths.h"
@@ -56,6 +59,23 @@ TEST(CreateDirectoryTree, DriveRootLeftAloneLogFolderCreated) {
   EXPECT_TRUE(CreateDirectoryTree("D:\\Vemo-Log\\"));
   EXPECT_TRUE(fs::is_directory(temp.File("D/Vemo-Log")));
   EXPECT_TRUE(DirectoryExists("D:\\Vemo-Log"));
+  paths::SetDriveRoot("");
+}
+
+// A log folder named after a Chinese window title: "淺" (9C 5C) and "乗" (81 5C)
+// end in the byte of '\\', which is no separator inside them.
+TEST(CreateDirectoryTree, GbkNamesEndingInTheBackslashByteStayWhole) {
+  TempFolder temp;
+  paths::SetDriveRoot(temp.Path());
+  EXPECT_TRUE(CreateDirectoryTree("D:\\\x9C\x5C-Log\\\x81\x5C"));
+  EXPECT_TRUE(CreateDirectoryTree("D:\\\x9C\x5C-Log\\\x81\x5C\x9C\x5C\\"));
+  std::vector<std::string> made;
+  for (const auto& entry : fs::recursive_directory_iterator(temp.File("D"))) {
+    made.push_back(fs::relative(entry.path(), temp.File("D")).string());
+  }
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, (std::vector<std::string>{"淺-Log", "淺-Log/乗", "淺-Log/乗淺"}));
+  EXPECT_TRUE(DirectoryExists("D:\\\x9C\x5C-Log\\\x81\x5C"));
   paths::SetDriveRoot("");
 }
 

@@ -715,7 +715,12 @@ def main():
 
     device = Device(options.user, options.password, options.mode, options.records)
     device.state_report = options.state_report
-    server = listen(options.port)
+    run(device, options.port)
+
+
+def run(device, port):
+    """Serves the device on 127.0.0.1:port and its command port; prints the READY line; never returns."""
+    server = listen(port)
     control = listen(0)
 
     def control_session(sock):

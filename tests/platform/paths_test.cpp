@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "common/temp_folder.h"
 #include "platform/file_api.h"
+#include "platform/folder_handle.h"
 #include "platform/paths.h"
 
 namespace {
@@ -65,6 +69,35 @@ TEST(Paths, AChildPathHasOneSeparatorAfterItsFolder) {
   }
   EXPECT_EQ(paths::NativePath(paths::ChildPath("D:\\", "Record")), "/srv/drives/D/Record");
   EXPECT_EQ(paths::NativePath(paths::ChildPath("E:\\Video\\", "Record")), "/srv/drives/E/Video/Record");
+}
+
+// GBK characters whose second byte has the value of '\\' (0x5C): "淺" 9C 5C,
+// "乗" 81 5C, "嘰" 87 5C, "俓" 82 5C, "塡" 89 5C; "水" is CB AE.
+TEST(Paths, GbkCharactersEndingInTheBackslashByteStayWhole) {
+  DriveRoot root("/srv/drives");
+  struct Case {
+    const char* in;
+    const char* native;
+  } cases[] = {
+      {"D:\\Rec\\Record\\\x9C\x5C\xCB\xAE\\Local", "/srv/drives/D/Rec/Record/淺水/Local"},
+      {"D:\\Rec\\Record\\\x81\x5C\xCB\xAE\\Local", "/srv/drives/D/Rec/Record/乗水/Local"},
+      {"Config\\\x87\x5C\\\x82\x5C\x89\x5C.xml", "Config/嘰/俓塡.xml"},
+      {"D:\\\x9C\x5C", "/srv/drives/D/淺"},  // the last byte is the character's, not a separator
+  };
+  for (const Case& c : cases) EXPECT_EQ(paths::NativePath(c.in), c.native) << c.native;
+  // Two names that differ only in their first character never meet in one folder.
+  EXPECT_NE(paths::NativePath("D:\\\x9C\x5C\xCB\xAE"), paths::NativePath("D:\\\x81\x5C\xCB\xAE"));
+
+  const std::string path = "D:\\\x9C\x5C\xCB\xAE\\\x81\x5C";
+  EXPECT_EQ(paths::SeparatorPositions(path), (std::vector<size_t>{2, 7}));
+  EXPECT_EQ(paths::LastSeparator(path), 7u);
+  EXPECT_FALSE(paths::EndsWithSeparator(path));
+  EXPECT_TRUE(paths::EndsWithSeparator(path + "\\"));
+  EXPECT_EQ(paths::BaseName(path), "\x81\x5C");
+  EXPECT_EQ(paths::BaseName("\x9C\x5C"), "\x9C\x5C");
+  EXPECT_FALSE(paths::HasSeparator("\x9C\x5C\x81\x5C"));
+  EXPECT_TRUE(paths::HasSeparator("a/b"));
+  EXPECT_EQ(paths::LastSeparator("abc"), std::string::npos);
 }
 
 TEST(Paths, DriveRootAndConfigHomeFollowTheEnvironment) {
@@ -165,3 +198,44 @@ TEST(FileApi, FindFilesListsAFolderByMask) {
 }
 
 }  // namespace
+
+// Below the folder it was opened on, a handle enters real folders only: a
+// link is listed as a link, never entered, opened through or emptied.
+TEST(FolderHandle, NeverFollowsALinkBelowItsTop) {
+  TempFolder temp;
+  const std::string top = temp.Path() + "top";
+  std::filesystem::create_directories(top + "/real");
+  std::filesystem::create_directories(temp.Path() + "elsewhere");
+  std::ofstream(temp.Path() + "elsewhere/canary") << "keep";
+  std::ofstream(top + "/real/file") << "x";
+  std::filesystem::create_directory_symlink(temp.Path() + "elsewhere", top + "/linkdir");
+  std::filesystem::create_symlink(temp.Path() + "elsewhere/canary", top + "/real/linkfile");
+  std::filesystem::create_directory_symlink(temp.Path() + "top", temp.Path() + "toplink");
+
+  // The top may be reached through a link.
+  const fileapi::FolderHandle folder = fileapi::FolderHandle::Open(temp.Path() + "toplink");
+  ASSERT_TRUE(folder.IsOpen());
+  std::map<std::string, fileapi::FolderHandle::Kind> kinds;
+  folder.List([&](const fileapi::FolderHandle::Entry& e) { kinds[e.name] = e.kind; });
+  EXPECT_EQ(kinds, (std::map<std::string, fileapi::FolderHandle::Kind>{
+                       {"linkdir", fileapi::FolderHandle::Kind::kLink}, {"real", fileapi::FolderHandle::Kind::kFolder}}));
+  for (const char* name : {"linkdir", "..", ".", "", "real/..", "real\\x"}) {
+    EXPECT_FALSE(folder.Sub(name).IsOpen()) << name;
+    EXPECT_FALSE(folder.MakeSub(name).IsOpen()) << name;
+  }
+  EXPECT_FALSE(folder.Sub("missing").IsOpen());
+  const fileapi::FolderHandle real = folder.Sub("real");
+  ASSERT_TRUE(real.IsOpen());
+  EXPECT_EQ(real.OpenFile("linkfile"), -1);
+  const int fd = real.OpenFile("file");
+  EXPECT_GE(fd, 0);
+  ::close(fd);
+  int error = 0;
+  EXPECT_TRUE(real.RemoveEntry("linkfile", &error));
+  EXPECT_TRUE(folder.RemoveEntry("linkdir", &error));
+  EXPECT_FALSE(folder.RemoveFolder("real", &error));  // not empty
+  EXPECT_TRUE(std::filesystem::exists(temp.Path() + "elsewhere/canary"));
+  EXPECT_FALSE(std::filesystem::exists(top + "/linkdir"));
+  EXPECT_TRUE(folder.MakeSub("new").IsOpen());
+  EXPECT_TRUE(std::filesystem::is_directory(top + "/new"));
+}

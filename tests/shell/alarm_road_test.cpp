@@ -151,8 +151,15 @@ TEST_F(AlarmRoadTest, CameraAndDeviceAlarmsRingLogPlayAndAreFound) {
   EXPECT_EQ(dlg.m_pAlmActDlg->GetList()->GetItemText(0, 0), "Yard");
   const int64_t after = QDateTime::currentSecsSinceEpoch();
 
-  // Within the worker's ten seconds both day files are there, byte for byte.
-  ASSERT_TRUE(WaitFor([&] { return !DayFile("Yard").empty() && DayFile("Gate").size() > 200; }, 20000));
+  // Within the worker's ten seconds both day files are there, byte for byte:
+  // waited for until each holds its last line whole (a file may be read while
+  // the worker still writes, or hold an earlier batch only).
+  auto holds = [&](const char* device, const char* lastLine) {
+    return DayFile(device).find(lastLine) != std::string::npos;
+  };
+  ASSERT_TRUE(WaitFor([&] {
+    return holds("Yard", "AlarmInfo=\"SD1 not Ready\" />\n") && holds("Gate", "AlarmInfo=\"Alarm input high to low\" />\n");
+  }, 20000));
   const std::string yardFile = DayFile("Yard");
   const size_t login = yardFile.find("DateTime=\"") + 10;
   EXPECT_EQ(yardFile, kDeclaration + Line("Yard", std::stoll(yardFile.substr(login)), 2, "Device Connected") +

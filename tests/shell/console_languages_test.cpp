@@ -28,6 +28,8 @@
 #include "alarm_map_wall/alarm/alarm_list_dlg.h"
 #include "alarm_map_wall/alarm/alm_act_dlg.h"
 #include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
+#include "alarm_map_wall/tvwall/draw_tvwall_dlg.h"
+#include "alarm_map_wall/tvwall/tv_wall_manager.h"
 #include "common/wait_for.h"
 #include "core/fixed_text.h"
 #include "core/startup_settings.h"
@@ -255,6 +257,9 @@ TEST_P(ConsoleLanguageTest, EveryWindowFitsItsTextsShowsThemReadablyAndInItsLang
     dlg.m_pResMsgDlg->ShowMsg(LoadStringW(284).toStdWString(), 2);
     check(dlg.m_pResMsgDlg, size + "message box");
     dlg.m_pResMsgDlg->hide();
+    dlg.m_pDrawTVwallDlg->show();
+    check(dlg.m_pDrawTVwallDlg, size + "TV wall layout");
+    dlg.m_pDrawTVwallDlg->hide();
   }
   std::sort(faults.begin(), faults.end());
   faults.erase(std::unique(faults.begin(), faults.end()), faults.end());
@@ -320,6 +325,39 @@ TEST_P(ConsoleLanguageTest, Screenshots) {
   QTest::qWait(200);
   Save(dlg.m_pSysSettingDlg, "system_settings");
   dlg.m_pSysSettingDlg->hide();
+  // The TV wall: a free monitor, one with its decoder, one showing a camera;
+  // then its layout window.
+  dlg.m_pPageDlg->OnBnClickedTVWall();
+  CTVWallBoard& wall = dlg.m_pTVWallManager->GetCanvas()->Board();
+  auto cell = [&](int column, int row) {
+    const MonitorInfo& c = wall.Cells().at(static_cast<size_t>(column * wall.TVWallX() + row));
+    return POINT{(c.ptBx + c.ptEx) / 2, (c.ptBy + c.ptEy) / 2};
+  };
+  auto draw = [&](POINT from, POINT to) {
+    wall.LButtonDown(from);
+    wall.MouseMove(to);
+    wall.LButtonUp(to);
+  };
+  draw(cell(0, 0), cell(2, 2));
+  draw(cell(4, 0), cell(5, 1));
+  draw(cell(4, 4), cell(7, 7));
+  DevInfo* decoders[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const std::string name = "Decoder " + std::to_string(i + 1);
+    g_lstDevInfo.push_back(Dev(name.c_str(), name.c_str(), 2, "Warehouse", 1));
+    decoders[i] = &g_lstDevInfo.back();
+  }
+  dlg.RefreshDevList();
+  decoders[0]->GimbroId = 1;  // sent to, though nothing answers
+  wall.BindDecoder(cell(1, 1), decoders[0]);
+  wall.DecodeStreaming(cell(1, 1), &g_lstDevInfo.front());
+  wall.BindDecoder(cell(4, 0), decoders[1]);
+  QTest::qWait(200);
+  Save(&dlg, "tv_wall");
+  dlg.m_pDrawTVwallDlg->show();
+  QTest::qWait(200);
+  Save(dlg.m_pDrawTVwallDlg, "tv_wall_layout");
+  dlg.m_pDrawTVwallDlg->hide();
   dlg.m_pPageDlg->OnBnClickedVideo();
   dlg.m_pVideoManagerDlg->RemoveAllWatch();
 }

@@ -1,8 +1,9 @@
-// Small device and group records for the device tree tests.
+// Small device, group and record-scheme records for the device tree tests.
 #pragma once
 
 #include "core/dev_info.h"
 #include "core/fixed_text.h"
+#include "core/rec_scheme.h"
 
 inline DevInfo Dev(const char* id, const char* name, int type, const char* group, int online = 0,
                    int channel = 0) {
@@ -21,4 +22,23 @@ inline DevGroupInfo Group(const char* name) {
   DevGroupInfo group;
   CopyFixedText(group.GroupName, name);
   return group;
+}
+
+// A new record scheme (the caller puts it into a list that owns it) on "D:\",
+// with one span (slot 1) on every day from `start` to `end`.
+inline RecSchemeInfo* NewScheme(const char* name, int onOff, TimeOfDay start, TimeOfDay end) {
+  auto* scheme = new RecSchemeInfo;
+  CopyFixedText(scheme->SchemeName, name);
+  CopyFixedText(scheme->StoragePath1, "D:\\");
+  scheme->OnOff = onOff;
+  scheme->RecFileTime = 1800;
+  scheme->PreRecTime = 5;
+  scheme->DetRecTime = 60;
+  RecTime span;
+  span.TimeDuration = 1;
+  span.DayOfWeek = 8;
+  span.StartTime = start;
+  span.EndTime = end;
+  scheme->lstRecTime.push_back(span);
+  return scheme;
 }

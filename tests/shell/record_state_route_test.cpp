@@ -21,19 +21,7 @@
 TEST_F(MainWindowTest, ARecordingThePageStopsIsReportedToTheRelayPeers) {
   g_lstDevInfo = {Dev("C1", "Gate", 1, "Hall", 1)};
   DevInfo& gate = g_lstDevInfo.front();
-  auto* night = new RecSchemeInfo();
-  CopyFixedText(night->SchemeName, "Night");
-  CopyFixedText(night->StoragePath1, "D:\\");
-  night->OnOff = 1;
-  night->RecFileTime = 1800;
-  night->PreRecTime = 5;
-  night->DetRecTime = 60;
-  RecTime span;
-  span.TimeDuration = 1;
-  span.DayOfWeek = 8;
-  span.StartTime = TimeOfDay::FromHms(1, 0, 0);
-  span.EndTime = TimeOfDay::FromHms(2, 0, 0);
-  night->lstRecTime.push_back(span);
+  RecSchemeInfo* night = NewScheme("Night", 1, TimeOfDay::FromHms(1, 0, 0), TimeOfDay::FromHms(2, 0, 0));
   night->lstDev.push_back(gate);
   g_lstRecSchemeInfo.push_back(night);
   ASSERT_TRUE(UseEnglishTexts());

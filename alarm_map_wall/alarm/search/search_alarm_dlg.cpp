@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
-#include <QPainter>
 #include <QPaintEvent>
 #include <cstdlib>
 
@@ -136,14 +135,7 @@ void CSearchAlarmDlg::moveEvent(QMoveEvent* event) {
 }
 
 void CSearchAlarmDlg::paintEvent(QPaintEvent* event) {
-  if (m_background.size() != size()) {
-    m_background = QImage(size(), QImage::Format_RGB32);
-    m_background.fill(QColor(230, 229, 227));
-    QPainter into(&m_background);
-    m_gdi.DrawImageFile(GetModuleDir() + "Images\\Pagebk.jpg", RECT{0, 0, width(), height()}, &into);
-  }
-  QPainter painter(this);
-  painter.drawImage(event->rect(), m_background, event->rect());
+  m_background.Paint(this, event);
 }
 
 void CSearchAlarmDlg::SetDeviceListPanel(CDeviceListDlg* panel, QWidget* panelWidget) {

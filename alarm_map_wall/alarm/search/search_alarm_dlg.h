@@ -7,7 +7,6 @@
 // a relay device under "MAC_IP": the names the alarm panel logs them under.
 #pragma once
 
-#include <QImage>
 #include <QRect>
 #include <map>
 #include <string>
@@ -16,7 +15,7 @@
 #include "alarm_map_wall/alarm/search/alarm_search.h"
 #include "core/dev_info.h"
 #include "platform/dialog.h"
-#include "ui/gdi_manager.h"
+#include "ui/page_background.h"
 
 class CDeviceListDlg;
 class CResMsgDlg;
@@ -97,8 +96,7 @@ class CSearchAlarmDlg : public CDialog {
   CSortListCtrl* m_pResultList = nullptr;
   CResMsgDlg* m_pMsgDlg = nullptr;
   QWidget* m_pPanelWidget = nullptr;
-  CGdiManger m_gdi;
-  QImage m_background;
+  CPageBackground m_background;
   std::map<int, QRect> m_places;  // the template's rectangles of the form's controls
   bool m_bInited = false;
 };

@@ -3,13 +3,11 @@
 #include <cstdio>
 
 #include "platform/file_api.h"
+#include "platform/paths.h"
 
 namespace downloads {
 
-std::string BaseName(const std::string& path) {
-  const size_t cut = path.find_last_of("\\/");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
+std::string BaseName(const std::string& path) { return paths::BaseName(path); }
 
 std::string NvrLocalPath(const std::string& saveFolder, const std::string& remotePath) {
   if (remotePath.empty() || remotePath[0] != '/') return std::string();
@@ -38,7 +36,7 @@ std::string DayOf(const std::string& remotePath) {
 // "<folder><stem>_<number><extension>" of a file's path; empty past the last number.
 std::string Numbered(const std::string& path, int number) {
   if (number > kMaxNumbered) return std::string();
-  const size_t name = path.find_last_of("\\/") + 1;  // 0 without a folder
+  const size_t name = paths::LastSeparator(path) + 1;  // 0 without a folder
   const size_t dot = path.find_last_of('.');
   const size_t cut = dot == std::string::npos || dot < name ? path.size() : dot;
   return path.substr(0, cut) + "_" + std::to_string(number) + path.substr(cut);

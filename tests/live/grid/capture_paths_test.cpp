@@ -33,6 +33,9 @@ TEST(CapturePaths, SnapshotFileAndRecordFolderNames) {
   EXPECT_EQ(capturepaths::SnapshotFile("D:\\Pic", "Gate", 1, when, 42), "D:\\Pic\\Gate_20260307090502042.jpg");
   EXPECT_EQ(capturepaths::SnapshotFile("D:\\Pic\\", "Gate", 0, when, 7), "D:\\Pic\\Gate_20260307090502007.bmp");
   EXPECT_EQ(capturepaths::ManualRecordFolder("/v/Video", "Gate", when), "/v/Video\\Gate\\2026-03-07\\");
+  // A picture folder that ends in "淺" (9C 5C) does not end in a separator.
+  EXPECT_EQ(capturepaths::SnapshotFile("D:\\\x9C\x5C", "Gate", 1, when, 42),
+            "D:\\\x9C\x5C\\Gate_20260307090502042.jpg");
 }
 
 TEST(CapturePaths, DeviceNamesBecomeOneSafeNamePart) {

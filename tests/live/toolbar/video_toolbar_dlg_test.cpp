@@ -187,6 +187,7 @@ TEST_F(VideoToolbarTest, EveryButtonReachesItsHostCall) {
       {0, 0, 1283, {"FillAllWnd", "PlaybackSetFillScreen 1", "ShowFillScreenOnToolbars 1"}},
       {0, 0, 1284, {"OnPatrol"}},
       {4, 4, 1284, {"TVWallPatrol"}},
+      {0, 4, 1284, {"TVWallPatrol"}},  // main toolbar in the TV-wall module
       {0, 4, 1285, {"PopupTVWallLayout"}},
       {0, 0, 1286, {"OnManualRecord"}},
       {0, 0, 1287, {"FlipSelectedVideo"}},

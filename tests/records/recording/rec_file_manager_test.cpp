@@ -183,6 +183,57 @@ TEST_F(HousekeepingTest, LinksAreDeletedNotFollowed) {
   EXPECT_TRUE(fs::exists(Root("elsewhere") + "/precious.txt"));
 }
 
+// A device, year, month or day folder of the tree that is a link to a folder
+// elsewhere is never entered: what lies behind it stays, whatever its names.
+// A storage path that is itself a link (a disk behind a folder) is cleaned.
+TEST_F(HousekeepingTest, LinksAtEveryLevelOfTheTreeAreNeverEntered) {
+  Overwrite("Keep", {Root("p1"), Root("linked")}, {"Cam1", "Cam2"});
+  // Outside the tree: folders shaped like record days, with a canary file each.
+  auto canary = [&](const std::string& folder) {
+    fs::create_directories(Root("outside") + folder);
+    std::ofstream(Root("outside") + folder + "/120010-vv1.avi") << "canary";
+    return Root("outside") + folder + "/120010-vv1.avi";
+  };
+  const std::vector<std::string> canaries = {
+      canary("/cam/Local/Schedule/2020/1/1"), canary("/year/1/1"), canary("/month/1"), canary("/day"),
+  };
+  fs::create_directories(Root("p1") + "/Record");
+  fs::create_directory_symlink(Root("outside") + "/cam", Root("p1") + "/Record/Cam2");
+  fs::create_directories(Day("p1", "Cam1", "Schedule", 2026, 1, 1));
+  fs::create_directory_symlink(Root("outside") + "/year", Root("p1") + "/Record/Cam1/Local/Schedule/2019");
+  fs::create_directory_symlink(Root("outside") + "/month", Root("p1") + "/Record/Cam1/Local/Schedule/2026/2");
+  fs::create_directory_symlink(Root("outside") + "/day", Day("p1", "Cam1", "Schedule", 2026, 1, 2));
+  const std::string ordinary = MakeDay("p1", "Cam1", "Motion", 2026, 1, 3, 1);
+  // The second storage path is a link to a real disk folder: its days go.
+  fs::create_directories(Root("disk"));
+  fs::create_directory_symlink(Root("disk"), Root("linked"));
+  const std::string onDisk = MakeDay("linked", "Cam1", "IO", 2026, 1, 4, 1);
+  env_.defaultFree = 0;
+
+  keeper_.RunCycle();
+  for (const std::string& file : canaries) EXPECT_TRUE(fs::exists(file)) << file;
+  EXPECT_FALSE(fs::exists(ordinary));
+  EXPECT_FALSE(fs::exists(Root("disk") + "/Record/Cam1/Local/IO/2026/1/4"));
+  EXPECT_TRUE(fs::is_directory(Root("disk")));
+  EXPECT_EQ(log_.Count("delete file = " + Root("outside")), 0);
+}
+
+// Devices named "淺水" (9C 5C CB AE) and "乗水" (81 5C CB AE): their days are
+// found and deleted in their own folders; the folder that both names gave
+// when the 0x5C byte was taken for a separator is no folder of theirs.
+TEST_F(HousekeepingTest, GbkNamesWithABackslashByteAreCleanedInTheirOwnFolders) {
+  Overwrite("Keep", {Root("p1")}, {"\x9C\x5C\xCB\xAE", "\x81\x5C\xCB\xAE"});
+  const std::string shallow = MakeDay("p1", "淺水", "Schedule", 2026, 1, 5, 1);
+  const std::string ride = MakeDay("p1", "乗水", "Motion", 2026, 1, 6, 1);
+  const std::string cut = MakeDay("p1", "\xEF\xBF\xBD/水", "Schedule", 2026, 1, 4, 1);
+  env_.defaultFree = 0;
+  keeper_.RunCycle();
+  EXPECT_FALSE(fs::exists(shallow));
+  EXPECT_FALSE(fs::exists(ride));
+  EXPECT_TRUE(fs::exists(cut + "/120010-vv1.avi"));
+  EXPECT_EQ(log_.Count("CRecFileManager: delete file = "), 2);
+}
+
 TEST_F(HousekeepingTest, OldestDaySearchRemovesEmptyYearsAndMonthsOnTheWay) {
   RecSchemeInfo& scheme = Overwrite("Keep", {Root("p1")}, {"Cam1"});
   const std::string kind = Root("p1") + "/Record/Cam1/Local/Schedule";

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "common/wait_for.h"
 #include "core/app_data.h"
 #include "core/dev_info_store.h"
+#include "core/fixed_text.h"
 #include "fake_device_process.h"
 #include "gimbro/gimbro.h"
 #include "live/live_messages.h"
@@ -22,6 +25,8 @@
 #include "records/playback/rec_file_source.h"
 #include "records/recfile/rec_file_reader.h"
 #include "records/recording/rec_scheme_manager.h"
+#include "records/search/rec_day_map.h"
+#include "records/search/rec_file_search.h"
 #include "rtsp_test_server.h"
 
 namespace {
@@ -201,6 +206,74 @@ TEST_F(RecordingTest, DeviceWithoutStreamDoesNotHoldUpTheOthers) {
   EXPECT_EQ(dead.bRecording, 0);
   EXPECT_GT(log.Count("CRecSchemeManager:DevName=Dead waiting record stream"), 1);
   manager_.reset();
+}
+
+// Two cameras whose Chinese names differ in a character whose second GBK byte
+// is 0x5C ("淺水" 9C 5C CB AE, "乗水" 81 5C CB AE) record at once into folders
+// of their own names, and the day map and the search each find its own file.
+TEST_F(RecordingTest, GbkNamesWithABackslashByteRecordIntoFoldersOfTheirOwn) {
+  static const char kShallow[] = "\x9C\x5C\xCB\xAE";  // 淺水
+  static const char kRide[] = "\x81\x5C\xCB\xAE";     // 乗水
+  std::snprintf(cam_->DevName, sizeof cam_->DevName, "%s", kShallow);
+  DevInfo& other = AddCamera(kRide, "ID2");
+  std::snprintf(other.IPAddr, sizeof other.IPAddr, "127.0.0.1");
+  other.VideoPort = server_.Port();
+  other.RtpOverRtsp = 1;
+  CRtspEvents otherMain(nullptr, streva_.get());
+  CRtspEvents otherSub(nullptr, streva_.get());
+  streva_->Advise(&otherMain);
+  streva_->Advise(&otherSub);
+  other.pRtspEvent1 = &otherMain;
+  other.pRtspEvent2 = &otherSub;
+  RecSchemeInfo& scheme = AddScheme("Plan", 0, {storage_.Path() + "store"});
+  AddSpan(scheme, 1, 8, Hms(8, 0, 0), Hms(8, 10, 0));
+  AddDevice(scheme, *cam_);
+  AddDevice(scheme, other);
+  env_.SetNow(RecNowLocal(2026, 3, 8, 8, 0, 5));
+  StartManager();
+  const std::string record = storage_.Path() + "store/Record/";
+  const std::string shallowDay = record + "淺水/Local/Schedule/2026/3/8";
+  const std::string rideDay = record + "乗水/Local/Schedule/2026/3/8";
+  ASSERT_TRUE(WaitFor([&] { return cam_->bRecording == 1 && other.bRecording == 1; }, 20000));
+  ASSERT_TRUE(WaitFor([&] { return !FilesIn(shallowDay, ".avi").empty() && !FilesIn(rideDay, ".avi").empty(); },
+                      20000));
+  WaitFor([] { return false; }, 2500);
+  env_.SetNow(RecNowLocal(2026, 3, 8, 8, 10, 0));
+  ASSERT_TRUE(WaitFor([&] { return cam_->bRecording == 0 && other.bRecording == 0; }, 20000));
+  manager_.reset();
+  streva_->Unadvise(&otherMain);
+  streva_->Unadvise(&otherSub);
+  EXPECT_EQ(FilesIn(shallowDay, ".avi").size(), 1u);
+  EXPECT_EQ(FilesIn(rideDay, ".avi").size(), 1u);
+  // Nothing else under Record: no folder of a character cut in two.
+  std::vector<std::string> devices;
+  for (const auto& entry : std::filesystem::directory_iterator(record)) devices.push_back(entry.path().filename());
+  std::sort(devices.begin(), devices.end());
+  EXPECT_EQ(devices, (std::vector<std::string>{"乗水", "淺水"}));
+
+  for (const DevInfo* dev : {static_cast<const DevInfo*>(cam_), static_cast<const DevInfo*>(&other)}) {
+    const std::string own = FixedText(dev->DevName);
+    SCOPED_TRACE(own == kShallow ? "shallow" : "ride");
+    RecDayInfo day;
+    day.wYear = 2026;
+    day.wMonth = 3;
+    day.byDay = 8;
+    ResetDayMap(day.szDayMap);
+    CRecDayMapBuilder().SearchLocalRecByDevice(&day, *dev);
+    ASSERT_EQ(day.lstFile.size(), 1u);
+    EXPECT_NE(day.lstFile.front().strFilePath.find("\\Record\\" + own + "\\Local\\"), std::string::npos);
+    EXPECT_GE(day.lstFile.front().nSeconds, 1);
+    EXPECT_TRUE(DayMapHasRecords(day.szDayMap));
+
+    RecFileQuery query;
+    query.start = {2026, 3, 8, 0, 0, 0};
+    query.end = {2026, 3, 8, 23, 59, 59};
+    query.nMediaType = -1;
+    std::vector<RecFileItem> items;
+    ASSERT_EQ(CRecFileSearch().SearchLocalRecFile(*dev, query, items), 0);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].strFilePath, day.lstFile.front().strFilePath);
+  }
 }
 
 // Motion and IO alarms raised by the device start alarm recordings of the

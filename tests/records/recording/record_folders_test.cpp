@@ -13,6 +13,7 @@
 #include "records/recording/rec_scheme_rules.h"
 #include "records/recording/rec_stream_address.h"
 #include "records/recording/record_folders.h"
+#include "records/search/rec_folder_tree.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ TEST(RecordFolders, DayFolderNamesFollowTheTree) {
   EXPECT_EQ(RecordDayFolder("D:\\", "Cam1", "Schedule", 2026, 3, 7), "D:\\Record\\Cam1\\Local\\Schedule\\2026\\3\\7\\");
   EXPECT_EQ(RecordDayFolder("E:\\Video\\", "Cam1", "IO", 2026, 3, 7), "E:\\Video\\Record\\Cam1\\Local\\IO\\2026\\3\\7\\");
   EXPECT_EQ(RecordDayFolder("/srv/video/", "Cam1", "Motion", 2026, 3, 7), "/srv/video/Record\\Cam1\\Local\\Motion\\2026\\3\\7\\");
-  EXPECT_EQ(RecordDeviceFolder(Device(4, "Cam1", "NVR01")), "NVR01-Cam1");
-  EXPECT_EQ(RecordDeviceFolder(Device(1, "Cam1", "NVR01")), "Cam1");
+  EXPECT_EQ(RecDeviceFolderName(Device(4, "Cam1", "NVR01")), "NVR01-Cam1");
+  EXPECT_EQ(RecDeviceFolderName(Device(1, "Cam1", "NVR01")), "Cam1");
   EXPECT_STREQ(RecordKindWord(0), "Schedule");
   EXPECT_STREQ(RecordKindWord(1), "Motion");
   EXPECT_STREQ(RecordKindWord(2), "IO");
@@ -41,9 +42,9 @@ TEST(RecordFolders, DayFolderNamesFollowTheTree) {
   // Names that would leave the tree have no folder; a GBK character whose
   // second byte is 0x5C is no separator.
   for (const char* bad : {"", ".", "..", "a\\b", "../x", "a/b"}) {
-    EXPECT_EQ(RecordDeviceFolder(Device(1, bad)), "") << bad;
+    EXPECT_EQ(RecDeviceFolderName(Device(1, bad)), "") << bad;
   }
-  EXPECT_EQ(RecordDeviceFolder(Device(1, "\xD5\x5C" "1")), "\xD5\x5C" "1");
+  EXPECT_EQ(RecDeviceFolderName(Device(1, "\xD5\x5C" "1")), "\xD5\x5C" "1");
 }
 
 TEST(RecordFolders, CreateRecordFolderMakesEveryMissingLevel) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "records/search/rec_folder_tree.h"
 #include "records/search/rec_tree.h"
 
 namespace {
@@ -158,10 +159,11 @@ TEST(RecDayMap, BuilderOnlyAddsToTheRecord) {
   info.lstFile.push_back({"x\\000000.avi", 60, 0});
   info.lstFile.push_back({"x\\zzz.avi", 60, 0});
   CRecDayMapBuilder builder(tree.Schemes());
-  builder.FillDayMapFromFolder(p1 + "\\Record\\cam\\Local\\Motion\\2026\\3\\7\\*.*", &info, 'B');
-  builder.FillDayMapFromFolder("", &info, 'B');
-  builder.FillDayMapFromFolder(p1 + "\\missing\\*.*", &info, 'B');
-  builder.FillDayMapFromFolder(p1 + "\\Record\\cam\\Local\\Motion\\2026\\3\\7\\*.*", nullptr, 'B');
+  RecDayFolder folder{p1, "cam", "Local", "Motion", 2026, 3, 7};
+  builder.FillDayMapFromFolder(folder, &info, 'B');
+  builder.FillDayMapFromFolder(RecDayFolder{}, &info, 'B');
+  builder.FillDayMapFromFolder(RecDayFolder{p1, "missing", "Local", "Motion", 2026, 3, 7}, &info, 'B');
+  builder.FillDayMapFromFolder(folder, nullptr, 'B');
   EXPECT_EQ(std::string(info.szDayMap), MapOf({{0, 0, 'A'}, {1, 1, 'B'}}));
   std::vector<std::string> names;
   for (const RecDayFile& f : info.lstFile) names.push_back(NameOf(f.strFilePath));

@@ -5,11 +5,14 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "common/temp_folder.h"
 #include "core/fixed_text.h"
 #include "core/rec_scheme.h"
 #include "core/user_settings.h"
@@ -253,6 +256,36 @@ TEST_F(SearchPageTest, ByTimeEachDeviceGetsADayRow) {
   EXPECT_EQ(page_->Slots().nNextRow, 2);
 }
 
+// Cameras behind one address (the demo's four on 127.0.0.1, or cameras
+// behind one router) each get a row of their own, with their own recordings.
+TEST_F(SearchPageTest, ByTimeCamerasSharingAnAddressEachGetTheirRow) {
+  RecSchemeInfo& scheme = *g_lstRecSchemeInfo.front();
+  const char* names[] = {"Cam 1", "Cam 2", "Cam 3", "Cam 4"};
+  std::vector<DevInfo> cameras;
+  for (int i = 0; i < 4; ++i) {
+    cameras.push_back(MakeDevice(1, names[i], "127.0.0.1", 0, "ONVIF"));
+    scheme.lstDev.push_back(cameras.back());
+    // Camera i recorded the hour 10 + i.
+    RecTree::WriteRecord(tree_.DayFolder(storage_, names[i], "Schedule", 2024, 1, 5) + Name((10 + i) * 3600), 60);
+  }
+  Click(CSearchRecDlg::IDC_TIME_MODE);
+  qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(CSearchRecDlg::IDC_QUERY_DAY))->setDate(QDate(2024, 1, 5));
+  for (DevInfo& camera : cameras) ASSERT_TRUE(page_->SetSearchDevInfo(&camera));
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(names[i]);
+    const PlaybackStatus& slot = page_->Slots().pb[i];
+    EXPECT_EQ(slot.nRow, i);
+    EXPECT_EQ(slot.strDevName, names[i]);
+    ASSERT_EQ(slot.day.lstFile.size(), 1u);
+    EXPECT_EQ(slot.day.lstFile.front().nStartSecond, (10 + i) * 3600);
+    EXPECT_EQ(std::string(slot.day.szDayMap).find('A'), static_cast<size_t>((10 + i) * 60));
+    EXPECT_STREQ(page_->GetTimeBar()->GetRow(i)->szName, names[i]);
+  }
+  // The same camera again still finds its row taken.
+  ASSERT_TRUE(page_->SetSearchDevInfo(&cameras[1]));
+  EXPECT_EQ(page_->Slots().pb[4].nRow, -1);
+}
+
 TEST(SearchForm, PagesSlotsKeysAndFolders) {
   struct Pages {
     int total, pages;
@@ -304,6 +337,22 @@ TEST(SearchForm, PagesSlotsKeysAndFolders) {
   EXPECT_EQ(RecSaveFolder(cam, tree.Schemes()), "E:\\store\\Record\\cam\\Remotion\\");
   tree.AddScheme("G:\\").lstDev.push_back(nvr);
   EXPECT_EQ(RecSaveFolder(nvr, tree.Schemes()), "G:\\Record\\NVR-A-ch2\\Remotion\\");
+  // Names that name no folder of the tree (a relay peer's too) stay inside it.
+  const DevInfo dots = MakeDevice(1, "..", "10.0.0.9", 0, "..");
+  EXPECT_EQ(RecSaveFolder(dots, tree.Schemes()), "D:\\Record\\_\\Remotion\\");
+  tree.AddScheme("H:\\").lstDev.push_back(dots);
+  EXPECT_EQ(RecSaveFolder(dots, tree.Schemes()), "H:\\Record\\_\\Remotion\\");
+  EXPECT_EQ(RelaySaveFolder("..", "a\\..\\..", {}), "D:\\Record\\VSS\\_\\_\\");
+  EXPECT_EQ(RelaySaveFolder("Server", "\x9C\x5C", {}), "D:\\Record\\VSS\\Server\\\x9C\x5C\\");
+  // A GBK name whose second byte is 0x5C is one level.
+  TempFolder temp;
+  paths::SetDriveRoot(temp.Path());
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(temp.Path() + "D")));  // the drive
+  EXPECT_TRUE(CreateSaveFolder("D:\\Record\\\x9C\x5C\xCB\xAE\\Remotion\\"));
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(temp.Path() + "D/Record/淺水/Remotion")).isDir());
+  EXPECT_EQ(QDir(QString::fromStdString(temp.Path() + "D/Record")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+            QStringList{"淺水"});
+  paths::SetDriveRoot("");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// A peer reads only record files inside the record trees of the schemes.
+// A peer reads only record files inside the record trees of the schemes,
+// reached through real folders: no link below "Record" is followed.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -25,6 +26,7 @@ TEST(ServedFilePath, OnlyAviFilesInsideARecordTreeAreServed) {
   fs::create_symlink(day + "080000.avi", day + "082000.avi");  // a link that stays inside
   fs::create_directories(storage + "/Other");
   RecTree::WriteFile(storage + "/Other/090000.avi", 10);   // beside the Record tree
+  fs::create_directory_symlink(storage + "/Record/Cam", storage + "/Record/Linked");  // a device folder link
 
   const std::string dayAnsi = storage + "\\Record\\Cam\\Local\\Schedule\\2026\\12\\10\\";
   struct Case {
@@ -34,7 +36,9 @@ TEST(ServedFilePath, OnlyAviFilesInsideARecordTreeAreServed) {
   const Case cases[] = {
       {dayAnsi + "080000.avi", true},
       {day + "080000.avi", true},
-      {dayAnsi + "082000.avi", true},
+      {dayAnsi + "082000.avi", false},  // a link, even one that stays inside
+      {storage + "\\Record\\Linked\\Local\\Schedule\\2026\\12\\10\\080000.avi", false},
+      {storage + "\\Record\\Cam\\.\\Local\\Schedule\\2026\\12\\10\\080000.avi", false},
       {dayAnsi + "081000.avi", false},
       {dayAnsi + "notes.txt", false},
       {dayAnsi + "folder.avi", false},
@@ -50,7 +54,9 @@ TEST(ServedFilePath, OnlyAviFilesInsideARecordTreeAreServed) {
   for (const Case& c : cases) {
     std::string local;
     EXPECT_EQ(ResolveServedRecordFile(c.path, tree.Schemes(), &local), c.served) << c.path;
-    if (c.served) EXPECT_EQ(fs::path(paths::NativePath(local)), fs::canonical(day + "080000.avi")) << c.path;
+    if (c.served) {
+      EXPECT_EQ(fs::canonical(paths::NativePath(local)), fs::canonical(day + "080000.avi")) << c.path;
+    }
   }
   EXPECT_FALSE(ResolveServedRecordFile(dayAnsi + "080000.avi", {}, nullptr));  // no scheme: nothing
 }

@@ -1,0 +1,137 @@
+#include "alarm_map_wall/tvwall/tv_wall_file.h"
+
+#include <tinyxml.h>
+
+#include "core/client_log.h"
+#include "core/config_xml.h"
+#include "core/text_convert.h"
+
+const char kTVWallDefaultDocument[] =
+    "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n"
+    "<TVWallInfo>\n"
+    "\t<TVWallX>10</TVWallX>\n"
+    "\t<TVWallY>10</TVWallY>\n"
+    "\t<MonitorList>\n"
+    "\t</MonitorList>\n"
+    "</TVWallInfo>";
+
+namespace {
+
+const char* Text(const TiXmlElement* element) {
+  const char* text = GetNodeText(element);
+  return text != nullptr ? text : "";
+}
+
+int GridLines(const TiXmlElement* element, const char* path) {
+  std::string note;
+  const int lines = TVWallLinesFromText(Text(element), &note);
+  if (!note.empty()) {
+    WriteLog(3, "CTVWallDlg::LoadTVWall(): %s \"%s\" in %s: %s", element->Value(), Text(element), path, note.c_str());
+  }
+  return lines;
+}
+
+// The number fields of a Monitor element, in the file's order.
+struct NumberField {
+  const char* name;
+  int MonitorInfo::*field;
+};
+constexpr NumberField kNumberFields[] = {
+    {"nBegin", &MonitorInfo::nBegin}, {"nEnd", &MonitorInfo::nEnd}, {"ptBx", &MonitorInfo::ptBx},
+    {"ptBy", &MonitorInfo::ptBy},     {"ptEx", &MonitorInfo::ptEx}, {"ptEy", &MonitorInfo::ptEy},
+    {"Status", &MonitorInfo::Status}};
+
+// A device name of the file: the record of that name, and the name it was found by.
+void ReadDevice(const TiXmlElement* field, DevInfo*& ref, std::string& name) {
+  ref = FindDeviceByName(Text(field));
+  name = ref != nullptr ? Text(field) : "";
+}
+
+MonitorInfo ReadMonitor(const TiXmlElement* monitor) {
+  MonitorInfo info;
+  for (const TiXmlElement* field = monitor->FirstChildElement(); field != nullptr;
+       field = field->NextSiblingElement()) {
+    if (IsElement(field, "DevName")) ReadDevice(field, info.pDevice, info.strDevName);
+    if (IsElement(field, "DecName")) ReadDevice(field, info.pDecoder, info.strDecName);
+    for (const NumberField& number : kNumberFields) {
+      if (IsElement(field, number.name)) info.*number.field = ElementInt(field);
+    }
+  }
+  return info;
+}
+
+// Takes a monitor read from the file into the list when it fits the grid.
+void AddMonitor(TVWallFileContent& content, MonitorInfo monitor, const char* path) {
+  if (!CellsFormRectangle(content.nRows, content.nCols, monitor.nBegin, monitor.nEnd)) {
+    WriteLog(3, "CTVWallDlg::LoadTVWall(): monitor of cells %d to %d in %s lies outside the %d x %d wall: left out",
+             monitor.nBegin, monitor.nEnd, path, content.nRows, content.nCols);
+    return;
+  }
+  for (const MonitorInfo& other : content.monitors) {
+    if (CellsOverlap(content.nRows, monitor, other)) {
+      WriteLog(3, "CTVWallDlg::LoadTVWall(): monitor of cells %d to %d in %s overlaps that of cells %d to %d: left out",
+               monitor.nBegin, monitor.nEnd, path, other.nBegin, other.nEnd);
+      return;
+    }
+  }
+  if (monitor.Status < MONITOR_FREE || monitor.Status > MONITOR_PATROL) {
+    WriteLog(3, "CTVWallDlg::LoadTVWall(): monitor of cells %d to %d in %s has state %d: read as %d",
+             monitor.nBegin, monitor.nEnd, path, monitor.Status, static_cast<int>(MONITOR_FREE));
+    monitor.Status = MONITOR_FREE;
+  }
+  content.monitors.push_back(std::move(monitor));
+}
+
+}  // namespace
+
+std::string TVWallFilePath() { return ConfigFilePath("TVWall.xml"); }
+
+bool LoadTVWallFile(const std::string& path, TVWallFileContent& content) {
+  TiXmlDocument doc;
+  if (!LoadConfigOrWriteDefault(path, doc, kTVWallDefaultDocument)) return false;
+  const TiXmlElement* root = doc.RootElement();
+  if (root == nullptr) return true;
+  // The grid size comes first wherever it stands, so the monitors are checked against it.
+  for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
+    if (IsElement(child, "TVWallX")) content.nRows = GridLines(child, path.c_str());
+    if (IsElement(child, "TVWallY")) content.nCols = GridLines(child, path.c_str());
+  }
+  for (const TiXmlElement* child = root->FirstChildElement("MonitorList"); child != nullptr;
+       child = child->NextSiblingElement("MonitorList")) {
+    for (const TiXmlElement* monitor = child->FirstChildElement("Monitor"); monitor != nullptr;
+         monitor = monitor->NextSiblingElement("Monitor")) {
+      AddMonitor(content, ReadMonitor(monitor), path.c_str());
+    }
+  }
+  return true;
+}
+
+bool SaveTVWallFile(const std::string& path, const TVWallFileContent& content) {
+  TiXmlDocument doc;
+  if (!LoadConfigForSave(path, doc)) return false;
+  TiXmlElement* root = doc.RootElement();
+  if (root == nullptr) return false;
+  if (TiXmlElement* list = root->FirstChildElement("MonitorList")) root->RemoveChild(list);
+  for (TiXmlElement* child = root->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
+    int value = 0;
+    if (IsElement(child, "TVWallX")) value = content.nRows;
+    else if (IsElement(child, "TVWallY")) value = content.nCols;
+    else continue;
+    child->Clear();
+    child->LinkEndChild(new TiXmlText(std::to_string(value)));
+  }
+  if (!content.monitors.empty()) {
+    auto* list = new TiXmlElement("MonitorList");
+    for (const MonitorInfo& monitor : content.monitors) {
+      auto* element = new TiXmlElement("Monitor");
+      for (const NumberField& number : kNumberFields) AppendIntElement(element, number.name, monitor.*number.field);
+      const DevInfo* camera = LiveDevice(monitor.pDevice, monitor.strDevName);
+      const DevInfo* decoder = LiveDevice(monitor.pDecoder, monitor.strDecName);
+      AppendTextElement(element, "DevName", camera != nullptr ? monitor.strDevName.c_str() : "");
+      AppendTextElement(element, "DecName", decoder != nullptr ? monitor.strDecName.c_str() : "");
+      list->LinkEndChild(element);
+    }
+    root->LinkEndChild(list);
+  }
+  return SaveConfigXml(doc, path);
+}
