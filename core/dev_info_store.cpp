@@ -200,6 +200,13 @@ bool IsDevSNExist(const char* sn) {
   return false;
 }
 
+DevInfo* FindDevInfoByName(std::string_view devName) {
+  for (DevInfo& dev : g_lstDevInfo) {
+    if (FixedTextView(dev.DevName) == devName) return &dev;
+  }
+  return nullptr;
+}
+
 DevInfo* FindDevInfo(const char* devName, const char* devId) {
   if (!devName || !devId) return nullptr;
   for (DevInfo& dev : g_lstDevInfo) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <list>
+#include <string_view>
 
 #include "core/dev_info.h"
 
@@ -21,6 +22,9 @@ void SaveDevInfo();
 
 // The record of g_lstDevInfo with exactly this DevName and DevId, or null.
 DevInfo* FindDevInfo(const char* devName, const char* devId);
+
+// The first record of g_lstDevInfo with this DevName, or null.
+DevInfo* FindDevInfoByName(std::string_view devName);
 
 // True when a device of g_lstDevInfo has exactly this serial number.
 bool IsDevSNExist(const char* sn);

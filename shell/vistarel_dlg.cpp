@@ -404,10 +404,7 @@ void CVistarelDlg::CreateActiveDlg() {
   Place(m_pTVWallManager, page);
   m_pTVWallManager->hide();
 
-  m_pMapManagerDlg = new CMapManagerDlg(this);
-  m_pMapManagerDlg->Create(CMapManagerDlg::IDD, this);
-  Place(m_pMapManagerDlg, page);
-  m_pMapManagerDlg->hide();
+  CreateMapPage(page);
 
   m_pDrawTVwallDlg = new CDrawTVwallDlg(m_pTVWallManager->GetCanvas(), this);
   m_pDrawTVwallDlg->Create(CDrawTVwallDlg::IDD, this);

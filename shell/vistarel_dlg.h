@@ -54,6 +54,7 @@ class CLoginServerDevices;
 class CVemo2Login;
 class CVideoManagerDlg;
 class CVideoToolbarDlg;
+class CVideoWnd;
 class CGdiManger;
 class CPtzProtocolPlugin;
 class CPatrolPlanSource;
@@ -249,6 +250,10 @@ class CVistarelDlg : public CDialog,
   // Closes the pane sound that is open (a live grid's or the alarm linkage
   // window's): 0 when one was closed, -1 when none was open.
   int CloseAllSound();
+  // The pane of the e-map's video pop-up (null before the page exists).
+  CVideoWnd* MapVideoPane() const;
+  // Closes the e-map's video pop-up (its talk, sound, recording and video end).
+  void CloseMapVideo();
   // The alarm windows' hooks into this window.
   AlarmHost MakeAlarmHost();
   void SetZoomMode(int mode) override;
@@ -407,6 +412,7 @@ class CVistarelDlg : public CDialog,
   void PlaceLiveColumn();
   void PlaceFullColumn();
   void AttachPatrol(CVideoManagerDlg* grid);
+  void CreateMapPage(const RECT& page);  // vistarel_dlg_emap.cpp
   // Timers.
   void OnDevTreeTimer();
   void OnRecoverTimer();

@@ -7,6 +7,7 @@
 #include "alarm_map_wall/alarm/alm_act_dlg.h"
 #include "alarm_map_wall/emap/map_dlg.h"
 #include "alarm_map_wall/emap/map_manager_dlg.h"
+#include "alarm_map_wall/emap/map_video_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
 #include "core/client_log.h"
 #include "core/dev_info_store.h"
@@ -22,12 +23,16 @@ DevRemovalHost CVistarelDlg::RemovalHost() {
   host.unbindDevice = [this](const char* devId) { UnbindDevice(devId); };
   host.stopWatch = [this](DevInfo& dev, int flag) {
     OnStopWatch(&dev, flag);
-    // The alarm linkage window's pane shows the device too.
+    // The alarm linkage window's pane and the map's video pop-up show it too.
+    auto shows = [&dev](const CVideoWnd* pane) {
+      return pane != nullptr && pane->IsWatching() && std::strcmp(pane->WatchedDev().DevName, dev.DevName) == 0;
+    };
     CVideoWnd* alarmPane = m_pAlmActDlg != nullptr ? m_pAlmActDlg->Pane() : nullptr;
-    if (alarmPane != nullptr && alarmPane->IsWatching() &&
-        std::strcmp(alarmPane->WatchedDev().DevName, dev.DevName) == 0) {
-      alarmPane->StopWatch(TRUE);
-    }
+    if (shows(alarmPane)) alarmPane->StopWatch(TRUE);
+    CMapVideodlg* mapVideo = m_pMapManagerDlg != nullptr && m_pMapManagerDlg->m_pMapDlg != nullptr
+                                 ? m_pMapManagerDlg->m_pMapDlg->VideoDlg()
+                                 : nullptr;
+    if (mapVideo != nullptr && shows(mapVideo->Pane())) mapVideo->OnClose();
   };
   host.recordingEnded = [this](const DevInfo& dev) { ReportRecordState(dev, 3); };
   host.removeFromMaintenance = [this](const char* ipAddr) {
@@ -36,7 +41,7 @@ DevRemovalHost CVistarelDlg::RemovalHost() {
   };
   host.removeMapPoint = [this](const char* devName) {
     if (m_pMapManagerDlg != nullptr && m_pMapManagerDlg->m_pMapDlg != nullptr)
-      m_pMapManagerDlg->m_pMapDlg->RemoveDevicePoints(devName);
+      m_pMapManagerDlg->m_pMapDlg->RemoveDevicePoint(devName);
   };
   host.localMac = m_szAdapterAddr;
   return host;

@@ -133,6 +133,7 @@ void CVistarelDlg::CloseWebMessageBoxes() {
 
 void CVistarelDlg::OnBnClickedBtnClose() {
   SetAlarmLinkageOff();
+  CloseMapVideo();
   CloseWebMessageBoxes();
   m_bExitPrompt = 1;
   const bool confirmed = m_env.askExitPassword ? m_env.askExitPassword(this) : false;

@@ -9,6 +9,7 @@
 #include "alarm_map_wall/tvwall/draw_tvwall_dlg.h"
 #include "alarm_map_wall/emap/map_dlg.h"
 #include "alarm_map_wall/emap/map_manager_dlg.h"
+#include "alarm_map_wall/emap/map_video_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
 #include "core/app_data.h"
 #include "core/client_log.h"
@@ -181,6 +182,8 @@ int CVistarelDlg::IsTalkOpen() {
     if (grid != nullptr && grid != m_pActiveVideoManager && grid->IsTalkOpen()) return -1;
   }
   if (m_pAlmActDlg != nullptr && m_pAlmActDlg->IsTalking()) return -1;
+  const CVideoWnd* mapPane = MapVideoPane();
+  if (mapPane != nullptr && mapPane->IsTalking()) return -1;
   return 0;
 }
 
@@ -194,6 +197,8 @@ int CVistarelDlg::CloseAllSound() {
   }
   CVideoWnd* alarmPane = m_pAlmActDlg != nullptr ? m_pAlmActDlg->Pane() : nullptr;
   if (alarmPane != nullptr && alarmPane->IsSoundOn() && alarmPane->OpenSound() == 0) closed = 0;
+  CVideoWnd* mapPane = MapVideoPane();
+  if (mapPane != nullptr && mapPane->IsSoundOn() && mapPane->OpenSound() == 0) closed = 0;
   return closed;
 }
 

@@ -10,6 +10,9 @@
 
 #include "alarm_map_wall/alarm/alarm_list_dlg.h"
 #include "alarm_map_wall/alarm/alm_act_dlg.h"
+#include "alarm_map_wall/emap/map_dlg.h"
+#include "alarm_map_wall/emap/map_manager_dlg.h"
+#include "alarm_map_wall/emap/map_video_dlg.h"
 #include "core/user_settings.h"
 #include "gimbro/gimbro.h"
 #include "live/grid/video_manager_dlg.h"
@@ -211,12 +214,18 @@ void CVistarelDlg::FillDeviceStateHost(DeviceStateHost& host) {
   host.SetSpeakStatus = [this](const DevInfo& dev, bool on) {
     const std::string key =
         dev.DevType == kDevTypeNvr ? std::string(dev.IPAddr) + "-" + dev.DevName : std::string(dev.DevName);
-    // The alarm linkage window first, then the grids.
+    // The map's video window, the alarm linkage window, then the grids.
+    CMapVideodlg* mapVideo = m_pMapManagerDlg != nullptr ? m_pMapManagerDlg->m_pMapVideoDlg : nullptr;
+    if (mapVideo != nullptr && mapVideo->SetSpeakStatus(key, on ? 1 : 0)) return true;
     if (m_pAlmActDlg != nullptr && m_pAlmActDlg->SetSpeakStatus(key, on ? 1 : 0)) return true;
     for (CVideoManagerDlg* grid : LiveGrids()) {
       if (grid->SetSpeakStatus(key.c_str(), on ? TRUE : FALSE) == 0) return true;
     }
     return false;
+  };
+  host.RemoveMapPoint = [this](const char* devName) {
+    if (m_pMapManagerDlg != nullptr && m_pMapManagerDlg->m_pMapDlg != nullptr)
+      m_pMapManagerDlg->m_pMapDlg->RemoveDevicePoint(devName);
   };
   host.SpeakFailed = [this] {
     if (m_pResMsgDlg != nullptr) m_pResMsgDlg->ShowMsg(LoadStringW(272).toStdWString(), 2);  // "Speak failed!"

@@ -274,13 +274,14 @@ void CVistarelDlg::SetSearchDevInfo(DevInfo* dev) {
 std::vector<MapEntry> CVistarelDlg::GetMapList() {
   std::vector<MapEntry> maps;
   if (m_pMapManagerDlg == nullptr || m_pMapManagerDlg->m_pMapDlg == nullptr) return maps;
-  for (const MapInfo& map : m_pMapManagerDlg->m_pMapDlg->m_mapData.Maps()) maps.push_back({map.Name, map.ParentName});
+  for (const MapInfo& map : m_pMapManagerDlg->m_pMapDlg->Store().Maps())
+    maps.push_back({std::string(FieldText(map.szName)), std::string(FieldText(map.szParent))});
   return maps;
 }
 
 CString CVistarelDlg::GetShownMapName() {
   if (m_pMapManagerDlg == nullptr || m_pMapManagerDlg->m_pMapDlg == nullptr) return {};
-  return m_pMapManagerDlg->m_pMapDlg->m_mapData.CurrentMap();
+  return m_pMapManagerDlg->m_pMapDlg->CurrentMap();
 }
 
 void CVistarelDlg::ShowMap(const CString& mapName) {
@@ -292,9 +293,8 @@ void CVistarelDlg::ShowMap(const CString& mapName) {
 std::vector<CString> CVistarelDlg::GetMapsHoldingDevice(const CString& devName) {
   std::vector<CString> maps;
   if (m_pMapManagerDlg == nullptr || m_pMapManagerDlg->m_pMapDlg == nullptr) return maps;
-  for (const MapPoint& point : m_pMapManagerDlg->m_pMapDlg->m_mapData.Points()) {
-    const std::string name = point.DevField.substr(0, point.DevField.find(':'));
-    if (name == devName) maps.push_back(point.MapName);
+  for (const MapDevInfo& point : m_pMapManagerDlg->m_pMapDlg->Store().Points()) {
+    if (FieldText(point.szDevName) == devName) maps.emplace_back(FieldText(point.szMapName));
   }
   return maps;
 }

@@ -20,13 +20,6 @@ namespace {
 constexpr COLORREF kRed = 0x0000FF;   // RGB(255, 0, 0)
 constexpr COLORREF kBlack = 0x000000;
 
-DevInfo* ListedDevice(const CString& name) {
-  for (DevInfo& dev : g_lstDevInfo) {
-    if (name == dev.DevName) return &dev;
-  }
-  return nullptr;
-}
-
 // The alarm list's column titles.
 std::vector<CString> ListTitles() { return {LoadStringA(400), LoadStringA(401), LoadStringA(402)}; }
 
@@ -112,7 +105,7 @@ void CAlmActDlg::OnDblclkAlarmList(int row) {
   if (m_pList == nullptr || row < 0 || row >= m_pList->GetItemCount()) return;
   char name[256] = {};
   CopyFixedText(name, m_pList->GetItemText(row, 0).c_str());
-  DevInfo* dev = ListedDevice(name);
+  DevInfo* dev = FindDevInfoByName(name);
   if (dev == nullptr || !m_pVideoWnd) return;
   OpenInPane(dev);
   ShowRow(row);

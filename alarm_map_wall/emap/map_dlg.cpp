@@ -1,36 +1,289 @@
+// CMapDlg: the map shown, its drawing, the entry points of the other windows
+// and the map files. The mouse and the context menu are in map_dlg_input.cpp.
 #include "alarm_map_wall/emap/map_dlg.h"
 
-#include <cstring>
+#include <QMessageBox>
+#include <QMoveEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QRegion>
 
+#include "alarm_map_wall/emap/add_map_dlg.h"
+#include "alarm_map_wall/emap/map_geometry.h"
+#include "alarm_map_wall/emap/map_video_dlg.h"
 #include "core/dev_info.h"
+#include "core/fixed_text.h"
+#include "core/module_path.h"
+#include "core/res_msg_dlg.h"
+#include "platform/codepage.h"
+#include "platform/post_message.h"
+#include "platform/string_table.h"
+#include "ui/cursor_file.h"
+#include "ui/picture_resource.h"
 
-CMapDlg::CMapDlg(QWidget* parent) : QWidget(parent), CWnd(this) {}
+namespace {
 
-BOOL CMapDlg::ShowMap(const char* mapName) {
-  if (!mapName || !m_mapData.ShowMap(mapName)) return FALSE;
-  update();
+constexpr UINT kMapNameExists = 1005;  // "The map name exist, please input again!"
+constexpr UINT kDeviceHasPoint = 1006;  // "The device has set, are you sure to change?"
+const QColor kBackground(230, 229, 227);
+
+POINT Pt(QPoint p) { return POINT{p.x(), p.y()}; }
+QPoint ToQPoint(POINT p) { return QPoint(p.x, p.y); }
+
+}  // namespace
+
+CMapDlg::CMapDlg(QWidget* parent) : CDialog(IDD, parent) {
+  m_confirm = [this](const QString& text) {
+    return QMessageBox::warning(this, QStringLiteral("Vemo"), text, QMessageBox::Ok | QMessageBox::Cancel) ==
+           QMessageBox::Ok;
+  };
+}
+
+CMapDlg::~CMapDlg() {
+  m_pMapVideoDlg.reset();  // stops its video first
+  m_pAddMapDlg.reset();
+  m_pMsgDlg.reset();
+}
+
+BOOL CMapDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  setMouseTracking(true);
+  m_pAddMapDlg = std::make_unique<CAddMapDlg>(this);
+  m_pAddMapDlg->Create(CAddMapDlg::IDD, this);
+  m_pAddMapDlg->hide();
+  m_pMapVideoDlg = std::make_unique<CMapVideodlg>(this);
+  m_pMapVideoDlg->Create(CMapVideodlg::IDD, this);
+  m_pMapVideoDlg->hide();
+  m_pMsgDlg = std::make_unique<CResMsgDlg>(this);
+
+  const std::string folder = GetModuleDir();
+  m_iconLink = LoadPictureFile(folder + "MapData\\Point.png");
+  m_iconCamera = LoadPictureFile(folder + "MapData\\camera.png");
+  m_iconAlarm = LoadPictureFile(folder + "MapData\\camera_alarm.png");
+  const char* cursors[] = {"aero_arrow.cur", "big.cur", "small.cur", "hand.cur"};
+  for (int i = 0; i < 4; ++i) m_cursors[i] = LoadCursorFile(folder + "Images\\" + cursors[i]);
+  setCursor(m_cursors[kModePointer]);
+
+  // The whole picture comes from the decoding thread as a message to this window.
+  const HWND self = GetSafeHwnd();
+  m_picture.SetReadyCallback([self](std::shared_ptr<CMapPicture::Levels> levels) {
+    PostObject(self, WM_MAP_PICTURE_READY, 0, new std::shared_ptr<CMapPicture::Levels>(std::move(levels)));
+  });
+  LoadMapFiles();
+  m_bInit = true;
   return TRUE;
 }
+
+void CMapDlg::SetVideoHost(const AlarmHost& host) {
+  if (m_pMapVideoDlg) m_pMapVideoDlg->SetHost(host);
+}
+
+LRESULT CMapDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_MAP_PICTURE_READY) {
+    const auto* levels = reinterpret_cast<const std::shared_ptr<CMapPicture::Levels>*>(lParam);
+    if (levels != nullptr && m_picture.Take(*levels)) update();
+    return 0;
+  }
+  return CDialog::OnMessage(msg, wParam, lParam);
+}
+
+// ---- files ------------------------------------------------------------------
+
+void CMapDlg::LoadMapFiles() { m_store.Load(GetModuleDir()); }
+
+void CMapDlg::SaveMapFiles() { m_store.Save(GetModuleDir()); }
+
+// ---- the map shown ------------------------------------------------------------
+
+void CMapDlg::ShowMap(const char* mapName) {
+  CsLock lock(m_csMap);
+  const MapInfo* map = mapName != nullptr ? m_store.FindMap(mapName) : nullptr;
+  if (map != nullptr) {
+    m_strPicture = FieldText(map->szPicture);
+    m_szCurMap = FieldText(map->szName);
+    m_picture.Load(m_strPicture, size());
+    m_rcPicture = rect();
+  }
+  update();
+}
+
+QRect CMapDlg::PictureRect() const { return m_rcPicture.isEmpty() ? rect() : m_rcPicture; }
+
+bool CMapDlg::ViewAtRest() const { return PictureRect() == rect(); }
 
 void CMapDlg::SetDeviceAlarm(const char* devName, int state) {
-  if (!devName) return;
-  if (m_mapData.SetDeviceAlarm(devName, state) > 0) update();
+  if (devName == nullptr || m_szCurMap.empty()) return;
+  const MapDevInfo* point = m_store.SetAlarm(devName, m_szCurMap, state);
+  if (point == nullptr) return;
+  if (ViewAtRest()) {
+    // Showing the map again at rest only changes this point's icon. Many
+    // icons at once (many alarms in one tick) are repainted whole: a region
+    // of hundreds of rectangles costs more to gather than the repaint.
+    if (m_nIconUpdates < 0) return;  // the whole window is to be repainted already
+    if (++m_nIconUpdates > kIconUpdatesApart) {
+      m_nIconUpdates = -1;
+      update();
+      return;
+    }
+    const QSize icon = m_iconAlarm.size().expandedTo(m_iconCamera.size());
+    update(QRect(ToQPoint(mapgeom::IconCorner(POINT{point->x, point->y})), icon));
+    return;
+  }
+  ShowMap(m_szCurMap.c_str());
 }
 
-BOOL CMapDlg::AddDevicePoint(int x, int y, const DevInfo* pDevInfo) {
-  if (!pDevInfo) return FALSE;
-  const std::string name(pDevInfo->DevName, strnlen(pDevInfo->DevName, sizeof pDevInfo->DevName));
-  if (!m_mapData.AddDevicePoint(x, y, name)) return FALSE;
+void CMapDlg::AddDevicePoint(int screenX, int screenY, const DevInfo* dev) {
+  // A point belongs to a map: without a map shown the drop has no place.
+  if (dev == nullptr || m_szCurMap.empty()) return;
+  const std::string name(FixedTextView(dev->DevName));
+  const QPoint at = mapFromGlobal(QPoint(screenX, screenY));
+  if (m_store.FindPoint(name) != nullptr) {
+    if (!m_confirm(LoadStringW(kDeviceHasPoint))) return;
+    m_store.PlacePoint(m_szCurMap, name, Pt(at));
+    SaveMapFiles();
+    ShowMap(m_szCurMap.c_str());
+    return;
+  }
+  m_store.PlacePoint(m_szCurMap, name, Pt(at));
   update();
-  return TRUE;
+  SaveMapFiles();
 }
 
-void CMapDlg::RemoveDevicePoints(const char* devName) {
-  if (devName == nullptr) return;
-  if (m_mapData.RemoveDevicePoints(devName) > 0) update();
+void CMapDlg::RemoveDevicePoint(const char* devName) {
+  if (devName == nullptr || !m_store.RemovePoint(devName)) return;
+  update();
+  SaveMapFiles();  // a deleted point stays deleted at the next start
 }
 
-void CMapDlg::SetCursorMode(int nMode) {
-  m_nCursorMode = nMode;
-  if (nMode == 0) update();
+void CMapDlg::SetCursorMode(int mode) {
+  if (m_szCurMap.empty()) return;
+  m_bModeChosen = true;
+  m_nCursorMode = mode >= kModePointer && mode <= kModeMove ? mode : kModePointer;
+  if (m_nCursorMode == kModePointer) ShowMap(m_szCurMap.c_str());
+  setCursor(ModeCursor());
+}
+
+const QCursor& CMapDlg::ModeCursor() const { return m_cursors[m_bModeChosen ? m_nCursorMode : kModePointer]; }
+
+void CMapDlg::AddMap(const char* name, const char* picture) {
+  if (name == nullptr || picture == nullptr) return;
+  const bool sub = m_nAddMode == 1 && !m_szCurMap.empty();
+  const std::string parent = sub ? m_szCurMap : std::string();
+  const POINT link = sub ? Pt(mapFromGlobal(m_ptMenu)) : POINT{};
+  if (!m_store.AddMap(name, picture, sub ? 1 : 0, parent, link)) {
+    if (m_pMsgDlg) m_pMsgDlg->ShowMsg(LoadStringW(kMapNameExists).toStdWString(), 2);
+    return;
+  }
+  const std::string added(FieldText(m_store.Maps().back().szName));
+  PanelOfPage().Add(added, parent);
+  ShowMap(added.c_str());
+  SaveMapFiles();
+}
+
+void CMapDlg::SetPlaceRect(const QRect& rect) {
+  m_rcPlace = rect;
+  setGeometry(rect);
+}
+
+void CMapDlg::SelectInBothPanels(const std::string& map) {
+  m_mainPanel.Select(map);
+  m_pagePanel.Select(map);
+}
+
+// ---- drawing ------------------------------------------------------------------
+
+const std::vector<CMapDlg::Label>& CMapDlg::Labels() {
+  if (m_labelsGeneration == m_store.Generation() && m_labelsMap == m_szCurMap) return m_labels;
+  m_labels.clear();
+  const QFontMetrics metrics = fontMetrics();
+  for (const MapDevInfo* point : m_store.PointsOn(m_szCurMap)) {
+    Label label;
+    label.text = codepage::ToQString(FieldText(point->szDevName));
+    label.size = QSize(metrics.horizontalAdvance(label.text), metrics.height());
+    m_labels.push_back(std::move(label));
+  }
+  m_labelsGeneration = m_store.Generation();
+  m_labelsMap = m_szCurMap;
+  return m_labels;
+}
+
+// The map at rest (the picture over the client area) is drawn from a layer
+// kept until the picture, the points or the size change: the picture, the
+// links and the names. The icons, whose looks blink, are drawn over it.
+const QImage& CMapDlg::BaseLayer() {
+  const BaseKey key{m_picture.Serial(), m_store.Generation(), size(), m_szCurMap, m_strPicture.empty()};
+  if (!m_base.isNull() && m_baseKey == key) return m_base;
+  m_base = QImage(size(), QImage::Format_RGB32);
+  m_base.fill(kBackground);
+  QPainter painter(&m_base);
+  if (!m_strPicture.empty()) m_picture.Draw(painter, rect(), rect());
+  DrawLinksAndNames(painter, rect());
+  m_baseKey = key;
+  return m_base;
+}
+
+void CMapDlg::DrawIcon(QPainter& painter, const QImage& icon, POINT at, const QRect& clip) {
+  const QRect box(ToQPoint(mapgeom::IconCorner(at)), icon.size());
+  if (!icon.isNull() && box.intersects(clip)) painter.drawImage(box.topLeft(), icon);
+}
+
+void CMapDlg::DrawLinksAndNames(QPainter& painter, const QRect& clip) {
+  if (m_szCurMap.empty()) return;
+  for (const MapInfo* sub : m_store.SubMapsOf(m_szCurMap)) DrawIcon(painter, m_iconLink, POINT{sub->x, sub->y}, clip);
+  const std::vector<Label>& labels = Labels();
+  const std::vector<const MapDevInfo*> points = m_store.PointsOn(m_szCurMap);
+  painter.setPen(Qt::black);
+  for (size_t i = 0; i < points.size() && i < labels.size(); ++i) {
+    const RECT box = mapgeom::NameBox(POINT{points[i]->x, points[i]->y},
+                                      SIZE{labels[i].size.width(), labels[i].size.height()});
+    const QRect name(box.left, box.top, box.right - box.left, box.bottom - box.top);
+    if (!name.intersects(clip)) continue;
+    // The names stand on white, as text is drawn by default, so they read on any picture.
+    painter.fillRect(name, Qt::white);
+    painter.drawText(name, Qt::AlignLeft | Qt::AlignTop, labels[i].text);
+  }
+}
+
+void CMapDlg::paintEvent(QPaintEvent* event) {
+  m_nIconUpdates = 0;
+  QPainter painter(this);
+  const QRect clip = event->rect();
+  if (ViewAtRest()) {
+    const QImage& base = BaseLayer();
+    for (const QRect& part : event->region()) painter.drawImage(part.topLeft(), base, part);
+  } else {
+    const QRect picture = PictureRect();
+    const bool drawPicture = !m_strPicture.empty() && !m_picture.IsNull();
+    const QRegion bare = drawPicture ? QRegion(clip).subtracted(picture) : QRegion(clip);
+    for (const QRect& part : bare) painter.fillRect(part, kBackground);
+    if (drawPicture) m_picture.Draw(painter, picture, clip);
+    DrawLinksAndNames(painter, clip);
+  }
+  if (m_szCurMap.empty()) return;
+  for (const MapDevInfo* point : m_store.PointsOn(m_szCurMap))
+    DrawIcon(painter, point->nAlarm != 0 ? m_iconAlarm : m_iconCamera, POINT{point->x, point->y}, clip);
+}
+
+void CMapDlg::resizeEvent(QResizeEvent* event) {
+  CDialog::resizeEvent(event);
+  if (!m_bInit) return;
+  m_rcPicture = rect();
+  if (m_pAddMapDlg) {
+    const QPoint centre = mapToGlobal(rect().center());
+    m_pAddMapDlg->move(centre - QPoint(m_pAddMapDlg->width() / 2, m_pAddMapDlg->height() / 2));
+  }
+  PlaceVideoDlg();
+}
+
+void CMapDlg::moveEvent(QMoveEvent* event) {
+  CDialog::moveEvent(event);
+  if (m_bInit && m_rcPlace.isValid() && event->pos() != m_rcPlace.topLeft()) move(m_rcPlace.topLeft());
+}
+
+// The pop-up: 352 x 288 with its bottom-right corner at the centre of the map window.
+void CMapDlg::PlaceVideoDlg() {
+  if (!m_pMapVideoDlg || m_pMapVideoDlg->IsFullScreen()) return;
+  const QPoint centre = mapToGlobal(QPoint(width() / 2, height() / 2));
+  m_pMapVideoDlg->setGeometry(centre.x() - CMapVideodlg::kWidth, centre.y() - CMapVideodlg::kHeight,
+                              CMapVideodlg::kWidth, CMapVideodlg::kHeight);
 }

@@ -1,28 +1,72 @@
-// CMapManagerDlg: the e-map module window. It holds the map view and the
-// map's video pop-up; its device list panel (host code 5) is not made yet.
+// CMapManagerDlg: the e-map page of the main window. It holds the map window
+// and, when moved to an extension monitor, its own device list panel (showing
+// the map list) and video toolbar (the mouse-mode buttons) beside it; in the
+// main window the main window's panel and toolbar serve it.
 #pragma once
 
+#include <QRect>
+#include <functional>
+
+#include "alarm_map_wall/alarm/alarm_host.h"
+#include "alarm_map_wall/emap/map_host.h"
 #include "platform/dialog.h"
+#include "ui/page_background.h"
 
 class CDeviceListDlg;
 class CMapDlg;
 class CMapVideodlg;
+class CVideoToolbarDlg;
+class CVideoToolbarHost;
 
 class CMapManagerDlg : public CDialog {
  public:
   enum { IDD = 323 };
+  static constexpr int kToolbarHeight = 40;
+  static constexpr int kPanelWidth = 220;
+  static constexpr int kMapLeft = 225;
 
-  explicit CMapManagerDlg(QWidget* parent = nullptr);
+  // The page's place in the main window.
+  CMapManagerDlg(int left, int top, int right, int bottom, QWidget* parent = nullptr);
+  ~CMapManagerDlg() override;
 
-  // 1 while shown on an extension monitor.
-  void SetActive(int bActive) { m_bActive = bActive; }
-  int IsActive() const { return m_bActive; }
+  // Set before Create: the host of the page's toolbar, the maker of its device
+  // list panel, and the main window's hooks for the map window.
+  void SetToolbarHost(CVideoToolbarHost* host) { m_pToolbarHost = host; }
+  void SetDeviceListMaker(std::function<MapPagePanel(QWidget* parent)> make) { m_makePanel = std::move(make); }
+  void SetMainPanel(MapListPanel panel) { m_mainPanel = std::move(panel); }
+  void SetVideoHost(AlarmHost host) { m_videoHost = std::move(host); }
 
-  int m_nScreenNo = 0;                      // monitor the window is on; 0 in the main window
-  CDeviceListDlg* m_pDevListDlg = nullptr;  // its device list panel, not made yet
-  CMapDlg* m_pMapDlg = nullptr;             // the map view (a child widget)
-  CMapVideodlg* m_pMapVideoDlg = nullptr;   // the video pop-up (owned window)
+  BOOL OnInitDialog() override;
+  void OnOK() override {}  // Enter and Escape are swallowed
+  void OnCancel() override {}
+
+  // 1 on an extension monitor (the page shows its own panel and toolbar), 0 back in the main window.
+  void SetActive(int bActive);
+  int IsActive() const { return m_bOwnPanels; }
+  CVideoToolbarDlg* Toolbar() const { return m_pToolbar; }
+  QWidget* PanelWidget() const { return m_panel.widget; }
+
+  int m_nScreenNo = 0;                      // monitor the page is on; 0 in the main window
+  CDeviceListDlg* m_pDevListDlg = nullptr;  // its device list panel
+  CMapDlg* m_pMapDlg = nullptr;             // the map window (a child widget)
+  CMapVideodlg* m_pMapVideoDlg = nullptr;   // the map window's video pop-up
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
-  int m_bActive = 0;
+  void Layout();
+
+  QRect m_rcPlace;
+  int m_bOwnPanels = 0;
+  bool m_bInit = false;
+  CVideoToolbarHost* m_pToolbarHost = nullptr;
+  std::function<MapPagePanel(QWidget*)> m_makePanel;
+  MapListPanel m_mainPanel;
+  AlarmHost m_videoHost;
+  MapPagePanel m_panel;
+  CVideoToolbarDlg* m_pToolbar = nullptr;
+  CPageBackground m_background;
 };

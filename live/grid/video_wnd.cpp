@@ -23,6 +23,7 @@
 #include "platform/paths.h"
 #include "streva/streva_ctrl.h"
 #include "tessaly/tessaly_ctrl.h"
+#include "ui/cursor_file.h"
 
 namespace {
 
@@ -37,11 +38,7 @@ CVideoWnd* PaneShowing(CRtspEvents* events) {
   return nullptr;
 }
 
-QCursor LoadCursor(const char* name) {
-  QPixmap picture(QString::fromStdString(paths::NativePath(paths::ProgramFolder() + "Images\\" + name)));
-  if (picture.isNull()) return QCursor(Qt::ArrowCursor);
-  return QCursor(picture);
-}
+QCursor LoadCursor(const char* name) { return LoadCursorFile(paths::ProgramFolder() + "Images\\" + name); }
 
 }  // namespace
 
@@ -625,6 +622,7 @@ void CVideoWnd::SetMouseMode(long mode) {
 }
 
 void CVideoWnd::SetFillScreen(BOOL flag) {
+  m_bFillScreen = flag;
   if (m_pRendering) m_pRendering->SetFillScreen(flag);
   if (m_pRelayPlayer) m_pRelayPlayer->SetFillScreen(flag);
 }

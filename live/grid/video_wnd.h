@@ -44,6 +44,10 @@ class CVideoWnd : public CDialog {
   // Panes of the alarm and map windows: the owner's full-screen switch, run by
   // a double click on the pane.
   void SetFullScreenCommand(std::function<void()> toggle) { m_fullScreen = std::move(toggle); }
+  // Panes of the map's video window: the owner's handler of the pane menu's
+  // commands (fill screen 32852, stream 32846, talk 32847, sound 32848, manual
+  // record 32849, snapshot 32850, stop 32851).
+  void SetMenuCommand(std::function<void(int)> handler) { m_menuCommand = std::move(handler); }
 
   BOOL OnInitDialog() override;
 
@@ -99,6 +103,7 @@ class CVideoWnd : public CDialog {
   void OnVideoFlip();
   void SetMouseMode(long mode);
   void SetFillScreen(BOOL flag);
+  BOOL IsFillScreen() const { return m_bFillScreen; }
   void ApplyKeepLastFrame(BOOL on);
 
   // Relay video.
@@ -185,6 +190,8 @@ class CVideoWnd : public CDialog {
   CVideoManagerDlg* m_pGrid = nullptr;
   int m_nIndex = 0;
   std::function<void()> m_fullScreen;
+  std::function<void(int)> m_menuCommand;
+  BOOL m_bFillScreen = FALSE;
   QWidget* m_pPicture = nullptr;
   std::unique_ptr<CResMsgDlg> m_pMsgDlg;
 

@@ -143,6 +143,7 @@ void CVideoWnd::ShowContextMenu(const QPoint& globalPos) {
     add(32818, g_nFullDisp ? 874 : 873, g_nFullDisp ? "Default Display" : "Full Display");
     add(32831, m_pGrid->IsFullScreen() ? 872 : 871, m_pGrid->IsFullScreen() ? "Exit Full Screen" : "Full Screen");
   }
+  if (m_bMapWnd) add(32852, m_bFillScreen ? 874 : 873, m_bFillScreen ? "Default Display" : "Full Display");
   const bool sub = ShowsSubStream();
   add(grid ? 32813 : 32846, sub ? 875 : 876, sub ? "Display Main Stream" : "Display Sub Stream");
   add(grid ? 32814 : 32847, 936, "Start Speak")->setCheckable(true);
@@ -157,4 +158,5 @@ void CVideoWnd::ShowContextMenu(const QPoint& globalPos) {
   if (!chosen || !chosen->data().isValid()) return;
   const int command = chosen->data().toInt();
   if (grid) m_pGrid->OnPaneCommand(command);
+  else if (m_menuCommand) m_menuCommand(command);
 }

@@ -6,7 +6,6 @@
 
 #include "alarm_map_wall/alarm/alm_act_dlg.h"
 #include "alarm_map_wall/tvwall/draw_tvwall_dlg.h"
-#include "alarm_map_wall/emap/map_data.h"
 #include "alarm_map_wall/emap/map_manager_dlg.h"
 #include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
@@ -24,7 +23,7 @@ TEST_F(AlarmMapWallWindows, EachIsCreatedFromItsTemplateAndStaysHidden) {
   } windows[] = {
       {CAlmActDlg::IDD, false, [] { return new CAlmActDlg(nullptr); }},
       {CSearchAlarmDlg::IDD, true, [&] { return new CSearchAlarmDlg(&main); }},
-      {CMapManagerDlg::IDD, true, [&] { return new CMapManagerDlg(&main); }},
+      {CMapManagerDlg::IDD, true, [&] { return new CMapManagerDlg(0, 0, 800, 600, &main); }},
       {CTVWallManager::IDD, true, [&] { return new CTVWallManager(&main); }},
       {CDrawTVwallDlg::IDD, false, [&] { return new CDrawTVwallDlg(nullptr, &main); }},
   };
@@ -34,21 +33,4 @@ TEST_F(AlarmMapWallWindows, EachIsCreatedFromItsTemplateAndStaysHidden) {
     EXPECT_EQ(!dlg->isWindow(), w.child) << w.id;
     EXPECT_FALSE(dlg->isVisible()) << w.id;
   }
-}
-
-TEST(MapData, AlarmReachesThePointsOfThatDeviceOnly) {
-  CMapData map;
-  EXPECT_FALSE(map.AddDevicePoint(1, 1, "Cam1"));  // no map shown
-  EXPECT_FALSE(map.ShowMap("Floor"));
-  map.AddMap({"Floor", ""});
-  ASSERT_TRUE(map.ShowMap("Floor"));
-  ASSERT_TRUE(map.AddDevicePoint(1, 1, "Cam1"));
-  ASSERT_TRUE(map.AddDevicePoint(2, 2, "Cam1:2"));
-  ASSERT_TRUE(map.AddDevicePoint(3, 3, "Cam10"));
-  EXPECT_EQ(map.SetDeviceAlarm("Cam1", 1), 2);
-  const auto points = map.Points();
-  EXPECT_EQ(points[0].nAlarm, 1);
-  EXPECT_EQ(points[1].nAlarm, 1);
-  EXPECT_EQ(points[2].nAlarm, 0);
-  EXPECT_EQ(points[0].MapName, "Floor");
 }

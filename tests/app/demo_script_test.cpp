@@ -113,6 +113,17 @@ TEST_F(DemoScriptTest, KeepsItsConfigurationAndFollowsTheCamerasPortsUntilStarte
     EXPECT_EQ(ReadFile(Demo() + "/" + manual), "%PDF") << manual;
   const std::string defaultUsers = ReadFile(Config("UserInfo.xml"));
   ASSERT_NE(defaultUsers.find("<Title>Vemo-Demo</Title>"), std::string::npos);
+  // The e-map: one map with the four cameras, in the record files' layout.
+  const std::string maps = ReadFile(Demo() + "/MapData/MapInfo.dll");
+  ASSERT_EQ(maps.size(), 3084u);
+  EXPECT_EQ(maps.substr(4, 16), std::string("Demo floor plan\0", 16));
+  EXPECT_NE(maps.find("/MapData/FloorPlan.jpg"), std::string::npos);
+  const std::string points = ReadFile(Demo() + "/MapData/MapDevInfo.dll");
+  ASSERT_EQ(points.size(), 4 * 1292u);
+  for (int n = 0; n < 4; ++n) {
+    EXPECT_EQ(points.substr(n * 1292, 16), std::string("Demo floor plan\0", 16));
+    EXPECT_EQ(points.substr(n * 1292 + 1024, 14), "Demo camera " + std::to_string(n + 1) + std::string(1, '\0'));
+  }
 
   // What a person changed in the demo: the title, a record scheme, a device of their own.
   std::string users = defaultUsers;
@@ -124,8 +135,11 @@ TEST_F(DemoScriptTest, KeepsItsConfigurationAndFollowsTheCamerasPortsUntilStarte
   const std::string own = "<Dev><DevId>gate</DevId><PtzPort>8080</PtzPort><VideoPort>554</VideoPort></Dev>";
   devices.insert(devices.find("</DevList>"), own);
   WriteFile(Config("DevInfo.xml"), devices);
+  const std::string movedPoints = points.substr(0, 2 * 1292);  // two cameras taken off the map
+  WriteFile(Demo() + "/MapData/MapDevInfo.dll", movedPoints);
 
   const auto second = Run({});
+  EXPECT_EQ(ReadFile(Demo() + "/MapData/MapDevInfo.dll"), movedPoints);
   EXPECT_EQ(ReadFile(Config("UserInfo.xml")), users);
   EXPECT_EQ(ReadFile(Config("RecInfo.xml")), schemes);
   EXPECT_EQ(ListedPorts(), second);  // the cameras of this start
@@ -138,6 +152,7 @@ TEST_F(DemoScriptTest, KeepsItsConfigurationAndFollowsTheCamerasPortsUntilStarte
   EXPECT_EQ(ReadFile(Config("UserInfo.xml")), defaultUsers);
   EXPECT_FALSE(fs::exists(Config("RecInfo.xml")));
   EXPECT_EQ(ReadFile(Config("DevInfo.xml")).find(own), std::string::npos);
+  EXPECT_EQ(ReadFile(Demo() + "/MapData/MapDevInfo.dll"), points);
   EXPECT_EQ(ReadFile(Demo() + "/arguments"), "\n");  // --fresh is the demo's, not the program's
 }
 

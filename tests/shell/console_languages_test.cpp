@@ -28,6 +28,12 @@
 #include "alarm_map_wall/alarm/alarm_list_dlg.h"
 #include "alarm_map_wall/alarm/alm_act_dlg.h"
 #include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
+#include "alarm_map_wall/emap/add_map_dlg.h"
+#include "alarm_map_wall/emap/map_dlg.h"
+#include "alarm_map_wall/emap/map_manager_dlg.h"
+#include "alarm_map_wall/emap/map_store.h"
+#include "alarm_map_wall/emap/map_video_dlg.h"
+
 #include "alarm_map_wall/tvwall/draw_tvwall_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
 #include "common/wait_for.h"
@@ -38,7 +44,9 @@
 #include "live/ptz/ptz_dlg.h"
 #include "live/toolbar/video_toolbar_dlg.h"
 #include "maker/gimbro/gimbro.h"
+#include "platform/codepage.h"
 #include "platform/control_id.h"
+#include "shell/device_list_dlg.h"
 #include "platform/string_table.h"
 #include "rtsp_test_server.h"
 #include "shell/cfg_manager_dlg.h"
@@ -104,6 +112,26 @@ class ConsoleLanguageTest : public MainWindowTest, public testing::WithParamInte
       camera.RtpOverRtsp = 1;
       g_lstDevInfo.push_back(camera);
     }
+  }
+
+  // The floor plan of the demo as a map named in the interface's language,
+  // with a sub-map and the cameras placed on it (client points of the map
+  // window on a 1920 x 1080 screen).
+  std::string AddFloorPlan() {
+    namespace fs = std::filesystem;
+    fs::create_directories(folder_.File("MapData"));
+    for (const char* icon : {"Point.png", "camera.png", "camera_alarm.png"})
+      fs::copy_file(programFolder_ + "MapData/" + icon, folder_.File(std::string("MapData/") + icon));
+    const std::string plan = codepage::Utf8ToGbk(GetParam().code == 0 ? "一楼平面图" : "Ground floor");
+    const std::string office = codepage::Utf8ToGbk(GetParam().code == 0 ? "办公室" : "Offices");
+    CMapStore maps;
+    maps.AddMap(plan, programFolder_ + "Resources/emap/FloorPlan.jpg", 0, "", POINT{});
+    maps.AddMap(office, programFolder_ + "Resources/emap/FloorPlan.jpg", 1, plan, POINT{1000, 120});
+    const std::pair<const char*, POINT> points[] = {
+        {"Front Door", {319, 144}}, {"Lobby", {839, 259}}, {"Loading Bay", {470, 575}}, {"Yard", {1241, 594}}};
+    for (const auto& [name, at] : points) maps.PlacePoint(plan, name, at);
+    maps.Save(paths::ProgramFolder());
+    return plan;
   }
 
   const QFont font_ = QApplication::font();
@@ -196,6 +224,7 @@ QStringList LatinWords(const QStringList& texts) {
 TEST_P(ConsoleLanguageTest, EveryWindowFitsItsTextsShowsThemReadablyAndInItsLanguage) {
   g_lstDevGroupInfo = {Group("Entrance")};
   g_lstDevInfo = {Dev("Front Door", "Front Door", 1, "Entrance", 1)};
+  AddFloorPlan();
   std::vector<std::string> faults;
   auto check = [&](const QWidget* window, const std::string& where) {
     QCoreApplication::processEvents();
@@ -237,6 +266,24 @@ TEST_P(ConsoleLanguageTest, EveryWindowFitsItsTextsShowsThemReadablyAndInItsLang
       for (const QString& text : LatinWords(MenuTexts([&] { static_cast<QAbstractButton*>(dlg.GetDlgItem(1254))->click(); })))
         faults.push_back(size + "settings menu: untranslated: \"" + text.toStdString() + "\"\n");
     }
+    // The e-map with its map list, its menu, the add-map dialog and the video pop-up.
+    dlg.m_pPageDlg->OnBnClickedMap();
+    dlg.m_pDeviceListDlg->ShowMapList();
+    check(&dlg, size + "e-map with its map list");
+    CMapDlg* map = dlg.m_pMapManagerDlg->m_pMapDlg;
+    if (GetParam().code == 0) {
+      for (const QString& text : LatinWords(MenuTexts([&] { QTest::mouseClick(map, Qt::RightButton, {}, QPoint(5, 5)); })))
+        faults.push_back(size + "map menu: untranslated: \"" + text.toStdString() + "\"\n");
+      for (const QString& text : LatinWords(MenuTexts([&] {
+             QWidget* pane = map->VideoDlg()->Pane();
+             QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), pane->mapToGlobal(QPoint(5, 5)));
+             QApplication::sendEvent(pane, &menu);
+           }))) faults.push_back(size + "map video menu: untranslated: \"" + text.toStdString() + "\"\n");
+    }
+    map->OnMenuCommand(CMapDlg::ID_ADD_MAP);
+    check(map->AddMapDlg(), size + "add map");
+    map->AddMapDlg()->hide();
+    dlg.m_pDeviceListDlg->ShowOriginalGroup();
     dlg.m_pPageDlg->OnBnClickedAlarm();
     dlg.m_pSearchAlarmDlg->SetLocalDevice(&g_lstDevInfo.front());
     dlg.m_pSearchAlarmDlg->OnBnClickedQuery();
@@ -291,6 +338,7 @@ TEST_P(ConsoleLanguageTest, Screenshots) {
   RtspTestServer server;
   ASSERT_TRUE(server.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py"));
   AddCameras(server.Port());
+  const std::string plan = AddFloorPlan();
   CVistarelDlg& dlg = Open(1920, 1080);
   ASSERT_TRUE(WaitFor([&] { return dlg.m_pRecSchemeManager != nullptr; }));
   dlg.SetDisplayMode(4);
@@ -325,6 +373,26 @@ TEST_P(ConsoleLanguageTest, Screenshots) {
   QTest::qWait(200);
   Save(dlg.m_pSysSettingDlg, "system_settings");
   dlg.m_pSysSettingDlg->hide();
+
+  // The e-map page: the floor plan with the cameras, one in alarm, and a camera's video pop-up.
+  dlg.m_pPageDlg->OnBnClickedMap();
+  dlg.m_pDeviceListDlg->ShowMapList();
+  CMapDlg* map = dlg.m_pMapManagerDlg->m_pMapDlg;
+  ASSERT_EQ(map->CurrentMap(), plan);
+  EXPECT_TRUE(WaitFor([&] { return map->Picture().IsWhole(); }, 30000));
+  map->SetDeviceAlarm("Loading Bay", 1);
+  QTest::qWait(200);
+  Save(&dlg, "emap_page");
+  QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(839, 259));
+  CMapVideodlg* popup = map->VideoDlg();
+  ASSERT_TRUE(popup->isVisible());
+  EXPECT_TRUE(WaitFor([&] {
+    const QImage shown = popup->Pane()->grab().toImage();
+    return shown.pixelColor(shown.width() / 2, shown.height() / 3).lightness() > 60;
+  }, 60000));
+  Save(popup, "emap_video");
+  popup->OnClose();
+
   // The TV wall: a free monitor, one with its decoder, one showing a camera;
   // then its layout window.
   dlg.m_pPageDlg->OnBnClickedTVWall();

@@ -111,18 +111,19 @@ TEST_F(UdpLoginWindowTest, ARemovedCloudDeviceLeavesTheTreeAndTheMap) {
   QTreeWidget* tree = dlg.m_pDeviceListDlg->GetTree();
   ASSERT_TRUE(WaitFor([&] { return Item(tree, "Gate") != nullptr; }));
   CMapDlg* map = dlg.m_pMapManagerDlg->m_pMapDlg;
-  map->m_mapData.AddMap({"Site", ""});
-  ASSERT_TRUE(map->ShowMap("Site"));
-  ASSERT_TRUE(map->AddDevicePoint(10, 20, &g_lstDevInfo.front()));
-  ASSERT_TRUE(map->AddDevicePoint(30, 40, &g_lstDevInfo.back()));
+  map->AddMap("Site", "/site.jpg");
+  ASSERT_EQ(map->CurrentMap(), "Site");
+  map->AddDevicePoint(10, 20, &g_lstDevInfo.front());
+  map->AddDevicePoint(30, 40, &g_lstDevInfo.back());
+  ASSERT_EQ(map->Store().Points().size(), 2u);
 
   EXPECT_EQ(dlg.RemoveCloudDevice("C1"), 1);
   EXPECT_EQ(g_lstDevInfo.size(), 1u);
   EXPECT_EQ(Item(tree, "Gate"), nullptr);
   ASSERT_NE(Item(tree, "Dock"), nullptr);
   tree->setCurrentItem(Item(tree, "Dock"));  // the rebuilt items point at live records
-  ASSERT_EQ(map->m_mapData.Points().size(), 1u);
-  EXPECT_EQ(map->m_mapData.Points().front().DevField, "Dock");
+  ASSERT_EQ(map->Store().Points().size(), 1u);
+  EXPECT_EQ(FieldText(map->Store().Points().front().szDevName), "Dock");
   EXPECT_EQ(dlg.RemoveCloudDevice("C1"), 0);
 }
 

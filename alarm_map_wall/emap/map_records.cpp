@@ -1,0 +1,126 @@
+#include "alarm_map_wall/emap/map_records.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/client_log.h"
+#include "platform/file_api.h"
+
+static_assert(sizeof(MapInfo::szName) + sizeof(MapInfo::szPicture) + sizeof(MapInfo::szParent) + 3 * 4 ==
+              kMapInfoSize);
+static_assert(sizeof(MapDevInfo::szMapName) + sizeof(MapDevInfo::szDevName) + 3 * 4 == kMapDevInfoSize);
+
+namespace {
+
+void PutInt(unsigned char*& at, int32_t value) {
+  const auto bits = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) *at++ = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+int32_t GetInt(const unsigned char*& at) {
+  uint32_t bits = 0;
+  for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(*at++) << (8 * i);
+  return static_cast<int32_t>(bits);
+}
+
+template <size_t N>
+void PutField(unsigned char*& at, const char (&field)[N]) {
+  std::memcpy(at, field, N);
+  at += N;
+}
+
+template <size_t N>
+void GetField(const unsigned char*& at, char (&field)[N]) {
+  std::memcpy(field, at, N);
+  at += N;
+}
+
+// Every whole record of the file, decoded; the rest of a record at the end is logged.
+template <class Record>
+std::vector<Record> ReadRecords(const std::string& path, size_t size, Record (*decode)(const unsigned char*)) {
+  std::vector<Record> records;
+  FILE* file = fileapi::Open(path, "rb");
+  if (file == nullptr) return records;
+  std::vector<unsigned char> bytes(size);
+  size_t got = 0;
+  while ((got = std::fread(bytes.data(), 1, size, file)) == size) records.push_back(decode(bytes.data()));
+  std::fclose(file);
+  if (got != 0) {
+    WriteLog(6, "CMapDlg::LoadMapFiles(): %s ends with %zu bytes of a partial record, left out", path.c_str(), got);
+  }
+  return records;
+}
+
+template <class Record>
+bool WriteRecords(const std::string& path, const std::vector<Record>& records, size_t size,
+                  void (*encode)(const Record&, unsigned char*)) {
+  std::vector<unsigned char> bytes(records.size() * size);
+  for (size_t i = 0; i < records.size(); ++i) encode(records[i], bytes.data() + i * size);
+  return fileapi::WriteWhole(path, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+void EncodeMapInfo(const MapInfo& map, unsigned char* bytes) {
+  unsigned char* at = bytes;
+  PutInt(at, map.nType);
+  PutField(at, map.szName);
+  PutField(at, map.szPicture);
+  PutField(at, map.szParent);
+  PutInt(at, map.x);
+  PutInt(at, map.y);
+}
+
+void EncodeMapDevInfo(const MapDevInfo& point, unsigned char* bytes) {
+  unsigned char* at = bytes;
+  PutField(at, point.szMapName);
+  PutField(at, point.szDevName);
+  PutInt(at, point.nAlarm);
+  PutInt(at, point.x);
+  PutInt(at, point.y);
+}
+
+MapInfo DecodeMapInfo(const unsigned char* bytes) {
+  MapInfo map;
+  const unsigned char* at = bytes;
+  map.nType = GetInt(at);
+  GetField(at, map.szName);
+  GetField(at, map.szPicture);
+  GetField(at, map.szParent);
+  map.x = GetInt(at);
+  map.y = GetInt(at);
+  return map;
+}
+
+MapDevInfo DecodeMapDevInfo(const unsigned char* bytes) {
+  MapDevInfo point;
+  const unsigned char* at = bytes;
+  GetField(at, point.szMapName);
+  GetField(at, point.szDevName);
+  point.nAlarm = GetInt(at);
+  point.x = GetInt(at);
+  point.y = GetInt(at);
+  return point;
+}
+
+std::string MapInfoFilePath(const std::string& programFolder) { return programFolder + "MapData\\MapInfo.dll"; }
+
+std::string MapDevInfoFilePath(const std::string& programFolder) {
+  return programFolder + "MapData\\MapDevInfo.dll";
+}
+
+std::vector<MapInfo> ReadMapInfoFile(const std::string& path) {
+  return ReadRecords<MapInfo>(path, kMapInfoSize, &DecodeMapInfo);
+}
+
+std::vector<MapDevInfo> ReadMapDevInfoFile(const std::string& path) {
+  return ReadRecords<MapDevInfo>(path, kMapDevInfoSize, &DecodeMapDevInfo);
+}
+
+bool WriteMapInfoFile(const std::string& path, const std::vector<MapInfo>& maps) {
+  return WriteRecords<MapInfo>(path, maps, kMapInfoSize, &EncodeMapInfo);
+}
+
+bool WriteMapDevInfoFile(const std::string& path, const std::vector<MapDevInfo>& points) {
+  return WriteRecords<MapDevInfo>(path, points, kMapDevInfoSize, &EncodeMapDevInfo);
+}

@@ -1,0 +1,170 @@
+#include "alarm_map_wall/emap/map_store.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/client_log.h"
+
+namespace {
+
+template <size_t N>
+void SetField(char (&field)[N], std::string_view text) {
+  CopyFixedText(field, std::string(text).c_str());
+}
+
+// A text of a file for a log line: printable ASCII kept, the rest as '?'.
+template <size_t N>
+std::string LogText(const char (&field)[N]) {
+  std::string text(FieldText(field).substr(0, 64));
+  for (char& c : text) {
+    if (c < 0x20 || c > 0x7E) c = '?';
+  }
+  return text;
+}
+
+}  // namespace
+
+void CMapStore::Load(const std::string& programFolder) {
+  m_maps.clear();
+  m_points.clear();
+  ++m_generation;
+  std::set<std::string> names;
+  for (const MapInfo& map : ReadMapInfoFile(MapInfoFilePath(programFolder))) {
+    if (FieldText(map.szName).empty()) {
+      WriteLog(6, "CMapDlg::LoadMapFiles(): a map record without a name is left out");
+    } else if (!names.emplace(FieldText(map.szName)).second) {
+      WriteLog(6, "CMapDlg::LoadMapFiles(): a second map named \"%s\" is left out", LogText(map.szName).c_str());
+    } else {
+      m_maps.push_back(map);
+    }
+  }
+  for (const MapDevInfo& point : ReadMapDevInfoFile(MapDevInfoFilePath(programFolder))) {
+    if (FieldText(point.szMapName).empty() || FieldText(point.szDevName).empty()) {
+      WriteLog(6, "CMapDlg::LoadMapFiles(): a camera point without a map or device name is left out (\"%s\", \"%s\")",
+               LogText(point.szMapName).c_str(), LogText(point.szDevName).c_str());
+      continue;
+    }
+    m_points.push_back(point);
+  }
+}
+
+void CMapStore::Save(const std::string& programFolder) const {
+  const std::string mapFile = MapInfoFilePath(programFolder);
+  if (!WriteMapInfoFile(mapFile, m_maps)) WriteLog(6, "CMapDlg::SaveMapFiles(): %s not written", mapFile.c_str());
+  const std::string pointFile = MapDevInfoFilePath(programFolder);
+  if (!WriteMapDevInfoFile(pointFile, m_points)) {
+    WriteLog(6, "CMapDlg::SaveMapFiles(): %s not written", pointFile.c_str());
+  }
+}
+
+const MapInfo* CMapStore::FindMap(std::string_view name) const {
+  for (const MapInfo& map : m_maps) {
+    if (FieldText(map.szName) == name) return &map;
+  }
+  return nullptr;
+}
+
+bool CMapStore::AddMap(std::string_view name, std::string_view picture, int type, std::string_view parent,
+                       POINT link) {
+  MapInfo map;
+  SetField(map.szName, name);
+  if (FieldText(map.szName).empty() || FindMap(FieldText(map.szName)) != nullptr) return false;
+  map.nType = type;
+  SetField(map.szPicture, picture);
+  SetField(map.szParent, parent);
+  map.x = link.x;
+  map.y = link.y;
+  m_maps.push_back(map);
+  ++m_generation;
+  return true;
+}
+
+std::set<std::string> CMapStore::MapAndMapsBelow(std::string_view name) const {
+  // By name; a loop of parents ends at a name seen.
+  std::set<std::string> found{std::string(name)};
+  std::vector<std::string> open{std::string(name)};
+  while (!open.empty()) {
+    const std::string current = open.back();
+    open.pop_back();
+    for (const MapInfo* sub : SubMapsOf(current)) {
+      if (found.emplace(FieldText(sub->szName)).second) open.emplace_back(FieldText(sub->szName));
+    }
+  }
+  return found;
+}
+
+bool CMapStore::HasPointsOnOrBelow(std::string_view name) const {
+  const std::set<std::string> maps = MapAndMapsBelow(name);
+  return std::any_of(m_points.begin(), m_points.end(),
+                     [&](const MapDevInfo& point) { return maps.count(std::string(FieldText(point.szMapName))) != 0; });
+}
+
+bool CMapStore::DeleteMap(std::string_view name, std::string* parent) {
+  const MapInfo* found = FindMap(name);
+  if (found == nullptr) return false;
+  const std::string kept(FieldText(found->szParent));
+  const std::set<std::string> gone = MapAndMapsBelow(name);
+  const auto isGone = [&](std::string_view text) { return gone.count(std::string(text)) != 0; };
+  std::erase_if(m_points, [&](const MapDevInfo& point) { return isGone(FieldText(point.szMapName)); });
+  std::erase_if(m_maps, [&](const MapInfo& map) { return isGone(FieldText(map.szName)); });
+  ++m_generation;
+  if (parent != nullptr) *parent = isGone(kept) || FindMap(kept) == nullptr ? std::string() : kept;
+  return true;
+}
+
+std::vector<const MapInfo*> CMapStore::SubMapsOf(std::string_view map) const {
+  std::vector<const MapInfo*> subs;
+  for (const MapInfo& each : m_maps) {
+    if (FieldText(each.szParent) == map) subs.push_back(&each);
+  }
+  return subs;
+}
+
+std::vector<const MapDevInfo*> CMapStore::PointsOn(std::string_view map) const {
+  std::vector<const MapDevInfo*> points;
+  for (const MapDevInfo& point : m_points) {
+    if (FieldText(point.szMapName) == map) points.push_back(&point);
+  }
+  return points;
+}
+
+const MapDevInfo* CMapStore::FindPoint(std::string_view devName) const {
+  for (const MapDevInfo& point : m_points) {
+    if (FieldText(point.szDevName) == devName) return &point;
+  }
+  return nullptr;
+}
+
+bool CMapStore::PlacePoint(std::string_view map, std::string_view devName, POINT at) {
+  ++m_generation;
+  auto* point = const_cast<MapDevInfo*>(FindPoint(devName));
+  const bool added = point == nullptr;
+  if (added) {
+    m_points.emplace_back();
+    point = &m_points.back();
+    SetField(point->szDevName, devName);
+  }
+  SetField(point->szMapName, map);
+  point->x = at.x;
+  point->y = at.y;
+  return added;
+}
+
+bool CMapStore::RemovePoint(std::string_view devName) {
+  const auto found = std::find_if(m_points.begin(), m_points.end(),
+                                  [&](const MapDevInfo& point) { return FieldText(point.szDevName) == devName; });
+  if (found == m_points.end()) return false;
+  m_points.erase(found);
+  ++m_generation;
+  return true;
+}
+
+const MapDevInfo* CMapStore::SetAlarm(std::string_view devName, std::string_view map, int state) {
+  for (MapDevInfo& point : m_points) {
+    if (FieldText(point.szDevName) == devName && FieldText(point.szMapName) == map) {
+      point.nAlarm = state;
+      return &point;
+    }
+  }
+  return nullptr;
+}

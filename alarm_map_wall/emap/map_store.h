@@ -1,0 +1,68 @@
+// CMapStore: the e-map's maps and camera points, in file order, and their two
+// record files (map_records.h). Names are GBK texts compared byte for byte.
+// The map window owns one and keeps its rules: a map name is unique, a device
+// has at most one camera point, new records are appended zero-filled.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "alarm_map_wall/emap/map_records.h"
+#include "platform/win_types.h"
+
+class CMapStore {
+ public:
+  // Fills both lists from the files of the program folder (ANSI, ending in a
+  // separator). Records that cannot be used are left out with a log line: a
+  // map without a name or with the name of a map before it, a point without a
+  // map or device name.
+  void Load(const std::string& programFolder);
+  // Rewrites both files from the lists; a file that cannot be written (no
+  // "MapData" folder) is logged and left, the other is still written.
+  void Save(const std::string& programFolder) const;
+
+  const std::vector<MapInfo>& Maps() const { return m_maps; }
+  const std::vector<MapDevInfo>& Points() const { return m_points; }
+  // Changes whenever a map or point is added, removed or moved (not for an
+  // alarm look): what is drawn from the lists can be kept until it changes.
+  uint64_t Generation() const { return m_generation; }
+
+  // The first map of that name, or null.
+  const MapInfo* FindMap(std::string_view name) const;
+  // Appends a zero-filled map record; false (nothing changes) when a map of
+  // that name exists. Texts longer than their field are cut.
+  bool AddMap(std::string_view name, std::string_view picture, int type, std::string_view parent, POINT link);
+  // Removes the map, every map below it (its sub-maps, theirs ...) and every
+  // camera point on them. False when there is no such map; else `parent` is
+  // the removed map's parent name (empty when there is no such map, or when
+  // it went with it).
+  bool DeleteMap(std::string_view name, std::string* parent);
+  // The map's name with the names of every map below it.
+  std::set<std::string> MapAndMapsBelow(std::string_view name) const;
+  // True when a camera point lies on the map or on a map below it.
+  bool HasPointsOnOrBelow(std::string_view name) const;
+  // The maps whose parent is `map`, in list order.
+  std::vector<const MapInfo*> SubMapsOf(std::string_view map) const;
+
+  // The points on `map`, in list order.
+  std::vector<const MapDevInfo*> PointsOn(std::string_view map) const;
+  // The first point of the device on any map, or null.
+  const MapDevInfo* FindPoint(std::string_view devName) const;
+  // Places the device's point: a new zero-filled record appended, or, when
+  // the device has a point, that point moved to `map` at `at` (its alarm look
+  // kept). True when a new point was made.
+  bool PlacePoint(std::string_view map, std::string_view devName, POINT at);
+  // Removes the first point of the device on any map; false when it has none.
+  bool RemovePoint(std::string_view devName);
+  // Sets the alarm look of the device's first point on `map`: that point, or
+  // null when the device has no point there.
+  const MapDevInfo* SetAlarm(std::string_view devName, std::string_view map, int state);
+
+ private:
+  std::vector<MapInfo> m_maps;
+  std::vector<MapDevInfo> m_points;
+  uint64_t m_generation = 0;
+};

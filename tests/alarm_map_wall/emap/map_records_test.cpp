@@ -1,0 +1,178 @@
+// The e-map's record files against an independent writer (python's struct,
+// from the file layout): the program writes the same bytes, reads what that
+// writer wrote, and takes damaged files without reading past a field or
+// giving up the records it can use.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "alarm_map_wall/emap/map_records.h"
+#include "alarm_map_wall/emap/map_store.h"
+#include "core/fixed_text.h"
+#include "map_test_env.h"
+#include "platform/paths.h"
+
+namespace {
+
+class MapRecordsTest : public MapTest {
+ protected:
+  // The program folder in the program's own (ANSI) form.
+  std::string Program() const { return paths::ProgramFolder(); }
+  std::string Read(const std::string& path) const { return ReadBytes(path); }
+};
+
+// Maps and points with Chinese names, a sub-map's link, an alarm look and
+// negative positions: the program's files equal the independent writer's.
+TEST_F(MapRecordsTest, FilesWrittenAreByteForByteThoseOfTheLayout) {
+  const std::string floor = Gbk("一楼");
+  const std::string store = Gbk("仓库");
+  const std::string gate = Gbk("大门摄像机");
+  CMapStore maps;
+  ASSERT_TRUE(maps.AddMap(floor, "/srv/maps/floor1.jpg", 0, "", POINT{}));
+  ASSERT_TRUE(maps.AddMap(store, "D:\\Maps\\store.jpg", 1, floor, POINT{412, 97}));
+  ASSERT_TRUE(maps.PlacePoint(floor, gate, POINT{120, 300}));
+  ASSERT_TRUE(maps.PlacePoint(store, "Dock", POINT{-5, 2147483647}));
+  ASSERT_TRUE(maps.SetAlarm(gate, floor, 1));
+  maps.Save(Program());
+
+  WriteWithPython("map 0 " + Hex(floor) + " " + Hex("/srv/maps/floor1.jpg") + " - 0 0\n" +
+                      "map 1 " + Hex(store) + " " + Hex("D:\\Maps\\store.jpg") + " " + Hex(floor) + " 412 97\n" +
+                      "point " + Hex(floor) + " " + Hex(gate) + " 1 120 300\n" +
+                      "point " + Hex(store) + " " + Hex("Dock") + " 0 -5 2147483647\n",
+                  File("maps.ref"), File("points.ref"));
+  const std::string written = Read(MapInfoFile());
+  EXPECT_EQ(written.size(), 2 * kMapInfoSize);
+  EXPECT_TRUE(written == Read(File("maps.ref"))) << "the map records differ from the layout's";
+  EXPECT_EQ(Read(MapDevInfoFile()).size(), 2 * kMapDevInfoSize);
+  EXPECT_TRUE(Read(MapDevInfoFile()) == Read(File("points.ref"))) << "the point records differ from the layout's";
+
+  // Loaded again and saved: the same bytes, the alarm look kept.
+  CMapStore again;
+  again.Load(Program());
+  ASSERT_EQ(again.Maps().size(), 2u);
+  EXPECT_EQ(FieldText(again.Maps()[1].szParent), floor);
+  EXPECT_EQ(again.Maps()[1].x, 412);
+  ASSERT_NE(again.FindPoint(gate), nullptr);
+  EXPECT_EQ(again.FindPoint(gate)->nAlarm, 1);
+  again.Save(Program());
+  EXPECT_TRUE(Read(MapInfoFile()) == Read(File("maps.ref")));
+  EXPECT_TRUE(Read(MapDevInfoFile()) == Read(File("points.ref")));
+}
+
+// Files of the independent writer load as written; a part of a record at the
+// end is left out, as is a record that cannot be used, each with a log line.
+TEST_F(MapRecordsTest, FilesOfTheLayoutLoadAndTheirBadPartsAreLeftOut) {
+  LogCapture log(Folder());
+  const std::string full(1024, 'M');       // a name filling its field, without a zero
+  const std::string ff(1024, '\xFF');      // a field full of 0xFF
+  WriteWithPython("map 0 " + Hex("Site") + " " + Hex("/maps/site.jpg") + " - 0 0\n" +
+                      "map 1 " + Hex(full) + " " + Hex(ff) + " " + Hex("Site") + " 30 40\n" +
+                      "map 0 - " + Hex("/maps/none.jpg") + " - 0 0\n" +          // no name
+                      "map 0 " + Hex("Site") + " " + Hex("/maps/again.jpg") + " - 0 0\n" +  // a second "Site"
+                      "map 7 " + Hex(ff) + " - - -1 -1\n",
+                  MapInfoFile(), MapDevInfoFile());
+  WriteWithPython("point " + Hex("Site") + " " + Hex(std::string(256, 'D')) + " 5 10 20\n" +
+                      "point - " + Hex("Gate") + " 0 1 1\n" +   // no map
+                      "point " + Hex("Site") + " - 0 1 1\n" +   // no device
+                      "point " + Hex(ff) + " " + Hex(std::string(256, '\xFF')) + " -1 0 0\n",
+                  File("unused.dll"), MapDevInfoFile());
+  {  // 100 stray bytes after the maps
+    std::string maps = Read(MapInfoFile());
+    WriteBytes(MapInfoFile(), maps + std::string(100, '\x5A'));
+  }
+  CMapStore store;
+  store.Load(Program());
+  ASSERT_EQ(store.Maps().size(), 3u);
+  EXPECT_EQ(FieldText(store.Maps()[0].szPicture), "/maps/site.jpg");
+  EXPECT_EQ(FieldText(store.Maps()[1].szName).size(), 1024u) << "read to the field's end, not past it";
+  EXPECT_EQ(FieldText(store.Maps()[1].szName), full);
+  EXPECT_EQ(FieldText(store.Maps()[1].szPicture), ff);
+  EXPECT_EQ(FieldText(store.Maps()[1].szParent), "Site");
+  EXPECT_EQ(store.Maps()[2].nType, 7);
+  EXPECT_EQ(store.SubMapsOf("Site").size(), 1u);
+  ASSERT_EQ(store.Points().size(), 2u);
+  EXPECT_EQ(FieldText(store.Points()[0].szDevName), std::string(256, 'D'));
+  EXPECT_EQ(store.Points()[0].nAlarm, 5);
+  EXPECT_EQ(store.PointsOn(ff).size(), 1u);
+  EXPECT_EQ(log.Count("partial record"), 1);
+  EXPECT_EQ(log.Count("without a name"), 1);
+  EXPECT_EQ(log.Count("second map named \"Site\""), 1);
+  EXPECT_EQ(log.Count("without a map or device name"), 2);
+
+  // What loads is saved again whole, fields without zeros as they were.
+  store.Save(Program());
+  CMapStore again;
+  again.Load(Program());
+  EXPECT_EQ(Read(MapInfoFile()).size(), 3 * kMapInfoSize);
+  EXPECT_EQ(FieldText(again.Maps()[1].szName), full);
+}
+
+// Files of any size, missing files, a folder where a file should be.
+TEST_F(MapRecordsTest, OddFilesGiveTheirWholeRecordsOrNone) {
+  const struct {
+    const char* name;
+    size_t mapBytes;
+    size_t pointBytes;
+    size_t maps;
+    size_t points;
+  } cases[] = {
+      {"empty files", 0, 0, 0, 0},
+      {"one byte short of a record", kMapInfoSize - 1, kMapDevInfoSize - 1, 0, 0},
+      {"two maps and 100 bytes", 2 * kMapInfoSize + 100, 3 * kMapDevInfoSize + 1, 2, 3},
+      {"a record and a byte", kMapInfoSize + 1, kMapDevInfoSize + 1291, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Records of 'A' bytes: every text a full field without its zero.
+    WriteBytes(MapInfoFile(), std::string(c.mapBytes, 'A'));
+    WriteBytes(MapDevInfoFile(), std::string(c.pointBytes, 'A'));
+    CMapStore store;
+    store.Load(Program());
+    // All maps of 'A' have one name: the first stays, the others are second ones.
+    EXPECT_EQ(store.Maps().size(), std::min<size_t>(c.maps, 1));
+    EXPECT_EQ(store.Points().size(), c.points);
+  }
+  std::filesystem::remove(MapInfoFile());
+  std::filesystem::remove(MapDevInfoFile());
+  std::filesystem::create_directory(MapInfoFile());
+  CMapStore store;
+  store.Load(Program());
+  EXPECT_TRUE(store.Maps().empty());
+  EXPECT_TRUE(store.Points().empty());
+}
+
+// Without a "MapData" folder nothing is written (the folder is not made),
+// and the next start shows no maps.
+TEST_F(MapRecordsTest, WithoutTheFolderNothingIsWrittenAndNothingLoads) {
+  std::filesystem::remove_all(File("MapData"));
+  CMapStore store;
+  ASSERT_TRUE(store.AddMap("Site", "/maps/site.jpg", 0, "", POINT{}));
+  ASSERT_TRUE(store.PlacePoint("Site", "Gate", POINT{1, 2}));
+  store.Save(Program());
+  EXPECT_FALSE(std::filesystem::exists(File("MapData")));
+  CMapStore next;
+  next.Load(Program());
+  EXPECT_TRUE(next.Maps().empty());
+  EXPECT_TRUE(next.Points().empty());
+}
+
+// A save replaces the files whole: no temporary is left beside them, and a
+// shorter list leaves no old records at the end.
+TEST_F(MapRecordsTest, ASaveReplacesTheWholeFiles) {
+  CMapStore store;
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(store.AddMap("Map " + std::to_string(i), "/m.jpg", 0, "", POINT{}));
+  store.Save(Program());
+  EXPECT_EQ(Read(MapInfoFile()).size(), 5 * kMapInfoSize);
+  ASSERT_TRUE(store.DeleteMap("Map 3", nullptr));
+  store.Save(Program());
+  EXPECT_EQ(Read(MapInfoFile()).size(), 4 * kMapInfoSize);
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(File("MapData"))) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 5) << "three icons and the two files";
+}
+
+}  // namespace
