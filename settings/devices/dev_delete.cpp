@@ -1,5 +1,6 @@
 #include "settings/devices/dev_delete.h"
 
+#include <list>
 #include <vector>
 
 #include "core/app_data.h"
@@ -43,7 +44,6 @@ void EndStream(DevInfo& dev, int number, DevRemoval kind, const DevRemovalHost& 
 }
 
 void CleanUp(DevInfo& dev, DevRemoval kind, const DevRemovalHost& host) {
-  if (host.unbindDevice) host.unbindDevice(dev.DevId);
   if (dev.bWatched != 0 && host.stopWatch) host.stopWatch(dev, kind == DevRemoval::kDelete ? 0 : 1);
   EndStream(dev, 1, kind, host);
   EndStream(dev, 2, kind, host);
@@ -69,17 +69,29 @@ void CleanUp(DevInfo& dev, DevRemoval kind, const DevRemovalHost& host) {
 long RelayChannelOf(const DevInfo& dev) { return dev.DevType == kDevFormDvs ? LastCharNumber(dev.DevName) : 0; }
 
 int RemoveDeviceRecords(const DevRecordMatch& match, DevRemoval kind, const DevRemovalHost& host, bool every) {
-  std::vector<DevInfo> removed;
+  // Which records go. Only this (the UI) thread adds or erases records, so the
+  // positions stay valid until they are erased below.
+  std::vector<std::list<DevInfo>::iterator> going;
   {
     CsLock lock(&g_csAppData);
-    while (true) {
-      auto it = g_lstDevInfo.begin();
-      while (it != g_lstDevInfo.end() && !match(*it)) ++it;
-      if (it == g_lstDevInfo.end()) break;
-      const bool again = every || it->DevType == kDevFormDvs || it->DevType == kDevFormNvr;
+    for (auto it = g_lstDevInfo.begin(); it != g_lstDevInfo.end(); ++it) {
+      if (!match(*it)) continue;
+      going.push_back(it);
+      if (!every && it->DevType != kDevFormDvs && it->DevType != kDevFormNvr) break;
+    }
+  }
+  // The TV wall finds a monitor's camera through the list: it lets the
+  // records go while they are still there.
+  if (host.unbindDevice) {
+    for (auto it : going) host.unbindDevice(it->DevId);
+  }
+  std::vector<DevInfo> removed;
+  removed.reserve(going.size());
+  {
+    CsLock lock(&g_csAppData);
+    for (auto it : going) {
       removed.push_back(std::move(*it));
       g_lstDevInfo.erase(it);
-      if (!again) break;
     }
   }
   for (DevInfo& dev : removed) CleanUp(dev, kind, host);

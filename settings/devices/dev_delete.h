@@ -15,9 +15,9 @@
 // before g_csAppData. The recording thread walks the list under the lock, so
 // a record taken out is never recorded again.
 //
-// The clean-up of each record, in this order:
-//  0. the TV wall's monitor that shows it forgets it (host.unbindDevice, by
-//     DevId);
+// Before the records leave the list, the TV wall's monitor that shows one
+// forgets it (host.unbindDevice, by DevId, once per record: the wall finds
+// its cameras in the list). Then the clean-up of each record, in this order:
 //  1. when watched, the panes that show it stop (host.stopWatch, flag 0 for a
 //     delete, 1 for a modify);
 //  2. of each stream object (main, then sub): a recording stops, its file is

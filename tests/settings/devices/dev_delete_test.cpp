@@ -60,7 +60,10 @@ class DevDeleteTest : public testing::Test {
       calls_.push_back(std::move(call));
       lockFree_ = lockFree_ && ListLockIsFree();
     };
-    host_.unbindDevice = [note](const char* id) { note(std::string("wall ") + id); };
+    host_.unbindDevice = [this, note](const char* id) {
+      note(std::string("wall ") + id);
+      listedWhenUnbound_ = listedWhenUnbound_ && IsListed(id);
+    };
     host_.stopWatch = [note](DevInfo& dev, int flag) { note("watch " + std::to_string(flag) + " " + dev.DevName); };
     host_.recordingEnded = [note](const DevInfo& dev) { note(std::string("recorded ") + dev.DevName); };
     host_.removeFromMaintenance = [note](const char* ip) { note(std::string("maint ") + ip); };
@@ -76,9 +79,16 @@ class DevDeleteTest : public testing::Test {
     return names;
   }
 
+  static bool IsListed(const char* id) {
+    for (const DevInfo& dev : g_lstDevInfo)
+      if (FixedTextView(dev.DevId) == id) return true;
+    return false;
+  }
+
   DevRemovalHost host_;
   std::vector<std::string> calls_;
   bool lockFree_ = true;
+  bool listedWhenUnbound_ = true;
 };
 
 }  // namespace
@@ -144,9 +154,11 @@ TEST_F(DevDeleteTest, EachRecordIsCleanedUpInOrderWithoutTheListLock) {
                   Record("N1", "Channel-1", 4, "10.0.0.4")};
   g_lstDevInfo.back().bWatched = 1;
   EXPECT_EQ(RemoveDeviceRecords(ById("N1"), DevRemoval::kDelete, host_), 2);
-  EXPECT_EQ(calls_, (std::vector<std::string>{"wall N1", "maint 10.0.0.4", "map Yard NVR", "wall N1",
+  // The TV wall lets each record go while it is still listed; then each record in turn.
+  EXPECT_EQ(calls_, (std::vector<std::string>{"wall N1", "wall N1", "maint 10.0.0.4", "map Yard NVR",
                                               "watch 0 Channel-1", "maint 10.0.0.4", "map Channel-1"}));
   EXPECT_TRUE(lockFree_) << "a clean-up ran under g_csAppData";
+  EXPECT_TRUE(listedWhenUnbound_) << "the TV wall was asked after the record left the list";
 
   // A change: its panes wait for the device (flag 1).
   calls_.clear();

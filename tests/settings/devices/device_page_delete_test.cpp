@@ -95,7 +95,8 @@ TEST_F(DevicePageDeleteTest, AVideoServersFiveRecordsGoInOneRemove) {
   // Each record: the TV wall, the maintenance list and the map forget it.
   ASSERT_EQ(host_.calls.size(), 15u);
   EXPECT_EQ(host_.calls[0], "wall Server");
-  EXPECT_EQ(host_.calls[1], "maint 10.0.0.6");
+  EXPECT_EQ(host_.calls[4], "wall Server");
+  EXPECT_EQ(host_.calls[5], "maint 10.0.0.6");
   EXPECT_EQ(host_.calls[14], "map Server-Stream5");
 }
 
