@@ -29,6 +29,7 @@
 #include "pelk/pelk_testing.h"
 #include "quick_timings.h"
 #include "rtsp_test_server.h"
+#include "settings/devices/dev_add.h"
 #include "tessaly/tessaly_ctrl.h"
 #include "tests/shell/dev_records.h"
 #include "tests/shell/device_page_window.h"
@@ -278,5 +279,62 @@ TEST_F(DevicePageDeleteRoadTest, ACameraGivenANewAddressAndPasswordComesOnlineAn
   dlg.m_pPageDlg->OnBnClickedVideo();
   EXPECT_TRUE(WaitFor(plays, 60000));
   EXPECT_STREQ(pane->WatchedDev().IPAddr, "localhost");
+  Exit();
+}
+
+// A camera whose RTSP server stopped answering mid-stream (its connection
+// open, nothing coming) is removed at once, twice in quick succession: no
+// hang, and nothing of it is left.
+TEST_F(DevicePageDeleteRoadTest, ACameraWhoseStreamStalledIsRemovedTwiceInQuickSuccession) {
+  RtspTestServer rtsp;
+  ASSERT_TRUE(rtsp.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py"));
+  std::filesystem::create_directories(folder_.File("drives/D"));
+  RecSchemeInfo* plan = NewScheme("Plan", 1, TimeOfDay::FromHms(0, 0, 0), TimeOfDay::FromHms(23, 59, 59));
+  plan->RecStreamType = 1;
+  plan->PreRecTime = 0;
+  plan->lstDev.push_back(Dev("Yard", "Yard", 1, "Default"));
+  g_lstRecSchemeInfo.push_back(plan);
+  CVistarelDlg& dlg = Open();
+  ASSERT_TRUE(WaitFor([&] { return dlg.m_pRecSchemeManager != nullptr; }));
+  const long objectsBefore = LiveStreamObjects();
+  // A camera of the RTSP test server alone (nothing answers the messaging control's port).
+  DevInfo yard = Dev("Yard", "Yard", 1, "Default");
+  CopyFixedText(yard.IPAddr, "127.0.0.1");
+  yard.VideoPort = rtsp.Port();
+  yard.PtzPort = 1;
+  yard.RtpOverRtsp = 1;
+  DevAddServices services;
+  services.controls.streva = dlg.GetDevControls().streva;
+  AddDeviceChannel(yard, ChannelSteps{}, services);
+  dlg.RefreshDevList();
+  dlg.m_pPageDlg->OnBnClickedVideo();
+  ASSERT_EQ(dlg.m_pVideoManagerDlg->AddWatch(0, Record("Yard"), TRUE, FALSE, 0, 0, FALSE, FALSE), 0);
+  CVideoWnd* pane = dlg.m_pVideoManagerDlg->Pane(0);
+  ASSERT_TRUE(WaitFor([&] {
+    const CRtspEvents* events = pane->RenderingStream();
+    return events != nullptr && events->HasMediaParam() && Record("Yard")->bRecording != 0 && !RecordFiles().empty();
+  }, 60000));
+
+  rtsp.Pause();
+  WaitFor([] { return false; }, 1500);  // the pull waits for data that does not come
+  CSettingDevInfoDlg* page = ShowDevicePage(dlg);
+  page->DisplayDevInfo(Record("Yard"));
+  Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_DEL);
+  EXPECT_EQ(PageMessage(page), "Remove device success!");
+  QTest::mouseClick(page->GetDlgItem(CSettingDevInfoDlg::IDC_BTN_DEV_DEL), Qt::LeftButton);
+  EXPECT_EQ(PageMessage(page), "The device to be removed does not exist!");
+
+  EXPECT_EQ(Record("Yard"), nullptr);
+  EXPECT_FALSE(pane->IsWatching());
+  EXPECT_TRUE(WaitFor([&] {
+    QCoreApplication::processEvents();
+    return LiveStreamObjects() == objectsBefore && StreamThreadCount() == 0;
+  }, 30000)) << LiveStreamObjects() - objectsBefore << " stream objects, " << StreamThreadCount() << " stream threads";
+  for (const std::string& file : RecordFiles()) {
+    std::string bytes;
+    ASSERT_TRUE(fileapi::ReadWhole(file, bytes));
+    EXPECT_NE(bytes.find("idx1"), std::string::npos) << file << " was not closed";
+  }
+  rtsp.Resume();
   Exit();
 }
