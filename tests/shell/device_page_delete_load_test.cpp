@@ -4,8 +4,6 @@
 // and after every round nothing of the cameras is left.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <filesystem>
 #include <string>
 
@@ -29,33 +27,7 @@ constexpr int kCameras = 10;
 
 std::string CameraName(int i) { return "Cam" + std::to_string(i); }
 
-// Threads of this process with the given name.
-int ThreadsNamed(const char* name) {
-  int count = 0;
-  for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    QFile comm("/proc/self/task/" + task + "/comm");
-    if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name) ++count;
-  }
-  return count;
-}
-
-class DevicePageDeleteLoadTest : public DevicePageWindowTest {
- protected:
-  DevInfo* Record(const std::string& name) {
-    for (DevInfo& dev : g_lstDevInfo)
-      if (FixedTextView(dev.DevName) == name) return &dev;
-    return nullptr;
-  }
-  std::vector<std::string> RecordFiles() {
-    std::vector<std::string> files;
-    const std::string root = folder_.File("drives/D/Record");
-    if (!std::filesystem::exists(root)) return files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-      if (entry.path().extension() == ".avi") files.push_back(entry.path().string());
-    }
-    return files;
-  }
-};
+using DevicePageDeleteLoadTest = DevicePageWindowTest;
 
 }  // namespace
 
@@ -130,10 +102,6 @@ TEST_F(DevicePageDeleteLoadTest, AHundredCamerasRemovedWhilePlayingAndRecording)
   // Every recording was ended: each file is closed.
   const std::vector<std::string> files = RecordFiles();
   EXPECT_EQ(files.size(), static_cast<size_t>(kRounds * kCameras));
-  for (const std::string& file : files) {
-    std::string bytes;
-    ASSERT_TRUE(fileapi::ReadWhole(file, bytes));
-    EXPECT_NE(bytes.find("idx1"), std::string::npos) << file << " was not closed";
-  }
+  EXPECT_TRUE(UnclosedRecordFiles().empty()) << UnclosedRecordFiles().size() << " files were not closed";
   Exit();
 }

@@ -66,26 +66,23 @@ class RelayWatcher {
 
 class DevicePageDeleteRoadTest : public DevicePageWindowTest {
  protected:
+  // A camera at 127.0.0.1 with its stream at `rtspPort` and its messaging at `ptzPort`.
+  static DevInfo Camera(const char* name, int rtspPort, int ptzPort, const char* password = "") {
+    DevInfo camera = Dev(name, name, 1, "Default");
+    CopyFixedText(camera.IPAddr, "127.0.0.1");
+    camera.VideoPort = rtspPort;
+    camera.PtzPort = ptzPort;
+    camera.RtpOverRtsp = 1;
+    CopyFixedText(camera.LoginName, "admin");
+    CopyFixedText(camera.LoginPsw, password);
+    return camera;
+  }
   void TearDown() override {
     Pelk_StopTS();
     g_szCurUser[0] = '\0';
     g_szCurPassword[0] = '\0';
     GimbroTimingsForNewLinks() = GimbroTimings();
     DevicePageWindowTest::TearDown();
-  }
-  DevInfo* Record(const char* name) {
-    for (DevInfo& dev : g_lstDevInfo)
-      if (FixedTextView(dev.DevName) == name) return &dev;
-    return nullptr;
-  }
-  std::vector<std::string> RecordFiles() {
-    std::vector<std::string> files;
-    const std::string root = folder_.File("drives/D/Record");
-    if (!std::filesystem::exists(root)) return files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-      if (entry.path().extension() == ".avi") files.push_back(entry.path().string());
-    }
-    return files;
   }
 };
 
@@ -103,13 +100,7 @@ TEST_F(DevicePageDeleteRoadTest, ACameraInUseEverywhereLeavesNoTraceOfIt) {
 
   // The camera and the decoder; a scheme that records the camera all day on
   // "D:\"; the camera on a map; the user a relay peer logs in as.
-  DevInfo porch = Dev("Porch", "Porch", 1, "Default");
-  CopyFixedText(porch.IPAddr, "127.0.0.1");
-  porch.VideoPort = rtsp.Port();
-  porch.PtzPort = camera.Port();
-  porch.RtpOverRtsp = 1;
-  CopyFixedText(porch.LoginName, "admin");
-  CopyFixedText(porch.LoginPsw, "pw");
+  const DevInfo porch = Camera("Porch", rtsp.Port(), camera.Port(), "pw");
   DevInfo decoder = Dev("Wall decoder", "Wall decoder", 2, "Default");
   CopyFixedText(decoder.IPAddr, "127.0.0.1");
   decoder.PtzPort = decoderPeer.Port();
@@ -192,10 +183,8 @@ TEST_F(DevicePageDeleteRoadTest, ACameraInUseEverywhereLeavesNoTraceOfIt) {
   // The recording ended: its file is closed and plays.
   const std::vector<std::string> files = RecordFiles();
   ASSERT_FALSE(files.empty());
+  EXPECT_TRUE(UnclosedRecordFiles().empty()) << UnclosedRecordFiles().front();
   for (const std::string& file : files) {
-    std::string bytes;
-    ASSERT_TRUE(fileapi::ReadWhole(file, bytes));
-    EXPECT_NE(bytes.find("idx1"), std::string::npos) << file << " was not closed";
     const ProbeResult probe = Ffprobe(file);
     EXPECT_TRUE(probe.ok) << file;
     EXPECT_GT(probe.videoFrames, 0) << file;
@@ -234,14 +223,7 @@ TEST_F(DevicePageDeleteRoadTest, ACameraGivenANewAddressAndPasswordComesOnlineAn
   FakeOnvifCamera after(0, QStringList{"--password", "new-pw"} + streams);
   ASSERT_TRUE(before.Ready());
   ASSERT_TRUE(after.Ready());
-  DevInfo gate = Dev("Gate", "Gate", 1, "Default");
-  CopyFixedText(gate.IPAddr, "127.0.0.1");
-  gate.VideoPort = rtsp.Port();
-  gate.PtzPort = before.Port();
-  gate.RtpOverRtsp = 1;
-  CopyFixedText(gate.LoginName, "admin");
-  CopyFixedText(gate.LoginPsw, "pw");
-  g_lstDevInfo = {gate};
+  g_lstDevInfo = {Camera("Gate", rtsp.Port(), before.Port(), "pw")};
 
   CVistarelDlg& dlg = Open();
   ASSERT_TRUE(WaitFor([&] { return dlg.m_pRecSchemeManager != nullptr; }));
@@ -298,14 +280,9 @@ TEST_F(DevicePageDeleteRoadTest, ACameraWhoseStreamStalledIsRemovedTwiceInQuickS
   ASSERT_TRUE(WaitFor([&] { return dlg.m_pRecSchemeManager != nullptr; }));
   const long objectsBefore = LiveStreamObjects();
   // A camera of the RTSP test server alone (nothing answers the messaging control's port).
-  DevInfo yard = Dev("Yard", "Yard", 1, "Default");
-  CopyFixedText(yard.IPAddr, "127.0.0.1");
-  yard.VideoPort = rtsp.Port();
-  yard.PtzPort = 1;
-  yard.RtpOverRtsp = 1;
   DevAddServices services;
   services.controls.streva = dlg.GetDevControls().streva;
-  AddDeviceChannel(yard, ChannelSteps{}, services);
+  AddDeviceChannel(Camera("Yard", rtsp.Port(), 1), ChannelSteps{}, services);
   dlg.RefreshDevList();
   dlg.m_pPageDlg->OnBnClickedVideo();
   ASSERT_EQ(dlg.m_pVideoManagerDlg->AddWatch(0, Record("Yard"), TRUE, FALSE, 0, 0, FALSE, FALSE), 0);
@@ -330,11 +307,8 @@ TEST_F(DevicePageDeleteRoadTest, ACameraWhoseStreamStalledIsRemovedTwiceInQuickS
     QCoreApplication::processEvents();
     return LiveStreamObjects() == objectsBefore && StreamThreadCount() == 0;
   }, 30000)) << LiveStreamObjects() - objectsBefore << " stream objects, " << StreamThreadCount() << " stream threads";
-  for (const std::string& file : RecordFiles()) {
-    std::string bytes;
-    ASSERT_TRUE(fileapi::ReadWhole(file, bytes));
-    EXPECT_NE(bytes.find("idx1"), std::string::npos) << file << " was not closed";
-  }
+  EXPECT_FALSE(RecordFiles().empty());
+  EXPECT_TRUE(UnclosedRecordFiles().empty()) << UnclosedRecordFiles().front();
   rtsp.Resume();
   Exit();
 }

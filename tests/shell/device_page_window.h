@@ -6,9 +6,12 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/dev_info_store.h"
+#include "core/fixed_text.h"
 #include "core/res_msg_dlg.h"
 #include "platform/file_api.h"
 #include "platform/window_text.h"
@@ -66,5 +69,30 @@ class DevicePageWindowTest : public MainWindowTest {
     std::string text;
     fileapi::ReadWhole(folder_.File(std::string("Config/") + name), text);
     return text;
+  }
+  // The record of that DevName in the device list, or null.
+  static DevInfo* Record(const std::string& name) {
+    for (DevInfo& dev : g_lstDevInfo)
+      if (FixedTextView(dev.DevName) == name) return &dev;
+    return nullptr;
+  }
+  // The record files under "D:\Record" of the program's drives.
+  std::vector<std::string> RecordFiles() const {
+    std::vector<std::string> files;
+    const std::string root = folder_.File("drives/D/Record");
+    if (!std::filesystem::exists(root)) return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      if (entry.path().extension() == ".avi") files.push_back(entry.path().string());
+    }
+    return files;
+  }
+  // The record files whose recording never ended: a file is closed with its index ("idx1").
+  std::vector<std::string> UnclosedRecordFiles() const {
+    std::vector<std::string> open;
+    for (const std::string& file : RecordFiles()) {
+      std::string bytes;
+      if (!fileapi::ReadWhole(file, bytes) || bytes.find("idx1") == std::string::npos) open.push_back(file);
+    }
+    return open;
   }
 };

@@ -7,18 +7,11 @@
 #include "core/fixed_text.h"
 #include "device_page_fixture.h"
 #include "pelk/pelk_testing.h"
-#include "settings/devices/vss_info_save.h"
 
 namespace {
 
 const std::string kRemoved = "Remove device success!";
 const std::string kMissing = "The device to be removed does not exist!";
-
-std::string Names() {
-  std::string out;
-  for (const DevInfo& dev : g_lstDevInfo) out += (out.empty() ? "" : " ") + FixedText(dev.DevName);
-  return out;
-}
 
 class DevicePageDeleteTest : public DevicePageTest {
  protected:
@@ -26,20 +19,6 @@ class DevicePageDeleteTest : public DevicePageTest {
     HideMessage();
     Click(CSettingDevInfoDlg::IDC_BTN_DEV_DEL);
     return Message();
-  }
-  // A device added on the page, as a person adds it.
-  void AddDevice(int type, const char* name, const char* address) {
-    page_->ClearDevInfo();
-    Choose(CSettingDevInfoDlg::IDC_DEV_TYPE, type);
-    FillCamera(name, address);
-    ASSERT_EQ(Add(), "Add device success!") << name;
-  }
-  // The tree's item of the device's first record chosen.
-  void Show(const char* devName) {
-    for (const DevInfo& dev : g_lstDevInfo) {
-      if (FixedTextView(dev.DevName) == devName) return page_->DisplayDevInfo(&dev);
-    }
-    FAIL() << devName;
   }
 };
 
@@ -122,24 +101,13 @@ TEST_F(DevicePageDeleteTest, ADecoderTheTvWallUsesIsNeitherRemovedNorChanged) {
 }
 
 TEST_F(DevicePageDeleteTest, ARelayServerGoesWithItsLoginItsPanesAndItsLine) {
-  Vemo2Node server;
-  server.nLoginHandle = 77;
-  CopyFixedText(server.DevName, "Vemo B");
-  CopyFixedText(server.IPAddr, "10.0.0.20");
-  server.nPort = 8899;
-  CopyFixedText(server.LoginName, "admin");
-  CopyFixedText(server.Password, "0123456789ABCDEF0123456789ABCDEF");
+  ListTwoRelayServers();
+  Vemo2Node& server = g_lstVssInfo.front();
   server.bHasDeviceList = true;
   RelayDeviceEntry entry;
   CopyFixedText(entry.IPAddr, "192.168.1.64");
   CopyFixedText(entry.MACAddr, "00-11-22-33-44-55");
   server.lstRelayDevice.emplace_back(entry);
-  Vemo2Node other = server;
-  CopyFixedText(other.DevName, "Vemo C");
-  other.nPort = 8900;
-  other.lstRelayDevice.clear();
-  g_lstVssInfo = {server, other};
-  ASSERT_TRUE(SaveVssInfo(g_lstVssInfo));
 
   page_->DisplayVssInfo("Vemo B");
   PelkTestReset();

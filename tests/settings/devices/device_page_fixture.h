@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "common/wait_for.h"
 #include "core/dev_info_store.h"
+#include "core/fixed_text.h"
 #include "core/res_msg_dlg.h"
 #include "live/streams/gimbro_events.h"
 #include "live/streams/rtsp_events.h"
@@ -20,6 +22,7 @@
 #include "relay/login/vss_info_file.h"
 #include "settings/devices/device_page_host.h"
 #include "settings/devices/setting_dev_info_dlg.h"
+#include "settings/devices/vss_info_save.h"
 #include "settings/settings_test_env.h"
 #include "streva/streva_ctrl.h"
 
@@ -135,6 +138,57 @@ class DevicePageTest : public SettingsTest {
     HideMessage();
     Click(CSettingDevInfoDlg::IDC_BTN_DEV_ADD);
     return Message();
+  }
+  // Clicks a button and waits until what it started (a relay login, a cloud
+  // request) has its outcome: the message it ends with.
+  std::string ClickAndWait(int id) {
+    HideMessage();
+    Click(id);
+    EXPECT_TRUE(WaitFor([&] { return !page_->IsBusy(); }, 90000));
+    QCoreApplication::processEvents();
+    return Message();
+  }
+  // A device of that type added on the page as a person adds it.
+  void AddDevice(int type, const char* name, const char* address) {
+    page_->ClearDevInfo();
+    Choose(CSettingDevInfoDlg::IDC_DEV_TYPE, type);
+    FillCamera(name, address);
+    ASSERT_EQ(Add(), "Add device success!") << name;
+  }
+  // Two relay servers logged in, "Vemo B" on port 8899 and "Vemo C" on 8900
+  // (10.0.0.20), in g_lstVssInfo and in "VssInfo.xml".
+  static void ListTwoRelayServers() {
+    Vemo2Node server;
+    server.nLoginHandle = 77;
+    CopyFixedText(server.DevName, "Vemo B");
+    CopyFixedText(server.IPAddr, "10.0.0.20");
+    server.nPort = 8899;
+    CopyFixedText(server.LoginName, "admin");
+    CopyFixedText(server.Password, "0123456789ABCDEF0123456789ABCDEF");
+    Vemo2Node other = server;
+    other.nLoginHandle = 78;
+    CopyFixedText(other.DevName, "Vemo C");
+    other.nPort = 8900;
+    g_lstVssInfo = {server, other};
+    ASSERT_TRUE(SaveVssInfo(g_lstVssInfo));
+  }
+  // The DevNames of the device list, in list order, separated by blanks.
+  static std::string Names() {
+    std::string out;
+    for (const DevInfo& dev : g_lstDevInfo) out += (out.empty() ? "" : " ") + FixedText(dev.DevName);
+    return out;
+  }
+  // The record of that DevName, or null.
+  static DevInfo* Named(const char* devName) {
+    for (DevInfo& dev : g_lstDevInfo)
+      if (FixedTextView(dev.DevName) == devName) return &dev;
+    return nullptr;
+  }
+  // The device chosen in the tree: the form shows its record.
+  void Show(const char* devName) {
+    const DevInfo* dev = Named(devName);
+    ASSERT_NE(dev, nullptr) << devName;
+    page_->DisplayDevInfo(dev);
   }
 
   QWidget parent_;

@@ -10,19 +10,12 @@
 #include "device_page_fixture.h"
 #include "pelk/pelk_testing.h"
 #include "relay/udp/udp_login_testing.h"
-#include "settings/devices/vss_info_save.h"
 
 namespace {
 
 const std::string kModified = "Modify device information success!";
 const std::string kExists = "The device already exist!";
 const std::string kIncomplete = "Incomplete device config information!";
-
-std::string Names() {
-  std::string out;
-  for (const DevInfo& dev : g_lstDevInfo) out += (out.empty() ? "" : " ") + FixedText(dev.DevName);
-  return out;
-}
 
 class DevicePageModifyTest : public DevicePageTest {
  protected:
@@ -35,33 +28,10 @@ class DevicePageModifyTest : public DevicePageTest {
     Click(CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY);
     return Message();
   }
-  std::string ModifyAndWait() {
-    HideMessage();
-    Click(CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY);
-    EXPECT_TRUE(WaitFor([&] { return !page_->IsBusy(); }, 90000));
-    QCoreApplication::processEvents();
-    return Message();
-  }
-  void AddDevice(int type, const char* name, const char* address) {
-    page_->ClearDevInfo();
-    Choose(CSettingDevInfoDlg::IDC_DEV_TYPE, type);
-    FillCamera(name, address);
-    ASSERT_EQ(Add(), "Add device success!") << name;
-  }
-  // Chooses the device in the tree: its first record shown, the password typed again.
-  void Show(const char* devName) {
-    for (const DevInfo& dev : g_lstDevInfo) {
-      if (FixedTextView(dev.DevName) != devName) continue;
-      page_->DisplayDevInfo(&dev);
-      Type(CSettingDevInfoDlg::IDC_PASSWORD, "pw");
-      return;
-    }
-    FAIL() << devName;
-  }
-  const DevInfo* Find(const char* devName) const {
-    for (const DevInfo& dev : g_lstDevInfo)
-      if (FixedTextView(dev.DevName) == devName) return &dev;
-    return nullptr;
+  // Chooses the device in the tree and types its password again.
+  void ShowToChange(const char* devName) {
+    Show(devName);
+    Type(CSettingDevInfoDlg::IDC_PASSWORD, "pw");
   }
 };
 
@@ -70,8 +40,8 @@ class DevicePageModifyTest : public DevicePageTest {
 TEST_F(DevicePageModifyTest, ACameraTakesTheFormsValuesWithNewRecordsAndRegistration) {
   AddDevice(CSettingDevInfoDlg::kTypeIpc, "Gate", "10.0.0.5");
   AddDevice(CSettingDevInfoDlg::kTypeIpc, "Dock", "10.0.0.8");
-  const DevInfo before = *Find("Gate");
-  Show("Gate");
+  const DevInfo before = *Named("Gate");
+  ShowToChange("Gate");
   PelkTestReset();
   host_.calls.clear();
   const int refreshed = host_.refreshed;
@@ -80,7 +50,7 @@ TEST_F(DevicePageModifyTest, ACameraTakesTheFormsValuesWithNewRecordsAndRegistra
   Type(CSettingDevInfoDlg::IDC_DEV_NAME, "Front gate");
   EXPECT_EQ(Modify(), kModified);
   EXPECT_EQ(Names(), "Dock Front gate");
-  const DevInfo* gate = Find("Front gate");
+  const DevInfo* gate = Named("Front gate");
   ASSERT_NE(gate, nullptr);
   EXPECT_STREQ(gate->DevId, "Front gate");
   EXPECT_STREQ(gate->IPAddr, "10.0.0.5");
@@ -102,7 +72,7 @@ TEST_F(DevicePageModifyTest, ACameraTakesTheFormsValuesWithNewRecordsAndRegistra
   Type(CSettingDevInfoDlg::IDC_ADDRESS, "10.0.0.15");
   Type(CSettingDevInfoDlg::IDC_PASSWORD, "new-pw");
   EXPECT_EQ(Modify(), kModified);
-  gate = Find("Front gate");
+  gate = Named("Front gate");
   ASSERT_NE(gate, nullptr);
   EXPECT_STREQ(gate->IPAddr, "10.0.0.15");
   EXPECT_STREQ(gate->LoginPsw, "new-pw");
@@ -113,7 +83,7 @@ TEST_F(DevicePageModifyTest, AVideoServerKeepsItsAddressAndADecoderComesBackAsAC
   AddDevice(CSettingDevInfoDlg::kTypeDvs, "Server", "10.0.0.6");
   AddDevice(CSettingDevInfoDlg::kTypeDecoder, "Door", "10.0.0.7");
   // Its own five records share its address: they are no other device.
-  Show("Server-Stream2");
+  ShowToChange("Server-Stream2");
   Type(CSettingDevInfoDlg::IDC_LOGIN_NAME, "operator");
   EXPECT_EQ(Modify(), kModified);
   EXPECT_EQ(Names(), "Door Server-Stream1 Server-Stream2 Server-Stream3 Server-Stream4 Server-Stream5");
@@ -124,9 +94,9 @@ TEST_F(DevicePageModifyTest, AVideoServerKeepsItsAddressAndADecoderComesBackAsAC
   }
 
   // A decoder is made again as a camera is: with its stream objects.
-  Show("Door");
+  ShowToChange("Door");
   EXPECT_EQ(Modify(), kModified);
-  const DevInfo* door = g_lstDevInfo.front().DevType == 2 ? &g_lstDevInfo.front() : Find("Door");
+  const DevInfo* door = Named("Door");
   ASSERT_NE(door, nullptr);
   EXPECT_NE(door->pRtspEvent1, nullptr);
   EXPECT_NE(door->pRtspEvent2, nullptr);
@@ -154,7 +124,7 @@ TEST_F(DevicePageModifyTest, EveryRefusalLeavesTheDeviceAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Show("Gate");
+    ShowToChange("Gate");
     c.fill(*this);
     EXPECT_EQ(Modify(), c.message);
     EXPECT_EQ(Names(), "Gate Dock");
@@ -162,7 +132,7 @@ TEST_F(DevicePageModifyTest, EveryRefusalLeavesTheDeviceAsItWas) {
   }
 
   // A device removed meanwhile: nothing to change.
-  Show("Gate");
+  ShowToChange("Gate");
   g_lstDevInfo.pop_front();
   EXPECT_EQ(Modify(), "The device to be modified is not exist!");
   EXPECT_EQ(Names(), "Dock");
@@ -179,35 +149,24 @@ TEST_F(DevicePageModifyTest, EveryRefusalLeavesTheDeviceAsItWas) {
 
 TEST_F(DevicePageModifyTest, AChangeOfTypeAsksFirst) {
   AddDevice(CSettingDevInfoDlg::kTypeIpc, "Gate", "10.0.0.5");
-  Show("Gate");
+  ShowToChange("Gate");
   Choose(CSettingDevInfoDlg::IDC_DEV_TYPE, CSettingDevInfoDlg::kTypeNvr);
   Type(CSettingDevInfoDlg::IDC_PASSWORD, "pw");
   answer_ = false;
   EXPECT_EQ(Modify(), "");
   EXPECT_EQ(questions_, std::vector<std::string>{"Ensure to modify device type?"});
-  ASSERT_NE(Find("Gate"), nullptr);
-  EXPECT_EQ(Find("Gate")->DevType, 1);
+  ASSERT_NE(Named("Gate"), nullptr);
+  EXPECT_EQ(Named("Gate")->DevType, 1);
 
   answer_ = true;
   EXPECT_EQ(Modify(), kModified);
-  ASSERT_NE(Find("Gate"), nullptr);
-  EXPECT_EQ(Find("Gate")->DevType, 4);
-  EXPECT_EQ(Find("Gate")->CfgPort, 555);
+  ASSERT_NE(Named("Gate"), nullptr);
+  EXPECT_EQ(Named("Gate")->DevType, 4);
+  EXPECT_EQ(Named("Gate")->CfgPort, 555);
 }
 
 TEST_F(DevicePageModifyTest, ARenamedRelayServerIsKeptInItsFileAtOnce) {
-  Vemo2Node server;
-  server.nLoginHandle = 77;
-  CopyFixedText(server.DevName, "Vemo B");
-  CopyFixedText(server.IPAddr, "10.0.0.20");
-  server.nPort = 8899;
-  CopyFixedText(server.LoginName, "admin");
-  CopyFixedText(server.Password, "0123456789ABCDEF0123456789ABCDEF");
-  Vemo2Node other = server;
-  CopyFixedText(other.DevName, "Vemo C");
-  other.nPort = 8900;
-  g_lstVssInfo = {server, other};
-  ASSERT_TRUE(SaveVssInfo(g_lstVssInfo));
+  ListTwoRelayServers();
   const std::string fileBefore = ReadConfig("VssInfo.xml");
 
   page_->DisplayVssInfo("Vemo B");
@@ -241,21 +200,21 @@ TEST_F(DevicePageModifyTest, ACloudDeviceIsReplacedOnlyOnceTheServiceGaveItAgain
   ASSERT_TRUE(WaitFor([&] { return !page_->IsBusy(); }, 90000));
   ASSERT_EQ(Names(), "Porch lan-2");
   const std::string fileBefore = ReadConfig("DevInfo.xml");
-  const LONG porchId = Find("Porch")->GimbroId;
+  const LONG porchId = Named("Porch")->GimbroId;
 
   // The service cannot be reached: the device stays as it was.
-  page_->DisplayDevInfo(Find("Porch"));
+  page_->DisplayDevInfo(Named("Porch"));
   Type(CSettingDevInfoDlg::IDC_LOGIN_NAME, "operator");
   Type(CSettingDevInfoDlg::IDC_PASSWORD, "op-pw");
   SetCloudDevicePortForTesting(ClosedPort());
-  EXPECT_EQ(ModifyAndWait(), "添加失败");
+  EXPECT_EQ(ClickAndWait(CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY), "添加失败");
   EXPECT_EQ(Names(), "Porch lan-2");
-  EXPECT_STREQ(Find("Porch")->LoginName, "viewer");
-  EXPECT_EQ(Find("Porch")->GimbroId, porchId);
+  EXPECT_STREQ(Named("Porch")->LoginName, "viewer");
+  EXPECT_EQ(Named("Porch")->GimbroId, porchId);
   EXPECT_TRUE(ReadConfig("DevInfo.xml") == fileBefore);
 
   // The service refuses the device: the same.
-  DevInfo refused = *Find("Porch");
+  DevInfo refused = *Named("Porch");
   CopyFixedText(refused.DevDomainName, "refused.127.0.0.1");
   CopyFixedText(refused.DevSN, "SN-R");
   CopyFixedText(refused.DevName, "Refused");
@@ -264,17 +223,17 @@ TEST_F(DevicePageModifyTest, ACloudDeviceIsReplacedOnlyOnceTheServiceGaveItAgain
   g_lstDevInfo.push_back(refused);
   SetCloudDevicePortForTesting(cloud.Port());
   Type(CSettingDevInfoDlg::IDC_ADDRESS, "refused.127.0.0.1");
-  EXPECT_EQ(ModifyAndWait(), "添加失败");
-  EXPECT_NE(Find("Refused"), nullptr);
+  EXPECT_EQ(ClickAndWait(CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY), "添加失败");
+  EXPECT_NE(Named("Refused"), nullptr);
   g_lstDevInfo.pop_back();
 
   // The answer comes: the old records go, the answer's come with the new login.
   Type(CSettingDevInfoDlg::IDC_ADDRESS, "lan.127.0.0.1");
   PelkTestReset();
-  EXPECT_EQ(ModifyAndWait(), "Add device success!");
+  EXPECT_EQ(ClickAndWait(CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY), "Add device success!");
   EXPECT_EQ(Names(), "Porch lan-2");
-  EXPECT_STREQ(Find("Porch")->LoginName, "operator");
-  EXPECT_NE(Find("Porch")->GimbroId, porchId);
+  EXPECT_STREQ(Named("Porch")->LoginName, "operator");
+  EXPECT_NE(Named("Porch")->GimbroId, porchId);
   EXPECT_EQ(PelkTestDeviceStates().size(), 1u) << "the camera's channel reported gone";
   EXPECT_NE(ReadConfig("DevInfo.xml").find("<LoginName>operator</LoginName>"), std::string::npos);
 
