@@ -195,10 +195,15 @@ TEST_F(DevicePageDeleteRoadTest, ACameraInUseEverywhereLeavesNoTraceOfIt) {
   saved.Load(folder_.Path());
   EXPECT_EQ(saved.FindPoint("Porch"), nullptr);
   EXPECT_NE(saved.FindMap("Site"), nullptr);
-  // The monitor shows it no more; the decoder stays bound.
+  // The monitor shows it no more; the decoder stays bound, and while it is,
+  // it can be neither removed nor changed.
   ASSERT_EQ(wall.Monitors().size(), 1u);
   EXPECT_EQ(wall.Monitors()[0].pDevice, nullptr);
   EXPECT_NE(wall.Monitors()[0].pDecoder, nullptr);
+  page->DisplayDevInfo(Record("Wall decoder"));
+  Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_DEL);
+  EXPECT_EQ(PageMessage(page), "The decoder is using, not allowed to modify or delete the device!");
+  EXPECT_NE(Record("Wall decoder"), nullptr);
   // The relay peer was told its channel is gone, and gets no more frames.
   EXPECT_TRUE(WaitFor([&] { return peer.Output().find("STATE " + key + " 0 0") != std::string::npos; }, 30000))
       << peer.Output();
