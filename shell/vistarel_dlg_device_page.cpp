@@ -21,6 +21,7 @@
 DevRemovalHost CVistarelDlg::RemovalHost() {
   DevRemovalHost host;
   host.unbindDevice = [this](const char* devId) { UnbindDevice(devId); };
+  host.listChanged = [this] { RefreshDevList(); };
   host.stopWatch = [this](DevInfo& dev, int flag) {
     OnStopWatch(&dev, flag);
     // The alarm linkage window's pane and the map's video pop-up show it too.

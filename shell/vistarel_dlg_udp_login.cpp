@@ -72,8 +72,7 @@ CLoginServerDevices& CVistarelDlg::LoginServerDevices() {
 int CVistarelDlg::RemoveCloudDevice(const char* devId) {
   if (devId == nullptr || *devId == '\0') return 0;
   const std::string id = devId;
-  const int removed = RemoveDeviceRecords([&id](const DevInfo& dev) { return id == dev.DevId; },
-                                          DevRemoval::kDelete, RemovalHost());
-  if (removed > 0) RefreshDevList();  // the trees' items point into the list
-  return removed;
+  // The removal rebuilds the trees, whose items point into the list.
+  return RemoveDeviceRecords([&id](const DevInfo& dev) { return id == dev.DevId; }, DevRemoval::kDelete,
+                             RemovalHost());
 }

@@ -94,6 +94,7 @@ int RemoveDeviceRecords(const DevRecordMatch& match, DevRemoval kind, const DevR
       g_lstDevInfo.erase(it);
     }
   }
+  if (!removed.empty() && host.listChanged) host.listChanged();
   for (DevInfo& dev : removed) CleanUp(dev, kind, host);
   return static_cast<int>(removed.size());
 }

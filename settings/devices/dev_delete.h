@@ -17,7 +17,9 @@
 //
 // Before the records leave the list, the TV wall's monitor that shows one
 // forgets it (host.unbindDevice, by DevId, once per record: the wall finds
-// its cameras in the list). Then the clean-up of each record, in this order:
+// its cameras in the list). Right after they left it, the device trees are
+// rebuilt (host.listChanged): their items point into the list, and the
+// clean-ups below redraw them. Then the clean-up of each record, in this order:
 //  1. when watched, the panes that show it stop (host.stopWatch, flag 0 for a
 //     delete, 1 for a modify);
 //  2. of each stream object (main, then sub): a recording stops, its file is
@@ -50,6 +52,7 @@ enum DevDeleteMessage : UINT {
 // What the removal tells beyond the device list; an empty hook is skipped.
 struct DevRemovalHost {
   std::function<void(const char* devId)> unbindDevice;
+  std::function<void()> listChanged;
   std::function<void(DevInfo& dev, int flag)> stopWatch;
   std::function<void(const DevInfo& dev)> recordingEnded;
   std::function<void(const char* ipAddr)> removeFromMaintenance;

@@ -64,6 +64,7 @@ class DevDeleteTest : public testing::Test {
       note(std::string("wall ") + id);
       listedWhenUnbound_ = listedWhenUnbound_ && IsListed(id);
     };
+    host_.listChanged = [note] { note("trees " + std::to_string(g_lstDevInfo.size())); };
     host_.stopWatch = [note](DevInfo& dev, int flag) { note("watch " + std::to_string(flag) + " " + dev.DevName); };
     host_.recordingEnded = [note](const DevInfo& dev) { note(std::string("recorded ") + dev.DevName); };
     host_.removeFromMaintenance = [note](const char* ip) { note(std::string("maint ") + ip); };
@@ -154,8 +155,9 @@ TEST_F(DevDeleteTest, EachRecordIsCleanedUpInOrderWithoutTheListLock) {
                   Record("N1", "Channel-1", 4, "10.0.0.4")};
   g_lstDevInfo.back().bWatched = 1;
   EXPECT_EQ(RemoveDeviceRecords(ById("N1"), DevRemoval::kDelete, host_), 2);
-  // The TV wall lets each record go while it is still listed; then each record in turn.
-  EXPECT_EQ(calls_, (std::vector<std::string>{"wall N1", "wall N1", "maint 10.0.0.4", "map Yard NVR",
+  // The TV wall lets each record go while it is still listed, the trees are
+  // rebuilt from the list without them, then each record in turn.
+  EXPECT_EQ(calls_, (std::vector<std::string>{"wall N1", "wall N1", "trees 1", "maint 10.0.0.4", "map Yard NVR",
                                               "watch 0 Channel-1", "maint 10.0.0.4", "map Channel-1"}));
   EXPECT_TRUE(lockFree_) << "a clean-up ran under g_csAppData";
   EXPECT_TRUE(listedWhenUnbound_) << "the TV wall was asked after the record left the list";
@@ -164,7 +166,7 @@ TEST_F(DevDeleteTest, EachRecordIsCleanedUpInOrderWithoutTheListLock) {
   calls_.clear();
   g_lstDevInfo.front().bWatched = 1;
   EXPECT_EQ(RemoveDeviceRecords(ById("C1"), DevRemoval::kModify, host_), 1);
-  EXPECT_EQ(calls_, (std::vector<std::string>{"wall C1", "watch 1 Gate", "maint 10.0.0.5", "map Gate"}));
+  EXPECT_EQ(calls_, (std::vector<std::string>{"wall C1", "trees 0", "watch 1 Gate", "maint 10.0.0.5", "map Gate"}));
   EXPECT_TRUE(lockFree_);
 
   // Taking the records out waits for the recording thread's hold on the list.
@@ -198,7 +200,7 @@ TEST_F(DevDeleteTest, ARecordingStreamEndsItsFileAndGoesWithItsRecord) {
   gate = DevInfo{};
 
   EXPECT_EQ(RemoveDeviceRecords(ById("C1"), DevRemoval::kDelete, host_), 1);
-  EXPECT_EQ(calls_, (std::vector<std::string>{"wall C1", "recorded Gate", "maint 10.0.0.5", "map Gate"}));
+  EXPECT_EQ(calls_, (std::vector<std::string>{"wall C1", "trees 0", "recorded Gate", "maint 10.0.0.5", "map Gate"}));
   EXPECT_FALSE(main->IsRecording());
   EXPECT_FALSE(main->IsRelayServing()) << "the peer's video is closed";
   EXPECT_FALSE(main->IsPumpRunning());
