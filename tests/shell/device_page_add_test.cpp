@@ -31,17 +31,11 @@
 #include "shell/device_list_dlg.h"
 #include "shell/page_dlg.h"
 #include "tessaly/tessaly_ctrl.h"
-#include "tests/shell/device_page_window.h"
+#include "tests/shell/device_page_window_fixture.h"
 
 namespace {
 
-class DevicePageAddTest : public DevicePageWindowTest {
- protected:
-  void TearDown() override {
-    GimbroTimingsForNewLinks() = GimbroTimings();
-    DevicePageWindowTest::TearDown();
-  }
-};
+using DevicePageAddTest = DevicePageWindowTest;
 
 }  // namespace
 

@@ -18,7 +18,7 @@
 #include "rtsp_test_server.h"
 #include "settings/devices/dev_add.h"
 #include "tests/shell/dev_records.h"
-#include "tests/shell/device_page_window.h"
+#include "tests/shell/device_page_window_fixture.h"
 
 namespace {
 

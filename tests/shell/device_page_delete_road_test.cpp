@@ -32,7 +32,7 @@
 #include "settings/devices/dev_add.h"
 #include "tessaly/tessaly_ctrl.h"
 #include "tests/shell/dev_records.h"
-#include "tests/shell/device_page_window.h"
+#include "tests/shell/device_page_window_fixture.h"
 
 namespace {
 
@@ -81,7 +81,6 @@ class DevicePageDeleteRoadTest : public DevicePageWindowTest {
     Pelk_StopTS();
     g_szCurUser[0] = '\0';
     g_szCurPassword[0] = '\0';
-    GimbroTimingsForNewLinks() = GimbroTimings();
     DevicePageWindowTest::TearDown();
   }
 };

@@ -1,5 +1,7 @@
-// The configuration manager's device page in a running main window, worked as
-// a person works it: shown by its buttons, typed into, clicked.
+// The configuration manager's device page in a running main window, for the
+// tests that add, change and remove devices there as a person does: shown as
+// its button shows it, typed into, clicked, its messages read, the trees, the
+// device list, the saved files and the record files looked at.
 #pragma once
 
 #include <QLineEdit>
@@ -10,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "common/wait_for.h"
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
 #include "core/res_msg_dlg.h"
+#include "maker/gimbro/gimbro_link.h"
 #include "platform/file_api.h"
 #include "platform/window_text.h"
 #include "relay/login/vss_info.h"
@@ -35,6 +39,7 @@ class DevicePageWindowTest : public MainWindowTest {
   void TearDown() override {
     dlg_.reset();
     g_lstVssInfo.clear();
+    GimbroTimingsForNewLinks() = GimbroTimings();
     MainWindowTest::TearDown();
   }
 
@@ -96,3 +101,4 @@ class DevicePageWindowTest : public MainWindowTest {
     return open;
   }
 };
+
