@@ -8,8 +8,7 @@
 // while it is destroyed, which must never happen under a lock such as
 // g_csAppData (the thread dropping the reference may hold it). There the
 // object leaves its pull control's sinks (when the control is still there)
-// and is deleted. An object whose hand-over never runs (the program ends
-// first) is deleted when the pending call is discarded.
+// and is deleted.
 #pragma once
 
 #include "core/shared_ref.h"
@@ -20,6 +19,10 @@ class CStrevaCtrl;
 // A new stream object on the pull control (none: no control), advised to it,
 // with its first reference.
 SharedRef<CRtspEvents> MakeStreamObject(CStrevaCtrl* streva);
+
+// Frees at once the objects whose last reference went (UI thread, no lock
+// held): the exit frees them before the pull control and the windows go.
+void FreeReleasedStreamObjects();
 
 // Stream objects made and not freed yet.
 long LiveStreamObjects();

@@ -98,3 +98,18 @@ TEST_F(StreamObjectsTest, ARunningStreamGoesWithItsObject) {
   EXPECT_EQ(StreamThreadCount(), 0) << "its pull stream went with it";
   EXPECT_TRUE(pane.findChildren<CTessalyCtrl*>().isEmpty()) << "and its player";
 }
+
+TEST_F(StreamObjectsTest, TheExitFreesTheReleasedObjectsAtOnceWhileItsControlIsThere) {
+  auto ctrl = std::make_unique<CStrevaCtrl>();
+  {
+    DevInfo record;
+    record.pRtspEvent1 = MakeStreamObject(ctrl.get());
+    record.pRtspEvent2 = MakeStreamObject(ctrl.get());
+  }
+  EXPECT_EQ(Made(), 2) << "waiting for the UI thread";
+  FreeReleasedStreamObjects();
+  EXPECT_EQ(Made(), 0);
+  ctrl.reset();
+  DeliverQueued();  // the queued freeing finds nothing left to do
+  EXPECT_EQ(Made(), 0);
+}
