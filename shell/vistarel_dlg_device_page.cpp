@@ -9,8 +9,6 @@
 #include "alarm_map_wall/emap/map_manager_dlg.h"
 #include "alarm_map_wall/emap/map_video_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
-#include "core/client_log.h"
-#include "core/dev_info_store.h"
 #include "live/grid/video_wnd.h"
 #include "relay/login/vss_info.h"
 #include "settings/devices/dev_delete.h"

@@ -6,9 +6,6 @@
 
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
-#include "platform/codepage.h"
-#include "platform/string_table.h"
-#include "platform/window_text.h"
 #include "relay/login/vss_info.h"
 #include "settings/devices/dev_delete.h"
 #include "settings/devices/device_page_host.h"
