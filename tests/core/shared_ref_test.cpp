@@ -117,18 +117,20 @@ TEST_F(SharedRefTest, CopiesMadeAndDroppedOnManyThreadsFreeOnceOnTheLastOnesThre
     record.thing = SharedRef<Thing>::Adopt(raw, &FreeThing);
     std::vector<std::thread> threads;
     std::atomic<bool> go{false};
+    std::atomic<int> seen{0};
     for (int t = 0; t < 4; ++t) {
-      threads.emplace_back([&record, &go, raw] {
+      threads.emplace_back([&record, &go, &seen, raw] {
         while (!go) std::this_thread::yield();
         for (int i = 0; i < 200; ++i) {
           Record copy = record;
           SharedRef<Thing> again(raw);  // from the address, as a raw pointer is set
-          copy.thing->value = 1;
+          seen += copy.thing->value + (again == copy.thing ? 1 : 0);  // the object is there to read
         }
       });
     }
     go = true;
     for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(seen, 4 * 200);
     EXPECT_EQ(g_freed, 0);
     std::thread last([&record] { record.thing = nullptr; });
     const std::thread::id lastId = last.get_id();
