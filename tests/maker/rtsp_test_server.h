@@ -23,6 +23,9 @@ class RtspTestServer {
   // camera that hangs; Resume (SIGCONT) lets it go on. Stop resumes it first.
   void Pause();
   void Resume();
+  // False once the server has ended (it never ends by itself while it works);
+  // *how then says how: "exit code N" or "signal N (name)".
+  bool Running(std::string* how = nullptr);
   int Port() const { return port_; }
   std::string Url(const std::string& path) const;
 
@@ -32,4 +35,5 @@ class RtspTestServer {
  private:
   pid_t pid_ = -1;
   int port_ = 0;
+  std::string ended_ = "not started";
 };
