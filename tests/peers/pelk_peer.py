@@ -23,7 +23,8 @@ Modes (each prints result lines on stdout; "DONE" last):
   noread        log in with a tiny receive buffer, ask for live video of the
                 key, then read nothing until killed (pings still go out)
   video         log in, ask for live video of the key, count the frames that
-                arrive ("FRAMES <n>" every 20), until killed
+                arrive ("FRAMES <n>" every 20), print the device states the
+                server reports ("STATE <key> <channel> <state>"), until killed
   slowloris     keep N connections that make their TLS handshake and then
                 send a HELLO one byte every 0.4 s, opening a new one for each
                 the server drops; "OPEN <n>" once all N are open, "BUSY <n>"
@@ -57,6 +58,7 @@ MAGIC = b"PELK"
 HELLO, CHALLENGE, PROOF, WELCOME, PING = 1, 2, 3, 4, 5
 DEVICE_LIST_REQ, VIDEO_REQ, REPLAY_START_REQ, DOWNLOAD_START_REQ = 0x100, 0x101, 0x105, 0x109
 DEVICE_LIST, VIDEO_ANSWER, VIDEO_FRAME = 0x200, 0x201, 0x202
+DEVICE_STATE = 0x20F
 WRONG_PASSWORD = "00000000000000000000000000000000"
 
 output_lock = threading.Lock()
@@ -425,10 +427,17 @@ def main():
         frames = 0
         while True:
             got = reader.next(0.2)
-            if got and got[0] == VIDEO_FRAME:
+            if not got:
+                continue
+            kind, payload = got
+            if kind == VIDEO_FRAME:
                 frames += 1
                 if frames % 20 == 0:
                     say("FRAMES", frames)
+            elif kind == DEVICE_STATE and len(payload) >= 48:
+                key = payload[:40].split(b"\0", 1)[0].decode("latin-1")
+                channel, state = struct.unpack("<ii", payload[40:48])
+                say("STATE", key, channel, state)
     say("DONE")
 
 
