@@ -106,6 +106,10 @@ CRelayServers::~CRelayServers() {
   if (m_relogin) m_relogin->Stop();
 }
 
+void CRelayServers::StopRelogin() {
+  if (m_relogin) m_relogin->Stop();
+}
+
 CRelayRelogin* CRelayServers::Relogin() {
   if (!m_relogin && m_host.MainWindow) {
     m_relogin = std::make_unique<CRelayRelogin>();

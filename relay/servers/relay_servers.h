@@ -48,6 +48,10 @@ class CRelayServers {
   // `excludedLogin`, or (on the inner network) a local device's address.
   bool IsRelayDeviceKnown(const char* ip, const char* mac, LONG excludedLogin, bool inner) const;
 
+  // At the exit: the logins again end (one under way is finished first) and
+  // no server is tried again.
+  void StopRelogin();
+
  private:
   std::string LocalMac() const { return m_host.LocalMac ? m_host.LocalMac() : std::string(); }
   bool Closing() const { return m_host.IsClosing && m_host.IsClosing(); }
