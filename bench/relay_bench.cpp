@@ -1,5 +1,7 @@
 // Relays N live streams from a serving relay instance (B) to a viewing one (A)
 // on loopback, in one process, and pulls the same N streams directly beside it.
+// The relay runs as it always does: in TLS (each instance its own key, made in
+// a scratch folder of the run).
 //
 // B pulls N RTSP streams of the local test server with Streva and its pump
 // threads hand every frame to the relay (as a stream object does for a served
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -202,9 +205,19 @@ Figures RunDirect(QApplication& app, const std::string& url, int n, int seconds,
   return f;
 }
 
+// An instance's options: its TLS identity and known servers in a folder of the run.
+pelk::EngineOptions InFolder(const char* folder) {
+  pelk::EngineOptions options;
+  options.configFolder = folder;
+  return options;
+}
+
 Figures RunRelayed(QApplication& app, const std::string& url, int n, int seconds, bool decode) {
-  pelk::Engine b;
-  pelk::Engine a;
+  char folderA[] = "/tmp/relay-bench-a-XXXXXX";
+  char folderB[] = "/tmp/relay-bench-b-XXXXXX";
+  if (!mkdtemp(folderA) || !mkdtemp(folderB)) return {};
+  pelk::Engine b(InFolder(folderB));
+  pelk::Engine a(InFolder(folderA));
   Window windowB(b);
   Window windowA(a);
   b.server().Start("127.0.0.1", 0, n, 4);
@@ -284,6 +297,9 @@ Figures RunRelayed(QApplication& app, const std::string& url, int n, int seconds
   const double cpuSeconds = Measure(app, seconds, counting);
   pulls.Stop();
   for (int i = 0; i < n; ++i) a.RealData().Unregister(keys[static_cast<size_t>(i)], 1, static_cast<DWORD>(i));
+  a.client().LogOut(login);
+  std::filesystem::remove_all(folderA);
+  std::filesystem::remove_all(folderB);
   Figures f;
   f.cpuPerStream = cpuSeconds / seconds / n * 100.0;
   f.fpsPerStream = double(frames) / seconds / n;
@@ -307,18 +323,29 @@ int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
   const int n = argc > 2 ? std::atoi(argv[2]) : 16;
   const bool decode = argc > 3 && std::strcmp(argv[3], "decode") == 0;
-  RtspTestServer server;
-  if (!server.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true)) {
-    std::fprintf(stderr, "the RTSP test server did not start\n");
-    return 1;
-  }
-  const std::string url = server.Url("/h264");
-  std::printf("%d s per run, %d streams of %s, %s, %u cores\n", seconds, n, url.c_str(),
+  // Each run pulls from a test server of its own: the shared media of one that
+  // has just let 16 clients go is not always ready for 16 new ones. A server
+  // that ends during its run makes the figures worthless.
+  bool serverFailed = false;
+  auto run = [&](const char* during, auto body) {
+    RtspTestServer server;
+    if (!server.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true)) {
+      std::fprintf(stderr, "the RTSP test server did not start for %s\n", during);
+      serverFailed = true;
+      return Figures{};
+    }
+    const Figures figures = body(server.Url("/h264"));
+    if (!benchref::ServerStillRunning(server, during)) serverFailed = true;
+    return figures;
+  };
+  std::printf("%d s per run, %d streams of the RTSP test server's /h264, %s, relayed in TLS, %u cores\n", seconds, n,
               decode ? "decoded at both ends" : "not decoded", std::thread::hardware_concurrency());
-  const Figures direct = RunDirect(app, url, n, seconds, decode);
-  if (!benchref::ServerStillRunning(server, "the direct pulls")) return 2;
-  const Figures relayed = RunRelayed(app, url, n, seconds, decode);
-  if (!benchref::ServerStillRunning(server, "the relayed pulls")) return 2;
+  const Figures direct =
+      run("the direct pulls", [&](const std::string& url) { return RunDirect(app, url, n, seconds, decode); });
+  if (serverFailed) return 2;
+  const Figures relayed =
+      run("the relayed pulls", [&](const std::string& url) { return RunRelayed(app, url, n, seconds, decode); });
+  if (serverFailed) return 2;
   std::printf("direct : CPU/stream %6.2f%%  fps/stream %5.1f\n", direct.cpuPerStream, direct.fpsPerStream);
   std::printf("relayed: CPU/stream %6.2f%%  fps/stream %5.1f  added latency mean %.0f us, p99 %.0f us, max %.0f us\n",
               relayed.cpuPerStream, relayed.fpsPerStream, relayed.meanUs, relayed.p99Us, relayed.maxUs);

@@ -18,6 +18,7 @@
 #include "core/fixed_text.h"
 #include "core/log_line_queue.h"
 #include "core/log_output.h"
+#include "platform/printable_text.h"
 
 char g_szCurUser[256] = "";
 
@@ -63,14 +64,17 @@ size_t FormatLine(char (&line)[kBufferSize], const char* format, va_list args) {
   int n = vsnprintf(message, sizeof message, format, args);
   if (n < 0) message[0] = '\0';
   // The line format writes the message with "%s": it ends at a zero byte.
-  const size_t messageLength = strnlen(message, sizeof message - 1);
+  // Texts from outside (a peer's user name, a path) may hold line breaks: as
+  // escapes they can neither end this line nor forge another.
+  const std::string text = PrintableText(std::string_view(message, strnlen(message, sizeof message - 1)));
+  const size_t messageLength = text.size();
 
   const size_t prefix = LinePrefix(line);
   const size_t room = sizeof line - prefix - 2;  // "\n" and zero
   const size_t take =
-      messageLength <= room ? messageLength : GbkPrefixLength(message, messageLength, room);
+      messageLength <= room ? messageLength : GbkPrefixLength(text.data(), messageLength, room);
   size_t length = prefix;
-  memcpy(line + length, message, take);
+  memcpy(line + length, text.data(), take);
   length += take;
   line[length++] = '\n';
   line[length] = '\0';

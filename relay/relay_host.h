@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/win_types.h"
+#include "relay/servers/relay_pane_restore.h"
 #include "relay/serving/relay_ptz_requests.h"
 #include "relay/reports/device_state_host.h"
 
@@ -45,8 +47,13 @@ struct RelayHost {
   // (its MAC and IP).
   std::function<void(const RelayDevice& device)> CloseRelayPane;
   // Clears the relay state of the main-grid panes that show the device, without
-  // a close at the relay (its server is gone).
-  std::function<void(const RelayDevice& device)> ResetRelayPanes;
+  // a close at the relay (its server is gone); the panes that showed it.
+  std::function<std::vector<RelayPaneSlot>(const RelayDevice& device)> ResetRelayPanes;
+  // Shows an answered relay video in that main-grid pane; false (nothing done)
+  // when the pane shows something else now.
+  std::function<bool(int pane, const RelayDevice& device, DWORD mainId, DWORD subId, const BYTE* videoParam,
+                     const BYTE* audioParam)>
+      PlaceRelayVideoInPane;
   // CVistarelDlg::StopVemo2Watch: closes the panes that show the device (its
   // DevName and MAC) in every grid.
   std::function<void(const RelayDevice& device)> StopVemo2Watch;

@@ -33,6 +33,9 @@ class CRelayMessageHandler {
   // TRUE when `msg` is one of the relay service's messages (handled, result
   // in *result when given); FALSE leaves it to the caller.
   BOOL HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result = nullptr);
+  // At the exit, before the relay servers are logged out: none is logged in
+  // to again behind the exit's back.
+  void StopRelogin() { m_servers.StopRelogin(); }
 
  private:
   // The relay library's messages.

@@ -113,7 +113,11 @@ CVistarelDlg::CVistarelDlg(MainWindowEnv env, QWidget* parent)
     PlaceRelayVideo(paneKey, device, mainId, subId, video, audio);
   };
   relayHost.CloseRelayPane = [this](const RelayDevice& device) { ClosePanesShowing(device, false, false, true); };
-  relayHost.ResetRelayPanes = [this](const RelayDevice& device) { ClosePanesShowing(device, false, false, false); };
+  relayHost.ResetRelayPanes = [this](const RelayDevice& device) { return ClosePanesShowing(device, false, false, false); };
+  relayHost.PlaceRelayVideoInPane = [this](int pane, const RelayDevice& device, DWORD mainId, DWORD subId,
+                                           const BYTE* video, const BYTE* audio) {
+    return PlaceRelayVideoInPane(pane, device, mainId, subId, video, audio);
+  };
   relayHost.StopVemo2Watch = [this](const RelayDevice& device) {
     WriteLog(6, "CVistarelDlg::StopVemo2Watch(): Begin...");
     ClosePanesShowing(device, true, true, true);

@@ -20,6 +20,7 @@
 #include "platform/dialog.h"
 #include "relay/relay_callbacks.h"
 #include "relay/relay_record_page.h"
+#include "relay/servers/relay_pane_restore.h"
 #include "relay/serving/relay_ptz_requests.h"
 #include "relay/udp/udp_login_retry.h"
 #include "settings/config_host.h"
@@ -440,7 +441,11 @@ class CVistarelDlg : public CDialog,
   void FillDeviceStateHost(DeviceStateHost& host);
   void PlaceRelayVideo(const std::string& paneKey, const RelayDevice& device, DWORD mainId, DWORD subId,
                        const BYTE* videoParam, const BYTE* audioParam);
-  void ClosePanesShowing(const RelayDevice& device, bool byName, bool everyGrid, bool firstOnly);
+  // Shows the answered relay video in that main-grid pane unless it shows something now.
+  bool PlaceRelayVideoInPane(int pane, const RelayDevice& device, DWORD mainId, DWORD subId, const BYTE* videoParam,
+                             const BYTE* audioParam);
+  // The main-grid panes it closed, with the stream and channel each showed.
+  std::vector<RelayPaneSlot> ClosePanesShowing(const RelayDevice& device, bool byName, bool everyGrid, bool firstOnly);
   // The record search page takes (or, before it is destroyed, no longer takes)
   // the relay's answers and data.
   void ConnectRelayRecordPage(bool connect);

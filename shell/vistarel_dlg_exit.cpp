@@ -36,6 +36,7 @@
 #include "records/recording/rec_file_manager.h"
 #include "records/recording/rec_scheme_manager.h"
 #include "records/search/search_rec_dlg.h"
+#include "relay/relay_message_handler.h"
 #include "relay/remote_dev_info.h"
 #include "relay/sessions/remote_session_registry.h"
 #include "relay/udp/udp_login.h"
@@ -225,6 +226,7 @@ void CVistarelDlg::OnClose() {
     SaveRecoverInfo();
     m_pVideoManagerDlg->RemoveAllWatch();
   }
+  if (m_pRelayHandler) m_pRelayHandler->StopRelogin();
   for (const Vemo2Node& server : g_lstVssInfo) Pelk_LoginOut(server.nLoginHandle);
   // The NVR configuration windows and their links go before the controls:
   // harmless when none is open.

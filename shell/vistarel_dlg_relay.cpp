@@ -111,7 +111,18 @@ void CVistarelDlg::PlaceRelayVideo(const std::string& paneKey, const RelayDevice
   }
 }
 
-void CVistarelDlg::ClosePanesShowing(const RelayDevice& device, bool byName, bool everyGrid, bool firstOnly) {
+bool CVistarelDlg::PlaceRelayVideoInPane(int pane, const RelayDevice& device, DWORD mainId, DWORD subId,
+                                         const BYTE* videoParam, const BYTE* audioParam) {
+  CVideoWnd* wnd = m_pVideoManagerDlg != nullptr ? m_pVideoManagerDlg->Pane(pane) : nullptr;
+  if (wnd == nullptr || wnd->IsBusy()) return false;
+  m_pVideoManagerDlg->OpenRelayVideoInWnd(pane, ToPaneDevice(device), static_cast<long>(mainId),
+                                          static_cast<long>(subId), videoParam, kVideoBlock, audioParam, kAudioBlock);
+  return true;
+}
+
+std::vector<RelayPaneSlot> CVistarelDlg::ClosePanesShowing(const RelayDevice& device, bool byName, bool everyGrid,
+                                                           bool firstOnly) {
+  std::vector<RelayPaneSlot> closed;
   std::vector<CVideoManagerDlg*> grids;
   if (m_pVideoManagerDlg != nullptr) grids.push_back(m_pVideoManagerDlg);
   if (everyGrid) {
@@ -132,10 +143,12 @@ void CVistarelDlg::ClosePanesShowing(const RelayDevice& device, bool byName, boo
                                 : std::strcmp(shown.IPAddr, device.IPAddr) == 0 &&
                                       (!channel || std::strcmp(shown.DevName, device.DevName) == 0));
       if (!same) continue;
+      if (grid == m_pVideoManagerDlg) closed.push_back(RelayPaneSlot{i, pane->RelayMainSession(), pane->RelaySubSession()});
       pane->CloseRelayVideo();
       if (firstOnly) break;
     }
   }
+  return closed;
 }
 
 long CVistarelDlg::RegisterRelayRealData(const std::string& key, long mainId, long subId,

@@ -530,9 +530,21 @@ LONG Pelk_ReportAlarmInfo(const char* deviceKey, LONG channel, const RelayAlarmR
 
 // --- viewing side ---
 
-// Logs in to another client's forwarding server (dotted IPv4 text). Neither
-// the password nor its digest crosses the wire. -> login handle, 0 failed.
+// Logs in to another client's forwarding server (dotted IPv4 text) over TLS.
+// Neither the password nor its digest crosses the wire. The server's
+// certificate fingerprint is remembered at the first login to its address
+// and port; a server that presents another one later is refused
+// (PELK_LOGIN_KEY_CHANGED). -> login handle, 0 failed (Pelk_GetLoginError says why).
 LONG Pelk_Login(const char* ipAddr, LONG port, const char* userName, const char* password);
+// Why the calling thread's last Pelk_Login returned 0, and a text for the log
+// (both its address and the fingerprints for a changed key).
+constexpr LONG PELK_LOGIN_OK = 0;
+constexpr LONG PELK_LOGIN_UNREACHABLE = 1;  // no connection, no TLS, or no answer in time
+constexpr LONG PELK_LOGIN_REFUSED = 2;      // the user name or password (or locked out after failures)
+constexpr LONG PELK_LOGIN_BUSY = 3;         // too many users or logins, the check did not answer, the server stops
+constexpr LONG PELK_LOGIN_KEY_CHANGED = 4;  // the server's key is not the one it had at the first login
+LONG Pelk_GetLoginError();
+const char* Pelk_GetLoginErrorText();
 // Ends the login: its sessions end, its callbacks are not called again. 0 done.
 LONG Pelk_LoginOut(LONG loginHandle);
 // Non-zero when the server is reached on the inner network: its address lies

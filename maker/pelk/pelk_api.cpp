@@ -1,6 +1,7 @@
 // The Pelk_* functions: each hands its call to the process's default engine.
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "pelk/pelk.h"
@@ -68,6 +69,8 @@ void PelkTestReset() {
   g_states.clear();
   g_alarms.clear();
 }
+
+void PelkTestSetConfigFolder(const std::string& folder) { E().SetConfigFolder(folder); }
 
 // ---- the library ------------------------------------------------------------------
 
@@ -238,6 +241,14 @@ LONG Pelk_ReportAlarmInfo(const char* deviceKey, LONG channel, const RelayAlarmR
 
 LONG Pelk_Login(const char* ipAddr, LONG port, const char* userName, const char* password) {
   return C().Login(ipAddr, port, userName, password);
+}
+
+LONG Pelk_GetLoginError() { return pelk::Client::LastLoginError(); }
+
+const char* Pelk_GetLoginErrorText() {
+  thread_local std::string text;
+  text = pelk::Client::LastLoginErrorText();
+  return text.c_str();
 }
 
 LONG Pelk_LoginOut(LONG loginHandle) {

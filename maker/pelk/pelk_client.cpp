@@ -14,6 +14,7 @@
 
 #include "pelk/pelk_auth.h"
 #include "pelk/pelk_engine.h"
+#include "pelk/pelk_identity.h"
 #include "pelk/pelk_inner.h"
 #include "pelk/pelk_log.h"
 #include "pelk/pelk_wire.h"
@@ -24,69 +25,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The login's exchange on a socket that has no threads yet. On the UI thread
-// every wait runs the UI gate's jobs, so a user check of this same process's
-// server is answered while the login waits.
-class LoginIo {
- public:
-  LoginIo(int fd, UiGate& gate, Clock::time_point deadline) : fd_(fd), gate_(gate), deadline_(deadline) {}
-
-  bool Wait(short events) {
-    const bool ui = UiGate::OnUiThread();
-    while (Clock::now() < deadline_) {
-      if (ui) gate_.Drain();
-      pollfd poller{fd_, events, 0};
-      const int ready = poll(&poller, 1, ui ? 20 : 200);
-      if (ready > 0) return (poller.revents & (POLLERR | POLLNVAL)) == 0 || (poller.revents & events);
-      if (ready < 0 && errno != EINTR) return false;
-    }
-    return false;
-  }
-
-  bool WriteAll(const std::vector<uint8_t>& frame) {
-    size_t done = 0;
-    while (done < frame.size()) {
-      const ssize_t sent = send(fd_, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
-      if (sent > 0) {
-        done += static_cast<size_t>(sent);
-      } else if (sent < 0 && (errno == EAGAIN || errno == EINTR)) {
-        if (!Wait(POLLOUT)) return false;
-      } else {
-        return false;
-      }
-    }
-    return true;
-  }
-
-  bool ReadExactly(uint8_t* out, size_t length) {
-    size_t done = 0;
-    while (done < length) {
-      const ssize_t got = recv(fd_, out + done, length - done, 0);
-      if (got > 0) {
-        done += static_cast<size_t>(got);
-      } else if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
-        if (!Wait(POLLIN)) return false;
-      } else {
-        return false;
-      }
-    }
-    return true;
-  }
-
-  bool ReadFrame(uint16_t expected, std::vector<uint8_t>* payload) {
-    uint8_t bytes[kHeaderSize];
-    if (!ReadExactly(bytes, sizeof bytes)) return false;
-    FrameHeader header;
-    if (ParseHeader(bytes, kMaxLoginPayload, &header) != HeaderCheck::kOk || header.type != expected) return false;
-    payload->resize(header.length);
-    return ReadExactly(payload->data(), header.length);
-  }
-
- private:
-  int fd_;
-  UiGate& gate_;
-  Clock::time_point deadline_;
-};
+thread_local LONG t_loginError = PELK_LOGIN_OK;
+thread_local std::string t_loginErrorText;
 
 bool HasCodecName(const BYTE* block) { return block[0] != 0; }
 
@@ -98,75 +38,138 @@ DWORD ServingSpeed(LONG requesterSpeed) {
   return 1;  // normal
 }
 
+LONG Client::LastLoginError() { return t_loginError; }
+
+std::string Client::LastLoginErrorText() { return t_loginErrorText; }
+
 LONG Client::Login(const char* ipAddr, LONG port, const char* userName, const char* password) {
+  t_loginError = PELK_LOGIN_UNREACHABLE;
+  t_loginErrorText.clear();
   in_addr address{};
-  if (!ipAddr || inet_pton(AF_INET, ipAddr, &address) != 1 || port <= 0 || port > 65535) return 0;
-  const std::string user = userName ? std::string(userName).substr(0, kMaxUserName) : std::string();
-  const auto start = Clock::now();
-  int fd = -1;
-  {
-    // Connect waits on the new socket: the helper needs it first.
-    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (probe < 0) return 0;
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_addr = address;
-    target.sin_port = htons(static_cast<uint16_t>(port));
-    LoginIo io(probe, engine_.Gate(), start + std::chrono::milliseconds(engine_.Options().connectTimeoutMs));
-    int error = 0;
-    socklen_t length = sizeof error;
-    const bool started =
-        connect(probe, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0 || errno == EINPROGRESS;
-    if (!started || !io.Wait(POLLOUT) || getsockopt(probe, SOL_SOCKET, SO_ERROR, &error, &length) != 0 ||
-        error != 0) {
-      qCWarning(lcPelk) << "relay login: cannot connect to" << ipAddr << "port" << port;
-      ::close(probe);
-      return 0;
-    }
-    fd = probe;
-  }
-  LoginIo io(fd, engine_.Gate(), start + std::chrono::milliseconds(engine_.Options().loginTimeoutMs));
-  const Nonce clientNonce = MakeNonce();
-  std::vector<uint8_t> payload;
-  uint32_t status = kWelcomeRefused;
-  uint32_t handle = 0;
-  bool exchanged = io.WriteAll(FrameBuilder(kHello)
-                                   .Bytes(clientNonce.data(), clientNonce.size())
-                                   .U32(static_cast<uint32_t>(user.size()))
-                                   .Bytes(user.data(), user.size())
-                                   .Finish()) &&
-                   io.ReadFrame(kChallenge, &payload) && payload.size() == kNonceSize;
-  if (exchanged) {
-    Nonce serverNonce{};
-    std::memcpy(serverNonce.data(), payload.data(), serverNonce.size());
-    const Proof proof = MakeProof(password, serverNonce, clientNonce, user);
-    exchanged = io.WriteAll(FrameBuilder(kProof).Bytes(proof.data(), proof.size()).Finish()) &&
-                io.ReadFrame(kWelcome, &payload) && payload.size() == 8;
-  }
-  if (exchanged) {
-    PayloadReader reader(payload.data(), payload.size());
-    status = reader.U32();
-    handle = reader.U32();
-  }
-  if (!exchanged || status != kWelcomeAccepted) {
-    qCWarning(lcPelk) << "relay login of" << user.c_str() << "at" << ipAddr << "port" << port
-                      << (exchanged ? "refused, status" : "failed: no answer") << status;
-    ::close(fd);
+  if (!ipAddr || inet_pton(AF_INET, ipAddr, &address) != 1 || port <= 0 || port > 65535) {
+    t_loginErrorText = "no address";
     return 0;
   }
+  auto attempt = std::make_shared<Attempt>();
+  attempt->server = std::string(ipAddr) + ":" + std::to_string(port);
+  attempt->user = userName ? std::string(userName).substr(0, kMaxUserName) : std::string();
+  attempt->password = password ? password : "";
+  attempt->configFolder = engine_.ConfigFolder();
+  attempt->clientNonce = MakeNonce();
+  const EngineOptions& options = engine_.Options();
+  LinkTiming timing = options.timing;
+  timing.loginMs = options.loginTimeoutMs;
+  timing.connectMs = options.connectTimeoutMs;
   const uint32_t id = engine_.NextWord();
-  auto link = std::make_shared<Link>(fd, id, engine_.Options().timing, engine_.Options().limits, true);
+  auto link = std::make_shared<Link>(ipAddr, static_cast<int>(port), id, timing, options.limits);
+  attempt->link = link;
   engine_.LinkStarted();
-  {
-    // Started under the lock: a logout that finds the link reaps it, and the
-    // reaper's join must not meet a link whose threads are still being made.
-    std::lock_guard<std::mutex> lock(mutex_);
-    logins_[static_cast<LONG>(id)].link = link;
-    link->Start(this);
+  std::unique_lock<std::mutex> lock(mutex_);
+  attempts_[id] = attempt;
+  // Started under the lock: a logout that finds the link reaps it, and the
+  // reaper's join must not meet a link whose thread is still being made.
+  link->Start(this);
+  // On the UI thread the wait runs the UI gate's jobs, so that a user check of
+  // this same process's server is answered while the login waits.
+  engine_.Gate().UiWait(lock, attemptsCv_, options.loginTimeoutMs + 1000, [&] { return attempt->done; });
+  if (!attempt->done) {
+    attempt->abandoned = true;
+    attempt->errorText = "no answer in time";
   }
-  qCInfo(lcPelk) << "relay login of" << user.c_str() << "at" << ipAddr << "port" << port << "as handle" << id
-                 << "(peer word" << handle << ")";
+  attempts_.erase(id);
+  const bool accepted = attempt->done && attempt->error == PELK_LOGIN_OK && logins_.count(static_cast<LONG>(id));
+  lock.unlock();
+  if (!accepted) {
+    t_loginError = attempt->error == PELK_LOGIN_OK ? PELK_LOGIN_UNREACHABLE : attempt->error;
+    t_loginErrorText = attempt->errorText;
+    qCWarning(lcPelk) << "relay login of" << PrintableText(attempt->user).c_str() << "at" << attempt->server.c_str()
+                      << "failed:" << attempt->errorText.c_str();
+    link->Close("login failed");
+    link->WaitDispatchIdle();
+    engine_.Reap(std::move(link));
+    return 0;
+  }
+  t_loginError = PELK_LOGIN_OK;
+  qCInfo(lcPelk) << "relay login of" << PrintableText(attempt->user).c_str() << "at" << attempt->server.c_str()
+                 << "as handle" << id;
   return static_cast<LONG>(id);
+}
+
+void Client::EndAttempt(Link& link, Attempt& attempt, LONG error, const std::string& text) {
+  if (attempt.done) return;
+  attempt.done = true;
+  attempt.error = error;
+  attempt.errorText = text;
+  if (error == PELK_LOGIN_OK && !attempt.abandoned) {
+    // A login from here on: what the server sends next finds it.
+    logins_[static_cast<LONG>(link.Id())].link = link.shared_from_this();
+  }
+  attemptsCv_.notify_all();
+  engine_.Gate().Notify();
+}
+
+void Client::OnSecured(Link& link) {
+  std::shared_ptr<Attempt> attempt;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = attempts_.find(link.Id());
+    if (found == attempts_.end()) return;
+    attempt = found->second;
+  }
+  const std::string presented = link.PeerFingerprint();
+  std::string remembered;
+  if (CheckKnownServer(attempt->configFolder, attempt->server, presented, &remembered) == KnownServer::kChanged) {
+    const std::string text = "the server's key has changed: it presents " + presented + ", not " + remembered +
+                             " as before (another machine, or someone in between); refused";
+    qCWarning(lcPelk) << "relay login at" << attempt->server.c_str() << ":" << text.c_str();
+    std::lock_guard<std::mutex> lock(mutex_);
+    EndAttempt(link, *attempt, PELK_LOGIN_KEY_CHANGED, text);
+    link.Close("the server's key has changed");
+    return;
+  }
+  link.Send(FrameBuilder(kHello)
+                .Bytes(attempt->clientNonce.data(), attempt->clientNonce.size())
+                .U32(static_cast<uint32_t>(attempt->user.size()))
+                .Bytes(attempt->user.data(), attempt->user.size())
+                .Finish(),
+            SendClass::kControl);
+}
+
+void Client::LoginFrame(Link& link, Attempt& attempt, uint16_t type, const uint8_t* payload, size_t length) {
+  PayloadReader reader(payload, length);
+  if (type == kChallenge && length == kNonceSize) {
+    Nonce serverNonce{};
+    std::memcpy(serverNonce.data(), payload, serverNonce.size());
+    const Proof proof = MakeProof(attempt.password.c_str(), serverNonce, attempt.clientNonce, attempt.user);
+    link.Send(FrameBuilder(kProof).Bytes(proof.data(), proof.size()).Finish(), SendClass::kControl);
+    return;
+  }
+  // A server with too many logins in progress answers at once, before its challenge.
+  if (type == kWelcome && length == 8) {
+    const uint32_t status = reader.U32();
+    reader.U32();
+    std::lock_guard<std::mutex> lock(mutex_);
+    attempt.status = status;
+    if (status == kWelcomeAccepted) {
+      link.SetLoggedIn();
+      // The first login to this server remembers its key.
+      if (!RememberServer(attempt.configFolder, attempt.server, link.PeerFingerprint())) {
+        qCWarning(lcPelk) << "relay login at" << attempt.server.c_str() << ": the server's key cannot be remembered";
+      }
+      EndAttempt(link, attempt, PELK_LOGIN_OK, {});
+      return;
+    }
+    static const char* const kWhy[] = {"accepted", "refused: user name or password", "refused: too many users",
+                                       "refused: the user check did not answer", "refused: the server stops",
+                                       "refused: too many logins in progress"};
+    const std::string why = status < 6 ? kWhy[status] : "refused, status " + std::to_string(status);
+    EndAttempt(link, attempt, status == kWelcomeRefused ? PELK_LOGIN_REFUSED : PELK_LOGIN_BUSY, why);
+    link.Close("login refused");
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  EndAttempt(link, attempt, PELK_LOGIN_UNREACHABLE, "the server answered out of turn");
+  link.Close("login out of turn");
 }
 
 LONG Client::LogOut(LONG login) {
@@ -186,10 +189,16 @@ LONG Client::LogOut(LONG login) {
 
 void Client::LogOutAll() {
   std::vector<LONG> handles;
+  std::vector<std::shared_ptr<Link>> attempts;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& [handle, state] : logins_) handles.push_back(handle);
+    for (const auto& [id, attempt] : attempts_) {
+      if (auto link = attempt->link.lock()) attempts.push_back(link);
+    }
   }
+  // Logins under way end now: their callers get 0.
+  for (auto& link : attempts) link->Close("logged out");
   for (LONG handle : handles) LogOut(handle);
 }
 
@@ -403,26 +412,41 @@ LONG Client::InviteDloadStop(LONG login, const char* key, const char* path) {
 
 void Client::OnFrame(Link& link, uint16_t type, const uint8_t* payload, size_t length) {
   const LONG login = static_cast<LONG>(link.Id());
+  std::shared_ptr<Attempt> attempt;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!logins_.count(login)) return;
+    auto found = attempts_.find(link.Id());
+    if (found != attempts_.end() && !found->second->done) {
+      attempt = found->second;
+    } else if (!logins_.count(login)) {
+      return;
+    }
   }
+  if (attempt) return LoginFrame(link, *attempt, type, payload, length);
   Dispatch(login, type, payload, length);
 }
 
 void Client::OnClosed(Link& link) {
   const LONG login = static_cast<LONG>(link.Id());
   std::shared_ptr<Link> self;
+  bool wasLogin = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    auto attempt = attempts_.find(link.Id());
+    if (attempt != attempts_.end()) {
+      EndAttempt(link, *attempt->second, PELK_LOGIN_UNREACHABLE,
+                 std::string("the connection ended (") + link.CloseReason() + ")");
+    }
     auto found = logins_.find(login);
     if (found != logins_.end()) {
       self = found->second.link;
+      wasLogin = self != nullptr;
       logins_.erase(found);
     }
   }
-  // A link logged out by this side was handed to the reaper by LogOut.
-  if (!self) return;
+  // A link logged out by this side was handed to the reaper by LogOut, one
+  // whose login failed or was given up by Login.
+  if (!wasLogin) return;
   // Not logged out here: the server or the line went away.
   qCWarning(lcPelk) << "relay connection to" << link.PeerText().c_str() << "ended (" << link.CloseReason() << ")";
   engine_.PostPlain(WM_RELAY_SERVER_CLOSED, 0, login);

@@ -1,15 +1,19 @@
-// Client: the viewing side of the relay. Pelk_Login connects and logs in to
-// another client's forwarding server; the invitations go to it as requests,
-// and its answers, data and notices come back as the program's messages and
-// callbacks. A connection that ends posts WM_RELAY_SERVER_CLOSED.
+// Client: the viewing side of the relay. Pelk_Login connects to another
+// client's forwarding server over TLS, checks the server's certificate against
+// the one it presented before (its first login remembers it), and logs in;
+// the invitations go to it as requests, and its answers, data and notices come
+// back as the program's messages and callbacks. A connection that ends posts
+// WM_RELAY_SERVER_CLOSED.
 #pragma once
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "pelk/pelk.h"
+#include "pelk/pelk_auth.h"
 #include "pelk/pelk_link.h"
 
 namespace pelk {
@@ -22,6 +26,10 @@ class Client : public LinkHandler {
   ~Client() override { LogOutAll(); }
 
   LONG Login(const char* ipAddr, LONG port, const char* userName, const char* password);
+  // Why the calling thread's last Login returned 0 (PELK_LOGIN_*), with a text
+  // for the log.
+  static LONG LastLoginError();
+  static std::string LastLoginErrorText();
   LONG LogOut(LONG login);
   void LogOutAll();
   LONG IsInnerIp(LONG login);
@@ -47,6 +55,7 @@ class Client : public LinkHandler {
   // link as a logged-in login (its handle the link's id) without starting its threads.
   void AdoptLogin(std::shared_ptr<Link> link);
 
+  void OnSecured(Link& link) override;
   void OnFrame(Link& link, uint16_t type, const uint8_t* payload, size_t length) override;
   void OnClosed(Link& link) override;
 
@@ -70,12 +79,32 @@ class Client : public LinkHandler {
     DWORD handle = 0;  // the server's relay handle word
     uint64_t size = 0;
   };
+  // A login under way, by its link's id: its exchange runs on the link's thread.
+  struct Attempt {
+    std::string server;  // "address:port"
+    std::string user;
+    std::string password;
+    std::string configFolder;
+    std::weak_ptr<Link> link;
+    Nonce clientNonce{};
+    bool done = false;
+    bool abandoned = false;  // Login gave up waiting
+    LONG error = PELK_LOGIN_UNREACHABLE;
+    std::string errorText;
+    uint32_t status = 0;
+  };
+
   struct LoginState {
     std::shared_ptr<Link> link;
     uint32_t nextRid = 1;
     std::map<uint32_t, Pending> pending;   // by request id
     std::map<uint32_t, Session> sessions;  // by session word
   };
+
+  // The login exchange on the link's thread.
+  void LoginFrame(Link& link, Attempt& attempt, uint16_t type, const uint8_t* payload, size_t length);
+  // Ends the attempt (under mutex_); a successful one becomes a login.
+  void EndAttempt(Link& link, Attempt& attempt, LONG error, const std::string& text);
 
   // The login's state, under mutex_; null when the login is gone.
   LoginState* Find(LONG login) {
@@ -93,7 +122,9 @@ class Client : public LinkHandler {
 
   Engine& engine_;
   mutable std::mutex mutex_;
+  std::condition_variable attemptsCv_;
   std::map<LONG, LoginState> logins_;  // by login handle (= the link's id)
+  std::map<uint32_t, std::shared_ptr<Attempt>> attempts_;  // by link id
 };
 
 // The serving table's speed code for a requester's speed code.

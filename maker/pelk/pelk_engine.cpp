@@ -4,6 +4,7 @@
 
 #include "pelk/pelk_client.h"
 #include "pelk/pelk_server.h"
+#include "platform/paths.h"
 #include "platform/post_message.h"
 
 namespace pelk {
@@ -48,6 +49,20 @@ void Engine::ReleaseDefault() {
   }
 }
 
+std::string Engine::ConfigFolder() const {
+  {
+    std::lock_guard<std::mutex> lock(folderMutex_);
+    if (!configFolder_.empty()) return configFolder_;
+  }
+  if (!options_.configFolder.empty()) return options_.configFolder;
+  return paths::ChildPath(paths::ProgramFolder(), "Config");
+}
+
+void Engine::SetConfigFolder(const std::string& folder) {
+  std::lock_guard<std::mutex> lock(folderMutex_);
+  configFolder_ = folder;
+}
+
 void Engine::SetCallbacks(const EngineCallbacks& callbacks) {
   std::lock_guard<std::mutex> lock(callbacksMutex_);
   callbacks_ = callbacks;
@@ -74,6 +89,7 @@ BOOL Engine::Post(UINT msg, void* record, LPARAM lParam, void* inner) {
 BOOL Engine::PostPlain(UINT msg, WPARAM wParam, LPARAM lParam) { return PostMessage(msgWnd_, msg, wParam, lParam); }
 
 void Engine::Reap(std::shared_ptr<Link> link) {
+  if (!link || !link->MarkReaped()) return;
   std::lock_guard<std::mutex> lock(reapMutex_);
   reapQueue_.push_back(std::move(link));
   reapCv_.notify_all();

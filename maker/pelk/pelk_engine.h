@@ -15,6 +15,7 @@
 
 #include "pelk/pelk.h"
 #include "pelk/pelk_link.h"
+#include "pelk/pelk_login_throttle.h"
 #include "pelk/pelk_realdata.h"
 #include "pelk/pelk_records.h"
 #include "pelk/pelk_ui_gate.h"
@@ -28,11 +29,18 @@ struct EngineOptions {
   LinkTiming timing;
   QueueLimits limits;
   int checkTimeoutMs = 5000;      // the main window's user check
-  int connectTimeoutMs = 5000;    // Pelk_Login's connect
+  int connectTimeoutMs = 5000;    // Pelk_Login's connect and TLS handshake
   int loginTimeoutMs = 15000;     // Pelk_Login's whole login
   int bulkWaitMs = 500;           // replay and download data waiting for room
-  size_t maxPendingLogins = 64;   // connections not yet logged in
+  size_t maxPendingLogins = 64;   // connections not yet logged in, in all
+  size_t maxPendingPerAddress = 8;  // ... and from one source address
+  size_t maxRefusing = 32;        // connections being told "too many logins" at once
+  int refuseMs = 3000;            // the time such a connection is given
   size_t maxRequestsPerPeer = 256;
+  ThrottlePolicy throttle;        // failed logins
+  // The folder of this instance's TLS identity and of the servers it knows,
+  // in the program's form of a path; empty: the program folder's "Config".
+  std::string configFolder;
 };
 
 struct EngineCallbacks {
@@ -59,6 +67,10 @@ class Engine {
   static void ReleaseDefault();
 
   const EngineOptions& Options() const { return options_; }
+  // The configuration folder in use: the one set here, else
+  // EngineOptions::configFolder, else the program folder's "Config".
+  std::string ConfigFolder() const;
+  void SetConfigFolder(const std::string& folder);
   Server& server() { return *server_; }
   Client& client() { return *client_; }
   RecordStore& Records() { return records_; }
@@ -92,6 +104,8 @@ class Engine {
   void ReapLoop();
 
   EngineOptions options_;
+  mutable std::mutex folderMutex_;
+  std::string configFolder_;  // set with SetConfigFolder
   std::atomic<HWND> msgWnd_{nullptr};
   mutable std::mutex callbacksMutex_;
   EngineCallbacks callbacks_;

@@ -1,18 +1,19 @@
 #include "pelk/pelk_link.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTimer>
 #include <algorithm>
-#include <cerrno>
 
+#include "pelk/pelk_identity.h"
 #include "pelk/pelk_log.h"
 #include "pelk/pelk_wire.h"
 
@@ -27,275 +28,443 @@ int MsSince(Clock::time_point then) {
 }
 
 constexpr size_t kReadChunk = 256 * 1024;
-constexpr size_t kBatchFrames = 64;
-constexpr int kPollSliceMs = 500;
+// What the link hands the TLS socket at a time; the rest waits in the queue,
+// where the flow-control limits see it.
+constexpr size_t kSocketWindow = 256 * 1024;
+constexpr int kTickMs = 200;
+// A closing link waits this long for the peer to take its last answer.
+constexpr int kLingerMs = 1000;
+
+uint32_t HostOrder(const QHostAddress& address) {
+  bool ok = false;
+  const quint32 value = address.toIPv4Address(&ok);
+  return ok ? value : 0;
+}
+
+std::string AddressText(uint32_t address, uint16_t port) {
+  in_addr raw{};
+  raw.s_addr = htonl(address);
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &raw, text, sizeof text);
+  return std::string(text) + ":" + std::to_string(port);
+}
 
 }  // namespace
 
-Link::Link(int fd, uint32_t id, LinkTiming timing, QueueLimits limits, bool loggedIn)
-    : fd_(fd), id_(id), timing_(timing), limits_(limits), loggedIn_(loggedIn) {
-  const int flags = fcntl(fd_, F_GETFL, 0);
-  fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
-  const int one = 1;
-  setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+Link::Link(int fd, uint32_t id, LinkTiming timing, QueueLimits limits, std::shared_ptr<const Identity> identity)
+    : role_(Role::kServer), fd_(fd), identity_(std::move(identity)), id_(id), timing_(timing), limits_(limits),
+      loggedIn_(false) {
   sockaddr_in address{};
   socklen_t length = sizeof address;
   if (getpeername(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0 && address.sin_family == AF_INET) {
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
-    peer_ = std::string(text) + ":" + std::to_string(ntohs(address.sin_port));
-    peerAddress_ = ntohl(address.sin_addr.s_addr);
+    SetPeer(ntohl(address.sin_addr.s_addr), ntohs(address.sin_port));
   }
   sockaddr_in local{};
   length = sizeof local;
   if (getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length) == 0 && local.sin_family == AF_INET)
     localAddress_ = ntohl(local.sin_addr.s_addr);
-  inBuffer_.resize(kReadChunk);
-  started_ = lastReceive_ = Clock::now();
+  started_ = lastReceive_ = lastSend_ = lastWriteProgress_ = Clock::now();
+  loginDeadline_ = started_ + std::chrono::milliseconds(timing_.loginMs);
+}
+
+Link::Link(const std::string& address, int port, uint32_t id, LinkTiming timing, QueueLimits limits)
+    : role_(Role::kClient), address_(address), port_(port), id_(id), timing_(timing), limits_(limits),
+      loggedIn_(false) {
+  in_addr raw{};
+  if (inet_pton(AF_INET, address.c_str(), &raw) == 1) SetPeer(ntohl(raw.s_addr), static_cast<uint16_t>(port));
+  started_ = lastReceive_ = lastSend_ = lastWriteProgress_ = Clock::now();
+  loginDeadline_ = started_ + std::chrono::milliseconds(timing_.loginMs);
+}
+
+Link::Link(uint32_t id, LinkTiming timing, QueueLimits limits, bool loggedIn)
+    : role_(Role::kDetached), id_(id), timing_(timing), limits_(limits), loggedIn_(loggedIn) {
+  secured_ = true;
+  started_ = lastReceive_ = lastSend_ = lastWriteProgress_ = Clock::now();
+  loginDeadline_ = started_ + std::chrono::milliseconds(timing_.loginMs);
 }
 
 Link::~Link() {
   Close("destroyed");
   Join();
+  if (fd_ >= 0) ::close(fd_);
 }
+
+void Link::SetPeer(uint32_t address, uint16_t port) {
+  peerAddress_ = address;
+  std::lock_guard<std::mutex> lock(infoMutex_);
+  peer_ = AddressText(address, port);
+}
+
+std::string Link::PeerText() const {
+  std::lock_guard<std::mutex> lock(infoMutex_);
+  return peer_;
+}
+
+std::string Link::PeerFingerprint() const {
+  std::lock_guard<std::mutex> lock(infoMutex_);
+  return peerFingerprint_;
+}
+
+void Link::SetLoginDeadline(Clock::time_point deadline) { loginDeadline_ = deadline; }
 
 void Link::Start(LinkHandler* handler) {
   handler_ = handler;
-  reader_ = std::thread([this] { ReadLoop(); });
-  writer_ = std::thread([this] { WriteLoop(); });
+  if (role_ == Role::kDetached) return;
+  thread_ = std::thread([this] { Run(); });
 }
 
 bool Link::Send(std::vector<uint8_t> frame, SendClass cls, int waitMs) {
-  std::unique_lock<std::mutex> lock(queueMutex_);
-  if (closed_) return false;
-  const size_t size = frame.size();
-  switch (cls) {
-    case SendClass::kLive:
-      if (queuedBytes_ + size > limits_.liveBytes) return false;
-      break;
-    case SendClass::kBulk: {
-      const auto room = [&] { return closed_ || queuedBytes_ + size <= limits_.bulkBytes; };
-      if (!spaceCv_.wait_for(lock, std::chrono::milliseconds(waitMs), room) || closed_) return false;
-      break;
-    }
-    case SendClass::kControl:
-      if (queuedBytes_ + size > limits_.hardBytes) {
-        lock.unlock();
-        qCWarning(lcPelk) << "relay peer" << peer_.c_str() << "reads too slowly: more than"
-                          << limits_.hardBytes << "bytes wait; dropping it";
-        Close("send queue over its limit");
-        return false;
+  if (role_ == Role::kDetached) return !closed_;
+  {
+    std::unique_lock<std::mutex> lock(queueMutex_);
+    if (closed_) return false;
+    const size_t size = frame.size();
+    switch (cls) {
+      case SendClass::kLive:
+        if (QueuedBytes() + size > limits_.liveBytes) return false;
+        break;
+      case SendClass::kBulk: {
+        const auto room = [&] { return closed_ || QueuedBytes() + size <= limits_.bulkBytes; };
+        if (!spaceCv_.wait_for(lock, std::chrono::milliseconds(waitMs), room) || closed_) return false;
+        break;
       }
-      break;
+      case SendClass::kControl:
+        if (QueuedBytes() + size > limits_.hardBytes) {
+          lock.unlock();
+          qCWarning(lcPelk) << "relay peer" << PeerText().c_str() << "reads too slowly: more than" << limits_.hardBytes
+                            << "bytes wait; dropping it";
+          Close("send queue over its limit");
+          return false;
+        }
+        break;
+    }
+    queuedBytes_ += size;
+    queue_.push_back(std::move(frame));
   }
-  queuedBytes_ += size;
-  queue_.push_back(std::move(frame));
-  queueCv_.notify_one();
+  Wake();
   return true;
+}
+
+void Link::Wake() {
+  if (wakePending_.exchange(true)) return;
+  std::lock_guard<std::mutex> lock(wakeMutex_);
+  if (!loopObject_) {
+    // The loop does not run yet (it flushes when it starts) or no more.
+    wakePending_ = false;
+    return;
+  }
+  QMetaObject::invokeMethod(
+      loopObject_,
+      [this] {
+        wakePending_ = false;
+        Flush();
+      },
+      Qt::QueuedConnection);
 }
 
 void Link::Close(const char* reason) {
   bool expected = false;
   if (!closed_.compare_exchange_strong(expected, true)) return;
   closeReason_ = reason;
-  shutdown(fd_, SHUT_RDWR);
-  std::lock_guard<std::mutex> lock(queueMutex_);
-  queueCv_.notify_all();
-  spaceCv_.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    spaceCv_.notify_all();
+  }
+  std::lock_guard<std::mutex> lock(wakeMutex_);
+  if (loopObject_) {
+    QMetaObject::invokeMethod(
+        loopObject_, [this] { loop_->quit(); }, Qt::QueuedConnection);
+  }
 }
 
 void Link::CloseWhenSent(const char* reason) {
-  std::lock_guard<std::mutex> lock(queueMutex_);
   closeWhenSentReason_ = reason;
+  // What cannot be written within the stall limit is given up.
+  lingerUntil_ = Clock::now() + std::chrono::milliseconds(timing_.writeStallMs);
   closeWhenSent_ = true;
-  queueCv_.notify_all();
+  if (role_ == Role::kDetached) {
+    Close(reason);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(wakeMutex_);
+  if (loopObject_) QMetaObject::invokeMethod(loopObject_, [this] { Flush(); }, Qt::QueuedConnection);
 }
 
 void Link::WaitDispatchIdle() {
-  if (std::this_thread::get_id() == readerId_) return;
+  if (std::this_thread::get_id() == threadId_.load()) return;
   std::lock_guard<std::mutex> lock(dispatchMutex_);
 }
 
 void Link::Join() {
-  const auto self = std::this_thread::get_id();
-  if (reader_.joinable() && reader_.get_id() != self) reader_.join();
-  if (writer_.joinable() && writer_.get_id() != self) writer_.join();
-  if (!reader_.joinable() && !writer_.joinable() && fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
-bool Link::Fill(size_t count) {
-  if (inStart_ > 0 && inBuffer_.size() - inStart_ < count) {
-    std::move(inBuffer_.begin() + static_cast<long>(inStart_), inBuffer_.begin() + static_cast<long>(inEnd_),
-              inBuffer_.begin());
-    inEnd_ -= inStart_;
-    inStart_ = 0;
+bool Link::WaitInHandler(Clock::time_point until) {
+  const Clock::time_point deadline = loginDeadline_;
+  const bool cut = !loggedIn_ && deadline < until;
+  const Clock::time_point end = cut ? deadline : until;
+  {
+    std::unique_lock<std::mutex> lock(queueMutex_);
+    spaceCv_.wait_until(lock, end, [&] { return closed_.load(); });
   }
-  if (inBuffer_.size() < count) inBuffer_.resize(count);
-  while (inEnd_ - inStart_ < count) {
-    if (closed_) return false;
-    pollfd poller{fd_, POLLIN, 0};
-    const int ready = poll(&poller, 1, kPollSliceMs);
-    if (ready < 0 && errno != EINTR) {
-      Close("poll failed");
-      return false;
-    }
-    if (ready <= 0) {
-      if (!loggedIn_ && MsSince(started_) > timing_.loginMs) {
-        qCWarning(lcPelk) << "relay peer" << peer_.c_str() << "did not complete its login in time; dropping it";
-        Close("login not completed in time");
-        return false;
-      }
-      if (MsSince(lastReceive_) > timing_.deadAfterMs) {
-        qCWarning(lcPelk) << "relay peer" << peer_.c_str() << "sent nothing for" << timing_.deadAfterMs
-                          << "ms; dropping it";
-        Close("peer silent");
-        return false;
-      }
-      continue;
-    }
-    const ssize_t got = recv(fd_, inBuffer_.data() + inEnd_, inBuffer_.size() - inEnd_, 0);
-    if (got == 0) {
-      Close("closed by the peer");
-      return false;
-    }
-    if (got < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
-      Close("receive failed");
-      return false;
-    }
-    inEnd_ += static_cast<size_t>(got);
-    lastReceive_ = Clock::now();
+  if (closed_) return false;
+  if (cut) {
+    qCWarning(lcPelk) << "relay peer" << PeerText().c_str() << "did not complete its login in time; dropping it";
+    Close("login not completed in time");
+    return false;
   }
   return true;
 }
 
-void Link::ReadLoop() {
-  pthread_setname_np(pthread_self(), "pelkread");
-  readerId_ = std::this_thread::get_id();
-  while (!closed_) {
-    if (!Fill(kHeaderSize)) break;
-    FrameHeader header;
-    const HeaderCheck check =
-        ParseHeader(inBuffer_.data() + inStart_, loggedIn_ ? kMaxPayload : kMaxLoginPayload, &header);
-    if (check != HeaderCheck::kOk) {
-      qCWarning(lcPelk) << "relay peer" << peer_.c_str() << "sent a bad frame (" << HeaderCheckText(check)
-                        << ", length" << header.length << "); dropping it";
-      Close("bad frame");
-      break;
+void Link::SetUpSocket(QSslSocket& socket) {
+  QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+  config.setProtocol(QSsl::TlsV1_2OrLater);
+  // Peers present self-signed certificates: the viewer checks the server's
+  // fingerprint itself (OnSecured), the server asks for none.
+  config.setPeerVerifyMode(QSslSocket::VerifyNone);
+  if (role_ == Role::kServer && identity_) {
+    config.setLocalCertificate(identity_->certificate);
+    config.setPrivateKey(identity_->key);
+  }
+  socket.setSslConfiguration(config);
+
+  QObject::connect(&socket, &QSslSocket::encrypted, &socket, [this, &socket] {
+    {
+      std::lock_guard<std::mutex> lock(infoMutex_);
+      peerFingerprint_ = Fingerprint(socket.peerCertificate());
     }
-    if (!Fill(kHeaderSize + header.length)) break;
+    secured_ = true;
+    lastReceive_ = Clock::now();
     {
       std::lock_guard<std::mutex> lock(dispatchMutex_);
-      if (closed_) break;
-      handler_->OnFrame(*this, header.type, inBuffer_.data() + inStart_ + kHeaderSize, header.length);
+      if (!closed_) handler_->OnSecured(*this);
     }
-    inStart_ += kHeaderSize + header.length;
-    if (inStart_ == inEnd_) inStart_ = inEnd_ = 0;
-    // A buffer grown for one large frame goes back to its usual size.
-    if (inStart_ == 0 && inEnd_ == 0 && inBuffer_.size() > kReadChunk) {
-      inBuffer_.resize(kReadChunk);
-      inBuffer_.shrink_to_fit();
+    Flush();
+  });
+  QObject::connect(&socket, &QSslSocket::readyRead, &socket, [this] { OnReadable(); });
+  QObject::connect(&socket, &QSslSocket::encryptedBytesWritten, &socket, [this](qint64) {
+    lastWriteProgress_ = Clock::now();
+    Flush();
+  });
+  QObject::connect(&socket, &QSslSocket::connected, &socket, [this, &socket] {
+    // Frames go out as they are written (live video waits for no timer).
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    localAddress_ = HostOrder(socket.localAddress());
+    SetPeer(HostOrder(socket.peerAddress()), socket.peerPort());
+  });
+  QObject::connect(&socket, &QSslSocket::disconnected, &socket, [this] {
+    OnReadable();
+    Close(closeWhenSent_ ? closeWhenSentReason_.load() : "closed by the peer");
+  });
+  QObject::connect(&socket, &QSslSocket::errorOccurred, &socket, [this, &socket](QAbstractSocket::SocketError error) {
+    if (closed_) return;
+    if (error == QAbstractSocket::RemoteHostClosedError) {
+      OnReadable();
+      Close(closeWhenSent_ ? closeWhenSentReason_.load() : "closed by the peer");
+      return;
     }
+    if (!secured_ && error != QAbstractSocket::ConnectionRefusedError && error != QAbstractSocket::HostNotFoundError &&
+        error != QAbstractSocket::NetworkError) {
+      qCWarning(lcPelk) << "relay peer" << PeerText().c_str() << "does not speak TLS ("
+                        << socket.errorString().toStdString().c_str() << "); dropping it";
+      Close("no TLS");
+      return;
+    }
+    qCInfo(lcPelk) << "relay connection" << PeerText().c_str() << ":" << socket.errorString().toStdString().c_str();
+    Close(error == QAbstractSocket::ConnectionRefusedError ? "connection refused" : "socket error");
+  });
+}
+
+void Link::Run() {
+  pthread_setname_np(pthread_self(), "pelklink");
+  threadId_ = std::this_thread::get_id();
+  {
+    QEventLoop loop;
+    QObject anchor;
+    QSslSocket socket;
+    SetUpSocket(socket);
+    QTimer ticker;
+    ticker.setInterval(kTickMs);
+    QObject::connect(&ticker, &QTimer::timeout, &anchor, [this] { CheckTimes(); });
+    {
+      std::lock_guard<std::mutex> lock(wakeMutex_);
+      loopObject_ = &anchor;
+      loop_ = &loop;
+      socket_ = &socket;
+    }
+    if (role_ == Role::kServer) {
+      if (socket.setSocketDescriptor(fd_)) {
+        fd_ = -1;  // the socket's now
+        socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        socket.startServerEncryption();
+      } else {
+        Close("socket not taken");
+      }
+    } else {
+      socket.connectToHostEncrypted(QString::fromStdString(address_), static_cast<quint16>(port_));
+    }
+    ticker.start();
+    if (!closed_) loop.exec();
+    {
+      std::lock_guard<std::mutex> lock(wakeMutex_);
+      loopObject_ = nullptr;
+      loop_ = nullptr;
+      socket_ = nullptr;
+    }
+    socket.disconnect();
+    socket.abort();
   }
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  Finish();
+}
+
+void Link::Finish() {
   {
     std::lock_guard<std::mutex> lock(dispatchMutex_);
-    Close("reader ended");
+    Close("ended");
+  }
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    queue_.clear();
+    queuedBytes_ = 0;
+    socketBytes_ = 0;
+    spaceCv_.notify_all();
   }
   handler_->OnClosed(*this);
 }
 
-bool Link::WriteBatch(std::vector<std::vector<uint8_t>>& batch) {
-  size_t frame = 0;
-  size_t offset = 0;
-  auto lastProgress = Clock::now();
-  while (frame < batch.size()) {
-    iovec vectors[kBatchFrames];
-    int count = 0;
-    for (size_t i = frame; i < batch.size() && count < static_cast<int>(kBatchFrames); ++i, ++count) {
-      const size_t skip = i == frame ? offset : 0;
-      vectors[count].iov_base = batch[i].data() + skip;
-      vectors[count].iov_len = batch[i].size() - skip;
+void Link::OnReadable() {
+  if (!socket_) return;
+  while (!closed_) {
+    const qint64 available = socket_->bytesAvailable();
+    if (available <= 0) return;
+    if (inStart_ > 0 && inStart_ == inEnd_) inStart_ = inEnd_ = 0;
+    if (inStart_ > 0 && inBuffer_.size() - inEnd_ < kReadChunk) {
+      std::move(inBuffer_.begin() + static_cast<long>(inStart_), inBuffer_.begin() + static_cast<long>(inEnd_),
+                inBuffer_.begin());
+      inEnd_ -= inStart_;
+      inStart_ = 0;
     }
-    msghdr message{};
-    message.msg_iov = vectors;
-    message.msg_iovlen = static_cast<size_t>(count);
-    const ssize_t sent = sendmsg(fd_, &message, MSG_NOSIGNAL);
-    if (sent < 0) {
-      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-        Close("send failed");
-        return false;
-      }
-      if (closed_) return false;
-      if (MsSince(lastProgress) > timing_.writeStallMs) {
-        qCWarning(lcPelk) << "relay peer" << peer_.c_str() << "read nothing for" << timing_.writeStallMs
-                          << "ms; dropping it";
-        Close("peer reads nothing");
-        return false;
-      }
-      pollfd poller{fd_, POLLOUT, 0};
-      poll(&poller, 1, kPollSliceMs);
+    const size_t want = std::min<size_t>(static_cast<size_t>(available), kReadChunk);
+    if (inBuffer_.size() < inEnd_ + want) inBuffer_.resize(inEnd_ + want);
+    const qint64 got = socket_->read(reinterpret_cast<char*>(inBuffer_.data() + inEnd_), static_cast<qint64>(want));
+    if (got <= 0) return;
+    inEnd_ += static_cast<size_t>(got);
+    lastReceive_ = Clock::now();
+    if (closeWhenSent_) {
+      inStart_ = inEnd_ = 0;  // a link that says its last word reads nothing more
       continue;
     }
-    lastProgress = Clock::now();
-    size_t left = static_cast<size_t>(sent);
-    while (left > 0 && frame < batch.size()) {
-      const size_t rest = batch[frame].size() - offset;
-      if (left >= rest) {
-        left -= rest;
-        ++frame;
-        offset = 0;
-      } else {
-        offset += left;
-        left = 0;
+    while (!closed_ && inEnd_ - inStart_ >= kHeaderSize) {
+      FrameHeader header;
+      const HeaderCheck check =
+          ParseHeader(inBuffer_.data() + inStart_, loggedIn_ ? kMaxPayload : kMaxLoginPayload, &header);
+      if (check != HeaderCheck::kOk) {
+        qCWarning(lcPelk) << "relay peer" << PeerText().c_str() << "sent a bad frame (" << HeaderCheckText(check)
+                          << ", length" << header.length << "); dropping it";
+        Close("bad frame");
+        return;
+      }
+      if (inEnd_ - inStart_ < kHeaderSize + header.length) break;
+      {
+        std::lock_guard<std::mutex> lock(dispatchMutex_);
+        if (closed_) return;
+        handler_->OnFrame(*this, header.type, inBuffer_.data() + inStart_ + kHeaderSize, header.length);
+      }
+      inStart_ += kHeaderSize + header.length;
+    }
+    if (inStart_ == inEnd_) {
+      inStart_ = inEnd_ = 0;
+      // A buffer grown for one large frame goes back to its usual size.
+      if (inBuffer_.size() > kReadChunk) {
+        inBuffer_.resize(kReadChunk);
+        inBuffer_.shrink_to_fit();
       }
     }
   }
-  return true;
 }
 
-void Link::WriteLoop() {
-  pthread_setname_np(pthread_self(), "pelkwrite");
-  auto lastSend = Clock::now();
-  std::vector<std::vector<uint8_t>> batch;
-  while (true) {
-    size_t batchBytes = 0;
-    {
-      std::unique_lock<std::mutex> lock(queueMutex_);
-      queueCv_.wait_for(lock, std::chrono::milliseconds(timing_.keepAliveMs),
-                        [&] { return closed_ || closeWhenSent_ || !queue_.empty(); });
-      if (closed_) break;
-      if (closeWhenSent_ && queue_.empty()) {
-        lock.unlock();
-        Close(closeWhenSentReason_);
-        break;
-      }
-      if (queue_.empty()) {
-        if (!loggedIn_ || MsSince(lastSend) < timing_.keepAliveMs) continue;
-        batch.push_back(FrameBuilder(kPing).Finish());
-      }
-      while (!queue_.empty() && batch.size() < kBatchFrames) {
-        batchBytes += queue_.front().size();
-        batch.push_back(std::move(queue_.front()));
-        queue_.pop_front();
-      }
-    }
-    const bool written = WriteBatch(batch);
-    batch.clear();
-    lastSend = Clock::now();
-    {
-      std::lock_guard<std::mutex> lock(queueMutex_);
-      queuedBytes_ -= batchBytes;
-      spaceCv_.notify_all();
-    }
-    if (!written) break;
-  }
+void Link::NoteSocketBytes() {
+  const size_t before = socketBytes_;
+  const size_t now = socket_ ? static_cast<size_t>(socket_->bytesToWrite() + socket_->encryptedBytesToWrite()) : 0;
+  if (before == 0 && now > 0) lastWriteProgress_ = Clock::now();
+  socketBytes_ = now;
   std::lock_guard<std::mutex> lock(queueMutex_);
-  queue_.clear();
-  queuedBytes_ = 0;
   spaceCv_.notify_all();
+}
+
+void Link::Flush() {
+  if (closed_ || !secured_ || !socket_) return;
+  std::vector<std::vector<uint8_t>> batch;
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    size_t handed = socketBytes_;
+    while (!queue_.empty() && handed < kSocketWindow) {
+      handed += queue_.front().size();
+      batch.push_back(std::move(queue_.front()));
+      queue_.pop_front();
+    }
+    // Counted as the socket's before they leave the queue's count: the sum
+    // that the limits see never falls short.
+    socketBytes_ = handed;
+    for (const auto& frame : batch) queuedBytes_ -= frame.size();
+  }
+  for (const auto& frame : batch) {
+    socket_->write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size()));
+  }
+  if (!batch.empty()) {
+    socket_->flush();
+    lastSend_ = Clock::now();
+  }
+  NoteSocketBytes();
+  if (closeWhenSent_ && queuedBytes_ == 0 && socketBytes_ == 0 &&
+      socket_->state() == QAbstractSocket::ConnectedState) {
+    // The last word is out: the TLS session ends, and the link waits a little
+    // for the peer to take it and close, so that nothing it still sends makes
+    // the line reset under the answer.
+    socket_->disconnectFromHost();
+    lingerUntil_ = std::min(lingerUntil_.load(), Clock::now() + std::chrono::milliseconds(kLingerMs));
+  }
+}
+
+void Link::CheckTimes() {
+  if (closed_) {
+    if (loop_) loop_->quit();
+    return;
+  }
+  const Clock::time_point now = Clock::now();
+  if (closeWhenSent_) {
+    if (now > lingerUntil_.load()) Close(closeWhenSentReason_);
+    return;
+  }
+  if (!secured_ && timing_.connectMs > 0 && MsSince(started_) > timing_.connectMs) {
+    qCInfo(lcPelk) << "relay connection" << PeerText().c_str() << "not made within" << timing_.connectMs << "ms";
+    Close("no connection in time");
+    return;
+  }
+  if (!loggedIn_ && now > loginDeadline_.load()) {
+    qCWarning(lcPelk) << "relay peer" << PeerText().c_str() << "did not complete its login in time; dropping it";
+    Close("login not completed in time");
+    return;
+  }
+  if (MsSince(lastReceive_) > timing_.deadAfterMs) {
+    qCWarning(lcPelk) << "relay peer" << PeerText().c_str() << "sent nothing for" << timing_.deadAfterMs
+                      << "ms; dropping it";
+    Close("peer silent");
+    return;
+  }
+  if (socketBytes_ > 0 && MsSince(lastWriteProgress_) > timing_.writeStallMs) {
+    qCWarning(lcPelk) << "relay peer" << PeerText().c_str() << "read nothing for" << timing_.writeStallMs
+                      << "ms; dropping it";
+    Close("peer reads nothing");
+    return;
+  }
+  if (loggedIn_ && secured_ && QueuedBytes() == 0 && MsSince(lastSend_) >= timing_.keepAliveMs) {
+    Send(FrameBuilder(kPing).Finish(), SendClass::kControl);
+  }
 }
 
 }  // namespace pelk

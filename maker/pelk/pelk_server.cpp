@@ -8,8 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "pelk/pelk_engine.h"
 #include "pelk/pelk_log.h"
@@ -60,7 +62,7 @@ constexpr DWORD kControlStop = 5;
 
 }  // namespace
 
-Server::Server(Engine& engine) : engine_(engine) {}
+Server::Server(Engine& engine) : engine_(engine), throttle_(engine.Options().throttle) {}
 
 Server::~Server() { Stop(); }
 
@@ -69,6 +71,11 @@ LONG Server::Start(const char* ipAddr, LONG port, LONG videoCount, LONG userCoun
   in_addr address{};
   if (!ipAddr || inet_pton(AF_INET, ipAddr, &address) != 1 || port < 0 || port > 65535) {
     qCWarning(lcPelk) << "relay server: cannot serve on" << (ipAddr ? ipAddr : "(none)") << "port" << port;
+    return 0;
+  }
+  auto identity = std::make_shared<Identity>();
+  if (!LoadOrMakeIdentity(engine_.ConfigFolder(), identity.get())) {
+    qCWarning(lcPelk) << "relay server: no TLS identity; not serving on" << ipAddr << "port" << port;
     return 0;
   }
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -92,6 +99,10 @@ LONG Server::Start(const char* ipAddr, LONG port, LONG videoCount, LONG userCoun
   videoLimit_ = videoCount;
   userLimit_ = userCount;
   listenFd_ = fd;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    identity_ = std::move(identity);
+  }
   running_ = true;
   acceptThread_ = std::thread([this] { AcceptLoop(); });
   qCInfo(lcPelk) << "relay server serves on" << ipAddr << "port" << port_;
@@ -140,36 +151,113 @@ void Server::AcceptLoop() {
     if (!(pollers[0].revents & POLLIN)) continue;
     const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    size_t pending = 0;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      for (const auto& [id, peer] : peers_) pending += peer.loggedIn ? 0 : 1;
-    }
-    if (pending >= engine_.Options().maxPendingLogins) {
-      qCWarning(lcPelk) << "relay server: too many logins in progress; a new connection is refused";
-      ::close(fd);
-      ++taken_;
-      continue;
-    }
-    const uint32_t id = engine_.NextWord();
-    auto link = std::make_shared<Link>(fd, id, engine_.Options().timing, engine_.Options().limits, false);
-    engine_.LinkStarted();
-    ++taken_;  // after the live count, so that a taken connection is never missing from both
-    // Started before the lock is let go: whoever finds the link in the list
-    // (a stop, a kick) may close and reap it, and the reaper's join must not
-    // meet a link whose threads are still being made.
     std::lock_guard<std::mutex> lock(mutex_);
-    peers_[id].link = link;
-    link->Start(this);
+    Admit(fd);
   }
+}
+
+void Server::LogBusy(uint32_t address) {
+  const auto now = std::chrono::steady_clock::now();
+  auto& [last, count] = busyLog_[address];
+  ++count;
+  if (now - last < std::chrono::seconds(1)) return;
+  in_addr raw{};
+  raw.s_addr = htonl(address);
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &raw, text, sizeof text);
+  qCWarning(lcPelk) << "relay server: too many logins in progress;" << count << "connection(s) from" << text
+                    << "refused";
+  last = now;
+  count = 0;
+  if (busyLog_.size() > 1024) busyLog_.clear();
+}
+
+void Server::RefuseBusy(Peer& peer, const char* why) {
+  peer.refusing = true;
+  LogBusy(peer.address);
+  qCInfo(lcPelk) << "relay server: connection from" << peer.link->PeerText().c_str() << "refused:" << why;
+  if (peer.link->IsSecured()) {
+    Welcome(*peer.link, kWelcomeBusy);
+    peer.link->CloseWhenSent("too many logins in progress");
+  } else {
+    // Told once its TLS handshake is done (OnSecured), or dropped soon.
+    peer.link->SetLoginDeadline(
+        std::min(peer.link->LoginDeadline(),
+                 std::chrono::steady_clock::now() + std::chrono::milliseconds(engine_.Options().refuseMs)));
+  }
+}
+
+void Server::Admit(int fd) {
+  const EngineOptions& options = engine_.Options();
+  const uint32_t id = engine_.NextWord();
+  auto link = std::make_shared<Link>(fd, id, options.timing, options.limits, identity_);
+  const uint32_t address = link->PeerAddress();
+  size_t pending = 0;
+  size_t fromAddress = 0;
+  size_t refusing = 0;
+  std::map<uint32_t, size_t> byAddress;
+  for (const auto& [other, peer] : peers_) {
+    if (peer.refusing) ++refusing;
+    if (!peer.Pending()) continue;
+    ++pending;
+    ++byAddress[peer.address];
+    if (peer.address == address) ++fromAddress;
+  }
+  const bool overAddress = fromAddress >= options.maxPendingPerAddress;
+  if (overAddress && refusing >= options.maxRefusing) {
+    // Not even a refusal can be afforded now: closed without a word.
+    LogBusy(address);
+    ++taken_;
+    return;  // the link closes the socket
+  }
+  engine_.LinkStarted();
+  ++taken_;  // after the live count, so that a taken connection is never missing from both
+  Peer& peer = peers_[id];
+  peer.link = link;
+  peer.address = address;
+  peer.since = std::chrono::steady_clock::now();
+  if (overAddress) {
+    RefuseBusy(peer, "too many logins in progress from its address");
+  } else if (pending >= options.maxPendingLogins) {
+    // The address holding the most connections that have not logged in gives
+    // up its oldest one, so that another address always gets its turn.
+    uint32_t busiest = address;
+    size_t most = 0;
+    for (const auto& [from, count] : byAddress) {
+      if (count > most) {
+        most = count;
+        busiest = from;
+      }
+    }
+    Peer* oldest = nullptr;
+    for (auto& [other, candidate] : peers_) {
+      if (other == id || !candidate.Pending() || candidate.address != busiest) continue;
+      if (!oldest || candidate.since < oldest->since) oldest = &candidate;
+    }
+    if (oldest) RefuseBusy(*oldest, "too many logins in progress; its address holds the most");
+  }
+  // Started before the lock is let go: whoever finds the link in the list
+  // (a stop, a kick) may close and reap it, and the reaper's join must not
+  // meet a link whose thread is still being made.
+  link->Start(this);
 }
 
 void Server::AdoptPeer(std::shared_ptr<Link> link, bool loggedIn) {
   std::lock_guard<std::mutex> lock(mutex_);
   Peer& peer = peers_[link->Id()];
+  peer.address = link->PeerAddress();
+  peer.since = std::chrono::steady_clock::now();
   peer.link = std::move(link);
   peer.loggedIn = loggedIn;
   peer.helloSeen = loggedIn;
+}
+
+void Server::OnSecured(Link& link) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = peers_.find(link.Id());
+  if (found == peers_.end() || !found->second.refusing) return;
+  Welcome(link, kWelcomeBusy);
+  link.CloseWhenSent("too many logins in progress");
 }
 
 void Server::OnFrame(Link& link, uint16_t type, const uint8_t* payload, size_t length) {
@@ -180,7 +268,7 @@ void Server::OnFrame(Link& link, uint16_t type, const uint8_t* payload, size_t l
     auto found = peers_.find(link.Id());
     if (found == peers_.end()) return;
     loggedIn = found->second.loggedIn;
-    refused = found->second.refused;
+    refused = found->second.refused || found->second.refusing;
   }
   if (refused) return;
   if (!loggedIn) {
@@ -255,12 +343,35 @@ void Server::Login(Link& link, uint16_t type, const uint8_t* payload, size_t len
       std::lock_guard<std::mutex> lock(mutex_);
       peers_[link.Id()].refused = true;
     }
-    qCWarning(lcPelk) << "relay server: login of" << verifier.userName.c_str() << "from" << link.PeerText().c_str()
-                      << "refused:" << why;
+    qCWarning(lcPelk) << "relay server: login of" << PrintableText(verifier.userName).c_str() << "from"
+                      << link.PeerText().c_str() << "refused:" << why;
     Welcome(link, status);
     link.CloseWhenSent("login refused");
   };
   if (!IsRunning()) return refuse(kWelcomeStopping, "the server stops");
+  // Failed logins of this address and user wait their turn; a locked-out pair
+  // is refused unchecked (still only at its turn).
+  const uint32_t address = link.PeerAddress();
+  const LoginThrottle::Turn turn = throttle_.Take(address, verifier.userName, std::chrono::steady_clock::now());
+  // The attempt ends with a verdict on its password, or without one.
+  bool judged = false;
+  struct Unjudged {
+    std::function<void()> release;
+    ~Unjudged() { release(); }
+  } unjudged{[&] {
+    if (!judged) throttle_.Abandoned(address, verifier.userName);
+  }};
+  if (turn.at > std::chrono::steady_clock::now() && !link.WaitInHandler(turn.at)) return;
+  auto failed = [&](const char* why) {
+    judged = true;
+    if (throttle_.Failed(address, verifier.userName, std::chrono::steady_clock::now())) {
+      qCWarning(lcPelk) << "relay server: logins of" << PrintableText(verifier.userName).c_str() << "from"
+                        << link.PeerText().c_str() << "locked out for" << throttle_.Policy().lockoutMs / 1000
+                        << "s after" << throttle_.Policy().lockoutFailures << "failed logins";
+    }
+    refuse(kWelcomeRefused, why);
+  };
+  if (turn.locked) return failed("locked out after too many failed logins");
   if (static_cast<LONG>(loggedInPeers) >= userLimit_) return refuse(kWelcomeTooManyUsers, "too many users");
   const HWND window = engine_.MsgWnd();
   LRESULT answer = 1;
@@ -272,14 +383,16 @@ void Server::Login(Link& link, uint16_t type, const uint8_t* payload, size_t len
                                               },
                                               engine_.Options().checkTimeoutMs, &answer);
   if (!asked) return refuse(kWelcomeCheckTimeout, "the user check did not answer");
-  if (answer != 0) return refuse(kWelcomeRefused, "user name or password");
+  if (answer != 0) return failed("user name or password");
+  judged = true;
+  throttle_.Succeeded(address, verifier.userName);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     peers_[link.Id()].loggedIn = true;
   }
   link.SetLoggedIn();
-  qCInfo(lcPelk) << "relay server: peer" << verifier.userName.c_str() << "from" << link.PeerText().c_str()
-                 << "logged in";
+  qCInfo(lcPelk) << "relay server: peer" << PrintableText(verifier.userName).c_str() << "from"
+                 << link.PeerText().c_str() << "logged in";
   Welcome(link, kWelcomeAccepted);
 }
 
@@ -334,64 +447,12 @@ void Server::Dispatch(Link& link, uint16_t type, const uint8_t* payload, size_t 
       engine_.PostPlain(WM_RELAY_GET_DEVICE_LIST, 0, word);
       return;
     }
-    case kVideoReq: {
-      RelayRequestRecord record;
-      if (!reader.Record(&record)) return malformed();
-      Terminate(record.szDevKey);
-      size_t videos = 0;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        videos = videos_.size();
-        for (const auto& [word, request] : requests_) videos += request.kind == Kind::kVideo ? 1 : 0;
-      }
-      uint32_t word = 0;
-      if (static_cast<LONG>(videos) < videoLimit_) {
-        word = AddRequest(Request{Kind::kVideo, peer, 0, record.szDevKey, record.dwStream, record.dwChannel,
-                                  record.dwWord3, {}});
-      }
-      if (word == 0) {
-        qCWarning(lcPelk) << "relay server: live video of" << record.szDevKey << "for" << link.PeerText().c_str()
-                          << "refused: more than" << videoLimit_.load() << "forwarded videos";
-        RelayVideoAnswer answer;
-        std::memcpy(answer.szDevKey, record.szDevKey, sizeof answer.szDevKey);
-        answer.dwMainId = record.dwStream;
-        answer.dwSubId = record.dwChannel;
-        link.Send(FrameBuilder(kVideoAnswer).U32(PELK_STATUS_REFUSED).Record(answer).Finish(), SendClass::kControl);
-        return;
-      }
-      engine_.Post(WM_RELAY_VIDEO_REQUEST, NewRecordFrom(engine_, record), word);
-      return;
-    }
+    case kVideoReq:
     case kVideoClose: {
       RelayRequestRecord record;
       if (!reader.Record(&record)) return malformed();
       Terminate(record.szDevKey);
-      // The request word of this peer's video of that stream goes along, so
-      // that a close never ends another peer's video of the same stream.
-      DWORD word = 0;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (auto it = videos_.begin(); it != videos_.end();) {
-          if (it->second.peer == peer && it->second.key == record.szDevKey &&
-              it->second.stream == record.dwStream && it->second.channel == record.dwChannel) {
-            word = it->second.word;
-            it = videos_.erase(it);
-          } else {
-            ++it;
-          }
-        }
-        for (auto it = requests_.begin(); it != requests_.end();) {
-          if (it->second.kind == Kind::kVideo && it->second.peer == peer && it->second.key == record.szDevKey &&
-              it->second.stream == record.dwStream && it->second.channel == record.dwChannel) {
-            word = it->first;
-            it = requests_.erase(it);
-          } else {
-            ++it;
-          }
-        }
-      }
-      engine_.Post(WM_RELAY_VIDEO_CLOSE, NewRecordFrom(engine_, record), word);
-      return;
+      return type == kVideoReq ? VideoRequest(link, record) : VideoClose(link, record);
     }
     case kSearchReq: {
       ReplaySearchRequest record;
@@ -523,6 +584,116 @@ void Server::SessionControl(Link& link, uint16_t type, const uint8_t* payload, s
                word);
 }
 
+size_t Server::ViewersLocked() const {
+  size_t viewers = 0;
+  for (const auto& [handle, video] : videos_) viewers += video.viewers.size();
+  for (const auto& [word, video] : askedVideos_) viewers += video.viewers.size();
+  return viewers;
+}
+
+void Server::VideoRequest(Link& link, const RelayRequestRecord& record) {
+  const uint32_t peer = link.Id();
+  std::vector<uint8_t> joined;  // the answer for a peer that joins an answered video
+  DWORD word = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto watches = [&](const Video& video) {
+      return std::any_of(video.viewers.begin(), video.viewers.end(),
+                         [&](const Viewer& viewer) { return viewer.peer == peer; });
+    };
+    for (auto& [handle, video] : videos_) {
+      if (!video.Is(record.szDevKey, record.dwStream, record.dwChannel)) continue;
+      if (!watches(video)) {
+        if (static_cast<LONG>(ViewersLocked()) >= videoLimit_) break;
+        // From the next key frame on: what it would get before decodes to nothing.
+        video.viewers.push_back(Viewer{peer, record.dwWord3, true});
+      }
+      joined = FrameBuilder(kVideoAnswer, 4 + sizeof video.answer).U32(PELK_STATUS_ANSWER).Record(video.answer).Finish();
+      qCInfo(lcPelk) << "relay server: live video of" << PrintableText(record.szDevKey).c_str() << "also to"
+                     << link.PeerText().c_str() << "(" << video.viewers.size() << "peers)";
+      break;
+    }
+    if (joined.empty()) {
+      for (auto& [asked, video] : askedVideos_) {
+        if (!video.Is(record.szDevKey, record.dwStream, record.dwChannel)) continue;
+        // Answered with the others when the answer comes.
+        if (!watches(video) && static_cast<LONG>(ViewersLocked()) < videoLimit_) {
+          video.viewers.push_back(Viewer{peer, record.dwWord3, true});
+        }
+        return;
+      }
+      if (static_cast<LONG>(ViewersLocked()) < videoLimit_) {
+        word = engine_.NextWord();
+        Video& video = askedVideos_[word];
+        video.key = record.szDevKey;
+        video.stream = record.dwStream;
+        video.channel = record.dwChannel;
+        video.word = word;
+        video.word3 = record.dwWord3;
+        video.viewers.push_back(Viewer{peer, record.dwWord3, false});
+      }
+    }
+  }
+  if (!joined.empty()) {
+    link.Send(std::move(joined), SendClass::kControl);
+    return;
+  }
+  if (word == 0) {
+    qCWarning(lcPelk) << "relay server: live video of" << PrintableText(record.szDevKey).c_str() << "for"
+                      << link.PeerText().c_str() << "refused: more than" << videoLimit_.load() << "forwarded videos";
+    RelayVideoAnswer answer;
+    std::memcpy(answer.szDevKey, record.szDevKey, sizeof answer.szDevKey);
+    answer.dwMainId = record.dwStream;
+    answer.dwSubId = record.dwChannel;
+    link.Send(FrameBuilder(kVideoAnswer).U32(PELK_STATUS_REFUSED).Record(answer).Finish(), SendClass::kControl);
+    return;
+  }
+  engine_.Post(WM_RELAY_VIDEO_REQUEST, NewRecordFrom(engine_, record), word);
+}
+
+std::vector<Server::Video> Server::LeaveVideos(uint32_t peer, const RelayRequestRecord* only) {
+  std::vector<Video> ended;
+  for (auto* videos : {&videos_, &askedVideos_}) {
+    for (auto it = videos->begin(); it != videos->end();) {
+      Video& video = it->second;
+      if (only && !video.Is(only->szDevKey, only->dwStream, only->dwChannel)) {
+        ++it;
+        continue;
+      }
+      const size_t before = video.viewers.size();
+      std::erase_if(video.viewers, [&](const Viewer& viewer) { return viewer.peer == peer; });
+      if (video.viewers.empty() && before > 0) {
+        // The last one left: the serving handlers close what they opened for
+        // it (a video asked for and not answered yet too: its session may
+        // hang on a stream object already).
+        ended.push_back(std::move(video));
+        it = videos->erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  return ended;
+}
+
+void Server::VideoClose(Link& link, const RelayRequestRecord& record) {
+  std::vector<Video> ended;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended = LeaveVideos(link.Id(), &record);
+  }
+  // The request word of that video goes along, so that a close never ends
+  // another video of the same stream; a video that others still watch goes on.
+  if (ended.empty()) {
+    qCInfo(lcPelk) << "relay server: live video of" << PrintableText(record.szDevKey).c_str() << "left by"
+                   << link.PeerText().c_str();
+    return;
+  }
+  for (const Video& video : ended) {
+    engine_.Post(WM_RELAY_VIDEO_CLOSE, NewRecordFrom(engine_, record), video.word);
+  }
+}
+
 void Server::PostStops(const std::vector<Request>& requests, const std::vector<Video>& videos) {
   for (const Video& video : videos) {
     engine_.Post(WM_RELAY_VIDEO_CLOSE,
@@ -567,29 +738,15 @@ void Server::OnClosed(Link& link) {
       wasLoggedIn = found->second.loggedIn;
       peers_.erase(found);
     }
-    for (auto it = videos_.begin(); it != videos_.end();) {
-      if (it->second.peer == link.Id()) {
-        videos.push_back(it->second);
-        it = videos_.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    videos = LeaveVideos(link.Id(), nullptr);
     for (auto it = requests_.begin(); it != requests_.end();) {
       if (it->second.peer != link.Id()) {
         ++it;
         continue;
       }
-      if (it->second.kind == Kind::kVideo) {
-        // A video asked for and not answered yet: its session may hang on a
-        // stream object already; it is closed like an answered one.
-        videos.push_back(Video{it->second.peer, it->second.key, it->second.stream, it->second.channel,
-                               it->second.word3, it->first, false});
-      } else {
-        Request session = it->second;
-        session.word3 = it->first;
-        sessions.push_back(session);
-      }
+      Request session = it->second;
+      session.word3 = it->first;
+      sessions.push_back(session);
       it = requests_.erase(it);
     }
     std::erase_if(presetAsks_, [&](const PresetAsk& ask) { return ask.peer == link.Id(); });
@@ -619,55 +776,86 @@ LONG Server::RspDeviceList(LONG status, DWORD word, const RelayDeviceEntry* list
 
 DWORD Server::RspDeviceVideo(LONG status, const char* key, DWORD stream, DWORD channel, DWORD word3, DWORD word,
                              const BYTE* video, const BYTE* audio) {
-  Request request;
-  std::shared_ptr<Link> link = FindRequest(0, word, Kind::kVideo, &request, true);
-  if (!link) return 0;
-  RelayVideoAnswer answer;
-  CopyText(answer.szDevKey, key ? key : request.key.c_str());
-  answer.dwMainId = stream;
-  answer.dwSubId = channel;
+  (void)word3;
   const bool accepted = status == PELK_STATUS_ANSWER && (video || audio);
   DWORD handle = 0;
-  if (accepted) {
-    if (audio) std::memcpy(answer.AudioParam, audio, PELK_AUDIO_PARAM_SIZE);
-    if (video) std::memcpy(answer.VideoParam, video, PELK_VIDEO_PARAM_SIZE);
-    handle = engine_.NextWord();
+  RelayVideoAnswer answer;
+  std::vector<std::shared_ptr<Link>> links;
+  {
     std::lock_guard<std::mutex> lock(mutex_);
-    videos_[handle] = Video{request.peer, answer.szDevKey, stream, channel, word3, word, false};
+    auto found = askedVideos_.find(word);
+    if (found == askedVideos_.end()) return 0;
+    Video asked = std::move(found->second);
+    askedVideos_.erase(found);
+    CopyText(answer.szDevKey, key ? key : asked.key.c_str());
+    answer.dwMainId = stream;
+    answer.dwSubId = channel;
+    if (accepted) {
+      if (audio) std::memcpy(answer.AudioParam, audio, PELK_AUDIO_PARAM_SIZE);
+      if (video) std::memcpy(answer.VideoParam, video, PELK_VIDEO_PARAM_SIZE);
+    }
+    for (const Viewer& viewer : asked.viewers) {
+      auto peer = peers_.find(viewer.peer);
+      if (peer != peers_.end()) links.push_back(peer->second.link);
+    }
+    if (accepted) {
+      handle = engine_.NextWord();
+      asked.answer = answer;
+      videos_[handle] = std::move(asked);
+    }
   }
   const uint32_t sent = accepted ? PELK_STATUS_ANSWER : PELK_STATUS_REFUSED;
-  link->Send(FrameBuilder(kVideoAnswer, 4 + sizeof answer).U32(sent).Record(answer).Finish(), SendClass::kControl);
+  const std::vector<uint8_t> frame = FrameBuilder(kVideoAnswer, 4 + sizeof answer).U32(sent).Record(answer).Finish();
+  for (auto& link : links) link->Send(frame, SendClass::kControl);
   return handle;
 }
 
 LONG Server::ReportAVData(DWORD handle, const char* key, DWORD stream, DWORD channel, LONG kind, const BYTE* data,
                           LONG length, const RelayFrameInfo* info) {
   if (handle == 0 || !data || length < 1) return -1;
-  std::shared_ptr<Link> link;
-  bool dropping = false;
+  struct Target {
+    uint32_t peer;
+    std::shared_ptr<Link> link;
+    bool dropping;
+  };
+  std::vector<Target> targets;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = videos_.find(handle);
     if (found == videos_.end()) return -1;
-    dropping = found->second.dropping;
-    auto peer = peers_.find(found->second.peer);
-    if (peer == peers_.end()) return -1;
-    link = peer->second.link;
+    for (const Viewer& viewer : found->second.viewers) {
+      auto peer = peers_.find(viewer.peer);
+      if (peer != peers_.end()) targets.push_back(Target{viewer.peer, peer->second.link, viewer.dropping});
+    }
   }
   const bool keyVideo = kind == PELK_MEDIA_VIDEO && info && (info->dwKeyFlag & 1u);
-  // A slow peer loses frames up to the next key frame that finds room.
-  if (dropping && (!keyVideo || link->QueuedBytes() > link->Limits().liveBytes / 2)) return -1;
   const RelayFrameInfo frameInfo = info ? *info : RelayFrameInfo{};
-  FrameBuilder frame(kVideoFrame, 76 + static_cast<size_t>(length));
-  frame.FixedText(key, PELK_KEY_SIZE).U32(stream).U32(channel).I32(kind).Record(frameInfo).Bytes(data,
-                                                                                                 static_cast<size_t>(length));
-  const bool sent = link->Send(frame.Finish(), SendClass::kLive);
-  if (!sent || dropping) {
+  FrameBuilder builder(kVideoFrame, 76 + static_cast<size_t>(length));
+  builder.FixedText(key, PELK_KEY_SIZE).U32(stream).U32(channel).I32(kind).Record(frameInfo);
+  builder.Bytes(data, static_cast<size_t>(length));
+  const std::vector<uint8_t> frame = builder.Finish();
+  // Each peer through its own queue: a slow one (or one that has just joined)
+  // loses frames up to the next key frame that finds room, the others go on.
+  bool anySent = false;
+  std::vector<std::pair<uint32_t, bool>> changed;  // peer, dropping now
+  for (Target& target : targets) {
+    if (target.dropping && (!keyVideo || target.link->QueuedBytes() > target.link->Limits().liveBytes / 2)) continue;
+    const bool sent = target.link->Send(frame, SendClass::kLive);
+    anySent = anySent || sent;
+    if (sent == target.dropping) changed.emplace_back(target.peer, !sent);
+  }
+  if (!changed.empty()) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = videos_.find(handle);
-    if (found != videos_.end()) found->second.dropping = !sent;
+    if (found != videos_.end()) {
+      for (Viewer& viewer : found->second.viewers) {
+        for (const auto& [peer, dropping] : changed) {
+          if (viewer.peer == peer) viewer.dropping = dropping;
+        }
+      }
+    }
   }
-  return sent ? 0 : -1;
+  return anySent ? 0 : -1;
 }
 
 LONG Server::CloseDeviceVideo(DWORD handle) {
@@ -779,7 +967,8 @@ LONG Server::ReportDloadData(DWORD handle, DWORD word, const BYTE* data, LONG le
   // A piece that cannot go out would leave a hole in the peer's file: the
   // download ends here and the peer never sees it complete.
   if (FindRequest(handle, word, Kind::kDownload, nullptr, true)) {
-    qCWarning(lcPelk) << "relay server: download of" << request.path.c_str() << "to" << link->PeerText().c_str()
+    qCWarning(lcPelk) << "relay server: download of" << PrintableText(request.path).c_str() << "to"
+                      << link->PeerText().c_str()
                       << "stopped: the peer does not keep up";
     engine_.Post(WM_RELAY_DOWNLOAD_STOP,
                  NewRecordFrom(engine_, MakeControl(request.key, request.stream, request.channel, 0, request.path)),
@@ -850,9 +1039,33 @@ size_t Server::LoggedInPeers() const {
   return count;
 }
 
+size_t Server::PendingLogins() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  size_t count = 0;
+  for (const auto& [id, peer] : peers_) count += peer.Pending() ? 1 : 0;
+  return count;
+}
+
+size_t Server::PendingLoginsFrom(uint32_t address) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  size_t count = 0;
+  for (const auto& [id, peer] : peers_) count += peer.Pending() && peer.address == address ? 1 : 0;
+  return count;
+}
+
+std::string Server::Fingerprint() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return running_ && identity_ ? identity_->fingerprint : std::string();
+}
+
 size_t Server::OpenVideos() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return videos_.size();
+}
+
+size_t Server::VideoViewers() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return ViewersLocked();
 }
 
 }  // namespace pelk

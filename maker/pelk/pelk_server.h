@@ -1,11 +1,25 @@
 // Server: the serving side of the relay. It listens for peers (Pelk_StartTS),
-// logs them in with the main window's user check, posts their requests to the
-// main window with request words, and sends the program's answers and reports
-// back to the peer that asked (or to every peer). A peer that goes away ends
-// its sessions with the stops the serving handlers understand.
+// secures each connection with TLS under this instance's identity, logs them
+// in with the main window's user check, posts their requests to the main
+// window with request words, and sends the program's answers and reports back
+// to the peer that asked (or to every peer). A peer that goes away ends its
+// sessions with the stops the serving handlers understand.
+//
+// Connections that have not logged in are bounded per source address and in
+// all; a connection past a bound is told "too many logins in progress"
+// (WELCOME 5), and when the bound in all is reached the address holding the
+// most of them gives up its oldest, so that a flood never keeps another
+// address out. Failed logins are slowed down per address and user
+// (pelk_login_throttle.h).
+//
+// A live video is pulled once however many peers watch it: a peer that asks
+// for a video another one watches gets the same answer at once and the frames
+// from the next key frame on, each peer through its own bounded queue; the
+// serving handlers see one request, and one close when the last peer leaves.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -16,7 +30,9 @@
 
 #include "pelk/pelk.h"
 #include "pelk/pelk_auth.h"
+#include "pelk/pelk_identity.h"
 #include "pelk/pelk_link.h"
+#include "pelk/pelk_login_throttle.h"
 
 namespace pelk {
 
@@ -58,23 +74,31 @@ class Server : public LinkHandler {
   LONG NotifyUpdateDeviceList();
   LONG ReportAlarmInfo(const char* key, LONG channel, const RelayAlarmRecord* alarm);
 
-  // For tests: logged-in peers and open live videos.
+  // For tests: logged-in peers, open live videos and the peers that watch them.
   size_t LoggedInPeers() const;
   size_t OpenVideos() const;
+  size_t VideoViewers() const;
   // For tests: connections taken from the listening socket so far, each
   // counted once it is a live link (Engine::LiveLinks) or was refused and
   // closed. Until a peer's connections are all counted, some of them may still
   // wait in the socket's backlog or be on their way to becoming links.
   size_t TakenConnections() const { return taken_; }
+  // For tests: connections not logged in yet (refused ones left out), in all
+  // and from one source address (IPv4, host order).
+  size_t PendingLogins() const;
+  size_t PendingLoginsFrom(uint32_t address) const;
+  // This instance's certificate fingerprint while serving (empty otherwise).
+  std::string Fingerprint() const;
   // For tests that hand a peer's frames to OnFrame themselves: takes the link
   // as a peer (logged in or not) without starting its threads.
   void AdoptPeer(std::shared_ptr<Link> link, bool loggedIn);
 
+  void OnSecured(Link& link) override;
   void OnFrame(Link& link, uint16_t type, const uint8_t* payload, size_t length) override;
   void OnClosed(Link& link) override;
 
  private:
-  enum class Kind { kDeviceList, kVideo, kSearch, kSearchDate, kReplay, kByDate, kDownload };
+  enum class Kind { kDeviceList, kSearch, kSearchDate, kReplay, kByDate, kDownload };
   // A request waiting for its answer, or an open session (replay, day replay,
   // download), by its request word.
   struct Request {
@@ -87,23 +111,38 @@ class Server : public LinkHandler {
     DWORD word3 = 0;
     std::string path;
   };
-  struct Video {
+  // A peer that watches a live video.
+  struct Viewer {
     uint32_t peer = 0;
+    DWORD word3 = 0;
+    bool dropping = false;  // frames are dropped up to the next key frame that finds room
+  };
+  // A live video (key, stream word, channel) asked for or answered: the
+  // request word that the serving handlers know it by, and its viewers.
+  struct Video {
     std::string key;
     DWORD stream = 0;
     DWORD channel = 0;
-    DWORD word3 = 0;
     DWORD word = 0;
-    bool dropping = false;
+    DWORD word3 = 0;  // the first asker's, handed back with the close
+    std::vector<Viewer> viewers;
+    RelayVideoAnswer answer;  // once answered: what a peer that joins is told
+    bool Is(const char* otherKey, DWORD otherStream, DWORD otherChannel) const {
+      return key == otherKey && stream == otherStream && channel == otherChannel;
+    }
   };
   struct Peer {
     std::shared_ptr<Link> link;
+    uint32_t address = 0;  // source IPv4, host order
+    std::chrono::steady_clock::time_point since{};
     bool loggedIn = false;
     bool refused = false;
+    bool refusing = false;  // to be told WELCOME 5 once secured, then closed
     bool helloSeen = false;
     std::string user;
     Nonce serverNonce{};
     Nonce clientNonce{};
+    bool Pending() const { return !loggedIn && !refused && !refusing; }
   };
   struct PresetAsk {
     uint32_t peer = 0;
@@ -112,6 +151,13 @@ class Server : public LinkHandler {
   };
 
   void AcceptLoop();
+  // Takes an accepted connection in, or tells it that too many logins are in
+  // progress; under mutex_.
+  void Admit(int fd);
+  // Marks the peer to be refused with WELCOME 5 (at once when secured); under mutex_.
+  void RefuseBusy(Peer& peer, const char* why);
+  // One log line per source address and second for a burst of refusals; under mutex_.
+  void LogBusy(uint32_t address);
   void Login(Link& link, uint16_t type, const uint8_t* payload, size_t length);
   void Welcome(Link& link, uint32_t status);
   void Dispatch(Link& link, uint16_t type, const uint8_t* payload, size_t length);
@@ -125,17 +171,27 @@ class Server : public LinkHandler {
   void SessionControl(Link& link, uint16_t type, const uint8_t* payload, size_t length);
   // The stops that end a gone peer's sessions at the serving handlers.
   void PostStops(const std::vector<Request>& requests, const std::vector<Video>& videos);
+  void VideoRequest(Link& link, const RelayRequestRecord& record);
+  void VideoClose(Link& link, const RelayRequestRecord& record);
+  // Takes the peer off every video (or only that one when `only` is given);
+  // the videos it leaves without viewers are erased and returned. Under mutex_.
+  std::vector<Video> LeaveVideos(uint32_t peer, const RelayRequestRecord* only);
+  size_t ViewersLocked() const;
 
   Engine& engine_;
   mutable std::mutex mutex_;
   std::condition_variable peersCv_;
   std::map<uint32_t, Peer> peers_;  // by link id (the peer's relay handle word)
   std::map<uint32_t, Request> requests_;
-  std::map<DWORD, Video> videos_;   // by relay video handle
+  std::map<DWORD, Video> videos_;         // answered, by relay video handle
+  std::map<DWORD, Video> askedVideos_;    // not answered yet, by request word
   std::vector<PresetAsk> presetAsks_;
   std::atomic<LONG> videoLimit_{0};
   std::atomic<LONG> userLimit_{0};
   std::atomic<size_t> taken_{0};
+  std::shared_ptr<const Identity> identity_;
+  LoginThrottle throttle_;
+  std::map<uint32_t, std::pair<std::chrono::steady_clock::time_point, size_t>> busyLog_;  // by address
 
   std::atomic<bool> running_{false};
   int listenFd_ = -1;

@@ -43,3 +43,7 @@ std::vector<PelkDeviceStateReport> PelkTestDeviceStates();
 // The alarm reports since the last reset, oldest first.
 std::vector<PelkAlarmReport> PelkTestAlarmReports();
 void PelkTestReset();
+// The folder of the process's relay identity and known servers, in place of
+// the program folder's "Config" (empty: back to it). A test that logs in to
+// servers it starts anew each time keeps what it learns of them to itself.
+void PelkTestSetConfigFolder(const std::string& folder);

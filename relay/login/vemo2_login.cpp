@@ -32,36 +32,41 @@ std::string CVemo2Login::DottedAddress(const char* address) {
   return text;
 }
 
+LONG CVemo2Login::LoginServer(const VssServerEntry& server, HWND notify, const char* caller) {
+  const std::string dotted = DottedAddress(server.IPAddr);
+  if (dotted.empty()) {
+    WriteLog(6, "%s: %s does not resolve, DevName=%s", caller, server.IPAddr, server.DevName);
+    return PELK_LOGIN_UNREACHABLE;
+  }
+  const LONG handle = Pelk_Login(dotted.c_str(), server.nPort, server.LoginName, server.Password);
+  if (handle == 0) {
+    const LONG error = Pelk_GetLoginError();
+    WriteLog(6, "%s: login failed, DevName=%s, ip=%s, port=%d: %s", caller, server.DevName, dotted.c_str(),
+             server.nPort, Pelk_GetLoginErrorText());
+    return error == PELK_LOGIN_OK ? PELK_LOGIN_UNREACHABLE : error;
+  }
+  auto* node = new Vemo2Node();
+  node->nLoginHandle = handle;
+  node->nPort = server.nPort;
+  std::memcpy(node->DevName, server.DevName, sizeof node->DevName);
+  std::memcpy(node->IPAddr, server.IPAddr, sizeof node->IPAddr);
+  std::memcpy(node->LoginName, server.LoginName, sizeof node->LoginName);
+  std::memcpy(node->Password, server.Password, sizeof node->Password);
+  WriteLog(6, "%s: login ok, DevName=%s, ip=%s, port=%d", caller, server.DevName, dotted.c_str(), server.nPort);
+  if (!PostMessage(notify, WM_VSS_LOGIN_RESULT, reinterpret_cast<WPARAM>(node), 0)) {
+    // Nobody takes the record: the login it stands for ends here.
+    Pelk_LoginOut(handle);
+    delete node;
+  }
+  return PELK_LOGIN_OK;
+}
+
 DWORD CVemo2Login::Run() {
   std::vector<VssServerEntry> servers;
   if (ReadVssInfoFile(&servers)) {
     for (const VssServerEntry& server : servers) {
       if (m_bStop) break;
-      const std::string dotted = DottedAddress(server.IPAddr);
-      if (dotted.empty()) {
-        WriteLog(6, "CVemo2Login::Run(): %s does not resolve, DevName=%s", server.IPAddr, server.DevName);
-        continue;
-      }
-      const LONG handle = Pelk_Login(dotted.c_str(), server.nPort, server.LoginName, server.Password);
-      if (handle == 0) {
-        WriteLog(6, "CVemo2Login::Run(): login failed, DevName=%s, ip=%s, port=%d", server.DevName, dotted.c_str(),
-                 server.nPort);
-        continue;
-      }
-      auto* node = new Vemo2Node();
-      node->nLoginHandle = handle;
-      node->nPort = server.nPort;
-      std::memcpy(node->DevName, server.DevName, sizeof node->DevName);
-      std::memcpy(node->IPAddr, server.IPAddr, sizeof node->IPAddr);
-      std::memcpy(node->LoginName, server.LoginName, sizeof node->LoginName);
-      std::memcpy(node->Password, server.Password, sizeof node->Password);
-      WriteLog(6, "CVemo2Login::Run(): login ok, DevName=%s, ip=%s, port=%d", server.DevName, dotted.c_str(),
-               server.nPort);
-      if (!PostMessage(m_hNotifyWnd, WM_VSS_LOGIN_RESULT, reinterpret_cast<WPARAM>(node), 0)) {
-        // Nobody takes the record: the login it stands for ends here.
-        Pelk_LoginOut(handle);
-        delete node;
-      }
+      LoginServer(server, m_hNotifyWnd, "CVemo2Login::Run()");
     }
   }
   PostMessage(m_hNotifyWnd, WM_VSS_LOGIN_RESULT, 0, 1);

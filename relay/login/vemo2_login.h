@@ -10,6 +10,7 @@
 #include "core/thread_base.h"
 
 struct Vemo2Node;
+struct VssServerEntry;
 
 class CVemo2Login : public CThread {
  public:
@@ -26,6 +27,13 @@ class CVemo2Login : public CThread {
   // The dotted IPv4 address of an address text: itself when it is one, else
   // the first IPv4 address it resolves to; empty when it resolves to none.
   static std::string DottedAddress(const char* address);
+
+  // One server's login as the pass makes it: its dotted address, Pelk_Login,
+  // and on success a heap Vemo2Node posted to `notify` with WM_VSS_LOGIN_RESULT
+  // (logged out again when nobody takes it); each outcome logged under
+  // `caller`. -> PELK_LOGIN_OK, or why not (Pelk_GetLoginError;
+  // PELK_LOGIN_UNREACHABLE for an address that does not resolve).
+  static LONG LoginServer(const VssServerEntry& server, HWND notify, const char* caller);
 
  private:
   HWND m_hNotifyWnd = nullptr;

@@ -1,5 +1,7 @@
 #include "relay/servers/relay_servers.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <list>
 #include <memory>
@@ -8,6 +10,8 @@
 #include "core/dev_info_store.h"
 #include "live/streams/relay_video_player.h"
 #include "relay/login/vss_info.h"
+#include "relay/login/vss_info_file.h"
+#include "relay/relay_messages.h"
 #include "relay/relay_names.h"
 #include "relay/servers/relay_pane_keys.h"
 
@@ -15,6 +19,7 @@ namespace {
 
 constexpr int kStringListAdded = 1067;       // "The list of devices to add success"
 constexpr int kStringServerDropped = 1068;   // "The Vemo with the remote:%s abnormal disconnect"
+constexpr int kStringKeyChanged = 44001;     // "The key of the relay server %s has changed ..."
 
 Vemo2Node* FindServer(LONG login) {
   for (Vemo2Node& server : g_lstVssInfo) {
@@ -97,13 +102,67 @@ RelayDevice* FindStateDevice(const char* mac, const char* ip, int channel) {
 
 }  // namespace
 
+CRelayServers::~CRelayServers() {
+  if (m_relogin) m_relogin->Stop();
+}
+
+void CRelayServers::StopRelogin() {
+  if (m_relogin) m_relogin->Stop();
+}
+
+CRelayRelogin* CRelayServers::Relogin() {
+  if (!m_relogin && m_host.MainWindow) {
+    m_relogin = std::make_unique<CRelayRelogin>();
+    m_relogin->SetNotifyWnd(m_host.MainWindow());
+    m_relogin->Start();
+  }
+  return m_relogin.get();
+}
+
+void CRelayServers::ScheduleRelogin(const char* devName, const char* ipAddr, int port, const char* user,
+                                    const char* password) {
+  if (Closing()) return;
+  CRelayRelogin* relogin = Relogin();
+  if (!relogin) return;
+  VssServerEntry entry;
+  std::snprintf(entry.DevName, sizeof entry.DevName, "%s", devName);
+  std::snprintf(entry.IPAddr, sizeof entry.IPAddr, "%s", ipAddr);
+  std::snprintf(entry.LoginName, sizeof entry.LoginName, "%s", user);
+  std::snprintf(entry.Password, sizeof entry.Password, "%s", password);
+  entry.nPort = port;
+  relogin->Schedule(entry);
+}
+
 void CRelayServers::OnVssLoginResult(Vemo2Node* record, LPARAM end) {
   if (end == 1) {
     if (m_host.StopVemo2Login) m_host.StopVemo2Login();
+    // One failed login at start does not last the whole run: the servers of
+    // the file that are not logged in to are tried again.
+    if (Closing() || !Relogin()) return;
+    std::vector<VssServerEntry> listed;
+    ReadVssInfoFile(&listed);
+    for (const VssServerEntry& server : listed) {
+      const bool in = std::any_of(g_lstVssInfo.begin(), g_lstVssInfo.end(), [&](const Vemo2Node& node) {
+        return std::strcmp(node.IPAddr, server.IPAddr) == 0 && node.nPort == server.nPort &&
+               std::strcmp(node.LoginName, server.LoginName) == 0;
+      });
+      if (!in) ScheduleRelogin(server.DevName, server.IPAddr, server.nPort, server.LoginName, server.Password);
+    }
     return;
   }
   if (!record) return;
   const std::unique_ptr<Vemo2Node> owned(record);
+  if (end == kVssLoginKeyChanged) {
+    WriteLog(6, "CVistarelDlg::OnVssLoginResult(): %s (%s port %d) presents another key than at its first login, "
+             "not logged in", record->DevName, record->IPAddr, record->nPort);
+    m_restore.Forget(record->IPAddr, record->nPort);
+    if (m_host.ShowDevicePageMessage) m_host.ShowDevicePageMessage(kStringKeyChanged, record->DevName);
+    return;
+  }
+  if (Closing()) {
+    Pelk_LoginOut(record->nLoginHandle);
+    return;
+  }
   if (Pelk_InviteDeviceList(record->nLoginHandle) != 1) {
     // Nobody will use this login: it ends instead of staying open unseen.
     WriteLog(6, "CVistarelDlg::OnVssLoginResult(): no device list from %s, logged out", record->DevName);
@@ -172,6 +231,10 @@ void CRelayServers::OnRelayDeviceList(RelayDeviceListRecord* record, LONG login)
     m_host.ShowDevicePageMessage(kStringListAdded, "");
   }
   if (firstList && m_host.FirstDeviceList) m_host.FirstDeviceList(login);
+  if (firstList) {
+    // Logged in again: the panes that showed its devices ask for them.
+    if (const Vemo2Node* server = FindServer(login)) m_restore.OnDeviceList(*server);
+  }
 }
 
 void CRelayServers::OnRelayDeviceState(RelayDeviceStateRecord* record, LONG event) {
@@ -218,7 +281,7 @@ void CRelayServers::OnRelayServerClosed(LONG login) {
   WriteLog(6, "CVistarelDlg::OnRelayServerClosed(): the connection to %s ended", server->DevName);
   if (server->bHasDeviceList) {
     for (RelayDevice& device : server->lstRelayDevice) {
-      if (m_host.ResetRelayPanes) m_host.ResetRelayPanes(device);
+      if (m_host.ResetRelayPanes) m_restore.Remember(*server, device, m_host.ResetRelayPanes(device));
       if (auto player = device.pRelayPlayer.lock()) player->Close();
       device.pRelayPlayer.reset();
       const std::string key = FormatDeviceKey(device.MACAddr, device.IPAddr);
@@ -231,6 +294,7 @@ void CRelayServers::OnRelayServerClosed(LONG login) {
     }
   }
   const std::string name = server->DevName;
+  ScheduleRelogin(server->DevName, server->IPAddr, server->nPort, server->LoginName, server->Password);
   {
     CsLock lock(&g_csVssInfo);
     server->lstRelayDevice.clear();
@@ -244,7 +308,12 @@ void CRelayServers::OnRelayChannelNotify(RelayVideoAnswer* record) {
   if (!record) return;
   const RelayDevice* chosen = nullptr;
   if (record->AudioParam[0] != 0 || record->VideoParam[0] != 0) chosen = AnsweredDevice(*record);
-  if (chosen && m_host.PlaceRelayVideo) {
+  // A video asked for again after its server's login again goes back to its pane.
+  const int pane = chosen ? m_restore.TakePane(*chosen) : -1;
+  const bool restored = pane >= 0 && m_host.PlaceRelayVideoInPane &&
+                        m_host.PlaceRelayVideoInPane(pane, *chosen, record->dwMainId, record->dwSubId,
+                                                     record->VideoParam, record->AudioParam);
+  if (chosen && !restored && m_host.PlaceRelayVideo) {
     m_host.PlaceRelayVideo(RelayPaneKey(*chosen), *chosen, record->dwMainId, record->dwSubId, record->VideoParam,
                            record->AudioParam);
   }

@@ -1,12 +1,19 @@
 // The relay servers this client logged in to: the main window's handlers of
 // their login results, device lists, device states, video answers and the end
 // of their connections. UI thread; every handler gives its records back.
+//
+// A server whose login at start failed, or whose connection ended, is logged
+// in to again by itself (CRelayRelogin): its devices come back to the trees,
+// and the panes that showed them show them again (CRelayPaneRestore).
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "pelk/pelk.h"
+#include "relay/login/relay_relogin.h"
 #include "relay/relay_host.h"
+#include "relay/servers/relay_pane_restore.h"
 
 struct Vemo2Node;
 struct RelayDevice;
@@ -14,9 +21,14 @@ struct RelayDevice;
 class CRelayServers {
  public:
   explicit CRelayServers(const RelayHost& host) : m_host(host) {}
+  ~CRelayServers();
+  CRelayServers(const CRelayServers&) = delete;
+  CRelayServers& operator=(const CRelayServers&) = delete;
 
   // WM_VSS_LOGIN_RESULT: (record, 0) keeps a copy of the server when its device
-  // list could be asked for; (0, 1) ends the login thread. The record is freed.
+  // list could be asked for; (0, 1) ends the login thread, and the servers of
+  // VssInfo.xml it did not log in to are tried again; (record,
+  // kVssLoginKeyChanged) says that a server's key changed. The record is freed.
   void OnVssLoginResult(Vemo2Node* record, LPARAM end);
   // WM_RELAY_DEVICE_LIST: takes in a server's list (lParam its login handle).
   void OnRelayDeviceList(RelayDeviceListRecord* record, LONG login);
@@ -36,6 +48,10 @@ class CRelayServers {
   // `excludedLogin`, or (on the inner network) a local device's address.
   bool IsRelayDeviceKnown(const char* ip, const char* mac, LONG excludedLogin, bool inner) const;
 
+  // At the exit: the logins again end (one under way is finished first) and
+  // no server is tried again.
+  void StopRelogin();
+
  private:
   std::string LocalMac() const { return m_host.LocalMac ? m_host.LocalMac() : std::string(); }
   bool Closing() const { return m_host.IsClosing && m_host.IsClosing(); }
@@ -43,6 +59,18 @@ class CRelayServers {
     if (m_host.RefreshDevList) m_host.RefreshDevList();
   }
 
+  // The worker of the logins again, made on first use (null without a main window).
+  CRelayRelogin* Relogin();
+  // The server is to be logged in to again (not while the main window closes).
+  void ScheduleRelogin(const char* devName, const char* ipAddr, int port, const char* user, const char* password);
+
   RelayHost m_host;
+  std::unique_ptr<CRelayRelogin> m_relogin;
+  CRelayPaneRestore m_restore;
+
+ public:
+  // For tests.
+  const CRelayRelogin* ReloginWorker() const { return m_relogin.get(); }
+  const CRelayPaneRestore& PaneRestore() const { return m_restore; }
 };
 

@@ -30,6 +30,13 @@ CRtspEvents* RunningKind(DevInfo& device, DWORD stream) {
   return nullptr;
 }
 
+// True while the stream object serves this client itself: it shows in a pane
+// or a view of the alarm window or map, or it records.
+bool UsedHere(const CRtspEvents& events) {
+  return events.IsRendering() || events.Player(2) != nullptr || events.Player(3) != nullptr || events.IsRecording() ||
+         events.IsManualRecording();
+}
+
 }  // namespace
 
 DevInfo* FindServingDevice(std::list<DevInfo>& devices, const char* key, DWORD channel, ServingLookup lookup,
@@ -146,7 +153,12 @@ void OnRelayVideoClose(RelayRequestRecord* record, DWORD word, const char* local
     if (!events || !events->IsRelayServing() || events->GetStreamKind() != static_cast<long>(request.dwStream)) continue;
     const CRelayVideoSession* session = events->RelaySession();
     if (!session || word == 0 || session->Word(3) != word) continue;
-    if (!device->bWatched && !events->IsRecording()) {
+    // The last peer of the stream left. What only the peers needed stops with
+    // them (its pump and its connection to the camera), also while the device
+    // shows here on its other stream object.
+    if (!UsedHere(*events)) {
+      WriteLog(6, "CVistarelDlg::OnRelayVideoClose(): no peer and no pane needs stream id %ld of %s, stopped",
+               events->GetStreamId(), device->DevName);
       events->StopAllThread();
       (events == device->pRtspEvent1 ? device->MainStreamId : device->SubStreamId) = 0;
     }

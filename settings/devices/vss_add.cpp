@@ -41,8 +41,8 @@ LONG LogInToVss(const VssLogin& server) {
   }
   const LONG handle = Pelk_Login(dotted.c_str(), server.port, server.login.c_str(), server.digest.c_str());
   if (handle == 0) {
-    WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnDevAdd(): login to relay server %s (%s:%d) failed",
-             server.name.c_str(), dotted.c_str(), server.port);
+    WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnDevAdd(): login to relay server %s (%s:%d) failed: %s",
+             server.name.c_str(), dotted.c_str(), server.port, Pelk_GetLoginErrorText());
   }
   return handle;
 }

@@ -185,6 +185,18 @@ TEST_F(ClientLog, InvalidGbkBytesReachBothSinks) {
   EXPECT_EQ(Logged(), datagram);
 }
 
+// A peer's user name or path with line breaks in it: one line whatever it
+// holds, the breaks and other control characters written as escapes.
+TEST_F(ClientLog, ControlCharactersOfATextCannotForgeALine) {
+  ASSERT_EQ(Open(), 0);
+  WriteLog(6, "refused, user=%s", "x\n[Vemo2]:Mon Jan  1 00:00:00  forged\r\t\x1b[2J\x7f end");
+  std::string datagram;
+  ASSERT_TRUE(listener_.Receive(datagram));
+  EXPECT_EQ(datagram.substr(kPrefixLength),
+            "refused, user=x\\n[Vemo2]:Mon Jan  1 00:00:00  forged\\r\\t\\x1B[2J\\x7F end\n");
+  EXPECT_EQ(ReadFile(LogPath()), datagram);
+}
+
 TEST_F(ClientLog, OpenAndCloseResults) {
   EXPECT_EQ(CloseLogFile(), -3);
   {

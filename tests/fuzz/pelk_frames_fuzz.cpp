@@ -5,14 +5,12 @@
 // login that has asked for a device list, a search, a day search, a replay, a
 // day replay and a download, so that answers find their requests).
 //
-// The first byte chooses the side. The links are made on a socket pair and
-// never started: the frames are handed to OnFrame here, on this thread, and
-// the link ends with OnClosed, which forgets the peer or login with all its
-// requests, so that no input leaves anything for the next.
-#include <sys/socket.h>
-#include <unistd.h>
-
+// The first byte chooses the side. The links have no connection and are never
+// started: the frames are handed to OnFrame here, on this thread, and the link
+// ends with OnClosed, which forgets the peer or login with all its requests,
+// so that no input leaves anything for the next.
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -60,7 +58,12 @@ LONG OnDownload(LONG, const char* key, DWORD, DWORD, LONG, const BYTE* data, LON
 
 pelk::Engine& TheEngine() {
   static pelk::Engine* engine = [] {
-    auto* made = new pelk::Engine();  // lives to the end of the process, like the program's
+    // Its TLS identity in a folder of its own; the engine lives to the end of
+    // the process, like the program's.
+    char folder[] = "/tmp/pelk-fuzz-XXXXXX";
+    pelk::EngineOptions options;
+    if (mkdtemp(folder)) options.configFolder = folder;
+    auto* made = new pelk::Engine(options);
     pelk::EngineCallbacks callbacks;
     callbacks.realReplay = OnReplay;
     callbacks.replayByDate = OnByDate;
@@ -74,13 +77,9 @@ pelk::Engine& TheEngine() {
   return *engine;
 }
 
-std::shared_ptr<pelk::Link> NewLink(pelk::Engine& engine, bool loggedIn, int* other) {
-  int fds[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) __builtin_trap();
-  *other = fds[1];
+std::shared_ptr<pelk::Link> NewLink(pelk::Engine& engine, bool loggedIn) {
   engine.LinkStarted();  // the reaper counts it down when it ends
-  return std::make_shared<pelk::Link>(fds[0], engine.NextWord(), engine.Options().timing, engine.Options().limits,
-                                      loggedIn);
+  return std::make_shared<pelk::Link>(engine.NextWord(), engine.Options().timing, engine.Options().limits, loggedIn);
 }
 
 // Hands the frames of `data` to the handler the way the connection's reader does.
@@ -124,23 +123,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   pelk::Engine& engine = TheEngine();
   const int side = data[0] % 3;
-  int other = -1;
   if (side < 2) {
     const bool loggedIn = side == 1;
-    auto link = NewLink(engine, loggedIn, &other);
+    auto link = NewLink(engine, loggedIn);
     engine.server().AdoptPeer(link, loggedIn);
     FeedFrames(engine.server(), *link, data + 1, size - 1);
     link->Close("input ended");
     engine.server().OnClosed(*link);
   } else {
-    auto link = NewLink(engine, true, &other);
+    auto link = NewLink(engine, true);
     engine.client().AdoptLogin(link);
     AskEverything(engine.client(), static_cast<LONG>(link->Id()));
     FeedFrames(engine.client(), *link, data + 1, size - 1);
     link->Close("input ended");
     engine.client().OnClosed(*link);
   }
-  ::close(other);
   // What went to the message window was freed as the post failed (there is none).
   if (engine.Records().Outstanding() != 0) __builtin_trap();
   return 0;

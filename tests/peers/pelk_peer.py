@@ -1,8 +1,13 @@
 #!/usr/bin/python3
-"""A relay peer that speaks the relay framing (maker/pelk/pelk_protocol.txt),
-well or badly, against a relay server on 127.0.0.1.
+"""A relay peer that speaks the relay protocol (maker/pelk/pelk_protocol.txt),
+well or badly, against a relay server on 127.0.0.1: TLS first, then the
+frames.
 
 Usage: pelk_peer.py PORT MODE [--user U] [--password P] [--count N] [--key K]
+                              [--source ADDRESS] [--path P] [--parallel N]
+
+--source makes the peer's connections come from another loopback address
+(127.0.0.2 ...), as peers of another machine would.
 
 Modes (each prints result lines on stdout; "DONE" last):
   login         log in, print "STATUS <s>", ask for the device list, print
@@ -13,21 +18,37 @@ Modes (each prints result lines on stdout; "DONE" last):
                 device list (the server must go on serving)
   truncated     log in, send a video request 10 bytes short of its record
   silent        connect and send nothing (the login never completes)
+  plain         speak the frames without TLS: a HELLO in clear
   flood         open and drop N connections (every second one half a hello)
   noread        log in with a tiny receive buffer, ask for live video of the
                 key, then read nothing until killed (pings still go out)
   video         log in, ask for live video of the key, count the frames that
                 arrive ("FRAMES <n>" every 20), print the device states the
                 server reports ("STATE <key> <channel> <state>"), until killed
-Once logged in, the peer sends a PING every half second, as a live peer does.
+  slowloris     keep N connections that make their TLS handshake and then
+                send a HELLO one byte every 0.4 s, opening a new one for each
+                the server drops; "OPEN <n>" once all N are open, "BUSY <n>"
+                for each refusal with status 5, until killed
+  idle          open N TCP connections at once and keep them without a word,
+                opening a new one for each the server drops; "OPEN <n>" when
+                all are connected, until killed
+  guess         N logins with wrong passwords, up to --parallel at a time;
+                "ANSWER <i> <status> <seconds since the start>" for each
+  forge-path    log in and ask for a replay and a download of --path (a
+                path with line breaks that no record tree holds)
+Once logged in, the peer sends a PING every half second, as a live peer does
+(from the thread that reads, if it reads: a TLS socket is not used by two
+threads at once).
 Each closed connection prints "CLOSED"; the peer dies with its parent.
 """
 import ctypes
 import hashlib
 import hmac
 import os
+import select
 import signal
 import socket
+import ssl
 import struct
 import sys
 import threading
@@ -35,9 +56,12 @@ import time
 
 MAGIC = b"PELK"
 HELLO, CHALLENGE, PROOF, WELCOME, PING = 1, 2, 3, 4, 5
-DEVICE_LIST_REQ, VIDEO_REQ = 0x100, 0x101
+DEVICE_LIST_REQ, VIDEO_REQ, REPLAY_START_REQ, DOWNLOAD_START_REQ = 0x100, 0x101, 0x105, 0x109
 DEVICE_LIST, VIDEO_ANSWER, VIDEO_FRAME = 0x200, 0x201, 0x202
 DEVICE_STATE = 0x20F
+WRONG_PASSWORD = "00000000000000000000000000000000"
+
+output_lock = threading.Lock()
 
 
 def die_with_parent():
@@ -48,7 +72,8 @@ def die_with_parent():
 
 
 def say(*words):
-    print(" ".join(str(w) for w in words), flush=True)
+    with output_lock:
+        print(" ".join(str(w) for w in words), flush=True)
 
 
 def frame(kind, payload=b""):
@@ -73,27 +98,50 @@ def read_frame(sock):
     return kind, read_exactly(sock, length)
 
 
-def connect(port, rcvbuf=None):
+def tls_context():
+    # Servers present self-signed certificates: this peer checks none.
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
+    context.check_hostname = False
+    context.verify_mode = ssl.CERT_NONE
+    return context
+
+
+def connect_raw(port, source=None, rcvbuf=None):
     sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     if rcvbuf:
         sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, rcvbuf)
+    if source:
+        sock.bind((source, 0))
     sock.connect(("127.0.0.1", port))
     return sock
 
 
-def login(sock, user, password):
+def connect(port, source=None, rcvbuf=None):
+    return tls_context().wrap_socket(connect_raw(port, source, rcvbuf))
+
+
+def hello(user):
     client_nonce = os.urandom(16)
     name = user.encode("latin-1")
-    sock.sendall(frame(HELLO, client_nonce + struct.pack("<I", len(name)) + name))
-    kind, server_nonce = read_frame(sock)
-    if kind != CHALLENGE:
-        raise ConnectionError("no challenge")
-    message = b"PELK-LOGIN-1" + server_nonce + client_nonce + name
-    proof = hmac.new(password.upper().encode("latin-1"), message, hashlib.sha256).digest()
-    sock.sendall(frame(PROOF, proof))
+    return client_nonce, frame(HELLO, client_nonce + struct.pack("<I", len(name)) + name)
+
+
+def login(sock, user, password, quiet=False):
+    """The login's status; a server with too many logins answers 5 at once."""
+    client_nonce, first = hello(user)
+    sock.sendall(first)
     kind, payload = read_frame(sock)
+    if kind == CHALLENGE:
+        name = user.encode("latin-1")
+        message = b"PELK-LOGIN-1" + payload + client_nonce + name
+        proof = hmac.new(password.upper().encode("latin-1"), message, hashlib.sha256).digest()
+        sock.sendall(frame(PROOF, proof))
+        kind, payload = read_frame(sock)
+    if kind != WELCOME:
+        raise ConnectionError("no welcome")
     status, _handle = struct.unpack("<II", payload)
-    say("STATUS", status)
+    if not quiet:
+        say("STATUS", status)
     return status
 
 
@@ -101,26 +149,72 @@ def video_request(key, stream=1, channel=0):
     return key.encode("latin-1").ljust(40, b"\0")[:40] + struct.pack("<III", stream, channel, 0)
 
 
+def file_request(key, path):
+    return (key.encode("latin-1").ljust(40, b"\0")[:40] + struct.pack("<II", 1, 0) +
+            path.encode("latin-1").ljust(260, b"\0")[:260] + struct.pack("<II", 1, 0))
+
+
 class Sender:
-    """Writes frames from several threads, and keeps the line alive with a
-    PING every half second (as a live peer does) until the socket ends."""
+    """Writes frames, and keeps the line alive with a PING every half second
+    (as a live peer does) while the peer reads nothing itself: a TLS socket
+    takes no write from one thread while another reads it (stop first)."""
 
     def __init__(self, sock):
         self.sock = sock
         self.lock = threading.Lock()
+        self.pinging = True
         threading.Thread(target=self._ping, daemon=True).start()
 
     def send(self, data):
         with self.lock:
             self.sock.sendall(data)
 
+    def stop(self):
+        with self.lock:
+            self.pinging = False
+
     def _ping(self):
         while True:
             time.sleep(0.5)
             try:
-                self.send(frame(PING))
-            except OSError:
+                with self.lock:
+                    if not self.pinging:
+                        return
+                    self.sock.sendall(frame(PING))
+            except (OSError, ValueError):
                 return
+
+
+class Reader:
+    """Frames of a socket read on one thread, which also sends the PINGs: next
+    waits at most `seconds` for a whole frame (None when none came)."""
+
+    def __init__(self, sock):
+        self.sock = sock
+        self.buffer = b""
+        self.last_ping = time.monotonic()
+
+    def next(self, seconds):
+        if time.monotonic() - self.last_ping >= 0.5:
+            self.sock.sendall(frame(PING))
+            self.last_ping = time.monotonic()
+        while True:
+            if len(self.buffer) >= 12:
+                if self.buffer[:4] != MAGIC:
+                    raise ConnectionError("bad magic")
+                _, kind, length = struct.unpack("<HHI", self.buffer[4:12])
+                if len(self.buffer) >= 12 + length:
+                    payload = self.buffer[12:12 + length]
+                    self.buffer = self.buffer[12 + length:]
+                    return kind, payload
+            self.sock.settimeout(seconds)
+            try:
+                chunk = self.sock.recv(1 << 16)
+            except socket.timeout:
+                return None
+            if not chunk:
+                raise ConnectionError("closed")
+            self.buffer += chunk
 
 
 def wait_closed(sock, seconds=60):
@@ -132,56 +226,179 @@ def wait_closed(sock, seconds=60):
         say("CLOSED")
 
 
+def slowloris(port, count, source):
+    """Keeps `count` slow logins open, replacing each one the server drops."""
+    opened = [0]
+    reported = [False]
+    lock = threading.Lock()
+
+    def one():
+        while True:
+            try:
+                sock = connect(port, source)
+            except OSError:
+                time.sleep(0.1)
+                continue
+            with lock:
+                opened[0] += 1
+                if opened[0] >= count and not reported[0]:
+                    reported[0] = True
+                    say("OPEN", count)
+            _nonce, first = hello("admin")
+            sock.settimeout(0.4)
+            try:
+                for byte in first:
+                    sock.sendall(bytes([byte]))
+                    try:
+                        kind, payload = read_frame(sock)
+                    except socket.timeout:
+                        continue
+                    if kind == WELCOME and struct.unpack("<I", payload[:4])[0] == 5:
+                        say("BUSY", 5)
+                    break
+                # The whole hello is out: it waits for nothing more, byte by byte.
+                while True:
+                    try:
+                        read_frame(sock)
+                    except socket.timeout:
+                        sock.sendall(frame(PING)[:1])
+            except (OSError, ConnectionError, ValueError):
+                pass
+            finally:
+                sock.close()
+
+    for _ in range(count):
+        threading.Thread(target=one, daemon=True).start()
+    while True:
+        time.sleep(3600)
+
+
+def idle(port, count, source):
+    """Opens `count` connections at once and keeps them: one the server drops
+    is opened anew."""
+    sockets = []
+    for _ in range(count):
+        try:
+            sockets.append(connect_raw(port, source))
+        except OSError:
+            pass
+    say("OPEN", len(sockets))
+    while True:
+        readable, _, _ = select.select(sockets, [], [], 0.5)
+        for sock in readable:
+            try:
+                if sock.recv(4096):
+                    continue
+            except OSError:
+                pass
+            sockets.remove(sock)
+            sock.close()
+            try:
+                sockets.append(connect_raw(port, source))
+            except OSError:
+                pass
+
+
+def guess(port, count, parallel, user, source):
+    start = time.monotonic()
+    next_index = [0]
+    lock = threading.Lock()
+
+    def worker():
+        while True:
+            with lock:
+                index = next_index[0]
+                if index >= count:
+                    return
+                next_index[0] += 1
+            status = "closed"
+            try:
+                sock = connect(port, source)
+                status = login(sock, user, WRONG_PASSWORD, quiet=True)
+                sock.close()
+            except (OSError, ConnectionError):
+                pass
+            say("ANSWER", index, status, round(time.monotonic() - start, 2))
+
+    workers = [threading.Thread(target=worker) for _ in range(parallel)]
+    for w in workers:
+        w.start()
+    for w in workers:
+        w.join()
+
+
 def main():
     die_with_parent()
     port = int(sys.argv[1])
     mode = sys.argv[2]
     options = {"--user": "admin", "--password": "E10ADC3949BA59ABBE56E057F20F883E", "--count": "50",
-               "--key": "00-00-00-00-00-00:127.0.0.1"}
+               "--key": "00-00-00-00-00-00:127.0.0.1", "--source": "", "--path": "", "--parallel": "1"}
     rest = sys.argv[3:]
     for i in range(0, len(rest) - 1, 2):
         options[rest[i]] = rest[i + 1]
     user, password, key = options["--user"], options["--password"], options["--key"]
+    source = options["--source"] or None
+    count = int(options["--count"])
 
     if mode == "flood":
-        for i in range(int(options["--count"])):
-            sock = connect(port)
+        for i in range(count):
+            sock = connect_raw(port, source)
             if i % 2:
                 sock.sendall(MAGIC + struct.pack("<HH", 1, HELLO))
             sock.close()
         say("DONE")
         return
+    if mode == "slowloris":
+        slowloris(port, count, source)
+        return
+    if mode == "idle":
+        idle(port, count, source)
+        return
+    if mode == "guess":
+        guess(port, count, int(options["--parallel"]), user, source)
+        say("DONE")
+        return
+    if mode == "plain":
+        sock = connect_raw(port, source)
+        sock.sendall(hello(user)[1])
+        wait_closed(sock)
+        say("DONE")
+        return
     if mode == "silent":
-        sock = connect(port)
+        sock = connect_raw(port, source)
         start = time.time()
         wait_closed(sock)
         say("AFTER", round(time.time() - start, 1))
         say("DONE")
         return
     if mode == "prelogin-big":
-        sock = connect(port)
+        sock = connect(port, source)
         sock.sendall(MAGIC + struct.pack("<HHI", 1, HELLO, 2000))
         wait_closed(sock)
         say("DONE")
         return
 
-    sock = connect(port, rcvbuf=4096 if mode == "noread" else None)
+    sock = connect(port, source, rcvbuf=4096 if mode == "noread" else None)
     if login(sock, user, password) != 0:
         wait_closed(sock)
         say("DONE")
         return
     sender = Sender(sock)
     if mode == "login":
+        sender.stop()
         sender.send(frame(DEVICE_LIST_REQ, struct.pack("<I", 1)))
+        reader = Reader(sock)
         while True:
-            kind, payload = read_frame(sock)
-            if kind == DEVICE_LIST:
-                _rid, _status, count = struct.unpack("<III", payload[:12])
-                say("LIST", count)
+            got = reader.next(0.2)
+            if got and got[0] == DEVICE_LIST:
+                _rid, _status, listed = struct.unpack("<III", got[1][:12])
+                say("LIST", listed)
                 break
+        Sender(sock)  # reads nothing more: pings from its own thread
         sys.stdin.read()
     elif mode == "oversize":
         sender.send(MAGIC + struct.pack("<HHI", 1, DEVICE_LIST_REQ, 4 * 1024 * 1024 + 1))
+        sender.stop()
         wait_closed(sock)
     elif mode == "unknown":
         sender.send(frame(0x7777, b"\1\2\3"))
@@ -190,7 +407,14 @@ def main():
         sys.stdin.read()
     elif mode == "truncated":
         sender.send(frame(VIDEO_REQ, video_request(key)[:-10]))
+        sender.stop()
         wait_closed(sock)
+    elif mode == "forge-path":
+        path = options["--path"].replace("\\n", "\n").replace("\\r", "\r")
+        sender.send(frame(REPLAY_START_REQ, struct.pack("<I", 1) + file_request(key, path)))
+        sender.send(frame(DOWNLOAD_START_REQ, struct.pack("<I", 2) + file_request(key, path)))
+        say("SENT")
+        sys.stdin.read()
     elif mode == "noread":
         sender.send(frame(VIDEO_REQ, video_request(key)))
         say("ASKED")
@@ -198,9 +422,14 @@ def main():
             time.sleep(3600)
     elif mode == "video":
         sender.send(frame(VIDEO_REQ, video_request(key)))
+        sender.stop()
+        reader = Reader(sock)
         frames = 0
         while True:
-            kind, payload = read_frame(sock)
+            got = reader.next(0.2)
+            if not got:
+                continue
+            kind, payload = got
             if kind == VIDEO_FRAME:
                 frames += 1
                 if frames % 20 == 0:

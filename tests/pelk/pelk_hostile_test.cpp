@@ -1,10 +1,14 @@
 // Hostile and broken peers (tests/peers/pelk_peer.py) against a relay server:
 // each is refused or dropped with a log line, the server keeps serving its
-// other peers, and nothing is left behind.
+// other peers, and nothing is left behind. Peers of other machines come from
+// other loopback addresses (127.0.0.2 ...).
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <sstream>
 #include <mutex>
 #include <thread>
 
@@ -182,6 +186,8 @@ TEST(PelkHostileTest, FiftyConnectionsOpenedAndDroppedLeaveNoThreadOrDescriptor)
   EXPECT_NE(pair.Login(), 0);
 }
 
+// Two peers watch one camera, one of them reads nothing: it is dropped, the
+// other is fed all along (each has its own queue), and the video goes on.
 TEST(PelkHostileTest, APeerThatReadsNothingIsDroppedWhileTheOthersGoOn) {
   LogCapture log;
   EnginePair pair;
@@ -190,26 +196,23 @@ TEST(PelkHostileTest, APeerThatReadsNothingIsDroppedWhileTheOthersGoOn) {
     std::memcpy(b.data(), "H264", 4);
     return b;
   }();
-  std::mutex handlesMutex;
-  std::vector<DWORD> handles;
+  const char kKey[] = "00-00-00-00-00-00:10.0.0.1";
+  std::atomic<DWORD> handle{0};
+  std::atomic<int> requests{0};
   pair.sinkB->handler = [&](const PostedMessage& m) {
     if (m.msg != WM_RELAY_VIDEO_REQUEST) return false;
+    ++requests;
     const auto* request = reinterpret_cast<const RelayRequestRecord*>(m.wParam);
-    const DWORD handle = pair.b->server().RspDeviceVideo(0, request->szDevKey, request->dwStream,
-                                                         request->dwChannel, 0, static_cast<DWORD>(m.lParam),
-                                                         block.data(), nullptr);
+    handle = pair.b->server().RspDeviceVideo(0, request->szDevKey, request->dwStream, request->dwChannel, 0,
+                                             static_cast<DWORD>(m.lParam), block.data(), nullptr);
     pair.sinkB->GiveBack(reinterpret_cast<void*>(m.wParam));
-    std::lock_guard<std::mutex> lock(handlesMutex);
-    handles.push_back(handle);
     return true;
   };
-  Peer stuck(pair.port, "noread", {"--key", "00-00-00-00-00-00:10.0.0.1"});
+  Peer stuck(pair.port, "noread", {"--key", kKey});
   ASSERT_TRUE(stuck.Expect("ASKED"));
-  Peer viewer(pair.port, "video", {"--key", "00-00-00-00-00-00:10.0.0.2"});
-  ASSERT_TRUE(WaitFor([&] {
-    std::lock_guard<std::mutex> lock(handlesMutex);
-    return handles.size() == 2;
-  }));
+  ASSERT_TRUE(WaitFor([&] { return handle != 0; }));
+  Peer viewer(pair.port, "video", {"--key", kKey});
+  ASSERT_TRUE(WaitFor([&] { return pair.b->server().VideoViewers() == 2; }));
   std::atomic<bool> stop{false};
   std::thread pump([&] {
     const std::vector<BYTE> frame(64 * 1024, 0x55);
@@ -217,21 +220,12 @@ TEST(PelkHostileTest, APeerThatReadsNothingIsDroppedWhileTheOthersGoOn) {
     int n = 0;
     while (!stop) {
       info.dwKeyFlag = n++ % 10 == 0;
-      std::vector<DWORD> now;
-      {
-        std::lock_guard<std::mutex> lock(handlesMutex);
-        now = handles;
-      }
-      pair.b->server().ReportAVData(now[0], "00-00-00-00-00-00:10.0.0.1", 1, 0, 0, frame.data(),
-                                    static_cast<LONG>(frame.size()), &info);
-      pair.b->server().ReportAVData(now[1], "00-00-00-00-00-00:10.0.0.2", 1, 0, 0, frame.data(),
-                                    static_cast<LONG>(frame.size()), &info);
+      pair.b->server().ReportAVData(handle, kKey, 1, 0, 0, frame.data(), static_cast<LONG>(frame.size()), &info);
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   });
-  PostedMessage close;
-  EXPECT_TRUE(pair.sinkB->Take(WM_RELAY_VIDEO_CLOSE, &close, 20000));
-  EXPECT_EQ(log.Count("read nothing"), 1);
+  EXPECT_TRUE(WaitFor([&] { return log.Count("read nothing") == 1; }, 20000));
+  EXPECT_TRUE(WaitFor([&] { return pair.b->server().VideoViewers() == 1; }));
   std::string line;
   ASSERT_TRUE(viewer.Expect("FRAMES", 15000, &line));
   const int before = std::stoi(line.substr(7));
@@ -240,5 +234,96 @@ TEST(PelkHostileTest, APeerThatReadsNothingIsDroppedWhileTheOthersGoOn) {
   stop = true;
   pump.join();
   EXPECT_EQ(pair.b->server().LoggedInPeers(), 1u);
-  pair.sinkB->GiveBack(reinterpret_cast<void*>(close.wParam));
+  EXPECT_EQ(requests, 1) << "one pull for both";
+  EXPECT_EQ(pair.sinkB->Count(WM_RELAY_VIDEO_CLOSE), 0u) << "the video goes on for the other";
+}
+
+TEST(PelkHostileTest, APeerThatSpeaksNoTlsIsDropped) {
+  LogCapture log;
+  EnginePair pair;
+  Peer plain(pair.port, "plain");
+  EXPECT_TRUE(plain.Expect("CLOSED"));
+  EXPECT_TRUE(WaitFor([&] { return log.Count("does not speak TLS") == 1; }));
+  EXPECT_EQ(pair.sinkB->checks, 0);
+  EXPECT_TRUE(WaitFor([&] { return pair.b->LiveLinks() == 0; }));
+  EXPECT_NE(pair.Login(), 0);
+}
+
+// Slow logins that trickle a byte every 0.4 s and a burst of idle
+// connections, from two other addresses, each dropped one opened anew, hold no
+// more than their share of the logins in progress: a real peer still logs in.
+// A connection past its address's share is told so.
+TEST(PelkHostileTest, ASlowLorisFloodAndABurstOfIdleConnectionsNeverKeepARealPeerOut) {
+  pelk::EngineOptions options = FastOptions();
+  options.timing.loginMs = 10000;
+  options.timing.deadAfterMs = 30000;
+  options.maxPendingLogins = 16;
+  options.maxPendingPerAddress = 8;
+  EnginePair pair(16, 8, options);
+  constexpr uint32_t kSlow = 0x7F000002;  // 127.0.0.2
+  constexpr uint32_t kIdle = 0x7F000003;  // 127.0.0.3
+  pelk::Server& server = pair.b->server();
+  Peer slow(pair.port, "slowloris", {"--count", "64", "--source", "127.0.0.2"});
+  ASSERT_TRUE(slow.Expect("BUSY 5", 30000)) << "connections past the address's share are told WELCOME 5";
+  ASSERT_TRUE(WaitFor([&] { return server.PendingLoginsFrom(kSlow) == 8; }, 30000));
+  Peer idle(pair.port, "idle", {"--count", "500", "--source", "127.0.0.3"});
+  ASSERT_TRUE(idle.Expect("OPEN", 60000));
+  ASSERT_TRUE(WaitFor([&] { return server.PendingLoginsFrom(kIdle) == 8; }, 30000));
+  EXPECT_LE(server.PendingLogins(), 16u);
+  // Every slot in all is held now: the real peer's connection takes the oldest
+  // of an address that holds the most.
+  const auto start = std::chrono::steady_clock::now();
+  const LONG login = pair.Login();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_NE(login, 0);
+  RecordProperty("real_login_ms", static_cast<int>(took.count()));
+  std::printf("the real peer logged in after %lld ms\n", static_cast<long long>(took.count()));
+  EXPECT_LE(server.PendingLoginsFrom(kSlow), 8u);
+  EXPECT_LE(server.PendingLoginsFrom(kIdle), 8u);
+  EXPECT_EQ(server.LoggedInPeers(), 1u);
+}
+
+// Wrong passwords from one address are answered ever more slowly and then
+// locked out (the right password too, from there); the real user logs in
+// from another address meanwhile. (The default policy: LoginThrottleTest.)
+TEST(PelkHostileTest, WrongPasswordsFromOneAddressAreSlowedAndLockedOutWhileTheRealUserLogsIn) {
+  LogCapture log;
+  pelk::EngineOptions options = FastOptions();
+  options.timing.loginMs = 10000;
+  options.throttle.freeFailures = 3;
+  options.throttle.firstDelayMs = 100;
+  options.throttle.longestDelayMs = 400;
+  options.throttle.lockoutFailures = 8;
+  options.throttle.lockoutMs = 60000;
+  EnginePair pair(16, 8, options);
+  Peer guesser(pair.port, "guess", {"--count", "12", "--parallel", "4", "--source", "127.0.0.2"});
+  std::vector<double> times;
+  std::string line;
+  while (times.size() < 12 && guesser.Expect("ANSWER", 30000, &line)) {
+    std::istringstream words(line);
+    std::string word, status;
+    int index = 0;
+    double at = 0;
+    words >> word >> index >> status >> at;
+    EXPECT_EQ(status, "1") << line;
+    times.push_back(at);
+    // The real user, from another address, while the guesses go on.
+    if (times.size() == 6) {
+      EXPECT_NE(pair.Login(), 0);
+    }
+  }
+  ASSERT_EQ(times.size(), 12u);
+  std::sort(times.begin(), times.end());
+  // One answer after another, each at least its delay after the one before:
+  // three free, then 100, 200, 400 ms, then 400 ms each (locked out after 8).
+  double least = 0;
+  for (int failures = 1; failures < 12; ++failures) {
+    least += std::chrono::duration<double>(pelk::LoginThrottle(options.throttle).Delay(failures)).count();
+  }
+  EXPECT_GE(times.back() - times.front(), least * 0.9) << ::testing::PrintToString(times);
+  EXPECT_EQ(log.Count("locked out for 60 s after 8 failed logins"), 1);
+  // Locked out: from that address even the right password is refused.
+  Peer right(pair.port, "login", {"--source", "127.0.0.2"});
+  EXPECT_TRUE(right.Expect("STATUS 1"));
+  EXPECT_NE(pair.Login(), 0);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "common/temp_folder.h"
 #include "common/wait_for.h"
 #include "pelk/pelk_client.h"
 #include "pelk/pelk_server.h"
@@ -73,7 +74,8 @@ TEST(PelkLoginTest, TheUserCheckDecides) {
 }
 
 TEST(PelkLoginTest, AServerThatDoesNotListenOrAnAddressThatIsNoneRefuses) {
-  pelk::Engine engine(FastOptions());
+  TempFolder folder;
+  pelk::Engine engine(InFolder(FastOptions(), folder));
   EXPECT_EQ(engine.client().Login("127.0.0.1", 1, kTestUser, kTestDigest), 0);
   EXPECT_EQ(engine.client().Login("not an address", 8899, kTestUser, kTestDigest), 0);
   EXPECT_EQ(engine.client().Login("127.0.0.1", 0, kTestUser, kTestDigest), 0);
@@ -81,7 +83,8 @@ TEST(PelkLoginTest, AServerThatDoesNotListenOrAnAddressThatIsNoneRefuses) {
 
 // The UI thread logs in to its own server: the check runs while it waits.
 TEST(PelkLoginTest, ALoginFromTheUiThreadToItsOwnServerIsChecked) {
-  pelk::Engine engine(FastOptions());
+  TempFolder folder;
+  pelk::Engine engine(InFolder(FastOptions(), folder));
   MessageSink sink(engine);
   ASSERT_EQ(engine.server().Start("127.0.0.1", 0, 4, 4), 1);
   const auto start = std::chrono::steady_clock::now();
@@ -223,6 +226,115 @@ TEST(PelkRelayTest, LiveVideoAnswerAndFramesReachTheCallbackInOrder) {
   EXPECT_EQ(pair.b->server().CloseDeviceVideo(handle), 0);
   const BYTE one = 1;
   EXPECT_EQ(pair.b->server().ReportAVData(handle, kKey, 1, 3, 0, &one, 1, nullptr), -1);
+}
+
+// Frames a viewer's real-data callback received, by sequence number.
+struct Received {
+  std::mutex mutex;
+  std::vector<DWORD> sequences;
+  size_t Count() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return sequences.size();
+  }
+  static LONG Take(LONG, DWORD, DWORD, LONG, const BYTE*, LONG, const RelayFrameInfo* info, void* context) {
+    auto* self = static_cast<Received*>(context);
+    std::lock_guard<std::mutex> lock(self->mutex);
+    self->sequences.push_back(info->dwSequence);
+    return 1;
+  }
+};
+
+// Two peers watch one camera: the serving side is asked once and pulls once,
+// both get the answer and the frames (the second from the next key frame on);
+// one leaving ends nothing, the last one leaving ends the video.
+TEST(PelkRelayTest, TwoPeersWatchOneVideoAndOnlyTheLastOneLeavingEndsIt) {
+  EnginePair pair;
+  TempFolder thirdFolder;
+  pelk::Engine third(InFolder(FastOptions(), thirdFolder));
+  MessageSink thirdSink(third);
+  const LONG first = pair.Login();
+  const LONG second = third.client().Login("127.0.0.1", pair.port, kTestUser, kTestDigest);
+  ASSERT_NE(first, 0);
+  ASSERT_NE(second, 0);
+  const std::vector<BYTE> video = Block(PELK_VIDEO_PARAM_SIZE, "H264");
+  Received firstSeen, secondSeen;
+  pair.a->RealData().Register(kKey, 1, 0, &Received::Take, &firstSeen);
+  third.RealData().Register(kKey, 1, 0, &Received::Take, &secondSeen);
+
+  ASSERT_EQ(pair.a->client().InviteDeviceVideo(first, kKey, 1, 0), 0);
+  PostedMessage request;
+  ASSERT_TRUE(pair.sinkB->Take(WM_RELAY_VIDEO_REQUEST, &request));
+  const DWORD word = static_cast<DWORD>(request.lParam);
+  pair.sinkB->GiveBack(reinterpret_cast<void*>(request.wParam));
+  // The second asks before the answer: it waits for the same answer.
+  ASSERT_EQ(third.client().InviteDeviceVideo(second, kKey, 1, 0), 0);
+  ASSERT_TRUE(WaitFor([&] { return pair.b->server().VideoViewers() == 2; }));
+  const DWORD handle = pair.b->server().RspDeviceVideo(PELK_STATUS_ANSWER, kKey, 1, 0, 0, word, video.data(), nullptr);
+  ASSERT_NE(handle, 0u);
+  for (MessageSink* sink : {pair.sinkA.get(), &thirdSink}) {
+    PostedMessage answer;
+    ASSERT_TRUE(sink->Take(WM_RELAY_CHANNEL_NOTIFY, &answer));
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const RelayVideoAnswer*>(answer.wParam)->VideoParam, video.data(),
+                          video.size()),
+              0);
+    sink->GiveBack(reinterpret_cast<void*>(answer.wParam));
+  }
+  DWORD sequence = 0;
+  auto report = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      RelayFrameInfo info;
+      info.dwSequence = ++sequence;
+      info.dwKeyFlag = sequence % 10 == 1;
+      const std::vector<BYTE> data(2000, static_cast<BYTE>(sequence));
+      pair.b->server().ReportAVData(handle, kKey, 1, 0, PELK_MEDIA_VIDEO, data.data(), static_cast<LONG>(data.size()),
+                                    &info);
+    }
+  };
+  report(30);
+  ASSERT_TRUE(WaitFor([&] { return firstSeen.Count() == 30 && secondSeen.Count() == 30; }));
+  EXPECT_EQ(pair.sinkB->Count(WM_RELAY_VIDEO_REQUEST), 0u);
+
+  // A third login asks while the video runs: answered at once by the library,
+  // fed from the next key frame.
+  TempFolder fourthFolder;
+  pelk::Engine fourth(InFolder(FastOptions(), fourthFolder));
+  MessageSink fourthSink(fourth);
+  const LONG late = fourth.client().Login("127.0.0.1", pair.port, kTestUser, kTestDigest);
+  ASSERT_NE(late, 0);
+  Received lateSeen;
+  fourth.RealData().Register(kKey, 1, 0, &Received::Take, &lateSeen);
+  report(5);  // 31 (a key frame) to 35, before it asks
+  ASSERT_EQ(fourth.client().InviteDeviceVideo(late, kKey, 1, 0), 0);
+  PostedMessage lateAnswer;
+  ASSERT_TRUE(fourthSink.Take(WM_RELAY_CHANNEL_NOTIFY, &lateAnswer));
+  EXPECT_NE(reinterpret_cast<const RelayVideoAnswer*>(lateAnswer.wParam)->VideoParam[0], 0);
+  fourthSink.GiveBack(reinterpret_cast<void*>(lateAnswer.wParam));
+  report(15);  // 36 to 50: 41 is the next key frame
+  ASSERT_TRUE(WaitFor([&] { return lateSeen.Count() == 10; }));
+  {
+    std::lock_guard<std::mutex> lock(lateSeen.mutex);
+    EXPECT_EQ(lateSeen.sequences.front(), 41u);
+  }
+  EXPECT_EQ(pair.sinkB->Count(WM_RELAY_VIDEO_REQUEST), 0u);
+
+  ASSERT_TRUE(WaitFor([&] { return firstSeen.Count() == 50 && secondSeen.Count() == 50; }));
+  // The first and the late one leave: the others are still fed, nothing ends.
+  pair.a->client().InviteCloseDeviceVideo(first, kKey, 1, 0);
+  fourth.client().LogOut(late);
+  ASSERT_TRUE(WaitFor([&] { return pair.b->server().VideoViewers() == 1; }));
+  report(10);
+  EXPECT_TRUE(WaitFor([&] { return secondSeen.Count() == 60; }));
+  EXPECT_EQ(firstSeen.Count(), 50u);
+  EXPECT_EQ(pair.sinkB->Count(WM_RELAY_VIDEO_CLOSE), 0u);
+  // The last one leaves: the serving side is told, with the video's word.
+  third.client().InviteCloseDeviceVideo(second, kKey, 1, 0);
+  PostedMessage close;
+  ASSERT_TRUE(pair.sinkB->Take(WM_RELAY_VIDEO_CLOSE, &close));
+  EXPECT_EQ(static_cast<DWORD>(close.lParam), word);
+  pair.sinkB->GiveBack(reinterpret_cast<void*>(close.wParam));
+  EXPECT_EQ(pair.b->server().VideoViewers(), 0u);
+  fourthSink.ForgetEngine();
+  thirdSink.ForgetEngine();
 }
 
 TEST(PelkRelayTest, VideoRequestsPastTheLimitAreRefusedByTheLibrary) {

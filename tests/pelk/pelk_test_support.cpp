@@ -67,8 +67,14 @@ pelk::EngineOptions FastOptions() {
   return options;
 }
 
+pelk::EngineOptions InFolder(pelk::EngineOptions options, const TempFolder& folder) {
+  options.configFolder = folder.Path();
+  return options;
+}
+
 EnginePair::EnginePair(LONG videoCount, LONG userCount, pelk::EngineOptions options)
-    : a(std::make_unique<pelk::Engine>(options)), b(std::make_unique<pelk::Engine>(options)) {
+    : a(std::make_unique<pelk::Engine>(InFolder(options, folderA))),
+      b(std::make_unique<pelk::Engine>(InFolder(options, folderB))) {
   sinkA = std::make_unique<MessageSink>(*a);
   sinkB = std::make_unique<MessageSink>(*b);
   if (b->server().Start("127.0.0.1", 0, videoCount, userCount) == 1) port = b->server().Port();

@@ -1,5 +1,6 @@
 // Two relay engines in one test: B serves on 127.0.0.1, A logs in to it. Each
-// has a message window that keeps what the library posts to it.
+// has a message window that keeps what the library posts to it, and a
+// configuration folder of its own (B's TLS identity, the servers A knows).
 #pragma once
 
 #include <QWidget>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_folder.h"
 #include "pelk/pelk.h"
 #include "pelk/pelk_engine.h"
 #include "platform/wnd.h"
@@ -54,6 +56,8 @@ class MessageSink : public QWidget, public CWnd {
 };
 
 pelk::EngineOptions FastOptions();
+// `options` with its configuration folder.
+pelk::EngineOptions InFolder(pelk::EngineOptions options, const TempFolder& folder);
 
 class EnginePair {
  public:
@@ -63,6 +67,8 @@ class EnginePair {
   // Logs A in to B; the login handle, 0 refused.
   LONG Login(const char* user = kTestUser, const char* password = kTestDigest);
 
+  TempFolder folderA;
+  TempFolder folderB;
   std::unique_ptr<pelk::Engine> a;
   std::unique_ptr<pelk::Engine> b;
   std::unique_ptr<MessageSink> sinkA;

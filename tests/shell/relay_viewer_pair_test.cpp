@@ -10,9 +10,13 @@
 
 #include <QDateTime>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <QTreeWidgetItemIterator>
 #include <filesystem>
 
+#include "common/temp_folder.h"
 #include "common/wait_for.h"
 #include "core/dev_state_image.h"
 #include "core/res_msg_dlg.h"
@@ -27,6 +31,8 @@
 #include "main_window_fixture.h"
 #include "platform/file_api.h"
 #include "platform/window_text.h"
+#include "pelk/pelk_client.h"
+#include "pelk/pelk_engine.h"
 #include "relay/login/vss_info.h"
 #include "rtsp_test_server.h"
 #include "shell/dev_tree.h"
@@ -215,6 +221,105 @@ TEST_F(RelayViewerPairTest, AnNvrsChannelsAndTheirStatesReachTheViewer) {
   // Channel 1 stays as its state text left it, though the count came on its
   // connection too.
   EXPECT_EQ(channels(), (std::vector<std::string>{"Nvr=1", "Channel-1=0"}));
+}
+
+// A second viewer asks for B's camera while A's pane plays it: B pulls the
+// camera once, both get its frames, and when the second one goes A's pane
+// plays on.
+TEST_F(RelayViewerPairTest, TwoViewersWatchBsCameraAtOnce) {
+  RtspTestServer rtsp;
+  ASSERT_TRUE(rtsp.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true));
+  auto device = std::make_unique<FakeDeviceProcess>(0, QStringList{"--user", "admin", "--password", "secret"});
+  ASSERT_TRUE(device->Ready());
+  VemoPeerOptions options;
+  options.rtspPort = rtsp.Port();
+  VemoPeer peer;
+  ASSERT_TRUE(peer.Start(device->Port(), options)) << peer.Output();
+  WriteViewerConfig(peer.Port());
+  CVistarelDlg& a = Open();
+  ASSERT_TRUE(WaitFor([&] { return GateState() == 1; }, 30000)) << "B's camera online in A's list";
+  CDeviceListDlg* panel = a.m_pDeviceListDlg;
+  QTreeWidget* tree = panel->GetTree();
+  tree->scrollToItem(GateItem());
+  panel->OnDblclkDevTree(tree->visualItemRect(GateItem()).center());
+  ASSERT_TRUE(WaitFor([&] { return GatePlays(); }, 30000)) << "B's camera plays in A's pane";
+  const RelayDevice gate = *Gate();
+
+  // The second viewer: a relay instance of its own in this process.
+  TempFolder secondFolder;
+  pelk::EngineOptions secondOptions;
+  secondOptions.configFolder = secondFolder.Path();
+  pelk::Engine second(secondOptions);
+  const LONG login = second.client().Login("127.0.0.1", peer.Port(), VemoPeer::kUser, VemoPeer::kDigest);
+  ASSERT_NE(login, 0);
+  const std::string key = FormatDeviceKey(gate.MACAddr, gate.IPAddr);
+  std::atomic<int> frames{0};
+  second.RealData().Register(
+      key, static_cast<DWORD>(gate.nStream), 0,
+      [](LONG, DWORD, DWORD, LONG, const BYTE*, LONG, const RelayFrameInfo*, void* context) -> LONG {
+        ++*static_cast<std::atomic<int>*>(context);
+        return 1;
+      },
+      &frames);
+  ASSERT_EQ(second.client().InviteDeviceVideo(login, key.c_str(), gate.nStream, 0), 0);
+  ASSERT_TRUE(WaitFor([&] { return frames > 25; }, 30000)) << "the second viewer gets B's frames";
+  const long fed = GatePane()->RelayPlayer()->FramesFed();
+  EXPECT_TRUE(WaitFor([&] { return GatePane()->RelayPlayer()->FramesFed() > fed + 25; })) << "A's pane still plays";
+  const std::string log = peer.Log();
+  size_t opened = 0;
+  for (size_t at = log.find("OpenRelayLiveVideo(): open stream"); at != std::string::npos;
+       at = log.find("OpenRelayLiveVideo(): open stream", at + 1)) {
+    ++opened;
+  }
+  EXPECT_EQ(opened, 1u) << "B pulls its camera once for both";
+
+  second.RealData().Unregister(key, static_cast<DWORD>(gate.nStream), 0);
+  second.client().LogOut(login);
+  const long after = GatePane()->RelayPlayer()->FramesFed();
+  EXPECT_TRUE(WaitFor([&] { return GatePane()->RelayPlayer()->FramesFed() > after + 25; }))
+      << "A's pane plays on after the second viewer left";
+}
+
+// B is killed while A plays its camera, then starts again (same port, same
+// key): A logs in again by itself, lists B's camera again and plays it in the
+// pane that showed it.
+TEST_F(RelayViewerPairTest, AKilledAndRestartedServerIsLoggedInToAgainAndItsPanePlaysAgain) {
+  RtspTestServer rtsp;
+  ASSERT_TRUE(rtsp.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true));
+  auto device = std::make_unique<FakeDeviceProcess>(0, QStringList{"--user", "admin", "--password", "secret"});
+  ASSERT_TRUE(device->Ready());
+  VemoPeerOptions options;
+  options.rtspPort = rtsp.Port();
+  VemoPeer peer;
+  ASSERT_TRUE(peer.Start(device->Port(), options)) << peer.Output();
+  WriteViewerConfig(peer.Port());
+  maintimers::SetDivisor(5);
+  CVistarelDlg& a = Open();
+  ASSERT_TRUE(WaitFor([&] { return GateState() == 1; }, 30000)) << "B's camera online in A's list";
+  CVideoManagerDlg* grid = a.m_pVideoManagerDlg;
+  grid->SetSelectWnd(2);
+  CDeviceListDlg* panel = a.m_pDeviceListDlg;
+  QTreeWidget* tree = panel->GetTree();
+  tree->scrollToItem(GateItem());
+  panel->OnDblclkDevTree(tree->visualItemRect(GateItem()).center());
+  ASSERT_TRUE(WaitFor([&] { return GatePlays(); }, 30000)) << "B's camera plays in A's pane";
+  ASSERT_EQ(GatePane(), grid->Pane(2));
+
+  peer.Stop();  // killed
+  ASSERT_TRUE(WaitFor([&] { return g_lstVssInfo.empty() && GatePane() == nullptr; }, 30000));
+  EXPECT_EQ(GateItem(), nullptr);
+
+  ASSERT_TRUE(peer.Restart()) << peer.Output();
+  const auto up = std::chrono::steady_clock::now();
+  // The waits between A's tries grow to 60 s at most: within 70 s of B being up
+  // A is in again; the limit here leaves a loaded machine its time.
+  ASSERT_TRUE(WaitFor([&] { return GatePlays(); }, 180000)) << "B's camera plays again in A";
+  const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - up);
+  std::printf("B's camera played again in A %lld s after B was up\n", static_cast<long long>(took.count()));
+  RecordProperty("replay_after_restart_s", static_cast<int>(took.count()));
+  EXPECT_EQ(GatePane(), grid->Pane(2)) << "in the pane that showed it";
+  EXPECT_NE(GateItem(), nullptr);
+  EXPECT_EQ(GateState(), 2);
 }
 
 // An alarm of B's camera travels through the relay: A lists it under the relay

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QTcpServer>
 #include <QWidget>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "platform/file_api.h"
 #include "platform/paths.h"
 #include "platform/wnd.h"
+#include "relay/login/relay_relogin.h"
 #include "relay/login/vemo2_login.h"
 #include "relay/login/vss_info.h"
 #include "relay/login/vss_info_file.h"
@@ -40,14 +43,52 @@ class LoginWindow : public QWidget, public CWnd {
     if (msg != WM_VSS_LOGIN_RESULT) return 0;
     if (lParam == 1) {
       ended = true;
+    } else if (lParam == kVssLoginKeyChanged) {
+      keyChanged.emplace_back(reinterpret_cast<Vemo2Node*>(wParam));
     } else {
       results.emplace_back(reinterpret_cast<Vemo2Node*>(wParam));
     }
     return 0;
   }
   std::vector<std::unique_ptr<Vemo2Node>> results;
+  std::vector<std::unique_ptr<Vemo2Node>> keyChanged;
   bool ended = false;
 };
+
+// The message window of a second relay instance: it takes the same user.
+class CheckWindow : public QWidget, public CWnd {
+ public:
+  explicit CheckWindow(pelk::Engine& engine) : CWnd(this), engine_(engine) { engine.SetMsgWnd(GetSafeHwnd()); }
+  ~CheckWindow() override { engine_.SetMsgWnd(nullptr); }
+  LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_RELAY_CHECK_USER) {
+      ++checks;
+      const bool user = std::strcmp(reinterpret_cast<const char*>(wParam), "admin") == 0;
+      return user && Pelk_CheckPassword(reinterpret_cast<const PelkPasswordVerifier*>(lParam), kDigest) ? 0 : 1;
+    }
+    return 0;
+  }
+  int checks = 0;
+
+ private:
+  pelk::Engine& engine_;
+};
+
+VssServerEntry Entry(const char* name, int port, const char* password = kDigest) {
+  VssServerEntry entry;
+  std::snprintf(entry.DevName, sizeof entry.DevName, "%s", name);
+  std::snprintf(entry.IPAddr, sizeof entry.IPAddr, "127.0.0.1");
+  std::snprintf(entry.LoginName, sizeof entry.LoginName, "admin");
+  std::snprintf(entry.Password, sizeof entry.Password, "%s", password);
+  entry.nPort = port;
+  return entry;
+}
+
+int UnusedPort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
 
 class Vemo2LoginTest : public ::testing::Test {
  protected:
@@ -150,4 +191,60 @@ TEST(Vemo2LoginAddress, DottedAddressesStayAndNamesResolve) {
   EXPECT_EQ(CVemo2Login::DottedAddress("localhost"), "127.0.0.1");
   EXPECT_EQ(CVemo2Login::DottedAddress("no-such-host.invalid"), "");
   EXPECT_EQ(CVemo2Login::DottedAddress(""), "");
+}
+
+// A server that is down at first is logged in to by itself once it listens,
+// after waits that grow; one that refuses the password, or that is no longer
+// listed, is given up after one try.
+TEST_F(Vemo2LoginTest, ServersThatFailedAreLoggedInToAgainByThemselves) {
+  const int later = UnusedPort();
+  const std::string wrong = "00000000000000000000000000000000";
+  Write("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<VssList>\n" + Server("Later", "127.0.0.1", later) + "\n" +
+        Server("Refuses", "127.0.0.1", port_, wrong.c_str()) + "\n</VssList>");
+  CRelayRelogin relogin;
+  relogin.SetNotifyWnd(window_.GetSafeHwnd());
+  ASSERT_TRUE(relogin.Start());
+  relogin.Schedule(Entry("Later", later));
+  relogin.Schedule(Entry("Refuses", port_, wrong.c_str()));
+  relogin.Schedule(Entry("Unlisted", port_));
+  relogin.Schedule(Entry("Later", later));  // waits already: no second entry
+  ASSERT_TRUE(WaitFor([&] { return relogin.Waiting() == 1; }, 30000));
+  EXPECT_TRUE(relogin.IsWaiting("127.0.0.1", later));
+  EXPECT_TRUE(window_.results.empty());
+  EXPECT_EQ(pelk::Engine::Default().server().LoggedInPeers(), 0u);
+
+  // "Later" comes up: the next try logs in.
+  TempFolder laterFolder;
+  pelk::EngineOptions options;
+  options.configFolder = laterFolder.Path();
+  pelk::Engine server(options);
+  CheckWindow checks(server);
+  ASSERT_EQ(server.server().Start("127.0.0.1", later, 4, 4), 1);
+  ASSERT_TRUE(WaitFor([&] { return window_.results.size() == 1; }, 60000));
+  EXPECT_STREQ(window_.results[0]->DevName, "Later");
+  EXPECT_NE(window_.results[0]->nLoginHandle, 0);
+  EXPECT_EQ(relogin.Waiting(), 0u);
+  EXPECT_EQ(checks.checks, 1);
+  Pelk_LoginOut(window_.results[0]->nLoginHandle);
+  window_.results.clear();
+  relogin.Stop();
+}
+
+// A server that presents another key than at its first login is named to the
+// main window and not tried again.
+TEST_F(Vemo2LoginTest, AServerWhoseKeyChangedIsNotTriedAgain) {
+  const std::string known = "127.0.0.1:" + std::to_string(port_) + " SHA256:00:11:22\n";
+  fileapi::WriteWhole(folder_.File("Config/RelayKnownServers.txt"), known.data(), known.size());
+  Write("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<VssList>\n" + Server("Moved", "127.0.0.1", port_) +
+        "\n</VssList>");
+  CRelayRelogin relogin;
+  relogin.SetNotifyWnd(window_.GetSafeHwnd());
+  ASSERT_TRUE(relogin.Start());
+  relogin.Schedule(Entry("Moved", port_));
+  ASSERT_TRUE(WaitFor([&] { return window_.keyChanged.size() == 1; }, 30000));
+  EXPECT_STREQ(window_.keyChanged[0]->DevName, "Moved");
+  EXPECT_EQ(window_.keyChanged[0]->nLoginHandle, 0);
+  EXPECT_EQ(relogin.Waiting(), 0u);
+  EXPECT_TRUE(window_.results.empty());
+  relogin.Stop();
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QProcess>
 #include <QComboBox>
 #include <QDir>
 #include <QDateTimeEdit>
@@ -15,13 +16,16 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
+#include "common/temp_folder.h"
 #include "common/wait_for.h"
 #include "core/rec_scheme.h"
 #include "fake_device_process.h"
 #include "h264_clip.h"
 #include "pelk/pelk.h"
+#include "pelk/pelk_testing.h"
 #include "platform/paths.h"
 #include "platform/string_table.h"
 #include "platform/wnd.h"
@@ -182,6 +186,9 @@ void PumpFor(int ms) {
 class RelayPairTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // What A learns of B (B's key, new at every run) stays with this run.
+    viewerConfig_ = new TempFolder();
+    PelkTestSetConfigFolder(viewerConfig_->Path());
     if (std::system("ffmpeg -hide_banner -version >/dev/null 2>&1") != 0) return;
     device_ = new FakeDeviceProcess(0, {"--user", "admin", "--password", "secret"});
     peer_ = new VemoPeer();
@@ -204,6 +211,9 @@ class RelayPairTest : public ::testing::Test {
     peer_ = nullptr;
     delete device_;
     device_ = nullptr;
+    PelkTestSetConfigFolder("");
+    delete viewerConfig_;
+    viewerConfig_ = nullptr;
   }
 
   void SetUp() override {
@@ -279,6 +289,7 @@ class RelayPairTest : public ::testing::Test {
   static inline VemoPeer* peer_ = nullptr;
   static inline FakeDeviceProcess* device_ = nullptr;
   static inline bool ready_ = false;
+  static inline TempFolder* viewerConfig_ = nullptr;
   QWidget main_;
   CSearchRecDlg* page_ = nullptr;
   std::unique_ptr<ViewerWindow> window_;
@@ -499,6 +510,37 @@ TEST_F(RelayPairTest, BRefusesFilesOutsideItsRecordTreesAndBadSearches) {
   EXPECT_EQ(window_->searchStatuses.back(), 1);
   // A wrong password logs nothing in.
   EXPECT_EQ(Pelk_Login("127.0.0.1", peer_->Port(), VemoPeer::kUser, "00000000000000000000000000000000"), 0);
+}
+
+// A peer's user name and a path with line breaks in them: B logs each on one
+// line, the breaks escaped; no line of B's log is one the peer wrote.
+TEST_F(RelayPairTest, APeersTextsCannotForgeLinesInBsLog) {
+  const std::string forged = "[Vemo2]:Mon Jan  1 00:00:00  CVistarelDlg::Forged(): ";
+  auto peer = [&](const QStringList& arguments) {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(QStringLiteral("/usr/bin/python3"),
+                   QStringList{QStringLiteral(VEMO_TEST_PEERS_DIR "/pelk_peer.py"), QString::number(peer_->Port())} +
+                       arguments);
+    return process;
+  };
+  auto user = peer({"login", "--user", QString::fromStdString("admin\n" + forged + "user"), "--password",
+                    VemoPeer::kDigest});
+  ASSERT_TRUE(Pump([&] { return user->readAll().contains("STATUS 1"); }, 30000));
+  auto path = peer({"forge-path", "--password", VemoPeer::kDigest, "--key", QString::fromStdString(Key()), "--path",
+                    QString::fromStdString("D:\\Record\\x\\n" + forged + "path.avi")});
+  ASSERT_TRUE(Pump([&] { return peer_->Log().find("Forged(): path.avi is no record file") != std::string::npos; },
+                   30000));
+  const std::string log = peer_->Log();
+  EXPECT_NE(log.find("user=admin\\n" + forged + "user"), std::string::npos);
+  EXPECT_NE(log.find("\\x\\n" + forged + "path.avi is no record file"), std::string::npos);
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) EXPECT_NE(line.rfind("[Vemo2]:Mon Jan  1 00:00:00", 0), 0u) << line;
+  for (auto* process : {user.get(), path.get()}) {
+    process->kill();
+    process->waitForFinished(5000);
+  }
 }
 
 // A paused replay, a day replay and a download run at B; A goes away (its

@@ -87,8 +87,15 @@ void VemoPeer::WriteConfig(int relayPort, int ptzPort) const {
             std::to_string(relayPort) + "\" ChannelCount=\"16\" UserCount=\"4\" Running=\"1\" /></Forwarded>\n");
 }
 
+bool VemoPeer::Restart() {
+  Stop();
+  m_output.clear();
+  return m_port != 0 && StartOn(m_port, m_ptzPort);
+}
+
 bool VemoPeer::Start(int ptzPort, const VemoPeerOptions& options) {
   m_options = options;
+  m_ptzPort = ptzPort;
   // A free port may be taken by another program before B binds it: B then
   // says so in its log, and starts again on another port.
   for (int attempt = 0; attempt < 3; ++attempt) {

@@ -36,6 +36,9 @@ class VemoPeer {
   // Output()) when it does not come up.
   bool Start(int ptzPort, const VemoPeerOptions& options = {});
   void Stop();
+  // Starts the program again after Stop, on the same port with the same
+  // program folder (its configuration and relay key as before).
+  bool Restart();
   ~VemoPeer() { Stop(); }
 
   int Port() const { return m_port; }
@@ -49,6 +52,7 @@ class VemoPeer {
   void WriteConfig(int relayPort, int ptzPort) const;
 
   VemoPeerOptions m_options;
+  int m_ptzPort = 0;
 
   TempFolder m_folder;
   QProcess m_process;

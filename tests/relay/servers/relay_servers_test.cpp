@@ -15,6 +15,7 @@
 #include "pelk/pelk_testing.h"
 #include "relay/login/vss_info.h"
 #include "relay/servers/relay_pane_keys.h"
+#include "relay/relay_messages.h"
 #include "relay/servers/relay_servers.h"
 
 namespace {
@@ -40,7 +41,17 @@ class RelayServersTest : public ::testing::Test {
     host_.IsClosing = [this] { return closing_; };
     host_.RefreshDevList = [this] { ++refreshes_; };
     host_.StopVemo2Watch = [this](const RelayDevice& d) { stopped_.push_back(d.DevName); };
-    host_.ResetRelayPanes = [this](const RelayDevice& d) { reset_.push_back(d.DevName); };
+    host_.ResetRelayPanes = [this](const RelayDevice& d) {
+      reset_.push_back(d.DevName);
+      // "Cam" was shown in the third pane, on its sub stream.
+      return std::string(d.DevName) == "Cam" ? std::vector<RelayPaneSlot>{{2, 0, 0}} : std::vector<RelayPaneSlot>{};
+    };
+    host_.PlaceRelayVideoInPane = [this](int pane, const RelayDevice& d, DWORD mainId, DWORD, const BYTE*,
+                                         const BYTE*) {
+      if (!paneFree_) return false;
+      placed_.push_back("pane " + std::to_string(pane) + "/" + d.DevName + "/" + std::to_string(mainId));
+      return true;
+    };
     host_.CloseRelayPane = [this](const RelayDevice& d) { closedPanes_.push_back(d.DevName); };
     host_.DevicePageShown = [this] { return devicePageShown_; };
     host_.ShowDevicePageMessage = [this](int id, const std::string& text) {
@@ -85,6 +96,7 @@ class RelayServersTest : public ::testing::Test {
   RelayHost host_;
   bool closing_ = false;
   bool devicePageShown_ = true;
+  bool paneFree_ = true;
   int refreshes_ = 0;
   int loginStops_ = 0;
   std::vector<std::string> stopped_, reset_, closedPanes_, messages_, placed_;
@@ -280,6 +292,52 @@ TEST_F(RelayServersTest, AServerThatWentAwayLeavesWithItsPanesAndPlayers) {
   EXPECT_EQ(refreshes_, 1);
   servers.OnRelayServerClosed(2);  // unknown now
   EXPECT_EQ(refreshes_, 1);
+}
+
+// The server comes back (logged in again): its first list asks for the video
+// of the device that was shown, and the answer goes back to its pane; a pane
+// that shows something else by then leaves it to the usual placing.
+TEST_F(RelayServersTest, AServerBackAgainShowsItsDevicesInThePanesThatShowedThem) {
+  for (const bool free : {true, false}) {
+    g_lstVssInfo.clear();
+    placed_.clear();
+    paneFree_ = free;
+    Vemo2Node& server = AddServer(2, "Back");
+    std::snprintf(server.IPAddr, sizeof server.IPAddr, "relay.example");
+    server.nPort = 8899;
+    server.bHasDeviceList = true;
+    server.lstRelayDevice.emplace_back(Entry(1, "10.0.0.1", "AA", "Cam"));
+    server.lstRelayDevice.emplace_back(Entry(1, "10.0.0.2", "AA", "Yard"));
+    CRelayServers servers(host_);
+    servers.OnRelayServerClosed(2);
+    EXPECT_EQ(servers.PaneRestore().Waiting(), 1u);
+
+    // Logged in again (a new login handle) with its list: "Cam" is asked for
+    // on the stream its pane had, "Yard" (not shown) is not.
+    Vemo2Node& again = AddServer(3, "Back");
+    std::snprintf(again.IPAddr, sizeof again.IPAddr, "relay.example");
+    again.nPort = 8899;
+    PelkTestReset();
+    servers.OnRelayDeviceList(List({Entry(1, "10.0.0.1", "AA", "Cam"), Entry(1, "10.0.0.2", "AA", "Yard")}), 3);
+    EXPECT_EQ(PelkTestCounts().inviteDeviceVideo, 1);
+    auto* answer = Records().NewRecord<RelayVideoAnswer>();
+    std::snprintf(answer->szDevKey, sizeof answer->szDevKey, "AA:10.0.0.1");
+    answer->dwMainId = 0;
+    std::memcpy(answer->VideoParam, "H264", 5);
+    servers.OnRelayChannelNotify(answer);
+    ASSERT_EQ(placed_.size(), 1u);
+    EXPECT_EQ(placed_[0], free ? "pane 2/Cam/0" : "AA:Cam/Cam/0/0/H264") << free;
+    EXPECT_EQ(servers.PaneRestore().Waiting(), 0u);
+  }
+}
+
+TEST_F(RelayServersTest, AServerWhoseKeyChangedIsNamedInAMessage) {
+  CRelayServers servers(host_);
+  auto* node = new Vemo2Node();
+  std::snprintf(node->DevName, sizeof node->DevName, "Vemo B");
+  servers.OnVssLoginResult(node, kVssLoginKeyChanged);
+  EXPECT_EQ(messages_, (std::vector<std::string>{"44001:Vemo B"}));
+  EXPECT_TRUE(g_lstVssInfo.empty());
 }
 
 TEST_F(RelayServersTest, AVideoAnswerIsPlacedForItsDevice) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <dirent.h>
+#include <QWidget>
 #include <list>
 #include <memory>
 #include <string>
 
+#include "common/wait_for.h"
 #include "core/client_log.h"
 #include "core/dev_info_store.h"
 #include "core/user_info.h"
@@ -19,6 +22,7 @@
 #include "relay/serving/relay_device_list.h"
 #include "relay/serving/relay_live_video.h"
 #include "relay/serving/relay_user_check.h"
+#include "rtsp_test_server.h"
 #include "streva/streva_ctrl.h"
 
 namespace {
@@ -81,6 +85,16 @@ class ServingTest : public ::testing::Test {
   char savedUser_[sizeof g_szCurUser];
   char savedPassword_[sizeof g_szCurPassword];
 };
+
+// Threads of this process.
+int ThreadCount() {
+  int count = 0;
+  if (DIR* dir = opendir("/proc/self/task")) {
+    while (dirent* entry = readdir(dir)) count += entry->d_name[0] != '.' ? 1 : 0;
+    closedir(dir);
+  }
+  return count;
+}
 
 PelkPasswordVerifier Proof(const char* user, const char* password) {
   PelkPasswordVerifier verifier;
@@ -255,6 +269,8 @@ TEST_F(ServingTest, ALiveRequestJoinsARunningStreamAndOnlyItsPeersCloseEndsIt) {
   camera.pRtspEvent1 = main.get();
   camera.pRtspEvent2 = sub.get();
   main->SetStreamInfo(5, 1, 0, 0);  // the main stream runs for a pane
+  QWidget pane;
+  main->SetMediaRenderMod(&pane, TRUE);
   camera.MainStreamId = 5;
   camera.bWatched = 1;
 
@@ -326,4 +342,55 @@ TEST_F(ServingTest, ARequestThatCannotBeServedIsRefusedOnceAndGivenBack) {
     EXPECT_EQ(PelkTestCounts().rspDeviceVideo, 1) << key;
   }
   EXPECT_EQ(records.Outstanding(), 0u);
+}
+
+// The camera shows in a pane on its main stream; a peer asks for its sub
+// stream, which is opened for the peer alone. When the peer goes, that stream
+// stops (its pump and its connection to the camera) and the pane plays on.
+TEST_F(ServingTest, AStreamOpenedOnlyForAPeerStopsWhenThePeerLeavesWhileAPaneShowsTheOther) {
+  RtspTestServer rtsp;
+  ASSERT_TRUE(rtsp.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true));
+  CStrevaCtrl ctrl;
+  QWidget pane;
+  auto main = std::make_unique<CRtspEvents>(&pane, &ctrl);
+  auto sub = std::make_unique<CRtspEvents>(nullptr, &ctrl);
+  ctrl.Advise(main.get());
+  ctrl.Advise(sub.get());
+  DevInfo& camera = g_lstDevInfo.emplace_back(Device("Cam", "127.0.0.1", 1, 1));
+  camera.VideoPort = rtsp.Port();
+  camera.RtpOverRtsp = 1;
+  camera.pRtspEvent1 = main.get();
+  camera.pRtspEvent2 = sub.get();
+  // The pane's stream.
+  main->SetMediaRenderMod(&pane, TRUE);
+  camera.MainStreamId = static_cast<int>(ctrl.OpenStream(rtsp.Url("/mpeg4"), "", "", TRUE));
+  main->SetStreamInfo(camera.MainStreamId, 1, 0, 0);
+  camera.bWatched = 1;
+  ASSERT_TRUE(WaitFor([&] { return main->IsPumpRunning(); }, 30000));
+  pelk::Engine::Default();  // the relay library's own threads, there for good once it is used
+  const int threads = ThreadCount();
+
+  RelayRequestRecord request;
+  std::snprintf(request.szDevKey, sizeof request.szDevKey, "%s", FormatDeviceKey(kMac, "127.0.0.1").c_str());
+  request.dwStream = 0;
+  ASSERT_TRUE(OpenRelayLiveVideo(camera, request, 41));
+  EXPECT_GT(camera.SubStreamId, 0);
+  ASSERT_NE(sub->RelaySession(), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return sub->IsPumpRunning() && sub->RelaySession()->IsAnswered(); }, 30000));
+  EXPECT_GT(ThreadCount(), threads);
+
+  auto* record = pelk::Engine::Default().Records().NewRecord<RelayRequestRecord>();
+  *record = request;
+  OnRelayVideoClose(record, 41, kMac);
+  EXPECT_EQ(sub->GetStreamId(), 0);
+  EXPECT_EQ(camera.SubStreamId, 0);
+  EXPECT_FALSE(sub->IsPumpRunning());
+  EXPECT_EQ(sub->RelaySession(), nullptr);
+  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threads; })) << ThreadCount() << " threads, " << threads << " before";
+  // The pane's stream plays on.
+  EXPECT_NE(main->GetStreamId(), 0);
+  EXPECT_TRUE(main->IsPumpRunning());
+  main->StopAllThread();
+  ctrl.Unadvise(main.get());
+  ctrl.Unadvise(sub.get());
 }

@@ -1,0 +1,69 @@
+// CRelayRelogin: logs in again, by itself, to the relay servers whose login
+// failed or whose connection ended (a server restarted, the network dropped).
+//
+// Each server waits 1 s before its first try, and after every failed try
+// twice as long as before, up to 60 s (as the UDP login does). A login posts
+// WM_VSS_LOGIN_RESULT (heap Vemo2Node, 0) to the notify window, as the login
+// pass does; the main window then takes the server and its device list in
+// again. A server that refuses the user name or password is not tried again;
+// one whose key changed neither: it posts (heap Vemo2Node with handle 0,
+// kVssLoginKeyChanged) so that the main window says so. A server no longer
+// listed in "Config\VssInfo.xml" is given up.
+//
+// Schedule and Forget run on the UI thread; the tries run on this thread,
+// one after another.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+#include <string>
+
+#include "core/thread_base.h"
+#include "relay/login/vss_info_file.h"
+#include "relay/udp/udp_login_retry.h"
+
+class CRelayRelogin : public CThread {
+ public:
+  CRelayRelogin() = default;
+  ~CRelayRelogin() override { Stop(); }
+
+  void SetNotifyWnd(HWND hwnd) { m_hNotifyWnd = hwnd; }
+
+  // The server (as VssInfo.xml lists it) is to be logged in to again; a server
+  // that waits already (same address as written, port and user) keeps its turn.
+  void Schedule(const VssServerEntry& server);
+  // The server of this address and port is not tried any more.
+  void Forget(const char* ipAddr, int port);
+  // Servers waiting for their next try.
+  size_t Waiting() const;
+  // Whether a server of this address and port waits (or is being tried).
+  bool IsWaiting(const char* ipAddr, int port) const;
+
+  DWORD Run() override;
+  // Ends the waits and the thread (a login under way is finished first).
+  void Stop() override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Entry {
+    VssServerEntry server;
+    UdpLoginRetry retry;
+    Clock::time_point due;
+  };
+  // Whether the file still lists the server.
+  static bool StillListed(const VssServerEntry& server);
+
+  HWND m_hNotifyWnd = nullptr;
+  mutable std::mutex m_lock;
+  std::condition_variable m_wake;
+  std::list<Entry> m_entries;
+  std::atomic<bool> m_bStop{false};
+  // Under m_lock: the server being tried now (out of m_entries meanwhile), and
+  // whether it was forgotten during its try.
+  bool m_bTrying = false;
+  bool m_bForgetTrying = false;
+  VssServerEntry m_trying;
+};
