@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/control_id.h"
+#include "platform/ip_address_ctrl.h"
 #include "platform/window_text.h"
 
 namespace {
@@ -56,6 +57,7 @@ const std::map<std::string, Maker>& Makers() {
       {"Progress", [](QWidget* p) -> QWidget* { return new QProgressBar(p); }},
       {"GroupBox", [](QWidget* p) -> QWidget* { return new QGroupBox(p); }},
       {"DateTime", [](QWidget* p) -> QWidget* { return new QDateTimeEdit(p); }},
+      {"IPAddress", [](QWidget* p) -> QWidget* { return new CIPAddressCtrl(p); }},
   };
   return makers;
 }

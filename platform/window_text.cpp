@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include "platform/ip_address_ctrl.h"
+
 BOOL SetWindowTextW(QWidget* widget, const QString& text) {
   if (!widget) return FALSE;
   if (widget->isWindow()) {
@@ -24,6 +26,8 @@ BOOL SetWindowTextW(QWidget* widget, const QString& text) {
     plain->setPlainText(text);
   } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
     group->setTitle(text);
+  } else if (auto* address = qobject_cast<CIPAddressCtrl*>(widget)) {
+    address->SetText(text);
   } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
     if (combo->isEditable()) {
       combo->setEditText(text);
@@ -48,5 +52,6 @@ QString GetWindowTextW(const QWidget* widget) {
   if (auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) return plain->toPlainText();
   if (auto* group = qobject_cast<const QGroupBox*>(widget)) return group->title();
   if (auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->currentText();
+  if (auto* address = qobject_cast<const CIPAddressCtrl*>(widget)) return address->Text();
   return widget->windowTitle();
 }

@@ -40,9 +40,10 @@ LONG AddDeviceChannel(DevInfo record, const ChannelSteps& steps, const DevAddSer
   return id;
 }
 
-void AddDeviceRecords(const std::vector<DevInfo>& records, const DevAddServices& services) {
+void AddDeviceRecords(const std::vector<DevInfo>& records, const DevAddServices& services, const char* caller) {
   for (const DevInfo& record : records) {
     ChannelSteps steps;
+    steps.caller = caller;
     switch (record.DevType) {
       case kDevFormDvs:
         break;

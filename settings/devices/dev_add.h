@@ -49,7 +49,9 @@ LONG AddDeviceChannel(DevInfo record, const ChannelSteps& steps, const DevAddSer
 // a video server's channels without clock synchronisation, a decoder without
 // stream objects, record scheme or clock synchronisation (registered by
 // address, also in NAT mode), cameras and recorders with both.
-void AddDeviceRecords(const std::vector<DevInfo>& records, const DevAddServices& services);
+// `caller` names who adds in the log lines.
+void AddDeviceRecords(const std::vector<DevInfo>& records, const DevAddServices& services,
+                      const char* caller = "CSettingDevInfoDlg::OnBnClickedBtnDevAdd()");
 
 // The closing steps, once per add: "DevInfo.xml" saved, the default scheme
 // made sure of, the trees rebuilt, `showAdded` (the success message) and, when

@@ -1,5 +1,7 @@
 #include "settings/devices/dev_page_layout.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int kLeft = 14;
@@ -10,6 +12,10 @@ constexpr int kRowHeight = 23;
 constexpr int kRowStep = 32;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 28;
+constexpr int kSearchButtonWidth = 110;
+constexpr int kAddressLabelWidth = 110;
+constexpr int kAddressFieldWidth = 130;
+constexpr int kAddressCell = kAddressLabelWidth + 5 + kAddressFieldWidth + 10;
 
 // The form's rows: label and field of the left column, then of the right.
 struct FormRow {
@@ -56,10 +62,29 @@ std::map<int, QRect> DevPageLayout(const QRect& client) {
   put(1120, field + 2 * (kButtonWidth + 5), y, kButtonWidth, kButtonHeight);
   put(1140, right, y + 2, kLabelWidth + 5 + kFieldWidth, kRowHeight);
 
+  // The LAN search: its buttons (search, batch add, modify camera, restore,
+  // auto gain) and the count of devices found.
   y += kButtonHeight + 14;
-  put(1299, x, y, 150, kRowHeight);
-  put(1300, x + 160, y, 150, kRowHeight);
-  y += kRowHeight + 4;
+  int left = x;
+  for (int id : {1122, 1123, 1118, 1148, 1146}) {
+    put(id, left, y, kSearchButtonWidth, kButtonHeight);
+    left += kSearchButtonWidth + 5;
+  }
+  put(1301, left + 5, y + 2, kAddressCell - 5, kRowHeight);
+  // A found camera's new addresses, label before field, three to a row; the
+  // tick boxes of the list after the last two.
+  y += kButtonHeight + 8;
+  const std::pair<int, int> addresses[] = {{1151, 1141}, {1152, 1142}, {1153, 1144}, {1154, 1143}, {1155, 1145}};
+  for (int i = 0; i < 5; ++i) {
+    const int cellX = x + (i % 3) * kAddressCell;
+    const int cellY = y + (i / 3) * (kRowHeight + 7);
+    put(addresses[i].first, cellX, cellY, kAddressLabelWidth, kRowHeight);
+    put(addresses[i].second, cellX + kAddressLabelWidth + 5, cellY, kAddressFieldWidth, kRowHeight);
+  }
+  y += kRowHeight + 7;
+  put(1299, x + 2 * kAddressCell, y, kAddressCell / 2 - 5, kRowHeight);
+  put(1300, x + 2 * kAddressCell + kAddressCell / 2, y, kAddressCell / 2 - 5, kRowHeight);
+  y += kRowHeight + 7;
   const int listWidth = client.width() - 2 * kLeft;
   put(1124, x, y, listWidth > 0 ? listWidth : 0, client.bottom() - top - y - 10);
   return at;

@@ -122,6 +122,7 @@ BOOL CSettingDevInfoDlg::OnInitDialog() {
   m_pMsgDlg->Create(CResMsgDlg::IDD, this);
   InitControls();
   InitFoundList();
+  InitSearchArea();
   m_bInited = true;
   Layout();
   return TRUE;
@@ -468,8 +469,6 @@ void CSettingDevInfoDlg::ApplySource(int source) {
 void CSettingDevInfoDlg::OnBnClickedRadioLocal() { ApplySource(1); }
 
 void CSettingDevInfoDlg::OnBnClickedRadioP2P() { ApplySource(0); }
-
-void CSettingDevInfoDlg::OnStopSearch() { m_bSearching = false; }
 
 // ---- the found-camera list's tick boxes ----------------------------------------
 

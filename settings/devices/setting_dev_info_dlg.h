@@ -1,13 +1,16 @@
 // CSettingDevInfoDlg: the device page of the configuration manager. One form
 // shows the device, group or relay server chosen in the device tree; its
 // buttons add devices of every type, relay servers and the devices of a
-// cloud account, and add, rename and remove device groups. Below the form is
-// the list of cameras found on the LAN (its search is not on the page yet).
+// cloud account, and add, rename and remove device groups. Below the form,
+// the LAN search (setting_dev_info_search.cpp) lists the cameras and
+// recorders found on the network, changes a found camera's network settings,
+// resets it, and adds the ticked ones in one batch.
 //
 // The rules live in files without windows: the form's checks and records in
 // dev_form.h, the common add steps in dev_add.h, groups in dev_groups.h,
 // relay servers in vss_add.h and vss_info_save.h, the cloud add in
-// cloud_dev_add.h. A relay server's login and a cloud request run on a thread
+// cloud_dev_add.h, the batch add in lan_batch_add.h, the checks of a found
+// camera's network settings in camera_network_check.h. A relay server's login and a cloud request run on a thread
 // of their own (dev_page_job.h): the page stays responsive, refuses a second
 // add meanwhile, and shows the outcome when it comes. Every message appears
 // in the page's own message box (type 2); removing a group asks first.
@@ -16,8 +19,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/dev_info.h"
+#include "maker/findro/findro.h"
 #include "settings/config_panel.h"
 #include "settings/devices/cloud_dev_add.h"
 #include "settings/devices/dev_add.h"
@@ -26,6 +31,7 @@
 
 class CDevicePageHost;
 class CDevPageJob;
+class CIPAddressCtrl;
 class CResMsgDlg;
 class CSettingRecordDlg;
 class CSortListCtrl;
@@ -49,7 +55,15 @@ class CSettingDevInfoDlg : public CConfigPanel {
     // The device source, the hint, the found-camera list.
     IDC_SOURCE_LABEL = 1396, IDC_SOURCE_LOCAL = 1397, IDC_SOURCE_P2P = 1398, IDC_HINT = 1140,
     IDC_FOUND_LIST = 1124, IDC_CHECK_ALL = 1299, IDC_CHECK_INVERT = 1300,
+    // The LAN search: its buttons, the found camera's new addresses and their
+    // labels, the count of found devices.
+    IDC_BTN_SEARCH = 1122, IDC_BTN_BATCH_ADD = 1123, IDC_BTN_MODIFY_CAMERA = 1118, IDC_BTN_RESTORE = 1148,
+    IDC_BTN_AUTO_GAIN = 1146, IDC_CAM_IP = 1141, IDC_CAM_MASK = 1142, IDC_CAM_DNS1 = 1143, IDC_CAM_GATEWAY = 1144,
+    IDC_CAM_DNS2 = 1145, IDC_CAM_IP_LABEL = 1151, IDC_CAM_MASK_LABEL = 1152, IDC_CAM_GATEWAY_LABEL = 1153,
+    IDC_CAM_DNS1_LABEL = 1154, IDC_CAM_DNS2_LABEL = 1155, IDC_FOUND_COUNT = 1301,
   };
+  // The poll of the LAN search.
+  enum { kSearchTimer = 100, kSearchPollMs = 3000 };
   // Items of the device-type combo, in DevType order.
   enum { kTypeDvs = 0, kTypeIpc = 1, kTypeDecoder = 2, kTypeVss = 3, kTypeNvr = 4 };
   // The page's own message: a slow step of an add is done.
@@ -73,8 +87,17 @@ class CSettingDevInfoDlg : public CConfigPanel {
   void ClearDevInfo();
   // Refills the group combo from g_lstDevGroupInfo and selects the first group.
   void FillGroupCombo();
-  // Stops the LAN camera search; nothing runs while the page has no search.
+  // The LAN search (setting_dev_info_search.cpp): the search button starts
+  // or stops it; a stop also comes when the user leaves the page.
+  void OnBnClickedBtnIpcSearch();
+  void OnBeginSearch();
   void OnStopSearch();
+  // A click on a found row: its addresses into the five address fields.
+  void OnClickFoundRow(int row);
+  void OnBnClickedBtnModifyCamera();
+  void OnBnClickedBtnRestore();
+  void OnBnClickedBtnAutoGain();
+  void OnBnClickedBtnBatchAdd();
 
   // The buttons, combos and radios.
   void OnBnClickedBtnGroupAdd();
@@ -101,9 +124,15 @@ class CSettingDevInfoDlg : public CConfigPanel {
   bool IsSearching() const { return m_bSearching; }
   CResMsgDlg* GetMsgDlg() const { return m_pMsgDlg; }
   CSortListCtrl* FoundList() const { return m_pFoundList; }
+  CFindroCtrl* SearchCtrl() const { return m_pSearchCtrl.get(); }
+  // The found record of a row of the list (null for a row that is not there).
+  const FindroDeviceInfo* FoundRecord(int row) const;
+  // The records of the cameras ticked at the last batch add.
+  const std::vector<FindroDeviceInfo>& BatchCameras() const { return m_batchCameras; }
 
   BOOL OnInitDialog() override;
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void OnTimer(UINT_PTR id) override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -130,6 +159,16 @@ class CSettingDevInfoDlg : public CConfigPanel {
   // Runs `work` on a thread; `done` runs on the page's thread afterwards.
   void StartJob(std::function<void()> work, std::function<void()> done);
   void AddVss(const VssLogin& server);
+  // The LAN search's part of the page.
+  void InitSearchArea();
+  CIPAddressCtrl* AddressField(int id) const;
+  void PollFoundDevices();
+  void SetFoundRow(int row, const FindroDeviceInfo& record);
+  void EnableCameraButtons(bool enable);
+  // "Begin to search" / "Stop search" on the search button.
+  void SetSearchCaption(UINT text);
+  // Makes sure the group "Decoder" exists; true when it was added.
+  bool EnsureDecoderGroup();
 
   DevInfo m_curDev;
   DevGroupInfo m_curGroup;
@@ -143,4 +182,13 @@ class CSettingDevInfoDlg : public CConfigPanel {
   std::function<bool(const QString&)> m_confirm;
   std::unique_ptr<CDevPageJob> m_pJob;
   std::function<void()> m_jobDone;
+  // The LAN search: the control, the records of the found rows (a row's item
+  // data is its record's index here), how many the control has handed over,
+  // the chosen row, and the cameras ticked at the last batch add.
+  std::unique_ptr<CFindroCtrl> m_pSearchCtrl;
+  std::vector<FindroDeviceInfo> m_foundRecords;
+  LONG m_nFetched = 0;
+  int m_nSelRecord = -1;
+  int m_nSelRow = -1;
+  std::vector<FindroDeviceInfo> m_batchCameras;
 };

@@ -42,7 +42,9 @@ class DemoScriptTest : public testing::Test {
     // A build folder whose program only writes down its arguments and ends.
     fs::create_directories(folder_.File("build/bin"));
     const std::string program = folder_.File("build/bin/vemo");
-    WriteFile(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$VEMO_PROGRAM_DIR/arguments\"\n");
+    WriteFile(program,
+              "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$VEMO_PROGRAM_DIR/arguments\"\n"
+              "printf '%s\\n' \"$VEMO_FINDRO_PROBE\" > \"$VEMO_PROGRAM_DIR/probe\"\n");
     fs::permissions(program, fs::perms::owner_all);
     for (const char* manual : {"CH.pdf", "EN.pdf"}) WriteFile(folder_.File(std::string("build/bin/") + manual), "%PDF");
   }
@@ -109,6 +111,11 @@ TEST_F(DemoScriptTest, KeepsItsConfigurationAndFollowsTheCamerasPortsUntilStarte
     EXPECT_EQ(m.captured(1).toInt(), nvrPort_);
   }
   EXPECT_EQ(ReadFile(Demo() + "/arguments"), "autologin\n");
+  // The LAN search of the demo probes this machine's loopback only.
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^127\\.0\\.0\\.1:\\d+\n$"))
+                  .match(QString::fromStdString(ReadFile(Demo() + "/probe")))
+                  .hasMatch())
+      << ReadFile(Demo() + "/probe");
   for (const char* manual : {"CH.pdf", "EN.pdf"})  // "Help" finds the manuals in the demo's program folder
     EXPECT_EQ(ReadFile(Demo() + "/" + manual), "%PDF") << manual;
   const std::string defaultUsers = ReadFile(Config("UserInfo.xml"));

@@ -56,6 +56,7 @@ TEST_F(VemoAppTest, AutomaticLoginRunsTheMainWindowThenSavesEverything) {
   EXPECT_TRUE(g_lstRecSchemeInfo.empty());  // freed and emptied, no null entries left
   const std::string log = Log();
   EXPECT_NE(log.find("Start Vemo2"), std::string::npos);
+  EXPECT_EQ(log.find("LoadLibrary"), std::string::npos);  // every maker library is there, the LAN search too
   EXPECT_NE(log.find("End Vemo2 (USERS:admin)"), std::string::npos);
   EXPECT_NE(log.find("Prepare Exit: begin release RecSchemeInfo list "), std::string::npos);
 }

@@ -2,6 +2,7 @@
 """A fake NVR that speaks the NVR link protocol, for Harlen's tests and by hand.
 
     fake_nvr.py [--port PORT] [--address 127.x.y.z] [--fixtures DIR] [--mode MODE [ARG]]
+                [--discovery PORT] [--model MODEL] [--user U] [--password P]
 
 Listens on 127.0.0.1:PORT (0 = any free port; --address: another loopback address) and prints one line
 "READY <port>". Commands come one per line on the standard input and each gets
@@ -25,6 +26,19 @@ Requests and replies:
   4401 CONTROL [code, text]            4402 [code, text]; codes 4097 disk status,
        4098 stream rates, 4099 online users, 4100 device time, 3 set the time,
        1 format a disk (three progress replies: started 0, running 50, done 100)
+
+With --discovery the NVR is also found by a LAN search: it answers the
+WS-Discovery probes that come to the group 239.255.255.250 on PORT over the
+loopback (ws_discovery.py) as a device of the type "Device" only, and serves
+ONVIF at its address on a free port (the ONVIF services of
+fake_onvif_camera.py, with the user and password given, admin and secret
+unless said otherwise), whose GetDeviceInformation names the model (--model,
+"NVR-16" unless said otherwise). As the maker's recorders do, it also speaks
+the device-messaging protocol of fake_device.py (the same user and password)
+on its device port, which is its video port + 1: the RTSP port that
+GetNetworkProtocols gives is the device port less one. A client that adds it
+by its video port reaches it there, and after every login it reports its
+sixteen channels online (status 27).
 
 The configuration store starts from the GBK section files of the fixture
 folder and is shared by every connection. Section 0 is the whole
@@ -65,13 +79,16 @@ Commands:
   cameras N              the search finds N cameras of its own making
                          ("CAM01"... at 192.168.2.1...); "cameras fixture"
                          goes back to the fixture folder's cameras.xml
+  onvif                  "OK <ONVIF port> <device port>" (with --discovery), else "ERR no ONVIF"
   connections            how many connections are open
   drop                   close every connection
   quit                   stop
 
 Logged records: "CONNECT", "CLOSED", "GET <section>", "SET <section> <length>",
 "RESTORE", "SEARCH", "IPCNET <hex of the 88 bytes>", "CTRL <code> <hex text>",
-"MALFORMED <reason>".
+"MALFORMED <reason>"; with --discovery also "Probe <types>" and the records
+of the ONVIF requests and of the device port (fake_onvif_camera.py and
+fake_device.py name them).
 """
 
 import argparse
@@ -88,6 +105,8 @@ import xml.etree.ElementTree as ET
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fake_device  # noqa: E402  (the log of requests and the socket helpers are shared)
+import fake_onvif_camera  # noqa: E402  (the ONVIF services of a LAN search)
+import ws_discovery  # noqa: E402
 from fake_device import accept_loop, listen, recv_exact  # noqa: E402
 from peer_support import Records  # noqa: E402
 
@@ -266,6 +285,7 @@ class Nvr:
         self.book = Records(self.lock)
         self.clients = []
         self.device_time = dict(timezone=8, year=2024, month=3, day=5, hour=6, minute=7, second=8)
+        self.onvif = None  # the ONVIF services a LAN search reads (--discovery)
 
     # ---- the request log, kept as the fake device keeps its records
     record = fake_device.Device.record
@@ -451,6 +471,8 @@ class Nvr:
         if name == "mode":
             self.mode = args or ["normal"]
             return "OK"
+        if name == "onvif":
+            return "OK %d %d" % (self.onvif.port, self.onvif.rtsp_port + 1) if self.onvif else "ERR no ONVIF"
         if name == "take":
             found = self.take(" ".join(args[1:]), float(args[0]))
             return "OK " + found if found is not None else "ERR timeout"
@@ -561,9 +583,26 @@ def main(default_port=0, stop_at_end_of_input=True):
     parser.add_argument("--fixtures", default=os.path.join(here, "nvr_fixtures"))
     parser.add_argument("--mode", nargs="+", default=["normal"])
     parser.add_argument("--address", default="127.0.0.1")
+    parser.add_argument("--discovery", type=int, default=0)
+    parser.add_argument("--model", default="NVR-16")
+    parser.add_argument("--user", default="admin")
+    parser.add_argument("--password", default="secret")
     options = parser.parse_args()
 
     nvr = Nvr(Store(options.fixtures), options.mode)
+    if options.discovery:
+        onvif = fake_onvif_camera.start_camera(
+            fake_onvif_camera.camera_options(user=options.user, password=options.password, name=options.model),
+            options.address, 0, nvr.lock, nvr.book)
+        onvif.types = ["Device"]
+        device = fake_device.Device(options.user, options.password, "normal")
+        device.lock, device.book = nvr.lock, nvr.book
+        device.state_report = "1" * 16
+        device_server = listen_on_loopback(options.address, 0)
+        threading.Thread(target=accept_loop, args=(device_server, device.serve), daemon=True).start()
+        onvif.rtsp_port = device_server.getsockname()[1] - 1
+        nvr.onvif = onvif
+        ws_discovery.Responder(options.discovery, [onvif], onvif.record)
     server = listen_on_loopback(options.address, options.port)
     threading.Thread(target=accept_loop, args=(server, nvr.serve), daemon=True).start()
     print("READY %d" % server.getsockname()[1], flush=True)

@@ -7,7 +7,8 @@ RTSP test server, tests/peers/rtsp_server.py).
     fake_onvif_camera.py PORT [--user U] [--password P] [--rtsp-main URL] [--rtsp-sub URL]
                          [--clock-offset SECONDS] [--mode MODE] [--name NAME]
                          [--http-digest MD5|SHA-256] [--states-as OPERATION]
-                         [--reboot-seconds SECONDS]
+                         [--reboot-seconds SECONDS] [--host ADDRESS] [--cameras N]
+                         [--discovery PORT]
 
 --http-digest: every request must also carry HTTP Digest authentication (qop "auth")
 with the same user and password; others are answered "401" with a challenge.
@@ -16,6 +17,20 @@ subscription ("Initialized", as the standard has it; "Changed", as some cameras 
 --reboot-seconds: how long the camera is down after a SystemReboot (default 0: it answers
 and goes on at once): it answers the reboot, drops its event subscriptions and closes every
 connection without an answer until the time is over, then is itself again.
+
+--host: the loopback address the camera listens on (default 127.0.0.1; each camera of a LAN
+search needs an address of its own, as the search tells devices apart by address).
+--cameras N: N cameras in this one process, on N consecutive addresses from --host, each on a
+free port, with serial numbers, MAC addresses and endpoints of their own; the commands go to
+the first one, "mode" to all of them.
+--discovery PORT: answer the WS-Discovery probes of a LAN search that come to the group
+239.255.255.250 on PORT over the loopback (ws_discovery.py), as a device of the types
+"NetworkVideoTransmitter" and "Device" whose scopes name its model (--name).
+
+Network settings (GetNetworkInterfaces, GetNetworkDefaultGateway, GetDNS, GetNetworkProtocols):
+interface "eth0" with the camera's address, prefix 8, no DHCP, gateway 127.0.0.254, DNS server
+127.0.0.53, HTTP on the camera's port and RTSP on the port of --rtsp-main. SetNetworkInterfaces,
+SetNetworkDefaultGateway and SetDNS change them (the camera stays where it listens).
 
 PORT 0 takes a free port. Prints one line "READY <port> <command port>", then serves
 until killed (or its parent dies). The command port takes one line per command and
@@ -48,6 +63,7 @@ Commands:
   nonce                  a new HTTP Digest nonce: the old one is refused as stale
   reboot SECONDS         the down time of later reboots
   down                   "OK 1" while the camera is down after a reboot, else "OK 0"
+  cameras                "OK <address>:<port> ..." of every camera of the process
   quit                   stop
 
 Records, one per request (authentication failures as "AUTHFAIL <operation>"):
@@ -58,6 +74,10 @@ Records, one per request (authentication failures as "AUTHFAIL <operation>"):
   GetPresets <profile>, SetPreset <profile> Name=<name> Token=<token or empty>,
   GotoPreset <profile> <token>, RemovePreset <profile> <token>,
   ImagingMove <source> Focus=<speed>, ImagingStop <source>,
+  GetNetworkInterfaces, GetNetworkDefaultGateway, GetDNS, GetNetworkProtocols,
+  SetNetworkInterfaces <camera address> <token> <address>/<prefix> DHCP=<bool>,
+  SetNetworkDefaultGateway <camera address> <gateway>, SetDNS <camera address> <server> ...,
+  Probe <types asked> (a WS-Discovery probe, once for the process),
   CreatePullPointSubscription <id>, PullMessages <id>, Renew, Unsubscribe, Unknown <operation>,
   HTTP401 (a request without valid HTTP Digest authentication)
 
@@ -80,8 +100,11 @@ import socketserver
 import sys
 import threading
 import time
+import urllib.parse
+import uuid
 import xml.etree.ElementTree as ET
 
+import ws_discovery
 from peer_support import Records, accept_loop, die_with_parent, listen
 
 SOAP = "http://www.w3.org/2003/05/soap-envelope"
@@ -128,7 +151,8 @@ def iso(t):
 
 
 class Camera:
-    def __init__(self, options):
+    def __init__(self, options, host="127.0.0.1", lock=None, book=None):
+        self.host = host
         self.user = options.user
         self.password = options.password
         self.mode = options.mode
@@ -136,8 +160,12 @@ class Camera:
         self.clock_offset = options.clock_offset
         self.rtsp = [options.rtsp_main, options.rtsp_sub or options.rtsp_main]
         self.port = 0
-        self.lock = threading.Condition()
-        self.book = Records(self.lock)
+        self.lock = lock if lock is not None else threading.Condition()
+        self.book = book if book is not None else Records(self.lock)
+        self.types = ["NetworkVideoTransmitter", "Device"]
+        self.rtsp_port = urllib.parse.urlsplit(self.rtsp[0]).port or 554
+        self.net = {"token": "eth0", "address": host, "prefix": 8, "dhcp": False, "gateway": "127.0.0.254",
+                    "dns": ["127.0.0.53"]}
         self.presets = {"preset-1": "1", "home": "Home"}
         self.next_preset = 2
         self.subscriptions = {}  # id -> list of pending notification texts
@@ -151,6 +179,28 @@ class Camera:
 
     def down(self):
         return time.monotonic() < self.down_until
+
+    # ---- what a LAN search sees of the camera
+    @property
+    def endpoint(self):
+        return "urn:uuid:%s" % uuid.uuid5(uuid.NAMESPACE_URL, "fake-camera://%s:%d" % (self.host, self.port))
+
+    @property
+    def scopes(self):
+        return ("onvif://www.onvif.org/type/video_encoder onvif://www.onvif.org/hardware/%s "
+                "onvif://www.onvif.org/name/%s" % (urllib.parse.quote(self.name), urllib.parse.quote(self.name)))
+
+    @property
+    def serial(self):
+        # Cameras on other addresses may have the same port: their address tells them apart.
+        return "SN%d" % self.port if self.host == "127.0.0.1" else "SN%d@%s" % (self.port, self.host)
+
+    def answering(self):
+        return not self.down()
+
+    def mac(self):
+        octets = [int(x) for x in self.host.split(".")]
+        return "02:7F:%02X:%02X:%02X:%02X" % (octets[2], octets[3], self.port >> 8, self.port & 0xFF)
 
     # ---- HTTP Digest authentication
     def challenge(self, stale=False):
@@ -250,7 +300,7 @@ class Camera:
 
     # ---- operations
     def base(self):
-        return "http://127.0.0.1:%d/onvif/" % self.port
+        return "http://%s:%d/onvif/" % (self.host, self.port)
 
     def handle(self, path, body_node, header):
         op = local(body_node.tag)
@@ -277,8 +327,8 @@ class Camera:
         self.record("GetDeviceInformation")
         return envelope('<tds:GetDeviceInformationResponse><tds:Manufacturer>Test</tds:Manufacturer>'
                         '<tds:Model>%s</tds:Model><tds:FirmwareVersion>1.2.3</tds:FirmwareVersion>'
-                        '<tds:SerialNumber>SN%d</tds:SerialNumber><tds:HardwareId>HW1</tds:HardwareId>'
-                        '</tds:GetDeviceInformationResponse>' % (self.name, self.port))
+                        '<tds:SerialNumber>%s</tds:SerialNumber><tds:HardwareId>HW1</tds:HardwareId>'
+                        '</tds:GetDeviceInformationResponse>' % (self.name, self.serial))
 
     def op_GetCapabilities(self, node, path):
         self.record("GetCapabilities")
@@ -306,6 +356,75 @@ class Camera:
     def op_SetSystemFactoryDefault(self, node, path):
         self.record("SetSystemFactoryDefault " + text_of(node, "FactoryDefault"))
         return envelope('<tds:SetSystemFactoryDefaultResponse/>')
+
+    def op_GetNetworkInterfaces(self, node, path):
+        self.record("GetNetworkInterfaces")
+        with self.lock:
+            net = dict(self.net)
+        manual = ('<tt:Manual><tt:Address>%s</tt:Address><tt:PrefixLength>%d</tt:PrefixLength></tt:Manual>'
+                  % (net["address"], net["prefix"]))
+        return envelope('<tds:GetNetworkInterfacesResponse><tds:NetworkInterfaces token="%s"><tt:Enabled>true'
+                        '</tt:Enabled><tt:Info><tt:Name>%s</tt:Name><tt:HwAddress>%s</tt:HwAddress><tt:MTU>1500'
+                        '</tt:MTU></tt:Info><tt:IPv4><tt:Enabled>true</tt:Enabled><tt:Config>%s%s<tt:DHCP>%s'
+                        '</tt:DHCP></tt:Config></tt:IPv4></tds:NetworkInterfaces></tds:GetNetworkInterfacesResponse>'
+                        % (net["token"], net["token"], self.mac(), manual,
+                           manual.replace("Manual", "FromDHCP") if net["dhcp"] else "",
+                           "true" if net["dhcp"] else "false"))
+
+    def op_SetNetworkInterfaces(self, node, path):
+        token = text_of(node, "InterfaceToken")
+        interface = child(node, "NetworkInterface")
+        ipv4 = child(interface, "IPv4") if interface is not None else None
+        manual = child(ipv4, "Manual") if ipv4 is not None else None
+        address, prefix = text_of(manual, "Address"), text_of(manual, "PrefixLength")
+        dhcp = text_of(ipv4, "DHCP", "false")
+        self.record("SetNetworkInterfaces %s %s %s/%s DHCP=%s" % (self.host, token, address, prefix, dhcp))
+        if token != self.net["token"]:
+            return fault("ter:InvalidArgVal/ter:InvalidNetworkInterface", "no such interface")
+        try:
+            socket.inet_aton(address)
+            prefix = int(prefix)
+        except (OSError, ValueError):
+            return fault("ter:InvalidArgVal/ter:InvalidIPv4Address", "not an IPv4 address")
+        with self.lock:
+            self.net.update(address=address, prefix=prefix, dhcp=dhcp == "true")
+        return envelope('<tds:SetNetworkInterfacesResponse><tds:RebootNeeded>false</tds:RebootNeeded>'
+                        '</tds:SetNetworkInterfacesResponse>')
+
+    def op_GetNetworkDefaultGateway(self, node, path):
+        self.record("GetNetworkDefaultGateway")
+        return envelope('<tds:GetNetworkDefaultGatewayResponse><tds:NetworkGateway><tt:IPv4Address>%s'
+                        '</tt:IPv4Address></tds:NetworkGateway></tds:GetNetworkDefaultGatewayResponse>'
+                        % self.net["gateway"])
+
+    def op_SetNetworkDefaultGateway(self, node, path):
+        gateway = text_of(node, "IPv4Address")
+        self.record("SetNetworkDefaultGateway %s %s" % (self.host, gateway))
+        with self.lock:
+            self.net["gateway"] = gateway
+        return envelope('<tds:SetNetworkDefaultGatewayResponse/>')
+
+    def op_GetDNS(self, node, path):
+        self.record("GetDNS")
+        servers = "".join('<tt:DNSManual><tt:Type>IPv4</tt:Type><tt:IPv4Address>%s</tt:IPv4Address></tt:DNSManual>'
+                          % server for server in self.net["dns"])
+        return envelope('<tds:GetDNSResponse><tds:DNSInformation><tt:FromDHCP>false</tt:FromDHCP>%s'
+                        '</tds:DNSInformation></tds:GetDNSResponse>' % servers)
+
+    def op_SetDNS(self, node, path):
+        servers = [text_of(entry, "IPv4Address") for entry in node if local(entry.tag) == "DNSManual"]
+        self.record("SetDNS %s %s" % (self.host, " ".join(servers)))
+        with self.lock:
+            self.net["dns"] = servers
+        return envelope('<tds:SetDNSResponse/>')
+
+    def op_GetNetworkProtocols(self, node, path):
+        self.record("GetNetworkProtocols")
+        return envelope('<tds:GetNetworkProtocolsResponse>'
+                        '<tds:NetworkProtocols><tt:Name>HTTP</tt:Name><tt:Enabled>true</tt:Enabled><tt:Port>%d'
+                        '</tt:Port></tds:NetworkProtocols><tds:NetworkProtocols><tt:Name>RTSP</tt:Name>'
+                        '<tt:Enabled>true</tt:Enabled><tt:Port>%d</tt:Port></tds:NetworkProtocols>'
+                        '</tds:GetNetworkProtocolsResponse>' % (self.port, self.rtsp_port))
 
     def op_SetSystemDateAndTime(self, node, path):
         utc = child(node, "UTCDateTime")
@@ -468,8 +587,8 @@ def web_page(camera, authorization, language):
     name = html.escape(camera.name)
     page = ('<!DOCTYPE html><html><head><meta charset="utf-8"><title>%s - web configuration</title></head>'
             '<body><h1 id="name">%s</h1><p>Model <span id="model">%s</span>, firmware 1.2.3, '
-            'serial SN%d.</p><p>Video: <span id="rtsp">%s</span></p></body></html>'
-            % (name, name, name, camera.port, html.escape(camera.rtsp[0])))
+            'serial %s.</p><p>Video: <span id="rtsp">%s</span></p></body></html>'
+            % (name, name, name, camera.serial, html.escape(camera.rtsp[0])))
     return 200, page.encode("utf-8"), []
 
 
@@ -616,6 +735,31 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
             super().handle_error(request, client_address)
 
 
+def camera_options(**overrides):
+    """The options of a camera as the command line gives them, for peers that play one."""
+    options = dict(user="admin", password="secret", rtsp_main="rtsp://127.0.0.1:554/main", rtsp_sub="",
+                   clock_offset=0, mode="normal", name="FakeCam", http_digest="", states_as="Initialized",
+                   reboot_seconds=0.0)
+    options.update(overrides)
+    return argparse.Namespace(**options)
+
+
+def start_camera(options, host="127.0.0.1", port=0, lock=None, book=None):
+    """A camera serving on host:port (0: a free port) from a thread of its own."""
+    camera = Camera(options, host, lock, book)
+    server = Server((host, port), make_handler(camera))
+    camera.port = server.server_address[1]
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return camera
+
+
+def addresses(first, count):
+    octets = [int(x) for x in first.split(".")]
+    if len(octets) != 4 or octets[0] != 127 or octets[3] + count - 1 > 254:
+        raise SystemExit("the cameras need %d loopback addresses from %s" % (count, first))
+    return ["127.%d.%d.%d" % (octets[1], octets[2], octets[3] + i) for i in range(count)]
+
+
 def main():
     die_with_parent()
     parser = argparse.ArgumentParser()
@@ -630,11 +774,18 @@ def main():
     parser.add_argument("--http-digest", default="", choices=["", "MD5", "SHA-256"])
     parser.add_argument("--states-as", default="Initialized")
     parser.add_argument("--reboot-seconds", type=float, default=0.0)
+    parser.add_argument("--host", default="127.0.0.1")
+    parser.add_argument("--cameras", type=int, default=1)
+    parser.add_argument("--discovery", type=int, default=0)
     options = parser.parse_args()
 
-    camera = Camera(options)
-    server = Server(("127.0.0.1", options.port), make_handler(camera))
-    camera.port = server.server_address[1]
+    lock = threading.Condition()
+    book = Records(lock)
+    cameras = [start_camera(options, host, options.port if i == 0 else 0, lock, book)
+               for i, host in enumerate(addresses(options.host, max(1, options.cameras)))]
+    camera = cameras[0]
+    if options.discovery:
+        ws_discovery.Responder(options.discovery, cameras, camera.record)
     control = listen(0)
 
     def command(line):
@@ -643,7 +794,10 @@ def main():
             return "ERR empty"
         cmd, args = words[0], words[1:]
         if cmd == "mode":
-            camera.mode = args[0]
+            for each in cameras:
+                each.mode = args[0]
+        elif cmd == "cameras":
+            return "OK " + " ".join("%s:%d" % (each.host, each.port) for each in cameras)
         elif cmd in ("motion", "cellmotion", "input"):
             return "OK %d" % camera.raise_event(cmd, args[0] == "on")
         elif cmd == "take":
@@ -691,7 +845,7 @@ def main():
 
     threading.Thread(target=accept_loop, args=(control, control_session), daemon=True).start()
     print("READY %d %d" % (camera.port, control.getsockname()[1]), flush=True)
-    server.serve_forever()
+    threading.Event().wait()
 
 
 if __name__ == "__main__":

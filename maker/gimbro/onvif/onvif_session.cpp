@@ -2,7 +2,6 @@
 #include "maker/gimbro/onvif/onvif_session.h"
 
 #include <QDateTime>
-#include <QRandomGenerator>
 
 #include "maker/gimbro/gimbro_event_hub.h"
 #include "maker/gimbro/gimbro_log.h"
@@ -70,10 +69,8 @@ QUrl Session::ServiceUrl(const QString& xaddr, const char* defaultPath) const {
 }
 
 QString Session::SecurityHeader() const {
-  QByteArray nonce(16, '\0');
-  QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(nonce.data()), nonce.size() / 4);
-  const QDateTime created = QDateTime::currentDateTimeUtc().addSecs(clockOffsetSecs_);
-  return UsernameToken(codepage::ToQString(params_.login), codepage::ToQString(params_.password), nonce, created);
+  return FreshUsernameToken(codepage::ToQString(params_.login), codepage::ToQString(params_.password),
+                            clockOffsetSecs_);
 }
 
 void Session::Call(const QUrl& url, const onvif::Request& request, bool authenticated, Done done, int deadlineMs,

@@ -1,6 +1,7 @@
 #include "maker/gimbro/onvif/soap_envelope.h"
 
 #include <QCryptographicHash>
+#include <QRandomGenerator>
 #include <QTimeZone>
 
 namespace onvif {
@@ -33,6 +34,12 @@ QString UsernameToken(const QString& user, const QString& password, const QByteA
              "oasis-200401-wss-soap-message-security-1.0#Base64Binary\">%3</wsse:Nonce>"
              "<wsu:Created>%4</wsu:Created></wsse:UsernameToken></wsse:Security>")
       .arg(Escape(user), digest, QString::fromLatin1(nonce.toBase64()), created);
+}
+
+QString FreshUsernameToken(const QString& user, const QString& password, qint64 clockOffsetSecs) {
+  QByteArray nonce(16, '\0');
+  QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(nonce.data()), nonce.size() / 4);
+  return UsernameToken(user, password, nonce, QDateTime::currentDateTimeUtc().addSecs(clockOffsetSecs));
 }
 
 QByteArray Envelope(const QString& header, const QString& body) {

@@ -33,6 +33,10 @@ QString Number(double value, int decimals = 2);
 QString UsernameToken(const QString& user, const QString& password, const QByteArray& nonce,
                       const QDateTime& createdUtc);
 
+// UsernameToken with a fresh random nonce, created now in the device's clock:
+// this computer's UTC time plus the device's offset from it.
+QString FreshUsernameToken(const QString& user, const QString& password, qint64 clockOffsetSecs);
+
 // The whole request: the XML declaration, the envelope with the namespaces
 // that the request bodies of this control use, the header (may be empty) and
 // the body, in UTF-8.

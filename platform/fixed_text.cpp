@@ -1,4 +1,4 @@
-#include "core/fixed_text.h"
+#include "platform/fixed_text.h"
 
 #include <cstring>
 

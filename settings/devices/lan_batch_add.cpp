@@ -1,0 +1,102 @@
+#include "settings/devices/lan_batch_add.h"
+
+#include <cstdio>
+
+#include "core/fixed_text.h"
+
+namespace {
+
+constexpr const char* kStreamNames[5] = {"Stream1", "Stream2", "Stream3", "Stream4", "Stream5"};
+constexpr const char* kStreamResolutions[5] = {"10", "20", "30", "40", "cif"};
+
+template <size_t N>
+void Put(char (&field)[N], const std::string& text) {
+  CopyFixedText(field, text.c_str());
+}
+
+}  // namespace
+
+BatchSkip BatchSkipOf(const FindroDeviceInfo& found, const std::list<DevInfo>& devices) {
+  const std::string address = FindroText(found.IPAddr);
+  const std::string serial = FindroText(found.SerialNo);
+  for (const DevInfo& device : devices) {
+    if (FixedTextView(device.DevName) == address) return BatchSkip::kKnown;
+    if (!serial.empty() && FixedTextView(device.DevSN) == serial) return BatchSkip::kKnown;
+  }
+  for (const DevInfo& device : devices) {
+    if (FixedTextView(device.IPAddr) == address || FixedTextView(device.DevName) == address) {
+      return BatchSkip::kCounted;
+    }
+  }
+  return BatchSkip::kAdd;
+}
+
+BatchDevice BatchRecords(const FindroDeviceInfo& found, const std::string& group, size_t devicesInList) {
+  const std::string address = FindroText(found.IPAddr);
+  const std::string model = FindroText(found.Model);
+  DevInfo record;
+  Put(record.DevSN, FindroText(found.SerialNo));
+  Put(record.DevId, address);
+  Put(record.GroupName, group);
+  Put(record.LoginName, FindroText(found.LoginName));
+  Put(record.LoginPsw, FindroText(found.LoginPsw));
+  Put(record.IPAddr, address);
+  Put(record.MACAddr, FindroText(found.MACAddr));
+  Put(record.NetMask, FindroText(found.NetMask));
+  Put(record.GateWay, FindroText(found.GateWay));
+  Put(record.DNS1, FindroText(found.DNS1));
+  Put(record.DNS2, FindroText(found.DNS2));
+  record.EnableDHCP = found.EnableDHCP;
+  record.VideoPort = found.VideoPort;
+  record.Auth = found.Auth;
+  record.PtzPort = found.Port;
+  record.WebPort = found.WebPort;
+  record.VisitMod = 0;
+  record.RtpOverRtsp = 1;
+  const size_t ptzAddr = devicesInList + 1;
+  record.PtzAddr = ptzAddr > 255 ? 0 : static_cast<int>(ptzAddr);
+
+  BatchDevice device;
+  if (model == kVideoServerModel) {
+    device.videoServer = true;
+    record.DevType = 0;
+    for (int i = 0; i < 5; ++i) {
+      char name[sizeof(record.DevName)];
+      std::snprintf(name, sizeof name, "%s-%s", address.c_str(), kStreamNames[i]);
+      Put(record.DevName, name);
+      Put(record.Resolution, kStreamResolutions[i]);
+      device.records.push_back(record);
+    }
+    return device;
+  }
+  Put(record.DevName, address);
+  if (model == kDecoderModel) {
+    device.decoder = true;
+    record.DevType = 2;
+    Put(record.GroupName, kDecoderGroup);
+  } else if (model == "NVR" || model.find("NVR-") != std::string::npos) {
+    device.recorder = true;
+    record.DevType = kDevTypeNvr;
+    record.bNvrFlag = model == "NVR" ? 0 : 1;
+    record.VisitMod = 1;
+    record.RtpOverRtsp = 2;
+    record.PtzPort = record.VideoPort + 1;
+    record.CfgPort = found.Port;
+  } else {
+    record.DevType = 1;
+  }
+  if (!device.decoder) {
+    Put(record.Resolution, "cif");
+    Put(record.DefRes, "cif");
+  }
+  device.records.push_back(record);
+  return device;
+}
+
+std::string BatchGroup(const std::string& shownGroup, const std::list<DevGroupInfo>& groups) {
+  if (!shownGroup.empty()) return shownGroup;
+  for (const DevGroupInfo& group : groups) {
+    if (group.nType == 1) return FixedText(group.GroupName);
+  }
+  return {};
+}

@@ -1,0 +1,50 @@
+// The batch add of cameras found on the LAN: which found cameras are left
+// out, and the device records each of the others becomes (by its model: a
+// video server of the product line gives five stream records, a decoder one
+// record in the group "Decoder", "NVR" a recorder, a model holding "NVR-" a
+// recorder of the maker with the NVR flag, anything else a camera). The
+// records then go through the common add steps of the page.
+#pragma once
+
+#include <list>
+#include <string>
+#include <vector>
+
+#include "core/dev_info.h"
+#include "maker/findro/findro.h"
+
+// The models of the product line that the batch add knows by name (compared
+// exactly): its video server and its decoder.
+constexpr char kVideoServerModel[] = "DVS";
+constexpr char kDecoderModel[] = "Decoder";
+// The group that decoders join.
+constexpr char kDecoderGroup[] = "Decoder";
+
+enum class BatchSkip {
+  kAdd,      // added
+  kKnown,    // left out: a device is named after its address, or has its serial number
+  kCounted,  // left out, but counts as done: a device is at its address
+};
+
+// Against the device list: a device named after the found camera's IP
+// address, or with its serial number (an empty serial number matches none),
+// leaves it out; else the first device whose IPAddr (or DevName) is that
+// address leaves it out as done.
+BatchSkip BatchSkipOf(const FindroDeviceInfo& found, const std::list<DevInfo>& devices);
+
+struct BatchDevice {
+  std::vector<DevInfo> records;  // one; five for a video server
+  bool decoder = false;
+  bool videoServer = false;
+  bool recorder = false;
+};
+
+// The records of one found camera: its addresses, ports, login and serial
+// number; DevId its IP address; `group` as its group; PtzAddr the number of
+// devices in the list + 1, or 0 above 255; access mode 0 and RTP over RTSP,
+// but for recorders. Texts are copied within their fields.
+BatchDevice BatchRecords(const FindroDeviceInfo& found, const std::string& group, size_t devicesInList);
+
+// The group of a batch: the group last shown on the page, or else the
+// default group (type 1); empty when there is neither.
+std::string BatchGroup(const std::string& shownGroup, const std::list<DevGroupInfo>& groups);

@@ -1,0 +1,305 @@
+// The device page's LAN search: the search control (maker/findro) started and
+// stopped by the search button and polled every three seconds into the found
+// list; a found camera's new network settings checked and sent, its reset to
+// factory settings, this computer's own values offered ("Auto gain"); and
+// the ticked cameras added in one batch through the page's common add steps.
+#include <QCheckBox>
+#include <cstdio>
+#include <cstring>
+
+#include "core/app_data.h"
+#include "core/client_log.h"
+#include "core/dev_info_store.h"
+#include "core/fixed_text.h"
+#include "core/res_msg_dlg.h"
+#include "platform/codepage.h"
+#include "platform/ip_address_ctrl.h"
+#include "platform/string_table.h"
+#include "platform/window_text.h"
+#include "settings/devices/camera_network_check.h"
+#include "settings/devices/lan_batch_add.h"
+#include "settings/devices/setting_dev_info_dlg.h"
+#include "ui/image_button.h"
+#include "ui/sort_list_ctrl.h"
+#include "ui/transparent_static.h"
+
+namespace {
+
+// Texts of the search area (string ids).
+constexpr UINT kTextSearchCamera = 582;
+constexpr UINT kTextBatchAdd = 583;
+constexpr UINT kTextModifyCamera = 581;
+constexpr UINT kTextBeginSearch = 52007;
+constexpr UINT kTextStopSearch = 52008;
+constexpr UINT kTextRestore = 52009;
+constexpr UINT kTextAutoGain = 52010;
+constexpr UINT kTextUnit = 52014;
+constexpr UINT kMsgRestored = 52011;
+constexpr UINT kMsgSelectDevice = 52012;
+constexpr UINT kMsgCameraModified = 52013;
+
+// The five address fields of a found camera, in the order of the list's
+// columns 0 to 4 (address, mask, gateway, DNS 1, DNS 2).
+constexpr int kAddressFields[5] = {CSettingDevInfoDlg::IDC_CAM_IP, CSettingDevInfoDlg::IDC_CAM_MASK,
+                                   CSettingDevInfoDlg::IDC_CAM_GATEWAY, CSettingDevInfoDlg::IDC_CAM_DNS1,
+                                   CSettingDevInfoDlg::IDC_CAM_DNS2};
+
+QString Text(UINT id) { return LoadStringW(id); }
+
+template <size_t N>
+CString Column(const char (&field)[N]) {
+  return FindroText(field);
+}
+
+}  // namespace
+
+void CSettingDevInfoDlg::InitSearchArea() {
+  const std::pair<int, UINT> buttons[] = {{IDC_BTN_SEARCH, kTextSearchCamera}, {IDC_BTN_BATCH_ADD, kTextBatchAdd},
+                                          {IDC_BTN_MODIFY_CAMERA, kTextModifyCamera}, {IDC_BTN_RESTORE, kTextRestore},
+                                          {IDC_BTN_AUTO_GAIN, kTextAutoGain}};
+  for (const auto& [id, text] : buttons) {
+    auto* button = ReplaceDlgItem(id, new CImageButton());
+    button->SetImageResource(190, "PNG");
+    button->SetCaptionW(Text(text).toStdWString());
+  }
+  const std::pair<int, QString> labels[] = {{IDC_CAM_IP_LABEL, Text(578)},        {IDC_CAM_MASK_LABEL, Text(579)},
+                                            {IDC_CAM_GATEWAY_LABEL, Text(580)},   {IDC_CAM_DNS1_LABEL, "DNS1"},
+                                            {IDC_CAM_DNS2_LABEL, "DNS2"},         {IDC_FOUND_COUNT, QString()}};
+  for (const auto& [id, text] : labels) {
+    auto* label = ReplaceDlgItem(id, new CTransparentStatic(nullptr, SS_CENTERIMAGE));
+    label->SetTextW(text.toStdWString());
+  }
+  const std::pair<int, void (CSettingDevInfoDlg::*)()> handlers[] = {
+      {IDC_BTN_SEARCH, &CSettingDevInfoDlg::OnBnClickedBtnIpcSearch},
+      {IDC_BTN_BATCH_ADD, &CSettingDevInfoDlg::OnBnClickedBtnBatchAdd},
+      {IDC_BTN_MODIFY_CAMERA, &CSettingDevInfoDlg::OnBnClickedBtnModifyCamera},
+      {IDC_BTN_RESTORE, &CSettingDevInfoDlg::OnBnClickedBtnRestore},
+      {IDC_BTN_AUTO_GAIN, &CSettingDevInfoDlg::OnBnClickedBtnAutoGain},
+  };
+  for (const auto& [id, handler] : handlers) OnClicked(id, [this, h = handler] { (this->*h)(); });
+  connect(m_pFoundList, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    OnClickFoundRow(index.row());
+  });
+  EnableCameraButtons(false);
+  m_pSearchCtrl = std::make_unique<CFindroCtrl>();
+}
+
+CIPAddressCtrl* CSettingDevInfoDlg::AddressField(int id) const { return qobject_cast<CIPAddressCtrl*>(GetDlgItem(id)); }
+
+const FindroDeviceInfo* CSettingDevInfoDlg::FoundRecord(int row) const {
+  if (m_pFoundList == nullptr || row < 0 || row >= m_pFoundList->GetItemCount()) return nullptr;
+  // A row's item data is its record's index + 1 (0: a row without a record).
+  const DWORD data = m_pFoundList->GetItemData(row);
+  return data >= 1 && data <= m_foundRecords.size() ? &m_foundRecords[data - 1] : nullptr;
+}
+
+void CSettingDevInfoDlg::SetSearchCaption(UINT text) {
+  if (auto* button = dynamic_cast<CImageButton*>(GetDlgItem(IDC_BTN_SEARCH))) button->SetCaptionW(Text(text).toStdWString());
+}
+
+void CSettingDevInfoDlg::EnableCameraButtons(bool enable) {
+  EnableFields({IDC_BTN_MODIFY_CAMERA, IDC_BTN_RESTORE, IDC_BTN_AUTO_GAIN}, enable);
+}
+
+// ---- searching -------------------------------------------------------------------
+
+void CSettingDevInfoDlg::OnBnClickedBtnIpcSearch() {
+  if (m_pSearchCtrl == nullptr) {
+    WriteLog(6, "m_pSearchCtrl is null.");
+    return;
+  }
+  if (m_bSearching) {
+    OnStopSearch();
+  } else {
+    OnBeginSearch();
+  }
+}
+
+void CSettingDevInfoDlg::OnBeginSearch() {
+  WriteLog(6, "CSettingDevInfoDlg::OnBeginSearch()");
+  m_pFoundList->setUpdatesEnabled(false);
+  m_pFoundList->DeleteAllItems();
+  m_foundRecords.clear();
+  m_pFoundList->setUpdatesEnabled(true);
+  SetWindowTextW(GetDlgItem(IDC_FOUND_COUNT), QString());
+  for (int id : kAddressFields) AddressField(id)->ClearAddress();
+  m_nSelRecord = -1;
+  m_nSelRow = 0;
+  m_nFetched = 0;
+  m_batchCameras.clear();
+  m_pSearchCtrl->StartSearch();
+  SetSearchCaption(kTextStopSearch);
+  EnableCameraButtons(true);
+  SetTimer(kSearchTimer, kSearchPollMs);
+  m_bSearching = true;
+}
+
+void CSettingDevInfoDlg::OnStopSearch() {
+  WriteLog(6, "CSettingDevInfoDlg::OnStopSearch()");
+  KillTimer(kSearchTimer);
+  if (m_pSearchCtrl == nullptr) return;
+  m_pSearchCtrl->StopSearch();
+  m_nSelRow = 0;
+  m_nFetched = 0;
+  m_bSearching = false;
+  SetSearchCaption(kTextBeginSearch);
+  EnableCameraButtons(false);
+}
+
+void CSettingDevInfoDlg::OnTimer(UINT_PTR id) {
+  if (id == kSearchTimer && m_pSearchCtrl != nullptr) {
+    PollFoundDevices();
+    return;
+  }
+  CConfigPanel::OnTimer(id);
+}
+
+void CSettingDevInfoDlg::PollFoundDevices() {
+  const LONG count = m_pSearchCtrl->GetDeviceCount();
+  for (LONG index = m_nFetched; index < count; ++index) {
+    FindroDeviceInfo record;
+    std::memset(&record, 0, sizeof(record));
+    // A record the control cannot fill is asked for again at the next poll:
+    // the ones after it wait, so that no device is listed twice.
+    if (m_pSearchCtrl->GetDeviceInfo(index, reinterpret_cast<BYTE*>(&record), FINDRO_RECORD_SIZE) != FINDRO_OK) break;
+    m_foundRecords.push_back(record);
+    const int row = m_pFoundList->InsertItem(m_pFoundList->GetItemCount(), Column(record.IPAddr));
+    SetFoundRow(row, record);
+    m_pFoundList->SetItemData(row, static_cast<DWORD>(m_foundRecords.size()));
+    ++m_nFetched;
+    char count[64];
+    std::snprintf(count, sizeof count, "%d %s", m_pFoundList->GetItemCount(),
+                  codepage::FromQString(Text(kTextUnit)).c_str());
+    SetWindowTextW(GetDlgItem(IDC_FOUND_COUNT), codepage::ToQString(count));
+  }
+}
+
+void CSettingDevInfoDlg::SetFoundRow(int row, const FindroDeviceInfo& record) {
+  const CString columns[8] = {Column(record.IPAddr), Column(record.NetMask), Column(record.GateWay),
+                              Column(record.DNS1),   Column(record.DNS2),    Column(record.Model),
+                              Column(record.SerialNo), Column(record.MACAddr)};
+  for (int column = 0; column < 8; ++column) m_pFoundList->SetItemText(row, column, columns[column]);
+}
+
+void CSettingDevInfoDlg::OnClickFoundRow(int row) {
+  const FindroDeviceInfo* record = FoundRecord(row);
+  if (record == nullptr) return;
+  for (int column = 0; column < 5; ++column) {
+    SetWindowTextW(AddressField(kAddressFields[column]), codepage::ToQString(m_pFoundList->GetItemText(row, column)));
+  }
+  m_nSelRecord = static_cast<int>(record - m_foundRecords.data());
+  m_nSelRow = row;
+}
+
+// ---- a found camera's network settings and reset ----------------------------------
+
+void CSettingDevInfoDlg::OnBnClickedBtnModifyCamera() {
+  CameraNetworkFields fields;
+  Ipv4Octets* octets[3] = {&fields.address, &fields.mask, &fields.gateway};
+  for (int i = 0; i < 5; ++i) {
+    CIPAddressCtrl* field = AddressField(kAddressFields[i]);
+    fields.blank[i] = field->IsBlank();
+    if (i < 3) field->GetAddress((*octets[i])[0], (*octets[i])[1], (*octets[i])[2], (*octets[i])[3]);
+  }
+  fields.selected = m_nSelRecord >= 0 && m_nSelRecord < static_cast<int>(m_foundRecords.size());
+  if (const UINT refused = CheckCameraNetwork(fields)) return ShowMsg(refused);
+
+  // The device gets the new addresses; its record takes them once it has.
+  FindroDeviceInfo changed = m_foundRecords[static_cast<size_t>(m_nSelRecord)];
+  char* targets[5] = {changed.IPAddr, changed.NetMask, changed.GateWay, changed.DNS1, changed.DNS2};
+  for (int i = 0; i < 5; ++i) {
+    BYTE b[4];
+    AddressField(kAddressFields[i])->GetAddress(b[0], b[1], b[2], b[3]);
+    std::snprintf(targets[i], sizeof(changed.IPAddr), "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
+  }
+  const LONG result = m_pSearchCtrl->ModifyDeviceNet(m_nSelRow, reinterpret_cast<BYTE*>(&changed), FINDRO_RECORD_SIZE);
+  if (result != FINDRO_OK) {
+    WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnModifyCamera(): ModifyDeviceNet failed, result=%d",
+             static_cast<int>(result));
+    return;
+  }
+  m_foundRecords[static_cast<size_t>(m_nSelRecord)] = changed;
+  // A camera of the last batch add takes the new addresses in that list and in its row.
+  for (FindroDeviceInfo& camera : m_batchCameras) {
+    if (FindroText(camera.SerialNo) != FindroText(changed.SerialNo)) continue;
+    std::memcpy(camera.IPAddr, changed.IPAddr, sizeof(camera.IPAddr));
+    std::memcpy(camera.NetMask, changed.NetMask, sizeof(camera.NetMask));
+    std::memcpy(camera.GateWay, changed.GateWay, sizeof(camera.GateWay));
+    std::memcpy(camera.DNS1, changed.DNS1, sizeof(camera.DNS1));
+    std::memcpy(camera.DNS2, changed.DNS2, sizeof(camera.DNS2));
+    const CString columns[5] = {Column(camera.IPAddr), Column(camera.NetMask), Column(camera.GateWay),
+                                Column(camera.DNS1), Column(camera.DNS2)};
+    for (int column = 0; column < 5; ++column) m_pFoundList->SetItemText(m_nSelRow, column, columns[column]);
+    break;
+  }
+  ShowMsg(kMsgCameraModified);
+}
+
+void CSettingDevInfoDlg::OnBnClickedBtnRestore() {
+  if (m_nSelRecord < 0 || m_nSelRecord >= static_cast<int>(m_foundRecords.size()) || m_nSelRow < 0) {
+    return ShowMsg(kMsgSelectDevice);
+  }
+  FindroDeviceInfo record = m_foundRecords[static_cast<size_t>(m_nSelRecord)];
+  const LONG result = m_pSearchCtrl->RestoreDevice(m_nSelRow, reinterpret_cast<BYTE*>(&record), FINDRO_RECORD_SIZE);
+  if (result != FINDRO_OK) {
+    WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnRestore(): RestoreDevice failed, result=%d", static_cast<int>(result));
+    return;
+  }
+  ShowMsg(kMsgRestored);
+}
+
+void CSettingDevInfoDlg::OnBnClickedBtnAutoGain() {
+  if (m_pSearchCtrl == nullptr) return;
+  SetWindowTextW(AddressField(IDC_CAM_IP), QString::fromStdString(m_pSearchCtrl->GetLocalAddress()));
+  const int fields[4] = {IDC_CAM_MASK, IDC_CAM_GATEWAY, IDC_CAM_DNS1, IDC_CAM_DNS2};
+  for (DWORD n = 1; n <= 4; ++n) {
+    SetWindowTextW(AddressField(fields[n - 1]), QString::fromStdString(m_pSearchCtrl->GetLocalNetParam(n)));
+  }
+}
+
+// ---- the batch add ---------------------------------------------------------------
+
+bool CSettingDevInfoDlg::EnsureDecoderGroup() {
+  CsLock lock(&g_csAppData);
+  for (const DevGroupInfo& group : g_lstDevGroupInfo) {
+    if (FixedTextView(group.GroupName) == kDecoderGroup) return false;
+  }
+  DevGroupInfo group;
+  CopyFixedText(group.GroupName, kDecoderGroup);
+  g_lstDevGroupInfo.push_back(group);
+  return true;
+}
+
+void CSettingDevInfoDlg::OnBnClickedBtnBatchAdd() {
+  m_batchCameras.clear();
+  for (int row = 0; row < m_pFoundList->GetItemCount(); ++row) {
+    const FindroDeviceInfo* record = FoundRecord(row);
+    if (record != nullptr && m_pFoundList->GetCheck(row)) m_batchCameras.push_back(*record);
+  }
+  std::string group;
+  {
+    CsLock lock(&g_csAppData);
+    group = BatchGroup(FixedText(m_curGroup.GroupName), g_lstDevGroupInfo);
+  }
+  const DevAddServices services = AddServices();
+  bool done = false;
+  bool decoderAdded = false;
+  for (const FindroDeviceInfo& camera : m_batchCameras) {
+    BatchDevice device;
+    {
+      // The list is read and its size taken under the lock the recording
+      // thread walks it under; the records are added outside it.
+      CsLock lock(&g_csAppData);
+      const BatchSkip skip = BatchSkipOf(camera, g_lstDevInfo);
+      if (skip == BatchSkip::kCounted) done = true;
+      if (skip != BatchSkip::kAdd) continue;
+      device = BatchRecords(camera, group, g_lstDevInfo.size());
+    }
+    AddDeviceRecords(device.records, services, "CSettingDevInfoDlg::OnBnClickedBtnBatchAdd()");
+    decoderAdded = decoderAdded || device.decoder;
+    done = true;
+  }
+  if (!done) return;
+  if (decoderAdded && EnsureDecoderGroup()) FillGroupCombo();
+  FinishDeviceAdd(services, [this] { ShowMsg(kMsgDevAdded); }, true);
+}

@@ -1,0 +1,138 @@
+// The rules of the batch add of found cameras: what is left out, and the
+// records each model gives.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/fixed_text.h"
+#include "settings/devices/lan_batch_add.h"
+
+namespace {
+
+FindroDeviceInfo Found(const char* address, const char* model, const char* serial = "") {
+  FindroDeviceInfo found;
+  std::memset(&found, 0, sizeof(found));
+  CopyFixedText(found.IPAddr, address);
+  CopyFixedText(found.Model, model);
+  CopyFixedText(found.SerialNo, serial);
+  CopyFixedText(found.LoginName, "admin");
+  CopyFixedText(found.LoginPsw, "secret");
+  CopyFixedText(found.MACAddr, "02:7F:00:02:9C:41");
+  CopyFixedText(found.NetMask, "255.255.255.0");
+  CopyFixedText(found.GateWay, "192.168.1.1");
+  CopyFixedText(found.DNS1, "192.168.1.53");
+  found.VideoPort = 554;
+  found.Port = 8000;
+  found.WebPort = 80;
+  found.Auth = 1;
+  return found;
+}
+
+DevInfo Device(const char* name, const char* address, const char* serial = "") {
+  DevInfo device;
+  CopyFixedText(device.DevName, name);
+  CopyFixedText(device.IPAddr, address);
+  CopyFixedText(device.DevSN, serial);
+  return device;
+}
+
+TEST(LanBatchAdd, KnownCamerasAreLeftOut) {
+  const std::list<DevInfo> devices = {Device("Gate", "192.168.1.10", "SN10"), Device("192.168.1.11", "cam.local"),
+                                      Device("Hall", "", "")};
+  struct Case {
+    const char *address, *serial;
+    BatchSkip skip;
+  } cases[] = {
+      {"192.168.1.11", "", BatchSkip::kKnown},     // a device is named after the address
+      {"192.168.1.50", "SN10", BatchSkip::kKnown},  // a device has the serial number
+      {"192.168.1.10", "SN99", BatchSkip::kCounted},  // a device is at the address
+      {"192.168.1.50", "", BatchSkip::kAdd},        // no serial number matches devices without one
+      {"192.168.1.50", "SN50", BatchSkip::kAdd},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BatchSkipOf(Found(c.address, "IPC", c.serial), devices), c.skip) << c.address << " " << c.serial;
+  }
+}
+
+TEST(LanBatchAdd, ACameraBecomesOneRecordWithTheFoundValues) {
+  const BatchDevice device = BatchRecords(Found("192.168.1.20", "IPC 200", "SN20"), "Hall", 6);
+  ASSERT_EQ(device.records.size(), 1u);
+  const DevInfo& r = device.records[0];
+  EXPECT_EQ(r.DevType, 1);
+  EXPECT_EQ(FixedText(r.DevName), "192.168.1.20");
+  EXPECT_EQ(FixedText(r.DevId), "192.168.1.20");
+  EXPECT_EQ(FixedText(r.DevSN), "SN20");
+  EXPECT_EQ(FixedText(r.GroupName), "Hall");
+  EXPECT_EQ(FixedText(r.LoginName), "admin");
+  EXPECT_EQ(FixedText(r.LoginPsw), "secret");
+  EXPECT_EQ(FixedText(r.MACAddr), "02:7F:00:02:9C:41");
+  EXPECT_EQ(FixedText(r.NetMask), "255.255.255.0");
+  EXPECT_EQ(FixedText(r.GateWay), "192.168.1.1");
+  EXPECT_EQ(FixedText(r.DNS1), "192.168.1.53");
+  EXPECT_EQ(FixedText(r.Resolution), "cif");
+  EXPECT_EQ(FixedText(r.DefRes), "cif");
+  EXPECT_EQ(r.VideoPort, 554);
+  EXPECT_EQ(r.PtzPort, 8000);
+  EXPECT_EQ(r.WebPort, 80);
+  EXPECT_EQ(r.CfgPort, 0);
+  EXPECT_EQ(r.Auth, 1);
+  EXPECT_EQ(r.VisitMod, 0);
+  EXPECT_EQ(r.RtpOverRtsp, 1);
+  EXPECT_EQ(r.PtzAddr, 7);
+  EXPECT_EQ(r.bNvrFlag, 0);
+}
+
+TEST(LanBatchAdd, TheModelDecidesTheKindOfDevice) {
+  const BatchDevice dvs = BatchRecords(Found("192.168.1.30", kVideoServerModel), "Hall", 0);
+  ASSERT_EQ(dvs.records.size(), 5u);
+  const char* resolutions[] = {"10", "20", "30", "40", "cif"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(FixedText(dvs.records[i].DevName), "192.168.1.30-Stream" + std::to_string(i + 1));
+    EXPECT_EQ(FixedText(dvs.records[i].DevId), "192.168.1.30");
+    EXPECT_EQ(FixedText(dvs.records[i].Resolution), resolutions[i]);
+    EXPECT_EQ(FixedText(dvs.records[i].DefRes), "");
+    EXPECT_EQ(dvs.records[i].DevType, 0);
+    EXPECT_EQ(dvs.records[i].PtzAddr, 1);
+  }
+  const BatchDevice decoder = BatchRecords(Found("192.168.1.31", kDecoderModel), "Hall", 0);
+  ASSERT_EQ(decoder.records.size(), 1u);
+  EXPECT_TRUE(decoder.decoder);
+  EXPECT_EQ(decoder.records[0].DevType, 2);
+  EXPECT_EQ(FixedText(decoder.records[0].GroupName), kDecoderGroup);
+  EXPECT_EQ(FixedText(decoder.records[0].Resolution), "");
+
+  for (const auto& [model, flag] : {std::pair<const char*, int>{"NVR", 0}, {"NVR-16", 1}, {"XNVR-8", 1}}) {
+    const BatchDevice nvr = BatchRecords(Found("192.168.1.32", model), "Hall", 0);
+    ASSERT_EQ(nvr.records.size(), 1u) << model;
+    const DevInfo& r = nvr.records[0];
+    EXPECT_EQ(r.DevType, kDevTypeNvr) << model;
+    EXPECT_EQ(r.bNvrFlag, flag) << model;
+    EXPECT_EQ(r.VisitMod, 1) << model;
+    EXPECT_EQ(r.RtpOverRtsp, 2) << model;
+    EXPECT_EQ(r.PtzPort, 555) << model;  // the video port + 1
+    EXPECT_EQ(r.CfgPort, 8000) << model;
+    EXPECT_EQ(FixedText(r.Resolution), "cif") << model;
+  }
+  // Exact names only: these are cameras.
+  for (const char* model : {"nvr", "NVR16", "DVS-4", "decoder"}) {
+    EXPECT_EQ(BatchRecords(Found("192.168.1.33", model), "Hall", 0).records[0].DevType, 1) << model;
+  }
+}
+
+TEST(LanBatchAdd, PtzAddressesFollowTheListUpTo255) {
+  EXPECT_EQ(BatchRecords(Found("192.168.1.20", "IPC"), "", 253).records[0].PtzAddr, 254);
+  EXPECT_EQ(BatchRecords(Found("192.168.1.20", "IPC"), "", 254).records[0].PtzAddr, 255);
+  EXPECT_EQ(BatchRecords(Found("192.168.1.20", "IPC"), "", 255).records[0].PtzAddr, 0);
+}
+
+TEST(LanBatchAdd, TheGroupIsTheShownOneOrTheDefault) {
+  DevGroupInfo plain, fallback;
+  CopyFixedText(plain.GroupName, "Hall");
+  CopyFixedText(fallback.GroupName, "Default");
+  fallback.nType = 1;
+  EXPECT_EQ(BatchGroup("Gate", {plain, fallback}), "Gate");
+  EXPECT_EQ(BatchGroup("", {plain, fallback}), "Default");
+  EXPECT_EQ(BatchGroup("", {plain}), "");
+}
+
+}  // namespace
