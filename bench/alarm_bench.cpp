@@ -64,6 +64,7 @@
 #include "platform/string_table.h"
 #include "platform/wnd.h"
 #include "rtsp_test_server.h"
+#include "stream_bench_support.h"
 #include "streva/streva_ctrl.h"
 #include "tessaly/tessaly_ctrl.h"
 #include "ui/sort_list_ctrl.h"
@@ -250,6 +251,7 @@ int Latency(int alarms) {
       if (shown) sinkToPicture[watched].push_back(Ms(pictured - arrived));
     }
   }
+  if (!benchref::ServerStillRunning(rtsp, "the alarm latency run")) return 2;
   std::printf("alarm latency over %d motion events each (sound %s)\n", alarms,
               panel.Sounds().IsSilent() ? "silent: no sound device" : "on the sound device");
   auto line = [](const char* what, const std::vector<double>& v, double target) {

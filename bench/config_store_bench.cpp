@@ -1,6 +1,7 @@
 // Times the load and save of a "DevInfo.xml" with 1000 devices and of a
 // "RecInfo.xml" with 64 schemes, in a temporary program folder.
-//   config_store_bench [rounds]
+//   config_store_bench [rounds=5]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <unistd.h>
 #include <string>
+#include <vector>
 
 #include "core/dev_info_store.h"
 #include "core/rec_scheme_store.h"
@@ -70,17 +72,25 @@ int main(int argc, char** argv) {
   FillSchemes();
 
   double saveDev = 0, loadDev = 0, saveRec = 0, loadRec = 0;
+  std::vector<double> devRounds;
   for (int r = 0; r < rounds; ++r) {
-    saveDev += Millis(SaveDevInfo);
-    loadDev += Millis(LoadDevInfo);
+    const double save = Millis(SaveDevInfo);
+    const double load = Millis(LoadDevInfo);
+    saveDev += save;
+    loadDev += load;
+    devRounds.push_back(save + load);
     saveRec += Millis(SaveRecInfo);
     for (RecSchemeInfo* s : g_lstRecSchemeInfo) delete s;
     g_lstRecSchemeInfo.clear();
     loadRec += Millis(LoadRecInfo);
   }
-  std::printf("DevInfo.xml, %zu devices, %lld bytes: save %.1f ms, load %.1f ms\n", g_lstDevInfo.size(),
+  std::sort(devRounds.begin(), devRounds.end());
+  std::printf("DevInfo.xml, %zu devices, %lld bytes: save %.1f ms, load %.1f ms (means of %d rounds)\n",
+              g_lstDevInfo.size(),
               static_cast<long long>(std::filesystem::file_size(folder / "Config" / "DevInfo.xml")),
-              saveDev / rounds, loadDev / rounds);
+              saveDev / rounds, loadDev / rounds, rounds);
+  std::printf("DevInfo.xml load + save: median %.1f ms, %.1f to %.1f ms\n", devRounds[devRounds.size() / 2],
+              devRounds.front(), devRounds.back());
   std::printf("RecInfo.xml, %zu schemes, %lld bytes: save %.1f ms, load %.1f ms\n",
               g_lstRecSchemeInfo.size(),
               static_cast<long long>(std::filesystem::file_size(folder / "Config" / "RecInfo.xml")),

@@ -9,7 +9,7 @@
 //   crowded     10,000 files of one second in one day folder
 //   foreign     48 files of 30 minutes in the same layout written by another
 //               program: no summary, so the reader reads each index
-// and prints the median of 21 runs of each:
+// and prints the median of 21 runs of each, with the client log on:
 //   cold  the kept figures are dropped before every run: every file is opened
 //         (the operating system's page cache is warm: the files were read before)
 //   warm  the figures kept by the run before
@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "clipta/record_file_writer.h"
+#include "core/client_log.h"
 #include "core/fixed_text.h"
 #include "core/rec_scheme.h"
 #include "records/recfile/rec_file_fixture.h"
@@ -201,5 +202,13 @@ int Bench(const std::string& root, const std::string& only) {
 
 int main(int argc, char** argv) {
   const std::string folder = argc > 1 ? argv[1] : "/tmp";
-  return Bench(folder + "/vemo-day-map", argc > 2 ? argv[2] : "");
+  // With the client log on, as the program runs with file logging: its file in
+  // a folder of this run, every line also a datagram to port 3000.
+  const std::string log = folder + "/vemo-day-map-log-" + std::to_string(getpid());
+  std::filesystem::create_directories(log);
+  OpenLogFile((log + "/clientlog.txt").c_str());
+  const int result = Bench(folder + "/vemo-day-map", argc > 2 ? argv[2] : "");
+  CloseLogFile();
+  std::filesystem::remove_all(log);
+  return result;
 }

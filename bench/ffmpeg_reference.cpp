@@ -41,12 +41,26 @@ double CpuSecondsOf(pid_t pid) {
 
 namespace {
 
+struct FfmpegPull {
+  std::string url;
+  std::vector<std::string> inputOptions;
+  std::vector<std::string> outputOptions;
+};
+
 // ffmpeg writes its progress ("frame=N" every half second) to `progress`.
-pid_t StartFfmpeg(const std::string& url, const std::string& progress) {
+pid_t StartFfmpeg(const FfmpegPull& pull, const std::string& progress) {
+  std::vector<std::string> args = {"ffmpeg", "-nostdin", "-v", "error", "-stats_period", "0.5", "-progress", progress};
+  args.insert(args.end(), pull.inputOptions.begin(), pull.inputOptions.end());
+  for (const char* arg : {"-rtsp_transport", "tcp", "-i"}) args.push_back(arg);
+  args.push_back(pull.url);
+  args.insert(args.end(), pull.outputOptions.begin(), pull.outputOptions.end());
+  for (const char* arg : {"-f", "null", "-"}) args.push_back(arg);
   pid_t pid = fork();
   if (pid == 0) {
-    execlp("ffmpeg", "ffmpeg", "-nostdin", "-v", "error", "-stats_period", "0.5", "-progress",
-           progress.c_str(), "-rtsp_transport", "tcp", "-i", url.c_str(), "-f", "null", "-", nullptr);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execvp("ffmpeg", argv.data());
     _exit(127);
   }
   return pid;
@@ -73,13 +87,19 @@ long long FramesOf(const std::vector<std::string>& progress) {
 
 }  // namespace
 
-double FfmpegCpuPerStream(const std::string& url, int n, int seconds, double* framesPerStream) {
+double FfmpegCpuPerStream(const std::string& url, int n, int seconds, double* framesPerStream,
+                          const std::vector<std::string>& inputOptions,
+                          const std::vector<std::string>& outputOptions, int* endedEarly) {
+  const FfmpegPull pull{url, inputOptions, outputOptions};
   char folder[] = "/tmp/ffmpeg-reference-XXXXXX";
   if (!mkdtemp(folder)) return 0;
   std::vector<std::string> progress;
   for (int i = 0; i < n; ++i) progress.push_back(std::string(folder) + "/" + std::to_string(i));
   std::vector<pid_t> pids;
-  for (int i = 0; i < n; ++i) pids.push_back(StartFfmpeg(url, progress[i]));
+  for (int i = 0; i < n; ++i) {
+    pids.push_back(StartFfmpeg(pull, progress[i]));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   // Open and warm up. A server still tearing down the clients of the run
   // before may refuse a few (ffmpeg then ends at once): those start again.
   for (int round = 0; round < 5; ++round) {
@@ -87,7 +107,7 @@ double FfmpegCpuPerStream(const std::string& url, int n, int seconds, double* fr
     int restarted = 0;
     for (size_t i = 0; i < pids.size(); ++i) {
       if (Ended(pids[i])) {
-        pids[i] = StartFfmpeg(url, progress[i]);
+        pids[i] = StartFfmpeg(pull, progress[i]);
         ++restarted;
       }
     }
@@ -110,6 +130,7 @@ double FfmpegCpuPerStream(const std::string& url, int n, int seconds, double* fr
     }
   }
   if (ended > 0) std::fprintf(stderr, "%d of %d ffmpeg processes ended early: the figure is low\n", ended, n);
+  if (endedEarly) *endedEarly = ended;
   for (pid_t pid : running) kill(pid, SIGTERM);
   // ffmpeg ends its input only between packets: one whose server went silent
   // would wait for ever. Whatever has not ended after 3 s is killed.

@@ -12,10 +12,16 @@ namespace benchref {
 double CpuSecondsSelf();
 double CpuSecondsOf(pid_t pid);
 
-// Runs `ffmpeg -i url -f null -` n times at once; CPU per stream in percent of
-// one core. *framesPerStream (if given): the frames each decoded per second; on a
-// busy machine the server may send fewer than the stream's rate.
-double FfmpegCpuPerStream(const std::string& url, int n, int seconds, double* framesPerStream = nullptr);
+// Runs `ffmpeg <input options> -rtsp_transport tcp -i url <output options> -f null -`
+// n times at once (started 100 ms apart: the RTSP test server takes clients
+// better one by one); CPU per stream in percent of one core. *framesPerStream
+// (if given): the frames each decoded per second; on a busy machine the server
+// may send fewer than the stream's rate.
+// *endedEarly (if given): how many processes had ended before the measurement
+// was over (their figure is missing: the result is too low).
+double FfmpegCpuPerStream(const std::string& url, int n, int seconds, double* framesPerStream = nullptr,
+                          const std::vector<std::string>& inputOptions = {},
+                          const std::vector<std::string>& outputOptions = {}, int* endedEarly = nullptr);
 
 // Runs n ffmpeg processes at once, process i with arguments(i) (without the
 // program name); their CPU per stream over `seconds` after a 4 s warm-up, in

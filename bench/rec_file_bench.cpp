@@ -3,7 +3,10 @@
 //   rec_file_bench read   [folder] [megabytes]  every frame of a two-stream record file
 //                                                (1024 MB) beside `ffmpeg -i f -c copy -f null -`
 //   rec_file_bench search [folder]              the local search by file over one year of 64
-//                                                cameras (a file every 30 minutes) beside `find`
+//                                                cameras (a file every 30 minutes) beside `find`,
+//                                                with the client log on: its file in a folder of the
+//                                                run, one datagram per line to port 3000; the time
+//                                                runs until every line is written
 // (The day map has a benchmark of its own, day_map_bench.)
 // The folder defaults to /tmp; the record tree of `search` is kept there
 // (vemo-rec-tree) for later runs, the record file of `read` is removed.
@@ -21,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "core/client_log.h"
 #include "core/fixed_text.h"
 #include "core/rec_scheme.h"
 #include "records/recfile/rec_file_fixture.h"
@@ -276,8 +280,16 @@ int BenchSearch(const std::string& folder) {
   RecFileQuery query;
   query.start = {2025, 1, 1, 0, 0, 0};
   query.end = {2025, 12, 31, 23, 59, 59};
+  // The client log on, as the program runs it with file logging: one line per
+  // file found goes to the file and out as a datagram.
+  const std::string logFolder = folder + "/vemo-rec-bench-log-" + std::to_string(getpid());
+  std::filesystem::create_directories(logFolder);
+  OpenLogFile((logFolder + "/clientlog.txt").c_str());
   size_t found = 0;
+  double searchSeconds = 0;
+  std::vector<double> searchTimes;
   auto ours = [&] {
+    const auto start = Clock::now();
     CRecFileSearch search(schemes);
     size_t total = 0;
     std::vector<RecFileItem> items;
@@ -286,20 +298,42 @@ int BenchSearch(const std::string& folder) {
       total += items.size();
     }
     found = total;
+    searchSeconds = Seconds(start);
+    FlushLog();  // the log's lines count too
   };
+  // Between runs: the rolled-over log files go (a run logs over 100 MB).
+  auto clearLog = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(logFolder)) {
+      if (entry.path().filename() != "clientlog.txt") std::filesystem::remove(entry.path());
+    }
+  };
+  const unsigned long long lost0 = LogLinesLost();
+  const unsigned long long notSent0 = LogLinesNotSent();
   const std::string findPlain = "find " + root + "/s1 > /dev/null";
   const std::string findSizes = "find " + root + "/s1 -name '*.avi' -printf '%p?%s|\\n' > /dev/null";
   TimeOurs(ours);
+  clearLog();
   TimeChild(findPlain);
   std::vector<Timing> oursTimes, plainTimes, sizeTimes;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 5; ++round) {
     oursTimes.push_back(TimeOurs(ours));
+    searchTimes.push_back(searchSeconds);
+    clearLog();
     plainTimes.push_back(TimeChild(findPlain));
     sizeTimes.push_back(TimeChild(findSizes));
   }
-  std::printf("search: 64 cameras x one year, %zu files found; medians of 3 runs\n", found);
-  PrintPair("SearchLocalRecFile x 64", Median(oursTimes), "find <tree>", Median(plainTimes));
-  PrintPair("SearchLocalRecFile x 64", Median(oursTimes), "find <tree> -name -printf path,size",
+  CloseLogFile();
+  std::filesystem::remove_all(logFolder);
+  std::sort(searchTimes.begin(), searchTimes.end());
+  std::sort(oursTimes.begin(), oursTimes.end(), [](const Timing& a, const Timing& b) { return a.wall < b.wall; });
+  std::printf("search: 64 cameras x one year, %zu files found; medians of 5 runs (ours %.3f to %.3f s)\n", found,
+              oursTimes.front().wall, oursTimes.back().wall);
+  std::printf("  the search returned after %.3f s (median), its log was written %.3f s later; log lines "
+              "lost %llu, not sent %llu\n",
+              searchTimes[searchTimes.size() / 2], Median(oursTimes).wall - searchTimes[searchTimes.size() / 2],
+              LogLinesLost() - lost0, LogLinesNotSent() - notSent0);
+  PrintPair("SearchLocalRecFile x 64, log on", Median(oursTimes), "find <tree>", Median(plainTimes));
+  PrintPair("SearchLocalRecFile x 64, log on", Median(oursTimes), "find <tree> -name -printf path,size",
             Median(sizeTimes));
 
   delete scheme;

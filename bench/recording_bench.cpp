@@ -8,6 +8,8 @@
 // none dropped in Streva's reader queues).
 //
 //   recording_bench [seconds=60] [N=64]
+// Exit code 2: frames were lost; 3: the RTSP test server died during a run
+// (it can abort when many clients connect at once), and no figure is printed.
 #include <QApplication>
 #include <QThread>
 #include <atomic>
@@ -150,10 +152,18 @@ int main(int argc, char** argv) {
   fs::create_directories(folder / "ffmpeg");
   std::printf("%d s, %d streams, %s, %u cores\n", seconds, n, url.c_str(), std::thread::hardware_concurrency());
   const Figures ours = RunOurs(app, url, n, seconds, folder / "ours");
+  if (!benchref::ServerStillRunning(server, "our recording")) {
+    fs::remove_all(folder);
+    return 3;
+  }
   const double ref = benchref::FfmpegProcessesCpuPerStream(n, seconds, [&](int i) {
     return std::vector<std::string>{"-nostdin", "-v", "error", "-rtsp_transport", "tcp", "-i", url, "-c", "copy",
                                     "-y", (folder / "ffmpeg" / ("out" + std::to_string(i) + ".avi")).string()};
   });
+  if (!benchref::ServerStillRunning(server, "the ffmpeg reference")) {
+    fs::remove_all(folder);
+    return 3;
+  }
   std::printf("ours:   %.2f%% CPU per stream; frames received %llu, written %llu, dropped %llu, files %d\n",
               ours.cpuPerStream, ours.received, ours.written, ours.dropped, ours.files);
   std::printf("ffmpeg: %.2f%% CPU per stream (-c copy to AVI)\n", ref);

@@ -37,6 +37,7 @@
 #include "pelk/pelk_server.h"
 #include "platform/wnd.h"
 #include "rtsp_test_server.h"
+#include "stream_bench_support.h"
 #include "streva/streva_ctrl.h"
 #include "tessaly/tessaly_ctrl.h"
 
@@ -315,7 +316,9 @@ int main(int argc, char** argv) {
   std::printf("%d s per run, %d streams of %s, %s, %u cores\n", seconds, n, url.c_str(),
               decode ? "decoded at both ends" : "not decoded", std::thread::hardware_concurrency());
   const Figures direct = RunDirect(app, url, n, seconds, decode);
+  if (!benchref::ServerStillRunning(server, "the direct pulls")) return 2;
   const Figures relayed = RunRelayed(app, url, n, seconds, decode);
+  if (!benchref::ServerStillRunning(server, "the relayed pulls")) return 2;
   std::printf("direct : CPU/stream %6.2f%%  fps/stream %5.1f\n", direct.cpuPerStream, direct.fpsPerStream);
   std::printf("relayed: CPU/stream %6.2f%%  fps/stream %5.1f  added latency mean %.0f us, p99 %.0f us, max %.0f us\n",
               relayed.cpuPerStream, relayed.fpsPerStream, relayed.meanUs, relayed.p99Us, relayed.maxUs);

@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "rtsp_test_server.h"
 
 namespace benchref {
 
@@ -14,6 +18,13 @@ long ParamSink::MediaRecv(long id, long type, const BYTE* data, long length) {
   }
   ++params;
   return 0;
+}
+
+bool ServerStillRunning(RtspTestServer& server, const char* during) {
+  std::string how;
+  if (server.Running(&how)) return true;
+  std::fprintf(stderr, "the RTSP test server died (%s) during %s: no figure is printed\n", how.c_str(), during);
+  return false;
 }
 
 void PumpEvents(QApplication& app, int ms) {

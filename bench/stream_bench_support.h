@@ -9,6 +9,7 @@
 #include "streva/streva_ctrl.h"
 
 class QApplication;
+class RtspTestServer;
 
 namespace benchref {
 
@@ -22,6 +23,11 @@ struct ParamSink : IStrevaEvents {
   long OnVideoFrame(long, const BYTE*, long, const BYTE*, long) override { return 0; }
   long OnAudioFrame(long, const BYTE*, long, const BYTE*, long) override { return 0; }
 };
+
+// True while the RTSP test server runs. Once it has died (the server can abort
+// when many clients connect at once), says so on stderr, naming the
+// measurement it spoiled: the caller then prints no figure and ends non-zero.
+bool ServerStillRunning(RtspTestServer& server, const char* during);
 
 // Runs the event loop for `ms` milliseconds.
 void PumpEvents(QApplication& app, int ms);

@@ -111,8 +111,16 @@ int main(int argc, char** argv) {
               "ffmpeg CPU/strm", "ours/ffmpeg");
   for (int n : counts) {
     Figures ours = RunOurs(app, url, n, seconds);
+    if (!benchref::ServerStillRunning(server, "our pulls")) return 2;
     Figures ref;
-    ref.cpuPerStream = benchref::FfmpegCpuPerStream(url, n, seconds);
+    int ended = 0;
+    ref.cpuPerStream = benchref::FfmpegCpuPerStream(url, n, seconds, &ref.fpsPerStream, {}, {}, &ended);
+    if (!benchref::ServerStillRunning(server, "the ffmpeg reference")) return 2;
+    if (ended > 0 || ref.fpsPerStream < 10) {
+      std::fprintf(stderr, "the ffmpeg reference measured nothing (%d of %d processes ended early, %.1f fps): "
+                   "no figure is printed\n", ended, n, ref.fpsPerStream);
+      return 3;
+    }
     std::printf("%4d | %13.1f%% %10.1f %8llu | %15.1f%% | %.2f\n", n, ours.cpuPerStream,
                 ours.fpsPerStream, ours.dropped, ref.cpuPerStream,
                 ref.cpuPerStream > 0 ? ours.cpuPerStream / ref.cpuPerStream : 0.0);

@@ -7,5 +7,9 @@
 // running side by side each listen on a port of their own.
 void SetLogDatagramPortForTest(uint16_t port);
 
-// The byte count of the current log file as the log keeps it.
+// The byte count of the current log file as the log keeps it (after a flush).
 long LogFileSizeForTest();
+
+// Holds the log thread (lines stay queued) until called with false. A flush
+// while it is held waits for that.
+void PauseLogThreadForTest(bool paused);

@@ -13,6 +13,7 @@
 #include "core/text_convert.h"
 #include "platform/codepage.h"
 #include "platform/file_api.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -22,7 +23,17 @@ namespace {
 struct LoadResult {
   enum Kind { Loaded, Missing, Unreadable, Malformed } kind;
   bool wasUtf8 = false;
+  ConfigFileStamp stamp {};
 };
+
+ConfigFileStamp StampOf(const struct stat& st) {
+  ConfigFileStamp stamp;
+  stamp.device = static_cast<uint64_t>(st.st_dev);
+  stamp.inode = static_cast<uint64_t>(st.st_ino);
+  stamp.size = static_cast<int64_t>(st.st_size);
+  stamp.changedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return stamp;
+}
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
@@ -46,7 +57,7 @@ void TreeToGbk(TiXmlNode* node) {
   }
 }
 
-LoadResult LoadDocument(const std::string& path, TiXmlDocument& doc) {
+LoadResult LoadDocument(const std::string& path, TiXmlDocument& doc, const ConfigQuickRead& quickRead = nullptr) {
   FILE* file = fileapi::Open(path, "rb");
   if (!file) return {fileapi::Exists(path) ? LoadResult::Unreadable : LoadResult::Missing};
   // Only a regular file holds a document: a folder of the file's name opens for
@@ -60,18 +71,21 @@ LoadResult LoadDocument(const std::string& path, TiXmlDocument& doc) {
   const bool readFailed = !fileapi::ReadRest(file, text);
   std::fclose(file);
   if (readFailed) return {LoadResult::Unreadable};
+  const ConfigFileStamp stamp = StampOf(st);
   const bool utf8 = text.compare(0, 3, kUtf8Bom) == 0;
   // Line ends as the parser's own file reader makes them: CR LF and a lone CR become LF.
-  std::string::size_type out = 0;
-  for (std::string::size_type in = 0; in < text.size(); ++in) {
-    if (text[in] == '\r') {
-      text[out++] = '\n';
-      if (in + 1 < text.size() && text[in + 1] == '\n') ++in;
-    } else {
-      text[out++] = text[in];
+  std::string::size_type out = text.find('\r');
+  if (out != std::string::npos) {
+    for (std::string::size_type in = out; in < text.size(); ++in) {
+      if (text[in] == '\r') {
+        text[out++] = '\n';
+        if (in + 1 < text.size() && text[in + 1] == '\n') ++in;
+      } else {
+        text[out++] = text[in];
+      }
     }
+    text.resize(out);
   }
-  text.resize(out);
   // In UTF-8 the parser steps over a character's bytes by its lead byte: a
   // sequence cut off at the end steps over the end mark. The zeros after the
   // text stop it there instead of past the buffer.
@@ -79,10 +93,14 @@ LoadResult LoadDocument(const std::string& path, TiXmlDocument& doc) {
   // Legacy encoding: every byte stands for itself, so GBK text is kept as it is
   // (its trail bytes never take the values of '<', '>', '&' or quotes).
   doc.Clear();
+  if (!utf8 && quickRead) {
+    if (quickRead(text, doc)) return {LoadResult::Loaded, false, stamp};
+    doc.Clear();
+  }
   doc.Parse(text.c_str(), nullptr, utf8 ? TIXML_ENCODING_UTF8 : TIXML_ENCODING_LEGACY);
   if (doc.Error()) return {LoadResult::Malformed};
   if (utf8) TreeToGbk(&doc);
-  return {LoadResult::Loaded, utf8};
+  return {LoadResult::Loaded, utf8, stamp};
 }
 
 // Writes a configuration file whole (fileapi::WriteWhole). A save that was cut
@@ -101,17 +119,26 @@ std::string ConfigFilePath(const char* fileName) {
   return GetModuleDir() + "Config\\" + fileName;
 }
 
+ConfigFileStamp StampOfConfigFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(paths::NativePath(path).c_str(), &st) != 0) return {};
+  return StampOf(st);
+}
+
 namespace {
 
 // Loads the document; when that fails, `writeDefault` puts the default document
 // in the file's place (a file that cannot be parsed kept first as <file>.bad).
 template <class WriteDefault>
-bool LoadOrReplace(const std::string& path, TiXmlDocument& doc, WriteDefault writeDefault) {
-  const LoadResult result = LoadDocument(path, doc);
+bool LoadOrReplace(const std::string& path, TiXmlDocument& doc, WriteDefault writeDefault,
+                   ConfigFileStamp* stamp = nullptr, const ConfigQuickRead& quickRead = nullptr) {
+  const LoadResult result = LoadDocument(path, doc, quickRead);
   if (result.kind == LoadResult::Loaded) {
+    if (stamp) *stamp = result.stamp;
     if (result.wasUtf8) {
       WriteLog(6, "Config file %s is UTF-8 with a byte-order mark: read as such, written back as GBK", path.c_str());
       SaveConfigXml(doc, path);
+      if (stamp) *stamp = StampOfConfigFile(path);
     }
     return true;
   }
@@ -136,12 +163,16 @@ bool LoadOrReplace(const std::string& path, TiXmlDocument& doc, WriteDefault wri
 }  // namespace
 
 bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc,
-                              const char* defaultText, size_t blockSize) {
-  return LoadOrReplace(path, doc, [&] {
-    std::vector<char> block(blockSize, '\0');
-    std::strncpy(block.data(), defaultText, blockSize > 0 ? blockSize - 1 : 0);
-    WriteConfigFile(path, block.data(), block.size());
-  });
+                              const char* defaultText, size_t blockSize, ConfigFileStamp* stamp,
+                              const ConfigQuickRead& quickRead) {
+  return LoadOrReplace(
+      path, doc,
+      [&] {
+        std::vector<char> block(blockSize, '\0');
+        std::strncpy(block.data(), defaultText, blockSize > 0 ? blockSize - 1 : 0);
+        WriteConfigFile(path, block.data(), block.size());
+      },
+      stamp, quickRead);
 }
 
 bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc, const char* defaultText) {
@@ -152,8 +183,12 @@ bool LoadConfigDocument(const std::string& path, TiXmlDocument& doc) {
   return LoadDocument(path, doc).kind == LoadResult::Loaded;
 }
 
-bool LoadConfigForSave(const std::string& path, TiXmlDocument& doc) {
-  if (LoadDocument(path, doc).kind == LoadResult::Loaded) return true;
+bool LoadConfigForSave(const std::string& path, TiXmlDocument& doc, ConfigFileStamp* stamp) {
+  const LoadResult result = LoadDocument(path, doc);
+  if (result.kind == LoadResult::Loaded) {
+    if (stamp) *stamp = result.stamp;
+    return true;
+  }
   WriteLog(static_cast<unsigned>(-2), "Failed to load file, %s", path.c_str());
   return false;
 }
@@ -162,6 +197,10 @@ bool SaveConfigXml(const TiXmlDocument& doc, const std::string& path) {
   TiXmlPrinter printer;
   doc.Accept(&printer);
   return WriteConfigFile(path, printer.CStr(), printer.Size());
+}
+
+bool SaveConfigText(const std::string& text, const std::string& path) {
+  return WriteConfigFile(path, text.data(), text.size());
 }
 
 TiXmlElement* AppendTextElement(TiXmlNode* parent, const char* name, const char* text) {

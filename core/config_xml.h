@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 class TiXmlDocument;
@@ -21,6 +23,18 @@ class TiXmlNode;
 // The program folder + "Config\\" + `fileName`.
 std::string ConfigFilePath(const char* fileName);
 
+// What tells one version of a file from another: which file it is, its size
+// and the time of its last change. A missing file has the empty stamp.
+struct ConfigFileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = -1;
+  int64_t changedNs = 0;
+  bool operator==(const ConfigFileStamp&) const = default;
+};
+
+ConfigFileStamp StampOfConfigFile(const std::string& path);
+
 // Loads the document for a reader. When the file is missing or cannot be parsed,
 // the default document `defaultText` is written as a zero-filled block of
 // `blockSize` bytes (the text followed by zero bytes) and false is returned, so
@@ -29,8 +43,14 @@ std::string ConfigFilePath(const char* fileName);
 // lost; when that copy cannot be written the file is left as it is (false). A
 // file that exists but cannot be read is left alone (false). A UTF-8 file is
 // written back in the program's form once it has been read.
+// With `stamp`, the stamp of the file as it was read (and written back).
+// With `quickRead`, a store reads the text of a GBK file first itself (LF line
+// ends, zero bytes after it); when that returns true it has read what it needs
+// and put the rest into the document, and the text is not parsed whole.
+using ConfigQuickRead = std::function<bool(const std::string& text, TiXmlDocument& doc)>;
 bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc,
-                              const char* defaultText, size_t blockSize);
+                              const char* defaultText, size_t blockSize, ConfigFileStamp* stamp = nullptr,
+                              const ConfigQuickRead& quickRead = nullptr);
 // The same for a default document written as its text alone (no zero bytes).
 bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc, const char* defaultText);
 
@@ -40,10 +60,13 @@ bool LoadConfigDocument(const std::string& path, TiXmlDocument& doc);
 
 // Loads the document for a writer; when it cannot be loaded, logs
 // "Failed to load file, %s" (mask -2) and returns false: nothing is written.
-bool LoadConfigForSave(const std::string& path, TiXmlDocument& doc);
+bool LoadConfigForSave(const std::string& path, TiXmlDocument& doc, ConfigFileStamp* stamp = nullptr);
 
 // Saves the document as TinyXML prints it (four-blank indent, "\n" line breaks).
 bool SaveConfigXml(const TiXmlDocument& doc, const std::string& path);
+
+// Saves a text that a store printed itself, the same way.
+bool SaveConfigText(const std::string& text, const std::string& path);
 
 // Appends <name>text</name> (an empty text gives <name></name>) / the decimal value.
 TiXmlElement* AppendTextElement(TiXmlNode* parent, const char* name, const char* text);

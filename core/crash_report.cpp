@@ -15,6 +15,7 @@
 #include <ctime>
 #include <string>
 
+#include "core/client_log.h"
 #include "core/crash_report_testing.h"
 
 namespace {
@@ -106,8 +107,10 @@ class ReportFile {
     int n = vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     if (n <= 0) return;
-    size_t left = static_cast<size_t>(n) < sizeof buffer ? static_cast<size_t>(n) : sizeof buffer - 1;
-    const char* p = buffer;
+    Write(buffer, static_cast<size_t>(n) < sizeof buffer ? static_cast<size_t>(n) : sizeof buffer - 1);
+  }
+
+  void Write(const char* p, size_t left) {
     while (left > 0) {
       ssize_t written = write(fd_, p, left);
       if (written <= 0) return;
@@ -246,10 +249,30 @@ void PrintCallStack(ReportFile& report, uintptr_t pc, uintptr_t fp) {
   }
 }
 
+// The client log's lines that were still queued when the fault came: they go
+// to the log file and out as datagrams as usual, and into the report, which a
+// person reads first after a crash.
+struct QueuedLogLines {
+  ReportFile* report;
+  bool headed = false;
+};
+
+void KeepLogLine(const char* line, size_t length, void* context) {
+  auto* kept = static_cast<QueuedLogLines*>(context);
+  if (!kept->report) return;
+  if (!kept->headed) {
+    kept->report->Print("\r\nLog lines queued at the fault:\r\n");
+    kept->headed = true;
+  }
+  kept->report->Write(line, length);
+}
+
 void WriteReport(int signal, const siginfo_t* info, const ucontext_t* context) {
-  if (g_reportPath[0] == '\0') return;
-  const int fd = open(g_reportPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
+  const int fd = g_reportPath[0] == '\0' ? -1 : open(g_reportPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    WriteQueuedLogLinesAtFault(nullptr, nullptr);
+    return;
+  }
   ReportFile report(fd);
   const int code = info ? info->si_code : 0;
 
@@ -273,6 +296,8 @@ void WriteReport(int signal, const siginfo_t* info, const ucontext_t* context) {
                fault.segment, static_cast<unsigned long long>(fault.offset), fault.module);
   if (context) PrintRegisters(report, context);
   PrintCallStack(report, pc, fp);
+  QueuedLogLines kept{&report};
+  WriteQueuedLogLinesAtFault(KeepLogLine, &kept);
   report.Print("\r\n");
   fsync(fd);
   close(fd);

@@ -10,8 +10,9 @@
 //
 // The handlers (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP) run on an
 // alternate stack, so a stack overflow of the main thread is reported too.
-// After writing, the default action is restored and the signal raised again:
-// the process still dies by its signal.
+// The client log's lines still queued at the fault are written to the log as
+// usual and kept in the report too. After writing, the default action is
+// restored and the signal raised again: the process still dies by its signal.
 #pragma once
 
 #include <csignal>

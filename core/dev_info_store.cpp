@@ -1,4 +1,5 @@
 #include "core/dev_info_store.h"
+#include "core/dev_info_store_testing.h"
 
 #include <tinyxml.h>
 
@@ -6,14 +7,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "core/app_data.h"
 #include "core/client_log.h"
+#include "core/config_skeleton.h"
 #include "core/config_xml.h"
+#include "core/dev_info_fields.h"
+#include "core/dev_info_text.h"
 #include "core/fixed_text.h"
 #include "core/text_convert.h"
 #include "core/xml_fields.h"
+#include "core/xml_text_writer.h"
 
 std::list<DevInfo> g_lstDevInfo;
 std::list<DevGroupInfo> g_lstDevGroupInfo;
@@ -27,50 +33,15 @@ constexpr const char* kDefaultDocument =
     "\t\t<Group>\n\t\t\t<GroupName nType=\"1\" >Default</GroupName>\n\t\t</Group>\n"
     "\t</GroupList>\n\t<AlarmAudio/>\n</DevInfo>";
 
-#define DEV_TEXT(f) VEMO_XML_TEXT(DevInfo, f)
-#define DEV_INT(f) VEMO_XML_INT(DevInfo, f)
-
-// The stored fields in the order the writer emits them (the alarm links follow).
-constexpr XmlField kFields[] = {
-    DEV_INT(DevType),      DEV_TEXT(DevSN),       DEV_TEXT(DevId),         DEV_TEXT(DevName),    DEV_TEXT(GroupName),
-    DEV_TEXT(LoginName),   DEV_TEXT(LoginPsw),    DEV_TEXT(MACAddr),       DEV_TEXT(IPAddr),     DEV_TEXT(NetMask),
-    DEV_TEXT(GateWay),     DEV_TEXT(DNS1),        DEV_TEXT(DNS2),          DEV_TEXT(ProtocolType), DEV_TEXT(Resolution),
-    DEV_TEXT(DefRes),      DEV_TEXT(Status),      DEV_INT(VisitMod),       DEV_INT(Auth),        DEV_INT(EnableDHCP),
-    DEV_INT(PtzPort),      DEV_INT(CfgPort),      DEV_INT(NVRChannels),    DEV_INT(CurNVRChannel), DEV_INT(PtzAddr),
-    DEV_INT(RtpOverRtsp),  DEV_INT(nPltDev),      DEV_TEXT(DevDomainName), DEV_INT(VideoPort),   DEV_INT(WebPort),
-    DEV_INT(CurStoragePath),
-    // Set by the LAN search's batch add for the maker's NVRs (their own
-    // configuration pages then open); kept so that it outlives a restart.
-    // Readers that do not know the element pass it over.
-    XmlField{"NvrFlag", offsetof(DevInfo, bNvrFlag), 0},
-};
-
-constexpr XmlField kLinkFields[] = {
-    VEMO_XML_INT(AlarmLinkInfo, AlarmType), VEMO_XML_INT(AlarmLinkInfo, OnOff),
-    VEMO_XML_INT(AlarmLinkInfo, CauseType), VEMO_XML_INT(AlarmLinkInfo, AlarmTime),
-    VEMO_XML_TEXT(AlarmLinkInfo, VoiceFilePath),
-};
-
-#undef DEV_TEXT
-#undef DEV_INT
-
-// "AlarmLink0" .. "AlarmLink8": the entry index, or -1 for any other name.
-int AlarmLinkIndex(const char* name) {
-  char expected[16];
-  for (int i = 0; i < kAlarmLinkCount; ++i) {
-    std::snprintf(expected, sizeof expected, "AlarmLink%d", i);
-    if (std::strcmp(name, expected) == 0) return i;
-  }
-  return -1;
-}
 
 void ReadDev(const TiXmlElement* element, DevInfo& dev) {
+  size_t next = 0;  // the writer's order: each field is found at the first try
   for (const TiXmlElement* e = element->FirstChildElement(); e; e = e->NextSiblingElement()) {
-    const int link = AlarmLinkIndex(e->Value());
+    const int link = e->Value()[0] == 'A' ? AlarmLinkIndex(e->Value()) : -1;
     if (link >= 0) {
-      ReadXmlFields(e, &dev.AlarmLink[link], kLinkFields);
+      ReadXmlFields(e, &dev.AlarmLink[link], kAlarmLinkFields);
     } else {
-      ReadXmlField(e, &dev, kFields);
+      ReadXmlField(e, &dev, kDevFields, &next);
     }
   }
 }
@@ -109,17 +80,16 @@ void MarkDefaultGroup(std::list<DevGroupInfo>& groups) {
   if (!marked && !groups.empty()) groups.front().nType = 1;
 }
 
-void WriteDev(TiXmlElement* list, const DevInfo& dev) {
-  auto* element = new TiXmlElement("Dev");
-  list->LinkEndChild(element);
-  WriteXmlFields(element, &dev, kFields);
+void WriteDev(XmlTextWriter& writer, const DevInfo& dev) {
+  writer.Open("Dev");
+  WriteXmlFields(writer, &dev, kDevFields);
   for (int i = 0; i < kAlarmLinkCount; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "AlarmLink%d", i);
-    auto* link = new TiXmlElement(name);
-    element->LinkEndChild(link);
-    WriteXmlFields(link, &dev.AlarmLink[i], kLinkFields);
+    const char name[] = {'A', 'l', 'a', 'r', 'm', 'L', 'i', 'n', 'k', static_cast<char>('0' + i), '\0'};
+    writer.Open(name);
+    WriteXmlFields(writer, &dev.AlarmLink[i], kAlarmLinkFields);
+    writer.Close(name);
   }
+  writer.Close("Dev");
 }
 
 // Channels beyond the NVR's present channel count are not kept in the file.
@@ -127,33 +97,61 @@ bool IsStored(const DevInfo& dev) {
   return !(dev.DevType == kDevTypeNvr && dev.CurNVRChannel > dev.NVRChannels);
 }
 
+bool g_quickRead = true;
+int g_quickReads = 0;
+
+// The rest of the file (elements this store does not write), kept from the
+// last load or save.
+ConfigSkeleton& Skeleton() {
+  static ConfigSkeleton skeleton({"DevList", "GroupList"});
+  return skeleton;
+}
+
 }  // namespace
 
 int LoadDevInfo() {
   WriteLog(6, "AppInit: Get device info...");
   const std::string path = ConfigFilePath("DevInfo.xml");
-  TiXmlDocument doc;
-  if (!LoadConfigOrWriteDefault(path, doc, kDefaultDocument, kDefaultBlockSize)) return -1;
+  auto doc = std::make_unique<TiXmlDocument>();
+  ConfigFileStamp stamp;
+  // The plain form this program writes is read straight into the records; only
+  // what is left of it is parsed into the document.
+  DevInfoText quick;
+  bool quickRead = false;
+  const auto readQuickly = [&](const std::string& text, TiXmlDocument& rest) {
+    if (!g_quickRead || !ReadDevInfoText(text, &quick)) return false;
+    rest.Parse(quick.rest.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    quickRead = !rest.Error();
+    g_quickReads += quickRead ? 1 : 0;
+    return quickRead;
+  };
+  if (!LoadConfigOrWriteDefault(path, *doc, kDefaultDocument, kDefaultBlockSize, &stamp, readQuickly)) return -1;
   WriteLog(6, "AppInit: Get Device Info, load xml file OK, parse filed.");
-  const TiXmlElement* root = doc.RootElement();
+  const TiXmlElement* root = doc->RootElement();
   if (!root) return -1;
 
   std::list<DevInfo> devices;
   std::list<DevGroupInfo> groups;
-  bool haveDevices = false;
-  bool haveGroups = false;
+  bool haveDevices = quickRead && quick.haveDevices;
+  bool haveGroups = quickRead && quick.haveGroups;
+  if (quickRead) {
+    devices.swap(quick.devices);
+    groups.swap(quick.groups);
+  }
   std::optional<int> alarmAudio;
   for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
-    if (IsElement(e, "DevList")) {
+    if (IsElement(e, "DevList") && !quickRead) {
       ReadDevList(e, devices);
       haveDevices = true;
-    } else if (IsElement(e, "GroupList")) {
+    } else if (IsElement(e, "GroupList") && !quickRead) {
       ReadGroupList(e, groups);
       haveGroups = true;
     } else if (IsElement(e, "AlarmAudio")) {
       if (const char* value = e->Attribute("AudioInfo")) alarmAudio = std::atoi(value);
     }
   }
+
+  Skeleton().Keep(path, std::move(doc), stamp);
 
   CsLock lock(&g_csAppData);
   if (haveDevices) g_lstDevInfo.swap(devices);
@@ -164,32 +162,32 @@ int LoadDevInfo() {
 }
 
 void SaveDevInfo() {
-  const std::string path = ConfigFilePath("DevInfo.xml");
-  TiXmlDocument doc;
-  if (!LoadConfigForSave(path, doc)) return;
-  if (TiXmlElement* root = doc.RootElement()) {
-    CsLock lock(&g_csAppData);
-    for (TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
-      if (IsElement(e, "DevList")) {
-        e->Clear();
-        for (const DevInfo& dev : g_lstDevInfo) {
-          if (IsStored(dev)) WriteDev(e, dev);
+  CsLock lock(&g_csAppData);
+  Skeleton().Save(
+      ConfigFilePath("DevInfo.xml"),
+      [](TiXmlElement* root) {
+        for (TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+          if (IsElement(e, "AlarmAudio")) e->SetAttribute("AudioInfo", g_bAlarmAudio);
         }
-      } else if (IsElement(e, "GroupList")) {
-        e->Clear();
-        for (const DevGroupInfo& group : g_lstDevGroupInfo) {
-          auto* element = new TiXmlElement("Group");
-          e->LinkEndChild(element);
-          AppendTextElement(element, "GroupName", FixedText(group.GroupName).c_str())
-              ->SetAttribute("nType", group.nType);
+      },
+      [](const std::string& element, XmlTextWriter& writer) {
+        if (element == "DevList") {
+          for (const DevInfo& dev : g_lstDevInfo) {
+            if (IsStored(dev)) WriteDev(writer, dev);
+          }
+        } else {
+          for (const DevGroupInfo& group : g_lstDevGroupInfo) {
+            writer.Open("Group");
+            writer.TextWithAttribute("GroupName", "nType", group.nType, FixedTextView(group.GroupName));
+            writer.Close("Group");
+          }
         }
-      } else if (IsElement(e, "AlarmAudio")) {
-        e->SetAttribute("AudioInfo", g_bAlarmAudio);
-      }
-    }
-  }
-  SaveConfigXml(doc, path);
+      });
 }
+
+void SetDevInfoQuickReadForTest(bool on) { g_quickRead = on; }
+
+int DevInfoQuickReadsForTest() { return g_quickReads; }
 
 bool IsDevSNExist(const char* sn) {
   if (!sn) return false;

@@ -1,5 +1,6 @@
 #include "tessaly/picture_scaler.h"
 
+#include <algorithm>
 #include <cstring>
 
 extern "C" {
@@ -38,6 +39,28 @@ QRect ShownRect(const QSize& picture, const QRect& area, bool fill) {
   QRect shown(QPoint(0, 0), picture.scaled(area.size(), Qt::KeepAspectRatio));
   shown.moveCenter(area.center());
   return shown;
+}
+
+QImage PictureScaler::TakeImage(const QSize& size, int bytesPerLine, int rows) {
+  // Images of another size are of no more use here; their memory goes with
+  // their last copy.
+  pool_.erase(std::remove_if(pool_.begin(), pool_.end(),
+                             [&](const QImage& image) {
+                               return image.size() != size || image.bytesPerLine() != bytesPerLine;
+                             }),
+              pool_.end());
+  for (const QImage& image : pool_) {
+    if (image.isDetached()) return image;
+  }
+  auto* buffer = static_cast<uchar*>(av_malloc(size_t(bytesPerLine) * size_t(rows)));
+  if (!buffer) return {};
+  QImage image(buffer, size.width(), size.height(), bytesPerLine, QImage::Format_RGB32, &FreeBuffer, buffer);
+  if (image.isNull()) {
+    av_free(buffer);
+    return {};
+  }
+  if (pool_.size() < kPooledImages) pool_.push_back(image);
+  return image;
 }
 
 PictureScaler::~PictureScaler() {
@@ -88,13 +111,10 @@ QImage PictureScaler::Convert(const AVFrame& picture, const QSize& size) {
   // The converter writes whole groups of 16 pixels, also past the end of a
   // shorter row: rows are padded to that, and the buffer ends with one group more.
   const int bytesPerLine = FFALIGN(to.width(), 16) * 4;
-  auto* buffer = static_cast<uchar*>(av_malloc(size_t(bytesPerLine) * size_t(to.height() + 1)));
-  if (!buffer) return {};
-  QImage image(buffer, size.width(), size.height(), bytesPerLine, QImage::Format_RGB32, &FreeBuffer, buffer);
-  if (image.isNull()) {
-    av_free(buffer);
-    return {};
-  }
+  QImage image = TakeImage(size, bytesPerLine, to.height() + 1);
+  if (image.isNull()) return {};
+  // Written in place: no one else holds this memory (constBits never copies).
+  auto* buffer = const_cast<uchar*>(image.constBits());
   convert_ = sws_getCachedContext(convert_, from.width(), from.height(),
                                   static_cast<AVPixelFormat>(picture.format), to.width(), to.height(),
                                   kImageFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);

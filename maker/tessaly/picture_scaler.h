@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QSize>
 #include <memory>
+#include <vector>
 
 struct AVFrame;
 struct SwsContext;
@@ -26,7 +27,9 @@ QRect ShownRect(const QSize& picture, const QRect& area, bool fill);
 
 // Converts pictures to RGB32 images of any size, scaling with a bilinear filter.
 // Keeps the conversion set up for the last sizes and formats: one scaler per
-// thread that converts.
+// thread that converts. The images' memory is reused: an image handed out
+// before is written again once every copy of it is gone (a picture still
+// drawn or shown keeps its own).
 class PictureScaler {
  public:
   PictureScaler() = default;
@@ -42,6 +45,14 @@ class PictureScaler {
 
   SwsContext* scale_ = nullptr;    // picture -> planes of the shown size
   SwsContext* convert_ = nullptr;  // planes or picture -> RGB32
+  // An image of this size whose memory no one else holds, else a new one
+  // (kept for reuse while the pool has room).
+  QImage TakeImage(const QSize& size, int bytesPerLine, int rows);
+
+  // The player's pictures waiting to be painted, the one painted last and the
+  // one being written.
+  static constexpr size_t kPooledImages = 5;
+  std::vector<QImage> pool_;
   // 4:2:0 planes of the shown size, between the two steps.
   uint8_t* planes_[4] = {};
   int planeStrides_[4] = {};

@@ -74,6 +74,7 @@ void CTessalyCtrl::ClearPictureUnlessKept() {
     std::lock_guard<std::mutex> lock(pictureMutex_);
     decoded_.reset();
     shown_ = QImage();
+    toPaint_.clear();
   }
   update();
 }
@@ -106,9 +107,13 @@ long CTessalyCtrl::InputData(long type, long render, const BYTE* data, long leng
     {
       std::lock_guard<std::mutex> lock(pictureMutex_);
       decoded_ = std::move(decoded);
-      shown_ = std::move(shown);
+      if (!shown.isNull()) {
+        // A widget that falls behind drops its oldest picture rather than lag.
+        if (toPaint_.size() == kPicturesToPaint) toPaint_.pop_front();
+        toPaint_.push_back(std::move(shown));
+      }
     }
-    // One repaint waits at a time; it draws whatever picture is newest.
+    // One repaint waits at a time; each paint draws the next picture in turn.
     if (!repaintPosted_.exchange(true)) {
       QueueCall(
           this,
@@ -250,8 +255,15 @@ void CTessalyCtrl::paintEvent(QPaintEvent*) {
   DecodedPicture decoded;
   QImage shown;
   bool fill = false;
+  bool more = false;
   {
     std::lock_guard<std::mutex> lock(pictureMutex_);
+    // Every picture is painted, one per paint, in the order decoded.
+    if (!toPaint_.empty()) {
+      shown_ = std::move(toPaint_.front());
+      toPaint_.pop_front();
+      more = !toPaint_.empty();
+    }
     decoded = decoded_;
     shown = shown_;
     fill = fillScreen_;
@@ -261,12 +273,16 @@ void CTessalyCtrl::paintEvent(QPaintEvent*) {
   if (decoded) {
     target = ShownRect(PictureSize(*decoded), rect(), fill);
     if (shown.size() != target.size()) {
-      // Decoded before the widget took its present size or mode, or while hidden.
+      // Decoded before the widget took its present size or mode, or while
+      // hidden: the newest picture at the present size stands for them all.
       shown = paintScaler_.Convert(*decoded, target.size());
       std::lock_guard<std::mutex> lock(pictureMutex_);
       if (decoded_ == decoded) shown_ = shown;
+      toPaint_.clear();
+      more = false;
     }
   }
+  if (more) update();
   QPainter painter(this);
   QRegion around(rect());
   if (!shown.isNull()) around -= target;

@@ -6,8 +6,9 @@
 // InputData from any one thread at a time (the pump thread). Decoding runs on
 // the caller's thread, and so does the conversion of each picture to RGB at the
 // size it is shown at: stretched over the widget with FillScreen on, else the
-// largest size that keeps its aspect, centred on black. The widget draws the
-// newest converted picture on the UI thread as it is; only a picture decoded
+// largest size that keeps its aspect, centred on black. The widget paints every
+// converted picture in turn on the UI thread as it is (one paint each; a widget
+// more than a few pictures behind drops the oldest); only a picture decoded
 // before the widget changed size or mode is converted again there. While the
 // widget is hidden, pictures are decoded but not converted.
 //
@@ -19,6 +20,7 @@
 #include <QImage>
 #include <QWidget>
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -91,7 +93,11 @@ class CTessalyCtrl : public QWidget {
   // The pictures and what the decoding thread needs to know of the widget.
   mutable std::mutex pictureMutex_;
   DecodedPicture decoded_;  // the newest picture, at its own size
-  QImage shown_;            // decoded_ converted to the size it is drawn at
+  // Pictures converted to the size they are drawn at and not yet painted,
+  // oldest first; a few at most (the oldest goes when the widget falls behind).
+  static constexpr size_t kPicturesToPaint = 3;
+  std::deque<QImage> toPaint_;
+  QImage shown_;            // the picture painted last
   QSize viewSize_;
   bool viewShown_ = false;
   bool fillScreen_ = false;

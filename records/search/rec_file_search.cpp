@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <tuple>
 
 #include "core/client_log.h"
@@ -113,34 +114,44 @@ void CRecFileSearch::SearchDeviceFolders(const RecSchemeInfo& scheme, const std:
                                          std::vector<RecFileItem>& items) {
   static const char* const kAllKinds[] = {kRecKindSchedule, kRecKindIo, kRecKindMotion};
   if (!IsRecFolderLevel(deviceFolder)) return;  // a name that names no folder of the tree
-  RecDayFolder folder;
-  folder.deviceFolder = deviceFolder;
-  folder.source = source;
-  ForEachRecSearchDate(filter.start, filter.end, [&](int year, int month, int day, bool boundary) {
-    folder.year = year;
-    folder.month = month;
-    folder.day = day;
-    for (const char* storage : {scheme.StoragePath1, scheme.StoragePath2, scheme.StoragePath3}) {
-      if (storage[0] == '\0') continue;
+  // The folders in the order of the walk: for each date, each storage path,
+  // each kind. Each keeps the levels above its days open.
+  std::vector<RecDayFolder> folders;
+  std::vector<RecDayFolderWalk> walks;
+  const std::vector<const char*> kinds =
+      kind ? std::vector<const char*>{kind} : std::vector<const char*>(std::begin(kAllKinds), std::end(kAllKinds));
+  for (const char* storage : {scheme.StoragePath1, scheme.StoragePath2, scheme.StoragePath3}) {
+    if (storage[0] == '\0') continue;
+    for (const char* each : kinds) {
+      RecDayFolder folder;
       folder.storagePath = storage;
-      if (kind) {
-        folder.kind = kind;
-        FindRecFile(folder, boundary, filter, items);
-        continue;
-      }
-      for (const char* each : kAllKinds) {
-        folder.kind = each;
-        FindRecFile(folder, boundary, filter, items);
-      }
+      folder.deviceFolder = deviceFolder;
+      folder.source = source;
+      folder.kind = each;
+      folders.push_back(folder);
+      walks.emplace_back(folder);
+    }
+  }
+  ForEachRecSearchDate(filter.start, filter.end, [&](int year, int month, int day, bool boundary) {
+    for (size_t i = 0; i < folders.size(); ++i) {
+      RecDayFolder& folder = folders[i];
+      folder.year = year;
+      folder.month = month;
+      folder.day = day;
+      ListDayFolder(walks[i].Day(year, month, day), folder, boundary, filter, items);
     }
   });
 }
 
 void CRecFileSearch::FindRecFile(const RecDayFolder& folder, bool bBoundary, const RecFileFilter& filter,
                                  std::vector<RecFileItem>& items) {
+  ListDayFolder(folder.Open(), folder, bBoundary, filter, items);
+}
+
+void CRecFileSearch::ListDayFolder(const fileapi::FolderHandle& handle, const RecDayFolder& folder, bool bBoundary,
+                                   const RecFileFilter& filter, std::vector<RecFileItem>& items) {
   const bool startDate = bBoundary && filter.start.SameDate(folder.year, folder.month, folder.day);
   const bool endDate = bBoundary && filter.end.SameDate(folder.year, folder.month, folder.day);
-  const fileapi::FolderHandle handle = folder.Open();
   if (!handle.IsOpen()) return;
   const std::string path = folder.Path();
   handle.List([&](const fileapi::FolderHandle::Entry& entry) {

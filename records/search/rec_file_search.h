@@ -17,6 +17,9 @@
 
 struct DevInfo;
 struct RecDayFolder;
+namespace fileapi {
+class FolderHandle;
+}
 struct RecSchemeInfo;
 
 // Message ids of the refusals (string table).
@@ -117,5 +120,9 @@ class CRecFileSearch {
                    std::vector<RecFileItem>& items);
 
  private:
+  // FindRecFile of the folder `folder` names, opened as `handle`.
+  void ListDayFolder(const fileapi::FolderHandle& handle, const RecDayFolder& folder, bool bBoundary,
+                     const RecFileFilter& filter, std::vector<RecFileItem>& items);
+
   const std::list<RecSchemeInfo*>& m_lstScheme;
 };

@@ -42,6 +42,23 @@ fileapi::FolderHandle RecDayFolder::Open() const {
                                          std::to_string(day)});
 }
 
+fileapi::FolderHandle RecDayFolderWalk::Day(int year, int month, int day) {
+  if (!kindOpened_) {
+    kind_ = OpenRecTreeFolder(folder_.storagePath, {folder_.deviceFolder, folder_.source, folder_.kind});
+    kindOpened_ = true;
+  }
+  if (year != year_) {
+    yearFolder_ = kind_.Sub(std::to_string(year));  // a closed handle stays closed
+    year_ = year;
+    month_ = -1;
+  }
+  if (month != month_) {
+    monthFolder_ = yearFolder_.Sub(std::to_string(month));
+    month_ = month;
+  }
+  return monthFolder_.Sub(std::to_string(day));
+}
+
 int RecNameNumber(const std::string& name, size_t at) {
   int value = 0;
   for (size_t i = at; i < at + 2 && i < name.size(); ++i) {

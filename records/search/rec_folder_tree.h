@@ -54,6 +54,29 @@ struct RecDayFolder {
   fileapi::FolderHandle Open() const;
 };
 
+// The day folders of one device, source and kind, date after date: the levels
+// above the day are entered once and kept while the dates stay in them (a
+// year's search enters the kind folder once, each year and month folder once),
+// by the same rules as RecDayFolder::Open.
+class RecDayFolderWalk {
+ public:
+  // `folder` names the storage path, device, source and kind; its date is not read.
+  explicit RecDayFolderWalk(const RecDayFolder& folder) : folder_(folder) {}
+
+  // The day folder of that date (closed when it, or a level above, is missing,
+  // a link or not a folder).
+  fileapi::FolderHandle Day(int year, int month, int day);
+
+ private:
+  RecDayFolder folder_;
+  bool kindOpened_ = false;
+  fileapi::FolderHandle kind_;
+  int year_ = -1;
+  fileapi::FolderHandle yearFolder_;
+  int month_ = -1;
+  fileapi::FolderHandle monthFolder_;
+};
+
 // The number written by the (at most two) decimal digits of `name` at `at`:
 // the first character that is not a digit ends it, an empty number is 0, and
 // characters past the end of the name are not read.

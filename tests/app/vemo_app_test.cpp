@@ -18,6 +18,7 @@
 #include "app/login_dlg.h"
 #include "app/single_instance.h"
 #include "app_test_env.h"
+#include "common/wait_for.h"
 #include "core/fixed_text.h"
 #include "core/rec_scheme.h"
 #include "core/login_logic.h"
@@ -205,7 +206,8 @@ TEST_F(VemoAppTest, ProgramStartsInAFreshFolderReachesTheLoginAndKeepsOneInstanc
   }
   EXPECT_TRUE(fs::exists(socket));
   EXPECT_TRUE(ConfigFilesExist());
-  EXPECT_NE(Log().find("Start Vemo2"), std::string::npos);
+  // The program's log thread writes its lines a moment after they were logged.
+  EXPECT_TRUE(WaitFor([&] { return Log().find("Start Vemo2") != std::string::npos; }));
 
   CSingleInstance another(QString::fromLatin1(kAppName));
   EXPECT_FALSE(another.Acquire());          // the program holds the guard

@@ -2,6 +2,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,10 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/sanitizer.h"
 #include "common/temp_folder.h"
 #include "core/client_log.h"
 #include "core/client_log_testing.h"
@@ -44,12 +47,13 @@ std::string ReadFile(const std::string& path) {
 // A UDP socket on 127.0.0.1 standing in for the log viewer.
 class Listener {
  public:
-  Listener() {
+  explicit Listener(uint16_t port = 0) {
     fd_ = socket(AF_INET, SOCK_DGRAM, 0);
     int size = 4 << 20;
     setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
     sockaddr_in address {};
     address.sin_family = AF_INET;
+    address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
     socklen_t length = sizeof address;
@@ -92,7 +96,22 @@ class ClientLog : public ::testing::Test {
   void TearDown() override { CloseLogFile(); }
 
   std::string LogPath() const { return folder_.File("clientlog.txt"); }
+  // The log file once every line logged so far is in it.
+  std::string Logged() const {
+    FlushLog();
+    return ReadFile(LogPath());
+  }
   int Open() { return OpenLogFile(WindowsForm(LogPath()).c_str()); }
+
+  // Logs `count` lines of `text` no faster than the log thread writes them
+  // (the queue holds a few megabytes), then waits until all are written.
+  static void LogPaced(const std::string& text, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      WriteLog(6, "%s", text.c_str());
+      if (i % 100 == 99) FlushLog();
+    }
+    FlushLog();
+  }
 
   TempFolder folder_;
   Listener listener_;
@@ -103,7 +122,7 @@ TEST_F(ClientLog, LineGoesToFileAndAsOneDatagramFromOneSocket) {
   WriteLog(6, "CVistarelApp: Login cancel %d", 7);
   WriteLog(6, "%s", "second");
 
-  const std::string file = ReadFile(LogPath());
+  const std::string file = Logged();
   const size_t firstEnd = file.find('\n') + 1;
   const std::string first = file.substr(0, firstEnd);
   EXPECT_TRUE(std::regex_search(first, kLinePattern, std::regex_constants::match_continuous)) << first;
@@ -124,7 +143,7 @@ TEST_F(ClientLog, LevelMasks) {
   ASSERT_EQ(Open(), 0);
   WriteLog(0, "never");
   for (unsigned mask : {6u, 3u, 5u, 2u, static_cast<unsigned>(-2)}) WriteLog(mask, "mask %d", static_cast<int>(mask));
-  const std::string file = ReadFile(LogPath());
+  const std::string file = Logged();
   EXPECT_EQ(file.find("never"), std::string::npos);
   for (const char* text : {"mask 6\n", "mask 3\n", "mask 5\n", "mask 2\n", "mask -2\n"}) {
     EXPECT_NE(file.find(text), std::string::npos) << text;
@@ -148,7 +167,7 @@ TEST_F(ClientLog, LongMessagesAreWholeOrCutWithTheLineIntact) {
 
   std::string lines[3];
   for (std::string& line : lines) ASSERT_TRUE(listener_.Receive(line));
-  EXPECT_EQ(ReadFile(LogPath()), lines[0] + lines[1] + lines[2]);
+  EXPECT_EQ(Logged(), lines[0] + lines[1] + lines[2]);
 
   EXPECT_EQ(lines[0].substr(kPrefixLength), whole + "\n");
   EXPECT_EQ(lines[1].size(), 5119u);
@@ -163,7 +182,7 @@ TEST_F(ClientLog, InvalidGbkBytesReachBothSinks) {
   std::string datagram;
   ASSERT_TRUE(listener_.Receive(datagram));
   EXPECT_EQ(datagram.substr(kPrefixLength), "bad \xFF\x80\x81 tail \x81\n");
-  EXPECT_EQ(ReadFile(LogPath()), datagram);
+  EXPECT_EQ(Logged(), datagram);
 }
 
 TEST_F(ClientLog, OpenAndCloseResults) {
@@ -214,7 +233,7 @@ TEST_F(ClientLog, FailedSendsNeverStopTheFileAndTheSocketComesBack) {
   SetLogDatagramPortForTest(listener_.Port());
   WriteLog(6, "five");
 
-  std::string file = ReadFile(LogPath());
+  std::string file = Logged();
   size_t at = 0;
   for (const char* text : {"one\n", "two\n", "three\n", "four\n", "five\n"}) {
     EXPECT_EQ(file.substr(at + kPrefixLength, strlen(text)), text);
@@ -223,6 +242,35 @@ TEST_F(ClientLog, FailedSendsNeverStopTheFileAndTheSocketComesBack) {
   std::string datagram;
   ASSERT_TRUE(listener_.Receive(datagram));
   EXPECT_EQ(datagram.substr(kPrefixLength), "five\n");
+}
+
+// Nobody listens at first: the refused datagrams keep no line from the file,
+// and a log viewer that starts listening later gets the lines again.
+TEST_F(ClientLog, AViewerThatStartsLateGetsTheLines) {
+  ASSERT_EQ(Open(), 0);
+  uint16_t port;
+  {
+    Listener gone;
+    port = gone.Port();
+  }
+  SetLogDatagramPortForTest(port);
+  for (int i = 0; i < 20; ++i) WriteLog(6, "early %d", i);
+  FlushLog();
+
+  Listener late(port);
+  ASSERT_EQ(late.Port(), port);
+  late.SetTimeout(20);
+  bool received = false;
+  int logged = 0;
+  while (!received && logged < 1000) {
+    WriteLog(6, "late %d", logged++);
+    std::string datagram;
+    received = late.Receive(datagram) && datagram.find("  late ") != std::string::npos;
+  }
+  EXPECT_TRUE(received);
+  const std::string file = Logged();
+  for (int i = 0; i < 20; ++i) EXPECT_NE(file.find("early " + std::to_string(i) + "\n"), std::string::npos);
+  for (int i = 0; i < logged; ++i) EXPECT_NE(file.find("late " + std::to_string(i) + "\n"), std::string::npos);
 }
 
 std::vector<std::string> RolledFiles(const std::string& folder) {
@@ -241,11 +289,12 @@ TEST_F(ClientLog, RollsOverAtTenMegabytes) {
   const std::string big(5000, 'x');
   const size_t lineLength = kPrefixLength + big.size() + 1;
   const size_t linesToRoll = (10485760 + lineLength - 1) / lineLength;
-  for (size_t i = 1; i < linesToRoll; ++i) WriteLog(6, "%s", big.c_str());
+  LogPaced(big, linesToRoll - 1);
   EXPECT_EQ(LogFileSizeForTest(), static_cast<long>((linesToRoll - 1) * lineLength));
   EXPECT_TRUE(RolledFiles(folder_.Path()).empty());
 
   WriteLog(6, "%s", big.c_str());  // crosses the limit
+  FlushLog();
   EXPECT_EQ(LogFileSizeForTest(), 0);
   const std::vector<std::string> rolled = RolledFiles(folder_.Path());
   ASSERT_EQ(rolled.size(), 1u);
@@ -256,7 +305,7 @@ TEST_F(ClientLog, RollsOverAtTenMegabytes) {
   EXPECT_EQ(std::filesystem::file_size(LogPath()), 0u);
 
   WriteLog(6, "fresh");
-  const std::string fresh = ReadFile(LogPath());
+  const std::string fresh = Logged();
   EXPECT_EQ(fresh.substr(kPrefixLength), "fresh\n");
   EXPECT_EQ(LogFileSizeForTest(), static_cast<long>(fresh.size()));
   g_szCurUser[0] = '\0';
@@ -268,7 +317,7 @@ TEST_F(ClientLog, QuickRollOversLoseNoLine) {
   ASSERT_EQ(Open(), 0);
   const std::string big(5000, 'y');
   const int lines = 2 * 10485760 / 5030 + 10;
-  for (int i = 0; i < lines; ++i) WriteLog(6, "%s", big.c_str());
+  LogPaced(big, lines);
   std::vector<std::string> files = RolledFiles(folder_.Path());
   EXPECT_GE(files.size(), 1u);
   files.push_back("clientlog.txt");
@@ -298,7 +347,7 @@ TEST_F(ClientLog, ARollOverOntoATakenNameKeepsTheCountTrue) {
   ASSERT_EQ(Open(), 0);
   const std::string big(5000, 'z');
   const int lines = 10485760 / 5030 + 10;
-  for (int i = 0; i < lines; ++i) WriteLog(6, "%s", big.c_str());
+  LogPaced(big, lines);
   EXPECT_EQ(static_cast<uintmax_t>(LogFileSizeForTest()), std::filesystem::file_size(LogPath()));
   EXPECT_LT(std::filesystem::file_size(LogPath()), 10485760u);
   for (const std::string& name : taken) EXPECT_EQ(ReadFile(folder_.File(name)), "earlier") << name;
@@ -316,6 +365,7 @@ TEST_F(ClientLog, ThreadsWriteWholeLines) {
     });
   }
   for (std::thread& thread : threads) thread.join();
+  FlushLog();
   std::ifstream in(LogPath());
   std::string line;
   std::vector<int> next(kThreads, 0);
@@ -330,6 +380,102 @@ TEST_F(ClientLog, ThreadsWriteWholeLines) {
     ++total;
   }
   EXPECT_EQ(total, kThreads * kLines);
+}
+
+// A log thread that falls behind never holds up a caller: lines that find the
+// queue full are not logged but counted, and the count is logged after the
+// lines that were kept, once there is room.
+TEST_F(ClientLog, AFullQueueCountsItsLostLinesAndNeverBlocks) {
+  ASSERT_EQ(Open(), 0);
+  const unsigned long long lostBefore = LogLinesLost();
+  PauseLogThreadForTest(true);
+  const std::string big(5000, 'q');
+  constexpr int kLines = 2000;  // about 10 MB, more than the queue holds
+  for (int i = 0; i < kLines; ++i) WriteLog(6, "%04d %s", i, big.c_str());
+  const unsigned long long lost = LogLinesLost() - lostBefore;
+  PauseLogThreadForTest(false);
+  ASSERT_GT(lost, 0u);
+  ASSERT_LT(lost, static_cast<unsigned long long>(kLines));
+
+  std::istringstream file(Logged());
+  std::string line;
+  int kept = 0;
+  while (std::getline(file, line) && line.find("the log queue was full") == std::string::npos) {
+    char number[16];
+    snprintf(number, sizeof number, "%04d ", kept);
+    ASSERT_EQ(line.substr(kPrefixLength, 5), number) << "the first lines are kept, in order";
+    ++kept;
+  }
+  EXPECT_EQ(static_cast<unsigned long long>(kept), kLines - lost);
+  EXPECT_EQ(line.substr(kPrefixLength),
+            "WriteLog: the log queue was full, " + std::to_string(lost) + " lines were not logged");
+  EXPECT_FALSE(std::getline(file, line));
+
+  // Room again: the next line is logged.
+  WriteLog(6, "after");
+  EXPECT_EQ(LogLinesLost() - lostBefore, lost);
+  const std::string after = Logged();
+  EXPECT_EQ(after.substr(after.size() - 6), "after\n");
+}
+
+// The lines a process queued are not lost when it ends: a normal exit writes
+// them, a fault writes them too and keeps them in the crash report.
+class ClientLogChild : public ClientLog {
+ protected:
+  // Runs the child program; the signal that ended it, or -(exit code) when it exited.
+  int RunChild(const char* how, int lines) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const std::string port = std::to_string(listener_.Port());
+      const std::string count = std::to_string(lines);
+      execl(CLIENT_LOG_CHILD, CLIENT_LOG_CHILD, folder_.Path().c_str(), port.c_str(), how, count.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : -WEXITSTATUS(status);
+  }
+
+  // The child's lines, whole and in order, in `text`.
+  static void ExpectChildLines(const std::string& text, int lines) {
+    std::istringstream in(text);
+    std::string line;
+    int next = 0;
+    while (std::getline(in, line)) {
+      if (line.rfind("[Vemo2]:", 0) != 0) continue;
+      EXPECT_EQ(line.substr(kPrefixLength), "child line " + std::to_string(next)) << line;
+      ++next;
+    }
+    EXPECT_EQ(next, lines);
+  }
+
+  std::string ReceiveAll() {
+    listener_.SetTimeout(500);
+    std::string all, datagram;
+    while (listener_.Receive(datagram)) all += datagram;
+    return all;
+  }
+};
+
+TEST_F(ClientLogChild, AnExitWritesTheQueuedLines) {
+  ASSERT_EQ(RunChild("exit", 50), 0);
+  ExpectChildLines(ReadFile(LogPath()), 50);
+  ExpectChildLines(ReceiveAll(), 50);
+}
+
+TEST_F(ClientLogChild, AFaultWritesTheQueuedLinesAndTheReportKeepsThem) {
+  SKIP_DELIBERATE_CRASH_UNDER_SANITIZERS();
+  ASSERT_EQ(RunChild("crash", 50), SIGSEGV);
+  ExpectChildLines(ReadFile(LogPath()), 50);
+  ExpectChildLines(ReceiveAll(), 50);
+
+  const std::string report = ReadFile(folder_.File("vemo.RPT"));
+  const size_t section = report.find("\r\nLog lines queued at the fault:\r\n");
+  ASSERT_NE(section, std::string::npos) << report;
+  EXPECT_GT(section, report.find("\r\nCall stack:\r\n"));
+  ExpectChildLines(report.substr(section), 50);
+  EXPECT_EQ(report.substr(report.size() - 3), "\n\r\n");
 }
 
 }  // namespace

@@ -55,7 +55,10 @@ class ConfigFileFaultTest : public ConfigTest, public ::testing::WithParamInterf
     ASSERT_EQ(OpenLogFile(folder_.File("test.log").c_str()), 0);
   }
   const Case& Current() const { return kCases[GetParam()]; }
-  std::string Log() const { return ReadBytes(folder_.File("test.log")); }
+  std::string Log() const {
+    FlushLog();
+    return ReadBytes(folder_.File("test.log"));
+  }
 };
 
 std::string CaseName(const ::testing::TestParamInfo<int>& info) {

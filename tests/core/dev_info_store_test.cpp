@@ -7,9 +7,13 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <list>
 
 #include "core/client_log.h"
 #include "core/dev_info_store.h"
+#include "core/dev_info_store_testing.h"
+#include "core/xml_fields.h"
+#include "core/dev_info_fields.h"
 #include "core/fixed_text.h"
 #include "tests/core/config_test_env.h"
 
@@ -298,4 +302,220 @@ TEST_F(DevInfoStoreTest, SerialNumbersMatchExactly) {
   EXPECT_FALSE(IsDevSNExist("AbC-"));
   EXPECT_FALSE(IsDevSNExist("AbC-12"));
   EXPECT_FALSE(IsDevSNExist(nullptr));
+}
+
+namespace {
+
+// What a load gave: its result, the lists and the alarm switch, and the file
+// afterwards (a default replaces a file that cannot be parsed).
+struct LoadOutcome {
+  int result = 0;
+  std::list<DevInfo> devices;
+  std::list<DevGroupInfo> groups;
+  int alarmAudio = 0;
+  std::string file;
+  bool readStraight = false;  // from the text, without the whole document
+};
+
+class DevInfoReadTest : public DevInfoStoreTest {
+ protected:
+  // Loads `text` from the file with the plain-form reading on or off. The lists
+  // hold a marker record first, so a file that leaves them alone shows too.
+  LoadOutcome Load(const std::string& text, bool quick) {
+    ResetGlobals();
+    DevInfo marker;
+    std::strcpy(marker.DevName, "before");
+    g_lstDevInfo.push_back(marker);
+    g_lstDevGroupInfo.push_back(DevGroupInfo{"before", 0});
+    g_bAlarmAudio = 7;
+    std::filesystem::remove(ConfigFile("DevInfo.xml.bad"));
+    WriteBytes(ConfigFile("DevInfo.xml"), text);
+    SetDevInfoQuickReadForTest(quick);
+    LoadOutcome outcome;
+    const int quickReads = DevInfoQuickReadsForTest();
+    outcome.result = LoadDevInfo();
+    outcome.readStraight = DevInfoQuickReadsForTest() > quickReads;
+    SetDevInfoQuickReadForTest(true);
+    outcome.devices = g_lstDevInfo;
+    outcome.groups = g_lstDevGroupInfo;
+    outcome.alarmAudio = g_bAlarmAudio;
+    outcome.file = ReadBytes(ConfigFile("DevInfo.xml"));
+    return outcome;
+  }
+};
+
+std::string Wrap(const std::string& devList, const std::string& rest = "") {
+  return "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<DevInfo>\n<DevList>" + devList + "</DevList>\n" + rest +
+         "<GroupList><Group><GroupName nType=\"1\">G</GroupName></Group></GroupList>\n"
+         "<AlarmAudio AudioInfo=\"1\" />\n</DevInfo>\n";
+}
+
+}  // namespace
+
+// The plain form is read straight from the text; anything else through the
+// parsed document. Both must give the same records for every file.
+TEST_F(DevInfoReadTest, TheTextIsReadAsTheParsedDocumentIsRead) {
+  const std::string gbk = Gbk("大门");
+  const std::string full = ReadBytes(std::string(VEMO_TEST_SOURCE_DIR) + "/core/fixtures/dev_info.xml");
+  std::string padded = kDefaultText;
+  padded.resize(2048, '\0');
+  std::string deep;
+  for (int i = 0; i < 40; ++i) deep = "<A>" + deep + "</A>";
+  const struct {
+    bool straight;  // read from the text (else left to the parser)
+    std::string text;
+  } cases[] = {
+      {true, full},
+      {true, padded},
+      {true, ReadBytes(std::string(VEMO_TEST_SOURCE_DIR) + "/core/fixtures/dev_info_oversized.xml")},
+      // texts: white space condensed, entities, GBK, empty elements, CR LF
+      {true, Wrap("<Dev><DevName>  " + gbk + " \t one\n two  </DevName><DevSN/><DevId></DevId>"
+                  "<LoginPsw>a&amp;b&lt;c&gt;d&quot;e&apos;f</LoginPsw><VideoPort> 554 </VideoPort></Dev>")},
+      {true, Wrap("<Dev>\r\n<DevName>cr\r\nlf</DevName>\r\n</Dev>\r\n")},
+      // attributes anywhere, quoted either way, blanks around '='
+      {true, "<?xml version='1.0'?><DevInfo a=\"1\"><DevList x='y'><Dev id = \"3\" ><DevType k='v'>4</DevType></Dev>"
+             "</DevList><GroupList><Group><GroupName  nType = '2' b=\"&amp;\">G &lt;1&gt;</GroupName></Group>"
+             "<Group><GroupName>no type</GroupName><GroupName nType=\"5\">second</GroupName></Group></GroupList>"
+             "</DevInfo>"},
+      // order, doubles, unknown elements with anything plain inside, empty records
+      {true, Wrap("<Dev><VideoPort>1</VideoPort><DevType>1</DevType><VideoPort>2</VideoPort>"
+                  "<Extra><a><b>1</b><c/></a></Extra><AlarmLink9><AlarmType>9</AlarmType></AlarmLink9>"
+                  "<AlarmLink2/><AlarmLink4><OnOff>1</OnOff><Other><x/></Other><OnOff>2</OnOff></AlarmLink4>"
+                  "<devtype>5</devtype></Dev><Dev/><NotDev><DevType>3</DevType></NotDev>")},
+      // two device lists (the last counts), an empty one, no group list
+      {true, "<DevInfo><DevList><Dev><DevName>a</DevName></Dev></DevList><DevList/></DevInfo>"},
+      {true, "<DevInfo><DevList/><DevList><Dev><DevName>b</DevName></Dev></DevList><AlarmAudio/></DevInfo>"},
+      {true, "<DevInfo/>"},
+      {true, "<DevInfo><Note>keep</Note></DevInfo>\n\n"},
+      // forms left to the parser
+      {false, Wrap("<Dev><!-- note --><DevName>c</DevName></Dev>")},
+      {false, Wrap("<Dev><DevName><![CDATA[d<e]]></DevName></Dev>")},
+      {false, Wrap("<Dev><DevName>&#x41;&#66;</DevName></Dev>")},
+      {false, Wrap("<Dev><DevName>&foo;bar</DevName></Dev>")},
+      {false, Wrap("<Dev><DevName>mixed<b/>content</DevName></Dev>")},
+      {false, Wrap("<Dev><Extra>text<a/></Extra></Dev>")},
+      {false, Wrap("<Dev><DevName>x</DevName></Dev>", "<!-- a comment among the lists -->\n")},
+      {false, Wrap("<Dev><" + gbk + ">1</" + gbk + "><DevName>gbk element</DevName></Dev>")},
+      {false, Wrap("<Dev><DevName v=unquoted>x</DevName></Dev>")},
+      {false, "<?xml version=\"1.0\" note=\"a>b\" ?><DevInfo><DevList><Dev><DevName>q</DevName></Dev></DevList></DevInfo>"},
+      {false, "<!DOCTYPE x><DevInfo><DevList><Dev><DevName>t</DevName></Dev></DevList></DevInfo>"},
+      {false, "<DevInfo><DevList><Dev><DevName>u</DevName></Dev></DevList></DevInfo>trailing text"},
+      {false, "<DevInfo><DevList/></DevInfo><Second><DevList><Dev/></DevList></Second>"},
+      {false, Wrap("<Dev>" + deep + "<DevName>deep</DevName></Dev>")},
+      // faults: both write the default file
+      {false, Wrap("<Dev><DevName>x</DevNam></Dev>")},
+      {false, "<DevInfo><DevList><Dev>"},
+      {false, Wrap("<Dev><DevName a=\"1\" a=\"2\">x</DevName></Dev>")},
+      {false, "<DevInfo><GroupList><Group><GroupName nType=\"1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 300));
+    const LoadOutcome quick = Load(c.text, true);
+    const LoadOutcome parsed = Load(c.text, false);
+    EXPECT_EQ(quick.readStraight, c.straight);
+    EXPECT_EQ(quick.result, parsed.result);
+    EXPECT_EQ(quick.file, parsed.file);
+    EXPECT_EQ(quick.alarmAudio, parsed.alarmAudio);
+    ASSERT_EQ(quick.devices.size(), parsed.devices.size());
+    for (auto a = quick.devices.begin(), b = parsed.devices.begin(); a != quick.devices.end(); ++a, ++b) {
+      ExpectSameStored(*a, *b);
+    }
+    ASSERT_EQ(quick.groups.size(), parsed.groups.size());
+    for (auto a = quick.groups.begin(), b = parsed.groups.begin(); a != quick.groups.end(); ++a, ++b) {
+      EXPECT_EQ(FixedText(a->GroupName), FixedText(b->GroupName));
+      EXPECT_EQ(a->nType, b->nType);
+    }
+  }
+}
+
+// The save prints the lists itself: the file must be exactly what TinyXML
+// printed when the lists were put into the loaded document.
+TEST_F(DevInfoStoreTest, TheSavedFileIsWhatTinyXmlPrintsForTheLists) {
+  const std::string original =
+      "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<DevInfo>\n<!-- made by hand -->\n<Extra a=\"1\"><b>x</b></Extra>\n"
+      "<DevList><Dev><DevName>old</DevName></Dev></DevList>\n<GroupList/>\n<AlarmAudio/>\n<Tail/>\n</DevInfo>\n";
+  WriteBytes(ConfigFile("DevInfo.xml"), original);
+  ASSERT_EQ(LoadDevInfo(), 0);
+  g_lstDevInfo.clear();
+  for (int i = 0; i < 3; ++i) {
+    DevInfo dev = FullDevice(Gbk("监"), i);
+    std::strcpy(dev.LoginPsw, "a&b<c>d\"e'f\x01g&#x41;");
+    dev.DNS2[0] = '\0';
+    std::strcpy(dev.AlarmLink[2].VoiceFilePath, " blanks  kept ");
+    g_lstDevInfo.push_back(dev);
+  }
+  DevInfo nvr;
+  nvr.DevType = kDevTypeNvr;
+  nvr.NVRChannels = 1;
+  nvr.CurNVRChannel = 2;  // beyond the count: not stored
+  g_lstDevInfo.push_back(nvr);
+  g_lstDevGroupInfo = {DevGroupInfo{"", 1}, DevGroupInfo{"&\"<", 0}};
+  std::strcpy(g_lstDevGroupInfo.back().GroupName, Gbk("一楼 & \"x\"").c_str());
+  g_bAlarmAudio = 1;
+  SaveDevInfo();
+
+  TiXmlDocument doc;
+  ASSERT_TRUE(doc.Parse(original.c_str(), nullptr, TIXML_ENCODING_LEGACY) || !doc.Error());
+  for (TiXmlElement* e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement()) {
+    if (std::strcmp(e->Value(), "DevList") == 0) {
+      e->Clear();
+      for (const DevInfo& dev : g_lstDevInfo) {
+        if (dev.DevType == kDevTypeNvr && dev.CurNVRChannel > dev.NVRChannels) continue;
+        auto* element = new TiXmlElement("Dev");
+        e->LinkEndChild(element);
+        WriteXmlFields(element, &dev, kDevFields);
+        for (int k = 0; k < kAlarmLinkCount; ++k) {
+          auto* link = new TiXmlElement(("AlarmLink" + std::to_string(k)).c_str());
+          element->LinkEndChild(link);
+          WriteXmlFields(link, &dev.AlarmLink[k], kAlarmLinkFields);
+        }
+      }
+    } else if (std::strcmp(e->Value(), "GroupList") == 0) {
+      e->Clear();
+      for (const DevGroupInfo& group : g_lstDevGroupInfo) {
+        auto* element = new TiXmlElement("Group");
+        e->LinkEndChild(element);
+        auto* name = new TiXmlElement("GroupName");
+        name->LinkEndChild(new TiXmlText(group.GroupName));
+        name->SetAttribute("nType", group.nType);
+        element->LinkEndChild(name);
+      }
+    } else if (std::strcmp(e->Value(), "AlarmAudio") == 0) {
+      e->SetAttribute("AudioInfo", g_bAlarmAudio);
+    }
+  }
+  TiXmlPrinter printer;
+  doc.Accept(&printer);
+  EXPECT_EQ(ReadBytes(ConfigFile("DevInfo.xml")), std::string(printer.CStr(), printer.Size()));
+
+  // Empty lists print as TinyXML prints empty elements.
+  g_lstDevInfo.clear();
+  g_lstDevGroupInfo.clear();
+  SaveDevInfo();
+  const std::string empty = ReadBytes(ConfigFile("DevInfo.xml"));
+  EXPECT_NE(empty.find("    <DevList />\n    <GroupList />\n"), std::string::npos) << empty;
+  EXPECT_NE(empty.find("<!-- made by hand -->"), std::string::npos);
+}
+
+// A save keeps what another program or a person wrote into the file after it
+// was loaded, as it keeps any element it does not write.
+TEST_F(DevInfoStoreTest, ASaveKeepsWhatWasWrittenIntoTheFileSinceTheLoad) {
+  InstallFixture("dev_info.xml", "DevInfo.xml");
+  ASSERT_EQ(LoadDevInfo(), 0);
+  SaveDevInfo();  // the same again
+  std::string edited = ReadBytes(ConfigFile("DevInfo.xml"));
+  edited.replace(edited.find("<AlarmAudio"), 0, "<Note>added by hand</Note>\n    ");
+  WriteBytes(ConfigFile("DevInfo.xml"), edited);
+  g_lstDevInfo.pop_back();
+  SaveDevInfo();
+  const std::string saved = ReadBytes(ConfigFile("DevInfo.xml"));
+  EXPECT_NE(saved.find("<Note>added by hand</Note>"), std::string::npos);
+  EXPECT_NE(saved.find("<Comment>kept by the writer</Comment>"), std::string::npos);
+  ASSERT_EQ(LoadDevInfo(), 0);
+  EXPECT_EQ(g_lstDevInfo.size(), 1u);
+
+  // A file gone since: nothing is written.
+  std::filesystem::remove(ConfigFile("DevInfo.xml"));
+  SaveDevInfo();
+  EXPECT_FALSE(std::filesystem::exists(ConfigFile("DevInfo.xml")));
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/client_log.h"
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
 #include "core/md5.h"
@@ -192,6 +193,7 @@ TEST_F(LoginLogicTest, CloudAnswerReplacesTheDeviceListOnlyWhenAccepted) {
   const DevInfo& nvr = g_lstDevInfo.back();
   EXPECT_STREQ(nvr.DevName, "1002");  // no name: the device id names it
   EXPECT_EQ(nvr.DevType, kDevTypeNvr);
+  FlushLog();
   const std::string log = ReadBytes(folder_.File("drives/D/Vemo-Log/clientlog.txt"));
   EXPECT_NE(log.find("DevName=Gate, GimbroId=0, ip=10.0.0.5, port=554, name=admin, psw=******"), std::string::npos);
   EXPECT_EQ(log.find("pw1"), std::string::npos);  // device passwords never reach the log in clear

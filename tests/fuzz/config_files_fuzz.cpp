@@ -11,6 +11,10 @@
 #include <QLoggingCategory>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <list>
+#include <span>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,7 +24,9 @@
 #include "core/client_log.h"
 #include "core/config_test_env.h"
 #include "core/fixed_text.h"
+#include "core/dev_info_fields.h"
 #include "core/dev_info_store.h"
+#include "core/dev_info_store_testing.h"
 #include "core/rec_scheme_store.h"
 #include "core/sur_status_store.h"
 #include "core/user_info_store.h"
@@ -36,6 +42,23 @@ namespace {
 TempFolder& Folder() {
   static TempFolder folder;
   return folder;
+}
+
+// The stored fields of two records (texts up to their zero) are the same.
+bool StoredFieldsEqual(const DevInfo& a, const DevInfo& b) {
+  auto same = [&](std::span<const XmlField> fields, const void* x, const void* y) {
+    for (const XmlField& f : fields) {
+      const char* p = static_cast<const char*>(x) + f.offset;
+      const char* q = static_cast<const char*>(y) + f.offset;
+      if (f.size ? strncmp(p, q, f.size) != 0 : std::memcmp(p, q, sizeof(int)) != 0) return false;
+    }
+    return true;
+  };
+  if (!same(kDevFields, &a, &b)) return false;
+  for (int k = 0; k < kAlarmLinkCount; ++k) {
+    if (!same(kAlarmLinkFields, &a.AlarmLink[k], &b.AlarmLink[k])) return false;
+  }
+  return true;
 }
 
 void WriteConfig(const char* name, const uint8_t* data, size_t size) {
@@ -57,6 +80,32 @@ void ResetAll() {
   g_lstVssInfo.clear();
 }
 
+// A device file read straight from its text must give what the parsed
+// document gives (the text reading leaves every form it does not know to the
+// parser).
+void LoadBothWays(const uint8_t* data, size_t size) {
+  WriteConfig("DevInfo.xml", data, size);
+  const int quickResult = LoadDevInfo();
+  const std::list<DevInfo> quickDevices = g_lstDevInfo;
+  const std::list<DevGroupInfo> quickGroups = g_lstDevGroupInfo;
+  const int quickAudio = g_bAlarmAudio;
+  ResetAll();
+  WriteConfig("DevInfo.xml", data, size);
+  SetDevInfoQuickReadForTest(false);
+  const int parsedResult = LoadDevInfo();
+  SetDevInfoQuickReadForTest(true);
+  bool same = quickResult == parsedResult && quickAudio == g_bAlarmAudio &&
+              quickDevices.size() == g_lstDevInfo.size() && quickGroups.size() == g_lstDevGroupInfo.size();
+  for (auto a = quickDevices.cbegin(), b = g_lstDevInfo.cbegin(); same && a != quickDevices.end(); ++a, ++b) {
+    same = StoredFieldsEqual(*a, *b);
+  }
+  for (auto a = quickGroups.cbegin(), b = g_lstDevGroupInfo.cbegin(); same && a != quickGroups.end(); ++a, ++b) {
+    same = std::strcmp(a->GroupName, b->GroupName) == 0 && a->nType == b->nType;
+  }
+  if (!same) abort();
+  ResetAll();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -75,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t length = size - 1;
   switch (data[0] % 7) {
     case 0:
+      LoadBothWays(content, length);
       WriteConfig("DevInfo.xml", content, length);
       LoadDevInfo();
       SaveDevInfo();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -122,6 +123,39 @@ TEST(PictureScalerTest, ADecodedPictureOutlivesTheFrameItCameFrom) {
   EXPECT_EQ(PictureSize(*picture), QSize(64, 36));
   PictureScaler scaler;
   EXPECT_GT(qGray(scaler.Convert(*picture, QSize(64, 36)).pixel(5, 5)), 240);
+}
+
+// The images' memory is reused, but never while someone still holds an image:
+// a picture being drawn or shown keeps what it showed, also after the scaler
+// is gone.
+TEST(PictureScalerTest, AnImageStillHeldIsNeverWrittenAgain) {
+  Frame white = HalfWhitePicture(AV_PIX_FMT_YUVJ420P, 64, 36);
+  Frame black = HalfWhitePicture(AV_PIX_FMT_YUVJ420P, 64, 36);
+  for (int y = 0; y < 36; ++y) std::memset(black->data[0] + y * black->linesize[0], 0, 64);
+  auto scaler = std::make_unique<PictureScaler>();
+  std::vector<QImage> held;
+  for (int i = 0; i < 8; ++i) held.push_back(scaler->Convert(*white, QSize(40, 20)));
+  const QImage kept = held.front();
+  held.clear();
+  // Frees the memory of all but `kept`: the next images may take it.
+  std::vector<QImage> later;
+  for (int i = 0; i < 8; ++i) later.push_back(scaler->Convert(*black, QSize(40, 20)));
+  for (const QImage& image : later) {
+    EXPECT_NE(image.constBits(), kept.constBits());
+    EXPECT_LT(qGray(image.pixel(5, 5)), 15);
+  }
+  EXPECT_GT(qGray(kept.pixel(5, 5)), 240);
+  // Released images' memory is taken again.
+  std::vector<const uchar*> memory;
+  for (const QImage& image : later) memory.push_back(image.constBits());
+  later.clear();
+  const QImage next = scaler->Convert(*white, QSize(40, 20));
+  EXPECT_NE(std::find(memory.begin(), memory.end(), next.constBits()), memory.end());
+  EXPECT_GT(qGray(next.pixel(5, 5)), 240);
+  const QImage last = scaler->Convert(*black, QSize(40, 20));
+  scaler.reset();
+  EXPECT_LT(qGray(last.pixel(5, 5)), 15);
+  EXPECT_GT(qGray(kept.pixel(5, 5)), 240);
 }
 
 }  // namespace

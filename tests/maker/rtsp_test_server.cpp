@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "common/peer_lifetime.h"
@@ -45,6 +46,7 @@ bool RtspTestServer::Start(const std::string& script, int port, bool shared,
     close(pipeFds[0]);
     return false;
   }
+  ended_ = "running";
   std::string output;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPeerStartMs);
   bool ready = false;
@@ -69,11 +71,24 @@ bool RtspTestServer::Start(const std::string& script, int port, bool shared,
   return ready;
 }
 
+bool RtspTestServer::Running(std::string* how) {
+  int status = 0;
+  if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
+    pid_ = -1;
+    ended_ = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")"
+                                 : "exit code " + std::to_string(WEXITSTATUS(status));
+  }
+  if (pid_ > 0) return true;
+  if (how) *how = ended_;
+  return false;
+}
+
 void RtspTestServer::Kill() {
   if (pid_ <= 0) return;
   kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
   pid_ = -1;
+  ended_ = "stopped";
 }
 
 void RtspTestServer::Stop() {
@@ -82,6 +97,7 @@ void RtspTestServer::Stop() {
   for (int i = 0; i < 40; ++i) {
     if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
       pid_ = -1;
+      ended_ = "stopped";
       return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

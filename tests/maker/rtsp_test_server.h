@@ -19,10 +19,14 @@ class RtspTestServer {
   bool Start(const std::string& script, int port, bool shared, const std::vector<std::string>& options);
   void Stop();
   void Kill();  // SIGKILL, as a server that dies
+  // False once the server has ended (it never ends by itself while it works);
+  // *how then says how: "exit code N" or "signal N (name)".
+  bool Running(std::string* how = nullptr);
   int Port() const { return port_; }
   std::string Url(const std::string& path) const;
 
  private:
   pid_t pid_ = -1;
   int port_ = 0;
+  std::string ended_ = "not started";
 };

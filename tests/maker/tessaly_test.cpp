@@ -1,6 +1,7 @@
 // The stream player decoding a pulled stream into an offscreen widget.
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QImage>
 #include <QRect>
 #include <QWidget>
@@ -185,6 +186,54 @@ TEST_F(TessalyTest, BadBlocksAndGarbageFramesAreRefusedOrSurvived) {
   EXPECT_EQ(player_->Sound(render_, 0), 0);
   EXPECT_EQ(player_->DeleteRender(render_), 0);
   EXPECT_EQ(player_->DeleteRender(render_), -1);
+}
+
+// Counts the paint events of one widget.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// A player that cannot paint for a while (its UI thread busy) paints every
+// picture decoded meanwhile, one paint each; one that falls further behind
+// paints the newest few and keeps up.
+TEST_F(TessalyTest, EveryPictureDecodedIsPaintedOnce) {
+  window_.show();
+  Play();
+  std::vector<const RecordedFrame*> video;
+  for (const RecordedFrame& frame : events_.frames) {
+    if (frame.video) video.push_back(&frame);
+  }
+  ASSERT_GE(video.size(), 30u);
+  PaintCounter counter;
+  player_->installEventFilter(&counter);
+  size_t next = 0;
+  auto burst = [&](size_t frames) {
+    WaitFor([] { return false; }, 200);  // everything before is painted
+    counter.paints = 0;
+    const unsigned long long decoded = player_->PicturesDecoded();
+    for (size_t i = 0; i < frames; ++i, ++next) {
+      const RecordedFrame& frame = *video[next % video.size()];
+      player_->InputData(CTessalyCtrl::kVideo, render_, frame.data.data(), static_cast<long>(frame.data.size()),
+                         reinterpret_cast<const BYTE*>(&frame.header), 16);
+    }
+    return static_cast<int>(player_->PicturesDecoded() - decoded);
+  };
+  const int few = burst(3);
+  ASSERT_EQ(few, 3);
+  EXPECT_TRUE(WaitFor([&] { return counter.paints >= few; }));
+  WaitFor([] { return false; }, 200);
+  EXPECT_EQ(counter.paints, few);
+
+  ASSERT_EQ(burst(12), 12);
+  EXPECT_TRUE(WaitFor([&] { return counter.paints >= 3; }));
+  WaitFor([] { return false; }, 200);
+  EXPECT_EQ(counter.paints, 3);
+  player_->removeEventFilter(&counter);
 }
 
 TEST_F(TessalyTest, SettingsAreKept) {

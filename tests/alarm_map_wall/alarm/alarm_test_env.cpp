@@ -127,6 +127,7 @@ LogCapture::LogCapture(const std::string& nativeFolder) : path_(nativeFolder + "
 LogCapture::~LogCapture() { CloseLogFile(); }
 
 int LogCapture::Count(const std::string& text) const {
+  FlushLog();
   std::istringstream lines(AlarmTest::ReadBytes(path_));
   int count = 0;
   for (std::string line; std::getline(lines, line);) count += line.find(text) != std::string::npos ? 1 : 0;

@@ -153,4 +153,7 @@ void KeyboardTest::LinkComPort(int port, const std::string& device) {
   std::filesystem::create_symlink(device, link);
 }
 
-std::string KeyboardTest::Log() const { return FileText(folder_.File("drives/D/Vemo-Log/clientlog.txt")); }
+std::string KeyboardTest::Log() const {
+  FlushLog();
+  return FileText(folder_.File("drives/D/Vemo-Log/clientlog.txt"));
+}

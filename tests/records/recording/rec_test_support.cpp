@@ -94,6 +94,7 @@ LogCapture::LogCapture() { OpenLogFile((folder_.Path() + "clientlog.txt").c_str(
 LogCapture::~LogCapture() { CloseLogFile(); }
 
 std::string LogCapture::Text() const {
+  FlushLog();
   std::ifstream in(folder_.Path() + "clientlog.txt");
   std::stringstream text;
   text << in.rdbuf();
