@@ -158,8 +158,7 @@ int main(int argc, char** argv) {
     DevInfo added = g_lstDevInfo.back();
     g_lstDevInfo.pop_back();
     gimbro.RemoveDevice(added.GimbroId);
-    delete added.pRtspEvent1;
-    delete added.pRtspEvent2;
+    added = DevInfo{};  // its stream objects go with the last copy
     SaveDevInfo();
     QCoreApplication::processEvents();
   }

@@ -200,12 +200,8 @@ int main(int argc, char** argv) {
     }
     saves.push_back(Millis(SaveDevInfo));
     refreshes.push_back(Millis([&] { host.RefreshDevList(); }));
-    for (DevInfo& added : g_lstDevInfo) {
-      gimbro.RemoveDevice(added.GimbroId);
-      delete added.pRtspEvent1;
-      delete added.pRtspEvent2;
-    }
-    g_lstDevInfo.clear();
+    for (DevInfo& added : g_lstDevInfo) gimbro.RemoveDevice(added.GimbroId);
+    g_lstDevInfo.clear();  // the records' stream objects go with them
     SaveDevInfo();
     QCoreApplication::processEvents();
   }

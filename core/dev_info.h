@@ -6,13 +6,16 @@
 // those of "DevInfo.xml", the run-time fields are never stored.
 //
 // Run-time words that the recording thread and the UI thread share without a
-// lock are SharedWords. Some run-time fields carry the names the live video
+// lock are SharedWords. The two stream objects are shared by every copy of
+// the record (a pane's, a record scheme's): the last copy that goes frees
+// them (SharedRef). Some run-time fields carry the names the live video
 // gave them first; the recording names them otherwise:
 //   bRecording = IsRecording, bWatched = IsWatched, nMotionAlarm = MotionAlarm,
 //   nIOAlarm = IoAlarm, MainStreamId / SubStreamId = the stream id words of
 //   pRtspEvent1 / pRtspEvent2.
 #pragma once
 
+#include "core/shared_ref.h"
 #include "core/shared_word.h"
 
 class CRtspEvents;
@@ -55,10 +58,10 @@ struct DevInfo {
   char RecFolder[1024] = {};   // folder the device records into
   char RecFileName[260] = {};  // current record file, cleared when recording stops
   char RelayStreamSuffix[20] = {};  // the stream the last relay peer asked for: "cif" (sub) or "" (main)
-  CRtspEvents* pRtspEvent1 = nullptr;   // main-stream object
+  SharedRef<CRtspEvents> pRtspEvent1;   // main-stream object
   CGimbroCtrl* pGimbroCtrl = nullptr;   // device-messaging control
   CGimbroEvents* pGimbroEvents = nullptr;  // its event sink
-  CRtspEvents* pRtspEvent2 = nullptr;   // sub-stream object
+  SharedRef<CRtspEvents> pRtspEvent2;   // sub-stream object
 
   // Stored fields.
   char DevSN[32] = {};

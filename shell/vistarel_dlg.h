@@ -216,7 +216,10 @@ class CVistarelDlg : public CDialog,
   void ShowMap(const CString& mapName) override;
   std::vector<CString> GetMapsHoldingDevice(const CString& devName) override;
 
-  // Live video: PTZ, keyboard, talk, sound, alarms.
+  // Live video: PTZ, keyboard, talk, sound, alarms. OnStopWatch stops the
+  // first pane of each live grid that shows the device; with arg 1 (the
+  // device is being changed) the pane waits for it and plays it again once
+  // it is online.
   void OnStopWatch(DevInfo* dev, int arg);
   void SendPtzXml(const std::string& text) override;
   void SendKeyboardPtzData(const CString& text) override;
@@ -234,8 +237,13 @@ class CVistarelDlg : public CDialog,
   void SetSnapPath(int kind, const std::string& folder) override;
   void ApplyKeepLastFrame() override;
   void ApplyMonitorMode(bool on) override;
-  // The device page's calls: the shared controls of a new device record.
+  // The device page's calls (vistarel_dlg_device_page.cpp): the shared
+  // controls of a new device record, and the clean-ups of a removed one.
   DevControls GetDevControls() override;
+  DevRemovalHost RemovalHost() override;
+  BOOL UnbindDecoder(const DevInfo& decoder, BOOL reset) override;
+  void UnbindDevice(const char* devId) override;
+  void ResetRelayPanes(const RelayDevice& device) override;
   void OnDevAlarm(DevInfo* dev, const GimbroAlarmRecord* alarm);
   void FillAllWnd() override;
   int IsTalkOpen() override;

@@ -24,6 +24,7 @@
 #include "harlen/link/harlen_api.h"
 #include "live/streams/gimbro_events.h"
 #include "live/streams/rtsp_events.h"
+#include "live/streams/stream_objects.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/toolbar/video_toolbar_dlg.h"
 #include "maker/gimbro/gimbro.h"
@@ -190,14 +191,14 @@ void CVistarelDlg::ReleaseControls() {
   WriteLog(6, "CVistarelDlg::OnClose(): RTSP pull control stop all.");
   if (g_pStrevaCtrl != nullptr) g_pStrevaCtrl->StopAll();
   WriteLog(6, "CVistarelDlg::OnClose(): Delete pRtspEvent1 && pRtspEvent2");
+  // The list's references go; each object is freed with the last copy that
+  // points to it. Those freed now leave the pull control's sinks while the
+  // control is there, and their players before the windows go.
   for (DevInfo& dev : g_lstDevInfo) {
-    for (CRtspEvents** stream : {&dev.pRtspEvent1, &dev.pRtspEvent2}) {
-      if (*stream == nullptr) continue;
-      if (g_pStrevaCtrl != nullptr) g_pStrevaCtrl->Unadvise(*stream);
-      delete *stream;
-      *stream = nullptr;
-    }
+    dev.pRtspEvent1 = nullptr;
+    dev.pRtspEvent2 = nullptr;
   }
+  FreeReleasedStreamObjects();
   delete g_pStrevaCtrl;
   g_pStrevaCtrl = nullptr;
 }

@@ -139,7 +139,13 @@ void CVistarelDlg::OnStopWatch(DevInfo* dev, int arg) {
     for (int i = 0; i < CVideoManagerDlg::kPaneCount; ++i) {
       CVideoWnd* pane = grid->Pane(i);
       if (pane != nullptr && pane->IsWatching() && strcmp(pane->WatchedDev().DevName, dev->DevName) == 0) {
-        grid->StopWatch(i, arg);
+        // 1 (a device being changed): the pane waits for it and plays it
+        // again once the changed device is online.
+        if (arg == 1) {
+          pane->StopWatchUntilOnline();
+        } else {
+          grid->StopWatch(i, arg);
+        }
         break;
       }
     }

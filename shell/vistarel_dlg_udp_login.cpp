@@ -6,12 +6,8 @@
 #include "relay/udp/cloud_device_fetch.h"
 #include "relay/udp/udp_login.h"
 #include "relay/udp/udp_packet.h"
-#include "alarm_map_wall/emap/map_dlg.h"
-#include "alarm_map_wall/emap/map_manager_dlg.h"
-#include "alarm_map_wall/tvwall/tv_wall_manager.h"
-#include "settings/maintenance/setting_maint_dlg.h"
 #include "shell/cfg_manager_dlg.h"
-#include "shell/cloud_devices/cloud_device_removal.h"
+#include "settings/devices/dev_delete.h"
 #include "shell/cloud_devices/login_server_devices.h"
 #include "shell/live_controls.h"
 #include "shell/vistarel_dlg.h"
@@ -69,25 +65,14 @@ CLoginServerDevices& CVistarelDlg::LoginServerDevices() {
   return *m_pLoginServerDevices;
 }
 
-// A device that left the cloud account disappears everywhere. Nothing calls
+// A device that left the cloud account disappears everywhere: every record of
+// its device id, as a delete on the device page removes them. Nothing calls
 // this yet: the login server's notices announce added devices and new
 // addresses, none announces a removal.
 int CVistarelDlg::RemoveCloudDevice(const char* devId) {
-  CloudDeviceRemovalHost host;
-  host.unbindFromTVWall = [this](const char* id) {
-    if (m_pTVWallManager != nullptr) m_pTVWallManager->UnbindDevice(id);
-  };
-  host.stopWatch = [this](DevInfo& dev) { OnStopWatch(&dev, 0); };
-  host.removeFromMaintenance = [this](const char* ipAddr) {
-    if (m_pCfgManagerDlg != nullptr && m_pCfgManagerDlg->GetMaintDlg() != nullptr)
-      m_pCfgManagerDlg->GetMaintDlg()->RemoveDevice(ipAddr);
-  };
-  host.removeFromMap = [this](const char* devName) {
-    if (m_pMapManagerDlg != nullptr && m_pMapManagerDlg->m_pMapDlg != nullptr)
-      m_pMapManagerDlg->m_pMapDlg->RemoveDevicePoint(devName);
-  };
-  host.gimbro = g_pGimbroCtrl;
-  host.localMac = m_szAdapterAddr;
-  host.refreshDevList = [this] { RefreshDevList(); };
-  return ::RemoveCloudDevice(devId, host);
+  if (devId == nullptr || *devId == '\0') return 0;
+  const std::string id = devId;
+  // The removal rebuilds the trees, whose items point into the list.
+  return RemoveDeviceRecords([&id](const DevInfo& dev) { return id == dev.DevId; }, DevRemoval::kDelete,
+                             RemovalHost());
 }

@@ -1,6 +1,7 @@
 #include "live/streams/dev_controls.h"
 
 #include "live/streams/rtsp_events.h"
+#include "live/streams/stream_objects.h"
 #include "maker/gimbro/gimbro.h"
 #include "streva/streva_ctrl.h"
 
@@ -13,12 +14,8 @@ constexpr int kVisitByHost = 2;
 void CreateStreamObjects(DevInfo& dev, const DevControls& controls) {
   dev.pGimbroCtrl = controls.gimbro;
   dev.pGimbroEvents = controls.sink;
-  dev.pRtspEvent1 = new CRtspEvents(nullptr, controls.streva);
-  dev.pRtspEvent2 = new CRtspEvents(nullptr, controls.streva);
-  if (controls.streva != nullptr) {
-    controls.streva->Advise(dev.pRtspEvent1);
-    controls.streva->Advise(dev.pRtspEvent2);
-  }
+  dev.pRtspEvent1 = MakeStreamObject(controls.streva);
+  dev.pRtspEvent2 = MakeStreamObject(controls.streva);
 }
 
 LONG RegisterWithGimbro(CGimbroCtrl& gimbro, const DevInfo& dev) {

@@ -18,7 +18,8 @@ struct DevControls {
 };
 
 // Gives the record the messaging control and its sink, and a main-stream and
-// a sub-stream object on the pull control (each advised to it).
+// a sub-stream object on the pull control (each advised to it), owned by the
+// record and its copies (live/streams/stream_objects.h).
 void CreateStreamObjects(DevInfo& dev, const DevControls& controls);
 
 // Registers one device with the messaging control by its address, or by host

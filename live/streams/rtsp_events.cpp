@@ -40,7 +40,9 @@ const BYTE* Bytes(const void* block) { return static_cast<const BYTE*>(block); }
 void SetMainWindowForStreams(HWND hwnd) { g_hStreamsMainWnd = hwnd; }
 
 CRtspEvents::CRtspEvents(QWidget* owner, CStrevaCtrl* strevaCtrl)
-    : m_pOwnerWnd1(owner), m_pStrevaCtrl(strevaCtrl) {
+    : m_pOwnerWnd1(owner),
+      m_pStrevaCtrl(strevaCtrl),
+      m_strevaLifetime(strevaCtrl != nullptr ? strevaCtrl->Lifetime() : std::weak_ptr<const void>()) {
   m_pCliptaCtrl = std::make_unique<CCliptaCtrl>();
   m_pCliptaEvents = std::make_unique<CCliptaEvents>();
   m_pCliptaCtrl->Advise(m_pCliptaEvents.get());

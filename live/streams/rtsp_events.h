@@ -113,11 +113,17 @@ class CRtspEvents : public IStrevaEvents {
 
   // State, for callers and tests.
   CStrevaCtrl* StrevaCtrl() const { return m_pStrevaCtrl; }  // the pull control streams are opened on
+  // False once the pull control was destroyed (or for an object without one):
+  // an object freed after it no longer calls it.
+  bool IsStrevaCtrlAlive() const { return !m_strevaLifetime.expired(); }
   long GetStreamId() const { return m_lStreamId; }
   long GetStreamKind() const { return m_nStreamKind; }
   bool HasAudio() const { return m_bHaveAudio; }
   bool IsRecording() const { return m_bRecording; }
   bool IsRendering() const { return m_bRenderMedia; }
+  // The keep-open word: a view still shows the stream (a pane's, the alarm
+  // window's or the map's player), so a removal of its device leaves it open.
+  bool IsKeptOpen() const { return m_bRenderMedia || m_pTessalyCtrl2 != nullptr || m_pTessalyCtrl3 != nullptr; }
   bool HasMediaParam() const { return m_bMediaRecv; }
   bool IsManualRecording() const { return m_bManualRecord; }
   bool IsPumpRunning() const { return !m_bPollFinished; }
@@ -144,6 +150,7 @@ class CRtspEvents : public IStrevaEvents {
   QPointer<QWidget> m_pOwnerWnd2;
   QPointer<QWidget> m_pOwnerWnd3;
   CStrevaCtrl* m_pStrevaCtrl;
+  std::weak_ptr<const void> m_strevaLifetime;
   std::unique_ptr<CCliptaCtrl> m_pCliptaCtrl;
   std::unique_ptr<CCliptaEvents> m_pCliptaEvents;
   std::unique_ptr<CTessalyCtrl> m_pTessalyCtrl1;

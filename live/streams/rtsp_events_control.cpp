@@ -445,7 +445,8 @@ void CRtspEvents::StopAllThread() {
   if (m_hRtspPoll.joinable()) m_hRtspPoll.join();
   m_bPollFinished = true;
   if (m_pCliptaCtrl && streamId != 0) m_pCliptaCtrl->EndStream(streamId);
-  if (m_pStrevaCtrl && streamId != 0) m_pStrevaCtrl->DeleteStream(streamId);
+  // The control deleted the streams with itself when it went.
+  if (m_pStrevaCtrl && streamId != 0 && IsStrevaCtrlAlive()) m_pStrevaCtrl->DeleteStream(streamId);
   m_bMediaRecv = false;
   {
     CsLock lock(m_csLock);

@@ -8,6 +8,7 @@ CStrevaCtrl::CStrevaCtrl()
     : dispatcher_(std::make_unique<StrevaDispatcher>([this](long id) { return Find(id) != nullptr; })) {}
 
 CStrevaCtrl::~CStrevaCtrl() {
+  alive_.reset();
   StopAll();
   // Events still queued for the dispatcher are dropped with it, payloads freed.
   dispatcher_.reset();

@@ -182,6 +182,10 @@ class CStrevaCtrl {
   long DeleteStream(long streamId);  // 0, or -1 for an unknown id
   void StopAll();
 
+  // Expires when the control is destroyed: an object that outlives the
+  // control (a sink freed later) tells from it whether the control is there.
+  std::weak_ptr<const void> Lifetime() const { return alive_; }
+
   long RegisterReader(long streamId, long readerId);    // 0, -1 unknown stream
   long UnregisterReader(long streamId, long readerId);  // 0, -1 unknown stream or reader
 
@@ -203,6 +207,7 @@ class CStrevaCtrl {
                    const CString& password, bool overTcp);
   std::shared_ptr<StrevaStream> Find(long streamId);
 
+  std::shared_ptr<const void> alive_ = std::make_shared<char>(0);
   std::unique_ptr<StrevaDispatcher> dispatcher_;
   std::mutex mutex_;
   std::map<long, std::shared_ptr<StrevaStream>> streams_;

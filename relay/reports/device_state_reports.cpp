@@ -15,6 +15,7 @@
 #include "core/user_settings.h"
 #include "gimbro/gimbro.h"
 #include "live/streams/rtsp_events.h"
+#include "live/streams/stream_objects.h"
 #include "streva/streva_ctrl.h"
 #include "pelk/pelk.h"
 #include "relay/relay_names.h"
@@ -304,19 +305,11 @@ void CDeviceStateReports::OnDevChannelList(LONG gimbroId, const char* text) {
       // NVR for nothing.
       if (IsDevRecordPresent(copy)) continue;
       AttachChannel(copy);
-      CRtspEvents* main = nullptr;
-      CRtspEvents* sub = nullptr;
-      CStrevaCtrl* streva = nvr.pRtspEvent1 != nullptr ? nvr.pRtspEvent1->StrevaCtrl() : nullptr;
       if (nvr.pRtspEvent1 != nullptr) {
-        main = new CRtspEvents(nullptr, streva);
-        sub = new CRtspEvents(nullptr, streva);
-        if (streva != nullptr) {
-          streva->Advise(main);
-          streva->Advise(sub);
-        }
+        CStrevaCtrl* streva = nvr.pRtspEvent1->StrevaCtrl();
+        copy.pRtspEvent1 = MakeStreamObject(streva);
+        copy.pRtspEvent2 = MakeStreamObject(streva);
       }
-      copy.pRtspEvent1 = main;
-      copy.pRtspEvent2 = sub;
       CsLock lock(&g_csAppData);
       g_lstDevInfo.insert(where, copy);
       inserted = true;
@@ -382,11 +375,8 @@ void CDeviceStateReports::RemoveExtraNvrChannels(const DevInfo& nvr) {
       if (m_host.RemoveFromMaintenance) m_host.RemoveFromMaintenance(dev.IPAddr);
       if (dev.pGimbroCtrl != nullptr && dev.GimbroId > 0) dev.pGimbroCtrl->RemoveDevice(dev.GimbroId);
       if (m_host.RemoveMapPoint) m_host.RemoveMapPoint(dev.DevName);
-      for (CRtspEvents* events : {dev.pRtspEvent1, dev.pRtspEvent2}) {
-        if (events == nullptr) continue;
-        if (events->StrevaCtrl() != nullptr) events->StrevaCtrl()->Unadvise(events);
-        delete events;
-      }
+      // Its stream objects go with the last copy of the record (a pane's may
+      // still hold them), on the UI thread, not under this lock.
       gone.emplace_back(dev.DevName);
       it = g_lstDevInfo.erase(it);
     }

@@ -99,8 +99,8 @@ DevInfo CloudDeviceRecord(const TiXmlElement* entry, const std::string& clientIp
   return dev;
 }
 
-CloudAddResult AddCloudDevices(const std::string& answer, const CloudDevForm& form, const DevAddServices& services) {
-  CloudAddResult result;
+CloudDevices ReadCloudDevices(const std::string& answer, const CloudDevForm& form) {
+  CloudDevices result;
   if (NestsDeeperThan(answer, kMaxAnswerDepth)) {
     WriteLog(3, "CSettingDevInfoDlg::AddCloudDevice(): the answer nests too deep, ignored");
     return result;
@@ -119,9 +119,6 @@ CloudAddResult AddCloudDevices(const std::string& answer, const CloudDevForm& fo
     result.tooMany = true;
     return result;
   }
-  ChannelSteps steps;
-  steps.timeSync = true;
-  steps.caller = "CSettingDevInfoDlg::OnBnClickedBtnIpcAdd()";
   std::string clientIp;
   for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
     const std::string name = child->Value();
@@ -132,10 +129,8 @@ CloudAddResult AddCloudDevices(const std::string& answer, const CloudDevForm& fo
     } else if (name == "ls") {
       for (const TiXmlElement* entry = child->FirstChildElement(); entry != nullptr;
            entry = entry->NextSiblingElement()) {
-        const DevInfo dev = CloudDeviceRecord(entry, clientIp, form);
-        if (dev.IPAddr[0] == '\0' || IsDevSNExist(dev.DevSN)) continue;
-        AddDeviceChannel(dev, steps, services);
-        ++result.added;
+        DevInfo dev = CloudDeviceRecord(entry, clientIp, form);
+        if (dev.IPAddr[0] != '\0') result.records.push_back(std::move(dev));
       }
     }
     if (result.refused) {
@@ -144,5 +139,28 @@ CloudAddResult AddCloudDevices(const std::string& answer, const CloudDevForm& fo
       break;
     }
   }
+  return result;
+}
+
+int AddCloudDeviceRecords(const std::vector<DevInfo>& records, const DevAddServices& services) {
+  ChannelSteps steps;
+  steps.timeSync = true;
+  steps.caller = "CSettingDevInfoDlg::OnBnClickedBtnIpcAdd()";
+  int added = 0;
+  for (const DevInfo& dev : records) {
+    if (IsDevSNExist(dev.DevSN)) continue;
+    AddDeviceChannel(dev, steps, services);
+    ++added;
+  }
+  return added;
+}
+
+CloudAddResult AddCloudDevices(const std::string& answer, const CloudDevForm& form, const DevAddServices& services) {
+  const CloudDevices devices = ReadCloudDevices(answer, form);
+  CloudAddResult result;
+  result.parsed = devices.parsed;
+  result.tooMany = devices.tooMany;
+  result.refused = devices.refused;
+  result.added = AddCloudDeviceRecords(devices.records, services);
   return result;
 }

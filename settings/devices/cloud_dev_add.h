@@ -16,6 +16,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/dev_info.h"
 #include "settings/devices/dev_add.h"
@@ -49,12 +50,28 @@ struct CloudDevInfoAnswer {
 };
 CloudDevInfoAnswer RequestCloudDevInfo(const std::string& host, const std::string& devId);
 
+// The devices an answer lists.
+struct CloudDevices {
+  bool parsed = false;   // the answer is an XML document with a root element
+  bool tooMany = false;  // it lists more than kMaxCloudDevices devices: none taken
+  bool refused = false;  // an "err" that is not 0; the devices listed before it are kept
+  std::vector<DevInfo> records;  // the devices with an address, in the answer's order
+};
+
+// Reads the devices of the answer into records (CloudDeviceRecord), without
+// adding any; the reading stops at an "err" that is not 0.
+CloudDevices ReadCloudDevices(const std::string& answer, const CloudDevForm& form);
+
 struct CloudAddResult {
   bool parsed = false;   // the answer is an XML document with a root element
   bool tooMany = false;  // it lists more than kMaxCloudDevices devices: nothing added
   bool refused = false;  // an "err" that is not 0
   int added = 0;
 };
+
+// Adds the records whose serial number is not listed yet, with the common
+// channel steps (clock synchronisation, default scheme); the number added.
+int AddCloudDeviceRecords(const std::vector<DevInfo>& records, const DevAddServices& services);
 
 // Adds every device of the answer that has an address and whose serial
 // number is not listed yet, with the common channel steps (clock

@@ -101,13 +101,14 @@ UINT CheckDevForm(const DevForm& form) {
   return 0;
 }
 
-UINT CheckDevDuplicate(const DevForm& form, const std::list<DevInfo>& devices) {
+UINT CheckDevDuplicate(const DevForm& form, const std::list<DevInfo>& devices, const char* changedDevId) {
   std::vector<std::string> names;
   const int channels = form.type == kDevFormDvs ? kDvsStreams : 1;
   for (int channel = 0; channel < channels; ++channel) names.push_back(ChannelName(form, channel));
   const int videoPort = FieldNumber(form.videoPort);
   const int ptzPort = FieldNumber(form.ptzPort);
   for (const DevInfo& dev : devices) {
+    if (changedDevId != nullptr && FixedTextView(dev.DevId) == changedDevId) continue;
     const std::string_view devName = FixedTextView(dev.DevName);
     // Delete and modify find a device's records by DevId: it names one device only.
     if (devName == form.name || FixedTextView(dev.DevId) == form.name) return kMsgDevExists;

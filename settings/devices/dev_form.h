@@ -55,8 +55,9 @@ UINT CheckDevForm(const DevForm& form);
 
 // The duplicate test against the device list: 608 when a record has the
 // typed name as its DevName or DevId, or the name of one of the new records
-// as its DevName, or the typed address with both typed ports; else 0.
-UINT CheckDevDuplicate(const DevForm& form, const std::list<DevInfo>& devices);
+// as its DevName, or the typed address with both typed ports; else 0. The
+// records whose DevId is `changedDevId` (a device being changed) are left out.
+UINT CheckDevDuplicate(const DevForm& form, const std::list<DevInfo>& devices, const char* changedDevId = nullptr);
 
 // The records of the device, in list order (a video server: its five
 // channels, "<name>-Stream1" .. "<name>-Stream5"); only the stored fields are

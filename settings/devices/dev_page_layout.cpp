@@ -60,7 +60,9 @@ std::map<int, QRect> DevPageLayout(const QRect& client) {
   put(1121, field, y, kButtonWidth, kButtonHeight);
   put(1119, field + kButtonWidth + 5, y, kButtonWidth, kButtonHeight);
   put(1120, field + 2 * (kButtonWidth + 5), y, kButtonWidth, kButtonHeight);
-  put(1140, right, y + 2, kLabelWidth + 5 + kFieldWidth, kRowHeight);
+  // The hint follows the three buttons.
+  const int hint = field + 3 * (kButtonWidth + 5) + 10;
+  put(1140, hint, y + 2, rightField + kFieldWidth - hint, kRowHeight);
 
   // The LAN search: its buttons (search, batch add, modify camera, restore,
   // auto gain) and the count of devices found.

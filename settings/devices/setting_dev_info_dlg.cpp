@@ -138,8 +138,6 @@ void CSettingDevInfoDlg::InitControls() {
     button->SetImageResource(190, "PNG");
     button->SetCaptionW(Text(text).toStdWString());
   }
-  // Removing and changing a device are not on the page yet.
-  for (int id : {IDC_BTN_DEV_DEL, IDC_BTN_DEV_MODIFY}) GetDlgItem(id)->hide();
   for (const auto& [id, text] : kChecks) SetWindowTextW(GetDlgItem(id), Text(text));
   SetChecked(GetDlgItem(IDC_SOURCE_LOCAL), true);
   for (const auto& [id, limit] : kEditLimits) {
@@ -170,6 +168,8 @@ void CSettingDevInfoDlg::InitControls() {
       {IDC_BTN_GROUP_DEL, &CSettingDevInfoDlg::OnBnClickedBtnGroupDel},
       {IDC_BTN_GROUP_MODIFY, &CSettingDevInfoDlg::OnBnClickedBtnGroupModify},
       {IDC_BTN_DEV_ADD, &CSettingDevInfoDlg::OnBnClickedBtnDevAdd},
+      {IDC_BTN_DEV_DEL, &CSettingDevInfoDlg::OnBnClickedBtnDevDel},
+      {IDC_BTN_DEV_MODIFY, &CSettingDevInfoDlg::OnBnClickedBtnDevModify},
       {IDC_SOURCE_LOCAL, &CSettingDevInfoDlg::OnBnClickedRadioLocal},
       {IDC_SOURCE_P2P, &CSettingDevInfoDlg::OnBnClickedRadioP2P},
       {IDC_CHECK_ALL, &CSettingDevInfoDlg::OnBnClickedAll},
@@ -314,6 +314,10 @@ void CSettingDevInfoDlg::DisplayDevInfo(const DevInfo* dev) {
                 IDC_GROUP_COMBO, IDC_STREAM, IDC_PTZ_PORT},
                true);
   m_curDev = *dev;
+  // The page keeps what the record says, not its stream objects: a copy that
+  // holds them would keep them from being freed once the device is removed.
+  m_curDev.pRtspEvent1 = nullptr;
+  m_curDev.pRtspEvent2 = nullptr;
   SetWindowTextW(GetDlgItem(IDC_ADDRESS), QString());
   if (QComboBox* modes = Combo(IDC_VISIT_MOD)) modes->setCurrentIndex(kVisitRtsp);
   FillTransportCombo(false);
@@ -541,6 +545,10 @@ void CSettingDevInfoDlg::OnBnClickedBtnGroupModify() {
 
 // ---- adding devices ------------------------------------------------------------
 
+DevRemovalHost CSettingDevInfoDlg::RemovalHost() {
+  return m_pHost != nullptr ? m_pHost->RemovalHost() : DevRemovalHost{};
+}
+
 DevAddServices CSettingDevInfoDlg::AddServices() {
   DevAddServices services;
   if (m_pHost != nullptr) services.controls = m_pHost->GetDevControls();
@@ -556,7 +564,7 @@ DevAddServices CSettingDevInfoDlg::AddServices() {
 void CSettingDevInfoDlg::StartJob(std::function<void()> work, std::function<void()> done) {
   m_jobDone = std::move(done);
   m_pJob = std::make_unique<CDevPageJob>(std::move(work), GetSafeHwnd(), WM_DEV_PAGE_JOB_DONE);
-  EnableFields({IDC_BTN_DEV_ADD}, false);
+  EnableFields({IDC_BTN_DEV_ADD, IDC_BTN_DEV_DEL, IDC_BTN_DEV_MODIFY}, false);
   m_pJob->Start();
 }
 
@@ -565,7 +573,7 @@ LRESULT CSettingDevInfoDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (m_pJob == nullptr) return 0;
   m_pJob->Finish();
   m_pJob.reset();
-  EnableFields({IDC_BTN_DEV_ADD}, true);
+  EnableFields({IDC_BTN_DEV_ADD, IDC_BTN_DEV_DEL, IDC_BTN_DEV_MODIFY}, true);
   const std::function<void()> done = std::move(m_jobDone);
   m_jobDone = nullptr;
   if (done) done();
@@ -601,17 +609,25 @@ void CSettingDevInfoDlg::AddVss(const VssLogin& server) {
 
 void CSettingDevInfoDlg::SaveVssInfo() { ::SaveVssInfo(g_lstVssInfo); }
 
-void CSettingDevInfoDlg::AddCloudDevice() {
-  CloudDevForm form;
+bool CSettingDevInfoDlg::ReadCloudForm(CloudDevForm& form) {
   const std::pair<int, std::string*> fields[] = {
       {IDC_ADDRESS, &form.address}, {IDC_LOGIN_NAME, &form.login}, {IDC_PASSWORD, &form.password}};
   for (const auto& [id, text] : fields) {
-    if (!ReadGbk(id, *text)) return;
+    if (!ReadGbk(id, *text)) return false;
   }
-  if (!ReadGbk(IDC_GROUP_COMBO, form.group)) return;
+  if (!ReadGbk(IDC_GROUP_COMBO, form.group)) return false;
   for (const auto& [id, text] : fields) {
-    if (text->empty()) return GetDlgItem(id)->setFocus();
+    if (text->empty()) {
+      GetDlgItem(id)->setFocus();
+      return false;
+    }
   }
+  return true;
+}
+
+void CSettingDevInfoDlg::AddCloudDevice() {
+  CloudDevForm form;
+  if (!ReadCloudForm(form)) return;
   std::string devId, host;
   if (!SplitCloudAddress(form.address, &devId, &host) || form.address.size() >= sizeof(DevInfo::DevDomainName)) {
     return GetDlgItem(IDC_ADDRESS)->setFocus();

@@ -1,19 +1,23 @@
 // CSettingDevInfoDlg: the device page of the configuration manager. One form
 // shows the device, group or relay server chosen in the device tree; its
-// buttons add devices of every type, relay servers and the devices of a
-// cloud account, and add, rename and remove device groups. Below the form,
-// the LAN search (setting_dev_info_search.cpp) lists the cameras and
+// buttons add, remove and change devices of every type, relay servers and the
+// devices of a cloud account, and add, rename and remove device groups. Below
+// the form, the LAN search (setting_dev_info_search.cpp) lists the cameras and
 // recorders found on the network, changes a found camera's network settings,
 // resets it, and adds the ticked ones in one batch.
 //
 // The rules live in files without windows: the form's checks and records in
-// dev_form.h, the common add steps in dev_add.h, groups in dev_groups.h,
-// relay servers in vss_add.h and vss_info_save.h, the cloud add in
-// cloud_dev_add.h, the batch add in lan_batch_add.h, the checks of a found
-// camera's network settings in camera_network_check.h. A relay server's login and a cloud request run on a thread
-// of their own (dev_page_job.h): the page stays responsive, refuses a second
-// add meanwhile, and shows the outcome when it comes. Every message appears
-// in the page's own message box (type 2); removing a group asks first.
+// dev_form.h, the common add steps in dev_add.h, removing records with their
+// clean-ups in dev_delete.h, changing a device in dev_modify.h, groups in
+// dev_groups.h, relay servers in vss_add.h, vss_edit.h and vss_info_save.h,
+// the cloud add in cloud_dev_add.h, the batch add in lan_batch_add.h, the
+// checks of a found camera's network settings in camera_network_check.h; the
+// handlers of Remove and Modify are in setting_dev_info_dlg_delete.cpp and
+// setting_dev_info_dlg_modify.cpp. A relay server's login and a cloud request
+// run on a thread of their own (dev_page_job.h): the page stays responsive,
+// refuses a second add, remove or change meanwhile, and shows the outcome
+// when it comes. Every message appears in the page's own message box (type
+// 2); removing a group, and changing a device's type, ask first.
 #pragma once
 
 #include <functional>
@@ -26,6 +30,7 @@
 #include "settings/config_panel.h"
 #include "settings/devices/cloud_dev_add.h"
 #include "settings/devices/dev_add.h"
+#include "settings/devices/dev_delete.h"
 #include "settings/devices/dev_form.h"
 #include "settings/devices/vss_add.h"
 
@@ -75,8 +80,8 @@ class CSettingDevInfoDlg : public CConfigPanel {
   // The main window (trees, controls); the record page (the default scheme).
   void SetHost(CDevicePageHost* host) { m_pHost = host; }
   void SetRecordPage(CSettingRecordDlg* page) { m_pRecordDlg = page; }
-  // Asks before a group is removed; true goes on. By default a warning box
-  // with OK and Cancel, captioned "Vemo".
+  // Asks before a group is removed and before a device's type is changed;
+  // true goes on. By default a warning box with OK and Cancel, captioned "Vemo".
   void SetConfirm(std::function<bool(const QString&)> confirm) { m_confirm = std::move(confirm); }
 
   // The tree's choices: a device (null: nothing), a group (null: none), a
@@ -104,6 +109,8 @@ class CSettingDevInfoDlg : public CConfigPanel {
   void OnBnClickedBtnGroupDel();
   void OnBnClickedBtnGroupModify();
   void OnBnClickedBtnDevAdd();
+  void OnBnClickedBtnDevDel();
+  void OnBnClickedBtnDevModify();
   void OnCbnSelchangeDevType();
   void OnCbnSelchangeVisitMod();
   void OnBnClickedRadioLocal();
@@ -112,6 +119,10 @@ class CSettingDevInfoDlg : public CConfigPanel {
   void OnBnClickedInvert();
   // The cloud add (the Add button while the source is P2P).
   void AddCloudDevice();
+  // Removes the records of the cloud device of that cloud address
+  // (DevDomainName, platform devices only); with `showResult` the file is
+  // saved, the trees rebuilt and the outcome shown. The number removed.
+  int DeletePlatformDevice(const std::string& domain, BOOL showResult);
   // Rewrites "VssInfo.xml" from g_lstVssInfo.
   void SaveVssInfo();
 
@@ -155,7 +166,15 @@ class CSettingDevInfoDlg : public CConfigPanel {
   void FillTransportCombo(bool vmq);
   void ApplySource(int source);
   DevAddServices AddServices();
+  DevRemovalHost RemovalHost();
   void RefreshDevList();
+  // Remove and Modify of a relay server, and Modify of a cloud device.
+  void DeleteVss(const std::string& name);
+  void RenameVss(const DevForm& form);
+  void ModifyCloudDevice();
+  // Reads the cloud form (address, login, password, group): false when a text
+  // cannot be stored, or (the empty field given the focus) one is empty.
+  bool ReadCloudForm(CloudDevForm& form);
   // Runs `work` on a thread; `done` runs on the page's thread afterwards.
   void StartJob(std::function<void()> work, std::function<void()> done);
   void AddVss(const VssLogin& server);

@@ -100,14 +100,16 @@ bool FfmpegDecodesCleanly(const std::string& path, std::string* errors) {
   return decode.exitCode() == 0 && text.trimmed().isEmpty();
 }
 
-int StreamThreadCount() {
+int ThreadsNamed(const char* name) {
   int count = 0;
   for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
     QFile comm("/proc/self/task/" + task + "/comm");
-    if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "streva") ++count;
+    if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name) ++count;
   }
   return count;
 }
+
+int StreamThreadCount() { return ThreadsNamed("streva"); }
 
 std::string PeersDir() { return VEMO_TEST_PEERS_DIR; }
 

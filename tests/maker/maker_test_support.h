@@ -66,7 +66,9 @@ ProbeResult Ffprobe(const std::string& path);
 // ffmpeg decodes every frame of the file without a single error message.
 bool FfmpegDecodesCleanly(const std::string& path, std::string* errors = nullptr);
 
-// Threads of this process named "streva" (the pull client's stream threads).
+// Threads of this process with the given name; those named "streva" (the
+// pull client's stream threads).
+int ThreadsNamed(const char* name);
 int StreamThreadCount();
 std::string PeersDir();
 std::vector<std::string> FilesIn(const std::string& folder, const std::string& suffix);

@@ -91,8 +91,17 @@ void RtspTestServer::Kill() {
   ended_ = "stopped";
 }
 
+void RtspTestServer::Pause() {
+  if (pid_ > 0) kill(pid_, SIGSTOP);
+}
+
+void RtspTestServer::Resume() {
+  if (pid_ > 0) kill(pid_, SIGCONT);
+}
+
 void RtspTestServer::Stop() {
   if (pid_ <= 0) return;
+  kill(pid_, SIGCONT);  // a paused server takes its SIGTERM only when it runs
   kill(pid_, SIGTERM);
   for (int i = 0; i < 40; ++i) {
     if (waitpid(pid_, nullptr, WNOHANG) == pid_) {

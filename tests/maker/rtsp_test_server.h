@@ -19,6 +19,10 @@ class RtspTestServer {
   bool Start(const std::string& script, int port, bool shared, const std::vector<std::string>& options);
   void Stop();
   void Kill();  // SIGKILL, as a server that dies
+  // SIGSTOP: the server stops answering and keeps its connections open, as a
+  // camera that hangs; Resume (SIGCONT) lets it go on. Stop resumes it first.
+  void Pause();
+  void Resume();
   // False once the server has ended (it never ends by itself while it works);
   // *how then says how: "exit code N" or "signal N (name)".
   bool Running(std::string* how = nullptr);

@@ -17,7 +17,8 @@ Modes (each prints result lines on stdout; "DONE" last):
   noread        log in with a tiny receive buffer, ask for live video of the
                 key, then read nothing until killed (pings still go out)
   video         log in, ask for live video of the key, count the frames that
-                arrive ("FRAMES <n>" every 20), until killed
+                arrive ("FRAMES <n>" every 20), print the device states the
+                server reports ("STATE <key> <channel> <state>"), until killed
 Once logged in, the peer sends a PING every half second, as a live peer does.
 Each closed connection prints "CLOSED"; the peer dies with its parent.
 """
@@ -36,6 +37,7 @@ MAGIC = b"PELK"
 HELLO, CHALLENGE, PROOF, WELCOME, PING = 1, 2, 3, 4, 5
 DEVICE_LIST_REQ, VIDEO_REQ = 0x100, 0x101
 DEVICE_LIST, VIDEO_ANSWER, VIDEO_FRAME = 0x200, 0x201, 0x202
+DEVICE_STATE = 0x20F
 
 
 def die_with_parent():
@@ -198,11 +200,15 @@ def main():
         sender.send(frame(VIDEO_REQ, video_request(key)))
         frames = 0
         while True:
-            kind, _payload = read_frame(sock)
+            kind, payload = read_frame(sock)
             if kind == VIDEO_FRAME:
                 frames += 1
                 if frames % 20 == 0:
                     say("FRAMES", frames)
+            elif kind == DEVICE_STATE and len(payload) >= 48:
+                key = payload[:40].split(b"\0", 1)[0].decode("latin-1")
+                channel, state = struct.unpack("<ii", payload[40:48])
+                say("STATE", key, channel, state)
     say("DONE")
 
 

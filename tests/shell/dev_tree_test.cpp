@@ -69,13 +69,10 @@ class DevTreeTest : public ::testing::Test {
     g_bShowChannels = 1;
   }
   void TearDown() override {
-    // What the main window's close sequence does with the start-up objects.
-    for (DevInfo& dev : g_lstDevInfo) {
-      for (CRtspEvents* stream : {dev.pRtspEvent1, dev.pRtspEvent2}) {
-        if (g_pStrevaCtrl != nullptr && stream != nullptr) g_pStrevaCtrl->Unadvise(stream);
-        delete stream;
-      }
-    }
+    // What the main window's close sequence does with the start-up objects:
+    // the records' stream objects go with the records.
+    g_lstDevInfo.clear();
+    QCoreApplication::processEvents();
     if (g_pGimbroCtrl != nullptr) g_pGimbroCtrl->Release();
     delete g_pGimbroEvents;
     delete g_pGimbroCtrl;

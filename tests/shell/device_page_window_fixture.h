@@ -1,16 +1,20 @@
 // The configuration manager's device page in a running main window, for the
-// tests that add devices there as a person does: shown as its button shows
-// it, typed into, its messages read, the trees and saved files looked at.
+// tests that add, change and remove devices there as a person does: shown as
+// its button shows it, typed into, clicked, its messages read, the trees, the
+// device list, the saved files and the record files looked at.
 #pragma once
 
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/wait_for.h"
 #include "core/dev_info_store.h"
+#include "core/fixed_text.h"
 #include "core/res_msg_dlg.h"
 #include "maker/gimbro/gimbro_link.h"
 #include "platform/file_api.h"
@@ -53,6 +57,10 @@ class DevicePageWindowTest : public MainWindowTest {
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);
   }
+  static void Click(CSettingDevInfoDlg* page, int id) {
+    if (page->GetMsgDlg() != nullptr) page->GetMsgDlg()->hide();
+    QTest::mouseClick(page->GetDlgItem(id), Qt::LeftButton);
+  }
   static std::string PageMessage(CSettingDevInfoDlg* page) {
     CResMsgDlg* box = page->GetMsgDlg();
     return box->isVisible() ? GetWindowTextW(box->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT)).toStdString() : "";
@@ -66,6 +74,31 @@ class DevicePageWindowTest : public MainWindowTest {
     std::string text;
     fileapi::ReadWhole(folder_.File(std::string("Config/") + name), text);
     return text;
+  }
+  // The record of that DevName in the device list, or null.
+  static DevInfo* Record(const std::string& name) {
+    for (DevInfo& dev : g_lstDevInfo)
+      if (FixedTextView(dev.DevName) == name) return &dev;
+    return nullptr;
+  }
+  // The record files under "D:\Record" of the program's drives.
+  std::vector<std::string> RecordFiles() const {
+    std::vector<std::string> files;
+    const std::string root = folder_.File("drives/D/Record");
+    if (!std::filesystem::exists(root)) return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      if (entry.path().extension() == ".avi") files.push_back(entry.path().string());
+    }
+    return files;
+  }
+  // The record files whose recording never ended: a file is closed with its index ("idx1").
+  std::vector<std::string> UnclosedRecordFiles() const {
+    std::vector<std::string> open;
+    for (const std::string& file : RecordFiles()) {
+      std::string bytes;
+      if (!fileapi::ReadWhole(file, bytes) || bytes.find("idx1") == std::string::npos) open.push_back(file);
+    }
+    return open;
   }
 };
 

@@ -2,8 +2,6 @@
 // relay forwarding and stopping, against the RTSP peer and with made-up blocks.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QPointer>
 #include <QWidget>
 #include <cstring>
@@ -21,16 +19,6 @@
 #include "tessaly/tessaly_ctrl.h"
 
 namespace {
-
-// Threads of this process with the given name.
-int ThreadsNamed(const char* name) {
-  int count = 0;
-  for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    QFile comm("/proc/self/task/" + task + "/comm");
-    if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name) ++count;
-  }
-  return count;
-}
 
 MediaParamBlock MakeBlock(const char* videoText, const char* audioText) {
   MediaParamBlock block{};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -43,9 +45,9 @@ class DevAddTest : public SettingsTest {
   void TearDown() override {
     for (DevInfo& dev : g_lstDevInfo) {
       if (dev.GimbroId > 0) gimbro_.RemoveDevice(dev.GimbroId);
-      delete dev.pRtspEvent1;
-      delete dev.pRtspEvent2;
     }
+    g_lstDevInfo.clear();  // the records' stream objects go with them
+    QCoreApplication::processEvents();
     SettingsTest::TearDown();
   }
 

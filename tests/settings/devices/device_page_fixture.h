@@ -8,8 +8,11 @@
 #include <QTest>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "common/wait_for.h"
 #include "core/dev_info_store.h"
+#include "core/fixed_text.h"
 #include "core/res_msg_dlg.h"
 #include "live/streams/gimbro_events.h"
 #include "live/streams/rtsp_events.h"
@@ -19,16 +22,39 @@
 #include "relay/login/vss_info_file.h"
 #include "settings/devices/device_page_host.h"
 #include "settings/devices/setting_dev_info_dlg.h"
+#include "settings/devices/vss_info_save.h"
 #include "settings/settings_test_env.h"
 #include "streva/streva_ctrl.h"
 
-// The main window as the page sees it: the trees it rebuilds, the controls it hands out.
+// The main window as the page sees it: the trees it rebuilds, the controls it
+// hands out, what the other windows are told when a device goes (in `calls`),
+// and whether the TV wall uses a decoder.
 class FakeDevicePageHost : public CDevicePageHost {
  public:
   int refreshed = 0;
   DevControls controls;
+  BOOL decoderInUse = FALSE;
+  std::vector<std::string> calls;
   void RefreshDevList() override { ++refreshed; }
   DevControls GetDevControls() override { return controls; }
+  DevRemovalHost RemovalHost() override {
+    DevRemovalHost host;
+    host.unbindDevice = [this](const char* id) { calls.push_back(std::string("wall ") + id); };
+    host.stopWatch = [this](DevInfo& dev, int flag) {
+      calls.push_back("watch " + std::to_string(flag) + " " + dev.DevName);
+    };
+    host.removeFromMaintenance = [this](const char* ip) { calls.push_back(std::string("maint ") + ip); };
+    host.removeMapPoint = [this](const char* name) { calls.push_back(std::string("map ") + name); };
+    host.localMac = "00-1A-2B-3C-4D-5E";
+    return host;
+  }
+  BOOL UnbindDecoder(const DevInfo& decoder, BOOL reset) override {
+    calls.push_back("in use? " + std::string(decoder.DevName) + (reset ? " reset" : ""));
+    return decoderInUse;
+  }
+  void ResetRelayPanes(const RelayDevice& device) override {
+    calls.push_back(std::string("relay panes ") + device.IPAddr);
+  }
 };
 
 class DevicePageTest : public SettingsTest {
@@ -56,9 +82,9 @@ class DevicePageTest : public SettingsTest {
     page_.reset();  // a running add is waited for
     for (DevInfo& dev : g_lstDevInfo) {
       if (dev.GimbroId > 0) gimbro_.RemoveDevice(dev.GimbroId);
-      delete dev.pRtspEvent1;
-      delete dev.pRtspEvent2;
     }
+    g_lstDevInfo.clear();  // the records' stream objects go with them
+    QCoreApplication::processEvents();
     g_lstVssInfo.clear();
     SettingsTest::TearDown();
   }
@@ -112,6 +138,57 @@ class DevicePageTest : public SettingsTest {
     HideMessage();
     Click(CSettingDevInfoDlg::IDC_BTN_DEV_ADD);
     return Message();
+  }
+  // Clicks a button and waits until what it started (a relay login, a cloud
+  // request) has its outcome: the message it ends with.
+  std::string ClickAndWait(int id) {
+    HideMessage();
+    Click(id);
+    EXPECT_TRUE(WaitFor([&] { return !page_->IsBusy(); }, 90000));
+    QCoreApplication::processEvents();
+    return Message();
+  }
+  // A device of that type added on the page as a person adds it.
+  void AddDevice(int type, const char* name, const char* address) {
+    page_->ClearDevInfo();
+    Choose(CSettingDevInfoDlg::IDC_DEV_TYPE, type);
+    FillCamera(name, address);
+    ASSERT_EQ(Add(), "Add device success!") << name;
+  }
+  // Two relay servers logged in, "Vemo B" on port 8899 and "Vemo C" on 8900
+  // (10.0.0.20), in g_lstVssInfo and in "VssInfo.xml".
+  static void ListTwoRelayServers() {
+    Vemo2Node server;
+    server.nLoginHandle = 77;
+    CopyFixedText(server.DevName, "Vemo B");
+    CopyFixedText(server.IPAddr, "10.0.0.20");
+    server.nPort = 8899;
+    CopyFixedText(server.LoginName, "admin");
+    CopyFixedText(server.Password, "0123456789ABCDEF0123456789ABCDEF");
+    Vemo2Node other = server;
+    other.nLoginHandle = 78;
+    CopyFixedText(other.DevName, "Vemo C");
+    other.nPort = 8900;
+    g_lstVssInfo = {server, other};
+    ASSERT_TRUE(SaveVssInfo(g_lstVssInfo));
+  }
+  // The DevNames of the device list, in list order, separated by blanks.
+  static std::string Names() {
+    std::string out;
+    for (const DevInfo& dev : g_lstDevInfo) out += (out.empty() ? "" : " ") + FixedText(dev.DevName);
+    return out;
+  }
+  // The record of that DevName, or null.
+  static DevInfo* Named(const char* devName) {
+    for (DevInfo& dev : g_lstDevInfo)
+      if (FixedTextView(dev.DevName) == devName) return &dev;
+    return nullptr;
+  }
+  // The device chosen in the tree: the form shows its record.
+  void Show(const char* devName) {
+    const DevInfo* dev = Named(devName);
+    ASSERT_NE(dev, nullptr) << devName;
+    page_->DisplayDevInfo(dev);
   }
 
   QWidget parent_;

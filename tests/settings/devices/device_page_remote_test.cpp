@@ -31,13 +31,7 @@ class DevicePageRemoteTest : public DevicePageTest {
     DevicePageTest::TearDown();
   }
   // Clicks Add and waits until the add has its outcome.
-  std::string AddAndWait() {
-    HideMessage();
-    Click(CSettingDevInfoDlg::IDC_BTN_DEV_ADD);
-    EXPECT_TRUE(WaitFor([&] { return !page_->IsBusy(); }, 90000));
-    QCoreApplication::processEvents();
-    return Message();
-  }
+  std::string AddAndWait() { return ClickAndWait(CSettingDevInfoDlg::IDC_BTN_DEV_ADD); }
   void FillRelayServer(const QString& address, int port) {
     Choose(CSettingDevInfoDlg::IDC_DEV_TYPE, CSettingDevInfoDlg::kTypeVss);
     Type(CSettingDevInfoDlg::IDC_DEV_NAME, "Vemo B");

@@ -20,12 +20,6 @@ const std::string kIncomplete = "Incomplete device information!";
 const std::string kExists = "The device already exist!";
 const std::string kAdded = "Add device success!";
 
-std::string Names() {
-  std::string out;
-  for (const DevInfo& dev : g_lstDevInfo) out += (out.empty() ? "" : " ") + FixedText(dev.DevName);
-  return out;
-}
-
 }  // namespace
 
 TEST_F(DevicePageTest, EveryCheckOfTheFormShowsItsMessageAndAddsNothing) {

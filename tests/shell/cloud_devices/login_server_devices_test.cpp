@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -25,11 +27,8 @@ constexpr char kAnswer[] =
 class LoginServerDevicesTest : public testing::Test {
  protected:
   void TearDown() override {
-    for (DevInfo& dev : g_lstDevInfo) {
-      delete dev.pRtspEvent1;
-      delete dev.pRtspEvent2;
-    }
-    g_lstDevInfo.clear();
+    g_lstDevInfo.clear();  // the records' stream objects go with them
+    QCoreApplication::processEvents();
   }
 };
 

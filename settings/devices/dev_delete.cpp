@@ -1,0 +1,100 @@
+#include "settings/devices/dev_delete.h"
+
+#include <list>
+#include <vector>
+
+#include "core/app_data.h"
+#include "core/client_log.h"
+#include "core/dev_info_store.h"
+#include "live/streams/rtsp_events.h"
+#include "maker/gimbro/gimbro.h"
+#include "pelk/pelk.h"
+#include "relay/relay_names.h"
+#include "settings/devices/dev_form.h"
+
+namespace {
+
+const char* Caller(DevRemoval kind) {
+  return kind == DevRemoval::kDelete ? "CSettingDevInfoDlg::OnBnClickedBtnDevDel()"
+                                     : "CSettingDevInfoDlg::OnBnClickedBtnDevModify()";
+}
+
+// Step 2 for one stream object (number 1 main, 2 sub).
+void EndStream(DevInfo& dev, int number, DevRemoval kind, const DevRemovalHost& host) {
+  CRtspEvents* events = number == 1 ? dev.pRtspEvent1 : dev.pRtspEvent2;
+  if (events == nullptr) return;
+  const char* caller = Caller(kind);
+  if (events->GetStreamId() != 0 && events->IsRecording()) {
+    WriteLog(6, "%s: RtspEvent%d Stop Record, DevName=%s", caller, number, dev.DevName);
+    events->StopRecord();
+    dev.bRecording = 0;
+    if (host.recordingEnded) host.recordingEnded(dev);
+  }
+  if (events->IsRelayServing()) {
+    WriteLog(6, "%s: RtspEvent%d close the relay video, DevName=%s", caller, number, dev.DevName);
+    events->CloseRelayVideo();
+  }
+  if (events->GetStreamId() != 0 && !events->IsKeptOpen()) {
+    WriteLog(6, "%s: RtspEvent%d Stop decoder delete stream id=%d, DevName=%s", caller, number,
+             static_cast<int>(events->GetStreamId()), dev.DevName);
+    events->StopAllThread();
+    events->CloseAllDecoder();
+    (number == 1 ? dev.MainStreamId : dev.SubStreamId) = 0;
+  }
+}
+
+void CleanUp(DevInfo& dev, DevRemoval kind, const DevRemovalHost& host) {
+  if (dev.bWatched != 0 && host.stopWatch) host.stopWatch(dev, kind == DevRemoval::kDelete ? 0 : 1);
+  EndStream(dev, 1, kind, host);
+  EndStream(dev, 2, kind, host);
+  dev.RecFolder[0] = '\0';
+  dev.RecFileName[0] = '\0';
+  if (host.removeFromMaintenance) host.removeFromMaintenance(dev.IPAddr);
+  if (dev.pGimbroCtrl != nullptr) dev.pGimbroCtrl->RemoveDevice(dev.GimbroId);
+  if (host.removeMapPoint) host.removeMapPoint(dev.DevName);
+  if (kind == DevRemoval::kDelete) {
+    if (dev.DevType == kDevFormNvr) {
+      Pelk_NotifyUpdateDeviceList();
+    } else {
+      const std::string key = FormatDeviceKey(host.localMac.c_str(), dev.IPAddr);
+      Pelk_ReportDeviceState(key.c_str(), RelayChannelOf(dev), PELK_STATE_OFFLINE);
+    }
+  }
+  WriteLog(6, "%s: device channel removed, DevName=%s, GimbroId=%ld, ip=%s", Caller(kind), dev.DevName,
+           static_cast<long>(dev.GimbroId), dev.IPAddr);
+}
+
+}  // namespace
+
+long RelayChannelOf(const DevInfo& dev) { return dev.DevType == kDevFormDvs ? LastCharNumber(dev.DevName) : 0; }
+
+int RemoveDeviceRecords(const DevRecordMatch& match, DevRemoval kind, const DevRemovalHost& host, bool every) {
+  // Which records go. Only this (the UI) thread adds or erases records, so the
+  // positions stay valid until they are erased below.
+  std::vector<std::list<DevInfo>::iterator> going;
+  {
+    CsLock lock(&g_csAppData);
+    for (auto it = g_lstDevInfo.begin(); it != g_lstDevInfo.end(); ++it) {
+      if (!match(*it)) continue;
+      going.push_back(it);
+      if (!every && it->DevType != kDevFormDvs && it->DevType != kDevFormNvr) break;
+    }
+  }
+  // The TV wall finds a monitor's camera through the list: it lets the
+  // records go while they are still there.
+  if (host.unbindDevice) {
+    for (auto it : going) host.unbindDevice(it->DevId);
+  }
+  std::vector<DevInfo> removed;
+  removed.reserve(going.size());
+  {
+    CsLock lock(&g_csAppData);
+    for (auto it : going) {
+      removed.push_back(std::move(*it));
+      g_lstDevInfo.erase(it);
+    }
+  }
+  if (!removed.empty() && host.listChanged) host.listChanged();
+  for (DevInfo& dev : removed) CleanUp(dev, kind, host);
+  return static_cast<int>(removed.size());
+}

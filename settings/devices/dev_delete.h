@@ -1,0 +1,75 @@
+// Removing device records from g_lstDevInfo with everything that depends on
+// them: the removal that deleting a device on the device page, changing one
+// (its old records go before the new ones come) and a cloud device leaving
+// its account share.
+//
+// Which records go: the first record the match takes, again and again while
+// the records taken are video servers or NVRs (all their channel records go),
+// else only that first one; or, with `every`, every record the match takes
+// (the devices of one cloud address).
+//
+// The lock: g_csAppData is held only while the records are taken out of the
+// list. Everything else runs afterwards, without it: the clean-up waits for
+// threads (panes stop their streams, stream pumps are joined, the messaging
+// control forgets the device) and calls into windows whose own locks come
+// before g_csAppData. The recording thread walks the list under the lock, so
+// a record taken out is never recorded again.
+//
+// Before the records leave the list, the TV wall's monitor that shows one
+// forgets it (host.unbindDevice, by DevId, once per record: the wall finds
+// its cameras in the list). Right after they left it, the device trees are
+// rebuilt (host.listChanged): their items point into the list, and the
+// clean-ups below redraw them. Then the clean-up of each record, in this order:
+//  1. when watched, the panes that show it stop (host.stopWatch, flag 0 for a
+//     delete, 1 for a modify);
+//  2. of each stream object (main, then sub): a recording stops, its file is
+//     closed and the recording's end is told (host.recordingEnded); a video
+//     served to a relay peer is closed (the peer is told); a stream that no
+//     view shows any more stops, with its pump and decoders;
+//  3. the maintenance page forgets it (by IPAddr);
+//  4. the messaging control forgets it (its GimbroId);
+//  5. the e-map takes its point off (by DevName);
+//  6. a delete only: the relay peers hear of it: an NVR as a change of the
+//     device list, any other device as its channel gone (state 0; a video
+//     server's channel is the last digit of its DevName, else 0).
+// The stream objects go with the last copy of the record that points to them.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/dev_info.h"
+#include "platform/win_types.h"
+
+// Messages of deleting a device (string ids).
+enum DevDeleteMessage : UINT {
+  kMsgDevRemoved = 610,          // "Remove device success!"
+  kMsgDevRemoveMissing = 611,    // "The device to be removed does not exist!"
+  kMsgDevConfigIncomplete = 613, // "Incomplete device config information!"
+  kMsgDecoderInUse = 634,        // "The decoder is using, not allowed to modify or delete the device!"
+};
+
+// What the removal tells beyond the device list; an empty hook is skipped.
+struct DevRemovalHost {
+  std::function<void(const char* devId)> unbindDevice;
+  std::function<void()> listChanged;
+  std::function<void(DevInfo& dev, int flag)> stopWatch;
+  std::function<void(const DevInfo& dev)> recordingEnded;
+  std::function<void(const char* ipAddr)> removeFromMaintenance;
+  std::function<void(const char* devName)> removeMapPoint;
+  std::string localMac;  // this client's MAC text, the left part of relay keys
+};
+
+enum class DevRemoval {
+  kDelete,  // the device goes: the relay peers are told
+  kModify,  // it comes back changed: its panes wait for it, no relay report
+};
+
+using DevRecordMatch = std::function<bool(const DevInfo& dev)>;
+
+// The number of records removed. Call it without holding g_csAppData.
+int RemoveDeviceRecords(const DevRecordMatch& match, DevRemoval kind, const DevRemovalHost& host, bool every = false);
+
+// The channel a relay peer knows a record by: a video server's channel
+// number is the last character of its DevName; any other device is 0.
+long RelayChannelOf(const DevInfo& dev);

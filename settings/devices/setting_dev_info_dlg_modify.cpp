@@ -1,0 +1,131 @@
+// CSettingDevInfoDlg: the Modify button. A device's records are replaced by
+// those the form makes (dev_modify.h); a relay server is renamed; a cloud
+// device is asked for again and replaced by the answer once it came.
+#include <QComboBox>
+#include <algorithm>
+#include <memory>
+
+#include "core/client_log.h"
+#include "core/dev_info_store.h"
+#include "core/fixed_text.h"
+#include "pelk/pelk.h"
+#include "platform/string_table.h"
+#include "relay/login/vss_info.h"
+#include "settings/devices/cloud_dev_add.h"
+#include "settings/devices/dev_delete.h"
+#include "settings/devices/dev_modify.h"
+#include "settings/devices/device_page_host.h"
+#include "settings/devices/setting_dev_info_dlg.h"
+#include "settings/devices/vss_edit.h"
+
+namespace {
+
+// Whether a record of another device than the cloud device of `domain` has
+// the serial number of `dev`.
+bool ListedElsewhere(const DevInfo& dev, const std::string& domain) {
+  for (const DevInfo& listed : g_lstDevInfo) {
+    if (listed.nPltDev != 0 && FixedTextView(listed.DevDomainName) == domain) continue;
+    if (FixedTextView(listed.DevSN) == FixedTextView(dev.DevSN)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void CSettingDevInfoDlg::OnBnClickedBtnDevModify() {
+  if (IsBusy()) return;  // an add's login or cloud request runs
+  if (m_nDevSource == 0) return ModifyCloudDevice();
+  const int type = Combo(IDC_DEV_TYPE)->currentIndex();
+  if (m_curDev.DevName[0] == '\0' && type != kTypeVss) return ShowMsg(kMsgNoDevSelected);
+  if (type != m_curDev.DevType && type != kTypeVss && !m_confirm(LoadStringW(kMsgTypeChangeQuestion))) return;
+  DevForm form;
+  if (!ReadDevForm(form)) return;
+  for (const std::string* text : {&form.group, &form.name, &form.address, &form.login, &form.password}) {
+    if (text->empty()) return ShowMsg(kMsgDevConfigIncomplete);
+  }
+  if (type == kTypeVss) return RenameVss(form);
+  if (type == kTypeDecoder && m_pHost != nullptr && m_pHost->UnbindDecoder(m_curDev, FALSE)) {
+    return ShowMsg(kMsgDecoderInUse);
+  }
+  if (const UINT refused = CheckDevModify(form, m_curDev.DevId, g_lstDevInfo)) return ShowMsg(refused);
+
+  // A recorder's channels are shown by channel record: every one that a pane
+  // shows is stopped, to wait for the changed recorder.
+  const std::string devId = m_curDev.DevId;
+  const DevRemovalHost removal = RemovalHost();
+  if (m_curDev.DevType == kTypeNvr && removal.stopWatch) {
+    std::vector<DevInfo> watched;
+    for (const DevInfo& dev : g_lstDevInfo) {
+      if (FixedTextView(dev.DevId) == devId && dev.bWatched != 0) watched.push_back(dev);
+    }
+    for (DevInfo& dev : watched) removal.stopWatch(dev, 1);
+  }
+  const int removed = RemoveDeviceRecords([&devId](const DevInfo& dev) { return FixedTextView(dev.DevId) == devId; },
+                                          DevRemoval::kModify, removal);
+  if (removed == 0) return ShowMsg(kMsgDevModifyMissing);
+
+  const std::vector<DevInfo> records = BuildDevRecords(form);
+  AddChangedDeviceRecords(records, AddServices());
+  RefreshDevList();
+  SaveDevInfo();
+  ShowMsg(kMsgDevModified);
+  Pelk_NotifyUpdateDeviceList();
+  // The changed device is the one shown now: Modify may change it again.
+  if (!records.empty()) m_curDev = records.front();
+}
+
+void CSettingDevInfoDlg::RenameVss(const DevForm& form) {
+  switch (::RenameVss(g_lstVssInfo, form.name, form.address, FieldNumber(form.videoPort))) {
+    case VssRename::kUnchanged:
+    case VssRename::kNotFound:
+      return;
+    case VssRename::kNameTaken:
+      return ShowMsg(kMsgDevExists);
+    case VssRename::kRenamed:
+      RefreshDevList();
+      ShowMsg(kMsgDevModified);
+      // The new name is kept at once: the next start logs in to the server
+      // under the name the tree shows.
+      SaveVssInfo();
+      return;
+  }
+}
+
+void CSettingDevInfoDlg::ModifyCloudDevice() {
+  CloudDevForm form;
+  if (!ReadCloudForm(form)) return;
+  bool known = false;
+  for (const DevInfo& dev : g_lstDevInfo) {
+    known = known || (dev.nPltDev != 0 && FixedTextView(dev.DevDomainName) == form.address);
+  }
+  if (!known) return;
+  std::string devId, host;
+  if (!SplitCloudAddress(form.address, &devId, &host)) return GetDlgItem(IDC_ADDRESS)->setFocus();
+  // The service is asked first: the old records stay until its answer gives
+  // the device again, so a request that fails keeps the device as it was.
+  auto answer = std::make_shared<CloudDevInfoAnswer>();
+  StartJob([answer, host, devId] { *answer = RequestCloudDevInfo(host, devId); },
+           [this, answer, form] {
+             if (answer->result != 0 || answer->answer.empty()) {
+               WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnDevModify(): CloudGetDevInfo failed, result=%d, the "
+                           "device stays as it was",
+                        answer->result);
+               return ShowMsg(kMsgCloudAddFailed);
+             }
+             const CloudDevices devices = ReadCloudDevices(answer->answer, form);
+             if (!devices.parsed) return;
+             if (devices.tooMany) return ShowMsg(kMsgCloudTooMany);
+             // A device listed under another cloud address is not added again.
+             const bool replaces = std::any_of(devices.records.begin(), devices.records.end(),
+                                               [&form](const DevInfo& dev) { return !ListedElsewhere(dev, form.address); });
+             if (devices.refused || !replaces) {
+               WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnDevModify(): the answer gives no device, the device "
+                           "stays as it was");
+               return ShowMsg(kMsgCloudAddFailed);
+             }
+             DeletePlatformDevice(form.address, FALSE);
+             const DevAddServices services = AddServices();
+             AddCloudDeviceRecords(devices.records, services);
+             FinishDeviceAdd(services, [this] { ShowMsg(kMsgDevAdded); }, false);
+           });
+}

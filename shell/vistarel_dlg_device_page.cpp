@@ -1,0 +1,59 @@
+// The main window and the device page: what the other windows do when a
+// device record is removed (deleted, changed, or gone from the cloud
+// account), the TV wall's answers about decoders, and the relay panes of a
+// removed relay server.
+#include <cstring>
+
+#include "alarm_map_wall/alarm/alm_act_dlg.h"
+#include "alarm_map_wall/emap/map_dlg.h"
+#include "alarm_map_wall/emap/map_manager_dlg.h"
+#include "alarm_map_wall/emap/map_video_dlg.h"
+#include "alarm_map_wall/tvwall/tv_wall_manager.h"
+#include "live/grid/video_wnd.h"
+#include "relay/login/vss_info.h"
+#include "settings/devices/dev_delete.h"
+#include "settings/maintenance/setting_maint_dlg.h"
+#include "shell/cfg_manager_dlg.h"
+#include "shell/vistarel_dlg.h"
+
+DevRemovalHost CVistarelDlg::RemovalHost() {
+  DevRemovalHost host;
+  host.unbindDevice = [this](const char* devId) { UnbindDevice(devId); };
+  host.listChanged = [this] { RefreshDevList(); };
+  host.stopWatch = [this](DevInfo& dev, int flag) {
+    OnStopWatch(&dev, flag);
+    // The alarm linkage window's pane and the map's video pop-up show it too.
+    auto shows = [&dev](const CVideoWnd* pane) {
+      return pane != nullptr && pane->IsWatching() && std::strcmp(pane->WatchedDev().DevName, dev.DevName) == 0;
+    };
+    CVideoWnd* alarmPane = m_pAlmActDlg != nullptr ? m_pAlmActDlg->Pane() : nullptr;
+    if (shows(alarmPane)) alarmPane->StopWatch(TRUE);
+    CMapVideodlg* mapVideo = m_pMapManagerDlg != nullptr && m_pMapManagerDlg->m_pMapDlg != nullptr
+                                 ? m_pMapManagerDlg->m_pMapDlg->VideoDlg()
+                                 : nullptr;
+    if (mapVideo != nullptr && shows(mapVideo->Pane())) mapVideo->OnClose();
+  };
+  host.recordingEnded = [this](const DevInfo& dev) { ReportRecordState(dev, 3); };
+  host.removeFromMaintenance = [this](const char* ipAddr) {
+    if (m_pCfgManagerDlg != nullptr && m_pCfgManagerDlg->GetMaintDlg() != nullptr)
+      m_pCfgManagerDlg->GetMaintDlg()->RemoveDevice(ipAddr);
+  };
+  host.removeMapPoint = [this](const char* devName) {
+    if (m_pMapManagerDlg != nullptr && m_pMapManagerDlg->m_pMapDlg != nullptr)
+      m_pMapManagerDlg->m_pMapDlg->RemoveDevicePoint(devName);
+  };
+  host.localMac = m_szAdapterAddr;
+  return host;
+}
+
+BOOL CVistarelDlg::UnbindDecoder(const DevInfo& decoder, BOOL reset) {
+  if (m_pTVWallManager == nullptr) return FALSE;
+  DevInfo asked = decoder;  // the wall finds its monitor by the decoder's name
+  return m_pTVWallManager->UnbindDecoder(&asked, reset);
+}
+
+void CVistarelDlg::UnbindDevice(const char* devId) {
+  if (m_pTVWallManager != nullptr) m_pTVWallManager->UnbindDevice(devId);
+}
+
+void CVistarelDlg::ResetRelayPanes(const RelayDevice& device) { ClosePanesShowing(device, false, false, false); }

@@ -1,0 +1,245 @@
+// The device page's Modify button, driven by clicks and keys: a device's
+// records replaced by the form's, its refusals, a change of type that asks
+// first, relay servers renamed into "VssInfo.xml", and cloud devices asked
+// for again, whose old records stay when the cloud service fails.
+#include <gtest/gtest.h>
+
+#include "cloud_server_process.h"
+#include "common/wait_for.h"
+#include "core/fixed_text.h"
+#include "device_page_fixture.h"
+#include "pelk/pelk_testing.h"
+#include "relay/udp/udp_login_testing.h"
+
+namespace {
+
+const std::string kModified = "Modify device information success!";
+const std::string kExists = "The device already exist!";
+const std::string kIncomplete = "Incomplete device config information!";
+
+class DevicePageModifyTest : public DevicePageTest {
+ protected:
+  void TearDown() override {
+    SetCloudDevicePortForTesting(0);
+    DevicePageTest::TearDown();
+  }
+  std::string Modify() {
+    HideMessage();
+    Click(CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY);
+    return Message();
+  }
+  // Chooses the device in the tree and types its password again.
+  void ShowToChange(const char* devName) {
+    Show(devName);
+    Type(CSettingDevInfoDlg::IDC_PASSWORD, "pw");
+  }
+};
+
+}  // namespace
+
+TEST_F(DevicePageModifyTest, ACameraTakesTheFormsValuesWithNewRecordsAndRegistration) {
+  AddDevice(CSettingDevInfoDlg::kTypeIpc, "Gate", "10.0.0.5");
+  AddDevice(CSettingDevInfoDlg::kTypeIpc, "Dock", "10.0.0.8");
+  const DevInfo before = *Named("Gate");
+  ShowToChange("Gate");
+  PelkTestReset();
+  host_.calls.clear();
+  const int refreshed = host_.refreshed;
+
+  // Only the name: address and ports stay, a new registration.
+  Type(CSettingDevInfoDlg::IDC_DEV_NAME, "Front gate");
+  EXPECT_EQ(Modify(), kModified);
+  EXPECT_EQ(Names(), "Dock Front gate");
+  const DevInfo* gate = Named("Front gate");
+  ASSERT_NE(gate, nullptr);
+  EXPECT_STREQ(gate->DevId, "Front gate");
+  EXPECT_STREQ(gate->IPAddr, "10.0.0.5");
+  EXPECT_EQ(gate->VideoPort, 554);
+  EXPECT_EQ(gate->PtzPort, 8091);
+  EXPECT_GT(gate->GimbroId, 0);
+  EXPECT_NE(gate->GimbroId, before.GimbroId);
+  EXPECT_NE(gate->pRtspEvent1, nullptr);
+  EXPECT_NE(gate->pRtspEvent1, before.pRtspEvent1);
+  EXPECT_EQ(host_.calls, (std::vector<std::string>{"wall Gate", "maint 10.0.0.5", "map Gate"}));
+  EXPECT_TRUE(PelkTestDeviceStates().empty()) << "a change is no removal to the relay peers";
+  EXPECT_EQ(PelkTestCounts().notifyUpdateDeviceList, 1);
+  EXPECT_EQ(host_.refreshed, refreshed + 1);
+  const std::string file = ReadConfig("DevInfo.xml");
+  EXPECT_NE(file.find("<DevName>Front gate</DevName>"), std::string::npos);
+  EXPECT_EQ(file.find("<DevName>Gate</DevName>"), std::string::npos);
+
+  // The device shown is the changed one: a new address and password.
+  Type(CSettingDevInfoDlg::IDC_ADDRESS, "10.0.0.15");
+  Type(CSettingDevInfoDlg::IDC_PASSWORD, "new-pw");
+  EXPECT_EQ(Modify(), kModified);
+  gate = Named("Front gate");
+  ASSERT_NE(gate, nullptr);
+  EXPECT_STREQ(gate->IPAddr, "10.0.0.15");
+  EXPECT_STREQ(gate->LoginPsw, "new-pw");
+  EXPECT_EQ(g_lstDevInfo.size(), 2u);
+}
+
+TEST_F(DevicePageModifyTest, AVideoServerKeepsItsAddressAndADecoderComesBackAsACamera) {
+  AddDevice(CSettingDevInfoDlg::kTypeDvs, "Server", "10.0.0.6");
+  AddDevice(CSettingDevInfoDlg::kTypeDecoder, "Door", "10.0.0.7");
+  // Its own five records share its address: they are no other device.
+  ShowToChange("Server-Stream2");
+  Type(CSettingDevInfoDlg::IDC_LOGIN_NAME, "operator");
+  EXPECT_EQ(Modify(), kModified);
+  EXPECT_EQ(Names(), "Door Server-Stream1 Server-Stream2 Server-Stream3 Server-Stream4 Server-Stream5");
+  for (const DevInfo& dev : g_lstDevInfo) {
+    if (dev.DevType == 0) {
+      EXPECT_STREQ(dev.LoginName, "operator");
+    }
+  }
+
+  // A decoder is made again as a camera is: with its stream objects.
+  ShowToChange("Door");
+  EXPECT_EQ(Modify(), kModified);
+  const DevInfo* door = Named("Door");
+  ASSERT_NE(door, nullptr);
+  EXPECT_NE(door->pRtspEvent1, nullptr);
+  EXPECT_NE(door->pRtspEvent2, nullptr);
+}
+
+TEST_F(DevicePageModifyTest, EveryRefusalLeavesTheDeviceAsItWas) {
+  AddDevice(CSettingDevInfoDlg::kTypeIpc, "Gate", "10.0.0.5");
+  AddDevice(CSettingDevInfoDlg::kTypeIpc, "Dock", "10.0.0.8");
+  const std::string fileBefore = ReadConfig("DevInfo.xml");
+  struct Case {
+    const char* what;
+    std::function<void(DevicePageModifyTest&)> fill;
+    std::string message;
+  } cases[] = {
+      {"no password typed", [](DevicePageModifyTest& t) { t.Type(CSettingDevInfoDlg::IDC_PASSWORD, ""); }, kIncomplete},
+      {"no video port", [](DevicePageModifyTest& t) { t.Type(CSettingDevInfoDlg::IDC_VIDEO_PORT, ""); }, kIncomplete},
+      {"'#' in the address", [](DevicePageModifyTest& t) { t.Type(CSettingDevInfoDlg::IDC_ADDRESS, "10.0.0.#"); },
+       "can not contain # character"},
+      {"port 70000", [](DevicePageModifyTest& t) { t.Type(CSettingDevInfoDlg::IDC_PTZ_PORT, "70000"); },
+       "The port must be a number from 1 to 65535."},
+      {"the other camera's name", [](DevicePageModifyTest& t) { t.Type(CSettingDevInfoDlg::IDC_DEV_NAME, "Dock"); },
+       kExists},
+      {"the other camera's address and ports",
+       [](DevicePageModifyTest& t) { t.Type(CSettingDevInfoDlg::IDC_ADDRESS, "10.0.0.8"); }, kExists},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowToChange("Gate");
+    c.fill(*this);
+    EXPECT_EQ(Modify(), c.message);
+    EXPECT_EQ(Names(), "Gate Dock");
+    EXPECT_TRUE(ReadConfig("DevInfo.xml") == fileBefore);
+  }
+
+  // A device removed meanwhile: nothing to change.
+  ShowToChange("Gate");
+  g_lstDevInfo.pop_front();
+  EXPECT_EQ(Modify(), "The device to be modified is not exist!");
+  EXPECT_EQ(Names(), "Dock");
+
+  // Nothing shown yet.
+  auto fresh = std::make_unique<CSettingDevInfoDlg>();
+  fresh->SetHost(&host_);
+  ASSERT_TRUE(fresh->Create(CSettingDevInfoDlg::IDD, &parent_));
+  fresh->OnBnClickedBtnDevModify();
+  ASSERT_TRUE(fresh->GetMsgDlg()->isVisible());
+  EXPECT_EQ(GetWindowTextW(fresh->GetMsgDlg()->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT)).toStdString(),
+            "Please select device to be modified!");
+}
+
+TEST_F(DevicePageModifyTest, AChangeOfTypeAsksFirst) {
+  AddDevice(CSettingDevInfoDlg::kTypeIpc, "Gate", "10.0.0.5");
+  ShowToChange("Gate");
+  Choose(CSettingDevInfoDlg::IDC_DEV_TYPE, CSettingDevInfoDlg::kTypeNvr);
+  Type(CSettingDevInfoDlg::IDC_PASSWORD, "pw");
+  answer_ = false;
+  EXPECT_EQ(Modify(), "");
+  EXPECT_EQ(questions_, std::vector<std::string>{"Ensure to modify device type?"});
+  ASSERT_NE(Named("Gate"), nullptr);
+  EXPECT_EQ(Named("Gate")->DevType, 1);
+
+  answer_ = true;
+  EXPECT_EQ(Modify(), kModified);
+  ASSERT_NE(Named("Gate"), nullptr);
+  EXPECT_EQ(Named("Gate")->DevType, 4);
+  EXPECT_EQ(Named("Gate")->CfgPort, 555);
+}
+
+TEST_F(DevicePageModifyTest, ARenamedRelayServerIsKeptInItsFileAtOnce) {
+  ListTwoRelayServers();
+  const std::string fileBefore = ReadConfig("VssInfo.xml");
+
+  page_->DisplayVssInfo("Vemo B");
+  // The name of the other server: refused; the server's own name: nothing to do.
+  Type(CSettingDevInfoDlg::IDC_DEV_NAME, "Vemo C");
+  EXPECT_EQ(Modify(), kExists);
+  Type(CSettingDevInfoDlg::IDC_DEV_NAME, "Vemo B");
+  EXPECT_EQ(Modify(), "");
+  EXPECT_EQ(ReadConfig("VssInfo.xml"), fileBefore);
+  EXPECT_EQ(host_.refreshed, 0);
+
+  Type(CSettingDevInfoDlg::IDC_DEV_NAME, "Vemo North");
+  EXPECT_EQ(Modify(), kModified);
+  EXPECT_STREQ(g_lstVssInfo.front().DevName, "Vemo North");
+  EXPECT_EQ(host_.refreshed, 1);
+  const std::string file = ReadConfig("VssInfo.xml");
+  EXPECT_NE(file.find("DevName=\"Vemo North\" IPAddr=\"10.0.0.20\""), std::string::npos) << file;
+  EXPECT_EQ(file.find("Vemo B"), std::string::npos) << file;
+}
+
+TEST_F(DevicePageModifyTest, ACloudDeviceIsReplacedOnlyOnceTheServiceGaveItAgain) {
+  CloudServerProcess cloud("ok");
+  ASSERT_GT(cloud.Port(), 0);
+  SetCloudDevicePortForTesting(cloud.Port());
+  ClickBox(CSettingDevInfoDlg::IDC_SOURCE_P2P);
+  Type(CSettingDevInfoDlg::IDC_ADDRESS, "lan.127.0.0.1");
+  Type(CSettingDevInfoDlg::IDC_LOGIN_NAME, "viewer");
+  Type(CSettingDevInfoDlg::IDC_PASSWORD, "view-pw");
+  HideMessage();
+  Click(CSettingDevInfoDlg::IDC_BTN_DEV_ADD);
+  ASSERT_TRUE(WaitFor([&] { return !page_->IsBusy(); }, 90000));
+  ASSERT_EQ(Names(), "Porch lan-2");
+  const std::string fileBefore = ReadConfig("DevInfo.xml");
+  const LONG porchId = Named("Porch")->GimbroId;
+
+  // The service cannot be reached: the device stays as it was.
+  page_->DisplayDevInfo(Named("Porch"));
+  Type(CSettingDevInfoDlg::IDC_LOGIN_NAME, "operator");
+  Type(CSettingDevInfoDlg::IDC_PASSWORD, "op-pw");
+  SetCloudDevicePortForTesting(ClosedPort());
+  EXPECT_EQ(ClickAndWait(CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY), "添加失败");
+  EXPECT_EQ(Names(), "Porch lan-2");
+  EXPECT_STREQ(Named("Porch")->LoginName, "viewer");
+  EXPECT_EQ(Named("Porch")->GimbroId, porchId);
+  EXPECT_TRUE(ReadConfig("DevInfo.xml") == fileBefore);
+
+  // The service refuses the device: the same.
+  DevInfo refused = *Named("Porch");
+  CopyFixedText(refused.DevDomainName, "refused.127.0.0.1");
+  CopyFixedText(refused.DevSN, "SN-R");
+  CopyFixedText(refused.DevName, "Refused");
+  refused.pRtspEvent1 = nullptr;
+  refused.pRtspEvent2 = nullptr;
+  g_lstDevInfo.push_back(refused);
+  SetCloudDevicePortForTesting(cloud.Port());
+  Type(CSettingDevInfoDlg::IDC_ADDRESS, "refused.127.0.0.1");
+  EXPECT_EQ(ClickAndWait(CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY), "添加失败");
+  EXPECT_NE(Named("Refused"), nullptr);
+  g_lstDevInfo.pop_back();
+
+  // The answer comes: the old records go, the answer's come with the new login.
+  Type(CSettingDevInfoDlg::IDC_ADDRESS, "lan.127.0.0.1");
+  PelkTestReset();
+  EXPECT_EQ(ClickAndWait(CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY), "Add device success!");
+  EXPECT_EQ(Names(), "Porch lan-2");
+  EXPECT_STREQ(Named("Porch")->LoginName, "operator");
+  EXPECT_NE(Named("Porch")->GimbroId, porchId);
+  EXPECT_EQ(PelkTestDeviceStates().size(), 1u) << "the camera's channel reported gone";
+  EXPECT_NE(ReadConfig("DevInfo.xml").find("<LoginName>operator</LoginName>"), std::string::npos);
+
+  // An empty field only takes the focus.
+  Type(CSettingDevInfoDlg::IDC_PASSWORD, "");
+  EXPECT_EQ(Modify(), "");
+  EXPECT_FALSE(page_->IsBusy());
+  EXPECT_EQ(page_->focusWidget(), Item(CSettingDevInfoDlg::IDC_PASSWORD));
+}

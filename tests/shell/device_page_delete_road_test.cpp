@@ -1,0 +1,318 @@
+// A camera removed on the device page of a running main window while
+// everything uses it: it plays in a pane, the recording thread records it, it
+// is a point of a map, a TV-wall monitor shows it, and a relay peer watches
+// it. Afterwards nothing of it is left anywhere.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTest>
+#include <filesystem>
+#include <string>
+
+#include "alarm_map_wall/emap/map_dlg.h"
+#include "alarm_map_wall/emap/map_manager_dlg.h"
+#include "alarm_map_wall/emap/map_store.h"
+#include "alarm_map_wall/tvwall/tv_wall_manager.h"
+#include "common/wait_for.h"
+#include "core/md5.h"
+#include "core/rec_scheme.h"
+#include "core/user_settings.h"
+#include "fake_device_process.h"
+#include "live/grid/video_manager_dlg.h"
+#include "live/grid/video_wnd.h"
+#include "live/streams/rtsp_events.h"
+#include "live/streams/stream_objects.h"
+#include "maker/pelk/pelk_engine.h"
+#include "maker/pelk/pelk_server.h"
+#include "maker_test_support.h"
+#include "pelk/pelk.h"
+#include "pelk/pelk_testing.h"
+#include "quick_timings.h"
+#include "rtsp_test_server.h"
+#include "settings/devices/dev_add.h"
+#include "tessaly/tessaly_ctrl.h"
+#include "tests/shell/dev_records.h"
+#include "tests/shell/device_page_window_fixture.h"
+
+namespace {
+
+// A relay peer (tests/peers/pelk_peer.py) watching one device's live video.
+class RelayWatcher {
+ public:
+  RelayWatcher(int port, const std::string& key, const char* digest) {
+    process_.start("/usr/bin/python3", {VEMO_TEST_PEERS_DIR "/pelk_peer.py", QString::number(port), "video",
+                                        "--key", QString::fromStdString(key), "--password", digest});
+  }
+  ~RelayWatcher() {
+    process_.kill();
+    process_.waitForFinished(5000);
+  }
+  // Everything it printed so far.
+  std::string Output() {
+    output_ += process_.readAllStandardOutput().toStdString();
+    return output_;
+  }
+  // The frames it counted (the last "FRAMES <n>").
+  int Frames() {
+    const std::string out = Output();
+    const size_t at = out.rfind("FRAMES ");
+    return at == std::string::npos ? 0 : std::atoi(out.c_str() + at + 7);
+  }
+
+ private:
+  QProcess process_;
+  std::string output_;
+};
+
+class DevicePageDeleteRoadTest : public DevicePageWindowTest {
+ protected:
+  // A camera at 127.0.0.1 with its stream at `rtspPort` and its messaging at `ptzPort`.
+  static DevInfo Camera(const char* name, int rtspPort, int ptzPort, const char* password = "") {
+    DevInfo camera = Dev(name, name, 1, "Default");
+    CopyFixedText(camera.IPAddr, "127.0.0.1");
+    camera.VideoPort = rtspPort;
+    camera.PtzPort = ptzPort;
+    camera.RtpOverRtsp = 1;
+    CopyFixedText(camera.LoginName, "admin");
+    CopyFixedText(camera.LoginPsw, password);
+    return camera;
+  }
+  void TearDown() override {
+    Pelk_StopTS();
+    g_szCurUser[0] = '\0';
+    g_szCurPassword[0] = '\0';
+    DevicePageWindowTest::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(DevicePageDeleteRoadTest, ACameraInUseEverywhereLeavesNoTraceOfIt) {
+  GimbroTimingsForNewLinks() = QuickGimbroTimings();
+  RtspTestServer rtsp;
+  ASSERT_TRUE(rtsp.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true));
+  FakeOnvifCamera camera(0, {"--password", "pw", "--rtsp-main", QString::fromStdString(rtsp.Url("/h264")),
+                             "--rtsp-sub", QString::fromStdString(rtsp.Url("/mpeg4cif"))});
+  ASSERT_TRUE(camera.Ready());
+  FakeDeviceProcess decoderPeer(0, {"--password", "secret"}, "fake_decoder.py");
+  ASSERT_TRUE(decoderPeer.Ready());
+
+  // The camera and the decoder; a scheme that records the camera all day on
+  // "D:\"; the camera on a map; the user a relay peer logs in as.
+  const DevInfo porch = Camera("Porch", rtsp.Port(), camera.Port(), "pw");
+  DevInfo decoder = Dev("Wall decoder", "Wall decoder", 2, "Default");
+  CopyFixedText(decoder.IPAddr, "127.0.0.1");
+  decoder.PtzPort = decoderPeer.Port();
+  CopyFixedText(decoder.LoginName, "admin");
+  CopyFixedText(decoder.LoginPsw, "secret");
+  g_lstDevInfo = {porch, decoder};
+  std::filesystem::create_directories(folder_.File("drives/D"));
+  RecSchemeInfo* plan = NewScheme("Plan", 1, TimeOfDay::FromHms(0, 0, 0), TimeOfDay::FromHms(23, 59, 59));
+  plan->RecStreamType = 1;
+  plan->PreRecTime = 0;
+  plan->lstDev.push_back(porch);
+  g_lstRecSchemeInfo.push_back(plan);
+  std::filesystem::create_directories(folder_.File("MapData"));
+  {
+    CMapStore maps;
+    maps.AddMap("Site", programFolder_ + "Resources/emap/FloorPlan.jpg", 0, "", POINT{});
+    maps.PlacePoint("Site", "Porch", POINT{120, 90});
+    maps.Save(folder_.Path());
+  }
+  CopyFixedText(g_szCurUser, "admin");
+  Md5UpperHex("relay", g_szCurPassword);
+
+  CVistarelDlg& dlg = Open();
+  ASSERT_TRUE(WaitFor([&] { return dlg.m_pRecSchemeManager != nullptr; }));  // the device tree is up
+  ASSERT_TRUE(WaitFor([&] { return Record("Porch")->nOnline == 1 && Record("Wall decoder")->nOnline == 1; }, 60000));
+  const long objectsBefore = LiveStreamObjects();
+  ASSERT_GE(objectsBefore, 2);
+
+  // Playing in a pane.
+  dlg.m_pPageDlg->OnBnClickedVideo();
+  ASSERT_EQ(dlg.m_pVideoManagerDlg->AddWatch(0, Record("Porch"), TRUE, FALSE, 0, 0, FALSE, FALSE), 0);
+  CVideoWnd* pane = dlg.m_pVideoManagerDlg->Pane(0);
+  ASSERT_TRUE(WaitFor([&] {
+    const CRtspEvents* events = pane->RenderingStream();
+    return events != nullptr && events->Player(1) != nullptr && events->Player(1)->PicturesDecoded() > 0;
+  }, 60000));
+  // Recorded by the recording thread.
+  ASSERT_TRUE(WaitFor([&] { return Record("Porch")->bRecording != 0 && !RecordFiles().empty(); }, 60000));
+  // A point of the map.
+  CMapDlg* map = dlg.m_pMapManagerDlg->m_pMapDlg;
+  ASSERT_NE(map->Store().FindPoint("Porch"), nullptr);
+  // Shown on a monitor of the TV wall through the decoder.
+  dlg.m_pPageDlg->OnBnClickedTVWall();
+  CTVWallDlg& canvas = *dlg.m_pTVWallManager->GetCanvas();
+  const CTVWallBoard& wall = canvas.Board();
+  auto cellMid = [&](int column, int row) {
+    const MonitorInfo& cell = wall.Cells().at(static_cast<size_t>(column * wall.TVWallX() + row));
+    return QPoint((cell.ptBx + cell.ptEx) / 2, (cell.ptBy + cell.ptEy) / 2);
+  };
+  QTest::mousePress(&canvas, Qt::LeftButton, {}, cellMid(1, 1));
+  QTest::mouseMove(&canvas, cellMid(2, 2));
+  QTest::mouseRelease(&canvas, Qt::LeftButton, {}, cellMid(2, 2));
+  ASSERT_EQ(wall.Monitors().size(), 1u);
+  const QPoint at = canvas.mapToGlobal(cellMid(1, 1));
+  dlg.DropDevOnTVWall(at.x(), at.y(), Record("Wall decoder"));
+  dlg.DropChannelOnTVWall(at.x(), at.y(), Record("Porch"));
+  ASSERT_EQ(wall.Monitors()[0].Status, MONITOR_PLAYING);
+  ASSERT_NE(decoderPeer.Take("PLAYLIST ", 30.0), "");
+  // Watched by a relay peer.
+  ASSERT_EQ(Pelk_StartTS("127.0.0.1", 0, 8, 8), 1);
+  const std::string key = std::string(dlg.AdapterAddress()) + ":127.0.0.1";
+  RelayWatcher peer(pelk::Engine::Default().server().Port(), key, g_szCurPassword);
+  ASSERT_TRUE(WaitFor([&] { return peer.Frames() >= 20; }, 60000)) << peer.Output();
+
+  // Removed on the device page.
+  dlg.m_pPageDlg->OnBnClickedConfig();
+  CSettingDevInfoDlg* page = ShowDevicePage(dlg);
+  page->DisplayDevInfo(Record("Porch"));
+  Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_DEL);
+  EXPECT_EQ(PageMessage(page), "Remove device success!");
+
+  // The list and the file.
+  EXPECT_EQ(Record("Porch"), nullptr);
+  ASSERT_NE(Record("Wall decoder"), nullptr);
+  EXPECT_EQ(ConfigText("DevInfo.xml").find("Porch"), std::string::npos);
+  // The pane is black: nothing plays there.
+  EXPECT_FALSE(pane->IsWatching());
+  EXPECT_EQ(pane->RenderingStream(), nullptr);
+  EXPECT_TRUE(pane->Picture()->findChildren<CTessalyCtrl*>().isEmpty());
+  // The recording ended: its file is closed and plays.
+  const std::vector<std::string> files = RecordFiles();
+  ASSERT_FALSE(files.empty());
+  EXPECT_TRUE(UnclosedRecordFiles().empty()) << UnclosedRecordFiles().front();
+  for (const std::string& file : files) {
+    const ProbeResult probe = Ffprobe(file);
+    EXPECT_TRUE(probe.ok) << file;
+    EXPECT_GT(probe.videoFrames, 0) << file;
+  }
+  // Its point left the map, and the map files.
+  EXPECT_EQ(map->Store().FindPoint("Porch"), nullptr);
+  CMapStore saved;
+  saved.Load(folder_.Path());
+  EXPECT_EQ(saved.FindPoint("Porch"), nullptr);
+  EXPECT_NE(saved.FindMap("Site"), nullptr);
+  // The monitor shows it no more; the decoder stays bound, and while it is,
+  // it can be neither removed nor changed.
+  ASSERT_EQ(wall.Monitors().size(), 1u);
+  EXPECT_EQ(wall.Monitors()[0].pDevice, nullptr);
+  EXPECT_NE(wall.Monitors()[0].pDecoder, nullptr);
+  page->DisplayDevInfo(Record("Wall decoder"));
+  Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_DEL);
+  EXPECT_EQ(PageMessage(page), "The decoder is using, not allowed to modify or delete the device!");
+  EXPECT_NE(Record("Wall decoder"), nullptr);
+  // The relay peer was told its channel is gone, and gets no more frames.
+  EXPECT_TRUE(WaitFor([&] { return peer.Output().find("STATE " + key + " 0 0") != std::string::npos; }, 30000))
+      << peer.Output();
+  const int framesAfter = peer.Frames();
+  WaitFor([] { return false; }, 1000);
+  EXPECT_LE(peer.Frames(), framesAfter + 20) << "frames still come";
+  // No stream, pump or stream object of it is left.
+  EXPECT_TRUE(WaitFor([&] {
+    QCoreApplication::processEvents();
+    return LiveStreamObjects() == objectsBefore - 2 && StreamThreadCount() == 0;
+  }, 30000)) << LiveStreamObjects() << " stream objects, " << StreamThreadCount() << " stream threads";
+  Exit();
+}
+
+TEST_F(DevicePageDeleteRoadTest, ACameraGivenANewAddressAndPasswordComesOnlineAndPlaysAgainInItsPane) {
+  GimbroTimingsForNewLinks() = QuickGimbroTimings();
+  RtspTestServer rtsp;
+  ASSERT_TRUE(rtsp.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true));
+  const QStringList streams{"--rtsp-main", QString::fromStdString(rtsp.Url("/h264")), "--rtsp-sub",
+                            QString::fromStdString(rtsp.Url("/mpeg4cif"))};
+  FakeOnvifCamera before(0, QStringList{"--password", "pw"} + streams);
+  FakeOnvifCamera after(0, QStringList{"--password", "new-pw"} + streams);
+  ASSERT_TRUE(before.Ready());
+  ASSERT_TRUE(after.Ready());
+  g_lstDevInfo = {Camera("Gate", rtsp.Port(), before.Port(), "pw")};
+
+  CVistarelDlg& dlg = Open();
+  ASSERT_TRUE(WaitFor([&] { return dlg.m_pRecSchemeManager != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return Record("Gate")->nOnline == 1; }, 60000));
+  const LONG oldId = Record("Gate")->GimbroId;
+  dlg.m_pPageDlg->OnBnClickedVideo();
+  ASSERT_EQ(dlg.m_pVideoManagerDlg->AddWatch(0, Record("Gate"), TRUE, FALSE, 0, 0, FALSE, FALSE), 0);
+  CVideoWnd* pane = dlg.m_pVideoManagerDlg->Pane(0);
+  auto plays = [&] {
+    const CRtspEvents* events = pane->RenderingStream();
+    return pane->IsWatching() && events != nullptr && events->Player(1) != nullptr &&
+           events->Player(1)->PicturesDecoded() > 0;
+  };
+  ASSERT_TRUE(WaitFor(plays, 60000));
+
+  // The camera moved: another address (the host's name) and port, another password.
+  dlg.m_pPageDlg->OnBnClickedConfig();
+  CSettingDevInfoDlg* page = ShowDevicePage(dlg);
+  page->DisplayDevInfo(Record("Gate"));
+  Type(page, CSettingDevInfoDlg::IDC_ADDRESS, "localhost");
+  Type(page, CSettingDevInfoDlg::IDC_PTZ_PORT, QString::number(after.Port()));
+  Type(page, CSettingDevInfoDlg::IDC_PASSWORD, "new-pw");
+  Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY);
+  EXPECT_EQ(PageMessage(page), "Modify device information success!");
+  DevInfo* changed = Record("Gate");
+  ASSERT_NE(changed, nullptr);
+  EXPECT_STREQ(changed->IPAddr, "localhost");
+  EXPECT_NE(changed->GimbroId, oldId);
+  EXPECT_NE(ConfigText("DevInfo.xml").find("<IPAddr>localhost</IPAddr>"), std::string::npos);
+
+  // Registered anew with the camera at its new place, and played again in the
+  // pane that showed it.
+  EXPECT_NE(after.Take("GetStreamUri", 30.0), "");
+  ASSERT_TRUE(WaitFor([&] { return Record("Gate") != nullptr && Record("Gate")->nOnline == 1; }, 60000));
+  dlg.m_pPageDlg->OnBnClickedVideo();
+  EXPECT_TRUE(WaitFor(plays, 60000));
+  EXPECT_STREQ(pane->WatchedDev().IPAddr, "localhost");
+  Exit();
+}
+
+// A camera whose RTSP server stopped answering mid-stream (its connection
+// open, nothing coming) is removed at once, twice in quick succession: no
+// hang, and nothing of it is left.
+TEST_F(DevicePageDeleteRoadTest, ACameraWhoseStreamStalledIsRemovedTwiceInQuickSuccession) {
+  RtspTestServer rtsp;
+  ASSERT_TRUE(rtsp.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py"));
+  std::filesystem::create_directories(folder_.File("drives/D"));
+  RecSchemeInfo* plan = NewScheme("Plan", 1, TimeOfDay::FromHms(0, 0, 0), TimeOfDay::FromHms(23, 59, 59));
+  plan->RecStreamType = 1;
+  plan->PreRecTime = 0;
+  plan->lstDev.push_back(Dev("Yard", "Yard", 1, "Default"));
+  g_lstRecSchemeInfo.push_back(plan);
+  CVistarelDlg& dlg = Open();
+  ASSERT_TRUE(WaitFor([&] { return dlg.m_pRecSchemeManager != nullptr; }));
+  const long objectsBefore = LiveStreamObjects();
+  // A camera of the RTSP test server alone (nothing answers the messaging control's port).
+  DevAddServices services;
+  services.controls.streva = dlg.GetDevControls().streva;
+  AddDeviceChannel(Camera("Yard", rtsp.Port(), 1), ChannelSteps{}, services);
+  dlg.RefreshDevList();
+  dlg.m_pPageDlg->OnBnClickedVideo();
+  ASSERT_EQ(dlg.m_pVideoManagerDlg->AddWatch(0, Record("Yard"), TRUE, FALSE, 0, 0, FALSE, FALSE), 0);
+  CVideoWnd* pane = dlg.m_pVideoManagerDlg->Pane(0);
+  ASSERT_TRUE(WaitFor([&] {
+    const CRtspEvents* events = pane->RenderingStream();
+    return events != nullptr && events->HasMediaParam() && Record("Yard")->bRecording != 0 && !RecordFiles().empty();
+  }, 60000));
+
+  rtsp.Pause();
+  WaitFor([] { return false; }, 1500);  // the pull waits for data that does not come
+  CSettingDevInfoDlg* page = ShowDevicePage(dlg);
+  page->DisplayDevInfo(Record("Yard"));
+  Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_DEL);
+  EXPECT_EQ(PageMessage(page), "Remove device success!");
+  QTest::mouseClick(page->GetDlgItem(CSettingDevInfoDlg::IDC_BTN_DEV_DEL), Qt::LeftButton);
+  EXPECT_EQ(PageMessage(page), "The device to be removed does not exist!");
+
+  EXPECT_EQ(Record("Yard"), nullptr);
+  EXPECT_FALSE(pane->IsWatching());
+  EXPECT_TRUE(WaitFor([&] {
+    QCoreApplication::processEvents();
+    return LiveStreamObjects() == objectsBefore && StreamThreadCount() == 0;
+  }, 30000)) << LiveStreamObjects() - objectsBefore << " stream objects, " << StreamThreadCount() << " stream threads";
+  EXPECT_FALSE(RecordFiles().empty());
+  EXPECT_TRUE(UnclosedRecordFiles().empty()) << UnclosedRecordFiles().front();
+  rtsp.Resume();
+  Exit();
+}
