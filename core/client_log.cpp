@@ -198,7 +198,12 @@ class ClientLog {
     thread_->join();
     delete thread_;
     thread_ = nullptr;
-    threadRunning_.store(false);
+    {
+      // Under the lock: a flush that has just found the thread running is
+      // already waiting when it is told, and does not miss the news.
+      std::lock_guard<std::mutex> lock(wakeMutex_);
+      threadRunning_.store(false);
+    }
     done_.notify_all();
     DrainHere();
   }

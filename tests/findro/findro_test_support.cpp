@@ -2,24 +2,39 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 
 #include "maker/findro/discovery_message.h"
 
-quint16 FreeDiscoveryPort() {
-  // A socket bound without any sharing (without SO_REUSEADDR too: the kernel
-  // would hand it a port that the sharing sockets of other tests' devices
-  // hold) gets a port that no socket on the group address holds.
-  QUdpSocket probe;
-  probe.bind(QHostAddress(QString::fromLatin1(findro::kDiscoveryGroup)), 0, QUdpSocket::DontShareAddress);
-  return probe.localPort();
+HeldDiscoveryPort::HeldDiscoveryPort() {
+  fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) return;
+  // Bound first without sharing, the socket is handed a port that no socket on
+  // the group address holds (a sharing socket could be handed a port that the
+  // sharing sockets of another test's devices hold); from then on it shares.
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(QHostAddress(QString::fromLatin1(findro::kDiscoveryGroup)).toIPv4Address());
+  socklen_t size = sizeof address;
+  const int one = 1;
+  const int off = 0;
+  if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0 &&
+      setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) == 0 &&
+      setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_ALL, &off, sizeof off) == 0) {  // no probes for it
+    port_ = ntohs(address.sin_port);
+  }
 }
 
-LoopbackSearchSettings::LoopbackSearchSettings()
-    : saved_(FindroSettingsForNewSearches()), port_(FreeDiscoveryPort()) {
+HeldDiscoveryPort::~HeldDiscoveryPort() {
+  if (fd_ >= 0) close(fd_);
+}
+
+LoopbackSearchSettings::LoopbackSearchSettings() : saved_(FindroSettingsForNewSearches()) {
   FindroSettings& settings = FindroSettingsForNewSearches();
-  settings.probe = "127.0.0.1:" + std::to_string(port_);
+  settings.probe = "127.0.0.1:" + std::to_string(port_.Port());
   settings.login = "admin";
   settings.password = "secret";
 }
@@ -27,7 +42,7 @@ LoopbackSearchSettings::LoopbackSearchSettings()
 LoopbackSearchSettings::~LoopbackSearchSettings() { FindroSettingsForNewSearches() = saved_; }
 
 QStringList LoopbackSearchSettings::DiscoveryArguments() const {
-  return {QStringLiteral("--discovery"), QString::number(port_)};
+  return {QStringLiteral("--discovery"), QString::number(port_.Port())};
 }
 
 std::vector<FindroDeviceInfo> ListedDevices(CFindroCtrl& control) {

@@ -14,8 +14,23 @@
 
 #include "maker/findro/findro.h"
 
-// A discovery port that no socket uses now.
-quint16 FreeDiscoveryPort();
+// A discovery port of the test's own, held while the test runs: a socket on
+// the discovery group at that port that shares the address, so the test's
+// devices and responders bind there too, while a socket that does not share
+// (the discovery port of another test among them) is never handed it. The
+// socket itself takes no datagrams.
+class HeldDiscoveryPort {
+ public:
+  HeldDiscoveryPort();
+  ~HeldDiscoveryPort();
+  HeldDiscoveryPort(const HeldDiscoveryPort&) = delete;
+  HeldDiscoveryPort& operator=(const HeldDiscoveryPort&) = delete;
+  quint16 Port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  quint16 port_ = 0;
+};
 
 // Sets the search's settings for the test and puts them back afterwards: the
 // probe goes to 127.0.0.1:<port>, the login is the fake devices' default
@@ -24,13 +39,13 @@ class LoopbackSearchSettings {
  public:
   LoopbackSearchSettings();
   ~LoopbackSearchSettings();
-  quint16 Port() const { return port_; }
+  quint16 Port() const { return port_.Port(); }
   // "--discovery <port>" for the fake devices.
   QStringList DiscoveryArguments() const;
 
  private:
   FindroSettings saved_;
-  quint16 port_;
+  HeldDiscoveryPort port_;
 };
 
 // Every record the control has counted so far.

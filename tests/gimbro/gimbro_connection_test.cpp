@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 #include <thread>
 
+#include "common/held_port.h"
 #include "gimbro_fixture.h"
 #include "maker/gimbro/gimbro_link.h"
 #include "maker/gimbro/gimbro_network.h"
@@ -24,9 +25,10 @@ int NetworkThreads() {
 }  // namespace
 
 TEST_F(GimbroTest, KilledDeviceGoesOfflineOnceAndComesBack) {
-  auto device = std::make_unique<FakeDeviceProcess>();
+  const HeldPort port;  // nobody else takes it while the device is down
+  ASSERT_GT(port.Port(), 0);
+  auto device = std::make_unique<FakeDeviceProcess>(port.Port());
   const LONG id = AddOnline(*device);
-  const int port = device->Port();
   device->Kill();
   ASSERT_TRUE(WaitStatus(GIMBRO_STATUS_CONNECTION_LOST));
   EXPECT_EQ(sink.Of(1, GIMBRO_STATUS_CONNECTION_LOST)[0].id, id);
@@ -35,7 +37,7 @@ TEST_F(GimbroTest, KilledDeviceGoesOfflineOnceAndComesBack) {
   EXPECT_EQ(sink.Count(1, GIMBRO_STATUS_CONNECTION_LOST), 1u);
   EXPECT_EQ(sink.Count(1, GIMBRO_STATUS_UNREACHABLE), 0u);
 
-  device = std::make_unique<FakeDeviceProcess>(port);
+  device = std::make_unique<FakeDeviceProcess>(port.Port());
   ASSERT_TRUE(device->Ready());
   ASSERT_TRUE(WaitStatus(GIMBRO_STATUS_LOGIN_OK, 2));
   EXPECT_EQ(ctrl->PtzCommand(id, "<xml/>"), GIMBRO_OK);
@@ -43,17 +45,14 @@ TEST_F(GimbroTest, KilledDeviceGoesOfflineOnceAndComesBack) {
 }
 
 TEST_F(GimbroTest, UnreachableDeviceIsReportedOnceThenFoundWhenItStarts) {
-  int port = 0;
-  {
-    FakeDeviceProcess probe;  // learn a free port, then free it again
-    port = probe.Port();
-  }
-  const LONG id = ctrl->AddDevice("127.0.0.1", port, "admin", "secret");
+  const HeldPort port;  // refuses connections until the device starts there
+  ASSERT_GT(port.Port(), 0);
+  const LONG id = ctrl->AddDevice("127.0.0.1", port.Port(), "admin", "secret");
   ASSERT_GT(id, 0);
   ASSERT_TRUE(WaitStatus(GIMBRO_STATUS_UNREACHABLE));
   Pump(800);
   EXPECT_EQ(sink.Count(1, GIMBRO_STATUS_UNREACHABLE), 1u);
-  FakeDeviceProcess device(port);
+  FakeDeviceProcess device(port.Port());
   ASSERT_TRUE(device.Ready());
   EXPECT_TRUE(WaitStatus(GIMBRO_STATUS_LOGIN_OK));
 }

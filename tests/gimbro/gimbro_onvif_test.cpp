@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <cstdio>
 
+#include "common/held_port.h"
 #include "common/temp_folder.h"
 
 #include "gimbro_fixture.h"
@@ -110,9 +111,10 @@ TEST_F(GimbroOnvifTest, WrongPasswordIsRefusedOnceAndRetriedRarely) {
 }
 
 TEST_F(GimbroOnvifTest, KilledCameraGoesOfflineAndComesBack) {
-  auto camera = std::make_unique<FakeOnvifCamera>(0, CameraArgs());
+  const HeldPort port;  // nobody else takes it while the camera is down
+  ASSERT_GT(port.Port(), 0);
+  auto camera = std::make_unique<FakeOnvifCamera>(port.Port(), CameraArgs());
   const LONG id = AddCamera(*camera);
-  const int port = camera->Port();
   ASSERT_FALSE(camera->Take("GetStreamUri sub").empty());
   camera->Kill();
   ASSERT_TRUE(WaitStatus(GIMBRO_STATUS_CONNECTION_LOST));
@@ -124,7 +126,7 @@ TEST_F(GimbroOnvifTest, KilledCameraGoesOfflineAndComesBack) {
   // Its streams stay where they were while it is away.
   EXPECT_EQ(gimbro_streams::Find("127.0.0.1", 8554, false).uri, kMain);
 
-  camera = std::make_unique<FakeOnvifCamera>(port, CameraArgs());
+  camera = std::make_unique<FakeOnvifCamera>(port.Port(), CameraArgs());
   ASSERT_TRUE(camera->Ready());
   ASSERT_TRUE(WaitStatus(GIMBRO_STATUS_LOGIN_OK, 2));
   EXPECT_EQ(ctrl->PtzCommand(id, kStop.c_str()), GIMBRO_OK);

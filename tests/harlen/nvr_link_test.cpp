@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "common/held_port.h"
 #include "fake_nvr_process.h"
 #include "link_fixture.h"
 #include "harlen/link/protocol/nvr_link.h"
@@ -139,16 +140,12 @@ TEST(NvrLink, ConnectsByNameAndKeepsTheDottedText) {
 }
 
 TEST(NvrLink, RefusedConnectionIsReportedAndRetriedInTheBackground) {
-  int port;
-  {
-    FakeNvrProcess first;
-    ASSERT_TRUE(first.Ready());
-    port = first.Port();
-  }  // nothing listens on the port any more
-  OpenLink open(port);
+  const HeldPort port;  // refuses connections until the NVR starts there
+  ASSERT_GT(port.Port(), 0);
+  OpenLink open(port.Port());
   EXPECT_EQ(open.connectResult, -4);
   EXPECT_EQ(open.link.GetConfig(1), -1);
-  FakeNvrProcess nvr(port);
+  FakeNvrProcess nvr(port.Port());
   ASSERT_TRUE(nvr.Ready());
   ASSERT_TRUE(Eventually([&] { return open.link.IsConnected(); }));
   ASSERT_EQ(open.link.GetConfig(1), 0);

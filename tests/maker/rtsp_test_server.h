@@ -29,9 +29,6 @@ class RtspTestServer {
   int Port() const { return port_; }
   std::string Url(const std::string& path) const;
 
-  // A port that was free a moment ago (nothing listens there).
-  static int FreePort();
-
  private:
   pid_t pid_ = -1;
   int port_ = 0;

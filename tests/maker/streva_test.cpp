@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "common/held_port.h"
 #include "fake_device_process.h"
 #include "maker/gimbro/gimbro.h"
 #include "maker_test_support.h"
@@ -18,7 +19,8 @@ namespace {
 class StrevaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(server_.Start(PeersDir() + "/rtsp_server.py"));
+    ASSERT_GT(port_.Port(), 0);
+    ASSERT_TRUE(server_.Start(PeersDir() + "/rtsp_server.py", port_.Port()));
     ctrl_ = std::make_unique<CStrevaCtrl>();
     ctrl_->Advise(&events_);
   }
@@ -27,6 +29,7 @@ class StrevaTest : public ::testing::Test {
     server_.Stop();
   }
 
+  const HeldPort port_;  // the server's: nobody else takes it while the server is down
   RtspTestServer server_;
   EventRecorder events_;
   std::unique_ptr<CStrevaCtrl> ctrl_;
@@ -195,10 +198,10 @@ TEST_F(StrevaTest, UnreachableStreamsFailClearlyAndStopPromptly) {
     std::string url;
     const char* what;
   };
-  const int closedPort = RtspTestServer::FreePort();
+  const HeldPort closedPort;
   const std::vector<Case> cases = {
       {server_.Url("/nope"), "wrong path"},
-      {"rtsp://127.0.0.1:" + std::to_string(closedPort) + "/h264", "refused port"},
+      {"rtsp://127.0.0.1:" + std::to_string(closedPort.Port()) + "/h264", "refused port"},
       {"rtsp://no-such-host.invalid/h264", "unknown host"},
   };
   const int threadsBefore = StreamThreadCount();
@@ -225,10 +228,9 @@ TEST_F(StrevaTest, ServerLossReconnectsAndAnnouncesAgain) {
   long id = ctrl_->OpenStream(server_.Url("/h264"), "", "", TRUE);
   ASSERT_TRUE(WaitFor([&] { return events_.VideoFrames() >= 10; }, 15000));
   ASSERT_EQ(events_.media.size(), 1u);
-  const int port = server_.Port();
   server_.Kill();
   ASSERT_TRUE(WaitFor([&] { return events_.Count(kStreamLost) >= 1; }, 10000));
-  ASSERT_TRUE(server_.Start(PeersDir() + "/rtsp_server.py", port));
+  ASSERT_TRUE(server_.Start(PeersDir() + "/rtsp_server.py", port_.Port()));
   const int framesBefore = events_.VideoFrames();
   ASSERT_TRUE(WaitFor([&] { return events_.media.size() >= 2 && events_.VideoFrames() >= framesBefore + 10; },
                       20000));

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <memory>
 
+#include "common/held_port.h"
 #include "common/wait_for.h"
 #include "core/dev_info_store.h"
 #include "core/rec_scheme.h"
@@ -56,11 +57,12 @@ class DeviceBackOnlineTest : public MainWindowTest {
 }  // namespace
 
 TEST_F(DeviceBackOnlineTest, PanesPlayTheirCameraAgainUnlessTheUserChangedThem) {
-  std::unique_ptr<FakeOnvifCamera> camera = StartCamera(0);
-  const int port = camera->Port();
+  const HeldPort port;  // nobody else takes it while the camera is down
+  ASSERT_GT(port.Port(), 0);
+  std::unique_ptr<FakeOnvifCamera> camera = StartCamera(port.Port());
   DevInfo gate = Dev("C1", "Gate", 1, "Hall", 0);
   CopyFixedText(gate.IPAddr, "127.0.0.1");
-  gate.PtzPort = port;
+  gate.PtzPort = port.Port();
   gate.VideoPort = server_.Port();
   gate.RtpOverRtsp = 1;
   CopyFixedText(gate.LoginName, "admin");
@@ -95,7 +97,7 @@ TEST_F(DeviceBackOnlineTest, PanesPlayTheirCameraAgainUnlessTheUserChangedThem) 
   EXPECT_STREQ(g_lstSurStatus.front().DevName, "Gate");
 
   // It starts again where it was: the first pane plays its main stream again.
-  camera = StartCamera(port);
+  camera = StartCamera(port.Port());
   ASSERT_TRUE(WaitFor([&] { return g_lstDevInfo.front().nOnline == 1; }, 30000));
   ASSERT_TRUE(WaitFor([&] { return Plays(first); }, 30000));
   EXPECT_FALSE(first->ShowsSubStream());
@@ -109,7 +111,7 @@ TEST_F(DeviceBackOnlineTest, PanesPlayTheirCameraAgainUnlessTheUserChangedThem) 
   CVideoWnd* third = grid->Pane(2);
   ASSERT_EQ(grid->AddWatch(2, &main, TRUE, FALSE, 0, 0, FALSE, FALSE), 0);
   ASSERT_TRUE(WaitFor([&] { return Plays(third); }, 30000));
-  camera = StartCamera(port);
+  camera = StartCamera(port.Port());
   ASSERT_TRUE(WaitFor([&] { return g_lstDevInfo.front().nOnline == 1; }, 30000));
   QCoreApplication::processEvents();
   EXPECT_FALSE(first->IsBusy());

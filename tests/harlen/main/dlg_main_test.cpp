@@ -15,6 +15,7 @@
 #include <fstream>
 #include <thread>
 
+#include "common/held_port.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
 #include "fake_nvr_process.h"
@@ -84,24 +85,20 @@ class MainWindow : public ::testing::Test {
   }
   // Stops the NVR and waits until the window's link has lost it.
   bool Disconnect() {
-    port = nvr->Port();
     nvr->Stop();
     return WaitFor([&] { return !g_pDlgMain->GetLink()->IsConnected(); });
   }
   // The NVR back on its port; the link finds it by itself.
   bool Reconnect() {
-    for (int attempt = 0; attempt < 3; ++attempt) {  // the port may be taken for a moment
-      nvr = std::make_unique<FakeNvrProcess>(port);
-      if (nvr->Ready()) break;
-    }
+    nvr = std::make_unique<FakeNvrProcess>(port.Port());
     // Both ends: the link connected, and the NVR serving it (a frame pushed before then reaches nobody).
     return nvr->Ready() && WaitFor([&] { return g_pDlgMain->GetLink()->IsConnected(); }) &&
            WaitFor([&] { return nvr->Command("connections") == "OK 1"; });
   }
 
   char user[6] = "admin";
-  std::unique_ptr<FakeNvrProcess> nvr = std::make_unique<FakeNvrProcess>();
-  int port = 0;
+  const HeldPort port;  // the NVR's: nobody else takes it while the NVR is stopped
+  std::unique_ptr<FakeNvrProcess> nvr = std::make_unique<FakeNvrProcess>(port.Port());
   QWidget host;
   ModalAnswerer answerer;
   TempFolder folder;

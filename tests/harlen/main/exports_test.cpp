@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "common/held_port.h"
 #include "common/wait_for.h"
 #include "fake_nvr_process.h"
 #include "harlen/link/controls/tab_ctrl_ex.h"
@@ -126,10 +127,8 @@ TEST_F(Exports, WindowsAreMadeOnceAndReusedInTheirFirstForm) {
 }
 
 TEST_F(Exports, AFailedConnectionIsReportedByTheWindow) {
-  FakeNvrProcess nvr;
-  const int port = nvr.Port();
-  nvr.Stop();  // nobody listens there now
-  EXPECT_EQ(Show("admin", "127.0.0.1", port, &host), 1) << "the result does not report it";
+  const HeldPort port;  // nobody listens there
+  EXPECT_EQ(Show("admin", "127.0.0.1", port.Port(), &host), 1) << "the result does not report it";
   EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("连接NVR失败")});
   EXPECT_EQ(HL_HideConfigByVemo(), 1);
   EXPECT_EQ(HL_OnUpgradeEvent(14, 0, nullptr, nullptr), 1) << "no main window any more";

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "common/held_port.h"
 #include "fake_nvr_process.h"
 #include "harlen/link/entry/harlen_module.h"
 #include "harlen/link/harlen_api.h"
@@ -26,6 +27,7 @@ class OwnLinkWindowTest : public ::testing::Test {
   }
 
   char user[6] = "admin";
-  FakeNvrProcess nvr;
+  const HeldPort nvrPort;  // the NVR's: refused, and nobody else's, once the NVR is stopped
+  FakeNvrProcess nvr{nvrPort.Port()};
   ModalAnswerer answerer;
 };

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <memory>
 
+#include "common/held_port.h"
 #include "core/client_log.h"
 #include "core/res_msg_dlg.h"
 #include "core/sur_status_store.h"
@@ -57,15 +58,14 @@ class VideoManagerTest : public LiveViewFixture {
   }
   // A camera whose port has no server: its stream keeps trying in the background.
   DevInfo& Unreachable(const std::string& name, const char* resolution = "") {
-    if (closedPort_ == 0) closedPort_ = RtspTestServer::FreePort();
-    return AddCamera(name, closedPort_, resolution);
+    return AddCamera(name, closedPort_.Port(), resolution);
   }
   static std::string Shown(const CVideoManagerDlg* grid, int pane) {
     return grid->Pane(pane)->IsWatching() ? grid->Pane(pane)->WatchedDev().DevName : "";
   }
 
   RtspTestServer server_;
-  int closedPort_ = 0;
+  const HeldPort closedPort_;
   std::vector<std::unique_ptr<CVideoManagerDlg>> grids_;
 };
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/held_port.h"
 #include "fake_device_process.h"
 #include "live/grid/video_wnd.h"
 #include "maker/gimbro/gimbro.h"
@@ -54,7 +55,8 @@ TEST_F(VideoWndOnvifTest, PaneShowsTheCamerasOwnMainAndSubStreams) {
   CGimbroCtrl gimbro;
   ASSERT_GT(gimbro.AddDevice("127.0.0.1", camera.Port(), "admin", "secret"), 0);
   // The record's own video port serves nothing: only the camera's stream plays.
-  DevInfo& dev = AddCamera("Gate", RtspTestServer::FreePort());
+  const HeldPort closed;
+  DevInfo& dev = AddCamera("Gate", closed.Port());
   pane_ = std::make_unique<CVideoWnd>(&window_, FALSE, FALSE);
   pane_->Create(CVideoWnd::IDD, &window_);
   pane_->SetWndPos(0, 0, 644, 364);
@@ -97,16 +99,17 @@ TEST_F(VideoWndOnvifTest, ACameraInTroubleHoldsUpNoOtherCamera) {
   GimbroTimingsForNewLinks() = QuickGimbroTimings();
   // The troubled camera has no video of its own; the other's is the test server's.
   const QStringList troubledArgs = {"--rtsp-main", "rtsp://127.0.0.1:1/none"};
-  auto troubled = std::make_unique<FakeOnvifCamera>(0, troubledArgs);
+  const HeldPort troubledPort;  // nobody else takes it while the camera restarts
+  ASSERT_GT(troubledPort.Port(), 0);
+  auto troubled = std::make_unique<FakeOnvifCamera>(troubledPort.Port(), troubledArgs);
   FakeOnvifCamera yard(0, {"--rtsp-main", QString::fromStdString(server_.Url("/h264")), "--rtsp-sub",
                            QString::fromStdString(server_.Url("/mpeg4cif"))});
   ASSERT_TRUE(troubled->Ready());
   ASSERT_TRUE(yard.Ready());
-  const int troubledPort = troubled->Port();
   CountingSink sink;
   CGimbroCtrl gimbro;
   gimbro.Advise(&sink);
-  const LONG troubledId = gimbro.AddDevice("127.0.0.1", troubledPort, "admin", "secret");
+  const LONG troubledId = gimbro.AddDevice("127.0.0.1", troubledPort.Port(), "admin", "secret");
   const LONG yardId = gimbro.AddDevice("127.0.0.1", yard.Port(), "admin", "secret");
   ASSERT_TRUE(WaitFor([&] {
     return sink.statuses[{troubledId, GIMBRO_STATUS_LOGIN_OK}] == 1 && sink.statuses[{yardId, GIMBRO_STATUS_LOGIN_OK}] == 1;
@@ -145,7 +148,7 @@ TEST_F(VideoWndOnvifTest, ACameraInTroubleHoldsUpNoOtherCamera) {
     }
     EXPECT_EQ(sink.statuses[std::make_pair(yardId, GIMBRO_STATUS_CONNECTION_LOST)], 0);
     if (trouble == "restart") {
-      troubled = std::make_unique<FakeOnvifCamera>(troubledPort, troubledArgs);
+      troubled = std::make_unique<FakeOnvifCamera>(troubledPort.Port(), troubledArgs);
       ASSERT_TRUE(troubled->Ready());
     } else {
       ASSERT_EQ(troubled->Command("mode normal"), "OK");

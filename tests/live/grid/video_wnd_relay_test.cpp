@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/held_port.h"
 #include "live/streams/relay_video_player.h"
 #include "live/grid/video_manager_dlg.h"
 #include "rtsp_test_server.h"
@@ -147,7 +148,8 @@ TEST_F(VideoWndRelayTest, DraggingExchangesALocalCameraAndRelayVideo) {
   CVideoManagerDlg grid(0, 0, 800, 600, &window_);
   grid.Create(CVideoManagerDlg::IDD, &window_);
   grid.show();
-  ASSERT_EQ(grid.AddWatch(0, &AddCamera("Gate", RtspTestServer::FreePort()), FALSE, FALSE, 0, 0, FALSE, FALSE), 0);
+  const HeldPort closed;  // the camera's stream never opens
+  ASSERT_EQ(grid.AddWatch(0, &AddCamera("Gate", closed.Port()), FALSE, FALSE, 0, 0, FALSE, FALSE), 0);
   ASSERT_EQ(grid.AddRelayWatch(1, dev_, 5, 6, reinterpret_cast<const BYTE*>(&video_), sizeof(video_),
                                reinterpret_cast<const BYTE*>(&audio_), sizeof(audio_)), 0);
   ASSERT_TRUE(grid.Pane(1)->IsRelaying());

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/held_port.h"
 #include "common/wait_for.h"
 #include "core/app_data.h"
 #include "core/dev_info_store.h"
@@ -190,7 +191,8 @@ TEST_F(RecordingTest, DeviceWithoutStreamDoesNotHoldUpTheOthers) {
   LogCapture log;
   DevInfo& dead = AddCamera("Dead", "ID2");
   std::snprintf(dead.IPAddr, sizeof dead.IPAddr, "127.0.0.1");
-  dead.VideoPort = RtspTestServer::FreePort();  // nothing listens there
+  const HeldPort closed;  // nothing listens there
+  dead.VideoPort = closed.Port();
   CRtspEvents deadMain(nullptr, streva_.get());
   CRtspEvents deadSub(nullptr, streva_.get());
   dead.pRtspEvent1 = &deadMain;

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/held_port.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
 #include "core/res_msg_dlg.h"
@@ -85,18 +86,6 @@ class Peer {
  private:
   QProcess process_;
 };
-
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
 
 bool Listens(int port) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -210,7 +199,8 @@ TEST_F(ForwardDlgTest, TheFieldsStartAtTheirDefaultsAndTakeNoMoreThanTheirLength
 TEST_F(ForwardDlgTest, TheSwitchStartsAndStopsALiveServerAndModifyChangesItsLimits) {
   WriteFile(kForwardInfoEmpty);
   CForwardDlg& page = Open();
-  const int port = FreePort();
+  const HeldPort held;  // the server's: nobody else listens there
+  const int port = held.Port();
   Item<QComboBox>(CForwardDlg::IDC_IP)->setCurrentText("127.0.0.1");
   Type(CForwardDlg::IDC_PORT, QString::number(port));
   Type(CForwardDlg::IDC_USER_COUNT, "4");
@@ -279,7 +269,8 @@ TEST_F(ForwardDlgTest, ARefusedStartClearsTheSwitchWithoutAMessage) {
 }
 
 TEST_F(ForwardDlgTest, TheSavedServerRunsAgainAfterStartUpOnlyOnAnAddressOfThisMachine) {
-  const int port = FreePort();
+  const HeldPort held;  // the server's: nobody else listens there
+  const int port = held.Port();
   auto saved = [&](const char* ip, int running) {
     return std::string("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Forwarded>\n<Forward IPAddr=\"") + ip +
            "\" Port=\"" + std::to_string(port) + "\" ChannelCount=\"8\" UserCount=\"3\" Running=\"" +

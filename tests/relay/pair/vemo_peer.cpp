@@ -1,7 +1,6 @@
 #include "relay/pair/vemo_peer.h"
 
 #include <QCoreApplication>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <chrono>
 #include <cstdio>
@@ -29,14 +28,6 @@ bool Accepts(int port) {
 }
 
 }  // namespace
-
-int FreeLocalPort() {
-  QTcpServer server;
-  if (!server.listen(QHostAddress::LocalHost, 0)) return 0;
-  const int port = server.serverPort();
-  server.close();
-  return port;
-}
 
 void VemoPeer::WriteConfig(int relayPort, int ptzPort) const {
   const std::string config = m_folder.File("Config/");
@@ -96,12 +87,8 @@ bool VemoPeer::Restart() {
 bool VemoPeer::Start(int ptzPort, const VemoPeerOptions& options) {
   m_options = options;
   m_ptzPort = ptzPort;
-  // A free port may be taken by another program before B binds it: B then
-  // says so in its log, and starts again on another port.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    if (StartOn(FreeLocalPort(), ptzPort)) return true;
-    Stop();
-  }
+  if (m_relayPort.Port() > 0 && StartOn(m_relayPort.Port(), ptzPort)) return true;
+  Stop();
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <string>
 
+#include "common/held_port.h"
 #include "common/temp_folder.h"
 
 // What else B is given (the defaults are the camera above with no stream).
@@ -31,7 +32,7 @@ class VemoPeer {
 
   // Writes the configuration: one camera "Gate" at 127.0.0.1 whose
   // device-messaging port is `ptzPort`, a record scheme (not running) that
-  // holds it on "D:\", the forwarding server on a free port. Starts the program
+  // holds it on "D:\", the forwarding server on a port held for B. Starts the program
   // and waits until its server runs. False (with the program's output in
   // Output()) when it does not come up.
   bool Start(int ptzPort, const VemoPeerOptions& options = {});
@@ -55,10 +56,8 @@ class VemoPeer {
   int m_ptzPort = 0;
 
   TempFolder m_folder;
+  const HeldPort m_relayPort;  // nobody else takes it before B listens there
   QProcess m_process;
   int m_port = 0;
   std::string m_output;
 };
-
-// A free TCP port on 127.0.0.1 (bound once, then let go).
-int FreeLocalPort();
