@@ -99,6 +99,29 @@ class RelayViewerPairTest : public MainWindowTest {
     const std::string empty = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<DevList>\n</DevList>";
     fileapi::WriteWhole(folder_.File("Config/RemoteDevInfo.xml"), empty.data(), empty.size());
   }
+  // B with its camera "Gate": a fake device whose stream comes from the RTSP
+  // test server. Members end in reverse: B first, then its camera.
+  struct StreamingPeer {
+    RtspTestServer rtsp;
+    std::unique_ptr<FakeDeviceProcess> device;
+    VemoPeer peer;
+  };
+  static void StartStreamingPeer(StreamingPeer& b, VemoPeerOptions options = {}) {
+    ASSERT_TRUE(b.rtsp.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true));
+    b.device = std::make_unique<FakeDeviceProcess>(0, QStringList{"--user", "admin", "--password", "secret"});
+    ASSERT_TRUE(b.device->Ready());
+    options.rtspPort = b.rtsp.Port();
+    // B's forwarding page starts its saved server 10 s after B's start.
+    ASSERT_TRUE(b.peer.Start(b.device->Port(), options)) << b.peer.Output();
+  }
+  // A double click on B's camera in A's device list plays it in a pane.
+  void DoubleClickGate() {
+    CDeviceListDlg* panel = dlg_->m_pDeviceListDlg;
+    QTreeWidget* tree = panel->GetTree();
+    tree->scrollToItem(GateItem());
+    panel->OnDblclkDevTree(tree->visualItemRect(GateItem()).center());
+    ASSERT_TRUE(WaitFor([&] { return GatePlays(); }, 30000)) << "B's camera plays in A's pane";
+  }
   std::string RemoteDevInfo() {
     std::string text;
     fileapi::ReadWhole(folder_.File("Config/RemoteDevInfo.xml"), text);
@@ -107,34 +130,25 @@ class RelayViewerPairTest : public MainWindowTest {
 };
 
 TEST_F(RelayViewerPairTest, AViewerFollowsThePeersCameraThroughTheRelay) {
-  RtspTestServer rtsp;
-  ASSERT_TRUE(rtsp.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true));
-  auto device = std::make_unique<FakeDeviceProcess>(0, QStringList{"--user", "admin", "--password", "secret"});
-  ASSERT_TRUE(device->Ready());
   VemoPeerOptions options;
-  options.rtspPort = rtsp.Port();
   // B records its camera for 20 s, a minute after it starts: by then A shows it.
   const int now = QTime::currentTime().msecsSinceStartOfDay() / 1000;
   if (now > 24 * 3600 - 300) GTEST_SKIP() << "B's recording would run past midnight";
   options.recordFrom = now + 60;
   options.recordSeconds = 20;
-  VemoPeer peer;
-  // B's forwarding page starts its saved server 10 s after B's start.
-  ASSERT_TRUE(peer.Start(device->Port(), options)) << peer.Output();
+  StreamingPeer b;
+  ASSERT_NO_FATAL_FAILURE(StartStreamingPeer(b, options));
+  VemoPeer& peer = b.peer;
 
   WriteViewerConfig(peer.Port());
   maintimers::SetDivisor(5);
-  CVistarelDlg& a = Open();
+  Open();
   ASSERT_TRUE(WaitFor([&] { return GateState() == 1; }, 30000)) << "B's camera online in A's list";
   EXPECT_TRUE(WaitFor([&] { return GateImage() == kImgOnline; }));
   ASSERT_EQ(GateState(), 1) << "the recording began before A saw the camera (a slow machine)";
 
   // A double click on the item plays it in a pane.
-  CDeviceListDlg* panel = a.m_pDeviceListDlg;
-  QTreeWidget* tree = panel->GetTree();
-  tree->scrollToItem(GateItem());
-  panel->OnDblclkDevTree(tree->visualItemRect(GateItem()).center());
-  ASSERT_TRUE(WaitFor([&] { return GatePlays(); }, 30000)) << "B's camera plays in A's pane";
+  ASSERT_NO_FATAL_FAILURE(DoubleClickGate());
   EXPECT_EQ(GateState(), 2);
   EXPECT_TRUE(WaitFor([&] { return GateImage() == kImgOnlineWatched; }));
 
@@ -153,7 +167,7 @@ TEST_F(RelayViewerPairTest, AViewerFollowsThePeersCameraThroughTheRelay) {
   ASSERT_TRUE(WaitFor([&] { return GatePlays(); }, 30000)) << "played again after A's restart";
 
   // The camera goes away at B: A's item shows it offline and its pane stops.
-  device->Kill();
+  b.device->Kill();
   ASSERT_TRUE(WaitFor([&] { return GateState() == 0; }, 30000));
   EXPECT_TRUE(WaitFor([&] { return GatePane() == nullptr; }));
   EXPECT_TRUE(WaitFor([&] { return GateImage() == kImgOffline; }));
@@ -227,22 +241,13 @@ TEST_F(RelayViewerPairTest, AnNvrsChannelsAndTheirStatesReachTheViewer) {
 // camera once, both get its frames, and when the second one goes A's pane
 // plays on.
 TEST_F(RelayViewerPairTest, TwoViewersWatchBsCameraAtOnce) {
-  RtspTestServer rtsp;
-  ASSERT_TRUE(rtsp.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true));
-  auto device = std::make_unique<FakeDeviceProcess>(0, QStringList{"--user", "admin", "--password", "secret"});
-  ASSERT_TRUE(device->Ready());
-  VemoPeerOptions options;
-  options.rtspPort = rtsp.Port();
-  VemoPeer peer;
-  ASSERT_TRUE(peer.Start(device->Port(), options)) << peer.Output();
+  StreamingPeer b;
+  ASSERT_NO_FATAL_FAILURE(StartStreamingPeer(b));
+  VemoPeer& peer = b.peer;
   WriteViewerConfig(peer.Port());
-  CVistarelDlg& a = Open();
+  Open();
   ASSERT_TRUE(WaitFor([&] { return GateState() == 1; }, 30000)) << "B's camera online in A's list";
-  CDeviceListDlg* panel = a.m_pDeviceListDlg;
-  QTreeWidget* tree = panel->GetTree();
-  tree->scrollToItem(GateItem());
-  panel->OnDblclkDevTree(tree->visualItemRect(GateItem()).center());
-  ASSERT_TRUE(WaitFor([&] { return GatePlays(); }, 30000)) << "B's camera plays in A's pane";
+  ASSERT_NO_FATAL_FAILURE(DoubleClickGate());
   const RelayDevice gate = *Gate();
 
   // The second viewer: a relay instance of its own in this process.
@@ -284,25 +289,16 @@ TEST_F(RelayViewerPairTest, TwoViewersWatchBsCameraAtOnce) {
 // key): A logs in again by itself, lists B's camera again and plays it in the
 // pane that showed it.
 TEST_F(RelayViewerPairTest, AKilledAndRestartedServerIsLoggedInToAgainAndItsPanePlaysAgain) {
-  RtspTestServer rtsp;
-  ASSERT_TRUE(rtsp.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true));
-  auto device = std::make_unique<FakeDeviceProcess>(0, QStringList{"--user", "admin", "--password", "secret"});
-  ASSERT_TRUE(device->Ready());
-  VemoPeerOptions options;
-  options.rtspPort = rtsp.Port();
-  VemoPeer peer;
-  ASSERT_TRUE(peer.Start(device->Port(), options)) << peer.Output();
+  StreamingPeer b;
+  ASSERT_NO_FATAL_FAILURE(StartStreamingPeer(b));
+  VemoPeer& peer = b.peer;
   WriteViewerConfig(peer.Port());
   maintimers::SetDivisor(5);
   CVistarelDlg& a = Open();
   ASSERT_TRUE(WaitFor([&] { return GateState() == 1; }, 30000)) << "B's camera online in A's list";
   CVideoManagerDlg* grid = a.m_pVideoManagerDlg;
   grid->SetSelectWnd(2);
-  CDeviceListDlg* panel = a.m_pDeviceListDlg;
-  QTreeWidget* tree = panel->GetTree();
-  tree->scrollToItem(GateItem());
-  panel->OnDblclkDevTree(tree->visualItemRect(GateItem()).center());
-  ASSERT_TRUE(WaitFor([&] { return GatePlays(); }, 30000)) << "B's camera plays in A's pane";
+  ASSERT_NO_FATAL_FAILURE(DoubleClickGate());
   ASSERT_EQ(GatePane(), grid->Pane(2));
 
   peer.Stop();  // killed
