@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "common/temp_folder.h"
+#include "device_page_bench_host.h"
 #include "common/wait_for.h"
 #include "core/dev_info_store.h"
 #include "fake_device_process.h"
@@ -102,22 +103,6 @@ double ProbeOnlySeconds(quint16 port) {
   }
   return endpoints.size() == kCameras ? Seconds(start) : -1;
 }
-
-// The main window as the page sees it: its device trees, its controls.
-class BenchHost : public CDevicePageHost {
- public:
-  BenchHost(int trees, DevControls controls) : m_controls(controls) {
-    for (int i = 0; i < trees; ++i) m_trees.push_back(std::make_unique<QTreeWidget>());
-  }
-  void RefreshDevList() override {
-    for (auto& tree : m_trees) CDevTree::GetInstance()->InitDevTree(tree.get(), FALSE);
-  }
-  DevControls GetDevControls() override { return m_controls; }
-
- private:
-  DevControls m_controls;
-  std::vector<std::unique_ptr<QTreeWidget>> m_trees;
-};
 
 }  // namespace
 

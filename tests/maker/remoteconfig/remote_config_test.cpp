@@ -5,12 +5,10 @@
 
 #include <QTcpServer>
 #include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <QWidget>
-#include <optional>
 
 #include "common/wait_for.h"
+#include "common/web_page_element.h"
 #include "fake_device_process.h"
 #include "remoteconfig/device_web_window.h"
 #include "remoteconfig/remote_config.h"
@@ -18,19 +16,6 @@
 namespace {
 
 constexpr int kPageMs = 60000;  // a page load under a loaded machine
-
-// The text of the element `id` of the instance's page, "" while there is none.
-QString ElementText(int handle, const char* id) {
-  auto* window = dynamic_cast<remoteconfig::DeviceWebWindow*>(remoteconfig::InstanceWindow(handle));
-  if (window == nullptr) return {};
-  std::optional<QString> text;
-  window->View()->page()->runJavaScript(
-      QStringLiteral("(function(){var e=document.getElementById('%1');return e?e.textContent:'';})()")
-          .arg(QLatin1String(id)),
-      [&text](const QVariant& value) { text = value.toString(); });
-  WaitFor([&] { return text.has_value(); }, 20000);
-  return text.value_or(QString());
-}
 
 QString MessageOf(int handle) {
   auto* window = dynamic_cast<remoteconfig::DeviceWebWindow*>(remoteconfig::InstanceWindow(handle));
@@ -70,7 +55,7 @@ TEST_F(RemoteConfigTest, ShowsTheCamerasWebPageInsideTheHostAndHidesAndEndsIt) {
   EXPECT_EQ(window->geometry(), QRect(0, 0, 800, 600));
   // The page asked for the login and got the device's; the camera's name is
   // shown as the text it is.
-  EXPECT_TRUE(WaitFor([&] { return ElementText(handle, "name") == "Gate <b>cam</b>"; }, kPageMs));
+  EXPECT_TRUE(WaitFor([&] { return WebPageElementText(handle, "name") == "Gate <b>cam</b>"; }, kPageMs));
   EXPECT_NE(camera.Take("WEB /", 1), "");
   EXPECT_EQ(MessageOf(handle), "");
 
@@ -88,7 +73,7 @@ TEST_F(RemoteConfigTest, AWrongLoginShowsTheDevicesRefusalWithoutAskingAgain) {
   ASSERT_TRUE(camera.Ready());
   const int handle = CFG_VEMO_Init("127.0.0.1", camera.Port(), "admin", "wrong", "en", &host_);
   CFG_VEMO_ShowModelessDlg(handle, ScreenRect());
-  EXPECT_TRUE(WaitFor([&] { return ElementText(handle, "name").isEmpty() &&
+  EXPECT_TRUE(WaitFor([&] { return WebPageElementText(handle, "name").isEmpty() &&
                                    camera.Command("count WEBAUTH refused") == "OK 2"; }, kPageMs));
   EXPECT_EQ(camera.Command("count WEB /"), "OK 0");
   EXPECT_EQ(MessageOf(handle), "");  // the device's own answer is shown

@@ -8,12 +8,11 @@
 #include <QCoreApplication>
 #include <QPalette>
 #include <QTabBar>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <unistd.h>
 
 #include "common/label_contrast.h"
 #include "common/wait_for.h"
+#include "common/web_page_element.h"
 #include "core/fixed_text.h"
 #include "core/res_msg_dlg.h"
 #include "fake_device_process.h"
@@ -70,18 +69,7 @@ class RemoteConfigPageTest : public SettingsTest {
     return box->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT)->property("text").toString();
   }
   QTabBar* HarlenTabs() const { return page_->findChild<QTabBar*>(); }
-  QString PageElement(const char* id) const {
-    auto* window = dynamic_cast<remoteconfig::DeviceWebWindow*>(
-        remoteconfig::InstanceWindow(page_->RemoteConfigHandle()));
-    if (window == nullptr) return {};
-    std::optional<QString> text;
-    window->View()->page()->runJavaScript(
-        QStringLiteral("(function(){var e=document.getElementById('%1');return e?e.textContent:'';})()")
-            .arg(QLatin1String(id)),
-        [&text](const QVariant& value) { text = value.toString(); });
-    WaitFor([&] { return text.has_value(); }, 20000);
-    return text.value_or(QString());
-  }
+  QString PageElement(const char* id) const { return WebPageElementText(page_->RemoteConfigHandle(), id); }
 
   QWidget parent_;
   CDlgRemoteConfig* page_ = nullptr;
