@@ -9,6 +9,7 @@
 #include "alarm_map_wall/emap/map_manager_dlg.h"
 #include "alarm_map_wall/emap/map_video_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
+#include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
 #include "relay/login/vss_info.h"
 #include "settings/devices/dev_delete.h"
@@ -41,6 +42,9 @@ DevRemovalHost CVistarelDlg::RemovalHost() {
   host.removeMapPoint = [this](const char* devName) {
     if (m_pMapManagerDlg != nullptr && m_pMapManagerDlg->m_pMapDlg != nullptr)
       m_pMapManagerDlg->m_pMapDlg->RemoveDevicePoint(devName);
+  };
+  host.waitForChanged = [this](const DevInfo& before, const DevInfo& after) {
+    for (CVideoManagerDlg* grid : LiveGrids()) grid->WaitForChanged(before, after);
   };
   host.localMac = m_szAdapterAddr;
   return host;

@@ -444,6 +444,10 @@ void CVideoManagerDlg::ReopenWaitingPanes(const DevInfo& dev, bool shownElsewher
   }
 }
 
+void CVideoManagerDlg::WaitForChanged(const DevInfo& before, const DevInfo& after) {
+  for (CVideoWnd* pane : m_pWnds) pane->WaitForChanged(before, after);
+}
+
 bool CVideoManagerDlg::ShowsDevice(const DevInfo& dev) const {
   for (const CVideoWnd* pane : m_pWnds) {
     if (pane->IsWatching() && SameDevice(pane->WatchedDev(), dev)) return true;

@@ -58,6 +58,8 @@ class CVideoManagerDlg : public CDialog {
   // unless the user opened it in a pane meanwhile (`shownElsewhere`): then
   // they forget it and stay as they are.
   void ReopenWaitingPanes(const DevInfo& dev, bool shownElsewhere);
+  // The panes that wait for `before` wait for `after` (a device changed on the device page).
+  void WaitForChanged(const DevInfo& before, const DevInfo& after);
   // A pane of this grid shows the device (same id and name).
   bool ShowsDevice(const DevInfo& dev) const;
   int StopSelectedWatch();

@@ -78,6 +78,8 @@ class CVideoWnd : public CDialog {
   // result; -1 when the pane waits for nothing or the device is gone.
   long ReopenWaiting();
   void ForgetWaiting() { m_waiting.reset(); }
+  // Waiting for `before` (same id and name): waits for `after` instead.
+  void WaitForChanged(const DevInfo& before, const DevInfo& after);
 
   long RequestSpeak();
   void SetSpeakStatus(long value);

@@ -19,6 +19,12 @@ bool CVideoWnd::WaitsFor(const DevInfo& dev) const {
   return m_waiting && m_waiting->devId == dev.DevId && m_waiting->devName == dev.DevName;
 }
 
+void CVideoWnd::WaitForChanged(const DevInfo& before, const DevInfo& after) {
+  if (!WaitsFor(before)) return;
+  m_waiting->devId = after.DevId;
+  m_waiting->devName = after.DevName;
+}
+
 long CVideoWnd::ReopenWaiting() {
   if (!m_waiting) return -1;
   const WaitingDevice waiting = std::move(*m_waiting);

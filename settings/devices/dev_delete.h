@@ -57,6 +57,9 @@ struct DevRemovalHost {
   std::function<void(const DevInfo& dev)> recordingEnded;
   std::function<void(const char* ipAddr)> removeFromMaintenance;
   std::function<void(const char* devName)> removeMapPoint;
+  // A changed record (kModify): the panes that wait for it as it was wait for
+  // it as it is now (a new name or id), and play it once it is online.
+  std::function<void(const DevInfo& before, const DevInfo& after)> waitForChanged;
   std::string localMac;  // this client's MAC text, the left part of relay keys
 };
 

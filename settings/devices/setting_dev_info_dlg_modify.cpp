@@ -60,12 +60,23 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevModify() {
     }
     for (DevInfo& dev : watched) removal.stopWatch(dev, 1);
   }
+  std::vector<DevInfo> before;
+  for (const DevInfo& dev : g_lstDevInfo) {
+    if (FixedTextView(dev.DevId) == devId) before.push_back(dev);
+  }
   const int removed = RemoveDeviceRecords([&devId](const DevInfo& dev) { return FixedTextView(dev.DevId) == devId; },
                                           DevRemoval::kModify, removal);
   if (removed == 0) return ShowMsg(kMsgDevModifyMissing);
 
   const std::vector<DevInfo> records = BuildDevRecords(form);
   AddChangedDeviceRecords(records, AddServices());
+  // A renamed device plays again in the panes that showed it: each record's
+  // panes wait for the record that takes its place (same place, same channel).
+  if (removal.waitForChanged) {
+    for (size_t i = 0; i < before.size() && i < records.size(); ++i) {
+      if (before[i].CurNVRChannel == records[i].CurNVRChannel) removal.waitForChanged(before[i], records[i]);
+    }
+  }
   RefreshDevList();
   SaveDevInfo();
   ShowMsg(kMsgDevModified);

@@ -217,7 +217,7 @@ TEST_F(DevicePageDeleteRoadTest, ACameraInUseEverywhereLeavesNoTraceOfIt) {
   Exit();
 }
 
-TEST_F(DevicePageDeleteRoadTest, ACameraGivenANewAddressAndPasswordComesOnlineAndPlaysAgainInItsPane) {
+TEST_F(DevicePageDeleteRoadTest, ACameraGivenANewNameAddressAndPasswordComesOnlineAndPlaysAgainInItsPane) {
   GimbroTimingsForNewLinks() = QuickGimbroTimings();
   RtspTestServer rtsp;
   ASSERT_TRUE(rtsp.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true));
@@ -243,28 +243,32 @@ TEST_F(DevicePageDeleteRoadTest, ACameraGivenANewAddressAndPasswordComesOnlineAn
   };
   ASSERT_TRUE(WaitFor(plays, 60000));
 
-  // The camera moved: another address (the host's name) and port, another password.
+  // The camera moved and was renamed: another name, address (the host's name)
+  // and port, another password.
   dlg.m_pPageDlg->OnBnClickedConfig();
   CSettingDevInfoDlg* page = ShowDevicePage(dlg);
   page->DisplayDevInfo(Record("Gate"));
+  Type(page, CSettingDevInfoDlg::IDC_DEV_NAME, "North gate");
   Type(page, CSettingDevInfoDlg::IDC_ADDRESS, "localhost");
   Type(page, CSettingDevInfoDlg::IDC_PTZ_PORT, QString::number(after.Port()));
   Type(page, CSettingDevInfoDlg::IDC_PASSWORD, "new-pw");
   Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY);
   EXPECT_EQ(PageMessage(page), "Modify device information success!");
-  DevInfo* changed = Record("Gate");
+  EXPECT_EQ(Record("Gate"), nullptr);
+  DevInfo* changed = Record("North gate");
   ASSERT_NE(changed, nullptr);
   EXPECT_STREQ(changed->IPAddr, "localhost");
   EXPECT_NE(changed->GimbroId, oldId);
   EXPECT_NE(ConfigText("DevInfo.xml").find("<IPAddr>localhost</IPAddr>"), std::string::npos);
 
-  // Registered anew with the camera at its new place, and played again in the
-  // pane that showed it.
+  // Registered anew with the camera at its new place, and played again under
+  // its new name in the pane that showed it.
   EXPECT_NE(after.Take("GetStreamUri", 30.0), "");
-  ASSERT_TRUE(WaitFor([&] { return Record("Gate") != nullptr && Record("Gate")->nOnline == 1; }, 60000));
+  ASSERT_TRUE(WaitFor([&] { return Record("North gate") != nullptr && Record("North gate")->nOnline == 1; }, 60000));
   dlg.m_pPageDlg->OnBnClickedVideo();
   EXPECT_TRUE(WaitFor(plays, 60000));
   EXPECT_STREQ(pane->WatchedDev().IPAddr, "localhost");
+  EXPECT_STREQ(pane->WatchedDev().DevName, "North gate");
   Exit();
 }
 
