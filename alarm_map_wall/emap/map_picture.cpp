@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "core/client_log.h"
+#include "platform/codepage.h"
 #include "platform/file_api.h"
 #include "platform/paths.h"
 
@@ -91,7 +92,7 @@ bool CMapPicture::Load(const std::string& path, QSize view) {
   const QSize original = header.size();
   if (!original.isValid() || original.isEmpty()) {
     WriteLog(6, "CMapDlg::ShowMap(): the map picture %s is not a picture (%s)", path.c_str(),
-             header.errorString().toUtf8().constData());
+             codepage::FromQString(header.errorString()).c_str());
     return false;
   }
   m_natural = DecodeSize(original);

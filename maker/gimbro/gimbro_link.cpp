@@ -13,6 +13,7 @@
 #include "maker/gimbro/gimbro_streams.h"
 #include "maker/gimbro/onvif/onvif_session.h"
 #include "maker/gimbro/talk/talk_audio_hub.h"
+#include "platform/codepage.h"
 
 using gimbro_wire::Frame;
 using gimbro_wire::FrameReader;
@@ -165,7 +166,8 @@ void GimbroLink::PublishProbing() {
 
 void GimbroLink::OnSocketError() {
   if (socket_ == nullptr) return;
-  const std::string reason = socket_->errorString().toStdString();
+  // The system's text may be translated: the control's texts are GBK.
+  const std::string reason = codepage::FromQString(socket_->errorString());
   if (state_ == State::kConnecting) {
     Drop(GIMBRO_STATUS_UNREACHABLE, "cannot connect: " + reason);
   } else {

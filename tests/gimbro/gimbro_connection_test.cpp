@@ -10,6 +10,8 @@
 #include "gimbro_fixture.h"
 #include "maker/gimbro/gimbro_link.h"
 #include "maker/gimbro/gimbro_network.h"
+#include "platform/codepage.h"
+#include "platform/toolkit_texts.h"
 
 namespace {
 
@@ -55,6 +57,20 @@ TEST_F(GimbroTest, UnreachableDeviceIsReportedOnceThenFoundWhenItStarts) {
   FakeDeviceProcess device(port.Port());
   ASSERT_TRUE(device.Ready());
   EXPECT_TRUE(WaitStatus(GIMBRO_STATUS_LOGIN_OK));
+}
+
+// The system's reason is given in the interface language, and in GBK as every
+// text of the control: in Chinese it reads as Chinese, not as UTF-8 bytes.
+TEST_F(GimbroTest, TheReasonOfARefusalIsGbkInTheInterfaceLanguage) {
+  toolkittexts::Use("LangSC");
+  const HeldPort port;  // refuses connections
+  ASSERT_GT(port.Port(), 0);
+  ASSERT_GT(ctrl->AddDevice("127.0.0.1", port.Port(), "admin", "secret"), 0);
+  const bool reported = WaitStatus(GIMBRO_STATUS_UNREACHABLE);
+  toolkittexts::Use("");
+  ASSERT_TRUE(reported);
+  const std::string reason = sink.Of(1, GIMBRO_STATUS_UNREACHABLE)[0].text;
+  EXPECT_TRUE(codepage::ToQString(reason).contains(QString::fromUtf8("拒绝"))) << reason;
 }
 
 // A connection to a local port that nobody listens on can meet itself (the
