@@ -10,6 +10,7 @@
 #include "core/dev_info.h"
 #include "core/dev_info_store.h"
 #include "live/live_messages.h"
+#include "live/streams/record_write_state.h"
 #include "platform/post_message.h"
 #include "platform/window_registry.h"
 
@@ -224,12 +225,19 @@ LONG CGimbroEvents::ReplayStatus(LONG gimbroId, LONG state, LONG value) {
   return 0;
 }
 
-long CCliptaEvents::OnEvent1(long fileId, long error) {
-  WriteLog(3, "CCliptaEvents::OnEvent1(): record file write failed, the file ends. FileId=%ld, error=%ld", fileId, error);
+// The recorder's events come every 10 s of each recording while its disk is
+// full or gone: recordwrite logs and tells the main window once per change.
+long CCliptaEvents::OnEvent1(long, long error) {
+  recordwrite::Failed(static_cast<int>(-error));
   return 0;
 }
 
-long CCliptaEvents::OnEvent2(long fileId, long error) {
-  WriteLog(3, "CCliptaEvents::OnEvent2(): record file could not be created. FileId=%ld, error=%ld", fileId, error);
+long CCliptaEvents::OnEvent2(long, long error) {
+  recordwrite::Failed(static_cast<int>(-error));
+  return 0;
+}
+
+long CCliptaEvents::OnEvent3(long, long) {
+  recordwrite::Resumed();
   return 0;
 }

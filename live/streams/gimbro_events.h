@@ -85,10 +85,11 @@ class CGimbroEvents : public CGimbroEventSink {
   ReplayStateHandler m_onReplayState;
 };
 
-// The recorder's failures go to the client log; nothing else is done with them.
+// The recorder's failures and resumptions: the program's one record-writing
+// condition (record_write_state.h), logged and shown once per change.
 class CCliptaEvents : public ICliptaEvents {
  public:
   long OnEvent1(long fileId, long error) override;
   long OnEvent2(long fileId, long error) override;
-  long OnEvent3(long, long) override { return 0; }
+  long OnEvent3(long fileId, long value) override;
 };
