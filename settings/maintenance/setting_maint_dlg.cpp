@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -45,7 +46,7 @@ enum : UINT {
   kTextFirmwareUploading, kTextUploadFailed, kTextConfigUploading, kTextConfigUploadSuccess, kTextConfigUploadFailed,
   kTextConfigDownloading, kTextConfigDownloadSuccess, kTextConfigDownloadFailed, kTextRebooting, kTextUpgradeFailed,
   kTextAskSyncTime, kTextAskFormat, kTextAskUnmount, kTextFormatting, kTextUnmounting, kTextFormatSuccess,
-  kTextFormatFailed, kTextUnmountSuccess, kTextUnmountFailed, kTextSelectedPath, kTextRefused,
+  kTextFormatFailed, kTextUnmountSuccess, kTextUnmountFailed, kTextSelectedPath, kTextRefused, kTextTransferStopped,
 };
 // The busy text of a running upgrade is also the status of a device that upgrades.
 constexpr UINT kTextUpgrading = kTextBusyUpgrading;
@@ -251,6 +252,13 @@ void CSettingMaintDlg::ShowMsg(UINT id) {
   if (m_pMsgDlg != nullptr) m_pMsgDlg->ShowMsg(Text(id).toStdWString(), 2);
 }
 
+void CSettingMaintDlg::ShowMsgWith(UINT id, const char* argument) {
+  if (m_pMsgDlg == nullptr) return;
+  char text[1024];
+  std::snprintf(text, sizeof text, TextA(id).c_str(), argument);
+  m_pMsgDlg->ShowMsg(Qt8(text).toStdWString(), 2);
+}
+
 bool CSettingMaintDlg::Ask(Question question, UINT textId) { return m_confirm && m_confirm(question, Text(textId)); }
 
 UINT CSettingMaintDlg::TransferBusyText() const {
@@ -269,17 +277,17 @@ UINT CSettingMaintDlg::CommandBusyText() const {
 
 // ---- rows
 
-Row* CSettingMaintDlg::RowOfIp(const std::string& ip) {
+Row* CSettingMaintDlg::RowOf(const std::string& devId) {
   for (Row& row : m_rows) {
-    if (row.ip == ip) return &row;
+    if (row.devId == devId) return &row;
   }
   return nullptr;
 }
 
-int CSettingMaintDlg::ListIndexOfIp(const std::string& ip) const {
+int CSettingMaintDlg::ListIndexOf(const std::string& devId) const {
   if (m_pList == nullptr) return -1;
   for (int i = 0; i < m_pList->GetItemCount(); ++i) {
-    if (m_pList->GetItemText(i, kColIp) == ip) return i;
+    if (m_pList->GetItemText(i, kColName) == devId) return i;
   }
   return -1;
 }
@@ -311,28 +319,38 @@ QString CSettingMaintDlg::StatusText(const Row& row) const {
 }
 
 void CSettingMaintDlg::ShowRow(const Row& row) {
-  const int index = ListIndexOfIp(row.ip);
+  const int index = ListIndexOf(row.devId);
   if (index < 0) return;
   m_pList->SetItemText(index, kColStatus, codepage::FromQString(StatusText(row)));
   m_pList->SetItemText(index, kColVersion, row.version);
 }
 
-std::vector<std::string> CSettingMaintDlg::TickedIps() const {
-  std::vector<std::string> ips;
-  if (m_pList == nullptr) return ips;
+std::vector<std::string> CSettingMaintDlg::TickedDevIds() const {
+  std::vector<std::string> ids;
+  if (m_pList == nullptr) return ids;
   for (int i = 0; i < m_pList->GetItemCount(); ++i) {
-    if (m_pList->GetCheck(i)) ips.push_back(m_pList->GetItemText(i, kColIp));
+    if (m_pList->GetCheck(i)) ids.push_back(m_pList->GetItemText(i, kColName));
   }
-  return ips;
+  return ids;
 }
 
 // ---- devices
 
-DevInfo* CSettingMaintDlg::DeviceOfIp(const std::string& ip) {
+DevInfo* CSettingMaintDlg::DeviceOfRow(const std::string& devId) {
   for (DevInfo& dev : g_lstDevInfo) {
-    if (ip == dev.IPAddr) return &dev;
+    if (devId == dev.DevId && dev.CurNVRChannel < 1) return &dev;
   }
   return nullptr;
+}
+
+DevInfo* CSettingMaintDlg::CurrentRecord() const {
+  if (!m_bHasCurDev) return nullptr;
+  return FindDevInfo(m_curDev.DevName, m_curDev.DevId);
+}
+
+bool CSettingMaintDlg::IsCurrent(const DevInfo* dev) const {
+  return dev != nullptr && m_bHasCurDev && std::strcmp(dev->DevId, m_curDev.DevId) == 0 &&
+         std::strcmp(dev->DevName, m_curDev.DevName) == 0;
 }
 
 DevInfo* CSettingMaintDlg::OnlineDeviceOfId(LONG gimbroId) {
@@ -373,21 +391,43 @@ void CSettingMaintDlg::DisplayDevInfo(const DevInfo* dev) {
   EnableStorageButtons(false);
 }
 
-void CSettingMaintDlg::RemoveDevice(const char* ipAddr) {
-  if (ipAddr == nullptr) return;
-  const std::string ip = ipAddr;
-  auto it = std::find_if(m_rows.begin(), m_rows.end(), [&](const Row& row) { return row.ip == ip; });
+void CSettingMaintDlg::RemoveDevice(const DevInfo& dev) {
+  // A record that is no longer listed was deleted or changed: when it was the
+  // current device, its storage panels go with it and a format or unmount
+  // waiting for it is released.
+  const bool gone = FindDevInfo(dev.DevName, dev.DevId) == nullptr;
+  if (gone && IsCurrent(&dev)) {
+    if ((m_busy.format || m_busy.unmount) && m_storageGimbroId == dev.GimbroId) {
+      m_busy.format = 0;
+      m_busy.unmount = 0;
+      KillTimer(TIMER_STORAGE);
+    }
+    m_bHasCurDev = false;
+    m_curDev = DevInfo();
+    SetCaption(std::string());
+    ResetPanels();
+    EnableStorageButtons(false);
+  }
+  // An NVR channel's record has the NVR's DevId but no row of its own.
+  if (dev.CurNVRChannel >= 1) return;
+  const std::string devId = dev.DevId;
+  auto it = std::find_if(m_rows.begin(), m_rows.end(), [&](const Row& row) { return row.devId == devId; });
   if (it == m_rows.end()) return;
   if (it->status == Status::kUpgrading) m_busy.upgrade = 0;
   if (it->status == Status::kConfigUploadSuccess) m_busy.configUpload = 0;
-  const int index = ListIndexOfIp(ip);
+  const bool stopped = maint::Transferring(*it);
+  const int index = ListIndexOf(devId);
   if (index >= 0) m_pList->DeleteItem(index);
   m_rows.erase(it);
-  m_versionRetries.erase(ip);
+  m_versionRetries.erase(devId);
   // A transfer whose last row left no longer runs.
   if (!maint::StillRunning(m_rows, Transfer::kFirmware)) m_busy.upgrade = 0;
   if (!maint::StillRunning(m_rows, Transfer::kConfigUpload)) m_busy.configUpload = 0;
   if (!maint::StillRunning(m_rows, Transfer::kConfigDownload)) m_busy.download = 0;
+  if (stopped) {
+    WriteLog(3, "CSettingMaintDlg::RemoveDevice(): the file transfer of DevName=%s stopped", dev.DevName);
+    ShowMsgWith(kTextTransferStopped, dev.DevId);
+  }
 }
 
 // ---- tick boxes
@@ -461,9 +501,9 @@ void CSettingMaintDlg::StartUpload(Transfer transfer, const std::string& path, U
   const bool fileOk = UploadableFile(path);
   bool started = false;
   UINT failure = 0;
-  for (const std::string& ip : TickedIps()) {
-    const DevInfo* dev = DeviceOfIp(ip);
-    Row* row = RowOfIp(ip);
+  for (const std::string& devId : TickedDevIds()) {
+    const DevInfo* dev = DeviceOfRow(devId);
+    Row* row = RowOf(devId);
     if (dev == nullptr || row == nullptr) continue;
     WriteLog(6, "CSettingMaintDlg: upload %s to DevName=%s, kind=%ld", path.c_str(), dev->DevName,
              static_cast<long>(kind));
@@ -499,9 +539,9 @@ void CSettingMaintDlg::OnBnClickedConfigDownload() {
   if (!MayStartTransfer(!folder.isEmpty(), kTextSelectSavePath)) return;
   const std::string save = codepage::FromQString(folder);
   bool started = false;
-  for (const std::string& ip : TickedIps()) {
-    const DevInfo* dev = DeviceOfIp(ip);
-    Row* row = RowOfIp(ip);
+  for (const std::string& devId : TickedDevIds()) {
+    const DevInfo* dev = DeviceOfRow(devId);
+    Row* row = RowOf(devId);
     if (dev == nullptr || row == nullptr) continue;
     const std::string local = save + "\\" + dev->DevName + ".xml";
     WriteLog(6, "CSettingMaintDlg: download the config file of DevName=%s to %s", dev->DevName, local.c_str());
@@ -522,7 +562,7 @@ void CSettingMaintDlg::OnBnClickedConfigDownload() {
 void CSettingMaintDlg::OnProgressTick(Transfer transfer) {
   for (Row& row : m_rows) {
     if (row.status != maint::RunningStatus(transfer)) continue;
-    const DevInfo* dev = DeviceOfIp(row.ip);
+    const DevInfo* dev = DeviceOfRow(row.devId);
     if (dev == nullptr || dev->pGimbroCtrl == nullptr) continue;
     const LONG progress = transfer == Transfer::kConfigDownload ? dev->pGimbroCtrl->GetDownloadProgress(dev->GimbroId)
                                                                 : dev->pGimbroCtrl->GetUploadProgress(dev->GimbroId);
@@ -536,9 +576,9 @@ void CSettingMaintDlg::OnProgressTick(Transfer transfer) {
 
 bool CSettingMaintDlg::ForTickedDevices(const std::function<void(const DevInfo&, Row&)>& fn) {
   bool any = false;
-  for (const std::string& ip : TickedIps()) {
-    const DevInfo* dev = DeviceOfIp(ip);
-    Row* row = RowOfIp(ip);
+  for (const std::string& devId : TickedDevIds()) {
+    const DevInfo* dev = DeviceOfRow(devId);
+    Row* row = RowOf(devId);
     if (dev == nullptr || row == nullptr) continue;
     fn(*dev, *row);
     any = true;
@@ -570,7 +610,7 @@ void CSettingMaintDlg::OnBnClickedDefaultConfig() { RunCommand(maint::kConfigRes
 void CSettingMaintDlg::OnBnClickedSyncTime() {
   if (!Ask(Question::kSyncTime, kTextAskSyncTime)) return;
   if (m_closing && m_closing()) return;
-  const std::vector<std::string> ticked = TickedIps();
+  const std::vector<std::string> ticked = TickedDevIds();
   if (ticked.empty()) {
     ShowMsg(kTextSelectDevice);
     return;
@@ -580,8 +620,8 @@ void CSettingMaintDlg::OnBnClickedSyncTime() {
     return;
   }
   const std::string body = maint::TimeBody(maint::ClockAt(std::time(nullptr)));
-  for (const std::string& ip : ticked) {
-    if (const DevInfo* dev = DeviceOfIp(ip)) {
+  for (const std::string& devId : ticked) {
+    if (const DevInfo* dev = DeviceOfRow(devId)) {
       WriteLog(6, "CSettingMaintDlg::OnBnClickedSyncTime(): DevName=%s, %s", dev->DevName, body.c_str());
       Send(*dev, maint::kSystemTimeSet, body);
     }
@@ -598,8 +638,7 @@ void CSettingMaintDlg::RestoreCaption() {
 }
 
 void CSettingMaintDlg::AskStorage() {
-  if (!m_bHasCurDev) return;
-  if (const DevInfo* dev = DeviceOfIp(m_curDev.IPAddr)) Send(*dev, maint::kStorageInfo);
+  if (const DevInfo* dev = CurrentRecord()) Send(*dev, maint::kStorageInfo);
 }
 
 void CSettingMaintDlg::ResetPanels() {
@@ -636,18 +675,22 @@ void CSettingMaintDlg::OnBnClickedUnmount(int panel) { StartStorageCommand(panel
 void CSettingMaintDlg::StartStorageCommand(int panel, bool format) {
   if (!m_bHasCurDev || maint::StorageName(panel) == nullptr) return;
   if (!Ask(format ? Question::kFormat : Question::kUnmount, format ? kTextAskFormat : kTextAskUnmount)) return;
-  const DevInfo* dev = DeviceOfIp(m_curDev.IPAddr);
+  const DevInfo* dev = CurrentRecord();
   if (dev == nullptr) return;
   WriteLog(6, "CSettingMaintDlg: %s %s of DevName=%s", format ? "format" : "unmount", maint::StorageName(panel),
            dev->DevName);
   Send(*dev, format ? maint::kStorageFormat : maint::kStorageUnmount, maint::StorageBody(panel));
   SetCaption(TextA(kTextDeviceName) + ":" + m_curDev.DevName + "   " + TextA(format ? kTextFormatting : kTextUnmounting));
   (format ? m_busy.format : m_busy.unmount) = 1;
+  m_storageGimbroId = dev->GimbroId;
   EnableStorageButtons(false);
   SetTimer(TIMER_STORAGE, kStorageTimeoutMs);
 }
 
-void CSettingMaintDlg::OnStorageAnswer(bool format, LONG result) {
+void CSettingMaintDlg::OnStorageAnswer(bool format, LONG result, LONG gimbroId) {
+  // Only the device the command went to ends it (another device's late answer
+  // says nothing about this one).
+  if (gimbroId != m_storageGimbroId || !(format ? m_busy.format : m_busy.unmount)) return;
   AskStorage();
   RestoreCaption();
   if (format) {
@@ -661,14 +704,14 @@ void CSettingMaintDlg::OnStorageAnswer(bool format, LONG result) {
 }
 
 void CSettingMaintDlg::OnStorageList(LONG gimbroId, LONG result, const std::string& text) {
+  // The panels show the current device's disks only.
+  if (!IsCurrent(DeviceOfId(gimbroId))) return;
   if (result != 0) {
     // The device does not list its disks (a camera spoken to in ONVIF has
     // none to show): said on the caption line of the device it answered for.
     WriteLog(3, "CSettingMaintDlg: storage list refused, GimbroId=%ld, result=%ld", static_cast<long>(gimbroId),
              static_cast<long>(result));
-    const DevInfo* dev = DeviceOfId(gimbroId);
-    if (m_bHasCurDev && dev != nullptr && std::strcmp(dev->IPAddr, m_curDev.IPAddr) == 0 && !m_busy.format &&
-        !m_busy.unmount) {
+    if (!m_busy.format && !m_busy.unmount) {
       SetCaption(TextA(kTextDeviceName) + ":" + m_curDev.DevName + "   " + TextA(kTextRefused));
     }
     return;
@@ -686,13 +729,7 @@ void CSettingMaintDlg::OnStorageList(LONG gimbroId, LONG result, const std::stri
 void CSettingMaintDlg::OnVersion(LONG gimbroId, const std::string& text) {
   DevInfo* dev = OnlineDeviceOfId(gimbroId);
   if (dev == nullptr) return;
-  Row* row = nullptr;
-  for (Row& r : m_rows) {
-    if (r.devId == dev->DevId) {
-      row = &r;
-      break;
-    }
-  }
+  Row* row = RowOf(dev->DevId);
   if (row != nullptr) {
     if (row->status == Status::kRebooting) row->status = Status::kNone;  // the device is back
   } else {
@@ -707,7 +744,7 @@ void CSettingMaintDlg::OnVersion(LONG gimbroId, const std::string& text) {
   const std::optional<std::string> version = maint::ParseVersion(text);
   if (version) row->version = *version;
   ShowRow(*row);
-  int& retries = m_versionRetries[row->ip];
+  int& retries = m_versionRetries[row->devId];
   if (version) {
     retries = 0;
     return;
@@ -725,7 +762,7 @@ void CSettingMaintDlg::OnVersion(LONG gimbroId, const std::string& text) {
 void CSettingMaintDlg::OnRestoreAnswer(LONG gimbroId) {
   const DevInfo* dev = DeviceOfId(gimbroId);
   if (dev == nullptr) return;
-  Row* row = RowOfIp(dev->IPAddr);
+  Row* row = RowOf(dev->DevId);
   if (row == nullptr) return;
   WriteLog(6, "CSettingMaintDlg: DevName=%s restored its defaults; reboot", dev->DevName);
   Send(*dev, maint::kSystemReboot);
@@ -736,7 +773,7 @@ void CSettingMaintDlg::OnRestoreAnswer(LONG gimbroId) {
 void CSettingMaintDlg::OnUpgradeFailed(LONG gimbroId) {
   const DevInfo* dev = DeviceOfId(gimbroId);
   if (dev == nullptr) return;
-  Row* row = RowOfIp(dev->IPAddr);
+  Row* row = RowOf(dev->DevId);
   if (row == nullptr) return;
   row->status = Status::kUpgradeFailed;
   ShowRow(*row);
@@ -746,7 +783,7 @@ void CSettingMaintDlg::OnUpgradeFailed(LONG gimbroId) {
 void CSettingMaintDlg::OnTransferFailed(LONG gimbroId, LONG code) {
   constexpr LONG kUploadFailed = 15, kDownloadFailed = 17;
   for (Row& row : m_rows) {
-    const DevInfo* dev = DeviceOfIp(row.ip);
+    const DevInfo* dev = DeviceOfRow(row.devId);
     if (dev == nullptr || dev->GimbroId != gimbroId) continue;
     if (code == kUploadFailed) {
       // The upload that failed is the one the row runs.
@@ -783,10 +820,10 @@ LRESULT CSettingMaintDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_STORAGE_FORMAT_RESPONSE:
-      if (m_bInited) OnStorageAnswer(true, static_cast<LONG>(wParam));
+      if (m_bInited) OnStorageAnswer(true, static_cast<LONG>(wParam), static_cast<LONG>(lParam));
       return 0;
     case WM_STORAGE_UNMOUNT_RESPONSE:
-      if (m_bInited) OnStorageAnswer(false, static_cast<LONG>(wParam));
+      if (m_bInited) OnStorageAnswer(false, static_cast<LONG>(wParam), static_cast<LONG>(lParam));
       return 0;
     case WM_FILE_TRANSFER_EVENT:
       if (m_bInited) OnTransferFailed(static_cast<LONG>(wParam), static_cast<LONG>(lParam));
