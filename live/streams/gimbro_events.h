@@ -36,6 +36,10 @@ struct MaintResponse {
 // WM_MAINT_RESPONSE wParam for code 1009 (result of the answer).
 constexpr WPARAM kMaintRebootOk = 20001;
 constexpr WPARAM kMaintRebootFailed = 20002;
+// WM_MAINT_RESPONSE wParam of a factory reset (1002) and of a restart (1007)
+// that the device refused (a result other than 0); lParam the GimbroId.
+constexpr WPARAM kMaintRestoreRefused = 20003;
+constexpr WPARAM kMaintRestartRefused = 20004;
 
 class CGimbroEvents : public CGimbroEventSink {
  public:

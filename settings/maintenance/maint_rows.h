@@ -29,6 +29,10 @@ enum class Status {
   kConfigDownloadFailed,
   kRebooting,
   kRefused,              // the device does not offer the operation
+  kResetRefused,         // the device said no to the factory reset
+  kRebootRefused,        // the device said no to the restart
+  kRestartNotSeen,       // a restart (or the one of an upgrade) that did not come within the wait
+  kUpgraded,             // the device said its upgrade went well
 };
 
 // The three transfers, each with its progress timer.
@@ -70,6 +74,10 @@ bool TakeProgress(Row& row, Transfer t, LONG progress);
 
 // Whether the row runs a transfer (at any per cent).
 bool Transferring(const Row& row);
+
+// Whether a row waits for its device to restart (after a restart or a
+// firmware image taken whole): such a wait is given a bounded time.
+bool AwaitsRestart(const Row& row);
 
 // Whether transfer `t` still runs after a tick: a row running it (at any per
 // cent) - and for the firmware, a row that upgrades.

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -50,6 +51,15 @@ enum : UINT {
 };
 // The busy text of a running upgrade is also the status of a device that upgrades.
 constexpr UINT kTextUpgrading = kTextBusyUpgrading;
+// How the rows end that the device's own texts do not cover.
+enum : UINT { kTextResetRefused = 54624, kTextRebootRefused, kTextRestartNotSeen, kTextUpgraded };
+
+int g_restartWaitMs = CSettingMaintDlg::kRestartWaitMs;
+
+int64_t SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 constexpr UINT kPanelTitles[maint::kStoragePanels] = {kTextSdCard1, kTextSdCard2, kTextUsb};
 
@@ -314,8 +324,44 @@ QString CSettingMaintDlg::StatusText(const Row& row) const {
     case Status::kConfigDownloadFailed: return Text(kTextConfigDownloadFailed);
     case Status::kRebooting: return Text(kTextRebooting);
     case Status::kRefused: return Text(kTextRefused);
+    case Status::kResetRefused: return Text(kTextResetRefused);
+    case Status::kRebootRefused: return Text(kTextRebootRefused);
+    case Status::kRestartNotSeen: return Text(kTextRestartNotSeen);
+    case Status::kUpgraded: return Text(kTextUpgraded);
   }
   return QString();
+}
+
+void CSettingMaintDlg::SetRestartWait(int ms) { g_restartWaitMs = ms > 0 ? ms : kRestartWaitMs; }
+
+void CSettingMaintDlg::SetStatus(Row& row, Status status) {
+  row.status = status;
+  if (maint::AwaitsRestart(row)) {
+    m_restartDeadlines[row.devId] = SteadyMs() + g_restartWaitMs;
+    SetTimer(TIMER_RESTART, std::min<UINT>(1000, static_cast<UINT>(g_restartWaitMs)));
+  } else {
+    m_restartDeadlines.erase(row.devId);
+  }
+  ShowRow(row);
+}
+
+void CSettingMaintDlg::OnRestartTick() {
+  const int64_t now = SteadyMs();
+  for (auto it = m_restartDeadlines.begin(); it != m_restartDeadlines.end();) {
+    Row* row = RowOf(it->first);
+    if (row == nullptr || !maint::AwaitsRestart(*row)) {
+      it = m_restartDeadlines.erase(it);
+    } else if (now >= it->second) {
+      WriteLog(3, "CSettingMaintDlg: Device=%s did not restart within %d s", it->first.c_str(), g_restartWaitMs / 1000);
+      row->status = Status::kRestartNotSeen;
+      ShowRow(*row);
+      it = m_restartDeadlines.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  m_busy.upgrade = maint::StillRunning(m_rows, Transfer::kFirmware) ? 1 : 0;
+  if (m_restartDeadlines.empty()) KillTimer(TIMER_RESTART);
 }
 
 void CSettingMaintDlg::ShowRow(const Row& row) {
@@ -416,6 +462,17 @@ void CSettingMaintDlg::RemoveDevice(const DevInfo& dev) {
   if (it->status == Status::kUpgrading) m_busy.upgrade = 0;
   if (it->status == Status::kConfigUploadSuccess) m_busy.configUpload = 0;
   const bool stopped = maint::Transferring(*it);
+  // A transfer cut off by the device's going fails, and an operation that had
+  // ended keeps its end: the row shows it when it comes back. A restart that
+  // was awaited has come (the device went down): the row comes back empty.
+  if (stopped) {
+    m_endings[devId] = it->status == Status::kFirmwareUploading ? Status::kUploadFailed
+                       : it->status == Status::kConfigUploading ? Status::kConfigUploadFailed
+                                                                : Status::kConfigDownloadFailed;
+  } else if (it->status != Status::kNone && !maint::AwaitsRestart(*it)) {
+    m_endings[devId] = it->status;
+  }
+  m_restartDeadlines.erase(devId);
   const int index = ListIndexOf(devId);
   if (index >= 0) m_pList->DeleteItem(index);
   m_rows.erase(it);
@@ -567,6 +624,8 @@ void CSettingMaintDlg::OnProgressTick(Transfer transfer) {
     const LONG progress = transfer == Transfer::kConfigDownload ? dev->pGimbroCtrl->GetDownloadProgress(dev->GimbroId)
                                                                 : dev->pGimbroCtrl->GetUploadProgress(dev->GimbroId);
     maint::TakeProgress(row, transfer, progress);
+    // A firmware image taken whole: the upgrade's restart is awaited for a bounded time.
+    if (maint::AwaitsRestart(row) && m_restartDeadlines.count(row.devId) == 0) SetStatus(row, row.status);
     ShowRow(row);
   }
   FlagOf(transfer) = maint::StillRunning(m_rows, transfer) ? 1 : 0;
@@ -594,11 +653,8 @@ void CSettingMaintDlg::RunCommand(LONG code) {
   const bool any = ForTickedDevices([this, code](const DevInfo& dev, Row& row) {
     WriteLog(6, "CSettingMaintDlg: send %ld to DevName=%s", static_cast<long>(code), dev.DevName);
     Send(dev, code);
-    // A factory reset shows nothing until the device says yes (a restart follows).
-    if (code == maint::kSystemReboot) {
-      row.status = Status::kRebooting;
-      ShowRow(row);
-    }
+    // A factory reset shows nothing until the device answers (a restart follows its yes).
+    if (code == maint::kSystemReboot) SetStatus(row, Status::kRebooting);
   });
   if (!any) ShowMsg(kTextSelectDevice);
 }
@@ -731,11 +787,15 @@ void CSettingMaintDlg::OnVersion(LONG gimbroId, const std::string& text) {
   if (dev == nullptr) return;
   Row* row = RowOf(dev->DevId);
   if (row != nullptr) {
-    if (row->status == Status::kRebooting) row->status = Status::kNone;  // the device is back
+    if (maint::AwaitsRestart(*row) && row->status == Status::kRebooting) SetStatus(*row, Status::kNone);  // back
   } else {
     Row fresh;
     fresh.devId = dev->DevId;
     fresh.ip = dev->IPAddr;
+    if (auto ending = m_endings.find(fresh.devId); ending != m_endings.end()) {
+      fresh.status = ending->second;
+      m_endings.erase(ending);
+    }
     m_rows.push_back(fresh);
     row = &m_rows.back();
     m_pList->InsertItem(0, fresh.devId);
@@ -766,8 +826,25 @@ void CSettingMaintDlg::OnRestoreAnswer(LONG gimbroId) {
   if (row == nullptr) return;
   WriteLog(6, "CSettingMaintDlg: DevName=%s restored its defaults; reboot", dev->DevName);
   Send(*dev, maint::kSystemReboot);
-  row->status = Status::kRebooting;
-  ShowRow(*row);
+  SetStatus(*row, Status::kRebooting);
+}
+
+void CSettingMaintDlg::OnRefused(LONG gimbroId, Status status) {
+  const DevInfo* dev = DeviceOfId(gimbroId);
+  Row* row = dev != nullptr ? RowOf(dev->DevId) : nullptr;
+  if (row == nullptr) return;
+  WriteLog(3, "CSettingMaintDlg: DevName=%s refused the %s", dev->DevName,
+           status == Status::kResetRefused ? "factory reset" : "restart");
+  SetStatus(*row, status);
+}
+
+void CSettingMaintDlg::OnUpgraded(LONG gimbroId) {
+  const DevInfo* dev = DeviceOfId(gimbroId);
+  Row* row = dev != nullptr ? RowOf(dev->DevId) : nullptr;
+  if (row == nullptr) return;
+  // The device restarts now: its row leaves and comes back with this end.
+  SetStatus(*row, Status::kUpgraded);
+  m_busy.upgrade = maint::StillRunning(m_rows, Transfer::kFirmware) ? 1 : 0;
 }
 
 void CSettingMaintDlg::OnUpgradeFailed(LONG gimbroId) {
@@ -775,8 +852,7 @@ void CSettingMaintDlg::OnUpgradeFailed(LONG gimbroId) {
   if (dev == nullptr) return;
   Row* row = RowOf(dev->DevId);
   if (row == nullptr) return;
-  row->status = Status::kUpgradeFailed;
-  ShowRow(*row);
+  SetStatus(*row, Status::kUpgradeFailed);
   m_busy.upgrade = maint::StillRunning(m_rows, Transfer::kFirmware) ? 1 : 0;
 }
 
@@ -817,6 +893,12 @@ LRESULT CSettingMaintDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         OnRestoreAnswer(static_cast<LONG>(lParam));
       } else if (wParam == kMaintRebootFailed) {
         OnUpgradeFailed(static_cast<LONG>(lParam));
+      } else if (wParam == kMaintRebootOk) {
+        OnUpgraded(static_cast<LONG>(lParam));
+      } else if (wParam == kMaintRestoreRefused) {
+        OnRefused(static_cast<LONG>(lParam), Status::kResetRefused);
+      } else if (wParam == kMaintRestartRefused) {
+        OnRefused(static_cast<LONG>(lParam), Status::kRebootRefused);
       }
       return 0;
     case WM_STORAGE_FORMAT_RESPONSE:
@@ -838,6 +920,7 @@ void CSettingMaintDlg::OnTimer(UINT_PTR id) {
     case TIMER_UPGRADE: OnProgressTick(Transfer::kFirmware); break;
     case TIMER_CONFIG_UPLOAD: OnProgressTick(Transfer::kConfigUpload); break;
     case TIMER_CONFIG_DOWNLOAD: OnProgressTick(Transfer::kConfigDownload); break;
+    case TIMER_RESTART: OnRestartTick(); break;
     case TIMER_STORAGE:
       KillTimer(TIMER_STORAGE);
       m_busy.format = 0;

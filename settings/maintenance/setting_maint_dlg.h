@@ -13,7 +13,15 @@
 //
 // Timers: 100, 200, 300 (1 s) follow the firmware upload, configuration upload
 // and configuration download; 400 (300 s, once) releases a format or unmount
-// that is never answered. Messages go to the page's own message box.
+// that is never answered; 500 (1 s) ends the rows whose restart did not come.
+// Messages go to the page's own message box.
+//
+// Every row ends with what happened: a reset or restart the device refuses
+// says so; a restart (also the one after a firmware image) that does not come
+// within the restart wait reads "Restart not seen"; a good upgrade reads
+// "Upgrade complete". A row that leaves because its device went offline in the
+// middle of a transfer, or after its upgrade, comes back with that end ("Upload
+// failed!", "Upgrade complete"); after a restart it comes back empty.
 #pragma once
 
 #include <QString>
@@ -45,9 +53,13 @@ class CSettingMaintDlg : public CConfigPanel {
     IDC_PANEL_BASE = 1040, kPanelStep = 10,
     kPanelLabel = 1, kPanelFormat = 5, kPanelUnmount = 6,
   };
-  enum { TIMER_UPGRADE = 100, TIMER_CONFIG_UPLOAD = 200, TIMER_CONFIG_DOWNLOAD = 300, TIMER_STORAGE = 400 };
+  enum { TIMER_UPGRADE = 100, TIMER_CONFIG_UPLOAD = 200, TIMER_CONFIG_DOWNLOAD = 300, TIMER_STORAGE = 400,
+         TIMER_RESTART = 500 };
   static constexpr UINT kProgressMs = 1000;
   static constexpr UINT kStorageTimeoutMs = 300000;
+  static constexpr int kRestartWaitMs = 300000;
+  // How long every page waits for a restart; tests shorten it (0 or less: kRestartWaitMs).
+  static void SetRestartWait(int ms);
 
   // The question before a format, an unmount or a clock setting: true goes on.
   enum class Question { kFormat, kUnmount, kSyncTime };
@@ -156,6 +168,12 @@ class CSettingMaintDlg : public CConfigPanel {
   void OnStorageList(LONG gimbroId, LONG result, const std::string& text);
   void OnRestoreAnswer(LONG gimbroId);
   void OnUpgradeFailed(LONG gimbroId);
+  void OnUpgraded(LONG gimbroId);
+  // A reset or restart the device refused.
+  void OnRefused(LONG gimbroId, maint::Status status);
+  // A row's new status: a wait for a restart begins (or ends) with it.
+  void SetStatus(maint::Row& row, maint::Status status);
+  void OnRestartTick();
   void OnStorageAnswer(bool format, LONG result, LONG gimbroId);
   void OnTransferFailed(LONG gimbroId, LONG code);
 
@@ -177,4 +195,9 @@ class CSettingMaintDlg : public CConfigPanel {
   // Version questions asked again per device (DevId) since its last good answer.
   static constexpr int kMaxVersionRetries = 3;
   std::map<std::string, int> m_versionRetries;
+  // When the restart of a row's device (DevId) is given up, by the steady clock in ms.
+  std::map<std::string, int64_t> m_restartDeadlines;
+  // The end of the transfer or upgrade of a device whose row left (it went
+  // offline): shown when its row comes back.
+  std::map<std::string, maint::Status> m_endings;
 };

@@ -91,6 +91,8 @@ TEST_F(GimbroEventsTest, EachEventPostsItsMessageToItsWindow) {
       {"aux 1012", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(0, 1012), "v1.2"); }, kMaint, WM_MAINT_RESPONSE, 1012, kMaintRecord, 0, "v1.2"},
       {"aux 1014", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(2, 1014), "info"); }, kMaint, WM_MAINT_RESPONSE, 1014, kMaintRecord, 0, "info"},
       {"aux 1002", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(0, 1002), ""); }, kMaint, WM_MAINT_RESPONSE, 1002, kValue, kId, nullptr},
+      {"aux 1002 refused", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(1, 1002), ""); }, kMaint, WM_MAINT_RESPONSE, 20003, kValue, kId, nullptr},
+      {"aux 1007 refused", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(2, 1007), ""); }, kMaint, WM_MAINT_RESPONSE, 20004, kValue, kId, nullptr},
       {"aux 1009 ok", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(0, 1009), ""); }, kMaint, WM_MAINT_RESPONSE, 20001, kValue, kId, nullptr},
       {"aux 1009 failed", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(3, 1009), ""); }, kMaint, WM_MAINT_RESPONSE, 20002, kValue, kId, nullptr},
       {"aux 1017", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(5, 1017), ""); }, kMaint, WM_STORAGE_FORMAT_RESPONSE, 5, kValue, kId, nullptr},
@@ -149,7 +151,7 @@ TEST_F(GimbroEventsTest, DroppedEventsPostNothing) {
   sink_.AlarmRecv(kId + 1, &alarm);                                  // unknown device
   sink_.AUXResponse(kId, GimbroPackResponse(1, 1021), "x");          // failed answers
   sink_.AUXResponse(kId, GimbroPackResponse(1, 3001), "x");
-  sink_.AUXResponse(kId, GimbroPackResponse(1, 1002), "x");          // failed restore
+  sink_.AUXResponse(kId, GimbroPackResponse(0, 1007), "x");          // a restart taken: seen when the device is back
   sink_.AUXResponse(kId, GimbroPackResponse(0, 4444), "x");          // unknown code
   DeliverPosted();
   for (auto& w : windows_) EXPECT_TRUE(w->received.empty());

@@ -45,6 +45,7 @@ void MaintPageTest::SetUp() {
 }
 
 void MaintPageTest::TearDown() {
+  CSettingMaintDlg::SetRestartWait(0);
   if (ctrl_) {
     ctrl_->Unadvise(&events_);
     ctrl_->Release();
