@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/login_dlg.h"
 #include "app/single_instance.h"
@@ -14,6 +17,8 @@
 #include "core/login_logic.h"
 #include "core/module_path.h"
 #include "core/rec_scheme_store.h"
+#include "core/save_failure.h"
+#include "core/config_xml.h"
 #include "core/startup_settings.h"
 #include "core/user_info_store.h"
 #include "core/user_settings.h"
@@ -112,16 +117,31 @@ void AppInit() {
   LoadRecInfo();
 }
 
-void PrepareExit() {
-  SaveUserInfo();
-  if (g_nLoginType == 0) SaveDevInfo();
-  SaveRecInfo();
+std::vector<std::string> PrepareExit() {
+  // The windows' files whose last save failed (noted when they went), then the lists' own.
+  std::vector<std::string> unsaved = UnsavedFiles();
+  const auto saved = [&](bool ok, const char* name) {
+    const std::string path = ConfigFilePath(name);
+    if (!ok && std::find(unsaved.begin(), unsaved.end(), path) == unsaved.end()) unsaved.push_back(path);
+  };
+  saved(SaveUserInfo(), "UserInfo.xml");
+  if (g_nLoginType == 0) saved(SaveDevInfo(), "DevInfo.xml");
+  saved(SaveRecInfo(), "RecInfo.xml");
+  for (const std::string& path : unsaved) WriteLog(3, "Prepare Exit: %s could not be saved", path.c_str());
   WriteLog(6, "Prepare Exit: begin release RecSchemeInfo list ");
   FreeRecSchemeList();
   WriteLog(6, "====================================End Vemo2 (USERS:%s)=================================",
            g_szCurUser);
   CloseLogFile();
   DeleteCriticalSection(&g_csAppData);
+  return unsaved;
+}
+
+void ShowExitNotSaved(const std::vector<std::string>& unsaved) {
+  if (unsaved.empty()) return;
+  QMessageBox box(QMessageBox::Warning, QString(), QString::fromStdWString(ExitNotSavedText(unsaved)));
+  box.addButton(LoadStringW(kOkText), QMessageBox::AcceptRole);
+  box.exec();
 }
 
 void MigrateRecordFolders() {
@@ -174,7 +194,7 @@ BOOL CVistarelApp::InitInstance(int argc, char** argv) {
       WriteLog(6, "CVistarelApp: Login cancel");
       delete g_hSingleInstance;
       g_hSingleInstance = nullptr;
-      PrepareExit();
+      ShowExitNotSaved(PrepareExit());
       SetScreenSaverActive(true);
       return FALSE;
     }
@@ -185,7 +205,7 @@ BOOL CVistarelApp::InitInstance(int argc, char** argv) {
   DestroySplash();
   delete g_hSingleInstance;
   g_hSingleInstance = nullptr;
-  PrepareExit();
+  ShowExitNotSaved(PrepareExit());
   SetScreenSaverActive(true);
   FreeLanguageLibrary();
   m_bLangLoaded = false;

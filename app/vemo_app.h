@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/win_types.h"
 
@@ -30,9 +32,13 @@ const char* LanguageLibraryName(int language);
 int IsElevated();
 bool IsElevationSufficient();
 
-// Configuration start-up and the saving and freeing at shutdown.
+// Configuration start-up and the saving and freeing at shutdown. PrepareExit
+// returns the files it could not write (logged): the configuration's own and
+// those a window noted as not saved (save_failure.h).
 void AppInit();
-void PrepareExit();
+std::vector<std::string> PrepareExit();
+// Names those files to the user, in a message that waits for OK (none: nothing).
+void ShowExitNotSaved(const std::vector<std::string>& unsaved);
 
 // Gives an old "VemoRecord" folder under each storage path of every record
 // scheme the name "Record" when only the old one exists.

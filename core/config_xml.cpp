@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -103,17 +104,20 @@ LoadResult LoadDocument(const std::string& path, TiXmlDocument& doc, const Confi
   return {LoadResult::Loaded, utf8, stamp};
 }
 
-// Writes a configuration file whole (fileapi::WriteWhole). A save that was cut
-// off (the program killed mid-write) leaves its temporary beside the file: the
-// next write of the file clears such leftovers first.
 bool WriteConfigFile(const std::string& path, const char* data, size_t size) {
-  for (const std::string& name : fileapi::RemoveStaleWriteTemporaries(path)) {
-    WriteLog(6, "Config file %s: removed %s, left by a save that was cut off", path.c_str(), name.c_str());
-  }
-  return fileapi::WriteWhole(path, data, size);
+  return WriteProgramFile(path, data, size);
 }
 
 }  // namespace
+
+bool WriteProgramFile(const std::string& path, const void* data, size_t size) {
+  for (const std::string& name : fileapi::RemoveStaleWriteTemporaries(path)) {
+    WriteLog(6, "Config file %s: removed %s, left by a save that was cut off", path.c_str(), name.c_str());
+  }
+  if (fileapi::WriteWhole(path, data, size)) return true;
+  WriteLog(3, "Config file %s: not written (%s), the file keeps what it held", path.c_str(), std::strerror(errno));
+  return false;
+}
 
 std::string ConfigFilePath(const char* fileName) {
   return GetModuleDir() + "Config\\" + fileName;

@@ -68,6 +68,11 @@ bool SaveConfigXml(const TiXmlDocument& doc, const std::string& path);
 // Saves a text that a store printed itself, the same way.
 bool SaveConfigText(const std::string& text, const std::string& path);
 
+// Writes a file of the program's own data whole (fileapi::WriteWhole). A save
+// that was cut off (the program killed mid-write) leaves its temporary beside
+// the file: this clears such leftovers of the file first (logged).
+bool WriteProgramFile(const std::string& path, const void* data, size_t size);
+
 // Appends <name>text</name> (an empty text gives <name></name>) / the decimal value.
 TiXmlElement* AppendTextElement(TiXmlNode* parent, const char* name, const char* text);
 TiXmlElement* AppendIntElement(TiXmlNode* parent, const char* name, int value);

@@ -161,9 +161,9 @@ int LoadDevInfo() {
   return 0;
 }
 
-void SaveDevInfo() {
+bool SaveDevInfo() {
   CsLock lock(&g_csAppData);
-  Skeleton().Save(
+  return Skeleton().Save(
       ConfigFilePath("DevInfo.xml"),
       [](TiXmlElement* root) {
         for (TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {

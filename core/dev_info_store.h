@@ -17,8 +17,9 @@ int LoadDevInfo();
 
 // Rewrites the device and group parts and the alarm-sound switch of the existing
 // file; without a loadable file it logs and writes nothing. NVR channel records
-// beyond their NVR's channel count are left out.
-void SaveDevInfo();
+// beyond their NVR's channel count are left out. False when the file was not
+// written (the lists keep what they hold, for the next save).
+bool SaveDevInfo();
 
 // The record of g_lstDevInfo with exactly this DevName and DevId, or null.
 DevInfo* FindDevInfo(const char* devName, const char* devId);

@@ -112,10 +112,10 @@ void LoadRecInfo() {
   }
 }
 
-void SaveRecInfo() {
+bool SaveRecInfo() {
   const std::string path = ConfigFilePath("RecInfo.xml");
   TiXmlDocument doc;
-  if (!LoadConfigForSave(path, doc)) return;
+  if (!LoadConfigForSave(path, doc)) return false;
   if (TiXmlElement* root = doc.RootElement()) {
     root->Clear();
     CsLock lock(&g_csAppData);
@@ -123,7 +123,7 @@ void SaveRecInfo() {
       if (scheme) WriteScheme(root, *scheme);
     }
   }
-  SaveConfigXml(doc, path);
+  return SaveConfigXml(doc, path);
 }
 
 void FreeRecSchemeList() {

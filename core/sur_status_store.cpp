@@ -55,10 +55,10 @@ void LoadRecoverInfo() {
   }
 }
 
-void SaveRecoverInfo() {
+bool SaveRecoverInfo() {
   const std::string path = ConfigFilePath("Recover.xml");
   TiXmlDocument doc;
-  if (!LoadConfigForSave(path, doc)) return;
+  if (!LoadConfigForSave(path, doc)) return false;
   if (TiXmlElement* root = doc.RootElement()) {
     for (TiXmlElement* e = root->FirstChildElement(); e;) {
       TiXmlElement* next = e->NextSiblingElement();
@@ -77,5 +77,5 @@ void SaveRecoverInfo() {
       root->LinkEndChild(element);
     }
   }
-  SaveConfigXml(doc, path);
+  return SaveConfigXml(doc, path);
 }

@@ -10,4 +10,4 @@ void LoadRecoverInfo();
 // Replaces the logged-in user's entries of the existing file by g_lstSurStatus;
 // entries of other users stay untouched. Without a loadable file it logs and
 // writes nothing.
-void SaveRecoverInfo();
+bool SaveRecoverInfo();  // false when the file was not written

@@ -251,10 +251,10 @@ int LoadUserInfo() {
   return 0;
 }
 
-void SaveUserInfo() {
+bool SaveUserInfo() {
   const std::string path = ConfigFilePath("UserInfo.xml");
   TiXmlDocument doc;
-  if (!LoadConfigForSave(path, doc)) return;
+  if (!LoadConfigForSave(path, doc)) return false;
   if (TiXmlElement* root = doc.RootElement()) {
     std::list<UserInfo> users;
     for (const UserInfo& user : g_lstUserInfo) users.push_back(StoredUser(user));
@@ -267,5 +267,5 @@ void SaveUserInfo() {
       else if (IsElement(e, "RoleList")) WriteList(e, "Role", kRoleFields, g_lstRoleInfo);
     }
   }
-  SaveConfigXml(doc, path);
+  return SaveConfigXml(doc, path);
 }

@@ -11,4 +11,6 @@ int LoadUserInfo();
 // file it logs and writes nothing. Elements it does not own ("mlog",
 // "BufferCount", "BufferTick", unknown ones) stay as they are. A user password
 // that is not a 32-character digest is stored as its Md5UpperHex digest.
-void SaveUserInfo();
+// False when the file was not written (the lists and settings keep what they
+// hold, for the next save).
+bool SaveUserInfo();

@@ -19,3 +19,4 @@ constexpr UINT WM_STORAGE_FORMAT_RESPONSE = WM_USER + 5700; // flag, GimbroId
 constexpr UINT WM_STORAGE_UNMOUNT_RESPONSE = WM_USER + 5800;// flag, GimbroId
 constexpr UINT WM_FILE_TRANSFER_EVENT = WM_USER + 5900;     // GimbroId, status code (record search page: transfer number)
 constexpr UINT WM_PATROL_POINT = WM_USER + 6000;            // pane index, heap text (256-byte device key)
+constexpr UINT WM_RECORD_WRITE_STATE = WM_USER + 9162;      // 1 recordings cannot write (lParam errno) / 0 they write again

@@ -40,15 +40,25 @@ bool Anchor(const std::string& path, std::string* native, struct stat* info) {
   return false;
 }
 
+bool FileSystemOf(const std::string& path, struct statvfs* fs) {
+  std::string native;
+  struct stat info {};
+  return Anchor(path, &native, &info) && ::statvfs(native.c_str(), fs) == 0;
+}
+
 }  // namespace
 
 bool FreeBytes(const std::string& path, uint64_t* bytes) {
-  std::string native;
-  struct stat info {};
-  if (!Anchor(path, &native, &info)) return false;
   struct statvfs fs {};
-  if (::statvfs(native.c_str(), &fs) != 0) return false;
+  if (!FileSystemOf(path, &fs)) return false;
   *bytes = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
+  return true;
+}
+
+bool TotalBytes(const std::string& path, uint64_t* bytes) {
+  struct statvfs fs {};
+  if (!FileSystemOf(path, &fs)) return false;
+  *bytes = static_cast<uint64_t>(fs.f_blocks) * fs.f_frsize;
   return true;
 }
 

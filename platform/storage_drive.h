@@ -21,6 +21,9 @@ namespace storage {
 // the system cannot tell.
 bool FreeBytes(const std::string& path, uint64_t* bytes);
 
+// Size in bytes of that file system; false as for FreeBytes.
+bool TotalBytes(const std::string& path, uint64_t* bytes);
+
 // Whether both paths lie on one file system: "the same drive". false when
 // either has none.
 bool SameDrive(const std::string& a, const std::string& b);

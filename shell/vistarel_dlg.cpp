@@ -29,6 +29,7 @@
 #include "core/user_settings.h"
 #include "records/recording/rec_file_manager.h"
 #include "records/recording/rec_scheme_manager.h"
+#include "live/streams/record_write_state.h"
 #include "live/patrol/config_patrol_dlg.h"
 #include "live/patrol/grid_patrol_plans.h"
 #include "live/patrol/grid_patrol_step.h"
@@ -346,6 +347,7 @@ void CVistarelDlg::CreateActiveDlg() {
   m_pResMsgDlg = new CResMsgDlg(this);
   m_pResMsgDlg->Create(CResMsgDlg::IDD, this);
   m_pResMsgDlg->hide();
+  recordwrite::SetWindow(GetSafeHwnd());  // a disk that fills while recording is said here
 
   m_pCfgManagerDlg = new CCfgManagerDlg(m_layout.ConfigManager(), this, this);
   m_pCfgManagerDlg->Create(CCfgManagerDlg::IDD, this);
@@ -444,6 +446,7 @@ void CVistarelDlg::DestroyActiveDlg() {
   destroy(m_pSearchAlarmDlg);
   destroy(m_pCfgManagerDlg);  // its device list panel with it
   m_pCfgDevListDlg = nullptr;
+  recordwrite::SetWindow(nullptr);
   destroy(m_pResMsgDlg);
   for (ScreenInfo* screen : m_lstScreenInfo) destroy(screen->pVideoManagerDlg);
   destroy(m_pVideoManagerDlg);

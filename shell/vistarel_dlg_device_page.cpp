@@ -35,9 +35,9 @@ DevRemovalHost CVistarelDlg::RemovalHost() {
     if (mapVideo != nullptr && shows(mapVideo->Pane())) mapVideo->OnClose();
   };
   host.recordingEnded = [this](const DevInfo& dev) { ReportRecordState(dev, 3); };
-  host.removeFromMaintenance = [this](const char* ipAddr) {
+  host.removeFromMaintenance = [this](const DevInfo& dev) {
     if (m_pCfgManagerDlg != nullptr && m_pCfgManagerDlg->GetMaintDlg() != nullptr)
-      m_pCfgManagerDlg->GetMaintDlg()->RemoveDevice(ipAddr);
+      m_pCfgManagerDlg->GetMaintDlg()->RemoveDevice(dev);
   };
   host.removeMapPoint = [this](const char* devName) {
     if (m_pMapManagerDlg != nullptr && m_pMapManagerDlg->m_pMapDlg != nullptr)

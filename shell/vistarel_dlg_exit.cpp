@@ -11,6 +11,8 @@
 
 #include "alarm_map_wall/alarm/alarm_list_dlg.h"
 #include "alarm_map_wall/alarm/alm_act_dlg.h"
+#include "core/config_xml.h"
+#include "core/save_failure.h"
 #include "core/client_log.h"
 #include "platform/paths.h"
 #include "core/dev_info.h"
@@ -206,7 +208,12 @@ void CVistarelDlg::ReleaseControls() {
 
 void CVistarelDlg::OnClose() {
   if (!m_bClosing) return;
-  SaveRemoteDevInfo();
+  // A file that cannot be written now is named by the exit (save_failure.h).
+  const auto noteSaved = [](bool ok, const char* name) {
+    if (ok) NoteSavedFile(ConfigFilePath(name));
+    else NoteUnsavedFile(ConfigFilePath(name));
+  };
+  noteSaved(SaveRemoteDevInfo() != FALSE, "RemoteDevInfo.xml");
   StopRelayServedStreams();
   if (m_pSearchRecDlg != nullptr) {
     m_pSearchRecDlg->StopAllReplay();
@@ -223,7 +230,7 @@ void CVistarelDlg::OnClose() {
   WriteLog(6, "CVistarelDlg::OnClose():save the surveillance status");
   if (m_pVideoManagerDlg != nullptr) {
     m_pVideoManagerDlg->SaveSurveillanceStatus();
-    SaveRecoverInfo();
+    noteSaved(SaveRecoverInfo(), "Recover.xml");
     m_pVideoManagerDlg->RemoveAllWatch();
   }
   if (m_pRelayHandler) m_pRelayHandler->StopRelogin();

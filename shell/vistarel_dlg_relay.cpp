@@ -251,9 +251,9 @@ void CVistarelDlg::FillDeviceStateHost(DeviceStateHost& host) {
     for (CVideoManagerDlg* grid : LiveGrids()) shown = shown || grid->ShowsDevice(dev);
     for (CVideoManagerDlg* grid : LiveGrids()) grid->ReopenWaitingPanes(dev, shown);
   };
-  host.RemoveFromMaintenance = [this](const char* ip) {
+  host.RemoveFromMaintenance = [this](const DevInfo& dev) {
     if (m_pCfgManagerDlg != nullptr && m_pCfgManagerDlg->GetMaintDlg() != nullptr)
-      m_pCfgManagerDlg->GetMaintDlg()->RemoveDevice(ip);
+      m_pCfgManagerDlg->GetMaintDlg()->RemoveDevice(dev);
   };
   host.StopPanesShowing = [this](const DevInfo& dev) {
     // Every pane of every grid: each pass stops the first pane per grid.

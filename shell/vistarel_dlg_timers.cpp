@@ -17,6 +17,7 @@
 #include "core/user_info.h"
 #include "core/user_settings.h"
 #include "live/streams/gimbro_events.h"
+#include "live/streams/record_write_state.h"
 #include "live/live_messages.h"
 #include "live/ptz/ptz_dlg.h"
 #include "platform/thread_handoff.h"
@@ -54,6 +55,10 @@
 #include "shell/view_state.h"
 #include "shell/vistarel_dlg.h"
 #include "ui/image_button.h"
+
+namespace {
+constexpr UINT kMsgRecordingCannotWrite = 54622;
+}  // namespace
 
 void CVistarelDlg::StartTimer(UINT_PTR id, UINT ms) { SetTimer(id, maintimers::Scaled(ms)); }
 
@@ -222,6 +227,11 @@ LRESULT CVistarelDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CLOUD_DEVICE_ANSWER:
       OnCloudDeviceAnswer(wParam, lParam);
+      return 0;
+    case WM_RECORD_WRITE_STATE:
+      // Once per change (record_write_state.h); the recordings go on by
+      // themselves when the disk has room again.
+      if (wParam == 1) ShowResMsg(LoadStringW(kMsgRecordingCannotWrite).toStdWString(), 2);
       return 0;
     default: break;
   }

@@ -11,6 +11,7 @@
 #include "alarm_map_wall/emap/add_map_dlg.h"
 #include "alarm_map_wall/emap/map_geometry.h"
 #include "alarm_map_wall/emap/map_video_dlg.h"
+#include "core/save_failure.h"
 #include "core/dev_info.h"
 #include "core/fixed_text.h"
 #include "core/module_path.h"
@@ -43,6 +44,9 @@ CMapDlg::~CMapDlg() {
   m_pMapVideoDlg.reset();  // stops its video first
   m_pAddMapDlg.reset();
   m_pMsgDlg.reset();
+  if (!m_unsaved.empty()) {
+    for (const std::string& file : m_store.Save(GetModuleDir())) NoteUnsavedFile(file);
+  }
 }
 
 BOOL CMapDlg::OnInitDialog() {
@@ -91,7 +95,14 @@ LRESULT CMapDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void CMapDlg::LoadMapFiles() { m_store.Load(GetModuleDir()); }
 
-void CMapDlg::SaveMapFiles() { m_store.Save(GetModuleDir()); }
+// A save that fails is said, and the lists keep the change: the next save
+// writes it, and the window's end tries once more and leaves the files it
+// still cannot write for the exit to name.
+void CMapDlg::SaveMapFiles() {
+  const std::vector<std::string> failed = m_store.Save(GetModuleDir());
+  m_unsaved = failed;
+  if (!failed.empty() && m_pMsgDlg) m_pMsgDlg->ShowMsg(SaveFailedText(failed.front()), 2);
+}
 
 // ---- the map shown ------------------------------------------------------------
 

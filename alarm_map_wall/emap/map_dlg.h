@@ -144,6 +144,7 @@ class CMapDlg : public CDialog {
   bool HitsAnything(QPoint p) const;
 
   CMapStore m_store;
+  std::vector<std::string> m_unsaved;  // the files the last save could not write
   CMapPicture m_picture;
   CCriticalSection m_csMap;  // taken by ShowMap
   std::unique_ptr<CResMsgDlg> m_pMsgDlg;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/client_log.h"
+#include "core/config_xml.h"
 #include "platform/file_api.h"
 
 static_assert(sizeof(MapInfo::szName) + sizeof(MapInfo::szPicture) + sizeof(MapInfo::szParent) + 3 * 4 ==
@@ -56,7 +57,7 @@ bool WriteRecords(const std::string& path, const std::vector<Record>& records, s
                   void (*encode)(const Record&, unsigned char*)) {
   std::vector<unsigned char> bytes(records.size() * size);
   for (size_t i = 0; i < records.size(); ++i) encode(records[i], bytes.data() + i * size);
-  return fileapi::WriteWhole(path, bytes.data(), bytes.size());
+  return WriteProgramFile(path, bytes.data(), bytes.size());  // a cut save's leftover goes too
 }
 
 }  // namespace

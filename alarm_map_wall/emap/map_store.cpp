@@ -48,13 +48,14 @@ void CMapStore::Load(const std::string& programFolder) {
   }
 }
 
-void CMapStore::Save(const std::string& programFolder) const {
+std::vector<std::string> CMapStore::Save(const std::string& programFolder) const {
+  std::vector<std::string> failed;
   const std::string mapFile = MapInfoFilePath(programFolder);
-  if (!WriteMapInfoFile(mapFile, m_maps)) WriteLog(6, "CMapDlg::SaveMapFiles(): %s not written", mapFile.c_str());
+  if (!WriteMapInfoFile(mapFile, m_maps)) failed.push_back(mapFile);
   const std::string pointFile = MapDevInfoFilePath(programFolder);
-  if (!WriteMapDevInfoFile(pointFile, m_points)) {
-    WriteLog(6, "CMapDlg::SaveMapFiles(): %s not written", pointFile.c_str());
-  }
+  if (!WriteMapDevInfoFile(pointFile, m_points)) failed.push_back(pointFile);
+  for (const std::string& file : failed) WriteLog(6, "CMapDlg::SaveMapFiles(): %s not written", file.c_str());
+  return failed;
 }
 
 const MapInfo* CMapStore::FindMap(std::string_view name) const {

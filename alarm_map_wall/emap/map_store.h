@@ -21,8 +21,9 @@ class CMapStore {
   // map or device name.
   void Load(const std::string& programFolder);
   // Rewrites both files from the lists; a file that cannot be written (no
-  // "MapData" folder) is logged and left, the other is still written.
-  void Save(const std::string& programFolder) const;
+  // "MapData" folder, a full disk) is logged and left as it was, the other is
+  // still written. Returns the paths not written (none: both were).
+  std::vector<std::string> Save(const std::string& programFolder) const;
 
   const std::vector<MapInfo>& Maps() const { return m_maps; }
   const std::vector<MapDevInfo>& Points() const { return m_points; }

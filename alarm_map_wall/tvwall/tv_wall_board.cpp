@@ -6,6 +6,7 @@
 #include "alarm_map_wall/tvwall/play_list.h"
 #include "core/client_log.h"
 #include "core/fixed_text.h"
+#include "core/save_failure.h"
 
 CTVWallBoard::CTVWallBoard(CTVWallBoardHost& host, Sender sender, PlanSource plans)
     : m_host(host), m_send(std::move(sender)), m_plans(std::move(plans)), m_strPath(TVWallFilePath()) {}
@@ -26,12 +27,21 @@ void CTVWallBoard::LoadTVWall() {
   }
 }
 
-void CTVWallBoard::SaveTVWall() {
+CTVWallBoard::~CTVWallBoard() {
+  if (m_bUnsaved && !SaveTVWallFile(m_strPath, Content())) NoteUnsavedFile(m_strPath);
+}
+
+TVWallFileContent CTVWallBoard::Content() const {
   TVWallFileContent content;
   content.nRows = m_nTVWallX;
   content.nCols = m_nTVWallY;
   content.monitors = m_monitors;
-  SaveTVWallFile(m_strPath, content);
+  return content;
+}
+
+void CTVWallBoard::SaveTVWall() {
+  m_bUnsaved = !SaveTVWallFile(m_strPath, Content());
+  if (m_bUnsaved) m_host.ShowSaveFailed(m_strPath);
 }
 
 void CTVWallBoard::Changed() {

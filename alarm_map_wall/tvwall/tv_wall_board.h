@@ -41,6 +41,8 @@ class CTVWallBoardHost {
   virtual void MainPatrolPicture(UINT picture) = 0;
   // A message of the string table in the canvas's message box (OK only).
   virtual void ShowMessage(UINT stringId) = 0;
+  // The same box: the file could not be written (save_failure.h).
+  virtual void ShowSaveFailed(const std::string& path) = 0;
 };
 
 class CTVWallBoard {
@@ -56,10 +58,15 @@ class CTVWallBoard {
   static constexpr UINT kStrBindFirst = 921;    // "Please bind decoder for the monitor at first!"
 
   CTVWallBoard(CTVWallBoardHost& host, Sender sender, PlanSource plans);
+  // A wall whose last save failed is written once more; a file that still
+  // cannot be written is left for the exit to name.
+  ~CTVWallBoard();
 
   // "TVWall.xml" (TVWallFilePath() unless set before Load).
   void SetFilePath(std::string path) { m_strPath = std::move(path); }
   void LoadTVWall();
+  // Writes the file; a failure is said, and the wall stays in memory to be
+  // written with the next save.
   void SaveTVWall();
 
   // A new canvas size: the cells are rebuilt, the monitors and the selection
@@ -110,6 +117,7 @@ class CTVWallBoard {
   DevInfo* CameraOf(const MonitorInfo& monitor) const;
 
  private:
+  TVWallFileContent Content() const;
   int MonitorAt(POINT pt) const;  // index of the monitor under the point, or -1
   MonitorInfo* SelectedMonitor();
   void RemoveMonitor(int index);
@@ -123,6 +131,7 @@ class CTVWallBoard {
   Sender m_send;
   PlanSource m_plans;
   std::string m_strPath;
+  bool m_bUnsaved = false;  // the last save could not write the file
   int m_nTVWallX = kTVWallStartLines;
   int m_nTVWallY = kTVWallStartLines;
   bool m_bHasCanvas = false;

@@ -5,6 +5,7 @@
 
 #include "alarm_map_wall/tvwall/play_list.h"
 #include "alarm_map_wall/tvwall/tv_wall_paint.h"
+#include "core/save_failure.h"
 #include "core/res_msg_dlg.h"
 #include "platform/string_table.h"
 
@@ -106,4 +107,8 @@ void CTVWallDlg::MainPatrolPicture(UINT picture) {
 
 void CTVWallDlg::ShowMessage(UINT stringId) {
   if (m_pMsgDlg != nullptr) m_pMsgDlg->ShowMsg(LoadStringW(stringId).toStdWString(), 2);
+}
+
+void CTVWallDlg::ShowSaveFailed(const std::string& path) {
+  if (m_pMsgDlg != nullptr) m_pMsgDlg->ShowMsg(SaveFailedText(path), 2);
 }

@@ -81,6 +81,7 @@ class CTVWallDlg : public CDialog, private CTVWallBoardHost {
   void SelectionPatrolPicture(UINT picture) override;
   void MainPatrolPicture(UINT picture) override;
   void ShowMessage(UINT stringId) override;
+  void ShowSaveFailed(const std::string& path) override;
 
   POINT FromScreen(int x, int y) const;
   void KeepPlace();

@@ -10,6 +10,7 @@
 #include "core/dev_info.h"
 #include "core/dev_info_store.h"
 #include "live/live_messages.h"
+#include "live/streams/record_write_state.h"
 #include "platform/post_message.h"
 #include "platform/window_registry.h"
 
@@ -27,7 +28,8 @@ constexpr LONG kAuxNvrRecordDays = 3001;
 constexpr LONG kAuxSystemVersion = 1012;
 constexpr LONG kAuxMaintInfo = 1014;
 constexpr LONG kAuxConfigRestore = 1002;
-constexpr LONG kAuxReboot = 1009;
+constexpr LONG kAuxReboot = 1009;  // the result of a firmware upgrade
+constexpr LONG kAuxSystemReboot = 1007;
 constexpr LONG kAuxStorageFormat = 1017;
 constexpr LONG kAuxStorageUnmount = 1018;
 constexpr LONG kAuxDecoderPlayList = 5001;    // a play list for a decoder of the TV wall
@@ -139,9 +141,16 @@ LONG CGimbroEvents::AUXResponse(LONG gimbroId, LONG response, const char* text) 
     PostObject(m_hMaintPage, WM_MAINT_RESPONSE, static_cast<WPARAM>(code),
                new MaintResponse(gimbroId, response, TextOrEmpty(text)));
   }
-  if (code == kAuxConfigRestore && flag == 0) {
+  if (code == kAuxConfigRestore) {
     WriteLog(6, "CGimbroEvents::AUXResponse: rev CMD_CONFIG_RESTORE response, result=%d", static_cast<int>(flag));
-    PostMessage(m_hMaintPage, WM_MAINT_RESPONSE, kAuxConfigRestore, gimbroId);
+    PostMessage(m_hMaintPage, WM_MAINT_RESPONSE, flag == 0 ? static_cast<WPARAM>(kAuxConfigRestore)
+                                                           : kMaintRestoreRefused, gimbroId);
+  }
+  // A restart the device takes is seen when it comes back; one it refuses is said now.
+  if (code == kAuxSystemReboot && flag != 0) {
+    WriteLog(3, "CGimbroEvents::AUXResponse: CMD_SYSTEM_REBOOT refused, result=%d, lGimbroID=%ld",
+             static_cast<int>(flag), static_cast<long>(gimbroId));
+    PostMessage(m_hMaintPage, WM_MAINT_RESPONSE, kMaintRestartRefused, gimbroId);
   }
   if (code == kAuxReboot) {
     PostMessage(m_hMaintPage, WM_MAINT_RESPONSE, flag == 0 ? kMaintRebootOk : kMaintRebootFailed, gimbroId);
@@ -224,12 +233,19 @@ LONG CGimbroEvents::ReplayStatus(LONG gimbroId, LONG state, LONG value) {
   return 0;
 }
 
-long CCliptaEvents::OnEvent1(long fileId, long error) {
-  WriteLog(3, "CCliptaEvents::OnEvent1(): record file write failed, the file ends. FileId=%ld, error=%ld", fileId, error);
+// The recorder's events come every 10 s of each recording while its disk is
+// full or gone: recordwrite logs and tells the main window once per change.
+long CCliptaEvents::OnEvent1(long, long error) {
+  recordwrite::Failed(static_cast<int>(-error));
   return 0;
 }
 
-long CCliptaEvents::OnEvent2(long fileId, long error) {
-  WriteLog(3, "CCliptaEvents::OnEvent2(): record file could not be created. FileId=%ld, error=%ld", fileId, error);
+long CCliptaEvents::OnEvent2(long, long error) {
+  recordwrite::Failed(static_cast<int>(-error));
+  return 0;
+}
+
+long CCliptaEvents::OnEvent3(long, long) {
+  recordwrite::Resumed();
   return 0;
 }

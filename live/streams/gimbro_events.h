@@ -36,6 +36,10 @@ struct MaintResponse {
 // WM_MAINT_RESPONSE wParam for code 1009 (result of the answer).
 constexpr WPARAM kMaintRebootOk = 20001;
 constexpr WPARAM kMaintRebootFailed = 20002;
+// WM_MAINT_RESPONSE wParam of a factory reset (1002) and of a restart (1007)
+// that the device refused (a result other than 0); lParam the GimbroId.
+constexpr WPARAM kMaintRestoreRefused = 20003;
+constexpr WPARAM kMaintRestartRefused = 20004;
 
 class CGimbroEvents : public CGimbroEventSink {
  public:
@@ -85,10 +89,11 @@ class CGimbroEvents : public CGimbroEventSink {
   ReplayStateHandler m_onReplayState;
 };
 
-// The recorder's failures go to the client log; nothing else is done with them.
+// The recorder's failures and resumptions: the program's one record-writing
+// condition (record_write_state.h), logged and shown once per change.
 class CCliptaEvents : public ICliptaEvents {
  public:
   long OnEvent1(long fileId, long error) override;
   long OnEvent2(long fileId, long error) override;
-  long OnEvent3(long, long) override { return 0; }
+  long OnEvent3(long fileId, long value) override;
 };

@@ -93,7 +93,9 @@ long CCliptaCtrl::Input(long streamId, bool video, const BYTE* data, long length
   for (long fileId : it->second->Finished()) fileStreams_.erase(fileId);
   for (const ClipFailure& failure : it->second->Failures()) {
     for (ICliptaEvents* sink : sinks_) {
-      if (failure.opening) {
+      if (failure.resumed) {
+        sink->OnEvent3(failure.fileId, 0);
+      } else if (failure.opening) {
         sink->OnEvent2(failure.fileId, -failure.error);
       } else {
         sink->OnEvent1(failure.fileId, -failure.error);

@@ -46,8 +46,9 @@
 // Events of the recorder (two values each), raised on the thread that fed the
 // frame, while the control is locked (a sink must not call the control):
 //   OnEvent1 (file id, -errno): writing a record file failed, the file ends;
-//   OnEvent2 (file id, -errno): a new record file could not be created.
-// OnEvent3 is not raised.
+//   OnEvent2 (file id, -errno): a new record file could not be created;
+//   OnEvent3 (file id, 0): a recording whose file failed writes a new file again
+//   (the disk has room again, the folder is back).
 class ICliptaEvents {
  public:
   virtual ~ICliptaEvents() = default;

@@ -163,6 +163,7 @@ void CliptaStream::Feed(Recording& recording, const ClipFrame& frame, double now
   }
   if (!written && recording.writer.Failed()) {
     failures_.push_back({recording.fileId, recording.writer.Error(), false});
+    recording.failed = true;
     EndFile(recording, frame.timeMs);
   }
 }
@@ -191,6 +192,7 @@ bool CliptaStream::OpenFile(Recording& recording, double firstFrameMs, double no
   // gone (a disk taken away, whose place must not be filled on another disk).
   if (!FolderOrParentRemade(recording.folder)) {
     failures_.push_back({recording.fileId, ENOENT, true});
+    recording.failed = true;
     recording.retryAfterMs = firstFrameMs + kRetryMs;
     return false;
   }
@@ -200,9 +202,12 @@ bool CliptaStream::OpenFile(Recording& recording, double firstFrameMs, double no
   }
   if (!recording.writer.Open(paths::NativePath(name), recordmedia::Describe(video_, withAudio ? &audio_ : nullptr))) {
     failures_.push_back({recording.fileId, recording.writer.Error(), true});
+    recording.failed = true;
     recording.retryAfterMs = firstFrameMs + kRetryMs;
     return false;
   }
+  if (recording.failed) failures_.push_back({recording.fileId, 0, false, true});
+  recording.failed = false;
   recording.waitingKey = false;
   recording.fileStartMs = firstFrameMs;
   return true;

@@ -26,11 +26,13 @@ struct ClipFrame {
   std::shared_ptr<const std::vector<uint8_t>> data;
 };
 
-// A recording that could not write: its file id and the system's error number.
+// A recording that could not write: its file id and the system's error number;
+// or, with `resumed`, a recording that had failed and writes a new file again.
 struct ClipFailure {
   long fileId = 0;
   int error = 0;
   bool opening = false;  // true: a new file could not be created; false: a write failed
+  bool resumed = false;
 };
 
 class CliptaStream {
@@ -52,7 +54,7 @@ class CliptaStream {
              long fileLengthSeconds, long kind);
   bool Stop(long fileId);  // false: no such recording
   std::vector<long> Finished();  // ids of recordings that ended by themselves since the last call
-  std::vector<ClipFailure> Failures();  // failures since the last call
+  std::vector<ClipFailure> Failures();  // failures (and resumptions) since the last call
   std::string CurrentPath(long fileId) const;
 
  private:
@@ -67,6 +69,7 @@ class CliptaStream {
     double retryAfterMs = -1;  // no new file before this stream time
     RecordFileWriter writer;
     bool waitingKey = true;
+    bool failed = false;  // its last file failed: the next one that opens is reported as resumed
   };
 
   void Feed(Recording& recording, const ClipFrame& frame, double nowMs);

@@ -8,6 +8,7 @@ class SystemEnvironment : public IRecEnvironment {
  public:
   RecNow Now() override { return RecNowAt(time(nullptr)); }
   bool FreeBytes(const std::string& path, uint64_t* bytes) override { return storage::FreeBytes(path, bytes); }
+  bool TotalBytes(const std::string& path, uint64_t* bytes) override { return storage::TotalBytes(path, bytes); }
   bool SameDrive(const std::string& a, const std::string& b) override { return storage::SameDrive(a, b); }
 };
 

@@ -35,6 +35,8 @@ class IRecEnvironment {
   // Free bytes of the drive of a storage path; false when they cannot be
   // measured (a missing drive, a failed query).
   virtual bool FreeBytes(const std::string& path, uint64_t* bytes) = 0;
+  // Size of the drive of a storage path; false when it cannot be measured.
+  virtual bool TotalBytes(const std::string& path, uint64_t* bytes) = 0;
   // Whether two storage paths are on one drive (one file system).
   virtual bool SameDrive(const std::string& a, const std::string& b) = 0;
 };

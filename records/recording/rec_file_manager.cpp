@@ -25,6 +25,7 @@ struct CRecFileManager::Drives {
   std::string path[3];
   bool usable[3] = {};  // set, and its free space measured at the start of the cycle
   uint64_t freeBytes[3] = {};
+  uint64_t totalBytes[3] = {};  // 0: the drive's size is not known
 };
 
 CRecFileManager::CRecFileManager(HWND, IRecEnvironment* env)
@@ -52,6 +53,7 @@ void CRecFileManager::Measure(const RecSchemeInfo& scheme, Drives& drives, bool 
     if (m_env.FreeBytes(drives.path[i], &bytes)) {
       drives.freeBytes[i] = bytes;
       drives.usable[i] = true;
+      if (first && !m_env.TotalBytes(drives.path[i], &drives.totalBytes[i])) drives.totalBytes[i] = 0;
     } else if (first) {
       WriteLog(3, "CRecFileManager: Can't read the free space of the storage path, skipped this cycle. SchemeName=%s, StoragePath=%s",
                scheme.SchemeName, drives.path[i].c_str());
@@ -102,10 +104,12 @@ RecDate CRecFileManager::NextRecordDay(const Drives& drives, const RecDate& afte
   return next;
 }
 
-void CRecFileManager::DeleteRecordDay(const Drives& drives, const RecDate& date, int keepDay) {
+std::vector<recorddays::RecordPlace> CRecFileManager::PlacesOnDrives(const Drives& drives) {
+  std::vector<recorddays::RecordPlace> places;
   ForEachPathOnDrives(drives, [&](const RecSchemeInfo& other, const std::string& path) {
-    recorddays::DeleteDayFolders(other, date, path, keepDay, [this] { return StopRequested(); });
+    places.push_back({&other, path});
   });
+  return places;
 }
 
 void CRecFileManager::CleanScheme(const RecSchemeInfo& scheme) {
@@ -142,16 +146,50 @@ void CRecFileManager::CleanScheme(const RecSchemeInfo& scheme) {
       WriteLog(6, LOW_SPACE "diskFreeBytes=%llu", b(0));
     }
   };
-  if (sum() / kGiB >= kMinFreeBytes / kGiB) return;
+  // The room to keep: 20 GiB, or a fifth of the drives on a smaller disk, so
+  // that a small disk is not emptied to reach a figure it can never reach.
+  const uint64_t* t = drives.totalBytes;
+  const uint64_t totals[] = {t[0] + t[1] + t[2], t[0] + t[2], t[0] + t[1], t[0]};
+  bool sized = true;
+  for (int i = 0; i < 3; ++i) sized = sized && (!drives.usable[i] || t[i] != 0);
+  const uint64_t total = totals[static_cast<int>(row)];
+  const uint64_t wanted = sized && total / kRoomShare < kMinFreeBytes ? total / kRoomShare : kMinFreeBytes;
+  const auto enough = [&] { return wanted >= kMinFreeBytes ? sum() / kGiB >= kMinFreeBytes / kGiB : sum() >= wanted; };
+  const std::string key = scheme.SchemeName;
+  if (enough()) {
+    if (m_stuck.erase(key) != 0) m_reported.clear();
+    return;
+  }
 
   const RecNow now = m_env.Now();
   const RecDate today{now.year, now.month, now.day};
-  RecDate oldest = OldestRecordDay(drives);
-  while (!oldest.IsNone() && oldest <= today && !StopRequested()) {
-    log();
-    DeleteRecordDay(drives, oldest, now.day);
+  recorddays::DayDeletionRules rules;
+  rules.keepFrom = now.epochSeconds - kKeepRecentSeconds;
+  rules.stop = [this] { return StopRequested(); };
+  rules.enough = [&] {
     Measure(scheme, drives, false);
-    if (sum() / kGiB >= kMinFreeBytes / kGiB) break;
-    oldest = NextRecordDay(drives, oldest);
+    return enough();
+  };
+  bool logged = false;
+  rules.beforeFirst = [&] {  // once a round, with the figures before it
+    if (!logged) log();
+    logged = true;
+  };
+  rules.reported = &m_reported;
+  const std::vector<recorddays::RecordPlace> places = PlacesOnDrives(drives);
+  int deleted = 0;
+  for (RecDate day = OldestRecordDay(drives); !day.IsNone() && day <= today && !StopRequested();
+       day = NextRecordDay(drives, day)) {
+    rules.today = day == today;
+    const recorddays::DayDeletion outcome = recorddays::DeleteDayRecordings(places, day, rules);
+    deleted += outcome.deleted;
+    if (outcome.enough) break;
+  }
+  if (enough() || StopRequested()) {
+    m_stuck.erase(key);
+    m_reported.clear();
+  } else if (deleted == 0 && m_stuck.insert(key).second) {
+    WriteLog(3, "CRecFileManager: the storage space is short and nothing more can be deleted: every recording left "
+             "is of the last 30 minutes or being written. SchemeName=%s", scheme.SchemeName);
   }
 }

@@ -2,17 +2,26 @@
 //
 // Every 5 s, inside g_csAppData, it looks at each overwrite scheme
 // (StorageScheme 1) that is on, adds up the free space of the drives its
-// storage paths lie on (a drive counted once), and while that sum is below
-// 20 GiB deletes whole record days, oldest first, of every overwrite scheme
-// and device stored on those drives. Stop-when-full schemes are never cleaned.
+// storage paths lie on (a drive counted once), and while that sum is below the
+// room to keep deletes recordings of every overwrite scheme and device stored
+// on those drives: the oldest first, across days, one file at a time, only as
+// many as bring the space back. The room to keep is 20 GiB, or a fifth of the
+// drives' size when that is less (a small disk). Stop-when-full schemes are
+// never cleaned.
 //
-// Sound limits: only the record tree of the schemes' own devices is touched
-// (record_days.h: plausible dates only, no links followed, files in use kept,
-// today's folders kept); a path whose free space cannot be measured takes no
-// part in the cycle (logged); after a deleted day the search goes on at the
-// next day that exists, so a stray old folder never means a walk over the
-// days in between; a stop request ends the pass between two files.
+// What is never deleted: a file written within the last 30 minutes, a file
+// being written, today's folders (recording goes on in them), anything
+// outside the record tree of the schemes' own devices (record_days.h:
+// plausible dates only, no links followed). A round that deletes logs the
+// space once; a drive that stays short with nothing left to delete is logged
+// once until it has room again. A path whose free space cannot be measured
+// takes no part in the cycle (logged); a stop request ends the pass between
+// two files.
 #pragma once
+
+#include <set>
+#include <string>
+#include <vector>
 
 #include "platform/win_types.h"
 #include "records/recording/rec_environment.h"
@@ -25,6 +34,8 @@ class CRecFileManager : public CRecWorker {
  public:
   static constexpr int kCycleMs = 5000;
   static constexpr uint64_t kMinFreeBytes = 20 * kGiB;
+  static constexpr uint64_t kRoomShare = 5;            // a fifth of a smaller disk
+  static constexpr double kKeepRecentSeconds = 30 * 60;  // recordings of the last 30 minutes stay
 
   // env: null for the system clock and drives (tests give their own).
   explicit CRecFileManager(HWND mainWnd, IRecEnvironment* env = nullptr);
@@ -48,7 +59,9 @@ class CRecFileManager : public CRecWorker {
   void ForEachPathOnDrives(const Drives& drives, Visit visit);
   RecDate OldestRecordDay(const Drives& drives);
   RecDate NextRecordDay(const Drives& drives, const RecDate& after);
-  void DeleteRecordDay(const Drives& drives, const RecDate& date, int keepDay);
+  std::vector<recorddays::RecordPlace> PlacesOnDrives(const Drives& drives);
 
   IRecEnvironment& m_env;
+  std::set<std::string> m_stuck;     // schemes short of space with nothing left to delete (logged once)
+  std::set<std::string> m_reported;  // files whose deletion failed (logged once)
 };

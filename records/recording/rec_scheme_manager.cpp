@@ -171,11 +171,14 @@ bool CRecSchemeManager::CheckStorage(Step& step) {
     uint64_t freeBytes = 0;
     if (!m_env.FreeBytes(path, &freeBytes)) {
       // Unknown is not full: nothing is switched or stopped on a failed query.
-      WriteLog(3, "CRecSchemeManager: Can't read the free space of the storage path, skipped this cycle. DevName=%s, StoragePath=%s",
-               dev.DevName, path.c_str());
+      if (NoteStorage(step, "unmeasured " + path)) {
+        WriteLog(3, "CRecSchemeManager: Can't read the free space of the storage path, skipped this cycle. DevName=%s, StoragePath=%s",
+                 dev.DevName, path.c_str());
+      }
       return false;
     }
     if (freeBytes / kGiB < kMinFreeBytes / kGiB) return SwitchStorage(step, freeBytes);
+    NoteStorage(step, "");
     return true;
   }
   if (dev.bRecording == 1) OnStopRecord(&step.scheme, step.scheme.SchemeName, 0);
@@ -185,8 +188,23 @@ bool CRecSchemeManager::CheckStorage(Step& step) {
       return true;
     }
   }
-  WriteLog(3, "CRecSchemeManager: All storage path is NULL, DevName=%s record can't begin.", dev.DevName);
+  if (NoteStorage(step, "no path")) {
+    WriteLog(3, "CRecSchemeManager: All storage path is NULL, DevName=%s record can't begin.", dev.DevName);
+  }
   return false;
+}
+
+// A device's storage condition ("" when there is none): true when it differs
+// from the one last noted, so that a condition is logged once, not on every
+// cycle while it lasts.
+bool CRecSchemeManager::NoteStorage(const Step& step, const std::string& condition) {
+  const std::string key = std::string(step.scheme.SchemeName) + '\n' + step.dev.DevName + '\n' + step.dev.DevId;
+  if (condition.empty()) return m_storageNotes.erase(key) != 0;
+  auto [it, added] = m_storageNotes.try_emplace(key, condition);
+  if (added) return true;
+  if (it->second == condition) return false;
+  it->second = condition;
+  return true;
 }
 
 // The drive of the current path is short of space: on to the scheme's next
@@ -194,8 +212,11 @@ bool CRecSchemeManager::CheckStorage(Step& step) {
 bool CRecSchemeManager::SwitchStorage(Step& step, uint64_t freeBytes) {
   RecSchemeInfo& scheme = step.scheme;
   const int current = step.dev.CurStoragePath;
-  WriteLog(6, "CRecSchemeManager:The current storage space = %llu Bytes, less than 5G, nCurDisk=%d",
-           static_cast<unsigned long long>(freeBytes), current);
+  const bool changed = NoteStorage(step, "low " + std::to_string(current));
+  if (changed) {
+    WriteLog(6, "CRecSchemeManager:The current storage space = %llu Bytes, less than 5G, nCurDisk=%d",
+             static_cast<unsigned long long>(freeBytes), current);
+  }
   const StorageDecision decision = DecideStorageSwitch(current, !StoragePath(scheme, 1).empty(),
                                                        !StoragePath(scheme, 2).empty(),
                                                        !StoragePath(scheme, 3).empty(), scheme.StorageScheme);
@@ -205,7 +226,7 @@ bool CRecSchemeManager::SwitchStorage(Step& step, uint64_t freeBytes) {
     return false;
   }
   if (decision.target == 0) {
-    WriteLog(6, "CRecSchemeManager: Only one storage path, the storage space less than 5G, record will stop.");
+    if (changed) WriteLog(6, "CRecSchemeManager: Only one storage path, the storage space less than 5G, record will stop.");
     return true;
   }
   SwitchToPath(step, decision.target);

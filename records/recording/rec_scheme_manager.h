@@ -19,11 +19,13 @@
 //
 // What runs elsewhere: the device images and the record-scheme page are
 // refreshed on the UI thread (WM_RECORD_STATE_CHANGED posted to the main
-// window); a drive whose free space cannot be measured is skipped (and logged)
-// for that cycle, never taken as full; an alarm is not recorded before its
-// folder is known.
+// window); a drive whose free space cannot be measured is skipped for that
+// cycle, never taken as full; an alarm is not recorded before its folder is
+// known. A device's storage condition (short of space, unmeasurable, no path)
+// is logged when it begins or changes, not on every cycle while it lasts.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "platform/win_types.h"
@@ -76,9 +78,13 @@ class CRecSchemeManager : public CRecWorker {
   void RestartFile(Step& step, int textCase);
   std::string DayFolder(const Step& step, int path) const;
   bool MakeDayFolder(const Step& step, int path) const;
+  bool NoteStorage(const Step& step, const std::string& condition);
 
   HWND m_hMainWnd;
   IRecEnvironment& m_env;
   IRecStreams& m_streams;
   std::string m_strLocalMac;
+  // The storage condition last logged of each device of each scheme (a drive
+  // short of space, unmeasurable, no path): logged once per change.
+  std::map<std::string, std::string> m_storageNotes;
 };

@@ -1,7 +1,10 @@
 #include "records/recording/record_days.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <vector>
 
 #include "core/client_log.h"
@@ -70,39 +73,9 @@ void ForEachKindFolder(const RecSchemeInfo& scheme, const std::string& path, Vis
   }
 }
 
-// Deletes a folder's content (files in use stay; a link is removed as a link,
-// never entered) and then the folder from its parent, unless keep says
-// otherwise. False when something stayed.
-bool DeleteFolderTree(const TreeFolder& parent, const std::string& nativeName, bool keep,
-                      const std::function<bool()>& stop) {
-  const TreeFolder folder = parent.Sub(nativeName);
-  if (!folder.handle.IsOpen()) return false;
-  std::vector<fileapi::FolderHandle::Entry> entries;
-  folder.handle.List([&](const fileapi::FolderHandle::Entry& entry) { entries.push_back(entry); });
-  bool all = true;
-  for (const fileapi::FolderHandle::Entry& entry : entries) {
-    if (stop()) return false;
-    if (entry.kind == fileapi::FolderHandle::Kind::kFolder) {
-      all = DeleteFolderTree(folder, entry.nativeName, false, stop) && all;
-      continue;
-    }
-    const std::string path = folder.path + "\\" + entry.name;
-    int error = 0;
-    if (folder.handle.RemoveEntry(entry.nativeName, &error)) {
-      WriteLog(6, "CRecFileManager: delete file = %s", path.c_str());
-    } else {
-      WriteLog(6, "CRecFileManager: delete file failed = %s . error code %d ", path.c_str(), error);
-      all = false;
-    }
-  }
-  if (keep) return all;
-  int error = 0;
-  if (parent.handle.RemoveFolder(nativeName, &error)) {
-    WriteLog(6, "CRecFileManager: remove directory = %s", folder.path.c_str());
-    return all;
-  }
-  WriteLog(6, "CRecFileManager: remove directory failed = %s . error code %d", folder.path.c_str(), error);
-  return false;
+// The time of a file's last write, in seconds since 1970.
+double WrittenAt(const struct stat& status) {
+  return static_cast<double>(status.st_mtim.tv_sec) + status.st_mtim.tv_nsec / 1e9;
 }
 
 }  // namespace
@@ -158,16 +131,73 @@ RecDate FindNextDayInPath(const RecSchemeInfo& scheme, const std::string& path, 
   return limit;
 }
 
-void DeleteDayFolders(const RecSchemeInfo& scheme, const RecDate& date, const std::string& path, int keepDay,
-                      const std::function<bool()>& stop) {
-  ForEachKindFolder(scheme, path, [&](const TreeFolder& kindFolder) {
-    if (stop()) return;
-    const TreeFolder month = kindFolder.Sub(date.year).Sub(date.month);
-    const std::string day = std::to_string(date.day);
-    if (!month.Sub(day).handle.IsOpen()) return;  // missing, or a link: never entered
-    WriteLog(6, "delete %s\\%s", month.path.c_str(), day.c_str());
-    DeleteFolderTree(month, day, date.day == keepDay, stop);
+DayDeletion DeleteDayRecordings(const std::vector<RecordPlace>& places, const RecDate& date,
+                                const DayDeletionRules& rules) {
+  struct Recording {
+    size_t folder;  // index into `folders`
+    std::string nativeName;
+    std::string name;
+    double written;
+  };
+  std::vector<TreeFolder> months;  // each day folder's parent, to remove an emptied day
+  std::vector<TreeFolder> folders;
+  std::vector<Recording> recordings;
+  const std::string dayName = std::to_string(date.day);
+  for (const RecordPlace& place : places) {
+    ForEachKindFolder(*place.scheme, place.path, [&](const TreeFolder& kindFolder) {
+      TreeFolder month = kindFolder.Sub(date.year).Sub(date.month);
+      TreeFolder day = month.Sub(dayName);
+      if (!day.handle.IsOpen()) return;  // missing, or a link: never entered
+      day.handle.List([&](const fileapi::FolderHandle::Entry& entry) {
+        if (entry.kind != fileapi::FolderHandle::Kind::kFile && entry.kind != fileapi::FolderHandle::Kind::kLink) return;
+        struct stat status {};
+        if (!day.handle.Stat(entry.nativeName, &status)) return;  // gone meanwhile
+        recordings.push_back({folders.size(), entry.nativeName, entry.name, WrittenAt(status)});
+      });
+      months.push_back(std::move(month));
+      folders.push_back(std::move(day));
+    });
+  }
+  std::stable_sort(recordings.begin(), recordings.end(), [](const Recording& a, const Recording& b) {
+    return a.written != b.written ? a.written < b.written : a.name < b.name;
   });
+
+  DayDeletion outcome;
+  bool announced = false;
+  for (const Recording& recording : recordings) {
+    if (rules.stop && rules.stop()) return outcome;
+    if (recording.written >= rules.keepFrom) continue;
+    const TreeFolder& folder = folders[recording.folder];
+    // Looked at again just before: a file written since the listing stays.
+    struct stat status {};
+    if (!folder.handle.Stat(recording.nativeName, &status) || WrittenAt(status) >= rules.keepFrom) continue;
+    const std::string path = folder.path + "\\" + recording.name;
+    int error = 0;
+    if (folder.handle.RemoveEntry(recording.nativeName, &error)) {
+      if (!announced && rules.beforeFirst) rules.beforeFirst();  // its figures are still those before
+      announced = true;
+      WriteLog(6, "CRecFileManager: delete file = %s", path.c_str());
+      ++outcome.deleted;
+      if (rules.enough && rules.enough()) {
+        outcome.enough = true;
+        break;
+      }
+    } else if (error != EBUSY && error != ENOENT && (rules.reported == nullptr || rules.reported->insert(path).second)) {
+      // A file being written (EBUSY) or gone meanwhile is no failure.
+      WriteLog(6, "CRecFileManager: delete file failed = %s . error code %d ", path.c_str(), error);
+    }
+  }
+  if (rules.today) return outcome;
+  for (size_t i = 0; i < folders.size(); ++i) {
+    bool empty = true;
+    folders[i].handle.List([&](const fileapi::FolderHandle::Entry&) { empty = false; });
+    if (!empty) continue;
+    int error = 0;
+    if (months[i].handle.RemoveFolder(dayName, &error)) {
+      WriteLog(6, "CRecFileManager: remove directory = %s", folders[i].path.c_str());
+    }
+  }
+  return outcome;
 }
 
 }  // namespace recorddays

@@ -9,7 +9,9 @@
 
 #include <compare>
 #include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 struct DevInfo;
 struct RecSchemeInfo;
@@ -40,11 +42,34 @@ RecDate FindOldestDayInPath(const RecSchemeInfo& scheme, const std::string& path
 // `limit` when that is earlier; removes nothing.
 RecDate FindNextDayInPath(const RecSchemeInfo& scheme, const std::string& path, RecDate after, RecDate limit);
 
-// Deletes the day's folders of every device and kind under the path. A file
-// being written stays; the folders of the day number `keepDay` (today's day of
-// the month) are emptied but kept. `stop` is polled between files; true
-// ends the deletion early.
-void DeleteDayFolders(const RecSchemeInfo& scheme, const RecDate& date, const std::string& path, int keepDay,
-                      const std::function<bool()>& stop);
+// A storage path of an overwrite scheme whose record tree the housekeeping cleans.
+struct RecordPlace {
+  const RecSchemeInfo* scheme = nullptr;
+  std::string path;
+};
+
+// How the deletion of one day went.
+struct DayDeletion {
+  int deleted = 0;      // files removed
+  bool enough = false;  // `enough` said so: the drives have room again
+};
+
+// What the deletion of one day asks of its caller.
+struct DayDeletionRules {
+  double keepFrom = 0;                        // files last written at or after this (seconds since 1970) stay
+  bool today = false;                         // the day's folders stay even when emptied: recording goes on in them
+  std::function<bool()> enough;               // asked after each file removed: true ends the deletion
+  std::function<bool()> stop;                 // polled between files: true ends the deletion
+  std::function<void()> beforeFirst;          // called once, when the first file was removed, before anything else
+  std::set<std::string>* reported = nullptr;  // failures already logged (each is logged once)
+};
+
+// Deletes the recordings of one day in the places' trees (every device and
+// kind), oldest first by their last write, until `enough`: a file written
+// within the kept time, and a file being written, always stays. A link is
+// removed as a link, a vanished file is passed over, sub-folders are not
+// entered. Day folders emptied so are removed, except today's.
+DayDeletion DeleteDayRecordings(const std::vector<RecordPlace>& places, const RecDate& date,
+                                const DayDeletionRules& rules);
 
 }  // namespace recorddays

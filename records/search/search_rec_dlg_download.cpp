@@ -39,6 +39,17 @@ std::string CSearchRecDlg::DownloadPage::RowFile(int row) const {
   return page_->m_pResultList ? std::string(page_->m_pResultList->GetItemText(row, 0)) : std::string();
 }
 
+int64_t CSearchRecDlg::DownloadPage::RowSize(int row) const {
+  const std::string text = page_->m_pResultList ? std::string(page_->m_pResultList->GetItemText(row, 1)) : std::string();
+  if (text.empty() || text.size() > 18) return -1;
+  int64_t size = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return -1;
+    size = size * 10 + (c - '0');
+  }
+  return size;
+}
+
 void CSearchRecDlg::DownloadPage::SetRowStatus(int row, const std::string& text) {
   if (page_->m_pResultList && row >= 0 && row < RowCount()) page_->m_pResultList->SetItemText(row, 2, text);
 }
@@ -120,6 +131,7 @@ void CSearchRecDlg::InitDownloads() {
   texts.complete = LoadStringA(IDS_DOWNLOAD_COMPLETE);
   texts.failed = LoadStringA(IDS_DOWNLOAD_FAILED);
   texts.stopped = LoadStringA(IDS_STOP_DOWNLOAD);
+  texts.incomplete = LoadStringA(IDS_DOWNLOAD_INCOMPLETE);
   m_download = std::make_unique<CDownloadBatch>(m_downloadPage.get(), std::move(texts));
 }
 

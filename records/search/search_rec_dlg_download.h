@@ -14,6 +14,7 @@ class CSearchRecDlg::DownloadPage : public IDownloadPage {
   int RowCount() const override;
   bool IsRowChecked(int row) const override;
   std::string RowFile(int row) const override;
+  int64_t RowSize(int row) const override;
   void SetRowStatus(int row, const std::string& text) override;
   void LockForm(bool locked) override;
   void RunProgressTimer(bool on) override;

@@ -65,6 +65,7 @@ enum : UINT {
   IDS_QUERY = 1415,
   IDS_PLAY_STATUS = 1416,
   IDS_CANNOT_PLAY = 20410,
+  IDS_DOWNLOAD_INCOMPLETE = 54623,  // "incomplete: %1 of %2 bytes"
 };
 
 struct ControlText {

@@ -24,8 +24,8 @@ struct DeviceStateHost {
   std::function<void(const DevInfo& dev)> StopPanesUntilOnline;
   // The device is back online: the panes that wait for it open it again.
   std::function<void(const DevInfo& dev)> ReopenWaitingPanes;
-  // The maintenance page forgets the device (its IP address).
-  std::function<void(const char* ip)> RemoveFromMaintenance;
+  // The maintenance page forgets the device record.
+  std::function<void(const DevInfo& dev)> RemoveFromMaintenance;
   // The open map loses the device's camera point (its device name).
   std::function<void(const char* devName)> RemoveMapPoint;
   // The talk the device answered (on) or refused (off) is shown by the first

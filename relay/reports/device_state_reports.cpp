@@ -171,7 +171,7 @@ void CDeviceStateReports::SingleDeviceStatus(DevInfo& dev, bool login) {
   WriteLog(6, "CVistarelDlg::OnDevStatusResponse: The device offline. DevName=%s, lGimbroId=%ld", dev.DevName,
            static_cast<long>(dev.GimbroId));
   if (m_host.StopPanesUntilOnline) m_host.StopPanesUntilOnline(dev);
-  if (m_host.RemoveFromMaintenance) m_host.RemoveFromMaintenance(dev.IPAddr);
+  if (m_host.RemoveFromMaintenance) m_host.RemoveFromMaintenance(dev);
 }
 
 void CDeviceStateReports::VideoServerStatus(DevInfo& reporting, bool login) {
@@ -372,7 +372,7 @@ void CDeviceStateReports::RemoveExtraNvrChannels(const DevInfo& nvr) {
       }
       DevInfo& dev = *it;
       ReleaseChannelStreams(dev);
-      if (m_host.RemoveFromMaintenance) m_host.RemoveFromMaintenance(dev.IPAddr);
+      if (m_host.RemoveFromMaintenance) m_host.RemoveFromMaintenance(dev);
       if (dev.pGimbroCtrl != nullptr && dev.GimbroId > 0) dev.pGimbroCtrl->RemoveDevice(dev.GimbroId);
       if (m_host.RemoveMapPoint) m_host.RemoveMapPoint(dev.DevName);
       // Its stream objects go with the last copy of the record (a pane's may

@@ -59,10 +59,11 @@ void AddDeviceRecords(const std::vector<DevInfo>& records, const DevAddServices&
   }
 }
 
-void FinishDeviceAdd(const DevAddServices& services, const std::function<void()>& showAdded, bool notifyRelay) {
-  SaveDevInfo();
+void FinishDeviceAdd(const DevAddServices& services, const std::function<void(bool saved)>& showAdded,
+                     bool notifyRelay) {
+  const bool saved = SaveDevInfo();
   if (services.createDefaultScheme) services.createDefaultScheme();
   if (services.refreshDevList) services.refreshDevList();
-  if (showAdded) showAdded();
+  if (showAdded) showAdded(saved);
   if (notifyRelay) Pelk_NotifyUpdateDeviceList();
 }

@@ -54,6 +54,8 @@ void AddDeviceRecords(const std::vector<DevInfo>& records, const DevAddServices&
                       const char* caller = "CSettingDevInfoDlg::OnBnClickedBtnDevAdd()");
 
 // The closing steps, once per add: "DevInfo.xml" saved, the default scheme
-// made sure of, the trees rebuilt, `showAdded` (the success message) and, when
-// `notifyRelay`, the relay peers told that the device list changed.
-void FinishDeviceAdd(const DevAddServices& services, const std::function<void()>& showAdded, bool notifyRelay);
+// made sure of, the trees rebuilt, `showAdded` (the message: the success when
+// the file was written, else the save failure) and, when `notifyRelay`, the
+// relay peers told that the device list changed.
+void FinishDeviceAdd(const DevAddServices& services, const std::function<void(bool saved)>& showAdded,
+                     bool notifyRelay);

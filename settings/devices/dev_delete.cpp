@@ -49,7 +49,7 @@ void CleanUp(DevInfo& dev, DevRemoval kind, const DevRemovalHost& host) {
   EndStream(dev, 2, kind, host);
   dev.RecFolder[0] = '\0';
   dev.RecFileName[0] = '\0';
-  if (host.removeFromMaintenance) host.removeFromMaintenance(dev.IPAddr);
+  if (host.removeFromMaintenance) host.removeFromMaintenance(dev);
   if (dev.pGimbroCtrl != nullptr) dev.pGimbroCtrl->RemoveDevice(dev.GimbroId);
   if (host.removeMapPoint) host.removeMapPoint(dev.DevName);
   if (kind == DevRemoval::kDelete) {

@@ -55,7 +55,7 @@ struct DevRemovalHost {
   std::function<void()> listChanged;
   std::function<void(DevInfo& dev, int flag)> stopWatch;
   std::function<void(const DevInfo& dev)> recordingEnded;
-  std::function<void(const char* ipAddr)> removeFromMaintenance;
+  std::function<void(const DevInfo& dev)> removeFromMaintenance;
   std::function<void(const char* devName)> removeMapPoint;
   // A changed record (kModify): the panes that wait for it as it was wait for
   // it as it is now (a new name or id), and play it once it is online.

@@ -10,10 +10,12 @@
 
 #include "core/app_data.h"
 #include "core/client_log.h"
+#include "core/config_xml.h"
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
 #include "core/login_logic.h"
 #include "core/res_msg_dlg.h"
+#include "core/save_failure.h"
 #include "core/user_settings.h"
 #include "platform/codepage.h"
 #include "platform/string_table.h"
@@ -225,6 +227,11 @@ void CSettingDevInfoDlg::keyPressEvent(QKeyEvent* event) {
 // ---- helpers -------------------------------------------------------------------
 
 void CSettingDevInfoDlg::ShowMsg(UINT id) { m_pMsgDlg->ShowMsg(Text(id).toStdWString(), 2); }
+
+void CSettingDevInfoDlg::ShowSaved(bool saved, UINT id, const char* file) {
+  if (saved) return ShowMsg(id);
+  m_pMsgDlg->ShowMsg(SaveFailedText(ConfigFilePath(file)), 2);
+}
 
 QComboBox* CSettingDevInfoDlg::Combo(int id) const { return qobject_cast<QComboBox*>(GetDlgItem(id)); }
 
@@ -504,8 +511,7 @@ void CSettingDevInfoDlg::OnBnClickedBtnGroupAdd() {
   if (!result.done) return ShowMsg(result.message);
   FillGroupCombo();
   RefreshDevList();
-  ShowMsg(result.message);
-  SaveDevInfo();
+  ShowSaved(SaveDevInfo(), result.message);
 }
 
 void CSettingDevInfoDlg::OnBnClickedBtnGroupDel() {
@@ -522,8 +528,7 @@ void CSettingDevInfoDlg::OnBnClickedBtnGroupDel() {
   if (!result.done) return ShowMsg(result.message);
   FillGroupCombo();
   RefreshDevList();
-  ShowMsg(result.message);
-  SaveDevInfo();
+  ShowSaved(SaveDevInfo(), result.message);
   SetWindowTextW(GetDlgItem(IDC_GROUP_NAME), QString());
 }
 
@@ -538,8 +543,7 @@ void CSettingDevInfoDlg::OnBnClickedBtnGroupModify() {
   if (!result.done) return ShowMsg(result.message);
   FillGroupCombo();
   RefreshDevList();
-  ShowMsg(result.message);
-  SaveDevInfo();
+  ShowSaved(SaveDevInfo(), result.message);
   CopyFixedText(m_curGroup.GroupName, name.c_str());
 }
 
@@ -594,7 +598,7 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevAdd() {
   }
   const DevAddServices services = AddServices();
   AddDeviceRecords(BuildDevRecords(form), services);
-  FinishDeviceAdd(services, [this] { ShowMsg(kMsgDevAdded); }, true);
+  FinishDeviceAdd(services, [this](bool saved) { ShowSaved(saved, kMsgDevAdded); }, true);
 }
 
 void CSettingDevInfoDlg::AddVss(const VssLogin& server) {
@@ -603,11 +607,13 @@ void CSettingDevInfoDlg::AddVss(const VssLogin& server) {
            [this, server, handle] {
              if (*handle == 0) return ShowMsg(kMsgDevAddFailed);
              // The server's devices come with its device-list answer, which fills the trees.
-             if (KeepVssLogin(server, *handle)) SaveVssInfo();
+             if (KeepVssLogin(server, *handle) && !SaveVssInfo()) {
+               m_pMsgDlg->ShowMsg(SaveFailedText(ConfigFilePath("VssInfo.xml")), 2);
+             }
            });
 }
 
-void CSettingDevInfoDlg::SaveVssInfo() { ::SaveVssInfo(g_lstVssInfo); }
+bool CSettingDevInfoDlg::SaveVssInfo() { return ::SaveVssInfo(g_lstVssInfo); }
 
 bool CSettingDevInfoDlg::ReadCloudForm(CloudDevForm& form) {
   const std::pair<int, std::string*> fields[] = {
@@ -645,6 +651,6 @@ void CSettingDevInfoDlg::AddCloudDevice() {
              const CloudAddResult result = AddCloudDevices(answer->answer, form, services);
              if (result.tooMany) return ShowMsg(kMsgCloudTooMany);
              if (result.refused) ShowMsg(kMsgCloudAddFailed);
-             if (result.added > 0) FinishDeviceAdd(services, [this] { ShowMsg(kMsgDevAdded); }, false);
+             if (result.added > 0) FinishDeviceAdd(services, [this](bool saved) { ShowSaved(saved, kMsgDevAdded); }, false);
            });
 }

@@ -124,7 +124,7 @@ class CSettingDevInfoDlg : public CConfigPanel {
   // saved, the trees rebuilt and the outcome shown. The number removed.
   int DeletePlatformDevice(const std::string& domain, BOOL showResult);
   // Rewrites "VssInfo.xml" from g_lstVssInfo.
-  void SaveVssInfo();
+  bool SaveVssInfo();
 
   const DevInfo& CurDevInfo() const { return m_curDev; }
   const DevGroupInfo& CurGroupInfo() const { return m_curGroup; }
@@ -154,6 +154,9 @@ class CSettingDevInfoDlg : public CConfigPanel {
   void InitFoundList();
   void Layout();
   void ShowMsg(UINT id);
+  // The success `id` when the file was written, else the save failure: the
+  // change stays in the lists and goes into the file with the next save.
+  void ShowSaved(bool saved, UINT id, const char* file = "DevInfo.xml");
   QComboBox* Combo(int id) const;
   QString FieldText(int id) const;
   // The GBK text of a control, or false (and the message shown) when the

@@ -31,9 +31,9 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevDel() {
   const int removed = RemoveDeviceRecords([&name](const DevInfo& dev) { return FixedTextView(dev.DevId) == name; },
                                           DevRemoval::kDelete, RemovalHost());
   if (removed == 0) return ShowMsg(kMsgDevRemoveMissing);
-  SaveDevInfo();
+  const bool saved = SaveDevInfo();
   RefreshDevList();
-  ShowMsg(kMsgDevRemoved);
+  ShowSaved(saved, kMsgDevRemoved);
 }
 
 int CSettingDevInfoDlg::DeletePlatformDevice(const std::string& domain, BOOL showResult) {
@@ -45,9 +45,9 @@ int CSettingDevInfoDlg::DeletePlatformDevice(const std::string& domain, BOOL sho
   if (removed == 0) {
     ShowMsg(kMsgDevRemoveMissing);
   } else {
-    SaveDevInfo();
+    const bool saved = SaveDevInfo();
     RefreshDevList();
-    ShowMsg(kMsgDevRemoved);
+    ShowSaved(saved, kMsgDevRemoved);
   }
   return removed;
 }
@@ -61,6 +61,5 @@ void CSettingDevInfoDlg::DeleteVss(const std::string& name) {
     if (m_pHost != nullptr) m_pHost->ResetRelayPanes(device);
   });
   RefreshDevList();
-  ShowMsg(kMsgDevRemoved);
-  SaveVssInfo();
+  ShowSaved(SaveVssInfo(), kMsgDevRemoved, "VssInfo.xml");
 }

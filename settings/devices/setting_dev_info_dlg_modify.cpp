@@ -78,8 +78,7 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevModify() {
     }
   }
   RefreshDevList();
-  SaveDevInfo();
-  ShowMsg(kMsgDevModified);
+  ShowSaved(SaveDevInfo(), kMsgDevModified);
   Pelk_NotifyUpdateDeviceList();
   // The changed device is the one shown now: Modify may change it again.
   if (!records.empty()) m_curDev = records.front();
@@ -94,10 +93,9 @@ void CSettingDevInfoDlg::RenameVss(const DevForm& form) {
       return ShowMsg(kMsgDevExists);
     case VssRename::kRenamed:
       RefreshDevList();
-      ShowMsg(kMsgDevModified);
       // The new name is kept at once: the next start logs in to the server
       // under the name the tree shows.
-      SaveVssInfo();
+      ShowSaved(SaveVssInfo(), kMsgDevModified, "VssInfo.xml");
       return;
   }
 }
@@ -137,6 +135,6 @@ void CSettingDevInfoDlg::ModifyCloudDevice() {
              DeletePlatformDevice(form.address, FALSE);
              const DevAddServices services = AddServices();
              AddCloudDeviceRecords(devices.records, services);
-             FinishDeviceAdd(services, [this] { ShowMsg(kMsgDevAdded); }, false);
+             FinishDeviceAdd(services, [this](bool saved) { ShowSaved(saved, kMsgDevAdded); }, false);
            });
 }

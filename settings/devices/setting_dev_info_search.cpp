@@ -301,5 +301,5 @@ void CSettingDevInfoDlg::OnBnClickedBtnBatchAdd() {
   }
   if (!done) return;
   if (decoderAdded && EnsureDecoderGroup()) FillGroupCombo();
-  FinishDeviceAdd(services, [this] { ShowMsg(kMsgDevAdded); }, true);
+  FinishDeviceAdd(services, [this](bool saved) { ShowSaved(saved, kMsgDevAdded); }, true);
 }

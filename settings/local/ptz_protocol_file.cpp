@@ -2,7 +2,6 @@
 
 #include <tinyxml.h>
 
-#include <cstring>
 #include <string>
 
 #include "core/config_xml.h"
@@ -31,7 +30,7 @@ bool Rewrite(Fill fill) {
 PtzProtocolChoice ReadPtzProtocolChoice() {
   PtzProtocolChoice choice;
   TiXmlDocument doc;
-  if (!LoadConfigOrWriteDefault(ConfigFilePath(kFileName), doc, kDefaultDocument, std::strlen(kDefaultDocument) + 1)) {
+  if (!LoadConfigOrWriteDefault(ConfigFilePath(kFileName), doc, kDefaultDocument)) {  // the text alone
     return choice;
   }
   const TiXmlElement* root = doc.RootElement();

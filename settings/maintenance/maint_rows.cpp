@@ -62,6 +62,13 @@ bool TakeProgress(Row& row, Transfer t, LONG progress) {
   return true;
 }
 
+bool Transferring(const Row& row) {
+  return row.status == Status::kFirmwareUploading || row.status == Status::kConfigUploading ||
+         row.status == Status::kConfigDownloading;
+}
+
+bool AwaitsRestart(const Row& row) { return row.status == Status::kRebooting || row.status == Status::kUpgrading; }
+
 bool StillRunning(const std::vector<Row>& rows, Transfer t) {
   return std::any_of(rows.begin(), rows.end(), [t](const Row& row) {
     return row.status == RunningStatus(t) || (t == Transfer::kFirmware && row.status == Status::kUpgrading);

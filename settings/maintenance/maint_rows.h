@@ -2,9 +2,10 @@
 // what each row's last operation is doing, how a progress answer moves it on,
 // and when a transfer still counts as running.
 //
-// A row is known by its device's address (the IP address column): the list
-// may be sorted, so positions say nothing. The texts shown for a status are
-// the page's (string table); this file only keeps the state.
+// A row stands for one device record, known by its DevId (the "Device Name"
+// column), never by its address: several devices share one address behind a
+// router. The list may be sorted, so positions say nothing. The texts shown
+// for a status are the page's (string table); this file only keeps the state.
 #pragma once
 
 #include <string>
@@ -28,14 +29,18 @@ enum class Status {
   kConfigDownloadFailed,
   kRebooting,
   kRefused,              // the device does not offer the operation
+  kResetRefused,         // the device said no to the factory reset
+  kRebootRefused,        // the device said no to the restart
+  kRestartNotSeen,       // a restart (or the one of an upgrade) that did not come within the wait
+  kUpgraded,             // the device said its upgrade went well
 };
 
 // The three transfers, each with its progress timer.
 enum class Transfer { kFirmware, kConfigUpload, kConfigDownload };
 
 struct Row {
-  std::string devId;    // "Device Name" column
-  std::string ip;       // "IP Address" column, the key
+  std::string devId;    // "Device Name" column, the key
+  std::string ip;       // "IP Address" column, as the record gives it
   Status status = Status::kNone;
   int percent = -1;     // the highest per cent 0..99 of a running transfer; -1 none yet
   int quietTicks = 0;   // progress ticks since the per cent last rose
@@ -66,6 +71,13 @@ constexpr int kStallTicks = 300;
 // whose per cent has not risen for kStallTicks answers fails. True when the
 // row still runs.
 bool TakeProgress(Row& row, Transfer t, LONG progress);
+
+// Whether the row runs a transfer (at any per cent).
+bool Transferring(const Row& row);
+
+// Whether a row waits for its device to restart (after a restart or a
+// firmware image taken whole): such a wait is given a bounded time.
+bool AwaitsRestart(const Row& row);
 
 // Whether transfer `t` still runs after a tick: a row running it (at any per
 // cent) - and for the firmware, a row that upgrades.

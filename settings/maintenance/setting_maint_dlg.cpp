@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -45,10 +47,19 @@ enum : UINT {
   kTextFirmwareUploading, kTextUploadFailed, kTextConfigUploading, kTextConfigUploadSuccess, kTextConfigUploadFailed,
   kTextConfigDownloading, kTextConfigDownloadSuccess, kTextConfigDownloadFailed, kTextRebooting, kTextUpgradeFailed,
   kTextAskSyncTime, kTextAskFormat, kTextAskUnmount, kTextFormatting, kTextUnmounting, kTextFormatSuccess,
-  kTextFormatFailed, kTextUnmountSuccess, kTextUnmountFailed, kTextSelectedPath, kTextRefused,
+  kTextFormatFailed, kTextUnmountSuccess, kTextUnmountFailed, kTextSelectedPath, kTextRefused, kTextTransferStopped,
 };
 // The busy text of a running upgrade is also the status of a device that upgrades.
 constexpr UINT kTextUpgrading = kTextBusyUpgrading;
+// How the rows end that the device's own texts do not cover.
+enum : UINT { kTextResetRefused = 54624, kTextRebootRefused, kTextRestartNotSeen, kTextUpgraded };
+
+int g_restartWaitMs = CSettingMaintDlg::kRestartWaitMs;
+
+int64_t SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 constexpr UINT kPanelTitles[maint::kStoragePanels] = {kTextSdCard1, kTextSdCard2, kTextUsb};
 
@@ -251,6 +262,13 @@ void CSettingMaintDlg::ShowMsg(UINT id) {
   if (m_pMsgDlg != nullptr) m_pMsgDlg->ShowMsg(Text(id).toStdWString(), 2);
 }
 
+void CSettingMaintDlg::ShowMsgWith(UINT id, const char* argument) {
+  if (m_pMsgDlg == nullptr) return;
+  char text[1024];
+  std::snprintf(text, sizeof text, TextA(id).c_str(), argument);
+  m_pMsgDlg->ShowMsg(Qt8(text).toStdWString(), 2);
+}
+
 bool CSettingMaintDlg::Ask(Question question, UINT textId) { return m_confirm && m_confirm(question, Text(textId)); }
 
 UINT CSettingMaintDlg::TransferBusyText() const {
@@ -269,17 +287,17 @@ UINT CSettingMaintDlg::CommandBusyText() const {
 
 // ---- rows
 
-Row* CSettingMaintDlg::RowOfIp(const std::string& ip) {
+Row* CSettingMaintDlg::RowOf(const std::string& devId) {
   for (Row& row : m_rows) {
-    if (row.ip == ip) return &row;
+    if (row.devId == devId) return &row;
   }
   return nullptr;
 }
 
-int CSettingMaintDlg::ListIndexOfIp(const std::string& ip) const {
+int CSettingMaintDlg::ListIndexOf(const std::string& devId) const {
   if (m_pList == nullptr) return -1;
   for (int i = 0; i < m_pList->GetItemCount(); ++i) {
-    if (m_pList->GetItemText(i, kColIp) == ip) return i;
+    if (m_pList->GetItemText(i, kColName) == devId) return i;
   }
   return -1;
 }
@@ -306,33 +324,79 @@ QString CSettingMaintDlg::StatusText(const Row& row) const {
     case Status::kConfigDownloadFailed: return Text(kTextConfigDownloadFailed);
     case Status::kRebooting: return Text(kTextRebooting);
     case Status::kRefused: return Text(kTextRefused);
+    case Status::kResetRefused: return Text(kTextResetRefused);
+    case Status::kRebootRefused: return Text(kTextRebootRefused);
+    case Status::kRestartNotSeen: return Text(kTextRestartNotSeen);
+    case Status::kUpgraded: return Text(kTextUpgraded);
   }
   return QString();
 }
 
+void CSettingMaintDlg::SetRestartWait(int ms) { g_restartWaitMs = ms > 0 ? ms : kRestartWaitMs; }
+
+void CSettingMaintDlg::SetStatus(Row& row, Status status) {
+  row.status = status;
+  if (maint::AwaitsRestart(row)) {
+    m_restartDeadlines[row.devId] = SteadyMs() + g_restartWaitMs;
+    SetTimer(TIMER_RESTART, std::min<UINT>(1000, static_cast<UINT>(g_restartWaitMs)));
+  } else {
+    m_restartDeadlines.erase(row.devId);
+  }
+  ShowRow(row);
+}
+
+void CSettingMaintDlg::OnRestartTick() {
+  const int64_t now = SteadyMs();
+  for (auto it = m_restartDeadlines.begin(); it != m_restartDeadlines.end();) {
+    Row* row = RowOf(it->first);
+    if (row == nullptr || !maint::AwaitsRestart(*row)) {
+      it = m_restartDeadlines.erase(it);
+    } else if (now >= it->second) {
+      WriteLog(3, "CSettingMaintDlg: Device=%s did not restart within %d s", it->first.c_str(), g_restartWaitMs / 1000);
+      row->status = Status::kRestartNotSeen;
+      ShowRow(*row);
+      it = m_restartDeadlines.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  m_busy.upgrade = maint::StillRunning(m_rows, Transfer::kFirmware) ? 1 : 0;
+  if (m_restartDeadlines.empty()) KillTimer(TIMER_RESTART);
+}
+
 void CSettingMaintDlg::ShowRow(const Row& row) {
-  const int index = ListIndexOfIp(row.ip);
+  const int index = ListIndexOf(row.devId);
   if (index < 0) return;
   m_pList->SetItemText(index, kColStatus, codepage::FromQString(StatusText(row)));
   m_pList->SetItemText(index, kColVersion, row.version);
 }
 
-std::vector<std::string> CSettingMaintDlg::TickedIps() const {
-  std::vector<std::string> ips;
-  if (m_pList == nullptr) return ips;
+std::vector<std::string> CSettingMaintDlg::TickedDevIds() const {
+  std::vector<std::string> ids;
+  if (m_pList == nullptr) return ids;
   for (int i = 0; i < m_pList->GetItemCount(); ++i) {
-    if (m_pList->GetCheck(i)) ips.push_back(m_pList->GetItemText(i, kColIp));
+    if (m_pList->GetCheck(i)) ids.push_back(m_pList->GetItemText(i, kColName));
   }
-  return ips;
+  return ids;
 }
 
 // ---- devices
 
-DevInfo* CSettingMaintDlg::DeviceOfIp(const std::string& ip) {
+DevInfo* CSettingMaintDlg::DeviceOfRow(const std::string& devId) {
   for (DevInfo& dev : g_lstDevInfo) {
-    if (ip == dev.IPAddr) return &dev;
+    if (devId == dev.DevId && dev.CurNVRChannel < 1) return &dev;
   }
   return nullptr;
+}
+
+DevInfo* CSettingMaintDlg::CurrentRecord() const {
+  if (!m_bHasCurDev) return nullptr;
+  return FindDevInfo(m_curDev.DevName, m_curDev.DevId);
+}
+
+bool CSettingMaintDlg::IsCurrent(const DevInfo* dev) const {
+  return dev != nullptr && m_bHasCurDev && std::strcmp(dev->DevId, m_curDev.DevId) == 0 &&
+         std::strcmp(dev->DevName, m_curDev.DevName) == 0;
 }
 
 DevInfo* CSettingMaintDlg::OnlineDeviceOfId(LONG gimbroId) {
@@ -373,21 +437,54 @@ void CSettingMaintDlg::DisplayDevInfo(const DevInfo* dev) {
   EnableStorageButtons(false);
 }
 
-void CSettingMaintDlg::RemoveDevice(const char* ipAddr) {
-  if (ipAddr == nullptr) return;
-  const std::string ip = ipAddr;
-  auto it = std::find_if(m_rows.begin(), m_rows.end(), [&](const Row& row) { return row.ip == ip; });
+void CSettingMaintDlg::RemoveDevice(const DevInfo& dev) {
+  // A record that is no longer listed was deleted or changed: when it was the
+  // current device, its storage panels go with it and a format or unmount
+  // waiting for it is released.
+  const bool gone = FindDevInfo(dev.DevName, dev.DevId) == nullptr;
+  if (gone && IsCurrent(&dev)) {
+    if ((m_busy.format || m_busy.unmount) && m_storageGimbroId == dev.GimbroId) {
+      m_busy.format = 0;
+      m_busy.unmount = 0;
+      KillTimer(TIMER_STORAGE);
+    }
+    m_bHasCurDev = false;
+    m_curDev = DevInfo();
+    SetCaption(std::string());
+    ResetPanels();
+    EnableStorageButtons(false);
+  }
+  // An NVR channel's record has the NVR's DevId but no row of its own.
+  if (dev.CurNVRChannel >= 1) return;
+  const std::string devId = dev.DevId;
+  auto it = std::find_if(m_rows.begin(), m_rows.end(), [&](const Row& row) { return row.devId == devId; });
   if (it == m_rows.end()) return;
   if (it->status == Status::kUpgrading) m_busy.upgrade = 0;
   if (it->status == Status::kConfigUploadSuccess) m_busy.configUpload = 0;
-  const int index = ListIndexOfIp(ip);
+  const bool stopped = maint::Transferring(*it);
+  // A transfer cut off by the device's going fails, and an operation that had
+  // ended keeps its end: the row shows it when it comes back. A restart that
+  // was awaited has come (the device went down): the row comes back empty.
+  if (stopped) {
+    m_endings[devId] = it->status == Status::kFirmwareUploading ? Status::kUploadFailed
+                       : it->status == Status::kConfigUploading ? Status::kConfigUploadFailed
+                                                                : Status::kConfigDownloadFailed;
+  } else if (it->status != Status::kNone && !maint::AwaitsRestart(*it)) {
+    m_endings[devId] = it->status;
+  }
+  m_restartDeadlines.erase(devId);
+  const int index = ListIndexOf(devId);
   if (index >= 0) m_pList->DeleteItem(index);
   m_rows.erase(it);
-  m_versionRetries.erase(ip);
+  m_versionRetries.erase(devId);
   // A transfer whose last row left no longer runs.
   if (!maint::StillRunning(m_rows, Transfer::kFirmware)) m_busy.upgrade = 0;
   if (!maint::StillRunning(m_rows, Transfer::kConfigUpload)) m_busy.configUpload = 0;
   if (!maint::StillRunning(m_rows, Transfer::kConfigDownload)) m_busy.download = 0;
+  if (stopped) {
+    WriteLog(3, "CSettingMaintDlg::RemoveDevice(): the file transfer of DevName=%s stopped", dev.DevName);
+    ShowMsgWith(kTextTransferStopped, dev.DevId);
+  }
 }
 
 // ---- tick boxes
@@ -461,9 +558,9 @@ void CSettingMaintDlg::StartUpload(Transfer transfer, const std::string& path, U
   const bool fileOk = UploadableFile(path);
   bool started = false;
   UINT failure = 0;
-  for (const std::string& ip : TickedIps()) {
-    const DevInfo* dev = DeviceOfIp(ip);
-    Row* row = RowOfIp(ip);
+  for (const std::string& devId : TickedDevIds()) {
+    const DevInfo* dev = DeviceOfRow(devId);
+    Row* row = RowOf(devId);
     if (dev == nullptr || row == nullptr) continue;
     WriteLog(6, "CSettingMaintDlg: upload %s to DevName=%s, kind=%ld", path.c_str(), dev->DevName,
              static_cast<long>(kind));
@@ -499,9 +596,9 @@ void CSettingMaintDlg::OnBnClickedConfigDownload() {
   if (!MayStartTransfer(!folder.isEmpty(), kTextSelectSavePath)) return;
   const std::string save = codepage::FromQString(folder);
   bool started = false;
-  for (const std::string& ip : TickedIps()) {
-    const DevInfo* dev = DeviceOfIp(ip);
-    Row* row = RowOfIp(ip);
+  for (const std::string& devId : TickedDevIds()) {
+    const DevInfo* dev = DeviceOfRow(devId);
+    Row* row = RowOf(devId);
     if (dev == nullptr || row == nullptr) continue;
     const std::string local = save + "\\" + dev->DevName + ".xml";
     WriteLog(6, "CSettingMaintDlg: download the config file of DevName=%s to %s", dev->DevName, local.c_str());
@@ -522,11 +619,13 @@ void CSettingMaintDlg::OnBnClickedConfigDownload() {
 void CSettingMaintDlg::OnProgressTick(Transfer transfer) {
   for (Row& row : m_rows) {
     if (row.status != maint::RunningStatus(transfer)) continue;
-    const DevInfo* dev = DeviceOfIp(row.ip);
+    const DevInfo* dev = DeviceOfRow(row.devId);
     if (dev == nullptr || dev->pGimbroCtrl == nullptr) continue;
     const LONG progress = transfer == Transfer::kConfigDownload ? dev->pGimbroCtrl->GetDownloadProgress(dev->GimbroId)
                                                                 : dev->pGimbroCtrl->GetUploadProgress(dev->GimbroId);
     maint::TakeProgress(row, transfer, progress);
+    // A firmware image taken whole: the upgrade's restart is awaited for a bounded time.
+    if (maint::AwaitsRestart(row) && m_restartDeadlines.count(row.devId) == 0) SetStatus(row, row.status);
     ShowRow(row);
   }
   FlagOf(transfer) = maint::StillRunning(m_rows, transfer) ? 1 : 0;
@@ -536,9 +635,9 @@ void CSettingMaintDlg::OnProgressTick(Transfer transfer) {
 
 bool CSettingMaintDlg::ForTickedDevices(const std::function<void(const DevInfo&, Row&)>& fn) {
   bool any = false;
-  for (const std::string& ip : TickedIps()) {
-    const DevInfo* dev = DeviceOfIp(ip);
-    Row* row = RowOfIp(ip);
+  for (const std::string& devId : TickedDevIds()) {
+    const DevInfo* dev = DeviceOfRow(devId);
+    Row* row = RowOf(devId);
     if (dev == nullptr || row == nullptr) continue;
     fn(*dev, *row);
     any = true;
@@ -554,11 +653,8 @@ void CSettingMaintDlg::RunCommand(LONG code) {
   const bool any = ForTickedDevices([this, code](const DevInfo& dev, Row& row) {
     WriteLog(6, "CSettingMaintDlg: send %ld to DevName=%s", static_cast<long>(code), dev.DevName);
     Send(dev, code);
-    // A factory reset shows nothing until the device says yes (a restart follows).
-    if (code == maint::kSystemReboot) {
-      row.status = Status::kRebooting;
-      ShowRow(row);
-    }
+    // A factory reset shows nothing until the device answers (a restart follows its yes).
+    if (code == maint::kSystemReboot) SetStatus(row, Status::kRebooting);
   });
   if (!any) ShowMsg(kTextSelectDevice);
 }
@@ -570,7 +666,7 @@ void CSettingMaintDlg::OnBnClickedDefaultConfig() { RunCommand(maint::kConfigRes
 void CSettingMaintDlg::OnBnClickedSyncTime() {
   if (!Ask(Question::kSyncTime, kTextAskSyncTime)) return;
   if (m_closing && m_closing()) return;
-  const std::vector<std::string> ticked = TickedIps();
+  const std::vector<std::string> ticked = TickedDevIds();
   if (ticked.empty()) {
     ShowMsg(kTextSelectDevice);
     return;
@@ -580,8 +676,8 @@ void CSettingMaintDlg::OnBnClickedSyncTime() {
     return;
   }
   const std::string body = maint::TimeBody(maint::ClockAt(std::time(nullptr)));
-  for (const std::string& ip : ticked) {
-    if (const DevInfo* dev = DeviceOfIp(ip)) {
+  for (const std::string& devId : ticked) {
+    if (const DevInfo* dev = DeviceOfRow(devId)) {
       WriteLog(6, "CSettingMaintDlg::OnBnClickedSyncTime(): DevName=%s, %s", dev->DevName, body.c_str());
       Send(*dev, maint::kSystemTimeSet, body);
     }
@@ -598,8 +694,7 @@ void CSettingMaintDlg::RestoreCaption() {
 }
 
 void CSettingMaintDlg::AskStorage() {
-  if (!m_bHasCurDev) return;
-  if (const DevInfo* dev = DeviceOfIp(m_curDev.IPAddr)) Send(*dev, maint::kStorageInfo);
+  if (const DevInfo* dev = CurrentRecord()) Send(*dev, maint::kStorageInfo);
 }
 
 void CSettingMaintDlg::ResetPanels() {
@@ -636,18 +731,22 @@ void CSettingMaintDlg::OnBnClickedUnmount(int panel) { StartStorageCommand(panel
 void CSettingMaintDlg::StartStorageCommand(int panel, bool format) {
   if (!m_bHasCurDev || maint::StorageName(panel) == nullptr) return;
   if (!Ask(format ? Question::kFormat : Question::kUnmount, format ? kTextAskFormat : kTextAskUnmount)) return;
-  const DevInfo* dev = DeviceOfIp(m_curDev.IPAddr);
+  const DevInfo* dev = CurrentRecord();
   if (dev == nullptr) return;
   WriteLog(6, "CSettingMaintDlg: %s %s of DevName=%s", format ? "format" : "unmount", maint::StorageName(panel),
            dev->DevName);
   Send(*dev, format ? maint::kStorageFormat : maint::kStorageUnmount, maint::StorageBody(panel));
   SetCaption(TextA(kTextDeviceName) + ":" + m_curDev.DevName + "   " + TextA(format ? kTextFormatting : kTextUnmounting));
   (format ? m_busy.format : m_busy.unmount) = 1;
+  m_storageGimbroId = dev->GimbroId;
   EnableStorageButtons(false);
   SetTimer(TIMER_STORAGE, kStorageTimeoutMs);
 }
 
-void CSettingMaintDlg::OnStorageAnswer(bool format, LONG result) {
+void CSettingMaintDlg::OnStorageAnswer(bool format, LONG result, LONG gimbroId) {
+  // Only the device the command went to ends it (another device's late answer
+  // says nothing about this one).
+  if (gimbroId != m_storageGimbroId || !(format ? m_busy.format : m_busy.unmount)) return;
   AskStorage();
   RestoreCaption();
   if (format) {
@@ -661,14 +760,14 @@ void CSettingMaintDlg::OnStorageAnswer(bool format, LONG result) {
 }
 
 void CSettingMaintDlg::OnStorageList(LONG gimbroId, LONG result, const std::string& text) {
+  // The panels show the current device's disks only.
+  if (!IsCurrent(DeviceOfId(gimbroId))) return;
   if (result != 0) {
     // The device does not list its disks (a camera spoken to in ONVIF has
     // none to show): said on the caption line of the device it answered for.
     WriteLog(3, "CSettingMaintDlg: storage list refused, GimbroId=%ld, result=%ld", static_cast<long>(gimbroId),
              static_cast<long>(result));
-    const DevInfo* dev = DeviceOfId(gimbroId);
-    if (m_bHasCurDev && dev != nullptr && std::strcmp(dev->IPAddr, m_curDev.IPAddr) == 0 && !m_busy.format &&
-        !m_busy.unmount) {
+    if (!m_busy.format && !m_busy.unmount) {
       SetCaption(TextA(kTextDeviceName) + ":" + m_curDev.DevName + "   " + TextA(kTextRefused));
     }
     return;
@@ -686,19 +785,17 @@ void CSettingMaintDlg::OnStorageList(LONG gimbroId, LONG result, const std::stri
 void CSettingMaintDlg::OnVersion(LONG gimbroId, const std::string& text) {
   DevInfo* dev = OnlineDeviceOfId(gimbroId);
   if (dev == nullptr) return;
-  Row* row = nullptr;
-  for (Row& r : m_rows) {
-    if (r.devId == dev->DevId) {
-      row = &r;
-      break;
-    }
-  }
+  Row* row = RowOf(dev->DevId);
   if (row != nullptr) {
-    if (row->status == Status::kRebooting) row->status = Status::kNone;  // the device is back
+    if (maint::AwaitsRestart(*row) && row->status == Status::kRebooting) SetStatus(*row, Status::kNone);  // back
   } else {
     Row fresh;
     fresh.devId = dev->DevId;
     fresh.ip = dev->IPAddr;
+    if (auto ending = m_endings.find(fresh.devId); ending != m_endings.end()) {
+      fresh.status = ending->second;
+      m_endings.erase(ending);
+    }
     m_rows.push_back(fresh);
     row = &m_rows.back();
     m_pList->InsertItem(0, fresh.devId);
@@ -707,7 +804,7 @@ void CSettingMaintDlg::OnVersion(LONG gimbroId, const std::string& text) {
   const std::optional<std::string> version = maint::ParseVersion(text);
   if (version) row->version = *version;
   ShowRow(*row);
-  int& retries = m_versionRetries[row->ip];
+  int& retries = m_versionRetries[row->devId];
   if (version) {
     retries = 0;
     return;
@@ -725,28 +822,44 @@ void CSettingMaintDlg::OnVersion(LONG gimbroId, const std::string& text) {
 void CSettingMaintDlg::OnRestoreAnswer(LONG gimbroId) {
   const DevInfo* dev = DeviceOfId(gimbroId);
   if (dev == nullptr) return;
-  Row* row = RowOfIp(dev->IPAddr);
+  Row* row = RowOf(dev->DevId);
   if (row == nullptr) return;
   WriteLog(6, "CSettingMaintDlg: DevName=%s restored its defaults; reboot", dev->DevName);
   Send(*dev, maint::kSystemReboot);
-  row->status = Status::kRebooting;
-  ShowRow(*row);
+  SetStatus(*row, Status::kRebooting);
+}
+
+void CSettingMaintDlg::OnRefused(LONG gimbroId, Status status) {
+  const DevInfo* dev = DeviceOfId(gimbroId);
+  Row* row = dev != nullptr ? RowOf(dev->DevId) : nullptr;
+  if (row == nullptr) return;
+  WriteLog(3, "CSettingMaintDlg: DevName=%s refused the %s", dev->DevName,
+           status == Status::kResetRefused ? "factory reset" : "restart");
+  SetStatus(*row, status);
+}
+
+void CSettingMaintDlg::OnUpgraded(LONG gimbroId) {
+  const DevInfo* dev = DeviceOfId(gimbroId);
+  Row* row = dev != nullptr ? RowOf(dev->DevId) : nullptr;
+  if (row == nullptr) return;
+  // The device restarts now: its row leaves and comes back with this end.
+  SetStatus(*row, Status::kUpgraded);
+  m_busy.upgrade = maint::StillRunning(m_rows, Transfer::kFirmware) ? 1 : 0;
 }
 
 void CSettingMaintDlg::OnUpgradeFailed(LONG gimbroId) {
   const DevInfo* dev = DeviceOfId(gimbroId);
   if (dev == nullptr) return;
-  Row* row = RowOfIp(dev->IPAddr);
+  Row* row = RowOf(dev->DevId);
   if (row == nullptr) return;
-  row->status = Status::kUpgradeFailed;
-  ShowRow(*row);
+  SetStatus(*row, Status::kUpgradeFailed);
   m_busy.upgrade = maint::StillRunning(m_rows, Transfer::kFirmware) ? 1 : 0;
 }
 
 void CSettingMaintDlg::OnTransferFailed(LONG gimbroId, LONG code) {
   constexpr LONG kUploadFailed = 15, kDownloadFailed = 17;
   for (Row& row : m_rows) {
-    const DevInfo* dev = DeviceOfIp(row.ip);
+    const DevInfo* dev = DeviceOfRow(row.devId);
     if (dev == nullptr || dev->GimbroId != gimbroId) continue;
     if (code == kUploadFailed) {
       // The upload that failed is the one the row runs.
@@ -780,13 +893,19 @@ LRESULT CSettingMaintDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         OnRestoreAnswer(static_cast<LONG>(lParam));
       } else if (wParam == kMaintRebootFailed) {
         OnUpgradeFailed(static_cast<LONG>(lParam));
+      } else if (wParam == kMaintRebootOk) {
+        OnUpgraded(static_cast<LONG>(lParam));
+      } else if (wParam == kMaintRestoreRefused) {
+        OnRefused(static_cast<LONG>(lParam), Status::kResetRefused);
+      } else if (wParam == kMaintRestartRefused) {
+        OnRefused(static_cast<LONG>(lParam), Status::kRebootRefused);
       }
       return 0;
     case WM_STORAGE_FORMAT_RESPONSE:
-      if (m_bInited) OnStorageAnswer(true, static_cast<LONG>(wParam));
+      if (m_bInited) OnStorageAnswer(true, static_cast<LONG>(wParam), static_cast<LONG>(lParam));
       return 0;
     case WM_STORAGE_UNMOUNT_RESPONSE:
-      if (m_bInited) OnStorageAnswer(false, static_cast<LONG>(wParam));
+      if (m_bInited) OnStorageAnswer(false, static_cast<LONG>(wParam), static_cast<LONG>(lParam));
       return 0;
     case WM_FILE_TRANSFER_EVENT:
       if (m_bInited) OnTransferFailed(static_cast<LONG>(wParam), static_cast<LONG>(lParam));
@@ -801,6 +920,7 @@ void CSettingMaintDlg::OnTimer(UINT_PTR id) {
     case TIMER_UPGRADE: OnProgressTick(Transfer::kFirmware); break;
     case TIMER_CONFIG_UPLOAD: OnProgressTick(Transfer::kConfigUpload); break;
     case TIMER_CONFIG_DOWNLOAD: OnProgressTick(Transfer::kConfigDownload); break;
+    case TIMER_RESTART: OnRestartTick(); break;
     case TIMER_STORAGE:
       KillTimer(TIMER_STORAGE);
       m_busy.format = 0;

@@ -13,7 +13,15 @@
 //
 // Timers: 100, 200, 300 (1 s) follow the firmware upload, configuration upload
 // and configuration download; 400 (300 s, once) releases a format or unmount
-// that is never answered. Messages go to the page's own message box.
+// that is never answered; 500 (1 s) ends the rows whose restart did not come.
+// Messages go to the page's own message box.
+//
+// Every row ends with what happened: a reset or restart the device refuses
+// says so; a restart (also the one after a firmware image) that does not come
+// within the restart wait reads "Restart not seen"; a good upgrade reads
+// "Upgrade complete". A row that leaves because its device went offline in the
+// middle of a transfer, or after its upgrade, comes back with that end ("Upload
+// failed!", "Upgrade complete"); after a restart it comes back empty.
 #pragma once
 
 #include <QString>
@@ -45,9 +53,13 @@ class CSettingMaintDlg : public CConfigPanel {
     IDC_PANEL_BASE = 1040, kPanelStep = 10,
     kPanelLabel = 1, kPanelFormat = 5, kPanelUnmount = 6,
   };
-  enum { TIMER_UPGRADE = 100, TIMER_CONFIG_UPLOAD = 200, TIMER_CONFIG_DOWNLOAD = 300, TIMER_STORAGE = 400 };
+  enum { TIMER_UPGRADE = 100, TIMER_CONFIG_UPLOAD = 200, TIMER_CONFIG_DOWNLOAD = 300, TIMER_STORAGE = 400,
+         TIMER_RESTART = 500 };
   static constexpr UINT kProgressMs = 1000;
   static constexpr UINT kStorageTimeoutMs = 300000;
+  static constexpr int kRestartWaitMs = 300000;
+  // How long every page waits for a restart; tests shorten it (0 or less: kRestartWaitMs).
+  static void SetRestartWait(int ms);
 
   // The question before a format, an unmount or a clock setting: true goes on.
   enum class Question { kFormat, kUnmount, kSyncTime };
@@ -67,8 +79,11 @@ class CSettingMaintDlg : public CConfigPanel {
   // The device chosen in the device tree (null: nothing): asks its version
   // and, unless a format or unmount runs, its storage devices.
   void DisplayDevInfo(const DevInfo* dev);
-  // A device went offline, was deleted or changed: its row leaves the list.
-  void RemoveDevice(const char* ipAddr);
+  // A device record went offline, was deleted or changed: its row leaves the
+  // list (an NVR channel's record has no row of its own). A transfer the row
+  // ran is said to have stopped; a record that is gone from the device list
+  // is no longer the current device.
+  void RemoveDevice(const DevInfo& dev);
   // The device chosen last (an empty record before any).
   const DevInfo& CurDevInfo() const { return m_curDev; }
 
@@ -102,24 +117,30 @@ class CSettingMaintDlg : public CConfigPanel {
   void Layout();
   void LoadCaptions();
   void ShowMsg(UINT id);
+  // A message whose text holds one %s.
+  void ShowMsgWith(UINT id, const char* argument);
   bool Ask(Question question, UINT textId);
   // The first busy check's message (transfers), or 0 when nothing runs.
   UINT TransferBusyText() const;
   UINT CommandBusyText() const;
 
-  // Rows and the list.
-  maint::Row* RowOfIp(const std::string& ip);
-  int ListIndexOfIp(const std::string& ip) const;
+  // Rows and the list, by the DevId of the row's device.
+  maint::Row* RowOf(const std::string& devId);
+  int ListIndexOf(const std::string& devId) const;
   void ShowRow(const maint::Row& row);
-  // The ticked rows' addresses, in list order.
-  std::vector<std::string> TickedIps() const;
+  // The ticked rows' devices (their DevId), in list order.
+  std::vector<std::string> TickedDevIds() const;
   // Runs `fn` for every ticked row whose device is known; false when none was.
   bool ForTickedDevices(const std::function<void(const DevInfo&, maint::Row&)>& fn);
   // Reboot and Default Config: the busy check, then the message to every ticked device.
   void RunCommand(LONG code);
 
-  // Devices.
-  static DevInfo* DeviceOfIp(const std::string& ip);
+  // Devices. A row's device is the record with its DevId that is a device's
+  // own (an NVR channel's copy has the NVR's DevId and is not).
+  static DevInfo* DeviceOfRow(const std::string& devId);
+  // The current device's record while it is in the device list.
+  DevInfo* CurrentRecord() const;
+  bool IsCurrent(const DevInfo* dev) const;
   static DevInfo* OnlineDeviceOfId(LONG gimbroId);
   static DevInfo* DeviceOfId(LONG gimbroId);
   static void Send(const DevInfo& dev, LONG code, const std::string& body = std::string());
@@ -147,7 +168,13 @@ class CSettingMaintDlg : public CConfigPanel {
   void OnStorageList(LONG gimbroId, LONG result, const std::string& text);
   void OnRestoreAnswer(LONG gimbroId);
   void OnUpgradeFailed(LONG gimbroId);
-  void OnStorageAnswer(bool format, LONG result);
+  void OnUpgraded(LONG gimbroId);
+  // A reset or restart the device refused.
+  void OnRefused(LONG gimbroId, maint::Status status);
+  // A row's new status: a wait for a restart begins (or ends) with it.
+  void SetStatus(maint::Row& row, maint::Status status);
+  void OnRestartTick();
+  void OnStorageAnswer(bool format, LONG result, LONG gimbroId);
   void OnTransferFailed(LONG gimbroId, LONG code);
 
   CSortListCtrl* m_pList = nullptr;
@@ -155,14 +182,22 @@ class CSettingMaintDlg : public CConfigPanel {
   std::vector<maint::Row> m_rows;
   maint::BusyFlags m_busy;
   // A copy of the current device's record; the record itself is looked up by
-  // its address whenever it is needed (it may have been removed meanwhile).
+  // its DevId and DevName whenever it is needed (it may have been removed
+  // meanwhile).
   bool m_bHasCurDev = false;
   DevInfo m_curDev;
   BOOL m_bInited = FALSE;
   Confirm m_confirm;
   std::function<bool()> m_closing;
   maint::PanelCaptions m_panelCaptions;
-  // Version questions asked again per address since its last good answer.
+  // The registration a format or unmount was sent to: only its answer ends it.
+  LONG m_storageGimbroId = 0;
+  // Version questions asked again per device (DevId) since its last good answer.
   static constexpr int kMaxVersionRetries = 3;
   std::map<std::string, int> m_versionRetries;
+  // When the restart of a row's device (DevId) is given up, by the steady clock in ms.
+  std::map<std::string, int64_t> m_restartDeadlines;
+  // The end of the transfer or upgrade of a device whose row left (it went
+  // offline): shown when its row comes back.
+  std::map<std::string, maint::Status> m_endings;
 };

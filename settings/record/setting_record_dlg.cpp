@@ -13,6 +13,8 @@
 #include <QRegularExpressionValidator>
 #include <QTreeWidget>
 
+#include "core/config_xml.h"
+#include "core/save_failure.h"
 #include "core/app_data.h"
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
@@ -463,6 +465,11 @@ void CSettingRecordDlg::keyPressEvent(QKeyEvent* event) {
 void CSettingRecordDlg::ShowMsgText(const QString& text) { m_pMsgDlg->ShowMsg(text.toStdWString(), 2); }
 
 void CSettingRecordDlg::ShowMsg(UINT id) { ShowMsgText(Text(id)); }
+
+void CSettingRecordDlg::ShowSaved(bool saved, UINT id) {
+  if (saved) return ShowMsg(id);
+  m_pMsgDlg->ShowMsg(SaveFailedText(ConfigFilePath("RecInfo.xml")), 2);
+}
 
 void CSettingRecordDlg::ShowRefusal(UINT textId, int spanRow, const std::string& channel) {
   if (textId == 0) return;

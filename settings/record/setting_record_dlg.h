@@ -119,6 +119,9 @@ class CSettingRecordDlg : public CConfigPanel {
   void Layout();
   void ShowMsg(UINT id);
   void ShowMsgText(const QString& text);
+  // The success `id` when "RecInfo.xml" was written, else the save failure:
+  // the change stays in the list and goes into the file with the next save.
+  void ShowSaved(bool saved, UINT id);
   void ShowRefusal(UINT textId, int spanRow, const std::string& channel);
   void FollowDefaultOnOff(int onOff);
   IRecEnvironment& Env() const;

@@ -85,8 +85,7 @@ void CSettingRecordDlg::OnBnClickedAdd() {
   m_strShownName = FixedText(result.scheme->SchemeName);
   GetDlgItem(IDC_BTN_DEL)->setEnabled(*m_strShownName != DefaultSchemeName());
   if (m_pHost) m_pHost->ShowRecSchemeTree();
-  ShowMsg(result.textId);
-  SaveRecInfo();
+  ShowSaved(SaveRecInfo(), result.textId);
 }
 
 void CSettingRecordDlg::OnBnClickedModify() {
@@ -105,8 +104,7 @@ void CSettingRecordDlg::OnBnClickedModify() {
   if (result.scheme->OnOff == 0 && m_pHost) m_pHost->SetAllRecording(0);
   UpdateDevIcons();  // the recordings it stopped
   if (m_pHost) m_pHost->ShowRecSchemeTree();
-  ShowMsg(result.textId);
-  SaveRecInfo();
+  ShowSaved(SaveRecInfo(), result.textId);
 }
 
 // The configuration manager's record button and the record-all state follow
@@ -132,9 +130,9 @@ void CSettingRecordDlg::OnBnClickedDelScheme() {
   // The form keeps the deleted scheme's values; the page no longer points to it.
   m_pCurRecScheme = nullptr;
   UpdateDevIcons();
-  ShowMsg(result.textId);
+  const bool saved = SaveRecInfo();
+  ShowSaved(saved, result.textId);
   if (m_pHost) m_pHost->ShowRecSchemeTree();
-  SaveRecInfo();
 }
 
 int CSettingRecordDlg::CreateDefaultScheme() {

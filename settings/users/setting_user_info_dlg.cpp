@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include "core/config_xml.h"
+#include "core/save_failure.h"
 #include "core/client_log.h"
 #include "core/fixed_text.h"
 #include "core/res_msg_dlg.h"
@@ -153,6 +155,11 @@ void CSettingUserInfoDlg::FillRoleCombo() {
 
 void CSettingUserInfoDlg::ShowMsg(UINT id) { m_pMsgDlg->ShowMsg(LoadStringW(id).toStdWString(), 2); }
 
+void CSettingUserInfoDlg::ShowSaved(bool saved, UINT id) {
+  if (saved) return ShowMsg(id);
+  m_pMsgDlg->ShowMsg(SaveFailedText(ConfigFilePath("UserInfo.xml")), 2);
+}
+
 QString CSettingUserInfoDlg::FieldText(int id) const { return GetWindowTextW(GetDlgItem(id)); }
 
 bool CSettingUserInfoDlg::ReadGbk(int id, std::string& out) {
@@ -233,8 +240,7 @@ void CSettingUserInfoDlg::Conclude(const AccountResult<Record>& result, Record& 
   if (refill.groupList) FillGroupCombo();
   if (refill.roleList) FillRoleCombo();
   RefreshTrees(refill.userTree, refill.roleTree);
-  ShowMsg(result.message);
-  SaveUserInfo();
+  ShowSaved(SaveUserInfo(), result.message);
 }
 
 void CSettingUserInfoDlg::OnBnClickedBtnAddGroup() {
@@ -282,8 +288,7 @@ void CSettingUserInfoDlg::OnBnClickedBtnSaveDispInfo() {
   } else {
     g_strDispInfo = caption;
   }
-  SaveUserInfo();
-  ShowMsg(kCaptionSaved);
+  ShowSaved(SaveUserInfo(), kCaptionSaved);
 }
 
 void CSettingUserInfoDlg::OnBnClickedBtnDelUser() {
@@ -293,9 +298,8 @@ void CSettingUserInfoDlg::OnBnClickedBtnDelUser() {
     m_curUser = UserInfo{};
     RefreshTrees(true, false);
   }
-  ShowMsg(RemovalText(result, kUserTexts));
-  if (result != AccountRemoval::kRemoved) return;
-  SaveUserInfo();
+  if (result != AccountRemoval::kRemoved) return ShowMsg(RemovalText(result, kUserTexts));
+  ShowSaved(SaveUserInfo(), RemovalText(result, kUserTexts));
   for (int id : {IDC_USER_NAME, IDC_PASSWORD, IDC_PASSWORD2}) SetWindowTextW(GetDlgItem(id), QString());
   SelectFirst(GetDlgItem(IDC_USER_GROUP));
 }
@@ -314,8 +318,7 @@ void CSettingUserInfoDlg::OnBnClickedBtnDelGroup() {
   SelectFirst(GetDlgItem(IDC_GROUP_ROLE));
   FillGroupCombo();
   RefreshTrees(true, false);
-  ShowMsg(RemovalText(result, kGroupTexts));
-  SaveUserInfo();
+  ShowSaved(SaveUserInfo(), RemovalText(result, kGroupTexts));
 }
 
 void CSettingUserInfoDlg::OnBnClickedBtnDelRole() {
@@ -331,7 +334,6 @@ void CSettingUserInfoDlg::OnBnClickedBtnDelRole() {
   FillGroupCombo();
   FillRoleCombo();
   RefreshTrees(true, true);
-  ShowMsg(RemovalText(result, kRoleTexts));
-  SaveUserInfo();
+  ShowSaved(SaveUserInfo(), RemovalText(result, kRoleTexts));
   DisplayRoleInfo(nullptr);
 }

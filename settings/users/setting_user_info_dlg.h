@@ -69,6 +69,9 @@ class CSettingUserInfoDlg : public CConfigPanel {
   void FillGroupCombo();
   void FillRoleCombo();
   void ShowMsg(UINT id);
+  // The success `id` when "UserInfo.xml" was written, else the save failure:
+  // the change stays in the lists and goes into the file with the next save.
+  void ShowSaved(bool saved, UINT id);
   QString FieldText(int id) const;
   // The GBK text of a control, or false (and the message shown) when the
   // text holds characters GBK cannot store.

@@ -13,12 +13,16 @@
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <thread>
 
 #include "app/login_dlg.h"
 #include "app/single_instance.h"
 #include "app_test_env.h"
+#include "common/full_disk.h"
 #include "common/wait_for.h"
+#include "core/save_failure.h"
 #include "core/fixed_text.h"
 #include "core/rec_scheme.h"
 #include "core/login_logic.h"
@@ -31,6 +35,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class VemoAppTest : public AppTest {
  protected:
@@ -60,6 +69,40 @@ TEST_F(VemoAppTest, AutomaticLoginRunsTheMainWindowThenSavesEverything) {
   EXPECT_EQ(log.find("LoadLibrary"), std::string::npos);  // every maker library is there, the LAN search too
   EXPECT_NE(log.find("End Vemo2 (USERS:admin)"), std::string::npos);
   EXPECT_NE(log.find("Prepare Exit: begin release RecSchemeInfo list "), std::string::npos);
+}
+
+// The disk is full when the program ends: the exit names every file it could
+// not write (the configuration's own, and a window's noted before), in a
+// message that waits for OK; the old files stay whole.
+TEST_F(VemoAppTest, AnExitOnAFullDiskNamesTheFilesItCouldNotWrite) {
+  PrepareAccounts("letmein", true);
+  std::unique_ptr<FullDisk> full;
+  std::string devices;
+  CVistarelApp app([&] {
+    NoteUnsavedFile(paths::ProgramFolder() + "MapData\\MapInfo.dll");
+    devices = ReadFile(folder_.File("Config/DevInfo.xml"));
+    full = std::make_unique<FullDisk>();
+  });
+  QString text;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    text = box->text();
+    full.reset();
+    box->done(0);
+  });
+  poll.start(20);
+  char program[] = "vemo";
+  char* argv[] = {program};
+  EXPECT_FALSE(app.InitInstance(1, argv));
+  full.reset();
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 5) << text.toStdString();
+  EXPECT_EQ(lines.mid(1), (QStringList{"MapData/MapInfo.dll", "Config/UserInfo.xml", "Config/DevInfo.xml",
+                                       "Config/RecInfo.xml"}));
+  EXPECT_EQ(ReadFile(folder_.File("Config/DevInfo.xml")), devices);
+  NoteSavedFile(paths::ProgramFolder() + "MapData\\MapInfo.dll");
 }
 
 TEST_F(VemoAppTest, CancelledLoginStillSavesAndEnds) {

@@ -168,7 +168,9 @@ TEST(NvrLink, ReconnectsWhenTheNvrClosesTheConnection) {
 // Every fault of the NVR: the link neither crashes nor hangs, and it either
 // delivers what the protocol allows or drops the frame and goes on.
 TEST(NvrLink, FaultsOfTheNvr) {
-  enum class Expect { kDelivered, kDropped, kDroppedAndReconnected, kDeliveredThenReconnected };
+  // kWithoutText: a configuration reply whose text is missing or damaged comes
+  // without it, so that its window can say at once that nothing came.
+  enum class Expect { kDelivered, kWithoutText, kDropped, kDroppedAndReconnected, kDeliveredThenReconnected };
   struct Case {
     QStringList mode;
     Expect expect;
@@ -180,8 +182,8 @@ TEST(NvrLink, FaultsOfTheNvr) {
       {{"split", "64", "60"}, Expect::kDelivered, 0, 1},
       {{"status", "5"}, Expect::kDelivered, 5, 1},
       {{"missing", "19"}, Expect::kDelivered, 0, -1},
-      {{"missing", "20"}, Expect::kDropped, 0, 0},
-      {{"badlength"}, Expect::kDropped, 0, 0},
+      {{"missing", "20"}, Expect::kWithoutText, 0, 1},
+      {{"badlength"}, Expect::kWithoutText, 0, 1},
       {{"silent"}, Expect::kDropped, 0, 0},
       {{"oversize"}, Expect::kDroppedAndReconnected, 0, 0},
       {{"closeafter", "1"}, Expect::kDeliveredThenReconnected, 0, 1},
@@ -203,6 +205,14 @@ TEST(NvrLink, FaultsOfTheNvr) {
       EXPECT_EQ(reply->status, c.status);
       EXPECT_EQ(reply->argument, c.argument);
       EXPECT_EQ(reply->data, common);
+    }
+    if (c.expect == Expect::kWithoutText) {
+      const std::optional<NvrReply> reply = open.log.TakeAny();
+      ASSERT_TRUE(reply.has_value());
+      EXPECT_EQ(reply->command, 4391);
+      EXPECT_EQ(reply->argument, c.argument);
+      EXPECT_FALSE(reply->hasData);
+      EXPECT_TRUE(reply->data.empty());
     }
     if (c.expect == Expect::kDroppedAndReconnected || c.expect == Expect::kDeliveredThenReconnected) {
       EXPECT_FALSE(nvr.Take("CONNECT").empty());  // the link came back on a new connection

@@ -261,7 +261,7 @@ TEST(NvrReplyReading, ReplyTable) {
       {"ipc ack with status", Reply(4398, {}, 3), true, 4398, 3, -1, false, ""},
       {"config", Reply(4391, {{19, Number(6)}, {20, Text("<a />")}}), true, 4391, 0, 6, true, "<a />"},
       {"config without section", Reply(4391, {{20, Text("<a />")}}), true, 4391, 0, -1, true, "<a />"},
-      {"config without text", Reply(4391, {{19, Number(6)}}), false, 0, 0, 0, false, ""},
+      {"config without text", Reply(4391, {{19, Number(6)}}), true, 4391, 0, 6, false, ""},
       {"restore", Reply(4385, {{19, Number(0)}, {20, Text("<nvr />")}}), true, 4385, 0, 0, true, "<nvr />"},
       {"4393", Reply(4393, {{20, Text("t")}}), true, 4393, 0, -1, true, "t"},
       {"search", Reply(4395, {{20, Text("<l />")}}), true, 4395, 0, -1, true, "<l />"},

@@ -178,8 +178,11 @@ TEST(Clipta, RemovedFolderEndsTheFileAndRecordingResumesLater) {
       openFailures.emplace_back(fileId, error);
       return 0;
     }
-    long OnEvent3(long, long) override { return 0; }
-    std::vector<std::pair<long, long>> writeFailures, openFailures;
+    long OnEvent3(long fileId, long value) override {
+      resumed.emplace_back(fileId, value);
+      return 0;
+    }
+    std::vector<std::pair<long, long>> writeFailures, openFailures, resumed;
   } sink;
   TempFolder temp;
   const std::string disk = temp.Path() + "disk";
@@ -213,8 +216,10 @@ TEST(Clipta, RemovedFolderEndsTheFileAndRecordingResumesLater) {
   ASSERT_EQ(sink.writeFailures.size(), 1u);
   EXPECT_EQ(sink.writeFailures[0], std::make_pair(fileId, static_cast<long>(-ENOENT)));
   EXPECT_FALSE(fileapi::IsDirectory(folder));
+  EXPECT_TRUE(sink.resumed.empty());
   feed(300);  // 12 s later: a new file in the folder made again
   EXPECT_TRUE(sink.openFailures.empty());
+  EXPECT_EQ(sink.resumed, (std::vector<std::pair<long, long>>{{fileId, 0}})) << "said once";
   const auto files = FilesIn(folder, ".avi");
   ASSERT_EQ(files.size(), 1u);
   feed(30);  // on disk

@@ -52,7 +52,8 @@ Commands (one line each on the command port; each gets one answer line,
                               firmware image: FLAG at once, or nothing until "upgraded" (wait,
                               the default)
   upgraded FLAG               report an upgrade result now to every logged-in connection
-  reboot SECONDS              the down time of a restart (default 2)
+  reboot SECONDS|never        the down time of a restart (default 2); never: a restart is
+                              answered yes and never made
   down                        "OK 1" while the device is down after a restart, else "OK 0"
   disks N                     the device has N storage devices (0 to 4; names sd1, sd2, usb,
                               usb2), each mounted, N*1024 MB, a quarter used
@@ -199,7 +200,7 @@ class Device:
         self.disks = [list(d) for d in DEFAULT_DISKS]
         self.config = DEFAULT_CONFIG.encode("latin-1")
         self.upgrade_result = None  # None: wait for "upgraded"
-        self.reboot_seconds = 2.0
+        self.reboot_seconds = 2.0  # None: a restart is said yes to and never made
         self.down_until = 0.0
         self.held_upload = None  # (client, transfer, taken) of a held upload
 
@@ -209,6 +210,8 @@ class Device:
 
     def reboot(self):
         """Closes every connection; new ones are closed at once for the down time."""
+        if self.reboot_seconds is None:
+            return
         self.record("REBOOT")
         with self.lock:
             self.down_until = time.monotonic() + self.reboot_seconds
@@ -642,7 +645,7 @@ class Device:
         elif cmd == "upgraded":
             return "OK %d" % self.report_upgrade(int(args[0]))
         elif cmd == "reboot":
-            self.reboot_seconds = float(args[0])
+            self.reboot_seconds = None if args[0] == "never" else float(args[0])
         elif cmd == "down":
             return "OK %d" % (1 if self.down() else 0)
         elif cmd == "disks":

@@ -3,6 +3,7 @@
 // success changes the list and "RecInfo.xml" then holds the list.
 #include <functional>
 
+#include "common/full_disk.h"
 #include "record_page_fixture.h"
 #include "settings/record/default_rec_scheme.h"
 
@@ -440,4 +441,27 @@ TEST_F(SchemeButtonsTest, DeleteIsOffExactlyWhileTheDefaultSchemeIsShown) {
   EXPECT_FALSE(del->isEnabled());
   page_.ShowSchemeInfo(night_);
   EXPECT_TRUE(del->isEnabled());
+}
+
+// A Modify on a full disk: the page says "RecInfo.xml" was not written, never
+// "success"; the old file stays whole and the scheme keeps the change, which
+// the next save writes.
+TEST_F(SchemeButtonsTest, AModifyOnAFullDiskSaysSoAndTheNextSaveWritesIt) {
+  page_.ShowSchemeInfo(night_);
+  Press(CSettingRecordDlg::IDC_BTN_MODIFY);
+  ASSERT_EQ(message_, "Modify record strategy success!");
+  const std::string before = ReadConfig("RecInfo.xml");
+  SetText(CSettingRecordDlg::IDC_SCHEME_NAME, "Late night");
+  {
+    FullDisk full;
+    Press(CSettingRecordDlg::IDC_BTN_MODIFY);
+  }
+  EXPECT_EQ(message_,
+            "Not saved: the file Config/RecInfo.xml cannot be written (is the disk full?). The change is kept and "
+            "written with the next save.");
+  EXPECT_EQ(ReadConfig("RecInfo.xml"), before);
+  EXPECT_STREQ(night_->SchemeName, "Late night");
+  Press(CSettingRecordDlg::IDC_BTN_MODIFY);
+  EXPECT_EQ(message_, "Modify record strategy success!");
+  EXPECT_NE(ReadConfig("RecInfo.xml").find("<SchemeName>Late night</SchemeName>"), std::string::npos);
 }

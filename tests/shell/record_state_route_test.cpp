@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include "tests/shell/dev_records.h"
 
 TEST_F(MainWindowTest, ARecordingThePageStopsIsReportedToTheRelayPeers) {
+  std::ofstream(folder_.File("Config/RecInfo.xml")) << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecInfo />";
   g_lstDevInfo = {Dev("C1", "Gate", 1, "Hall", 1)};
   DevInfo& gate = g_lstDevInfo.front();
   RecSchemeInfo* night = NewScheme("Night", 1, TimeOfDay::FromHms(1, 0, 0), TimeOfDay::FromHms(2, 0, 0));

@@ -5,8 +5,16 @@
 #include <ctime>
 
 #include "core/fixed_text.h"
+#include "core/md5.h"
+#include "platform/codepage.h"
 
 namespace {
+
+// Longest name of one folder entry on Linux file systems, in bytes of its
+// native (UTF-8) form, and what each file name adds to the log name.
+constexpr size_t kNameMax = 255;
+constexpr size_t kExtensionBytes = 4;  // ".xml"
+constexpr size_t kDigestChars = 8;
 
 // True when text[i] and text[i + 1] make one GBK character. A lead byte
 // followed by anything but a trail byte stands alone, so that a quote or a
@@ -43,7 +51,24 @@ void AppendEscaped(std::string& out, std::string_view text) {
   }
 }
 
-int ReadPart(std::string_view part) { return std::atoi(std::string(part).c_str()); }
+// A part of a day folder's name: its decimal value when it is digits only (at
+// most nine of them), else 0, so that "5 copy" or "5abc" is no day.
+int ReadPart(std::string_view part) {
+  if (part.empty() || part.size() > 9) return 0;
+  int value = 0;
+  for (char c : part) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+bool IsCalendarDay(int year, int month, int day) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
 
 }  // namespace
 
@@ -82,7 +107,25 @@ std::string AlarmLogFileName(std::string_view devLogName) {
     const bool run = (i + 1 < out.size() && out[i + 1] == '.') || (i > 0 && out[i - 1] == '.');
     if (out[i] == '.' && run) mapped[i] = '_';
   }
-  return mapped;
+  if (codepage::GbkToUtf8(mapped).size() + kExtensionBytes <= kNameMax) return mapped;
+  // Too long for one name (a Chinese character takes three bytes there): the
+  // first characters that fit, then "~" and the start of the whole name's
+  // digest, so that two long names that begin alike get files of their own.
+  char digest[33] = {};
+  Md5UpperHex(std::string(devLogName).c_str(), digest);
+  const std::string tail = "~" + std::string(digest, kDigestChars);
+  const size_t budget = kNameMax - kExtensionBytes - tail.size();
+  std::string cut;
+  size_t used = 0;
+  for (size_t i = 0; i < mapped.size();) {
+    const size_t width = GbkPairAt(mapped, i) ? 2 : 1;
+    const size_t bytes = codepage::GbkToUtf8(std::string_view(mapped).substr(i, width)).size();
+    if (used + bytes > budget) break;
+    cut.append(mapped, i, width);
+    used += bytes;
+    i += width;
+  }
+  return cut + tail;
 }
 
 std::string AlarmFolder(const std::string& programFolder) { return programFolder + "Alarm"; }
@@ -108,7 +151,7 @@ bool ParseAlarmDayName(std::string_view name, int& year, int& month, int& day) {
 }
 
 int64_t AlarmDayStart(int year, int month, int day) {
-  if (year < 1 || month < 1 || month > 12 || day < 1 || day > 31) return -1;
+  if (!IsCalendarDay(year, month, day)) return -1;  // mktime would take 2026-2-30 for March 2
   std::tm tm{};
   tm.tm_year = year - 1900;
   tm.tm_mon = month - 1;

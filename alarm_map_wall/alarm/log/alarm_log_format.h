@@ -52,10 +52,11 @@ std::string AlarmDayFile(const std::string& programFolder, const std::string& da
 
 // A day folder's name split at its first '-' into the year and the rest, the
 // rest at its next '-' into month and day, each read as a decimal integer (a
-// part that is not a number reads 0). False for a name without '-'.
+// part that is not digits only reads 0). False for a name without '-'.
 bool ParseAlarmDayName(std::string_view name, int& year, int& month, int& day);
 // Midnight of that local day in seconds since 1970; -1 when it is not a date
-// (a part is 0 or out of its range).
+// of the calendar (a part is 0 or out of its range, or the month has no such
+// day: 2026-2-30).
 int64_t AlarmDayStart(int year, int month, int day);
 // Midnight of the local day of a time value; -1 when the system cannot express it.
 int64_t AlarmDayStartOf(int64_t value);

@@ -201,21 +201,19 @@ void CDlgMain::HandleReply(const NvrReply& reply) {
 }
 
 void CDlgMain::LoadWholeConfigReply(const NvrReply& reply) {
+  // A reply without its text (no text item, or an empty one) is of no use, as
+  // a refused one is: said at once rather than after the wait.
   if (m_bExportPending) {
-    if (reply.status != 0) {
-      m_bExportPending = false;
+    m_bExportPending = false;
+    if (reply.status != 0 || reply.data.empty() || !WriteExportFile(m_strExportPath, reply.data)) {
       HarlenMessage(this, IDS_MSG_EXPORT_FAILED);
-    } else if (!reply.data.empty()) {
-      m_bExportPending = false;
-      if (!WriteExportFile(m_strExportPath, reply.data)) HarlenMessage(this, IDS_MSG_EXPORT_FAILED);
     }
     return;
   }
-  if (reply.status != 0) {
+  if (reply.status != 0 || reply.data.empty()) {
     ConfigNotRead();
     return;
   }
-  if (reply.data.empty()) return;
   if (!LoadWholeConfig(reply.data, GlobalNvrConfig(), &m_loaded)) {
     ConfigNotRead();
     return;

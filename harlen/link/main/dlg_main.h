@@ -10,7 +10,8 @@
 // every section the NVR did not send in a form that loads, save-all sends
 // nothing, so a configuration that never arrived is never written over the
 // NVR's. A configuration that does not come within the link's own connect
-// time-out, or that the NVR refuses, is reported. Save-all then waits (for the
+// time-out is reported; one that the NVR refuses, or sends without its text,
+// is reported as soon as its reply comes. Save-all then waits (for the
 // link's send time-out at most) for the NVR's acknowledgements and says which
 // sections it did not take; only a save taken whole is reported as saved.
 //

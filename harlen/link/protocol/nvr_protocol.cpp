@@ -75,9 +75,14 @@ bool ParseNvrReply(const uint8_t* payload, size_t payloadLength, NvrReply& reply
     case NVRMC_CMD_SET_IPC_NETPARAM_REPLY:
       return true;
     case NVRMC_CMD_RESTORE_DEFAULT_REPLY:
-    case NVRMC_CMD_GET_CONFIG_REPLY:
       FindNumberItem(payload, payloadLength, NVRMC_TLV_SECTION, reply.argument);
       return reply.hasData = FindText(payload, payloadLength, reply.data);
+    case NVRMC_CMD_GET_CONFIG_REPLY:
+      // Delivered without its text too: the window that asked says at once
+      // that no configuration came, rather than waiting out its time.
+      FindNumberItem(payload, payloadLength, NVRMC_TLV_SECTION, reply.argument);
+      reply.hasData = FindText(payload, payloadLength, reply.data);
+      return true;
     case 4393:  // answers a request this library never sends
     case NVRMC_CMD_SEARCH_IPC_REPLY:
       return reply.hasData = FindText(payload, payloadLength, reply.data);

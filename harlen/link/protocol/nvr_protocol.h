@@ -108,6 +108,8 @@ struct NvrReply {
 
 // Reads the reply a payload carries. False when the payload delivers nothing:
 // no header item, an unknown command, or a text item missing where one is needed.
+// A configuration reply (4391) without its text is delivered (hasData false):
+// its window reports it at once.
 bool ParseNvrReply(const uint8_t* payload, size_t payloadLength, NvrReply& reply);
 
 uint32_t ReadLe32(const uint8_t* p);

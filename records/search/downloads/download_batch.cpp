@@ -37,6 +37,15 @@ std::string CDownloadBatch::CompleteText(const std::string& complete, const std:
   return keptAs.empty() ? complete : complete + " (" + keptAs + ")";
 }
 
+std::string CDownloadBatch::IncompleteText(const Texts& texts, int64_t got, int64_t listed) {
+  std::string reason = texts.incomplete;
+  for (const auto& [mark, value] : {std::pair{"%1", got}, std::pair{"%2", listed}}) {
+    const size_t at = reason.find(mark);
+    if (at != std::string::npos) reason.replace(at, 2, std::to_string(value));
+  }
+  return reason.empty() ? texts.failed : texts.failed + " (" + reason + ")";
+}
+
 CDownloadBatch::CDownloadBatch(IDownloadPage* page, Texts texts, std::function<uint64_t()> nowMs)
     : page_(page), texts_(std::move(texts)), nowMs_(nowMs ? std::move(nowMs) : SteadyMs) {}
 
@@ -77,6 +86,7 @@ void CDownloadBatch::OnButton(const Source& source) {
       downloading_ = false;
       page_->RunProgressTimer(false);
       if (source_.nvr) source_.nvr->Stop();
+      DropNvrFile();
       Unlock();
       page_->SetRowStatus(row_, texts_.stopped);
     }
@@ -93,6 +103,7 @@ void CDownloadBatch::OnButton(const Source& source) {
       file_ = name;
       CloseRelayFile();
       relayLost_ = false;
+      relayWritten_ = relayTotal_ = 0;
       if (source_.relay->Start(name) != 0) {
         Lock();
         row_ = row;
@@ -129,6 +140,7 @@ bool CDownloadBatch::StartNvr(int row, LONG* result) {
   }
   *result = source_.nvr ? source_.nvr->Start(remote, local) : GIMBRO_ERR_UNKNOWN_DEVICE;
   row_ = row;
+  localPath_ = *result == 0 ? local : std::string();
   keptAs_ = local != own ? downloads::BaseName(local) : std::string();
   transfer_ = *result == 0 && source_.nvr ? source_.nvr->Transfer() : -1;
   return *result == 0;
@@ -163,6 +175,7 @@ void CDownloadBatch::OnProgressTimer() {
     fails_ = 0;
     WriteLog(6, "CSearchRecDlg: get download progress error more than 10 sec.");
     source_.nvr->Stop();
+    DropNvrFile();
     page_->SetRowStatus(row_, texts_.failed);
     NextNvrRow(After::kTimeout);
     return;
@@ -173,8 +186,25 @@ void CDownloadBatch::OnProgressTimer() {
     return;
   }
   source_.nvr->Stop();
-  page_->SetRowStatus(row_, CompleteText(texts_.complete, keptAs_));
+  // The control keeps a file only with every byte the NVR announced; the row
+  // says how long the file is.
+  const int64_t listed = page_->RowSize(row_);
+  const int64_t got = fileapi::Size(localPath_);
+  if (listed > 0 && got != listed) {
+    WriteLog(6, "CSearchRecDlg: download file %s has %lld bytes, the NVR listed %lld: not kept.", localPath_.c_str(),
+             static_cast<long long>(got), static_cast<long long>(listed));
+    DropNvrFile();
+    page_->SetRowStatus(row_, IncompleteText(texts_, got < 0 ? 0 : got, listed));
+  } else {
+    localPath_.clear();
+    page_->SetRowStatus(row_, CompleteText(texts_.complete, keptAs_));
+  }
   NextNvrRow(After::kCompletion);
+}
+
+void CDownloadBatch::DropNvrFile() {
+  if (!localPath_.empty() && fileapi::Exists(localPath_)) fileapi::Remove(localPath_);
+  localPath_.clear();
 }
 
 void CDownloadBatch::OnTransferFailed(LONG transfer) {
@@ -185,6 +215,7 @@ void CDownloadBatch::OnTransferFailed(LONG transfer) {
     return;
   }
   source_.nvr->Stop();
+  DropNvrFile();
   page_->SetRowStatus(row_, texts_.failed);
   fails_ = 0;
   NextNvrRow(After::kFailure);
@@ -207,6 +238,8 @@ void CDownloadBatch::TakeRelayData(const std::string& name, const BYTE* data, si
     relayLost_ = true;
     WriteLog(6, "CSearchRecDlg: download file write failed. File = %s", relayPath_.c_str());
   }
+  relayWritten_ += length;
+  relayTotal_ = total;
   const uint64_t now = nowMs_();
   if (now - lastProgressMs_ > kRelayProgressMs) {
     lastProgressMs_ = now;
@@ -220,6 +253,14 @@ void CDownloadBatch::TakeRelayFinish(const std::string& name) {
   // A file that lost pieces is no recording: it is not kept under the ".avi"
   // name, and the row says it failed.
   bool kept = !relayLost_ && (!relayFile_ || std::fflush(relayFile_) == 0);
+  // The size its row lists, else the size the peer announced.
+  const int64_t listed = page_->RowSize(row_) > 0 ? page_->RowSize(row_) : static_cast<int64_t>(relayTotal_);
+  const bool whole = listed <= 0 || static_cast<int64_t>(relayWritten_) == listed;
+  if (kept && !whole) {
+    WriteLog(6, "CSearchRecDlg: download file %s has %llu bytes, the peer listed %lld: not kept.", relayPath_.c_str(),
+             static_cast<unsigned long long>(relayWritten_), static_cast<long long>(listed));
+  }
+  kept = kept && whole;
   std::string keptAs;
   if (relayFile_) {
     const std::string path = relayPath_;
@@ -232,11 +273,15 @@ void CDownloadBatch::TakeRelayFinish(const std::string& name) {
       if (!kept) WriteLog(6, "CSearchRecDlg: download file cannot be kept. File = %s", path.c_str());
       if (kept && saved != own) keptAs = downloads::BaseName(saved);
     } else {
-      WriteLog(6, "CSearchRecDlg: download file write failed. File = %s", path.c_str());
+      if (relayLost_) WriteLog(6, "CSearchRecDlg: download file write failed. File = %s", path.c_str());
       fileapi::Remove(path);
     }
   }
-  page_->SetRowStatus(row_, kept ? CompleteText(texts_.complete, keptAs) : texts_.failed);
+  if (kept) {
+    page_->SetRowStatus(row_, CompleteText(texts_.complete, keptAs));
+  } else {
+    page_->SetRowStatus(row_, whole ? texts_.failed : IncompleteText(texts_, static_cast<int64_t>(relayWritten_), listed));
+  }
   const int next = NextRow();
   if (next < 0) {
     Unlock();
@@ -244,5 +289,6 @@ void CDownloadBatch::TakeRelayFinish(const std::string& name) {
   }
   file_ = Cut(page_->RowFile(next), kRelayNameMax);
   relayLost_ = false;
+  relayWritten_ = relayTotal_ = 0;
   if (source_.relay->Start(file_) != 0) row_ = next;
 }

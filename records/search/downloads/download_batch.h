@@ -20,6 +20,12 @@
 // disk) is lost; the next piece tries again, and at the end the row says
 // "Download failed" and no ".avi" is made of a file with a hole.
 //
+// A download is complete only when the file has the size its row lists (or,
+// for a row without a size, every byte the sender announced): a shorter or
+// longer file is no recording of that row. Its row says "Download failed"
+// with the bytes it got and those listed, and the file is removed. So is the
+// part of an NVR download that failed, ran out of time or was stopped.
+//
 // Threads: the batch lives on the page's (UI) thread; every method is called
 // there. The relay library's pieces arrive on its own thread: the page copies
 // them and hands them over on the UI thread (TakeRelayData), so that the file
@@ -42,6 +48,7 @@ class IDownloadPage {
   virtual int RowCount() const = 0;
   virtual bool IsRowChecked(int row) const = 0;
   virtual std::string RowFile(int row) const = 0;                   // column 0
+  virtual int64_t RowSize(int row) const = 0;                       // column 1 in bytes; -1 when not a size
   virtual void SetRowStatus(int row, const std::string& text) = 0;  // column 2
   // Locked: query and page buttons disabled, check boxes shown but fixed, the
   // button reads "Stop Download"; unlocked: the opposite.
@@ -95,7 +102,10 @@ class CDownloadBatch {
     std::string complete;     // "Download complete"
     std::string failed;       // "Download failed"
     std::string stopped;      // "Stop Download"
+    std::string incomplete;   // the reason of a file of another size: "... %1 ... %2 ..." (got, listed)
   };
+  // "Download failed (<reason>)" of a file that has `got` bytes of the `listed`.
+  static std::string IncompleteText(const Texts& texts, int64_t got, int64_t listed);
   // The text of a complete row: "Download complete", and the name the file was
   // kept under when that is not its own ("Download complete (x.avi)").
   static std::string CompleteText(const std::string& complete, const std::string& keptAs);
@@ -145,6 +155,8 @@ class CDownloadBatch {
   bool StartNvr(int row, LONG* result);
   void NextNvrRow(After after);
   void CloseRelayFile();
+  // The NVR file of the row: removed when the download did not end complete.
+  void DropNvrFile();
 
   IDownloadPage* page_;
   Texts texts_;
@@ -160,4 +172,7 @@ class CDownloadBatch {
   uint64_t lastProgressMs_ = 0;
   LONG transfer_ = -1;     // the NVR download under way; -1 none
   std::string keptAs_;     // the name it goes under when that is not its own
+  std::string localPath_;  // where the NVR download under way writes
+  uint64_t relayWritten_ = 0;  // bytes of the relay file written
+  uint64_t relayTotal_ = 0;    // its size as the peer announced it
 };

@@ -205,8 +205,9 @@ TEST_F(AlarmLogTest, DamagedFilesGiveWhatTheyHoldAndALogLine) {
 }
 
 TEST_F(AlarmLogTest, ThePurgeDeletesDaysOlderThanFifteenDaysOnly) {
+  // Not dates, kept whatever their age: "2026-2-30" and "2025-2-29" (no such days), "2025-1-3 copy".
   for (const char* day : {"2026-1-4", "2026-1-5", "2026-01-05", "2026-1-6", "backup", "2026-13-1", "x-y", "2026-1",
-                          "2025-12-31"}) {
+                          "2025-12-31", "2024-2-29", "2025-2-29", "2026-2-30", "2025-1-3 copy"}) {
     MakeDay(day);
     WriteBytes(File(std::string("Alarm/") + day + "/Gate.xml"), "kept?");
   }
@@ -221,7 +222,7 @@ TEST_F(AlarmLogTest, ThePurgeDeletesDaysOlderThanFifteenDaysOnly) {
     int64_t now;
     std::vector<std::string> deleted;
   } cases[] = {
-      {LocalTime(2026, 1, 19, 23, 59, 59), {"2025-1-2", "2025-12-31", "2026-1-4"}},
+      {LocalTime(2026, 1, 19, 23, 59, 59), {"2024-2-29", "2025-1-2", "2025-12-31", "2026-1-4"}},
       {LocalTime(2026, 1, 20, 0, 0, 0), {"2026-01-05", "2026-1-5"}},
       {LocalTime(2026, 1, 20, 23, 59, 59), {}},
       {LocalTime(2026, 1, 21, 0, 0, 0), {"2026-1-6"}},
@@ -232,7 +233,7 @@ TEST_F(AlarmLogTest, ThePurgeDeletesDaysOlderThanFifteenDaysOnly) {
     std::sort(deleted.begin(), deleted.end());
     EXPECT_EQ(deleted, c.deleted) << c.now;
   }
-  for (const char* kept : {"backup", "2026-13-1", "x-y", "2026-1", "2025-1-1"}) {
+  for (const char* kept : {"backup", "2026-13-1", "x-y", "2026-1", "2025-1-1", "2025-2-29", "2026-2-30", "2025-1-3 copy"}) {
     EXPECT_TRUE(fs::exists(File(std::string("Alarm/") + kept))) << kept;
   }
   EXPECT_EQ(ReadBytes(File("elsewhere/precious.txt")), "keep me") << "a linked folder loses its link only";

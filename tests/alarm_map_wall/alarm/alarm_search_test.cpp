@@ -120,3 +120,29 @@ TEST_F(AlarmSearchTest, ADamagedDayDoesNotSpoilTheOthers) {
   fs::remove_all(File("Alarm"));
   EXPECT_TRUE(Times(Query("Gate", t5, t7)).empty());
 }
+
+// A device named in 90 Chinese characters (270 bytes of a file name on the
+// disk, where one name holds 255): its alarms are written into the day folder
+// under a name cut to fit, and found. Two such names that begin alike keep
+// files of their own.
+TEST_F(AlarmSearchTest, AlarmsOfADeviceWithAVeryLongChineseNameAreWrittenAndFound) {
+  std::string utf8Long, utf8Other;
+  for (int i = 0; i < 90; ++i) utf8Long += "门";
+  utf8Other = utf8Long.substr(0, 89 * 3) + "窗";
+  const std::string longName = Gbk(utf8Long.c_str()), otherName = Gbk(utf8Other.c_str());
+  const int64_t t = LocalTime(2026, 1, 5, 10);
+  Log(2026, 1, 5, {{longName, t, 14, "m"}, {otherName, t + 1, 15, "i"}, {longName, t + 2, 16, "i"}});
+
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(File("Alarm/2026-1-5"))) {
+    files.push_back(entry.path().filename().string());
+    EXPECT_LE(files.back().size(), 255u) << files.back();
+    EXPECT_EQ(files.back().substr(files.back().size() - 4), ".xml");
+    EXPECT_EQ(files.back().substr(0, 30), utf8Long.substr(0, 30));
+  }
+  EXPECT_EQ(files.size(), 2u);
+  EXPECT_EQ(Times(Query(longName, t, t + 10)), (std::vector<std::string>{T(t), T(t + 2)}));
+  const std::vector<AlarmResult> other = SearchAlarmLogs(paths::ProgramFolder(), Query(otherName, t, t + 10));
+  ASSERT_EQ(other.size(), 1u);
+  EXPECT_EQ(std::string(other[0].Type), "15");
+}

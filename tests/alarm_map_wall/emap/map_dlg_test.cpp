@@ -15,7 +15,9 @@
 #include "alarm_map_wall/emap/map_dlg.h"
 #include "alarm_map_wall/emap/map_store.h"
 #include "alarm_map_wall/emap/map_video_dlg.h"
+#include "common/full_disk.h"
 #include "common/wait_for.h"
+#include "core/save_failure.h"
 #include "core/dev_info_store.h"
 #include "core/res_msg_dlg.h"
 #include "map_test_env.h"
@@ -437,3 +439,42 @@ TEST_F(MapDlgTest, AMapWithoutItsPictureStillShowsItsPoints) {
 }
 
 }  // namespace
+
+// A point placed while the disk is full: the window says the map files were
+// not written (their old bytes stay whole) and keeps the point; the window's
+// end writes it once there is room, and names the files for the exit when
+// there is still none.
+TEST_F(MapDlgTest, APointPlacedOnAFullDiskIsSaidNotSavedAndWrittenLater) {
+  DevInfo& yard = AddDevice("Yard cam", 1, "192.168.1.30");
+  map_->ShowMap("Site");
+  const std::string before = ReadBytes(MapDevInfoFile());
+  {
+    FullDisk full;
+    const QPoint drop = map_->mapToGlobal(QPoint(250, 120));
+    map_->AddDevicePoint(drop.x(), drop.y(), &yard);
+    ASSERT_TRUE(map_->MsgDlg()->isVisible());
+    EXPECT_EQ(Notice(map_->MsgDlg()),
+              "Not saved: the file MapData/MapInfo.dll cannot be written (is the disk full?). The change is kept and "
+              "written with the next save.");
+  }
+  EXPECT_TRUE(ReadBytes(MapDevInfoFile()) == before);
+  EXPECT_EQ(Saved().FindPoint("Yard cam"), nullptr);
+  EXPECT_NE(map_->Store().FindPoint("Yard cam"), nullptr);
+  map_.reset();
+  EXPECT_NE(Saved().FindPoint("Yard cam"), nullptr) << "written when the window went";
+  EXPECT_TRUE(UnsavedFiles().empty());
+
+  // Still no room when the window goes: its files are left for the exit to name.
+  map_ = std::make_unique<CMapDlg>(&main_);
+  map_->Create(CMapDlg::IDD, &main_);
+  map_->ShowMap("Site");
+  {
+    FullDisk full;
+    map_->RemoveDevicePoint("Yard cam");
+    map_.reset();
+  }
+  const std::vector<std::string> unsaved = UnsavedFiles();
+  EXPECT_EQ(unsaved.size(), 2u);
+  for (const std::string& file : unsaved) NoteSavedFile(file);
+  EXPECT_NE(Saved().FindPoint("Yard cam"), nullptr) << "the old file stays whole";
+}

@@ -2,8 +2,10 @@
 
 #include "alarm_map_wall/tvwall/play_list.h"
 #include "alarm_map_wall/tvwall/tv_wall_file.h"
+#include "common/full_disk.h"
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
+#include "core/save_failure.h"
 #include "tv_wall_test_env.h"
 
 namespace {
@@ -333,3 +335,31 @@ TEST_F(TVWallBoardTest, ANewLayoutEmptiesTheWallEvenUnchanged) {
 }
 
 }  // namespace
+
+// A monitor drawn while the disk is full: the window says "TVWall.xml" was not
+// written (the old file stays whole) and keeps the monitor, which the next
+// save writes; the wall's end writes it too, or leaves the file for the exit
+// to name when there is still no room.
+TEST_F(TVWallBoardTest, AMonitorDrawnOnAFullDiskIsSaidNotSavedAndWrittenLater) {
+  Board();
+  const std::string before = ReadBytes(WallFile());
+  {
+    FullDisk full;
+    Draw(1, 2, 3, 3);
+  }
+  EXPECT_EQ(host_.saveFailures.size(), 1u);
+  EXPECT_EQ(ReadBytes(WallFile()), before);
+  EXPECT_EQ(Board().Monitors().size(), 1u);
+  EndBoard();
+  EXPECT_EQ(Saved().monitors.size(), 1u) << "written when the wall went";
+  EXPECT_TRUE(UnsavedFiles().empty());
+
+  {
+    FullDisk full;
+    Draw(5, 5, 6, 6);
+    EndBoard();
+  }
+  ASSERT_EQ(UnsavedFiles().size(), 1u);
+  NoteSavedFile(UnsavedFiles().front());
+  EXPECT_EQ(Saved().monitors.size(), 1u);
+}

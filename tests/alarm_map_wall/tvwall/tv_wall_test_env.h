@@ -18,11 +18,13 @@ class BoardHostLog : public CTVWallBoardHost {
   void SelectionPatrolPicture(UINT picture) override { pictures.push_back("selection " + std::to_string(picture)); }
   void MainPatrolPicture(UINT picture) override { pictures.push_back("main " + std::to_string(picture)); }
   void ShowMessage(UINT stringId) override { messages.push_back(stringId); }
+  void ShowSaveFailed(const std::string& path) override { saveFailures.push_back(path); }
 
   int repaints = 0;
   bool sizeAllCursor = false;
   std::vector<std::string> pictures;
   std::vector<UINT> messages;
+  std::vector<std::string> saveFailures;
 };
 
 struct SentMessage {
@@ -51,6 +53,8 @@ class TVWallTest : public AlarmTest {
   // file's contents; its messages are noted in `sent_` and answered with
   // `sendResult_`, or, with `realSend_`, sent to the decoders for real.
   CTVWallBoard& Board();
+  // The board goes, as with its window (a failed save is tried once more).
+  void EndBoard() { board_.reset(); }
   // The point in the middle of cell (column, row) of that board.
   static POINT Mid(int column, int row) { return POINT{column * 100 + 50, row * 75 + 37}; }
   // Draws a monitor from cell (c0, r0) to cell (c1, r1) with the mouse.

@@ -118,6 +118,20 @@ INSTANTIATE_TEST_SUITE_P(
                              "usercfg", "common", "AlarmLinkage"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A reply that carries no text is reported as soon as it comes, as a refused
+// one is: the window does not wait out its time for the configuration (made
+// far longer here than the test waits for the message).
+TEST_F(SaveAllWindow, AConfigurationReplyWithoutItsTextIsReportedAtOnce) {
+  LoadFromAnotherNvr();
+  CDlgMain::SetReplyWaits(3600 * 1000, 0);
+  FakeNvrProcess nvr(0, {"--mode", "missing", "20"});
+  ASSERT_TRUE(nvr.Ready());
+  ASSERT_TRUE(Show(nvr));
+  ASSERT_TRUE(MessagesArrived(1));
+  EXPECT_EQ(answerer.Messages(), QStringList{kUnread});
+  EXPECT_FALSE(g_pDlgMain->LoadedSections().Any());
+}
+
 TEST_F(SaveAllWindow, SectionsMissingFromTheConfigurationAreNeitherSentNorReportedSaved) {
   LoadFromAnotherNvr();
   FakeNvrProcess nvr(0, {"--mode", "without", "usercfg", "networkparam"});

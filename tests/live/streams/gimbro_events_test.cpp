@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 
+#include "clipta/clipta_ctrl.h"
+#include "common/full_disk.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
 #include "core/app_data.h"
@@ -15,7 +18,9 @@
 #include "core/dev_info_store.h"
 #include "fake_device_process.h"
 #include "live/streams/gimbro_events.h"
+#include "live/streams/record_write_state.h"
 #include "live/live_messages.h"
+#include "streva/streva_ctrl.h"
 #include "tests/live/message_window.h"
 
 namespace {
@@ -86,6 +91,8 @@ TEST_F(GimbroEventsTest, EachEventPostsItsMessageToItsWindow) {
       {"aux 1012", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(0, 1012), "v1.2"); }, kMaint, WM_MAINT_RESPONSE, 1012, kMaintRecord, 0, "v1.2"},
       {"aux 1014", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(2, 1014), "info"); }, kMaint, WM_MAINT_RESPONSE, 1014, kMaintRecord, 0, "info"},
       {"aux 1002", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(0, 1002), ""); }, kMaint, WM_MAINT_RESPONSE, 1002, kValue, kId, nullptr},
+      {"aux 1002 refused", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(1, 1002), ""); }, kMaint, WM_MAINT_RESPONSE, 20003, kValue, kId, nullptr},
+      {"aux 1007 refused", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(2, 1007), ""); }, kMaint, WM_MAINT_RESPONSE, 20004, kValue, kId, nullptr},
       {"aux 1009 ok", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(0, 1009), ""); }, kMaint, WM_MAINT_RESPONSE, 20001, kValue, kId, nullptr},
       {"aux 1009 failed", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(3, 1009), ""); }, kMaint, WM_MAINT_RESPONSE, 20002, kValue, kId, nullptr},
       {"aux 1017", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(5, 1017), ""); }, kMaint, WM_STORAGE_FORMAT_RESPONSE, 5, kValue, kId, nullptr},
@@ -144,7 +151,7 @@ TEST_F(GimbroEventsTest, DroppedEventsPostNothing) {
   sink_.AlarmRecv(kId + 1, &alarm);                                  // unknown device
   sink_.AUXResponse(kId, GimbroPackResponse(1, 1021), "x");          // failed answers
   sink_.AUXResponse(kId, GimbroPackResponse(1, 3001), "x");
-  sink_.AUXResponse(kId, GimbroPackResponse(1, 1002), "x");          // failed restore
+  sink_.AUXResponse(kId, GimbroPackResponse(0, 1007), "x");          // a restart taken: seen when the device is back
   sink_.AUXResponse(kId, GimbroPackResponse(0, 4444), "x");          // unknown code
   DeliverPosted();
   for (auto& w : windows_) EXPECT_TRUE(w->received.empty());
@@ -252,3 +259,73 @@ TEST_F(GimbroEventsTest, ARefusedLoginIsExplainedInTheClientLog) {
 }
 
 }  // namespace
+
+// Two cameras record when the disk fills: every recording fails, and tries a
+// new file every 10 s, yet the main window is told once; once there is room
+// the recordings go on by themselves and that is told once too; a disk that
+// fills again, or is taken away and comes back, is told again.
+TEST(RecordWriteStateTest, ADiskThatFillsWhileRecordingIsToldOncePerChange) {
+  MessageWindow window;
+  recordwrite::SetWindow(window.GetSafeHwnd());
+  TempFolder temp;
+  CCliptaCtrl clipta;
+  CCliptaEvents sink;
+  clipta.Advise(&sink);
+  VideoParamBlock video{};
+  video.dwValid = 1;
+  video.dwCodec = kVideoCodecH264;
+  video.dwWidth = 352;
+  video.dwHeight = 288;
+  video.dwFrameRateNum = 25;
+  video.dwFrameRateDen = 1;
+  for (long stream : {1, 2}) {
+    ASSERT_EQ(clipta.BeginStream(stream), 0);
+    ASSERT_EQ(clipta.SetVideoParam(stream, reinterpret_cast<const BYTE*>(&video), 536), 0);
+  }
+  uint32_t frameNo = 0;
+  auto feed = [&](int frames) {
+    for (int i = 0; i < frames; ++i, ++frameNo) {
+      FrameHeader header{frameNo % 25 == 0 ? kFrameFlagKey : 0, frameNo, frameNo * 40, 0};
+      BYTE data[600] = {0, 0, 0, 1, static_cast<BYTE>(frameNo % 25 == 0 ? 0x65 : 0x41)};
+      for (long stream : {1, 2}) clipta.InputVideo(stream, data, sizeof data, reinterpret_cast<const BYTE*>(&header), 16);
+    }
+  };
+  auto told = [&] {
+    DeliverPosted();
+    std::vector<WPARAM> states;
+    for (const ReceivedMessage& m : window.received) {
+      if (m.msg == WM_RECORD_WRITE_STATE) states.push_back(m.wParam);
+    }
+    return states;
+  };
+  feed(1);
+  const std::string disk = temp.Path() + "disk";
+  for (long stream : {1, 2}) ASSERT_GE(clipta.BeginRecordFile(stream, disk + "/day" + std::to_string(stream), 0, 3600, 3600, 1), 1);
+  feed(50);
+  EXPECT_TRUE(told().empty());
+  {
+    FullDisk full;
+    feed(800);  // 32 s: each recording fails, then fails its new files three times
+  }
+  EXPECT_EQ(told(), std::vector<WPARAM>{1});
+  EXPECT_TRUE(recordwrite::Failing());
+  feed(300);
+  EXPECT_EQ(told(), (std::vector<WPARAM>{1, 0}));
+  {
+    FullDisk full;
+    feed(100);
+  }
+  EXPECT_EQ(told(), (std::vector<WPARAM>{1, 0, 1}));
+  feed(300);
+  EXPECT_EQ(told(), (std::vector<WPARAM>{1, 0, 1, 0}));
+
+  // The disk is taken away, and comes back.
+  std::filesystem::remove_all(disk);
+  feed(800);
+  EXPECT_EQ(told(), (std::vector<WPARAM>{1, 0, 1, 0, 1}));
+  std::filesystem::create_directory(disk);
+  feed(300);
+  EXPECT_EQ(told(), (std::vector<WPARAM>{1, 0, 1, 0, 1, 0}));
+  recordwrite::SetWindow(nullptr);
+  clipta.Unadvise(&sink);
+}

@@ -1,7 +1,10 @@
-// The record housekeeping thread on a temporary record tree, with free space
-// under the test's control.
+// The record housekeeping thread on a temporary record tree, with the free
+// space and the size of its drive under the test's control (a drive made small).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -28,14 +31,26 @@ class HousekeepingTest : public ::testing::Test, public RecListsFixture {
     return Root(path) + "/Record/" + device + "/Local/" + kind + "/" + std::to_string(y) + "/" + std::to_string(m) +
            "/" + std::to_string(d);
   }
-  // A day folder with `files` record files of 1 KiB.
+  // A day folder with `files` record files of 1 KiB, named and last written
+  // at 12:00:10, 12:00:11 ... of that day.
   std::string MakeDay(const char* path, const char* device, const char* kind, int y, int m, int d, int files) {
     const std::string folder = Day(path, device, kind, y, m, d);
     fs::create_directories(folder);
-    for (int i = 0; i < files; ++i) {
-      std::ofstream(folder + "/1200" + std::to_string(10 + i) + "-vv1.avi") << std::string(1024, 'x');
-    }
+    for (int i = 0; i < files; ++i) MakeRecording(folder, y, m, d, 12, 0, 10 + i);
     return folder;
+  }
+  // A record file "HHMMSS-vv1.avi" of 1 KiB in a day folder, last written at that time of the day.
+  static std::string MakeRecording(const std::string& folder, int y, int m, int d, int hour, int minute, int second) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%02d%02d%02d-vv1.avi", hour, minute, second);
+    std::ofstream(folder + name) << std::string(1024, 'x');
+    SetWritten(folder + name, RecNowLocal(y, m, d, hour, minute, second).epochSeconds);
+    return folder + name;
+  }
+  // The time of an entry's last write (a link's own).
+  static void SetWritten(const std::string& path, double seconds) {
+    const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
   }
   // Free space that grows by one GiB for every record file deleted under the temp folder.
   void FreeGrowsWithDeletions(uint64_t baseGiB) {
@@ -68,7 +83,9 @@ class HousekeepingTest : public ::testing::Test, public RecListsFixture {
   Housekeeper keeper_{env_};
 };
 
-TEST_F(HousekeepingTest, DeletesExactlyTheOldestDaysUntilTwentyGiBAreFree) {
+// One file a GiB: the oldest files go, across days, until 20 GiB are free;
+// the round logs the space once; an emptied day's folder goes with its files.
+TEST_F(HousekeepingTest, DeletesExactlyTheOldestRecordingsUntilTwentyGiBAreFree) {
   Overwrite("Keep", {Root("p1")}, {"Cam1", "Cam2"});
   MakeDay("p1", "Cam1", "Schedule", 2026, 1, 5, 2);
   MakeDay("p1", "Cam2", "Motion", 2026, 1, 6, 1);
@@ -90,10 +107,111 @@ TEST_F(HousekeepingTest, DeletesExactlyTheOldestDaysUntilTwentyGiBAreFree) {
   EXPECT_TRUE(fs::exists(Day("p1", "Cam1", "Schedule", 1000, 1, 1) + "/120010-vv1.avi"));
   EXPECT_TRUE(fs::exists(Root("p1") + "/Record/Cam1/Local/Schedule/abc/1/1"));
   EXPECT_TRUE(fs::exists(Day("p1", "Other", "Schedule", 2020, 1, 1)));
-  // Paths 2 and 3 are not set: their (empty) drives are equal, so the two-figure text.
+  // Paths 2 and 3 are not set: their (empty) drives are equal, so the two-figure text, once.
   EXPECT_EQ(log_.Count("CRecFileManager:the storage space less than 20G,delete the old record file...disk1FreeBytes=18253611008,disk2FreeBytes=0"), 1);
-  EXPECT_EQ(log_.Count("delete the old record file...disk1FreeBytes=20401094656,disk2FreeBytes=0"), 1);
+  EXPECT_EQ(log_.Count("delete the old record file..."), 1);
   EXPECT_EQ(log_.Count("CRecFileManager: delete file = "), 3);
+
+  keeper_.RunCycle();  // 20 GiB free: nothing more goes, nothing is logged
+  EXPECT_EQ(log_.Count("delete the old record file..."), 1);
+  EXPECT_EQ(CountFiles(), 6);
+}
+
+// A drive of 1000 MB holding a day of recordings of two cameras (a file every
+// 10 minutes each, from yesterday noon to today noon): the room to keep is a
+// fifth of the drive, and the oldest files go, across both cameras and days,
+// until there is that much.
+TEST_F(HousekeepingTest, ASmallDriveLosesOnlyItsOldestRecordingsUntilAFifthOfItIsFree) {
+  constexpr uint64_t kMB = 1000 * 1000;
+  Overwrite("Small", {Root("p1")}, {"Cam1", "Cam2"});
+  std::vector<std::pair<double, std::string>> files;  // last written, path
+  for (int cam = 1; cam <= 2; ++cam) {
+    const std::string name = "Cam" + std::to_string(cam);
+    for (int step = 0; step < 144; ++step) {  // 24 hours in steps of 10 minutes
+      const RecNow at = RecNowLocal(2026, 3, 7, 12, step * 10 + cam, 0);
+      const std::string folder = Day("p1", name.c_str(), "Schedule", at.year, at.month, at.day);
+      fs::create_directories(folder);
+      files.emplace_back(at.epochSeconds, MakeRecording(folder, at.year, at.month, at.day, at.hour, at.minute, 0));
+    }
+  }
+  std::sort(files.begin(), files.end());
+  env_.totalBytes = 1000 * kMB;
+  const int initial = CountFiles();
+  env_.freeOf = [&](const std::string&) { return 150 * kMB + static_cast<uint64_t>(initial - CountFiles()) * 10 * kMB; };
+
+  keeper_.RunCycle();
+  for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(fs::exists(files[i].second), i >= 5) << files[i].second;
+  EXPECT_EQ(log_.Count("delete the old record file...disk1FreeBytes=150000000,disk2FreeBytes=0"), 1);
+  EXPECT_TRUE(fs::is_directory(Day("p1", "Cam1", "Schedule", 2026, 3, 7)));
+}
+
+// Deleting does not bring the space back (the recorder fills the drive as
+// fast): everything older than 30 minutes goes, the last 30 minutes and the
+// file being written stay, and so does today's folder; an emptied day of
+// another month goes. Nothing left to delete is logged once, not every round.
+TEST_F(HousekeepingTest, TheLastHalfHourAndTheFileBeingWrittenStay) {
+  Overwrite("Keep", {Root("p1")}, {"Cam1"});
+  const std::string earlier = MakeDay("p1", "Cam1", "Schedule", 2026, 2, 8, 2);
+  const std::string today = Day("p1", "Cam1", "Schedule", 2026, 3, 8);
+  fs::create_directories(today);
+  const std::string old = MakeRecording(today, 2026, 3, 8, 10, 0, 0);
+  const std::string halfHourAgo = MakeRecording(today, 2026, 3, 8, 11, 29, 59);
+  const std::string recent = MakeRecording(today, 2026, 3, 8, 11, 40, 0);
+  RecordFileWriter writer;
+  recordfile::Media media;
+  media.width = 16;
+  media.height = 16;
+  ASSERT_TRUE(writer.Open(today + "/100500-vv1.avi", media));
+  SetWritten(today + "/100500-vv1.avi", RecNowLocal(2026, 3, 8, 10, 5, 0).epochSeconds);  // a writer that stalled
+  env_.defaultFree = 0;
+
+  keeper_.RunCycle();
+  EXPECT_FALSE(fs::exists(earlier)) << "a day emptied in an earlier month goes";
+  EXPECT_TRUE(fs::is_directory(today));
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_FALSE(fs::exists(halfHourAgo));
+  EXPECT_TRUE(fs::exists(recent));
+  EXPECT_TRUE(fs::exists(today + "/100500-vv1.avi"));
+  EXPECT_EQ(log_.Count("CRecFileManager: delete file failed = "), 0) << "a file being written is no failure";
+  EXPECT_EQ(log_.Count("nothing more can be deleted"), 0);
+
+  keeper_.RunCycle();
+  keeper_.RunCycle();
+  EXPECT_TRUE(fs::exists(recent));
+  EXPECT_EQ(log_.Count("nothing more can be deleted"), 1);
+  EXPECT_EQ(log_.Count("delete the old record file..."), 1);
+
+  env_.defaultFree = 100 * kGiB;  // room again, then short again: said again
+  keeper_.RunCycle();
+  env_.defaultFree = 0;
+  keeper_.RunCycle();
+  EXPECT_EQ(log_.Count("nothing more can be deleted"), 2);
+}
+
+// Files that vanish, folders that go and files that come while the round
+// walks the tree: nothing of it is taken for a failure, a new file stays, the
+// rest of the old files go.
+TEST_F(HousekeepingTest, ATreeThatChangesWhileItIsWalkedIsCleanedWithoutHarm) {
+  Overwrite("Keep", {Root("p1")}, {"Cam1", "Cam2"});
+  const std::string cam1 = MakeDay("p1", "Cam1", "Schedule", 2026, 3, 1, 4);
+  const std::string cam2 = MakeDay("p1", "Cam2", "Schedule", 2026, 3, 1, 3);
+  MakeDay("p1", "Cam1", "Schedule", 2026, 3, 2, 2);
+  int calls = 0;
+  std::string arrived;
+  env_.freeOf = [&](const std::string&) -> uint64_t {
+    if (++calls == 2) {  // after the first file deleted
+      fs::remove(cam1 + "/120013-vv1.avi");
+      fs::remove_all(Root("p1") + "/Record/Cam2");
+      arrived = MakeRecording(cam1, 2026, 3, 8, 11, 59, 0);  // written now by someone
+    }
+    return 0;
+  };
+  keeper_.RunCycle();
+  EXPECT_TRUE(fs::exists(arrived));
+  EXPECT_FALSE(fs::exists(cam2));
+  EXPECT_FALSE(fs::exists(Day("p1", "Cam1", "Schedule", 2026, 3, 2)));
+  EXPECT_EQ(log_.Count("delete file failed"), 0);
+  EXPECT_EQ(CountFiles(), 1);
 }
 
 TEST_F(HousekeepingTest, FreeSpaceOfSharedDrivesCountsOnce) {
@@ -148,28 +266,6 @@ TEST_F(HousekeepingTest, OnlyOverwriteSchemesThatAreOnAreCleaned) {
   EXPECT_TRUE(fs::exists(Day("p2", "Cam2", "Schedule", 2026, 1, 5)));
 }
 
-// Deletion reaches today: today's closed files go, the file being written and
-// today's folder stay; a folder of the same day number in an earlier month is
-// emptied but kept.
-TEST_F(HousekeepingTest, TodaysFolderAndTheFileBeingWrittenStay) {
-  Overwrite("Keep", {Root("p1")}, {"Cam1"});
-  const std::string earlier = MakeDay("p1", "Cam1", "Schedule", 2026, 2, 8, 2);
-  const std::string today = MakeDay("p1", "Cam1", "Schedule", 2026, 3, 8, 2);
-  RecordFileWriter writer;
-  recordfile::Media media;
-  media.width = 16;
-  media.height = 16;
-  ASSERT_TRUE(writer.Open(today + "/120500-vv1.avi", media));
-  env_.defaultFree = 0;
-  keeper_.RunCycle();
-  EXPECT_TRUE(fs::is_directory(earlier));
-  EXPECT_TRUE(fs::is_empty(earlier));
-  EXPECT_TRUE(fs::is_directory(today));
-  EXPECT_FALSE(fs::exists(today + "/120010-vv1.avi"));
-  EXPECT_TRUE(fs::exists(today + "/120500-vv1.avi"));
-  EXPECT_EQ(log_.Count("CRecFileManager: delete file failed = "), 1);
-}
-
 // A link inside the tree is removed as a link: what it points to stays.
 TEST_F(HousekeepingTest, LinksAreDeletedNotFollowed) {
   Overwrite("Keep", {Root("p1")}, {"Cam1"});
@@ -177,6 +273,7 @@ TEST_F(HousekeepingTest, LinksAreDeletedNotFollowed) {
   fs::create_directories(Root("elsewhere"));
   std::ofstream(Root("elsewhere") + "/precious.txt") << "keep";
   fs::create_directory_symlink(Root("elsewhere"), day + "/link");
+  SetWritten(day + "/link", RecNowLocal(2026, 1, 5, 12, 0, 0).epochSeconds);
   env_.defaultFree = 0;
   keeper_.RunCycle();
   EXPECT_FALSE(fs::exists(day));

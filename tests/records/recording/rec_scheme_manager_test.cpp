@@ -260,6 +260,27 @@ TEST_F(RecCycleTest, StopWhenFullSchemeWithOnePathStopsAndIsSwitchedOffInMemory)
   EXPECT_EQ(log_.Count("CRecSchemeManager:The current storage space = 5368709119 Bytes, less than 5G, nCurDisk=1"), 1);
 }
 
+// An overwrite scheme with one path records on while its drive is short; the
+// two lines that say so come once, not every 200 ms, and again when the drive
+// runs short again after it had room.
+TEST_F(RecCycleTest, AShortDriveIsLoggedOncePerChangeNotOnEveryCycle) {
+  DevInfo& cam = ScheduleCamera(8, Hms(0, 0, 0), Hms(23, 59, 59));
+  g_lstRecSchemeInfo.front()->StorageScheme = 1;
+  At(2026, 3, 8, 12, 0, 0);
+  Cycle();
+  env_.freeBytes[PathOf("p1")] = 45 * 1024 * 1024;
+  for (int i = 0; i < 10; ++i) Cycle();
+  EXPECT_EQ(cam.bRecording, 1);
+  EXPECT_EQ(log_.Count("less than 5G, nCurDisk=1"), 1);
+  EXPECT_EQ(log_.Count("CRecSchemeManager: Only one storage path, the storage space less than 5G, record will stop."), 1);
+  env_.freeBytes[PathOf("p1")] = 6 * kGiB;
+  Cycle();
+  env_.freeBytes[PathOf("p1")] = 1 * kGiB;
+  Cycle();
+  Cycle();
+  EXPECT_EQ(log_.Count("less than 5G, nCurDisk=1"), 2);
+}
+
 TEST_F(RecCycleTest, LowSpaceMovesTheRecordingToTheNextPathThatIsSet) {
   struct Case {
     const char* name;
@@ -332,12 +353,14 @@ TEST_F(RecCycleTest, NoPathOrUnmeasurableDriveRecordsNothingAndSaysWhy) {
   At(2026, 3, 8, 12, 0, 0);
   Cycle();
   Cycle();
-  EXPECT_EQ(log_.Count("CRecSchemeManager: All storage path is NULL, DevName=Cam1 record can't begin."), 2);
+  EXPECT_EQ(log_.Count("CRecSchemeManager: All storage path is NULL, DevName=Cam1 record can't begin."), 1)
+      << "a condition is logged once, not on every cycle";
 
   // A drive whose free space cannot be read is neither full nor switched away from.
   std::snprintf(scheme.StoragePath1, sizeof scheme.StoragePath1, "%s", PathOf("p1").c_str());
   std::snprintf(scheme.StoragePath2, sizeof scheme.StoragePath2, "%s", PathOf("p2").c_str());
   env_.freeBytes[PathOf("p1")] = std::nullopt;
+  Cycle();
   Cycle();
   EXPECT_EQ(cam.CurStoragePath, 1);
   EXPECT_EQ(scheme.OnOff, 1);

@@ -24,6 +24,12 @@ bool FakeRecEnvironment::FreeBytes(const std::string& path, uint64_t* bytes) {
   return true;
 }
 
+bool FakeRecEnvironment::TotalBytes(const std::string&, uint64_t* bytes) {
+  if (!totalBytes) return false;
+  *bytes = *totalBytes;
+  return true;
+}
+
 bool FakeRecEnvironment::SameDrive(const std::string& a, const std::string& b) {
   auto drive = [&](const std::string& path) {
     auto it = drives.find(path);

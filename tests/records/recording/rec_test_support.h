@@ -29,6 +29,7 @@ class FakeRecEnvironment : public IRecEnvironment {
     now = moment;
   }
   bool FreeBytes(const std::string& path, uint64_t* bytes) override;
+  bool TotalBytes(const std::string& path, uint64_t* bytes) override;
   bool SameDrive(const std::string& a, const std::string& b) override;
 
   RecNow now = RecNowLocal(2026, 3, 8, 8, 0, 1);  // a Sunday
@@ -37,6 +38,8 @@ class FakeRecEnvironment : public IRecEnvironment {
   std::map<std::string, std::optional<uint64_t>> freeBytes;
   uint64_t defaultFree = 100 * kGiB;
   std::function<uint64_t(const std::string&)> freeOf;  // when set, used instead
+  // Size of the drive of every path; nullopt (the default): it cannot be measured.
+  std::optional<uint64_t> totalBytes;
   // The drive of a path: its entry here, else the path's first character.
   std::map<std::string, std::string> drives;
   std::vector<std::string> queries;  // every FreeBytes path, in order

@@ -101,6 +101,7 @@ class FakePage : public IDownloadPage {
     std::string file;
     bool checked = false;
     std::string status;
+    int64_t size = -1;  // the listed size; -1: none
   };
   std::vector<Row> rows;
   bool locked = false;
@@ -111,6 +112,7 @@ class FakePage : public IDownloadPage {
   int RowCount() const override { return static_cast<int>(rows.size()); }
   bool IsRowChecked(int row) const override { return rows.at(row).checked; }
   std::string RowFile(int row) const override { return rows.at(row).file; }
+  int64_t RowSize(int row) const override { return rows.at(row).size; }
   void SetRowStatus(int row, const std::string& text) override { rows.at(row).status = text; }
   void LockForm(bool on) override { locked = on; }
   void RunProgressTimer(bool on) override { timer = on; }
@@ -152,7 +154,7 @@ class ScriptedRelay : public IRelayDownloads {
   void Stop(const std::string& path) override { stops.push_back(path); }
 };
 
-const CDownloadBatch::Texts kTexts{"Downloading...", "Download complete", "Download failed", "Stop Download"};
+const CDownloadBatch::Texts kTexts{"Downloading...", "Download complete", "Download failed", "Stop Download", ""};
 
 FakePage PageOf(std::initializer_list<std::pair<const char*, bool>> rows) {
   FakePage page;
@@ -399,6 +401,58 @@ TEST(DownloadBatch, ARelayFileThatCannotBeWrittenIsNotKept) {
   EXPECT_FALSE(FileExists(folder.File("missing/1.avi")));
   EXPECT_FALSE(FileExists(folder.File("missing/1.tmp")));
   EXPECT_FALSE(batch.IsDownloading());
+}
+
+// A download is complete only with the size its row lists: an NVR file cut at
+// 30 % and a relay file whose pieces stopped short end their rows as failed,
+// with what they got, and leave no file; a file of the listed size is
+// complete. An NVR download that times out leaves no part of its file either.
+TEST(DownloadBatch, AFileOfAnotherSizeThanItsRowListsIsAFailureAndIsRemoved) {
+  TempFolder folder;
+  const std::string save = paths::FromNativePath(folder.Path());
+  CDownloadBatch::Texts texts = kTexts;
+  texts.incomplete = "incomplete: %1 of %2 bytes";
+  auto write = [](const std::string& path, size_t bytes) {
+    QFile file(QString::fromStdString(paths::NativePath(path)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(std::string(bytes, 'x').c_str(), static_cast<qint64>(bytes));
+  };
+  FakePage page = PageOf({{"/mnt/cut.avi", true}, {"/mnt/whole.avi", true}, {"/mnt/silent.avi", true}});
+  page.rows[0].size = 1000000;
+  page.rows[1].size = 5;
+  page.rows[2].size = 10;
+  ScriptedNvr nvr;
+  CDownloadBatch batch(&page, texts);
+  batch.OnButton({&nvr, nullptr, save});
+  write(nvr.starts.back().second, 300000);
+  nvr.progress = 100;
+  batch.OnProgressTimer();
+  EXPECT_EQ(page.rows[0].status, "Download failed (incomplete: 300000 of 1000000 bytes)");
+  EXPECT_FALSE(FileExists(folder.File("cut.avi")));
+  write(nvr.starts.back().second, 5);
+  batch.OnProgressTimer();
+  EXPECT_EQ(page.rows[1].status, "Download complete");
+  EXPECT_TRUE(FileExists(folder.File("whole.avi")));
+  write(nvr.starts.back().second, 4);  // what came before the device fell silent
+  nvr.progress = 0;
+  for (int poll = 0; poll <= CDownloadBatch::kMaxProgressFails; ++poll) batch.OnProgressTimer();
+  EXPECT_EQ(page.rows[2].status, "Download failed");
+  EXPECT_FALSE(FileExists(folder.File("silent.avi")));
+
+  FakePage relayPage = PageOf({{"D:\\a\\1.avi", true}, {"D:\\a\\2.avi", true}});
+  relayPage.rows[1].size = 3;
+  ScriptedRelay relay;
+  CDownloadBatch relayBatch(&relayPage, texts);
+  relayBatch.OnButton({nullptr, &relay, save});
+  relayBatch.TakeRelayData("D:\\a\\1.avi", reinterpret_cast<const BYTE*>("abc"), 3, 3, 10);
+  relayBatch.TakeRelayFinish("D:\\a\\1.avi");  // 3 of the 10 the peer announced
+  EXPECT_EQ(relayPage.rows[0].status, "Download failed (incomplete: 3 of 10 bytes)");
+  EXPECT_FALSE(FileExists(folder.File("1.avi")));
+  EXPECT_FALSE(FileExists(folder.File("1.tmp")));
+  relayBatch.TakeRelayData("D:\\a\\2.avi", reinterpret_cast<const BYTE*>("def"), 3, 3, 0);
+  relayBatch.TakeRelayFinish("D:\\a\\2.avi");  // the listed 3 bytes, of a total not announced
+  EXPECT_EQ(relayPage.rows[1].status, "Download complete");
+  EXPECT_EQ(FileText(folder.File("2.avi")), "def");
 }
 
 }  // namespace

@@ -143,6 +143,31 @@ TEST_F(NvrDownloadTest, TransfersThatStopOrLieEndTheirRowsAsFailed) {
   }
 }
 
+// The NVR lists a file of 1,000,000 bytes and sends 300,000 of them as a
+// complete file (as the demo's NVR once did): that is no recording of the row.
+// The row fails and says what it got, and nothing is kept under its name; the
+// next row, whose file comes whole, is complete.
+TEST_F(NvrDownloadTest, AFileCutAtThirtyPerCentOfItsListedSizeIsAFailureAndIsNotKept) {
+  const std::string whole = Record(1, "Schedule", 9, 0, 0);
+  const std::string cut = "/mnt/sd1/ch1/Schedule/20240105/083000.avi";
+  ASSERT_EQ(device_->Command("auxtext 1021 <RESPONSE_PARAM FileCount=\"2\"><RECORD_FILE FilePath=\"" + cut +
+                             "\" FileLength=\"1000000\" /><RECORD_FILE FilePath=\"" + whole + "\" FileLength=\"" +
+                             std::to_string(QFile(QString::fromStdString(tree_.LocalPath(whole))).size()) +
+                             "\" /></RESPONSE_PARAM>"),
+            "OK");
+  ASSERT_EQ(device_->Command("download 300000 ok"), "OK");
+  ASSERT_TRUE(SearchNvr(ch1_));
+  ASSERT_EQ(page_->GetResultList()->GetItemCount(), 2);
+  page_->GetResultList()->SetCheck(0, TRUE);
+  page_->GetResultList()->SetCheck(1, TRUE);
+  Click(CSearchRecDlg::IDC_DOWNLOAD);
+  ASSERT_TRUE(WaitFor([&] { return !page_->IsDownloading(); }, 30000));
+  EXPECT_EQ(Cell(0), "Download failed (incomplete: 300000 of 1000000 bytes)");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(Saved(cut))));
+  EXPECT_EQ(Cell(1), "Download complete");
+  EXPECT_EQ(Bytes(Saved(whole)), Bytes(tree_.LocalPath(whole)));
+}
+
 // NVR files are named by their time of day: the same name comes back every
 // day. A batch over two days keeps both files, and each row plays its own.
 TEST_F(NvrDownloadTest, FilesOfOneNameFromTwoDaysAreBothKeptAndEachRowPlaysItsOwn) {

@@ -37,7 +37,7 @@ class DeviceStateReportsTest : public ::testing::Test {
     host_.StopPanesShowing = [this](const DevInfo& dev) { stopped_.push_back(dev.DevName); };
     host_.StopPanesUntilOnline = [this](const DevInfo& dev) { waiting_.push_back(dev.DevName); };
     host_.ReopenWaitingPanes = [this](const DevInfo& dev) { reopened_.push_back(dev.DevName); };
-    host_.RemoveFromMaintenance = [this](const char* ip) { maintenance_.push_back(ip); };
+    host_.RemoveFromMaintenance = [this](const DevInfo& dev) { maintenance_.push_back(dev.DevName); };
     host_.RemoveMapPoint = [this](const char* name) { mapPoints_.push_back(name); };
     host_.SetSpeakStatus = [this](const DevInfo& dev, bool on) {
       talks_.push_back(std::string(dev.DevName) + (on ? "/on" : "/off"));

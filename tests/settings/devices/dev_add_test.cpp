@@ -92,7 +92,7 @@ TEST_F(DevAddTest, ACameraIsRegisteredSynchronisedAndJoinsTheDefaultScheme) {
   EXPECT_EQ(joined_, std::vector<std::string>{"Gate"});
 
   PelkTestReset();
-  FinishDeviceAdd(services_, [this] { calls_.push_back("message"); }, true);
+  FinishDeviceAdd(services_, [this](bool) { calls_.push_back("message"); }, true);
   EXPECT_EQ(calls_, (std::vector<std::string>{"scheme", "refresh", "message"}));
   EXPECT_EQ(PelkTestCounts().notifyUpdateDeviceList, 1);
   g_lstDevInfo.clear();  // the saved file holds the camera

@@ -67,7 +67,7 @@ class DevDeleteTest : public testing::Test {
     host_.listChanged = [note] { note("trees " + std::to_string(g_lstDevInfo.size())); };
     host_.stopWatch = [note](DevInfo& dev, int flag) { note("watch " + std::to_string(flag) + " " + dev.DevName); };
     host_.recordingEnded = [note](const DevInfo& dev) { note(std::string("recorded ") + dev.DevName); };
-    host_.removeFromMaintenance = [note](const char* ip) { note(std::string("maint ") + ip); };
+    host_.removeFromMaintenance = [note](const DevInfo& dev) { note(std::string("maint ") + dev.IPAddr); };
     host_.removeMapPoint = [note](const char* name) { note(std::string("map ") + name); };
   }
   void TearDown() override {

@@ -43,7 +43,7 @@ class FakeDevicePageHost : public CDevicePageHost {
     host.stopWatch = [this](DevInfo& dev, int flag) {
       calls.push_back("watch " + std::to_string(flag) + " " + dev.DevName);
     };
-    host.removeFromMaintenance = [this](const char* ip) { calls.push_back(std::string("maint ") + ip); };
+    host.removeFromMaintenance = [this](const DevInfo& dev) { calls.push_back(std::string("maint ") + dev.IPAddr); };
     host.removeMapPoint = [this](const char* name) { calls.push_back(std::string("map ") + name); };
     host.localMac = "00-1A-2B-3C-4D-5E";
     return host;

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QRadioButton>
 
+#include "common/full_disk.h"
 #include "common/label_contrast.h"
 #include "common/text_fit.h"
 #include "core/fixed_text.h"
@@ -366,4 +367,38 @@ TEST_F(DevicePageTest, ADeviceReachedByItsSerialNumber) {
   page_->DisplayDevInfo(&g_lstDevInfo.front());
   EXPECT_EQ(TextOf(CSettingDevInfoDlg::IDC_ADDRESS_LABEL), "Device serial number");
   EXPECT_EQ(TextOf(CSettingDevInfoDlg::IDC_ADDRESS), QString(31, 'S'));
+}
+
+// On a full disk an add, a new group and a removal say that "DevInfo.xml" was
+// not written, never that they succeeded; the old file stays whole, the lists
+// keep the changes, and the next save writes them all.
+TEST_F(DevicePageTest, SavesOnAFullDiskSayTheyFailedAndTheNextSaveWritesTheChanges) {
+  const std::string notSaved =
+      "Not saved: the file Config/DevInfo.xml cannot be written (is the disk full?). The change is kept and "
+      "written with the next save.";
+  FillCamera("Old", "10.0.0.4");
+  ASSERT_EQ(Add(), kAdded);
+  const std::string before = ReadConfig("DevInfo.xml");
+  {
+    FullDisk full;
+    FillCamera("Gate", "10.0.0.5");
+    EXPECT_EQ(Add(), notSaved);
+    HideMessage();
+    Type(CSettingDevInfoDlg::IDC_GROUP_NAME, "Yard");
+    Click(CSettingDevInfoDlg::IDC_BTN_GROUP_ADD);
+    EXPECT_EQ(Message(), notSaved);
+    HideMessage();
+    Type(CSettingDevInfoDlg::IDC_DEV_NAME, "Old");
+    Click(CSettingDevInfoDlg::IDC_BTN_DEV_DEL);
+    EXPECT_EQ(Message(), notSaved);
+    EXPECT_EQ(ReadConfig("DevInfo.xml"), before);
+  }
+  ASSERT_EQ(g_lstDevInfo.size(), 1u);
+  EXPECT_STREQ(g_lstDevInfo.front().DevName, "Gate");
+  FillCamera("Door", "10.0.0.6");
+  EXPECT_EQ(Add(), kAdded);
+  const std::string after = ReadConfig("DevInfo.xml");
+  EXPECT_NE(after.find("<DevName>Gate</DevName>"), std::string::npos);
+  EXPECT_NE(after.find(">Yard</GroupName>"), std::string::npos);
+  EXPECT_EQ(after.find("<DevName>Old</DevName>"), std::string::npos);
 }

@@ -72,7 +72,7 @@ constexpr const char* kEmptyFile = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>
 TEST_F(PtzProtocolPageTest, SaveLoadsThePluginAndTheNextStartAppliesIt) {
   InstallPlugin(PluginFile::kSample);
   Make();
-  EXPECT_EQ(ReadConfig("PtzProtocol.xml").substr(0, std::strlen(kEmptyFile)), kEmptyFile);
+  EXPECT_EQ(ReadConfig("PtzProtocol.xml"), kEmptyFile) << "the default is its text alone, no zero byte after it";
   EXPECT_FALSE(Box()->isChecked());
   EXPECT_FALSE(List()->isEnabled());
   EXPECT_EQ(List()->count(), 1);

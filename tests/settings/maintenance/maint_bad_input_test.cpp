@@ -48,12 +48,18 @@ TEST_F(MaintPageTest, AnswersThatSayNothingLeaveThePageAsItWas) {
 TEST_F(MaintPageTest, AResultWithTheTopBitSetIsAFailure) {
   FakeDeviceProcess* device = AddDevice("gate", kIp);
   ASSERT_NE(device, nullptr);
-  ASSERT_EQ(device->Command("auxpush 1017 128"), "OK 1");  // result byte 0x80: -128
+  page_->DisplayDevInfo(Record(kIp));
+  ASSERT_EQ(device->Command("aux 1017 128"), "OK");  // result byte 0x80: -128
+  page_->OnBnClickedFormat(0);
   ASSERT_TRUE(WaitFor([&] { return page_->GetMsgDlg()->isVisible(); }));
   EXPECT_EQ(Message(), "Format failed.");
-  ASSERT_EQ(device->Command("auxpush 1018 255"), "OK 1");
+  ASSERT_EQ(device->Command("aux 1018 255"), "OK");
+  page_->OnBnClickedUnmount(0);
   ASSERT_TRUE(WaitFor([&] { return page_->GetMsgDlg()->isVisible(); }));
   EXPECT_EQ(Message(), "Unmount failed.");
+  // An answer nobody asked for (another device's, or a late one) ends nothing.
+  ASSERT_EQ(device->Command("auxpush 1017 0"), "OK 1");
+  EXPECT_FALSE(WaitFor([&] { return page_->GetMsgDlg()->isVisible(); }, 1500));
 }
 
 TEST_F(MaintPageTest, AVersionAnswerThatIsNotXmlIsAskedAgainAFewTimes) {

@@ -26,7 +26,7 @@ TEST_F(MaintPageTest, ADeviceRemovedDuringADownloadLeavesNoRowAndNoFile) {
   EXPECT_EQ(page_->Busy().download, 1);
 
   DevRemovalHost host;
-  host.removeFromMaintenance = [this](const char* ip) { page_->RemoveDevice(ip); };
+  host.removeFromMaintenance = [this](const DevInfo& dev) { page_->RemoveDevice(dev); };
   EXPECT_EQ(RemoveDeviceRecords([&](const DevInfo& dev) { return FixedTextView(dev.IPAddr) == kIp; },
                                 DevRemoval::kDelete, host),
             1);

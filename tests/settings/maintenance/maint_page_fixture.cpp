@@ -27,8 +27,8 @@ void MaintPageTest::SetUp() {
   saved_.swap(g_lstDevInfo);
   savedTimings_ = GimbroTimingsForNewLinks();
   GimbroTimingsForNewLinks() = QuickGimbroTimings();
-  host_.RemoveFromMaintenance = [this](const char* ip) {
-    if (removeOffline_ && page_ != nullptr) page_->RemoveDevice(ip);
+  host_.RemoveFromMaintenance = [this](const DevInfo& dev) {
+    if (removeOffline_ && page_ != nullptr) page_->RemoveDevice(dev);
   };
   reports_ = std::make_unique<CDeviceStateReports>(host_, [] { return std::string("00-1A-2B-3C-4D-5E"); });
   main_ = std::make_unique<MainWindowStandIn>(reports_.get());
@@ -45,6 +45,7 @@ void MaintPageTest::SetUp() {
 }
 
 void MaintPageTest::TearDown() {
+  CSettingMaintDlg::SetRestartWait(0);
   if (ctrl_) {
     ctrl_->Unadvise(&events_);
     ctrl_->Release();
@@ -54,7 +55,7 @@ void MaintPageTest::TearDown() {
   GimbroTimingsForNewLinks() = savedTimings_;
 }
 
-FakeDeviceProcess* MaintPageTest::AddDevice(const std::string& name, const std::string& ip, bool onvif) {
+FakeDeviceProcess* MaintPageTest::AddDevice(const std::string& name, const std::string& ip, bool onvif, int devType) {
   std::unique_ptr<FakeDeviceProcess> device =
       onvif ? std::make_unique<FakeOnvifCamera>(0, QStringList{"--password", "secret", "--reboot-seconds", "1"})
             : std::make_unique<FakeDeviceProcess>();
@@ -64,26 +65,27 @@ FakeDeviceProcess* MaintPageTest::AddDevice(const std::string& name, const std::
   CopyFixedText(dev.DevId, name.c_str());
   CopyFixedText(dev.DevName, name.c_str());
   CopyFixedText(dev.IPAddr, ip.c_str());
-  dev.DevType = 1;
+  dev.DevType = devType;
+  dev.nOnline = devType == kDevTypeNvr ? 1 : 0;  // an NVR comes online through its state report
   dev.pGimbroCtrl = ctrl_.get();
   dev.pGimbroEvents = &events_;
   dev.GimbroId = ctrl_->AddDevice("127.0.0.1", device->Port(), "admin", "secret");
   devices_.push_back(std::move(device));
-  if (!WaitFor([&] { return ListRow(ip) >= 0 && !Cell(ip, 3).empty(); }, 30000)) return nullptr;
+  if (!WaitFor([&] { return ListRow(name) >= 0 && !Cell(name, 3).empty(); }, 30000)) return nullptr;
   return devices_.back().get();
 }
 
-DevInfo* MaintPageTest::Record(const std::string& ip) {
+DevInfo* MaintPageTest::Record(const std::string& ipOrName) {
   for (DevInfo& dev : g_lstDevInfo) {
-    if (ip == dev.IPAddr) return &dev;
+    if (ipOrName == dev.IPAddr || ipOrName == dev.DevName) return &dev;
   }
   return nullptr;
 }
 
-int MaintPageTest::ListRow(const std::string& ip) const {
+int MaintPageTest::ListRow(const std::string& ipOrName) const {
   CSortListCtrl* list = page_->List();
   for (int i = 0; i < list->GetItemCount(); ++i) {
-    if (list->GetItemText(i, 1) == ip) return i;
+    if (list->GetItemText(i, 0) == ipOrName || list->GetItemText(i, 1) == ipOrName) return i;
   }
   return -1;
 }

@@ -42,11 +42,13 @@ class MaintPageTest : public ::testing::Test {
 
   // Starts a fake device (or camera), registers it as `name` with the record's
   // address `ip` and waits for its row. Null when it did not come.
-  FakeDeviceProcess* AddDevice(const std::string& name, const std::string& ip, bool onvif = false);
-  DevInfo* Record(const std::string& ip);
+  FakeDeviceProcess* AddDevice(const std::string& name, const std::string& ip, bool onvif = false, int devType = 1);
+  // The first record with this address or device name.
+  DevInfo* Record(const std::string& ipOrName);
 
-  // The row of a device in the list (-1: none) and its cells.
-  int ListRow(const std::string& ip) const;
+  // The row of a device in the list by its name or address (-1: none) and its
+  // cells. Devices that share an address are found by their names.
+  int ListRow(const std::string& ipOrName) const;
   std::string Cell(const std::string& ip, int column) const;
   std::string Status(const std::string& ip) const { return Cell(ip, 2); }
   bool WaitStatus(const std::string& ip, const std::string& status, int limitMs = 20000);

@@ -73,12 +73,13 @@ TEST_F(MaintPageTest, FirmwareUploadShowsItsProgressThenUpgrades) {
   EXPECT_EQ(page_->Busy().upgrade, 1);
   EXPECT_EQ(Status(kIp), "Upgrading...");
 
-  // A good upgrade restarts the device: its row leaves and comes back.
+  // A good upgrade restarts the device: its row leaves and comes back with
+  // the upgrade's end.
   ASSERT_EQ(device->Command("upgraded 0"), "OK 1");
   ASSERT_TRUE(WaitFor([&] { return ListRow(kIp) < 0; })) << "the row stays while the device restarts";
   EXPECT_EQ(page_->Busy().upgrade, 0);
   ASSERT_TRUE(WaitFor([&] { return ListRow(kIp) >= 0; }, 30000)) << "the device did not come back";
-  EXPECT_EQ(Status(kIp), "");
+  EXPECT_EQ(Status(kIp), "Upgrade complete");
 }
 
 TEST_F(MaintPageTest, AFailedUpgradeIsShownOnItsRow) {
@@ -233,15 +234,50 @@ TEST_F(MaintPageTest, RebootAndFactoryDefaultsRestartTheDevice) {
   EXPECT_FALSE(Received(*device, "AUX 1007 0").empty());
   EXPECT_FALSE(Received(*device, "REBOOT").empty());
 
-  // A device that says no is not restarted.
+  // A device that says no is not restarted, and its row says it refused.
   ASSERT_TRUE(WaitFor([&] { return ListRow(kIp) < 0; }));
   ASSERT_TRUE(WaitFor([&] { return ListRow(kIp) >= 0; }, 30000));
   ASSERT_EQ(device->Command("aux 1002 1"), "OK");
   Tick(kIp);
   Click(CSettingMaintDlg::IDC_DEFAULT_CONFIG);
   EXPECT_FALSE(Received(*device, "AUX 1002 0").empty());
+  EXPECT_TRUE(WaitStatus(kIp, "Factory reset refused")) << Status(kIp);
   EXPECT_TRUE(Received(*device, "AUX 1007", 1000).empty());
-  EXPECT_EQ(Status(kIp), "");
+}
+
+// Every row ends with what happened: a restart the device refuses, and one it
+// takes but never makes (the row would read "Rebootting..." for ever), end
+// within the restart wait; a firmware upload whose device drops the
+// connection ends "Upload failed!" when the device is back.
+TEST_F(MaintPageTest, RestartsThatAreRefusedOrNeverSeenAndDroppedUploadsEndTheirRows) {
+  FakeDeviceProcess* device = AddDevice("gate", kIp);
+  ASSERT_NE(device, nullptr);
+  CSettingMaintDlg::SetRestartWait(2000);
+  ASSERT_EQ(device->Command("aux 1007 1"), "OK");
+  Tick(kIp);
+  Click(CSettingMaintDlg::IDC_REBOOT);
+  EXPECT_TRUE(WaitStatus(kIp, "Restart refused")) << Status(kIp);
+  EXPECT_EQ(device->Command("count REBOOT"), "OK 0");
+
+  // Taken, but the device never goes: given up after the wait, and the busy
+  // checks let other operations run again.
+  ASSERT_EQ(device->Command("aux 1007 0"), "OK");
+  ASSERT_EQ(device->Command("reboot never"), "OK");
+  Click(CSettingMaintDlg::IDC_REBOOT);
+  EXPECT_EQ(Status(kIp), "Rebootting...");
+  EXPECT_FALSE(Received(*device, "AUX 1007 0").empty());
+  EXPECT_TRUE(WaitStatus(kIp, "Restart not seen", 15000)) << Status(kIp);
+  ASSERT_EQ(device->Command("reboot 2"), "OK");
+
+  // An upload cut off by the device: the row leaves with the device and comes back failed.
+  ASSERT_EQ(device->Command("upload hold"), "OK");
+  SetText(CSettingMaintDlg::IDC_FIRMWARE_PATH, MakeFile(folder_, "image.bin", 400 * 1024));
+  Click(CSettingMaintDlg::IDC_UPGRADE);
+  ASSERT_TRUE(WaitFor([&] { return Status(kIp).rfind("Firmware Uploading", 0) == 0; })) << Status(kIp);
+  ASSERT_EQ(device->Command("drop"), "OK");
+  ASSERT_TRUE(WaitFor([&] { return ListRow(kIp) >= 0 && Status(kIp) == "Upload failed!"; }, 30000)) << Status(kIp);
+  EXPECT_EQ(page_->Busy().upgrade, 0);
+  Message();  // the page said the transfer stopped
 }
 
 TEST_F(MaintPageTest, ClockIsSentOnlyAfterTheOperatorsYes) {

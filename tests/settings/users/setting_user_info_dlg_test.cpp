@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "common/full_disk.h"
 #include "common/label_contrast.h"
 #include "common/text_fit.h"
 #include "core/fixed_text.h"
@@ -318,4 +319,31 @@ TEST_F(UserPageTest, TextsFitAndReadInBothLanguages) {
       EXPECT_TRUE(LabelsHardToRead(&page).empty()) << library << Describe(LabelsHardToRead(&page));
     }
   }
+}
+
+// On a full disk, an added user and a saved caption are not reported as
+// saved: the page says the file was not written, the old file stays whole,
+// and the lists keep the added user, whom the next save writes.
+TEST_F(UserPageTest, ASaveOnAFullDiskSaysSoAndTheNextSaveWritesTheChange) {
+  const std::string before = ReadConfig("UserInfo.xml");
+  const std::string notSaved =
+      "Not saved: the file Config/UserInfo.xml cannot be written (is the disk full?). The change is kept and "
+      "written with the next save.";
+  {
+    FullDisk full;
+    Type(CSettingUserInfoDlg::IDC_USER_NAME, "clerk");
+    Pick(page_, CSettingUserInfoDlg::IDC_USER_GROUP, "visitors");
+    Type(CSettingUserInfoDlg::IDC_PASSWORD, "secret");
+    Type(CSettingUserInfoDlg::IDC_PASSWORD2, "secret");
+    page_.OnCommand(CSettingUserInfoDlg::IDC_BTN_ADD_USER);
+    EXPECT_EQ(Message(), notSaved);
+    Type(CSettingUserInfoDlg::IDC_CAPTION, "Night shift");
+    page_.OnCommand(CSettingUserInfoDlg::IDC_BTN_SAVE_CAPTION);
+    EXPECT_EQ(Message(), notSaved);
+    EXPECT_EQ(ReadConfig("UserInfo.xml"), before);
+  }
+  EXPECT_NE(UserNames().find("clerk"), std::string::npos);
+  page_.OnCommand(CSettingUserInfoDlg::IDC_BTN_SAVE_CAPTION);
+  EXPECT_EQ(Message(), "Save Success!");
+  EXPECT_NE(ReadConfig("UserInfo.xml").find("<UserName>clerk</UserName>"), std::string::npos);
 }

@@ -1,0 +1,54 @@
+#include "core/save_failure.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <mutex>
+
+#include "platform/codepage.h"
+#include "platform/paths.h"
+#include "platform/string_table.h"
+
+namespace {
+
+constexpr UINT kMsgSaveFailed = 54620;
+constexpr UINT kMsgExitNotSaved = 54621;
+
+std::mutex g_mutex;
+std::vector<std::string> g_unsaved;
+
+// The file's name for a person: below the program folder when it lies there, with '/'.
+QString Shown(const std::string& path) {
+  std::string name = path;
+  const std::string program = paths::ProgramFolder();
+  if (name.compare(0, program.size(), program) == 0) name = name.substr(program.size());
+  QString shown = codepage::ToQString(name);
+  shown.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  return shown;
+}
+
+}  // namespace
+
+CStringW SaveFailedText(const std::string& path) {
+  return LoadStringW(kMsgSaveFailed).arg(Shown(path)).toStdWString();
+}
+
+CStringW ExitNotSavedText(const std::vector<std::string>& paths) {
+  QStringList names;
+  for (const std::string& path : paths) names << Shown(path);
+  return LoadStringW(kMsgExitNotSaved).arg(names.join(QLatin1Char('\n'))).toStdWString();
+}
+
+void NoteUnsavedFile(const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (std::find(g_unsaved.begin(), g_unsaved.end(), path) == g_unsaved.end()) g_unsaved.push_back(path);
+}
+
+void NoteSavedFile(const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  std::erase(g_unsaved, path);
+}
+
+std::vector<std::string> UnsavedFiles() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_unsaved;
+}

@@ -1,0 +1,25 @@
+// Saves that could not write (a full disk, a folder that cannot be written):
+// the texts that say so, and the files the exit is to name.
+//
+// A store's save reports whether it wrote; the caller that would show a
+// success shows SaveFailedText instead, and the change stays in memory, to be
+// written with the next save. A window whose last save failed notes its file
+// here when it goes (the map, the TV wall), so the exit can name every file
+// whose changes are lost.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/win_types.h"
+
+// "Not saved: the file <name> cannot be written ..." (<name> below the program
+// folder, as "Config/DevInfo.xml").
+CStringW SaveFailedText(const std::string& path);
+// "These files could not be saved at the exit:" and their names, one a line.
+CStringW ExitNotSavedText(const std::vector<std::string>& paths);
+
+// The files noted as not written (each once, in the order noted).
+void NoteUnsavedFile(const std::string& path);
+void NoteSavedFile(const std::string& path);
+std::vector<std::string> UnsavedFiles();
