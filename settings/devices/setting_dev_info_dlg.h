@@ -154,6 +154,8 @@ class CSettingDevInfoDlg : public CConfigPanel {
   void InitFoundList();
   void Layout();
   void ShowMsg(UINT id);
+  // A message whose "%s" names `name` (GBK).
+  void ShowMsgAbout(UINT id, const std::string& name);
   QComboBox* Combo(int id) const;
   QString FieldText(int id) const;
   // The GBK text of a control, or false (and the message shown) when the
