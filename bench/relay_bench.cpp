@@ -1,19 +1,27 @@
-// Relays N live streams from a serving relay instance (B) to a viewing one (A)
-// on loopback, in one process, and pulls the same N streams directly beside it.
-// The relay runs as it always does: in TLS (each instance its own key, made in
-// a scratch folder of the run).
-//
-// B pulls N RTSP streams of the local test server with Streva and its pump
-// threads hand every frame to the relay (as a stream object does for a served
-// session); A receives them in its real-data callback. Reported:
-//   - added latency per frame: from B's pump handing the frame to the relay to
-//     A's callback (mean, 99th percentile, worst);
-//   - CPU per stream (percent of one core) of the relayed run (B's pulls, the
-//     relay both ways, A's callback) beside the direct run (the same pulls and
-//     pump reads alone), and their ratio. With "decode", both ends also decode
-//     every frame (a viewer that shows the video).
+// The relay benchmark, in three runs.
 //
 //   relay_bench [seconds=10] [N=16] [decode]
+//     Relays N live streams from a serving relay instance (B) to a viewing one
+//     (A) on loopback, in one process, and pulls the same N streams directly
+//     beside it. The relay runs as it always does: in TLS (each instance its
+//     own key, made in a scratch folder of the run). B pulls N RTSP streams of
+//     the local test server with Streva and its pump threads hand every frame
+//     to the relay (as a stream object does for a served session); A receives
+//     them in its real-data callback. Reported:
+//       - added latency per frame: from B's pump handing the frame to the relay
+//         to A's callback (mean, 99th percentile, worst);
+//       - CPU per stream (percent of one core) of the relayed run (B's pulls,
+//         the relay both ways, A's callback) beside the direct run (the same
+//         pulls and pump reads alone), and their ratio. With "decode", both
+//         ends also decode every frame (a viewer that shows the video).
+//
+//   relay_bench delay [seconds=20] [audio=none|aac|pcmu|pcma] [program]
+//     How much later a relayed frame reaches the viewer than a direct pull of
+//     the same frame, both in one run (relay_bench_delay.cpp).
+//
+//   relay_bench flood [seconds=10] [rate=1000]
+//     CPU the serving instance spends on a flood of TLS handshakes from one
+//     address, and a real peer's logins meanwhile (relay_bench_flood.cpp).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -38,7 +46,7 @@
 #include "pelk/pelk_client.h"
 #include "pelk/pelk_engine.h"
 #include "pelk/pelk_server.h"
-#include "platform/wnd.h"
+#include "relay_bench_support.h"
 #include "rtsp_test_server.h"
 #include "stream_bench_support.h"
 #include "streva/streva_ctrl.h"
@@ -46,17 +54,8 @@
 
 namespace {
 
-constexpr char kDigest[] = "E10ADC3949BA59ABBE56E057F20F883E";
+using namespace relaybench;
 using Clock = std::chrono::steady_clock;
-
-void Pump(QApplication& app, int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) {
-    app.processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-}
 
 // Warms up for 2 s, then counts for `seconds`: the process's CPU seconds meanwhile.
 double Measure(QApplication& app, int seconds, std::atomic<bool>& counting) {
@@ -68,72 +67,6 @@ double Measure(QApplication& app, int seconds, std::atomic<bool>& counting) {
   counting = false;
   return cpu1 - cpu0;
 }
-
-struct Sink : IStrevaEvents {
-  std::atomic<int> params{0};
-  std::map<long, MediaParamBlock> blocks;
-  std::mutex mutex;
-  long MediaRecv(long id, long type, const BYTE* data, long length) override {
-    if (type != kMediaTypeParam || length != sizeof(MediaParamBlock)) return 0;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!blocks.count(id)) ++params;
-    std::memcpy(&blocks[id], data, sizeof(MediaParamBlock));
-    return 0;
-  }
-  long OnVideoFrame(long, const BYTE*, long, const BYTE*, long) override { return 0; }
-  long OnAudioFrame(long, const BYTE*, long, const BYTE*, long) override { return 0; }
-};
-
-// The pulls of N streams, and one pump thread per stream that reads every
-// video frame and hands it to `each` (stream index, data, length, header).
-class Pulls {
- public:
-  Pulls(QApplication& app, const std::string& url, int n) {
-    streva_.Advise(&sink_);
-    for (int i = 0; i < n; ++i) ids_.push_back(streva_.OpenStream(url, "", "", TRUE));
-    QElapsedTimer wait;
-    wait.start();
-    while (sink_.params < n && wait.elapsed() < 30000) Pump(app, 50);
-  }
-  ~Pulls() {
-    Stop();
-    streva_.StopAll();
-  }
-  const MediaParamBlock& Block(int i) { return sink_.blocks[ids_[static_cast<size_t>(i)]]; }
-  template <class Each>
-  void Start(Each each) {
-    for (size_t i = 0; i < ids_.size(); ++i) {
-      pumps_.emplace_back([this, i, each] {
-        const long id = ids_[i];
-        streva_.RegisterReader(id, id);
-        std::vector<BYTE> buffer(1 << 20);
-        BYTE header[16];
-        while (run_) {
-          long length = static_cast<long>(buffer.size());
-          long headerLength = 16;
-          if (streva_.ReadVideo(id, id, buffer.data(), &length, header, &headerLength) != 0 || length < 1) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            continue;
-          }
-          each(static_cast<int>(i), buffer.data(), length, header);
-        }
-        streva_.UnregisterReader(id, id);
-      });
-    }
-  }
-  void Stop() {
-    run_ = false;
-    for (auto& t : pumps_) t.join();
-    pumps_.clear();
-  }
-
- private:
-  CStrevaCtrl streva_;
-  Sink sink_;
-  std::vector<long> ids_;
-  std::vector<std::thread> pumps_;
-  std::atomic<bool> run_{true};
-};
 
 // Decoders of one end (null when not decoding).
 class Decoders {
@@ -154,27 +87,6 @@ class Decoders {
  private:
   QWidget parent_;
   std::vector<CTessalyCtrl*> players_;
-};
-
-// The serving and the viewing instance's message window.
-class Window : public QWidget, public CWnd {
- public:
-  explicit Window(pelk::Engine& engine) : CWnd(this), engine_(engine) { engine.SetMsgWnd(GetSafeHwnd()); }
-  LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
-    if (msg == WM_RELAY_CHECK_USER) {
-      return Pelk_CheckPassword(reinterpret_cast<const PelkPasswordVerifier*>(lParam), kDigest) ? 0 : 1;
-    }
-    if (msg == WM_RELAY_VIDEO_REQUEST) {
-      const auto* request = reinterpret_cast<const RelayRequestRecord*>(wParam);
-      requests.push_back({*request, static_cast<DWORD>(lParam)});
-    }
-    engine_.Records().Delete(reinterpret_cast<void*>(wParam), PELK_DELETE_RECORD);
-    return 0;
-  }
-  std::vector<std::pair<RelayRequestRecord, DWORD>> requests;
-
- private:
-  pelk::Engine& engine_;
 };
 
 struct Latency {
@@ -205,21 +117,19 @@ Figures RunDirect(QApplication& app, const std::string& url, int n, int seconds,
   return f;
 }
 
-// An instance's options: its TLS identity and known servers in a folder of the run.
-pelk::EngineOptions InFolder(const char* folder) {
-  pelk::EngineOptions options;
-  options.configFolder = folder;
-  return options;
-}
-
 Figures RunRelayed(QApplication& app, const std::string& url, int n, int seconds, bool decode) {
-  char folderA[] = "/tmp/relay-bench-a-XXXXXX";
-  char folderB[] = "/tmp/relay-bench-b-XXXXXX";
-  if (!mkdtemp(folderA) || !mkdtemp(folderB)) return {};
-  pelk::Engine b(InFolder(folderB));
-  pelk::Engine a(InFolder(folderA));
-  Window windowB(b);
-  Window windowA(a);
+  ScratchFolder folderA, folderB;
+  pelk::Engine b(InFolder(folderB.Path()));
+  pelk::Engine a(InFolder(folderA.Path()));
+  Window windowB(&b);
+  Window windowA(&a);
+  std::vector<std::pair<RelayRequestRecord, DWORD>> requests;
+  windowB.handler = [&](UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_RELAY_VIDEO_REQUEST) {
+      requests.push_back({*reinterpret_cast<const RelayRequestRecord*>(wParam), static_cast<DWORD>(lParam)});
+    }
+    return false;
+  };
   b.server().Start("127.0.0.1", 0, n, 4);
   const LONG login = a.client().Login("127.0.0.1", b.server().Port(), "admin", kDigest);
   if (login == 0) {
@@ -235,9 +145,9 @@ Figures RunRelayed(QApplication& app, const std::string& url, int n, int seconds
   }
   QElapsedTimer wait;
   wait.start();
-  while (windowB.requests.size() < static_cast<size_t>(n) && wait.elapsed() < 10000) Pump(app, 20);
+  while (requests.size() < static_cast<size_t>(n) && wait.elapsed() < 10000) Pump(app, 20);
   std::vector<DWORD> handles(static_cast<size_t>(n));
-  for (const auto& [request, word] : windowB.requests) {
+  for (const auto& [request, word] : requests) {
     const int i = static_cast<int>(request.dwChannel);
     handles[static_cast<size_t>(i)] =
         b.server().RspDeviceVideo(0, request.szDevKey, request.dwStream, request.dwChannel, 0, word,
@@ -298,8 +208,6 @@ Figures RunRelayed(QApplication& app, const std::string& url, int n, int seconds
   pulls.Stop();
   for (int i = 0; i < n; ++i) a.RealData().Unregister(keys[static_cast<size_t>(i)], 1, static_cast<DWORD>(i));
   a.client().LogOut(login);
-  std::filesystem::remove_all(folderA);
-  std::filesystem::remove_all(folderB);
   Figures f;
   f.cpuPerStream = cpuSeconds / seconds / n * 100.0;
   f.fpsPerStream = double(frames) / seconds / n;
@@ -320,6 +228,13 @@ Figures RunRelayed(QApplication& app, const std::string& url, int n, int seconds
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "delay") == 0) {
+    return RunFrameDelay(app, argc > 2 ? std::atoi(argv[2]) : 20, argc > 3 ? argv[3] : "none",
+                         argc > 4 && std::strcmp(argv[4], "program") == 0);
+  }
+  if (argc > 1 && std::strcmp(argv[1], "flood") == 0) {
+    return RunHandshakeFlood(app, argc > 2 ? std::atoi(argv[2]) : 10, argc > 3 ? std::atof(argv[3]) : 1000);
+  }
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
   const int n = argc > 2 ? std::atoi(argv[2]) : 16;
   const bool decode = argc > 3 && std::strcmp(argv[3], "decode") == 0;

@@ -58,6 +58,12 @@ void CResMsgDlg::ShowMsg(const CStringW& text, int type, int) { Show(QString::fr
 
 void CResMsgDlg::ShowMsgA(const CString& text, int type, int) { Show(codepage::ToQString(text), type, true); }
 
+bool CResMsgDlg::Withdraw(const CString& text) {
+  if (!isVisible() || m_shown != codepage::ToQString(text)) return false;
+  hide();
+  return true;
+}
+
 int CResMsgDlg::GetTypeFlag(int type) const { return IsConfirmType(type) ? m_nFlags[type - 5] : 0; }
 
 void CResMsgDlg::Show(const QString& text, int type, bool ansiCounts) {
@@ -72,6 +78,7 @@ void CResMsgDlg::Show(const QString& text, int type, bool ansiCounts) {
   Place(label, layout.text);
   SetWindowTextW(label, text);
   if (label) label->show();
+  m_shown = text;
 
   QWidget* ok = GetDlgItem(IDC_MSG_OK);
   QWidget* cancel = GetDlgItem(IDC_MSG_CANCEL);

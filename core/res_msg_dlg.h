@@ -27,6 +27,10 @@ class CResMsgDlg : public CDialog {
   void ShowMsg(const CStringW& text, int type, int flag = 0);
   void ShowMsgA(const CString& text, int type, int flag = 0);  // ANSI text
 
+  // Hides the box when it still shows this (ANSI) text: a message whose
+  // cause has passed goes. True when it did.
+  bool Withdraw(const CString& text);
+
   // The flag of a confirming type (5 to 9) set by the last ShowMsg; 0 otherwise.
   int GetTypeFlag(int type) const;
 
@@ -42,5 +46,6 @@ class CResMsgDlg : public CDialog {
   void Centre(SIZE window);
 
   int m_nFlags[5] = {0, 0, 0, 0, 0};  // types 5, 6, 7, 8 (exit on OK), 9 (stop video on OK)
+  QString m_shown;                    // the text shown last
   bool m_bInited = false;
 };

@@ -60,6 +60,8 @@ struct RelayHost {
   // A message of the device page's message box (string id, text filled with
   // `argument`), when that box exists.
   std::function<void(int stringId, const std::string& argument)> ShowDevicePageMessage;
+  // That message goes from the box when the box still shows it.
+  std::function<void(int stringId, const std::string& argument)> WithdrawDevicePageMessage;
   // True while the configuration manager's device page is on the screen.
   std::function<bool()> DevicePageShown;
   // Fills `shown` with the relay device whose video the main grid's selected

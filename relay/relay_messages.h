@@ -6,10 +6,10 @@
 #include "platform/win_types.h"
 
 constexpr UINT WM_VSS_LOGIN_RESULT = WM_USER + 5910;
-// lParam of WM_VSS_LOGIN_RESULT from the login again (CRelayRelogin), besides
-// 0 (a login): the server presents another key than at its first login; wParam
-// is a heap Vemo2Node of the server with login handle 0.
-constexpr LPARAM kVssLoginKeyChanged = 2;
+// lParam of WM_VSS_LOGIN_RESULT, besides 0 (a login) and 1 (the end of the
+// login pass): a login failed; wParam is a heap Vemo2Node of the server with
+// login handle 0 and the cause in nLoginError.
+constexpr LPARAM kVssLoginFailed = 2;
 constexpr UINT WM_SESSION_REPLAY_END = WM_USER + 6000;
 constexpr UINT WM_SESSION_DOWNLOAD_END = WM_USER + 6001;
 constexpr UINT WM_SESSION_REPLAY_BY_DATE_END = WM_USER + 6002;

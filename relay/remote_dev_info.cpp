@@ -123,8 +123,9 @@ BOOL InviteRemoteDevVideo(const char* parentIp, int parentPort, const char* myIp
     if (std::strcmp(dev.IPAddr, myIp) != 0 || std::strcmp(dev.MACAddr, mac) != 0 ||
         std::strcmp(dev.DevName, devName) != 0)
       continue;
-    // The search ends at the device: only an online one is asked for.
-    if (dev.nState != 1) return FALSE;
+    // The search ends at the device: only an online one is asked for (a
+    // recording camera is online too).
+    if (!RelayDeviceAskable(dev.nState)) return FALSE;
     int stream = dev.nStream;
     if ((mainLayout == 1 || mainLayout == 4 || mainLayout == 6) && g_bAutoSwitchStream) stream = 1;
     const std::string key = FormatDeviceKey(dev.MACAddr, dev.IPAddr);

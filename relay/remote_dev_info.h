@@ -37,10 +37,11 @@ BOOL SaveRemoteDevInfo();
 
 // One cascade entry: finds the first relay server with this address (exact)
 // and port that has a device list, and in it the first device with this IP,
-// MAC and name; only when that device is online (state 1) its video is asked
-// for, on its stream word, or stream 1 when the main grid's layout
-// `mainLayout` is 1, 4 or 6 and g_bAutoSwitchStream is on; channel 0, or the
-// last digit of the name for a video server. TRUE when it was asked for.
+// MAC and name; only when that device is online (state 1, or 3 recording) and
+// not shown yet its video is asked for, on its stream word, or stream 1 when
+// the main grid's layout `mainLayout` is 1, 4 or 6 and g_bAutoSwitchStream is
+// on; channel 0, or the last digit of the name for a video server. TRUE when
+// it was asked for.
 BOOL InviteRemoteDevVideo(const char* parentIp, int parentPort, const char* myIp, const char* mac,
                           const char* devName, int mainLayout);
 

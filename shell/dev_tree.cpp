@@ -59,12 +59,13 @@ void ForEachItem(QTreeWidget* tree, const std::function<void(QTreeWidgetItem*)>&
   for (int i = 0; i < tree->topLevelItemCount(); ++i) ForEachItem(tree->topLevelItem(i), visit);
 }
 
-// The logged-in relay servers and their devices as the trees see them.
+// The relay servers (logged in, or kept offline) and their devices as the trees see them.
 std::vector<RelayTreeServer> RelayServers() {
   std::vector<RelayTreeServer> servers;
   for (Vemo2Node& node : g_lstVssInfo) {
     RelayTreeServer server;
     server.name = node.DevName;
+    server.online = node.IsOnline();
     for (RelayDevice& dev : node.lstRelayDevice) {
       server.devices.push_back({dev.nType, dev.IPAddr, dev.DevName, dev.nParentId, dev.nId, dev.nState, &dev});
     }

@@ -77,7 +77,7 @@ bool BuildVssBranch(const std::vector<RelayTreeServer>& servers, const DevTreeVi
   if (servers.empty()) return false;
   out = Item("VSS", kImgGroup);
   for (const RelayTreeServer& server : servers) {
-    TreeNode item = Item(server.name, kImgGroup);
+    TreeNode item = Item(server.name, server.online ? kImgGroup : kImgOffline);
     item.children = BuildRelayFill(server.devices, 0, view, true);
     out.children.push_back(std::move(item));
   }

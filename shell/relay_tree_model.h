@@ -21,6 +21,7 @@ struct RelayTreeEntry {
 struct RelayTreeServer {
   std::string name;
   std::vector<RelayTreeEntry> devices;
+  bool online = true;  // an offline server is kept, without devices, until it is back
 };
 
 // The items of one server's devices under the given parent id (cascaded nodes
@@ -28,7 +29,8 @@ struct RelayTreeServer {
 std::vector<TreeNode> BuildRelayFill(const std::vector<RelayTreeEntry>& devices, int parentId,
                                      const DevTreeView& view, bool showOffline);
 
-// "VSS" with one item per server holding its devices; false when there is no server.
+// "VSS" with one item per server holding its devices (an offline server's item
+// shows it offline); false when there is no server.
 bool BuildVssBranch(const std::vector<RelayTreeServer>& servers, const DevTreeView& view, TreeNode& out);
 
 // The same grouped by state: per server an "Online(n)" and an "Offline(n)" item.

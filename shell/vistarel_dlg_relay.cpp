@@ -270,12 +270,18 @@ void CVistarelDlg::FillDeviceStateHost(DeviceStateHost& host) {
 void CVistarelDlg::FillRelayHost(RelayHost& host) {
   FillDeviceStateHost(host.devices);
   // The device page's message box is this window's own, while the device page exists.
-  host.ShowDevicePageMessage = [this](int stringId, const std::string& argument) {
-    if (m_pResMsgDlg == nullptr || m_pCfgManagerDlg == nullptr || m_pCfgManagerDlg->GetDevInfoDlg() == nullptr) return;
+  auto pageMessage = [](int stringId, const std::string& argument) {
     const CString format = LoadStringA(static_cast<UINT>(stringId));
     char text[1024];
     std::snprintf(text, sizeof text, format.c_str(), argument.c_str());
-    m_pResMsgDlg->ShowMsgA(text, 2);
+    return CString(text);
+  };
+  host.ShowDevicePageMessage = [this, pageMessage](int stringId, const std::string& argument) {
+    if (m_pResMsgDlg == nullptr || m_pCfgManagerDlg == nullptr || m_pCfgManagerDlg->GetDevInfoDlg() == nullptr) return;
+    m_pResMsgDlg->ShowMsgA(pageMessage(stringId, argument), 2);
+  };
+  host.WithdrawDevicePageMessage = [this, pageMessage](int stringId, const std::string& argument) {
+    if (m_pResMsgDlg != nullptr) m_pResMsgDlg->Withdraw(pageMessage(stringId, argument));
   };
   host.DevicePageShown = [this] {
     const QWidget* page = m_pCfgManagerDlg != nullptr ? m_pCfgManagerDlg->GetDevInfoDlg() : nullptr;

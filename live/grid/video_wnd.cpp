@@ -472,6 +472,9 @@ long CVideoWnd::StopManualRec() {
 }
 
 long CVideoWnd::SendPtzCommand(const CString& text) {
+  // A relay pane's PTZ goes through its relay server (SetRelayPtz...), which
+  // logs what became of it.
+  if (m_bRelay) return -1;
   if (!m_bWatching || !m_DevInfo.pGimbroCtrl) {
     WriteLog(kLog, "Action: ptz action refused. the select window is NULL.");
     return -1;
@@ -514,13 +517,22 @@ int CVideoWnd::RelayChannel(const PaneRelayDevice& dev) {
 
 long CVideoWnd::SetRelayPtzDirection(int code, int panSpeed, int tiltSpeed) {
   if (!m_bRelay) return -1;
-  return VideoHost().SetRelayPtzDirection(m_RelayDev, RelayKey(m_RelayDev), RelayChannel(m_RelayDev), code, panSpeed,
-                                          tiltSpeed);
+  const long ret = VideoHost().SetRelayPtzDirection(m_RelayDev, RelayKey(m_RelayDev), RelayChannel(m_RelayDev), code,
+                                                    panSpeed, tiltSpeed);
+  WriteLog(kLog, ret == 0 ? "Action: relay ptz action sent to the relay server, DevName=%s, direction=%d"
+                          : "Action: relay ptz action failed, no relay server took it, DevName=%s, direction=%d",
+           m_RelayDev.DevName, code);
+  return ret;
 }
 
 long CVideoWnd::SetRelayPtzAdvance(int command) {
   if (!m_bRelay) return -1;
-  return VideoHost().SetRelayPtzAdvance(m_RelayDev, RelayKey(m_RelayDev), RelayChannel(m_RelayDev), command);
+  const long ret =
+      VideoHost().SetRelayPtzAdvance(m_RelayDev, RelayKey(m_RelayDev), RelayChannel(m_RelayDev), command);
+  WriteLog(kLog, ret == 0 ? "Action: relay ptz action sent to the relay server, DevName=%s, command=%d"
+                          : "Action: relay ptz action failed, no relay server took it, DevName=%s, command=%d",
+           m_RelayDev.DevName, command);
+  return ret;
 }
 
 long CVideoWnd::RequestPresetList() {

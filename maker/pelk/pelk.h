@@ -540,9 +540,10 @@ LONG Pelk_Login(const char* ipAddr, LONG port, const char* userName, const char*
 // (both its address and the fingerprints for a changed key).
 constexpr LONG PELK_LOGIN_OK = 0;
 constexpr LONG PELK_LOGIN_UNREACHABLE = 1;  // no connection, no TLS, or no answer in time
-constexpr LONG PELK_LOGIN_REFUSED = 2;      // the user name or password (or locked out after failures)
+constexpr LONG PELK_LOGIN_REFUSED = 2;      // the user name or password
 constexpr LONG PELK_LOGIN_BUSY = 3;         // too many users or logins, the check did not answer, the server stops
 constexpr LONG PELK_LOGIN_KEY_CHANGED = 4;  // the server's key is not the one it had at the first login
+constexpr LONG PELK_LOGIN_LOCKED_OUT = 5;   // locked out for a while after too many failed logins
 LONG Pelk_GetLoginError();
 const char* Pelk_GetLoginErrorText();
 // Ends the login: its sessions end, its callbacks are not called again. 0 done.

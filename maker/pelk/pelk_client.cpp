@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "pelk/pelk_auth.h"
@@ -159,11 +160,18 @@ void Client::LoginFrame(Link& link, Attempt& attempt, uint16_t type, const uint8
       EndAttempt(link, attempt, PELK_LOGIN_OK, {});
       return;
     }
-    static const char* const kWhy[] = {"accepted", "refused: user name or password", "refused: too many users",
-                                       "refused: the user check did not answer", "refused: the server stops",
-                                       "refused: too many logins in progress"};
-    const std::string why = status < 6 ? kWhy[status] : "refused, status " + std::to_string(status);
-    EndAttempt(link, attempt, status == kWelcomeRefused ? PELK_LOGIN_REFUSED : PELK_LOGIN_BUSY, why);
+    static const char* const kWhy[] = {"accepted",
+                                       "refused: user name or password",
+                                       "refused: too many users",
+                                       "refused: the user check did not answer",
+                                       "refused: the server stops",
+                                       "refused: too many logins in progress",
+                                       "refused: locked out after too many failed logins"};
+    const std::string why = status < std::size(kWhy) ? kWhy[status] : "refused, status " + std::to_string(status);
+    const LONG error = status == kWelcomeRefused     ? PELK_LOGIN_REFUSED
+                       : status == kWelcomeLockedOut ? PELK_LOGIN_LOCKED_OUT
+                                                     : PELK_LOGIN_BUSY;
+    EndAttempt(link, attempt, error, why);
     link.Close("login refused");
     return;
   }

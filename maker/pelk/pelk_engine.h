@@ -15,7 +15,7 @@
 
 #include "pelk/pelk.h"
 #include "pelk/pelk_link.h"
-#include "pelk/pelk_login_throttle.h"
+#include "pelk/pelk_admission.h"
 #include "pelk/pelk_realdata.h"
 #include "pelk/pelk_records.h"
 #include "pelk/pelk_ui_gate.h"
@@ -32,12 +32,8 @@ struct EngineOptions {
   int connectTimeoutMs = 5000;    // Pelk_Login's connect and TLS handshake
   int loginTimeoutMs = 15000;     // Pelk_Login's whole login
   int bulkWaitMs = 500;           // replay and download data waiting for room
-  size_t maxPendingLogins = 64;   // connections not yet logged in, in all
-  size_t maxPendingPerAddress = 8;  // ... and from one source address
-  size_t maxRefusing = 32;        // connections being told "too many logins" at once
-  int refuseMs = 3000;            // the time such a connection is given
   size_t maxRequestsPerPeer = 256;
-  ThrottlePolicy throttle;        // failed logins
+  AdmissionPolicy admission;      // connections and logins (pelk_admission.h)
   // The folder of this instance's TLS identity and of the servers it knows,
   // in the program's form of a path; empty: the program folder's "Config".
   std::string configFolder;

@@ -182,6 +182,10 @@ void Link::CloseWhenSent(const char* reason) {
   // What cannot be written within the stall limit is given up.
   lingerUntil_ = Clock::now() + std::chrono::milliseconds(timing_.writeStallMs);
   closeWhenSent_ = true;
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    spaceCv_.notify_all();
+  }
   if (role_ == Role::kDetached) {
     Close(reason);
     return;
@@ -205,9 +209,10 @@ bool Link::WaitInHandler(Clock::time_point until) {
   const Clock::time_point end = cut ? deadline : until;
   {
     std::unique_lock<std::mutex> lock(queueMutex_);
-    spaceCv_.wait_until(lock, end, [&] { return closed_.load(); });
+    spaceCv_.wait_until(lock, end, [&] { return closed_.load() || closeWhenSent_.load(); });
   }
-  if (closed_) return false;
+  // A link that says its last word (it was made to give way) waits for nothing more.
+  if (closed_ || closeWhenSent_) return false;
   if (cut) {
     qCWarning(lcPelk) << "relay peer" << PeerText().c_str() << "did not complete its login in time; dropping it";
     Close("login not completed in time");

@@ -95,9 +95,9 @@ class Link : public std::enable_shared_from_this<Link> {
   void WaitDispatchIdle();
   void Join();
 
-  // Inside a handler: waits until `until`, the login deadline or the close,
-  // whichever comes first. True when `until` was reached; a wait that the
-  // login deadline ends closes the link.
+  // Inside a handler: waits until `until`, the login deadline, the close or
+  // CloseWhenSent, whichever comes first. True when `until` was reached; a
+  // wait that the login deadline ends closes the link.
   bool WaitInHandler(Clock::time_point until);
   // The login must be done by then (instead of loginMs after the start).
   void SetLoginDeadline(Clock::time_point deadline);

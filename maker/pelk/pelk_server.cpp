@@ -62,7 +62,7 @@ constexpr DWORD kControlStop = 5;
 
 }  // namespace
 
-Server::Server(Engine& engine) : engine_(engine), throttle_(engine.Options().throttle) {}
+Server::Server(Engine& engine) : engine_(engine), admission_(engine.Options().admission) {}
 
 Server::~Server() { Stop(); }
 
@@ -149,14 +149,17 @@ void Server::AcceptLoop() {
     }
     if (pollers[1].revents) break;
     if (!(pollers[0].revents & POLLIN)) continue;
-    const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    const int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&from), &fromLength, SOCK_CLOEXEC);
     if (fd < 0) continue;
+    const uint32_t address = from.sin_family == AF_INET ? ntohl(from.sin_addr.s_addr) : 0;
     std::lock_guard<std::mutex> lock(mutex_);
-    Admit(fd);
+    Admit(fd, address);
   }
 }
 
-void Server::LogBusy(uint32_t address) {
+void Server::LogBusy(uint32_t address, const char* why) {
   const auto now = std::chrono::steady_clock::now();
   auto& [last, count] = busyLog_[address];
   ++count;
@@ -165,8 +168,7 @@ void Server::LogBusy(uint32_t address) {
   raw.s_addr = htonl(address);
   char text[INET_ADDRSTRLEN] = {};
   inet_ntop(AF_INET, &raw, text, sizeof text);
-  qCWarning(lcPelk) << "relay server: too many logins in progress;" << count << "connection(s) from" << text
-                    << "refused";
+  qCWarning(lcPelk) << "relay server:" << count << "connection(s) from" << text << "refused:" << why;
   last = now;
   count = 0;
   if (busyLog_.size() > 1024) busyLog_.clear();
@@ -174,68 +176,48 @@ void Server::LogBusy(uint32_t address) {
 
 void Server::RefuseBusy(Peer& peer, const char* why) {
   peer.refusing = true;
-  LogBusy(peer.address);
-  qCInfo(lcPelk) << "relay server: connection from" << peer.link->PeerText().c_str() << "refused:" << why;
+  LogBusy(peer.address, why);
   if (peer.link->IsSecured()) {
     Welcome(*peer.link, kWelcomeBusy);
     peer.link->CloseWhenSent("too many logins in progress");
   } else {
     // Told once its TLS handshake is done (OnSecured), or dropped soon.
-    peer.link->SetLoginDeadline(
-        std::min(peer.link->LoginDeadline(),
-                 std::chrono::steady_clock::now() + std::chrono::milliseconds(engine_.Options().refuseMs)));
+    peer.link->SetLoginDeadline(std::min(peer.link->LoginDeadline(),
+                                         std::chrono::steady_clock::now() +
+                                             std::chrono::milliseconds(admission_.Policy().refuseMs)));
   }
 }
 
-void Server::Admit(int fd) {
-  const EngineOptions& options = engine_.Options();
+void Server::Admit(int fd, uint32_t address) {
   const uint32_t id = engine_.NextWord();
-  auto link = std::make_shared<Link>(fd, id, options.timing, options.limits, identity_);
-  const uint32_t address = link->PeerAddress();
-  size_t pending = 0;
-  size_t fromAddress = 0;
-  size_t refusing = 0;
-  std::map<uint32_t, size_t> byAddress;
-  for (const auto& [other, peer] : peers_) {
-    if (peer.refusing) ++refusing;
-    if (!peer.Pending()) continue;
-    ++pending;
-    ++byAddress[peer.address];
-    if (peer.address == address) ++fromAddress;
+  const Admission::Verdict verdict = admission_.Arrive(id, address, std::chrono::steady_clock::now());
+  if (verdict.evicted != 0) {
+    auto evicted = peers_.find(verdict.evicted);
+    if (evicted != peers_.end()) {
+      if (verdict.dropEvicted) {
+        LogBusy(evicted->second.address, verdict.why);
+        evicted->second.refusing = true;
+        evicted->second.link->Close("too many logins in progress");
+      } else {
+        RefuseBusy(evicted->second, verdict.why);
+      }
+    }
   }
-  const bool overAddress = fromAddress >= options.maxPendingPerAddress;
-  if (overAddress && refusing >= options.maxRefusing) {
-    // Not even a refusal can be afforded now: closed without a word.
-    LogBusy(address);
+  if (verdict.entry == Admission::Entry::kDrop) {
+    // Closed before any TLS work: a flood costs next to nothing.
+    LogBusy(address, verdict.why);
+    ::close(fd);
     ++taken_;
-    return;  // the link closes the socket
+    return;
   }
+  const EngineOptions& options = engine_.Options();
+  auto link = std::make_shared<Link>(fd, id, options.timing, options.limits, identity_);
   engine_.LinkStarted();
   ++taken_;  // after the live count, so that a taken connection is never missing from both
   Peer& peer = peers_[id];
   peer.link = link;
   peer.address = address;
-  peer.since = std::chrono::steady_clock::now();
-  if (overAddress) {
-    RefuseBusy(peer, "too many logins in progress from its address");
-  } else if (pending >= options.maxPendingLogins) {
-    // The address holding the most connections that have not logged in gives
-    // up its oldest one, so that another address always gets its turn.
-    uint32_t busiest = address;
-    size_t most = 0;
-    for (const auto& [from, count] : byAddress) {
-      if (count > most) {
-        most = count;
-        busiest = from;
-      }
-    }
-    Peer* oldest = nullptr;
-    for (auto& [other, candidate] : peers_) {
-      if (other == id || !candidate.Pending() || candidate.address != busiest) continue;
-      if (!oldest || candidate.since < oldest->since) oldest = &candidate;
-    }
-    if (oldest) RefuseBusy(*oldest, "too many logins in progress; its address holds the most");
-  }
+  if (verdict.entry == Admission::Entry::kRefuse) RefuseBusy(peer, verdict.why);
   // Started before the lock is let go: whoever finds the link in the list
   // (a stop, a kick) may close and reap it, and the reaper's join must not
   // meet a link whose thread is still being made.
@@ -246,13 +228,13 @@ void Server::AdoptPeer(std::shared_ptr<Link> link, bool loggedIn) {
   std::lock_guard<std::mutex> lock(mutex_);
   Peer& peer = peers_[link->Id()];
   peer.address = link->PeerAddress();
-  peer.since = std::chrono::steady_clock::now();
   peer.link = std::move(link);
   peer.loggedIn = loggedIn;
   peer.helloSeen = loggedIn;
 }
 
 void Server::OnSecured(Link& link) {
+  admission_.Stepped(link.Id(), std::chrono::steady_clock::now());
   std::lock_guard<std::mutex> lock(mutex_);
   auto found = peers_.find(link.Id());
   if (found == peers_.end() || !found->second.refusing) return;
@@ -288,6 +270,18 @@ void Server::Welcome(Link& link, uint32_t status) {
 
 void Server::Login(Link& link, uint16_t type, const uint8_t* payload, size_t length) {
   PayloadReader reader(payload, length);
+  // A refusal of this login: the connection is no longer one in progress.
+  auto refuse = [&](uint32_t status, const std::string& user, const char* why) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      peers_[link.Id()].refused = true;
+    }
+    admission_.Ended(link.Id());
+    qCWarning(lcPelk) << "relay server: login of" << PrintableText(user).c_str() << "from" << link.PeerText().c_str()
+                      << "refused:" << why;
+    Welcome(link, status);
+    link.CloseWhenSent("login refused");
+  };
   if (type == kHello) {
     Nonce clientNonce{};
     reader.Bytes(clientNonce.data(), clientNonce.size());
@@ -301,6 +295,10 @@ void Server::Login(Link& link, uint16_t type, const uint8_t* payload, size_t len
       link.Close("malformed login");
       return;
     }
+    admission_.Stepped(link.Id(), std::chrono::steady_clock::now());
+    // The name is checked, proved and throttled as one text: a name that a
+    // check could read shorter (a NUL) or otherwise than it travels is none.
+    if (!Admission::AcceptableUserName(user)) return refuse(kWelcomeRefused, user, "a control byte in the user name");
     const Nonce serverNonce = MakeNonce();
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -338,43 +336,44 @@ void Server::Login(Link& link, uint16_t type, const uint8_t* payload, size_t len
     for (const auto& [id, other] : peers_) loggedInPeers += other.loggedIn ? 1 : 0;
   }
   std::memcpy(verifier.proof.data(), payload, kProofSize);
-  auto refuse = [&](uint32_t status, const char* why) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      peers_[link.Id()].refused = true;
-    }
-    qCWarning(lcPelk) << "relay server: login of" << PrintableText(verifier.userName).c_str() << "from"
-                      << link.PeerText().c_str() << "refused:" << why;
-    Welcome(link, status);
-    link.CloseWhenSent("login refused");
-  };
-  if (!IsRunning()) return refuse(kWelcomeStopping, "the server stops");
+  admission_.Stepped(link.Id(), std::chrono::steady_clock::now());
+  if (!IsRunning()) return refuse(kWelcomeStopping, verifier.userName, "the server stops");
   // Failed logins of this address and user wait their turn; a locked-out pair
   // is refused unchecked (still only at its turn).
+  LoginThrottle& throttle = admission_.Throttle();
   const uint32_t address = link.PeerAddress();
-  const LoginThrottle::Turn turn = throttle_.Take(address, verifier.userName, std::chrono::steady_clock::now());
+  const LoginThrottle::Turn turn = throttle.Take(address, verifier.userName, std::chrono::steady_clock::now());
+  if (turn.busy) return refuse(kWelcomeBusy, verifier.userName, "too many failed logins to keep count of");
   // The attempt ends with a verdict on its password, or without one.
   bool judged = false;
   struct Unjudged {
     std::function<void()> release;
     ~Unjudged() { release(); }
   } unjudged{[&] {
-    if (!judged) throttle_.Abandoned(address, verifier.userName);
+    if (!judged) throttle.Abandoned(address, turn.name);
   }};
   if (turn.at > std::chrono::steady_clock::now() && !link.WaitInHandler(turn.at)) return;
-  auto failed = [&](const char* why) {
+  {
+    // Made to give way to another login while it waited for its turn.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (peers_[link.Id()].refusing) return;
+  }
+  auto failed = [&](uint32_t status, const char* why) {
     judged = true;
-    if (throttle_.Failed(address, verifier.userName, std::chrono::steady_clock::now())) {
+    if (throttle.Failed(address, turn.name, std::chrono::steady_clock::now())) {
       qCWarning(lcPelk) << "relay server: logins of" << PrintableText(verifier.userName).c_str() << "from"
-                        << link.PeerText().c_str() << "locked out for" << throttle_.Policy().lockoutMs / 1000
-                        << "s after" << throttle_.Policy().lockoutFailures << "failed logins";
+                        << link.PeerText().c_str() << "locked out for" << throttle.Policy().lockoutMs / 1000
+                        << "s after" << throttle.Policy().lockoutFailures << "failed logins";
     }
-    refuse(kWelcomeRefused, why);
+    refuse(status, verifier.userName, why);
   };
-  if (turn.locked) return failed("locked out after too many failed logins");
-  if (static_cast<LONG>(loggedInPeers) >= userLimit_) return refuse(kWelcomeTooManyUsers, "too many users");
+  if (turn.locked) return failed(kWelcomeLockedOut, "locked out after too many failed logins");
+  if (static_cast<LONG>(loggedInPeers) >= userLimit_) {
+    return refuse(kWelcomeTooManyUsers, verifier.userName, "too many users");
+  }
   const HWND window = engine_.MsgWnd();
   LRESULT answer = 1;
+  admission_.Checking(link.Id(), true);
   const bool asked = window != nullptr && engine_.Gate().Run(
                                               engine_.GateOwner(), [&] {
                                                 return SendMessage(window, WM_RELAY_CHECK_USER,
@@ -382,14 +381,16 @@ void Server::Login(Link& link, uint16_t type, const uint8_t* payload, size_t len
                                                                    reinterpret_cast<LPARAM>(&verifier));
                                               },
                                               engine_.Options().checkTimeoutMs, &answer);
-  if (!asked) return refuse(kWelcomeCheckTimeout, "the user check did not answer");
-  if (answer != 0) return failed("user name or password");
+  admission_.Checking(link.Id(), false);
+  if (!asked) return refuse(kWelcomeCheckTimeout, verifier.userName, "the user check did not answer");
+  if (answer != 0) return failed(kWelcomeRefused, "user name or password");
   judged = true;
-  throttle_.Succeeded(address, verifier.userName);
+  throttle.Succeeded(address, turn.name);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     peers_[link.Id()].loggedIn = true;
   }
+  admission_.Ended(link.Id());
   link.SetLoggedIn();
   qCInfo(lcPelk) << "relay server: peer" << PrintableText(verifier.userName).c_str() << "from"
                  << link.PeerText().c_str() << "logged in";
@@ -752,6 +753,7 @@ void Server::OnClosed(Link& link) {
     std::erase_if(presetAsks_, [&](const PresetAsk& ask) { return ask.peer == link.Id(); });
     peersCv_.notify_all();
   }
+  admission_.Ended(link.Id());
   if (wasLoggedIn) {
     qCInfo(lcPelk) << "relay server: peer" << link.PeerText().c_str() << "gone (" << link.CloseReason() << ")";
   }
@@ -1036,20 +1038,6 @@ size_t Server::LoggedInPeers() const {
   std::lock_guard<std::mutex> lock(mutex_);
   size_t count = 0;
   for (const auto& [id, peer] : peers_) count += peer.loggedIn ? 1 : 0;
-  return count;
-}
-
-size_t Server::PendingLogins() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  size_t count = 0;
-  for (const auto& [id, peer] : peers_) count += peer.Pending() ? 1 : 0;
-  return count;
-}
-
-size_t Server::PendingLoginsFrom(uint32_t address) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  size_t count = 0;
-  for (const auto& [id, peer] : peers_) count += peer.Pending() && peer.address == address ? 1 : 0;
   return count;
 }
 

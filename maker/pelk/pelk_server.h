@@ -5,12 +5,10 @@
 // to the peer that asked (or to every peer). A peer that goes away ends its
 // sessions with the stops the serving handlers understand.
 //
-// Connections that have not logged in are bounded per source address and in
-// all; a connection past a bound is told "too many logins in progress"
-// (WELCOME 5), and when the bound in all is reached the address holding the
-// most of them gives up its oldest, so that a flood never keeps another
-// address out. Failed logins are slowed down per address and user
-// (pelk_login_throttle.h).
+// Which connections may log in, and when, is the admission's to say
+// (pelk_admission.h): rates per address, logins in progress, the one that
+// gives way, failed logins slowed down and locked out. The server reports each
+// connection's steps to it and acts on its verdicts.
 //
 // A live video is pulled once however many peers watch it: a peer that asks
 // for a video another one watches gets the same answer at once and the frames
@@ -32,7 +30,7 @@
 #include "pelk/pelk_auth.h"
 #include "pelk/pelk_identity.h"
 #include "pelk/pelk_link.h"
-#include "pelk/pelk_login_throttle.h"
+#include "pelk/pelk_admission.h"
 
 namespace pelk {
 
@@ -84,9 +82,10 @@ class Server : public LinkHandler {
   // wait in the socket's backlog or be on their way to becoming links.
   size_t TakenConnections() const { return taken_; }
   // For tests: connections not logged in yet (refused ones left out), in all
-  // and from one source address (IPv4, host order).
-  size_t PendingLogins() const;
-  size_t PendingLoginsFrom(uint32_t address) const;
+  // and from one source address (IPv4, host order); the admission's rules.
+  size_t PendingLogins() const { return admission_.Pending(); }
+  size_t PendingLoginsFrom(uint32_t address) const { return admission_.PendingFrom(address); }
+  Admission& Admissions() { return admission_; }
   // This instance's certificate fingerprint while serving (empty otherwise).
   std::string Fingerprint() const;
   // For tests that hand a peer's frames to OnFrame themselves: takes the link
@@ -134,7 +133,6 @@ class Server : public LinkHandler {
   struct Peer {
     std::shared_ptr<Link> link;
     uint32_t address = 0;  // source IPv4, host order
-    std::chrono::steady_clock::time_point since{};
     bool loggedIn = false;
     bool refused = false;
     bool refusing = false;  // to be told WELCOME 5 once secured, then closed
@@ -142,7 +140,6 @@ class Server : public LinkHandler {
     std::string user;
     Nonce serverNonce{};
     Nonce clientNonce{};
-    bool Pending() const { return !loggedIn && !refused && !refusing; }
   };
   struct PresetAsk {
     uint32_t peer = 0;
@@ -151,13 +148,13 @@ class Server : public LinkHandler {
   };
 
   void AcceptLoop();
-  // Takes an accepted connection in, or tells it that too many logins are in
-  // progress; under mutex_.
-  void Admit(int fd);
+  // Takes an accepted connection from `address` in, tells it that too many
+  // logins are in progress, or closes it, as the admission says; under mutex_.
+  void Admit(int fd, uint32_t address);
   // Marks the peer to be refused with WELCOME 5 (at once when secured); under mutex_.
   void RefuseBusy(Peer& peer, const char* why);
   // One log line per source address and second for a burst of refusals; under mutex_.
-  void LogBusy(uint32_t address);
+  void LogBusy(uint32_t address, const char* why);
   void Login(Link& link, uint16_t type, const uint8_t* payload, size_t length);
   void Welcome(Link& link, uint32_t status);
   void Dispatch(Link& link, uint16_t type, const uint8_t* payload, size_t length);
@@ -190,7 +187,7 @@ class Server : public LinkHandler {
   std::atomic<LONG> userLimit_{0};
   std::atomic<size_t> taken_{0};
   std::shared_ptr<const Identity> identity_;
-  LoginThrottle throttle_;
+  Admission admission_;
   std::map<uint32_t, std::pair<std::chrono::steady_clock::time_point, size_t>> busyLog_;  // by address
 
   std::atomic<bool> running_{false};

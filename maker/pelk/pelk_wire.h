@@ -79,6 +79,7 @@ enum WelcomeStatus : uint32_t {
   kWelcomeCheckTimeout = 3,
   kWelcomeStopping = 4,
   kWelcomeBusy = 5,
+  kWelcomeLockedOut = 6,
 };
 
 // The "what" of REPLAY_CTRL and BYDATE_CTRL.

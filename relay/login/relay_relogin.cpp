@@ -6,10 +6,7 @@
 
 #include "core/client_log.h"
 #include "pelk/pelk.h"
-#include "platform/post_message.h"
 #include "relay/login/vemo2_login.h"
-#include "relay/login/vss_info.h"
-#include "relay/relay_messages.h"
 
 namespace {
 
@@ -101,18 +98,16 @@ DWORD CRelayRelogin::Run() {
       WriteLog(6, "CRelayRelogin::Run(): %s refuses the user name or password, not tried again", server.DevName);
       continue;
     }
-    if (result == PELK_LOGIN_KEY_CHANGED) {
-      WriteLog(6, "CRelayRelogin::Run(): the key of %s (%s port %d) has changed, not tried again", server.DevName,
-               server.IPAddr, server.nPort);
-      auto* node = new Vemo2Node();
-      std::memcpy(node->DevName, server.DevName, sizeof node->DevName);
-      std::memcpy(node->IPAddr, server.IPAddr, sizeof node->IPAddr);
-      node->nPort = server.nPort;
-      if (!PostMessage(m_hNotifyWnd, WM_VSS_LOGIN_RESULT, reinterpret_cast<WPARAM>(node), kVssLoginKeyChanged)) {
-        delete node;
-      }
+    if (result == PELK_LOGIN_LOCKED_OUT) {
+      // A try while locked out would count as one more failure and keep the lock.
+      entry.due = Clock::now() + std::chrono::milliseconds(kLockedOutWaitMs);
+      WriteLog(6, "CRelayRelogin::Run(): %s has locked the user out, tried again in %d s", server.DevName,
+               kLockedOutWaitMs / 1000);
+      m_entries.push_back(entry);
       continue;
     }
+    // A server whose key changed is tried again too: once the user has
+    // removed its line from the known servers, the next try logs in.
     const DWORD delay = entry.retry.NextDelay(false);
     entry.due = Clock::now() + std::chrono::milliseconds(delay);
     WriteLog(6, "CRelayRelogin::Run(): %s is tried again in %u s", server.DevName, static_cast<unsigned>(delay / 1000));

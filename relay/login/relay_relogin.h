@@ -2,13 +2,15 @@
 // failed or whose connection ended (a server restarted, the network dropped).
 //
 // Each server waits 1 s before its first try, and after every failed try
-// twice as long as before, up to 60 s (as the UDP login does). A login posts
-// WM_VSS_LOGIN_RESULT (heap Vemo2Node, 0) to the notify window, as the login
-// pass does; the main window then takes the server and its device list in
-// again. A server that refuses the user name or password is not tried again;
-// one whose key changed neither: it posts (heap Vemo2Node with handle 0,
-// kVssLoginKeyChanged) so that the main window says so. A server no longer
-// listed in "Config\VssInfo.xml" is given up.
+// twice as long as before, up to 60 s (as the UDP login does). Each try posts
+// WM_VSS_LOGIN_RESULT to the notify window as the login pass does: (heap
+// Vemo2Node, 0) for a login, after which the main window takes the server and
+// its device list in again, or (heap Vemo2Node with handle 0 and the cause,
+// kVssLoginFailed), which the main window says once. A server that refuses
+// the user name or password is not tried again; one that has locked the user
+// out is tried again when the lock-out has ended; one whose key changed is
+// tried again, so that removing its line from the known servers takes effect
+// at the next try. A server no longer listed in "Config\VssInfo.xml" is given up.
 //
 // Schedule and Forget run on the UI thread; the tries run on this thread,
 // one after another.
@@ -41,6 +43,10 @@ class CRelayRelogin : public CThread {
   size_t Waiting() const;
   // Whether a server of this address and port waits (or is being tried).
   bool IsWaiting(const char* ipAddr, int port) const;
+
+  // The wait after a try that found the user locked out: the server's
+  // lock-out (5 minutes after its latest failure) and a margin.
+  static constexpr int kLockedOutWaitMs = 330000;
 
   DWORD Run() override;
   // Ends the waits and the thread (a login under way is finished first).

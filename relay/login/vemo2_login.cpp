@@ -32,19 +32,9 @@ std::string CVemo2Login::DottedAddress(const char* address) {
   return text;
 }
 
-LONG CVemo2Login::LoginServer(const VssServerEntry& server, HWND notify, const char* caller) {
-  const std::string dotted = DottedAddress(server.IPAddr);
-  if (dotted.empty()) {
-    WriteLog(6, "%s: %s does not resolve, DevName=%s", caller, server.IPAddr, server.DevName);
-    return PELK_LOGIN_UNREACHABLE;
-  }
-  const LONG handle = Pelk_Login(dotted.c_str(), server.nPort, server.LoginName, server.Password);
-  if (handle == 0) {
-    const LONG error = Pelk_GetLoginError();
-    WriteLog(6, "%s: login failed, DevName=%s, ip=%s, port=%d: %s", caller, server.DevName, dotted.c_str(),
-             server.nPort, Pelk_GetLoginErrorText());
-    return error == PELK_LOGIN_OK ? PELK_LOGIN_UNREACHABLE : error;
-  }
+namespace {
+
+Vemo2Node* NewNode(const VssServerEntry& server, LONG handle) {
   auto* node = new Vemo2Node();
   node->nLoginHandle = handle;
   node->nPort = server.nPort;
@@ -52,6 +42,33 @@ LONG CVemo2Login::LoginServer(const VssServerEntry& server, HWND notify, const c
   std::memcpy(node->IPAddr, server.IPAddr, sizeof node->IPAddr);
   std::memcpy(node->LoginName, server.LoginName, sizeof node->LoginName);
   std::memcpy(node->Password, server.Password, sizeof node->Password);
+  return node;
+}
+
+// The main window keeps the server, offline, and says why once.
+LONG PostFailure(const VssServerEntry& server, HWND notify, LONG error) {
+  Vemo2Node* node = NewNode(server, 0);
+  node->nLoginError = error;
+  if (!PostMessage(notify, WM_VSS_LOGIN_RESULT, reinterpret_cast<WPARAM>(node), kVssLoginFailed)) delete node;
+  return error;
+}
+
+}  // namespace
+
+LONG CVemo2Login::LoginServer(const VssServerEntry& server, HWND notify, const char* caller) {
+  const std::string dotted = DottedAddress(server.IPAddr);
+  if (dotted.empty()) {
+    WriteLog(6, "%s: %s does not resolve, DevName=%s", caller, server.IPAddr, server.DevName);
+    return PostFailure(server, notify, PELK_LOGIN_UNREACHABLE);
+  }
+  const LONG handle = Pelk_Login(dotted.c_str(), server.nPort, server.LoginName, server.Password);
+  if (handle == 0) {
+    const LONG error = Pelk_GetLoginError();
+    WriteLog(6, "%s: login failed, DevName=%s, ip=%s, port=%d: %s", caller, server.DevName, dotted.c_str(),
+             server.nPort, Pelk_GetLoginErrorText());
+    return PostFailure(server, notify, error == PELK_LOGIN_OK ? PELK_LOGIN_UNREACHABLE : error);
+  }
+  Vemo2Node* node = NewNode(server, handle);
   WriteLog(6, "%s: login ok, DevName=%s, ip=%s, port=%d", caller, server.DevName, dotted.c_str(), server.nPort);
   if (!PostMessage(notify, WM_VSS_LOGIN_RESULT, reinterpret_cast<WPARAM>(node), 0)) {
     // Nobody takes the record: the login it stands for ends here.

@@ -1,7 +1,8 @@
 // CVemo2Login: the relay-login worker. It logs in to every relay server of
 // "Config\VssInfo.xml", one after another, and posts WM_VSS_LOGIN_RESULT to
-// its notify window: (heap Vemo2Node, 0) per successful login, in file order,
-// then (0, 1) once at the end. The receiver owns each posted record.
+// its notify window: (heap Vemo2Node, 0) per successful login and (heap
+// Vemo2Node with handle 0 and the cause, kVssLoginFailed) per failed one, in
+// file order, then (0, 1) once at the end. The receiver owns each posted record.
 #pragma once
 
 #include <atomic>
@@ -29,9 +30,9 @@ class CVemo2Login : public CThread {
   static std::string DottedAddress(const char* address);
 
   // One server's login as the pass makes it: its dotted address, Pelk_Login,
-  // and on success a heap Vemo2Node posted to `notify` with WM_VSS_LOGIN_RESULT
-  // (logged out again when nobody takes it); each outcome logged under
-  // `caller`. -> PELK_LOGIN_OK, or why not (Pelk_GetLoginError;
+  // and a heap Vemo2Node posted to `notify` with WM_VSS_LOGIN_RESULT, the
+  // login (logged out again when nobody takes it) or its failure; each outcome
+  // logged under `caller`. -> PELK_LOGIN_OK, or why not (Pelk_GetLoginError;
   // PELK_LOGIN_UNREACHABLE for an address that does not resolve).
   static LONG LoginServer(const VssServerEntry& server, HWND notify, const char* caller);
 

@@ -33,6 +33,10 @@ struct RelayDevice : RelayDeviceEntry {
   explicit RelayDevice(const RelayDeviceEntry& entry) : RelayDeviceEntry(entry) {}
 };
 
+// A device whose video may be asked for: online, recording or not (1, 3), and
+// not shown here yet.
+inline bool RelayDeviceAskable(int state) { return state == 1 || state == 3; }
+
 constexpr int kRelayKindVideoServer = 0;
 constexpr int kRelayKindCamera = 1;
 constexpr int kRelayKindNode = 3;
@@ -40,7 +44,7 @@ constexpr int kRelayKindNvr = 4;
 
 // One relay server (a line of "Config\VssInfo.xml" logged in to).
 struct Vemo2Node {
-  LONG nLoginHandle = 0;       // Pelk_Login's handle; never 0 in a posted record
+  LONG nLoginHandle = 0;       // Pelk_Login's handle; 0 while the server is offline (not logged in)
   char DevName[256] = {};
   char IPAddr[256] = {};       // as written in the file (a host name stays a host name)
   int nPort = 0;
@@ -48,6 +52,10 @@ struct Vemo2Node {
   char Password[260] = {};     // as stored in the file
   bool bHasDeviceList = false; // false until the server's first device list arrived
   std::list<RelayDevice> lstRelayDevice;
+  // Why its last login failed, or its connection ended (PELK_LOGIN_*; said to
+  // the user once per cause); PELK_LOGIN_OK while logged in.
+  LONG nLoginError = 0;
+  bool IsOnline() const { return nLoginHandle != 0; }
 };
 
 extern std::list<Vemo2Node> g_lstVssInfo;

@@ -28,7 +28,7 @@ void CRelayPaneRestore::OnDeviceList(const Vemo2Node& server) {
     }
     const auto listed = std::find_if(server.lstRelayDevice.begin(), server.lstRelayDevice.end(),
                                      [&](const RelayDevice& device) { return Shows(*it, device); });
-    if (listed == server.lstRelayDevice.end() || listed->nState != 1) {
+    if (listed == server.lstRelayDevice.end() || !RelayDeviceAskable(listed->nState)) {
       it = m_entries.erase(it);
       continue;
     }

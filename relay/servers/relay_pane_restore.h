@@ -1,7 +1,7 @@
 // The panes that showed the devices of a relay server whose connection ended:
 // once the server is logged in to again and its device list is in, each such
-// device that is online is asked for again, and its answer goes back to the
-// pane that showed it (when the pane is still free).
+// device that is online (recording or not) is asked for again, and its answer
+// goes back to the pane that showed it (when the pane is still free).
 //
 // UI thread.
 #pragma once

@@ -9,6 +9,7 @@
 #include "core/client_log.h"
 #include "core/dev_info_store.h"
 #include "live/streams/relay_video_player.h"
+#include "relay/login/login_failure.h"
 #include "relay/login/vss_info.h"
 #include "relay/login/vss_info_file.h"
 #include "relay/relay_messages.h"
@@ -19,11 +20,23 @@ namespace {
 
 constexpr int kStringListAdded = 1067;       // "The list of devices to add success"
 constexpr int kStringServerDropped = 1068;   // "The Vemo with the remote:%s abnormal disconnect"
-constexpr int kStringKeyChanged = 44001;     // "The key of the relay server %s has changed ..."
 
 Vemo2Node* FindServer(LONG login) {
+  if (login == 0) return nullptr;  // an offline server has no login
   for (Vemo2Node& server : g_lstVssInfo) {
     if (server.nLoginHandle == login) return &server;
+  }
+  return nullptr;
+}
+
+// The kept server that a login record stands for: same address as written,
+// port and user.
+Vemo2Node* FindKept(const Vemo2Node& record) {
+  for (Vemo2Node& server : g_lstVssInfo) {
+    if (std::strcmp(server.IPAddr, record.IPAddr) == 0 && server.nPort == record.nPort &&
+        std::strcmp(server.LoginName, record.LoginName) == 0) {
+      return &server;
+    }
   }
   return nullptr;
 }
@@ -137,28 +150,24 @@ void CRelayServers::OnVssLoginResult(Vemo2Node* record, LPARAM end) {
   if (end == 1) {
     if (m_host.StopVemo2Login) m_host.StopVemo2Login();
     // One failed login at start does not last the whole run: the servers of
-    // the file that are not logged in to are tried again.
+    // the file that are not logged in to are tried again (not one that
+    // refused the user name or password: it would refuse again).
     if (Closing() || !Relogin()) return;
     std::vector<VssServerEntry> listed;
     ReadVssInfoFile(&listed);
     for (const VssServerEntry& server : listed) {
-      const bool in = std::any_of(g_lstVssInfo.begin(), g_lstVssInfo.end(), [&](const Vemo2Node& node) {
+      const bool skip = std::any_of(g_lstVssInfo.begin(), g_lstVssInfo.end(), [&](const Vemo2Node& node) {
         return std::strcmp(node.IPAddr, server.IPAddr) == 0 && node.nPort == server.nPort &&
-               std::strcmp(node.LoginName, server.LoginName) == 0;
+               std::strcmp(node.LoginName, server.LoginName) == 0 &&
+               (node.IsOnline() || node.nLoginError == PELK_LOGIN_REFUSED);
       });
-      if (!in) ScheduleRelogin(server.DevName, server.IPAddr, server.nPort, server.LoginName, server.Password);
+      if (!skip) ScheduleRelogin(server.DevName, server.IPAddr, server.nPort, server.LoginName, server.Password);
     }
     return;
   }
   if (!record) return;
   const std::unique_ptr<Vemo2Node> owned(record);
-  if (end == kVssLoginKeyChanged) {
-    WriteLog(6, "CVistarelDlg::OnVssLoginResult(): %s (%s port %d) presents another key than at its first login, "
-             "not logged in", record->DevName, record->IPAddr, record->nPort);
-    m_restore.Forget(record->IPAddr, record->nPort);
-    if (m_host.ShowDevicePageMessage) m_host.ShowDevicePageMessage(kStringKeyChanged, record->DevName);
-    return;
-  }
+  if (end == kVssLoginFailed) return OnLoginFailed(*record);
   if (Closing()) {
     Pelk_LoginOut(record->nLoginHandle);
     return;
@@ -169,8 +178,54 @@ void CRelayServers::OnVssLoginResult(Vemo2Node* record, LPARAM end) {
     Pelk_LoginOut(record->nLoginHandle);
     return;
   }
-  CsLock lock(&g_csVssInfo);
-  g_lstVssInfo.push_back(*record);
+  Vemo2Node* kept = FindKept(*record);
+  if (kept != nullptr && !kept->IsOnline()) {
+    // Back: the server that was kept offline takes the login, and what was
+    // said of its absence goes.
+    WithdrawAbsence(*kept);
+    CsLock lock(&g_csVssInfo);
+    kept->nLoginHandle = record->nLoginHandle;
+    kept->nLoginError = PELK_LOGIN_OK;
+    kept->bHasDeviceList = false;
+    kept->lstRelayDevice.clear();
+  } else {
+    CsLock lock(&g_csVssInfo);
+    g_lstVssInfo.push_back(*record);
+  }
+  Refresh();
+}
+
+void CRelayServers::OnLoginFailed(const Vemo2Node& record) {
+  if (Closing()) return;
+  Vemo2Node* kept = FindKept(record);
+  if (kept != nullptr && kept->IsOnline()) return;  // logged in meanwhile
+  if (kept == nullptr) {
+    // A server of the file stays in the trees, offline, until it is back.
+    CsLock lock(&g_csVssInfo);
+    g_lstVssInfo.push_back(record);
+    kept = &g_lstVssInfo.back();
+    kept->nLoginError = PELK_LOGIN_OK;
+  }
+  if (record.nLoginError == PELK_LOGIN_KEY_CHANGED) {
+    WriteLog(6, "CVistarelDlg::OnVssLoginResult(): %s (%s port %d) presents another key than at its first login, "
+             "not logged in", record.DevName, record.IPAddr, record.nPort);
+  }
+  // Each cause is said once, not at every try.
+  if (kept->nLoginError != record.nLoginError) {
+    kept->nLoginError = record.nLoginError;
+    if (m_host.ShowDevicePageMessage) {
+      m_host.ShowDevicePageMessage(RelayLoginFailureString(record.nLoginError), record.DevName);
+    }
+  }
+  Refresh();
+}
+
+void CRelayServers::WithdrawAbsence(const Vemo2Node& server) {
+  if (!m_host.WithdrawDevicePageMessage) return;
+  m_host.WithdrawDevicePageMessage(kStringServerDropped, server.DevName);
+  if (const int said = RelayLoginFailureString(server.nLoginError)) {
+    m_host.WithdrawDevicePageMessage(said, server.DevName);
+  }
 }
 
 bool CRelayServers::IsRelayDeviceKnown(const char* ip, const char* mac, LONG excludedLogin, bool inner) const {
@@ -293,14 +348,17 @@ void CRelayServers::OnRelayServerClosed(LONG login) {
       }
     }
   }
-  const std::string name = server->DevName;
   ScheduleRelogin(server->DevName, server->IPAddr, server->nPort, server->LoginName, server->Password);
   {
+    // The server stays in the trees, offline, until it is back; its devices
+    // come again with its next device list.
     CsLock lock(&g_csVssInfo);
     server->lstRelayDevice.clear();
-    g_lstVssInfo.remove_if([login](const Vemo2Node& node) { return node.nLoginHandle == login; });
+    server->bHasDeviceList = false;
+    server->nLoginHandle = 0;
+    server->nLoginError = PELK_LOGIN_UNREACHABLE;  // said by the message below
   }
-  if (m_host.ShowDevicePageMessage) m_host.ShowDevicePageMessage(kStringServerDropped, name);
+  if (m_host.ShowDevicePageMessage) m_host.ShowDevicePageMessage(kStringServerDropped, server->DevName);
   Refresh();
 }
 

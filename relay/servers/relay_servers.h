@@ -2,9 +2,10 @@
 // their login results, device lists, device states, video answers and the end
 // of their connections. UI thread; every handler gives its records back.
 //
-// A server whose login at start failed, or whose connection ended, is logged
-// in to again by itself (CRelayRelogin): its devices come back to the trees,
-// and the panes that showed them show them again (CRelayPaneRestore).
+// A server whose login at start failed, or whose connection ended, stays in
+// the trees, offline, and is logged in to again by itself (CRelayRelogin): its
+// devices come back to the trees, and the panes that showed them show them
+// again (CRelayPaneRestore). Why it is offline is said once per cause.
 #pragma once
 
 #include <memory>
@@ -25,10 +26,11 @@ class CRelayServers {
   CRelayServers(const CRelayServers&) = delete;
   CRelayServers& operator=(const CRelayServers&) = delete;
 
-  // WM_VSS_LOGIN_RESULT: (record, 0) keeps a copy of the server when its device
-  // list could be asked for; (0, 1) ends the login thread, and the servers of
-  // VssInfo.xml it did not log in to are tried again; (record,
-  // kVssLoginKeyChanged) says that a server's key changed. The record is freed.
+  // WM_VSS_LOGIN_RESULT: (record, 0) keeps the server (or gives the one kept
+  // offline its login) when its device list could be asked for; (0, 1) ends
+  // the login thread, and the servers of VssInfo.xml it did not log in to are
+  // tried again; (record, kVssLoginFailed) keeps the server offline and says
+  // why, once per cause. The record is freed.
   void OnVssLoginResult(Vemo2Node* record, LPARAM end);
   // WM_RELAY_DEVICE_LIST: takes in a server's list (lParam its login handle).
   void OnRelayDeviceList(RelayDeviceListRecord* record, LONG login);
@@ -61,6 +63,9 @@ class CRelayServers {
 
   // The worker of the logins again, made on first use (null without a main window).
   CRelayRelogin* Relogin();
+  void OnLoginFailed(const Vemo2Node& record);
+  // The messages said of the server's absence go: it is back.
+  void WithdrawAbsence(const Vemo2Node& server);
   // The server is to be logged in to again (not while the main window closes).
   void ScheduleRelogin(const char* devName, const char* ipAddr, int port, const char* user, const char* password);
 

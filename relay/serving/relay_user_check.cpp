@@ -4,6 +4,7 @@
 
 #include "core/client_log.h"
 #include "core/user_info.h"
+#include "pelk/pelk_auth.h"
 #include "relay/login/vss_info.h"
 
 namespace {
@@ -39,7 +40,10 @@ LRESULT CheckRelayUser(const char* userName, const PelkPasswordVerifier* verifie
              userName ? userName : "");
     return 1;
   }
-  const bool sameUser = Folded(userName) == Folded(g_szCurUser);
+  // The name as it travelled and was proved, whole: a NUL in it never makes
+  // another user's name of its first part.
+  const std::string name = verifier ? verifier->userName : std::string(userName ? userName : "");
+  const bool sameUser = QByteArray(name.data(), static_cast<qsizetype>(name.size())).toUpper() == Folded(g_szCurUser);
   // The password digest is compared without regard to letter case, inside the proof.
   const bool samePassword = Pelk_CheckPassword(verifier, Folded(g_szCurPassword).constData()) != FALSE;
   if (sameUser && samePassword) return 0;

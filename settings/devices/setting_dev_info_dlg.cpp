@@ -20,6 +20,7 @@
 #include "platform/codepage.h"
 #include "platform/string_table.h"
 #include "platform/window_text.h"
+#include "relay/login/login_failure.h"
 #include "relay/login/vss_info.h"
 #include "settings/devices/dev_groups.h"
 #include "settings/devices/dev_page_job.h"
@@ -231,6 +232,10 @@ void CSettingDevInfoDlg::ShowMsg(UINT id) { m_pMsgDlg->ShowMsg(Text(id).toStdWSt
 void CSettingDevInfoDlg::ShowSaved(bool saved, UINT id, const char* file) {
   if (saved) return ShowMsg(id);
   m_pMsgDlg->ShowMsg(SaveFailedText(ConfigFilePath(file)), 2);
+}
+
+void CSettingDevInfoDlg::ShowMsgAbout(UINT id, const std::string& name) {
+  m_pMsgDlg->ShowMsg(Text(id).replace(QStringLiteral("%s"), codepage::ToQString(name)).toStdWString(), 2);
 }
 
 QComboBox* CSettingDevInfoDlg::Combo(int id) const { return qobject_cast<QComboBox*>(GetDlgItem(id)); }
@@ -603,9 +608,12 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevAdd() {
 
 void CSettingDevInfoDlg::AddVss(const VssLogin& server) {
   auto handle = std::make_shared<LONG>(0);
-  StartJob([server, handle] { *handle = LogInToVss(server); },
-           [this, server, handle] {
-             if (*handle == 0) return ShowMsg(kMsgDevAddFailed);
+  auto error = std::make_shared<LONG>(0);
+  StartJob([server, handle, error] { *handle = LogInToVss(server, error.get()); },
+           [this, server, handle, error] {
+             // Why it was not added: the user name or password, the server's
+             // address, a lock-out or too many logins there.
+             if (*handle == 0) return ShowMsgAbout(RelayLoginFailureString(*error), server.name);
              // The server's devices come with its device-list answer, which fills the trees.
              if (KeepVssLogin(server, *handle) && !SaveVssInfo()) {
                m_pMsgDlg->ShowMsg(SaveFailedText(ConfigFilePath("VssInfo.xml")), 2);

@@ -157,6 +157,8 @@ class CSettingDevInfoDlg : public CConfigPanel {
   // The success `id` when the file was written, else the save failure: the
   // change stays in the lists and goes into the file with the next save.
   void ShowSaved(bool saved, UINT id, const char* file = "DevInfo.xml");
+  // A message whose "%s" names `name` (GBK).
+  void ShowMsgAbout(UINT id, const std::string& name);
   QComboBox* Combo(int id) const;
   QString FieldText(int id) const;
   // The GBK text of a control, or false (and the message shown) when the

@@ -32,7 +32,8 @@ UINT CheckVssDuplicate(const VssLogin& server, const std::list<Vemo2Node>& serve
   return 0;
 }
 
-LONG LogInToVss(const VssLogin& server) {
+LONG LogInToVss(const VssLogin& server, LONG* error) {
+  *error = PELK_LOGIN_UNREACHABLE;
   const std::string dotted = LookUpIpv4(server.address, kHostLookupMs);
   if (dotted.empty()) {
     WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnDevAdd(): %s does not resolve, relay server %s not added",
@@ -40,6 +41,7 @@ LONG LogInToVss(const VssLogin& server) {
     return 0;
   }
   const LONG handle = Pelk_Login(dotted.c_str(), server.port, server.login.c_str(), server.digest.c_str());
+  *error = handle != 0 ? PELK_LOGIN_OK : Pelk_GetLoginError();
   if (handle == 0) {
     WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnDevAdd(): login to relay server %s (%s:%d) failed: %s",
              server.name.c_str(), dotted.c_str(), server.port, Pelk_GetLoginErrorText());

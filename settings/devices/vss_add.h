@@ -26,8 +26,9 @@ UINT CheckVssDuplicate(const VssLogin& server, const std::list<Vemo2Node>& serve
 
 // Looks the address up (a host name within kHostLookupMs) and logs in; the
 // login handle, 0 when the name does not resolve or the login fails (each
-// logged). It waits for the network: call it on a worker thread.
-LONG LogInToVss(const VssLogin& server);
+// logged, why in `error`: PELK_LOGIN_*). It waits for the network: call it on
+// a worker thread.
+LONG LogInToVss(const VssLogin& server, LONG* error);
 
 // After a login (UI thread): asks for the server's device list; when the
 // library takes the request the server is appended to g_lstVssInfo (its

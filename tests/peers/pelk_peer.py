@@ -5,12 +5,15 @@ frames.
 
 Usage: pelk_peer.py PORT MODE [--user U] [--password P] [--count N] [--key K]
                               [--source ADDRESS] [--path P] [--parallel N]
+                              [--vary 0|1] [--names HEX,...] [--rate R]
+                              [--addresses N] [--hold SECONDS]
 
 --source makes the peer's connections come from another loopback address
 (127.0.0.2 ...), as peers of another machine would.
 
 Modes (each prints result lines on stdout; "DONE" last):
-  login         log in, print "STATUS <s>", ask for the device list, print
+  login         log in, print "STATUS <s>" and "TOOK <seconds from the
+                connection to the answer>", ask for the device list, print
                 "LIST <count>" when it comes, then wait for stdin to close
   oversize      log in, send a frame header that announces 4 MiB + 1 bytes
   prelogin-big  send a frame header of 2000 bytes before logging in
@@ -33,7 +36,19 @@ Modes (each prints result lines on stdout; "DONE" last):
                 opening a new one for each the server drops; "OPEN <n>" when
                 all are connected, until killed
   guess         N logins with wrong passwords, up to --parallel at a time;
-                "ANSWER <i> <status> <seconds since the start>" for each
+                "ANSWER <i> <status> <seconds since the start>" for each;
+                with --vary 1 each under a name of its own (user + index)
+  names         log in with the right password under each name of --names
+                (comma-separated hexadecimal bytes of whole names); "NAME <hex>
+                <status>" for each
+  churn         --rate new connections a second, in turn from --addresses
+                source addresses from --source on (127.0.2.1 ...), each
+                sending half a TLS hello and closed after --hold seconds;
+                "CHURNING" once the first round is out, until killed
+  hellos        --rate connections a second from --source, each sending a
+                whole TLS client hello (the server's handshake work) and
+                closed after --hold seconds; "SENT <n>" each second, until
+                killed
   forge-path    log in and ask for a replay and a download of --path (a
                 path with line breaks that no record tree holds)
 Once logged in, the peer sends a PING every half second, as a live peer does
@@ -299,7 +314,7 @@ def idle(port, count, source):
                 pass
 
 
-def guess(port, count, parallel, user, source):
+def guess(port, count, parallel, user, source, vary=False):
     start = time.monotonic()
     next_index = [0]
     lock = threading.Lock()
@@ -314,7 +329,7 @@ def guess(port, count, parallel, user, source):
             status = "closed"
             try:
                 sock = connect(port, source)
-                status = login(sock, user, WRONG_PASSWORD, quiet=True)
+                status = login(sock, user + str(index) if vary else user, WRONG_PASSWORD, quiet=True)
                 sock.close()
             except (OSError, ConnectionError):
                 pass
@@ -327,12 +342,78 @@ def guess(port, count, parallel, user, source):
         w.join()
 
 
+def client_hello():
+    """The bytes of a TLS client hello, as a client's handshake begins."""
+    incoming, outgoing = ssl.MemoryBIO(), ssl.MemoryBIO()
+    tls = tls_context().wrap_bio(incoming, outgoing)
+    try:
+        tls.do_handshake()
+    except ssl.SSLWantReadError:
+        pass
+    return outgoing.read()
+
+
+def raise_descriptor_limit():
+    try:
+        import resource
+        _soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+    except (ImportError, ValueError, OSError):
+        pass
+
+
+def paced(port, rate, sources, payload, hold, on_round=None, on_second=None):
+    """Opens `rate` connections a second, in turn from `sources`, each sending
+    `payload` and closed after `hold` seconds, until killed."""
+    raise_descriptor_limit()
+    open_sockets = []  # (close at, socket)
+    start = time.monotonic()
+    made = 0
+    last_second = start
+    sent_this_second = 0
+    while True:
+        now = time.monotonic()
+        while open_sockets and open_sockets[0][0] <= now:
+            open_sockets.pop(0)[1].close()
+        due = int((now - start) * rate)
+        while made < due:
+            source = sources[made % len(sources)]
+            try:
+                sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+                sock.setblocking(True)
+                sock.bind((source, 0))
+                sock.connect(("127.0.0.1", port))
+                sock.setblocking(False)
+                try:
+                    sock.send(payload)
+                except OSError:
+                    pass
+                open_sockets.append((now + hold, sock))
+                sent_this_second += 1
+            except OSError:
+                pass
+            made += 1
+            if made == len(sources) and on_round:
+                on_round()
+        if now - last_second >= 1 and on_second:
+            on_second(sent_this_second)
+            sent_this_second = 0
+            last_second = now
+        time.sleep(0.001)
+
+
+def source_range(first, count):
+    base = struct.unpack(">I", socket.inet_aton(first))[0]
+    return [socket.inet_ntoa(struct.pack(">I", base + i)) for i in range(count)]
+
+
 def main():
     die_with_parent()
     port = int(sys.argv[1])
     mode = sys.argv[2]
     options = {"--user": "admin", "--password": "E10ADC3949BA59ABBE56E057F20F883E", "--count": "50",
-               "--key": "00-00-00-00-00-00:127.0.0.1", "--source": "", "--path": "", "--parallel": "1"}
+               "--key": "00-00-00-00-00-00:127.0.0.1", "--source": "", "--path": "", "--parallel": "1",
+               "--vary": "0", "--names": "", "--rate": "100", "--addresses": "1", "--hold": "1"}
     rest = sys.argv[3:]
     for i in range(0, len(rest) - 1, 2):
         options[rest[i]] = rest[i + 1]
@@ -355,8 +436,31 @@ def main():
         idle(port, count, source)
         return
     if mode == "guess":
-        guess(port, count, int(options["--parallel"]), user, source)
+        guess(port, count, int(options["--parallel"]), user, source, options["--vary"] == "1")
         say("DONE")
+        return
+    if mode == "names":
+        for name_hex in options["--names"].split(","):
+            name = bytes.fromhex(name_hex).decode("latin-1")
+            status = "closed"
+            try:
+                sock = connect(port, source)
+                status = login(sock, name, password, quiet=True)
+                sock.close()
+            except (OSError, ConnectionError):
+                pass
+            say("NAME", name_hex, status)
+        say("DONE")
+        return
+    if mode == "churn":
+        hello_bytes = client_hello()
+        sources = source_range(source or "127.0.2.1", int(options["--addresses"]))
+        paced(port, float(options["--rate"]), sources, hello_bytes[:len(hello_bytes) // 2],
+              float(options["--hold"]), on_round=lambda: say("CHURNING"))
+        return
+    if mode == "hellos":
+        paced(port, float(options["--rate"]), [source or "127.0.0.1"], client_hello(), float(options["--hold"]),
+              on_second=lambda n: say("SENT", n))
         return
     if mode == "plain":
         sock = connect_raw(port, source)
@@ -378,8 +482,11 @@ def main():
         say("DONE")
         return
 
+    started = time.monotonic()
     sock = connect(port, source, rcvbuf=4096 if mode == "noread" else None)
-    if login(sock, user, password) != 0:
+    status = login(sock, user, password)
+    say("TOOK", round(time.monotonic() - started, 3))
+    if status != 0:
         wait_closed(sock)
         say("DONE")
         return

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "common/wait_for.h"
+#include "pelk/pelk_client.h"
 #include "pelk/pelk_server.h"
 #include "pelk_test_support.h"
 
@@ -257,8 +258,8 @@ TEST(PelkHostileTest, ASlowLorisFloodAndABurstOfIdleConnectionsNeverKeepARealPee
   pelk::EngineOptions options = FastOptions();
   options.timing.loginMs = 10000;
   options.timing.deadAfterMs = 30000;
-  options.maxPendingLogins = 16;
-  options.maxPendingPerAddress = 8;
+  options.admission.maxPending = 16;
+  options.admission.maxPendingPerAddress = 8;
   EnginePair pair(16, 8, options);
   constexpr uint32_t kSlow = 0x7F000002;  // 127.0.0.2
   constexpr uint32_t kIdle = 0x7F000003;  // 127.0.0.3
@@ -290,22 +291,28 @@ TEST(PelkHostileTest, WrongPasswordsFromOneAddressAreSlowedAndLockedOutWhileTheR
   LogCapture log;
   pelk::EngineOptions options = FastOptions();
   options.timing.loginMs = 10000;
-  options.throttle.freeFailures = 3;
-  options.throttle.firstDelayMs = 100;
-  options.throttle.longestDelayMs = 400;
-  options.throttle.lockoutFailures = 8;
-  options.throttle.lockoutMs = 60000;
+  options.admission.throttle.freeFailures = 3;
+  options.admission.throttle.firstDelayMs = 100;
+  options.admission.throttle.longestDelayMs = 400;
+  options.admission.throttle.lockoutFailures = 8;
+  options.admission.throttle.lockoutMs = 60000;
+  // Few pairs kept: junk under made-up names fills the table.
+  options.admission.throttle.maxPairs = 40;
   EnginePair pair(16, 8, options);
   Peer guesser(pair.port, "guess", {"--count", "12", "--parallel", "4", "--source", "127.0.0.2"});
   std::vector<double> times;
   std::string line;
+  int lockedOut = 0;
   while (times.size() < 12 && guesser.Expect("ANSWER", 30000, &line)) {
     std::istringstream words(line);
     std::string word, status;
     int index = 0;
     double at = 0;
     words >> word >> index >> status >> at;
-    EXPECT_EQ(status, "1") << line;
+    // Refused, then (locked out) refused unchecked and told so; attempts under
+    // way when the lock came are still checked.
+    EXPECT_TRUE(status == "1" || status == "6") << line;
+    lockedOut += status == "6" ? 1 : 0;
     times.push_back(at);
     // The real user, from another address, while the guesses go on.
     if (times.size() == 6) {
@@ -318,12 +325,104 @@ TEST(PelkHostileTest, WrongPasswordsFromOneAddressAreSlowedAndLockedOutWhileTheR
   // three free, then 100, 200, 400 ms, then 400 ms each (locked out after 8).
   double least = 0;
   for (int failures = 1; failures < 12; ++failures) {
-    least += std::chrono::duration<double>(pelk::LoginThrottle(options.throttle).Delay(failures)).count();
+    least += std::chrono::duration<double>(pelk::LoginThrottle(options.admission.throttle).Delay(failures)).count();
   }
   EXPECT_GE(times.back() - times.front(), least * 0.9) << ::testing::PrintToString(times);
   EXPECT_EQ(log.Count("locked out for 60 s after 8 failed logins"), 1);
-  // Locked out: from that address even the right password is refused.
+  EXPECT_GE(lockedOut, 1);
+  // Junk failures under made-up names from other addresses, more than the
+  // table keeps, erase nothing: the table is full, and a new pair is turned
+  // away rather than a lock forgotten.
+  for (const auto& [from, count] : {std::pair{"127.0.0.3", "40"}, std::pair{"127.0.0.4", "20"}}) {
+    Peer junk(pair.port, "guess",
+              {"--count", count, "--parallel", "4", "--vary", "1", "--user", "junk", "--source", from});
+    EXPECT_TRUE(junk.Expect("DONE", 60000)) << from;
+  }
+  EXPECT_EQ(pair.b->server().Admissions().Throttle().Pairs(), 40u);
+  // Locked out: from that address even the right password is refused, and
+  // the peer is told why.
   Peer right(pair.port, "login", {"--source", "127.0.0.2"});
-  EXPECT_TRUE(right.Expect("STATUS 1"));
+  EXPECT_TRUE(right.Expect("STATUS 6"));
+  Peer newcomer(pair.port, "login", {"--source", "127.0.0.5"});
+  EXPECT_TRUE(newcomer.Expect("STATUS 5")) << "no room for a new pair";
+}
+
+// A user name with a control byte, a NUL above all, is refused at once with
+// the right password too: the check, the proof and the throttle read one
+// name. Every control byte in the middle and at the end of the name.
+TEST(PelkHostileTest, AUserNameWithAControlByteIsRefusedWithoutACheck) {
+  LogCapture log;
+  EnginePair pair;
+  std::string names;
+  int count = 0;
+  for (int byte = 0; byte < 0x20; ++byte) {
+    for (const char* form : {"61646d696e%02x7a7a", "61646d696e%02x"}) {  // admin<b>zz, admin<b>
+      char hex[32];
+      std::snprintf(hex, sizeof hex, form, byte);
+      names += (names.empty() ? "" : ",") + std::string(hex);
+      ++count;
+    }
+  }
+  names += ",61646d696e7f";  // admin DEL
+  ++count;
+  Peer peer(pair.port, "names", {"--names", QString::fromStdString(names), "--source", "127.0.0.2"});
+  std::string line;
+  for (int i = 0; i < count; ++i) {
+    ASSERT_TRUE(peer.Expect("NAME", 15000, &line)) << i;
+    EXPECT_EQ(line.substr(line.rfind(' ') + 1), "1") << line;
+  }
+  EXPECT_EQ(pair.sinkB->checks, 0) << "no name with a control byte reaches the user check";
+  EXPECT_EQ(pair.b->server().LoggedInPeers(), 0u);
+  EXPECT_EQ(log.Count("a control byte in the user name"), count);
+  // The plain name logs in.
+  Peer plain(pair.port, "names", {"--names", "61646d696e", "--source", "127.0.0.2"});
+  EXPECT_TRUE(plain.Expect("NAME 61646d696e 0"));
+}
+
+// Churn from 100 and 200 addresses, about 470 new connections a second, each
+// sending half a TLS hello: every slot for logins in progress is taken, and a
+// real peer below or above all of the attackers' addresses logs in, three
+// times each.
+TEST(PelkHostileTest, ChurnFromManyAddressesNeverKeepsARealPeerOut) {
+  struct Case {
+    int addresses;
+    const char* realPeer;
+  };
+  const Case cases[] = {{100, "127.0.1.1"}, {100, "127.0.3.1"}, {200, "127.0.1.1"}, {200, "127.0.3.1"}};
+  pelk::EngineOptions options = FastOptions();
+  options.timing.loginMs = 10000;
+  for (const Case& c : cases) {
+    EnginePair pair(16, 8, options);
+    ServeLists(pair);
+    Peer churn(pair.port, "churn",
+               {"--rate", "470", "--addresses", QString::number(c.addresses), "--source", "127.0.2.1", "--hold", "1"});
+    ASSERT_TRUE(churn.Expect("CHURNING", 30000)) << c.addresses;
+    ASSERT_TRUE(WaitFor([&] { return pair.b->server().PendingLogins() == 64; }, 30000))
+        << c.addresses << ": every slot is taken";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      Peer real(pair.port, "login", {"--source", c.realPeer});
+      std::string took;
+      ASSERT_TRUE(real.Expect("STATUS 0", 15000)) << c.addresses << " addresses, peer at " << c.realPeer;
+      ASSERT_TRUE(real.Expect("TOOK", 5000, &took));
+      std::printf("%d churning addresses, the real peer at %s logged in after %s s\n", c.addresses, c.realPeer,
+                  took.substr(5).c_str());
+      EXPECT_TRUE(real.Expect("LIST 0"));
+    }
+  }
+}
+
+// 1,000 TLS hellos a second from one address: past the address's rate they
+// are closed before any TLS work, and a real peer from another address logs
+// in meanwhile.
+TEST(PelkHostileTest, AHandshakeFloodFromOneAddressIsClosedBeforeTlsWhileARealPeerLogsIn) {
+  LogCapture log;
+  EnginePair pair;
+  Peer flood(pair.port, "hellos", {"--rate", "1000", "--source", "127.0.0.2", "--hold", "0.2"});
+  ASSERT_TRUE(flood.Expect("SENT", 15000));
+  ASSERT_TRUE(flood.Expect("SENT", 15000));
+  EXPECT_GT(log.Count("opens connections too fast"), 0);
+  const int links = pair.b->LiveLinks();
+  EXPECT_LT(links, 200) << "connections with a TLS handshake of their own";
   EXPECT_NE(pair.Login(), 0);
+  EXPECT_LE(pair.b->server().PendingLoginsFrom(0x7F000002), 8u);
 }

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "pelk/pelk_login_throttle.h"
@@ -113,4 +116,91 @@ TEST(LoginThrottleTest, AttemptsUnderWayAtOnceAreAnsweredAsSlowlyAsOneAfterAnoth
   }
   EXPECT_GE(last - start, inTurn - start);
   EXPECT_GT(inTurn - start, std::chrono::seconds(5));
+}
+
+// A pair locked out stays locked out for its whole time, whatever fails
+// meanwhile and wherever from; the table's memory stays bounded and nothing
+// is made room for by forgetting a lock.
+TEST(LoginThrottleTest, ALockOutOutlastsFiveThousandJunkFailures) {
+  struct Case {
+    const char* name;
+    std::function<std::pair<uint32_t, std::string>(int)> junk;
+    size_t maxPairs;
+  };
+  const auto made = [](int i) { return "user" + std::to_string(i); };
+  const Case cases[] = {
+      {"made-up names from another address", [&](int i) { return std::make_pair(kUser, made(i)); }, 16384},
+      {"made-up names from the locked address", [&](int i) { return std::make_pair(kAttacker, made(i)); }, 16384},
+      {"the locked name from 5,000 addresses",
+       [](int i) { return std::make_pair(0x0B000000u + static_cast<uint32_t>(i), std::string("admin")); }, 16384},
+      {"made-up names from 5,000 addresses",
+       [&](int i) { return std::make_pair(0x0B000000u + static_cast<uint32_t>(i), made(i)); }, 16384},
+      {"made-up names from 5,000 addresses, a table of 1,000",
+       [&](int i) { return std::make_pair(0x0B000000u + static_cast<uint32_t>(i), made(i)); }, 1000},
+      {"the locked name in every letter case",
+       [](int i) {
+         std::string name = "admin";
+         for (size_t b = 0; b < name.size(); ++b) {
+           if (i >> b & 1) name[b] = static_cast<char>(name[b] - 'a' + 'A');
+         }
+         return std::make_pair(kAttacker, name);
+       },
+       16384},
+  };
+  for (const Case& c : cases) {
+    pelk::ThrottlePolicy policy;
+    policy.maxPairs = c.maxPairs;
+    pelk::LoginThrottle throttle(policy);
+    int lockouts = 0;
+    const Clock::time_point locked = GuessInTurn(throttle, policy.lockoutFailures, Clock::time_point{}, &lockouts);
+    ASSERT_EQ(lockouts, 1) << c.name;
+    // 5,000 attempts in 7 s, each failing at its turn; one whose turn is past
+    // the login's 10 s is cut off by the server before it.
+    Clock::time_point now = locked;
+    int busy = 0;
+    for (int i = 0; i < 5000; ++i) {
+      now += std::chrono::microseconds(1400);
+      const auto [address, user] = c.junk(i);
+      const pelk::LoginThrottle::Turn turn = throttle.Take(address, user, now);
+      if (turn.busy) {
+        ++busy;
+      } else if (turn.at > now + std::chrono::seconds(10)) {
+        throttle.Abandoned(address, turn.name);
+      } else {
+        throttle.Failed(address, turn.name, turn.at);
+      }
+    }
+    EXPECT_TRUE(throttle.IsLocked(kAttacker, "admin", now)) << c.name;
+    EXPECT_TRUE(throttle.Take(kAttacker, "Admin", now).locked) << c.name;
+    EXPECT_LE(throttle.Pairs(), c.maxPairs) << c.name;
+    if (c.maxPairs < 5000) {
+      EXPECT_GT(busy, 0) << c.name << ": a full table turns new pairs away";
+    }
+    EXPECT_TRUE(throttle.IsLocked(kAttacker, "admin", locked + std::chrono::milliseconds(policy.lockoutMs) -
+                                                          std::chrono::seconds(1)))
+        << c.name << ": the lock-out lasts its time";
+  }
+}
+
+// An address that tries more user names than it may keep has the rest counted
+// as one name: made-up names are slowed down and locked out together.
+TEST(LoginThrottleTest, AnAddresssSurplusNamesShareOneSlowedPair) {
+  pelk::LoginThrottle throttle;
+  const pelk::ThrottlePolicy& policy = throttle.Policy();
+  Clock::time_point now{};
+  int answeredAtOnce = 0;
+  for (int i = 0; i < 200; ++i) {
+    const pelk::LoginThrottle::Turn turn = throttle.Take(kAttacker, "name" + std::to_string(i), now);
+    ASSERT_FALSE(turn.busy);
+    answeredAtOnce += turn.at == now ? 1 : 0;
+    now = turn.at;
+    throttle.Failed(kAttacker, turn.name, now);
+  }
+  // Each name kept apart fails freely a few times; the surplus only at first
+  // (its free failures, and the attempt after them).
+  EXPECT_LE(answeredAtOnce, static_cast<int>(policy.maxNamesPerAddress) + policy.freeFailures + 1);
+  EXPECT_TRUE(throttle.IsLocked(kAttacker, "yet another name", now));
+  EXPECT_LE(throttle.Pairs(), policy.maxNamesPerAddress + 1);
+  // The real user's name from another address is not touched.
+  EXPECT_FALSE(throttle.Take(kUser, "name150", now).locked);
 }

@@ -107,6 +107,12 @@ TEST_F(DevicePageAddTest, ASecondVemoAddedAsARelayServerListsItsCameraUnderVss) 
   Type(page, CSettingDevInfoDlg::IDC_ADDRESS, "localhost");  // kept as typed, logged in at its address
   Type(page, CSettingDevInfoDlg::IDC_VIDEO_PORT, QString::number(peer.Port()));
   Type(page, CSettingDevInfoDlg::IDC_LOGIN_NAME, VemoPeer::kUser);
+  // A wrong password: the page says so, by the server's name, and adds nothing.
+  Type(page, CSettingDevInfoDlg::IDC_PASSWORD, "wrong");
+  Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_ADD);
+  ASSERT_TRUE(WaitFor([&] { return !page->IsBusy() && !PageMessage(page).empty(); }, 30000));
+  EXPECT_EQ(PageMessage(page), "The relay server Vemo B refuses the user name or password.");
+  EXPECT_TRUE(g_lstVssInfo.empty());
   Type(page, CSettingDevInfoDlg::IDC_PASSWORD, "relay");
   QTest::mouseClick(page->GetDlgItem(CSettingDevInfoDlg::IDC_BTN_DEV_ADD), Qt::LeftButton);
 

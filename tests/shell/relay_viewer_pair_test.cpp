@@ -74,6 +74,13 @@ class RelayViewerPairTest : public MainWindowTest {
     }
     return nullptr;
   }
+  // The image of B's own item in A's device list panel, or -1.
+  int ServerImage() {
+    for (QTreeWidgetItemIterator it(dlg_->m_pDeviceListDlg->GetTree()); *it; ++it) {
+      if ((*it)->text(0) == "Vemo B") return CDevTree::ItemImage(*it);
+    }
+    return -1;
+  }
   int GateImage() {
     QTreeWidgetItem* item = GateItem();
     return item != nullptr ? CDevTree::ItemImage(item) : -1;
@@ -172,9 +179,9 @@ TEST_F(RelayViewerPairTest, AViewerFollowsThePeersCameraThroughTheRelay) {
   EXPECT_TRUE(WaitFor([&] { return GatePane() == nullptr; }));
   EXPECT_TRUE(WaitFor([&] { return GateImage() == kImgOffline; }));
 
-  // B ends: A says so and forgets the server.
+  // B ends: A says so and keeps the server, offline, without its devices.
   peer.Stop();
-  ASSERT_TRUE(WaitFor([&] { return g_lstVssInfo.empty(); }, 30000));
+  ASSERT_TRUE(WaitFor([&] { return g_lstVssInfo.size() == 1 && !g_lstVssInfo.front().IsOnline(); }, 30000));
   EXPECT_EQ(GateItem(), nullptr);
   CResMsgDlg* box = again.m_pResMsgDlg;
   ASSERT_NE(box, nullptr);
@@ -286,36 +293,59 @@ TEST_F(RelayViewerPairTest, TwoViewersWatchBsCameraAtOnce) {
 }
 
 // B is killed while A plays its camera, then starts again (same port, same
-// key): A logs in again by itself, lists B's camera again and plays it in the
-// pane that showed it.
+// key): A keeps B offline in its tree, logs in again by itself, lists B's
+// camera again and plays it in the pane that showed it, without a click, also
+// when B records the camera (a recording camera is online too); the message
+// of B's disconnection goes once B is back.
 TEST_F(RelayViewerPairTest, AKilledAndRestartedServerIsLoggedInToAgainAndItsPanePlaysAgain) {
-  StreamingPeer b;
-  ASSERT_NO_FATAL_FAILURE(StartStreamingPeer(b));
-  VemoPeer& peer = b.peer;
-  WriteViewerConfig(peer.Port());
-  maintimers::SetDivisor(5);
-  CVistarelDlg& a = Open();
-  ASSERT_TRUE(WaitFor([&] { return GateState() == 1; }, 30000)) << "B's camera online in A's list";
-  CVideoManagerDlg* grid = a.m_pVideoManagerDlg;
-  grid->SetSelectWnd(2);
-  ASSERT_NO_FATAL_FAILURE(DoubleClickGate());
-  ASSERT_EQ(GatePane(), grid->Pane(2));
+  const int now = QTime::currentTime().msecsSinceStartOfDay() / 1000;
+  if (now > 24 * 3600 - 900) GTEST_SKIP() << "B's recording would run past midnight";
+  for (const bool records : {false, true}) {
+    SCOPED_TRACE(records ? "B records the camera" : "B does not record the camera");
+    VemoPeerOptions options;
+    if (records) {
+      options.recordFrom = 0;  // from midnight to the end of the test
+      options.recordSeconds = now + 600;
+    }
+    StreamingPeer b;
+    ASSERT_NO_FATAL_FAILURE(StartStreamingPeer(b, options));
+    VemoPeer& peer = b.peer;
+    WriteViewerConfig(peer.Port());
+    maintimers::SetDivisor(5);
+    CVistarelDlg& a = Open();
+    const int listed = records ? 3 : 1;
+    ASSERT_TRUE(WaitFor([&] { return GateState() == listed; }, 60000)) << "B's camera online in A's list";
+    CVideoManagerDlg* grid = a.m_pVideoManagerDlg;
+    grid->SetSelectWnd(2);
+    ASSERT_NO_FATAL_FAILURE(DoubleClickGate());
+    ASSERT_EQ(GatePane(), grid->Pane(2));
 
-  peer.Stop();  // killed
-  ASSERT_TRUE(WaitFor([&] { return g_lstVssInfo.empty() && GatePane() == nullptr; }, 30000));
-  EXPECT_EQ(GateItem(), nullptr);
+    peer.Stop();  // killed
+    ASSERT_TRUE(WaitFor([&] { return GatePane() == nullptr && !g_lstVssInfo.front().IsOnline(); }, 30000));
+    EXPECT_EQ(g_lstVssInfo.size(), 1u) << "kept, offline";
+    EXPECT_EQ(GateItem(), nullptr);
+    EXPECT_TRUE(WaitFor([&] { return ServerImage() == kImgOffline; })) << "the tree shows B offline";
+    CResMsgDlg* box = a.m_pResMsgDlg;
+    const QString gone = "The Vemo with the remote:Vemo B abnormal disconnect";
+    EXPECT_TRUE(box->isVisible() && GetWindowTextW(box->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT)) == gone);
 
-  ASSERT_TRUE(peer.Restart()) << peer.Output();
-  const auto up = std::chrono::steady_clock::now();
-  // The waits between A's tries grow to 60 s at most: within 70 s of B being up
-  // A is in again; the limit here leaves a loaded machine its time.
-  ASSERT_TRUE(WaitFor([&] { return GatePlays(); }, 180000)) << "B's camera plays again in A";
-  const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - up);
-  std::printf("B's camera played again in A %lld s after B was up\n", static_cast<long long>(took.count()));
-  RecordProperty("replay_after_restart_s", static_cast<int>(took.count()));
-  EXPECT_EQ(GatePane(), grid->Pane(2)) << "in the pane that showed it";
-  EXPECT_NE(GateItem(), nullptr);
-  EXPECT_EQ(GateState(), 2);
+    ASSERT_TRUE(peer.Restart()) << peer.Output();
+    const auto up = std::chrono::steady_clock::now();
+    // The waits between A's tries grow to 60 s at most: within 70 s of B being
+    // up A is in again; the limit here leaves a loaded machine its time.
+    ASSERT_TRUE(WaitFor([&] { return GatePlays(); }, 180000)) << "B's camera plays again in A";
+    const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - up);
+    std::printf("B's camera played again in A %lld s after B was up\n", static_cast<long long>(took.count()));
+    RecordProperty(records ? "replay_recording_after_restart_s" : "replay_after_restart_s",
+                   static_cast<int>(took.count()));
+    EXPECT_EQ(GatePane(), grid->Pane(2)) << "in the pane that showed it";
+    EXPECT_NE(GateItem(), nullptr);
+    EXPECT_EQ(GateState(), records ? 4 : 2);
+    EXPECT_FALSE(box->isVisible() && GetWindowTextW(box->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT)) == gone)
+        << "the disconnection is no longer said";
+    dlg_.reset();
+    g_lstVssInfo.clear();
+  }
 }
 
 // An alarm of B's camera travels through the relay: A lists it under the relay

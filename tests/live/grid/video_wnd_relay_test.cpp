@@ -4,10 +4,15 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "common/held_port.h"
+#include "common/temp_folder.h"
+#include "core/client_log.h"
 #include "live/streams/relay_video_player.h"
 #include "live/grid/video_manager_dlg.h"
 #include "rtsp_test_server.h"
@@ -106,6 +111,26 @@ TEST_F(VideoWndRelayTest, OpensRegistersAndPassesPtzAndStreamChoicesToTheRelay) 
   EXPECT_FALSE(pane_->IsRelaying());
   EXPECT_EQ(relayHost_.closedKeys.size(), 1u);
   EXPECT_EQ(pane_->SetRelayPtzDirection(2, 5, 6), -1);
+}
+
+// The PTZ panel sends a command both ways, the device's own and the relay's:
+// a relay pane says in the client log that its relay server took it, not that
+// the command was refused.
+TEST_F(VideoWndRelayTest, ARelayPanesPtzIsLoggedAsSentThroughTheRelay) {
+  TempFolder folder;
+  ASSERT_EQ(OpenLogFile((folder.Path() + "clientlog.txt").c_str()), 0);
+  ASSERT_EQ(Open(), 0);
+  EXPECT_EQ(pane_->SendPtzCommand("<xml><cmd>up</cmd></xml>"), -1);  // not the device's own way
+  EXPECT_EQ(pane_->SetRelayPtzDirection(1, 5, 5), 0);
+  EXPECT_EQ(pane_->SetRelayPtzAdvance(3), 0);
+  FlushLog();
+  CloseLogFile();
+  std::ifstream in(folder.Path() + "clientlog.txt");
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(log.find("ptz action refused"), std::string::npos) << log;
+  EXPECT_NE(log.find("relay ptz action sent to the relay server, DevName=Server-3, direction=1"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("relay ptz action sent to the relay server, DevName=Server-3, command=3"), std::string::npos);
 }
 
 // The relay library may still be handing a frame over while the pane closes:

@@ -43,15 +43,15 @@ class LoginWindow : public QWidget, public CWnd {
     if (msg != WM_VSS_LOGIN_RESULT) return 0;
     if (lParam == 1) {
       ended = true;
-    } else if (lParam == kVssLoginKeyChanged) {
-      keyChanged.emplace_back(reinterpret_cast<Vemo2Node*>(wParam));
+    } else if (lParam == kVssLoginFailed) {
+      failures.emplace_back(reinterpret_cast<Vemo2Node*>(wParam));
     } else {
       results.emplace_back(reinterpret_cast<Vemo2Node*>(wParam));
     }
     return 0;
   }
   std::vector<std::unique_ptr<Vemo2Node>> results;
-  std::vector<std::unique_ptr<Vemo2Node>> keyChanged;
+  std::vector<std::unique_ptr<Vemo2Node>> failures;  // with handle 0 and the cause
   bool ended = false;
 };
 
@@ -134,9 +134,10 @@ TEST_F(Vemo2LoginTest, AnEmptyListPostsOnlyTheEnd) {
 }
 
 // In file order: a server that refuses the password, one named by host name,
-// one whose name does not resolve, one that does not listen. Only the second
-// is reported, with its address as written.
-TEST_F(Vemo2LoginTest, EachServerIsTriedAndOnlyLoginsAreReported) {
+// one whose name does not resolve, one that does not listen. The second is
+// logged in to, with its address as written; each of the others is reported
+// with the cause of its failure.
+TEST_F(Vemo2LoginTest, EachServerIsTriedAndEachOutcomeIsReported) {
   Write("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<VssList>\n" +
         Server("Refuses", "127.0.0.1", port_, "00000000000000000000000000000000") + "\n" +
         Server("Named", "localhost", port_) + "\n" + Server("Nowhere", "no-such-host.invalid", port_) + "\n" +
@@ -152,6 +153,14 @@ TEST_F(Vemo2LoginTest, EachServerIsTriedAndOnlyLoginsAreReported) {
   EXPECT_STREQ(node.Password, kDigest);
   EXPECT_FALSE(node.bHasDeviceList);
   EXPECT_EQ(pelk::Engine::Default().server().LoggedInPeers(), 1u);
+  std::vector<std::string> failed;
+  for (const auto& failure : window_.failures) {
+    EXPECT_EQ(failure->nLoginHandle, 0);
+    failed.push_back(std::string(failure->DevName) + "=" + std::to_string(failure->nLoginError));
+  }
+  EXPECT_EQ(failed, (std::vector<std::string>{"Refuses=" + std::to_string(PELK_LOGIN_REFUSED),
+                                              "Nowhere=" + std::to_string(PELK_LOGIN_UNREACHABLE),
+                                              "Closed=" + std::to_string(PELK_LOGIN_UNREACHABLE)}));
 }
 
 TEST_F(Vemo2LoginTest, AFileThatCannotBeLoadedIsWrittenEmptyInOneBlock) {
@@ -231,20 +240,28 @@ TEST_F(Vemo2LoginTest, ServersThatFailedAreLoggedInToAgainByThemselves) {
 }
 
 // A server that presents another key than at its first login is named to the
-// main window and not tried again.
-TEST_F(Vemo2LoginTest, AServerWhoseKeyChangedIsNotTriedAgain) {
+// main window and tried again: once the user has removed its line from the
+// known servers, as the message says, the next try logs in.
+TEST_F(Vemo2LoginTest, AServerWhoseKeyChangedLogsInOnceItsLineIsRemoved) {
   const std::string known = "127.0.0.1:" + std::to_string(port_) + " SHA256:00:11:22\n";
-  fileapi::WriteWhole(folder_.File("Config/RelayKnownServers.txt"), known.data(), known.size());
+  const std::string knownFile = folder_.File("Config/RelayKnownServers.txt");
+  fileapi::WriteWhole(knownFile, known.data(), known.size());
   Write("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<VssList>\n" + Server("Moved", "127.0.0.1", port_) +
         "\n</VssList>");
   CRelayRelogin relogin;
   relogin.SetNotifyWnd(window_.GetSafeHwnd());
   ASSERT_TRUE(relogin.Start());
   relogin.Schedule(Entry("Moved", port_));
-  ASSERT_TRUE(WaitFor([&] { return window_.keyChanged.size() == 1; }, 30000));
-  EXPECT_STREQ(window_.keyChanged[0]->DevName, "Moved");
-  EXPECT_EQ(window_.keyChanged[0]->nLoginHandle, 0);
-  EXPECT_EQ(relogin.Waiting(), 0u);
+  ASSERT_TRUE(WaitFor([&] { return window_.failures.size() == 1; }, 30000));
+  EXPECT_STREQ(window_.failures[0]->DevName, "Moved");
+  EXPECT_EQ(window_.failures[0]->nLoginHandle, 0);
+  EXPECT_EQ(window_.failures[0]->nLoginError, PELK_LOGIN_KEY_CHANGED);
+  EXPECT_TRUE(relogin.IsWaiting("127.0.0.1", port_));
   EXPECT_TRUE(window_.results.empty());
+
+  fileapi::WriteWhole(knownFile, "", 0);  // the user deletes the line
+  ASSERT_TRUE(WaitFor([&] { return window_.results.size() == 1; }, 30000));
+  EXPECT_STREQ(window_.results[0]->DevName, "Moved");
+  EXPECT_EQ(relogin.Waiting(), 0u);
   relogin.Stop();
 }

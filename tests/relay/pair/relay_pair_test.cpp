@@ -512,8 +512,9 @@ TEST_F(RelayPairTest, BRefusesFilesOutsideItsRecordTreesAndBadSearches) {
   EXPECT_EQ(Pelk_Login("127.0.0.1", peer_->Port(), VemoPeer::kUser, "00000000000000000000000000000000"), 0);
 }
 
-// A peer's user name and a path with line breaks in them: B logs each on one
-// line, the breaks escaped; no line of B's log is one the peer wrote.
+// A peer's user name and a path with line breaks in them: the name is refused
+// before B's user check sees it, the path is logged on one line, the breaks
+// escaped; no line of B's log is one the peer wrote.
 TEST_F(RelayPairTest, APeersTextsCannotForgeLinesInBsLog) {
   const std::string forged = "[Vemo2]:Mon Jan  1 00:00:00  CVistarelDlg::Forged(): ";
   auto peer = [&](const QStringList& arguments) {
@@ -532,7 +533,7 @@ TEST_F(RelayPairTest, APeersTextsCannotForgeLinesInBsLog) {
   ASSERT_TRUE(Pump([&] { return peer_->Log().find("Forged(): path.avi is no record file") != std::string::npos; },
                    30000));
   const std::string log = peer_->Log();
-  EXPECT_NE(log.find("user=admin\\n" + forged + "user"), std::string::npos);
+  EXPECT_EQ(log.find("OnRelayCheckUser(): refused"), std::string::npos) << "a name with a line break is no user";
   EXPECT_NE(log.find("\\x\\n" + forged + "path.avi is no record file"), std::string::npos);
   std::istringstream lines(log);
   std::string line;

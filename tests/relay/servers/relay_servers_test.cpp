@@ -264,7 +264,7 @@ TEST_F(RelayServersTest, StateEventsMoveTheStates) {
   EXPECT_EQ(device.nState, 1);
 }
 
-TEST_F(RelayServersTest, AServerThatWentAwayLeavesWithItsPanesAndPlayers) {
+TEST_F(RelayServersTest, AServerThatWentAwayStaysOfflineWithoutItsPanesAndPlayers) {
   AddServer(1, "Stays");
   Vemo2Node& server = AddServer(2, "Gone");
   server.bHasDeviceList = true;
@@ -279,8 +279,14 @@ TEST_F(RelayServersTest, AServerThatWentAwayLeavesWithItsPanesAndPlayers) {
   servers.OnRelayServerClosed(2);
   EXPECT_EQ(reset_, (std::vector<std::string>{"Cam", "Channel-3"}));
   EXPECT_EQ(messages_, (std::vector<std::string>{"1068:Gone"}));
-  ASSERT_EQ(g_lstVssInfo.size(), 1u);
-  EXPECT_STREQ(g_lstVssInfo.front().DevName, "Stays");
+  // Kept in the trees, offline and without devices, until it is back.
+  ASSERT_EQ(g_lstVssInfo.size(), 2u);
+  EXPECT_TRUE(g_lstVssInfo.front().IsOnline());
+  const Vemo2Node& gone = g_lstVssInfo.back();
+  EXPECT_STREQ(gone.DevName, "Gone");
+  EXPECT_FALSE(gone.IsOnline());
+  EXPECT_FALSE(gone.bHasDeviceList);
+  EXPECT_TRUE(gone.lstRelayDevice.empty());
   EXPECT_FALSE(player->HasPlayer());
   // This client's own peers learn that the server's camera and channel 3 went offline.
   const std::vector<PelkDeviceStateReport> reports = PelkTestDeviceStates();
@@ -312,13 +318,15 @@ TEST_F(RelayServersTest, AServerBackAgainShowsItsDevicesInThePanesThatShowedThem
     servers.OnRelayServerClosed(2);
     EXPECT_EQ(servers.PaneRestore().Waiting(), 1u);
 
-    // Logged in again (a new login handle) with its list: "Cam" is asked for
-    // on the stream its pane had, "Yard" (not shown) is not.
-    Vemo2Node& again = AddServer(3, "Back");
-    std::snprintf(again.IPAddr, sizeof again.IPAddr, "relay.example");
-    again.nPort = 8899;
+    // Logged in again (a new login handle) with its list: "Cam", recording
+    // at the server now, is asked for on the stream its pane had, "Yard" (not
+    // shown) is not.
+    ASSERT_EQ(g_lstVssInfo.size(), 1u);
+    Vemo2Node& again = g_lstVssInfo.front();
+    ASSERT_FALSE(again.IsOnline());
+    again.nLoginHandle = 3;
     PelkTestReset();
-    servers.OnRelayDeviceList(List({Entry(1, "10.0.0.1", "AA", "Cam"), Entry(1, "10.0.0.2", "AA", "Yard")}), 3);
+    servers.OnRelayDeviceList(List({Entry(1, "10.0.0.1", "AA", "Cam", 3), Entry(1, "10.0.0.2", "AA", "Yard")}), 3);
     EXPECT_EQ(PelkTestCounts().inviteDeviceVideo, 1);
     auto* answer = Records().NewRecord<RelayVideoAnswer>();
     std::snprintf(answer->szDevKey, sizeof answer->szDevKey, "AA:10.0.0.1");
@@ -331,13 +339,42 @@ TEST_F(RelayServersTest, AServerBackAgainShowsItsDevicesInThePanesThatShowedThem
   }
 }
 
-TEST_F(RelayServersTest, AServerWhoseKeyChangedIsNamedInAMessage) {
+// A login that fails keeps the server in the trees, offline, and says why,
+// once per cause; when it is back, what was said of its absence goes.
+TEST_F(RelayServersTest, AFailedLoginKeepsTheServerOfflineAndSaysWhyOncePerCause) {
+  std::vector<std::string> withdrawn;
+  host_.WithdrawDevicePageMessage = [&](int id, const std::string& text) {
+    withdrawn.push_back(std::to_string(id) + ":" + text);
+  };
   CRelayServers servers(host_);
-  auto* node = new Vemo2Node();
-  std::snprintf(node->DevName, sizeof node->DevName, "Vemo B");
-  servers.OnVssLoginResult(node, kVssLoginKeyChanged);
-  EXPECT_EQ(messages_, (std::vector<std::string>{"44001:Vemo B"}));
-  EXPECT_TRUE(g_lstVssInfo.empty());
+  auto failure = [&](LONG error) {
+    auto* node = new Vemo2Node();
+    std::snprintf(node->DevName, sizeof node->DevName, "Vemo B");
+    std::snprintf(node->IPAddr, sizeof node->IPAddr, "10.0.0.9");
+    std::snprintf(node->LoginName, sizeof node->LoginName, "admin");
+    node->nPort = 8899;
+    node->nLoginError = error;
+    servers.OnVssLoginResult(node, kVssLoginFailed);
+  };
+  for (const LONG error : {PELK_LOGIN_UNREACHABLE, PELK_LOGIN_UNREACHABLE, PELK_LOGIN_KEY_CHANGED,
+                           PELK_LOGIN_KEY_CHANGED, PELK_LOGIN_LOCKED_OUT, PELK_LOGIN_BUSY, PELK_LOGIN_REFUSED}) {
+    failure(error);
+  }
+  EXPECT_EQ(messages_, (std::vector<std::string>{"44003:Vemo B", "44001:Vemo B", "44004:Vemo B", "44005:Vemo B",
+                                                 "44002:Vemo B"}));
+  ASSERT_EQ(g_lstVssInfo.size(), 1u);
+  EXPECT_FALSE(g_lstVssInfo.front().IsOnline());
+  EXPECT_EQ(g_lstVssInfo.front().nLoginError, PELK_LOGIN_REFUSED);
+
+  // A login whose device list cannot be asked for does not bring it back.
+  PelkTestReset();
+  auto* login = new Vemo2Node(g_lstVssInfo.front());
+  login->nLoginHandle = 77;
+  login->nLoginError = PELK_LOGIN_OK;
+  servers.OnVssLoginResult(login, 0);  // (no such login here: its list cannot be asked for)
+  EXPECT_EQ(PelkTestCounts().loginOut, 1);
+  EXPECT_FALSE(g_lstVssInfo.front().IsOnline());
+  EXPECT_TRUE(withdrawn.empty()) << "not back yet";
 }
 
 TEST_F(RelayServersTest, AVideoAnswerIsPlacedForItsDevice) {

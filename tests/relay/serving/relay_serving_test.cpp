@@ -96,7 +96,7 @@ int ThreadCount() {
   return count;
 }
 
-PelkPasswordVerifier Proof(const char* user, const char* password) {
+PelkPasswordVerifier Proof(const std::string& user, const char* password) {
   PelkPasswordVerifier verifier;
   verifier.serverNonce = pelk::MakeNonce();
   verifier.clientNonce = pelk::MakeNonce();
@@ -126,7 +126,7 @@ TEST_F(ServingTest, ARelayNodeAtTheTopOfAServersListIsTooDeep) {
 
 TEST_F(ServingTest, TheUserCheckTakesTheCurrentUserInAnyCaseAndItsPassword) {
   struct Case {
-    const char* user;
+    std::string user;
     const char* password;
     LRESULT expected;
   };
@@ -135,10 +135,13 @@ TEST_F(ServingTest, TheUserCheckTakesTheCurrentUserInAnyCaseAndItsPassword) {
       {"ADMIN", "e10adc3949ba59abbe56e057f20f883e", 0},
       {"guest", kDigest, 1},
       {"admin", "E10ADC3949BA59ABBE56E057F20F883F", 1},
+      // The name as proved, whole: its part before a NUL is not the user.
+      {std::string("admin\0zz", 8), kDigest, 1},
+      {std::string("admin\0", 6), kDigest, 1},
   };
   for (const Case& c : cases) {
     const PelkPasswordVerifier verifier = Proof(c.user, c.password);
-    EXPECT_EQ(CheckRelayUser(c.user, &verifier), c.expected) << c.user << " " << c.password;
+    EXPECT_EQ(CheckRelayUser(c.user.c_str(), &verifier), c.expected) << c.user.size() << " " << c.password;
   }
   EXPECT_EQ(CheckRelayUser(nullptr, nullptr), 1);
   g_lstVssInfo.push_back(Server("deep", {Listed(3, 0, 1)}));

@@ -20,7 +20,8 @@
 namespace {
 
 const std::string kAdded = "Add device success!";
-const std::string kAddFailed = "Add Failed";
+// A relay server that cannot be reached says so, by name.
+const std::string kUnreachable = "The relay server Vemo B cannot be reached.";
 const std::string kCloudFailed = "添加失败";
 
 class DevicePageRemoteTest : public DevicePageTest {
@@ -65,7 +66,7 @@ TEST_F(DevicePageRemoteTest, ARelayServerThatCannotBeLoggedInToAddsNothing) {
   EXPECT_TRUE(page_->IsBusy());
   EXPECT_FALSE(Item(CSettingDevInfoDlg::IDC_BTN_DEV_ADD)->isEnabled());
   ASSERT_TRUE(WaitFor([&] { return !page_->IsBusy(); }, 30000));
-  EXPECT_EQ(Message(), kAddFailed);
+  EXPECT_EQ(Message(), kUnreachable);
   EXPECT_TRUE(Item(CSettingDevInfoDlg::IDC_BTN_DEV_ADD)->isEnabled());
 
   // Nothing listens.
@@ -74,7 +75,7 @@ TEST_F(DevicePageRemoteTest, ARelayServerThatCannotBeLoggedInToAddsNothing) {
   const int closedPort = closed.serverPort();
   closed.close();
   FillRelayServer("127.0.0.1", closedPort);
-  EXPECT_EQ(AddAndWait(), kAddFailed);
+  EXPECT_EQ(AddAndWait(), kUnreachable);
 
   // A server that takes the connection and never answers the login.
   QTcpServer silent;
@@ -82,7 +83,7 @@ TEST_F(DevicePageRemoteTest, ARelayServerThatCannotBeLoggedInToAddsNothing) {
   std::vector<QTcpSocket*> held;
   QObject::connect(&silent, &QTcpServer::newConnection, [&] { held.push_back(silent.nextPendingConnection()); });
   FillRelayServer("127.0.0.1", silent.serverPort());
-  EXPECT_EQ(AddAndWait(), kAddFailed);
+  EXPECT_EQ(AddAndWait(), kUnreachable);
   EXPECT_FALSE(held.empty());
 
   EXPECT_TRUE(g_lstVssInfo.empty());
