@@ -102,6 +102,7 @@ BOOL CSearchRecDlg::OnInitDialog() {
                                             LoadStringA(IDS_FILE_SIZE_BYTES), LoadStringA(IDS_DOWNLOAD_STATUS),
                                             LoadStringA(IDS_PLAY_STATUS), narrow);
   m_pResultList->SetColumnHeader(columns);
+  m_pResultList->setTextElideMode(Qt::ElideMiddle);  // a path too long loses its middle, never its file name
   m_pResultList->SetGridLines(TRUE);
   m_pResultList->SetCheckboxes(1);
 
@@ -240,11 +241,8 @@ void CSearchRecDlg::EnableControl(int id, bool on) {
 }
 
 std::string CSearchRecDlg::PageStatusText() const {
-  char text[512];
-  std::snprintf(text, sizeof(text), "%s %d %s, %s %d %s", LoadStringA(IDS_TOTAL).c_str(), m_nPageCount,
-                LoadStringA(IDS_PAGES).c_str(), LoadStringA(IDS_CURRENT_PAGE).c_str(), m_nCurPage,
-                LoadStringA(IDS_PAGES).c_str());
-  return text;
+  // One text with both numbers, so that each language says it in its own order.
+  return FormatStringA(IDS_PAGE_STATUS, "%d / %d", {m_nPageCount, m_nCurPage});
 }
 
 void CSearchRecDlg::ClearResults() {
@@ -287,7 +285,6 @@ BOOL CSearchRecDlg::SetSearchDevInfo(DevInfo* pDevInfo) {
   if (auto* label = dynamic_cast<CTransparentStatic*>(GetDlgItem(IDC_DEVICE))) label->SetText(FixedText(m_devInfo.DevId));
   m_strSaveFolder = RecSaveFolder(m_devInfo, g_lstRecSchemeInfo);
   ShowPlaybackHint();
-  CreateSaveFolder(m_strSaveFolder);
   m_bVssDevice = 0;
   return TRUE;
 }
