@@ -166,7 +166,7 @@ long CVideoWnd::OpenOn(CRtspEvents* events, bool mainObject, DevInfo& listDev, c
   }
   const char* blank = leadingBlank ? " " : "";
   WriteLog(kLog, "%sCVideoWnd::AddWatch():%sAdd a surveillance stream, Url=%s, DevName=%s, pRtspEvent%d set StreamId=%ld",
-           blank, leadingBlank ? "" : " ", dev.VisitMod == 2 ? address.path.c_str() : address.url.c_str(), dev.DevName,
+           blank, leadingBlank ? "" : " ", dev.VisitMod == 2 ? address.path.c_str() : streamaddr::OpenedUrl(address.url).c_str(), dev.DevName,
            mainObject ? 1 : 2, id);
   if (id < 1) id = 0;  // a failed open leaves no stream
   (mainObject ? listDev.MainStreamId : listDev.SubStreamId) = static_cast<int>(id);
