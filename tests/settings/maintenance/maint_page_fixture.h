@@ -42,7 +42,9 @@ class MaintPageTest : public ::testing::Test {
 
   // Starts a fake device (or camera), registers it as `name` with the record's
   // address `ip` and waits for its row. Null when it did not come.
-  FakeDeviceProcess* AddDevice(const std::string& name, const std::string& ip, bool onvif = false);
+  // `id`: the device id, the name when empty.
+  FakeDeviceProcess* AddDevice(const std::string& name, const std::string& ip, bool onvif = false,
+                               const std::string& id = {});
   DevInfo* Record(const std::string& ip);
 
   // The row of a device in the list (-1: none) and its cells.
