@@ -15,6 +15,7 @@
 
 #include "core/client_log.h"
 #include "core/fixed_text.h"
+#include "core/login_logic.h"
 #include "core/rec_scheme.h"
 #include "core/res_msg_dlg.h"
 #include "core/startup_settings.h"
@@ -191,7 +192,8 @@ void CSearchRecDlg::RefillCombo(int id, const std::vector<UINT>& texts, int keep
 
 void CSearchRecDlg::InitPlayers() {
   Morvik_SetFileSourceFactory(MakeRecFileSource);
-  const std::string snapFolder = paths::ProgramFolder() + "Picture";
+  std::string snapFolder = LoggedInSavePath();  // the "Storage" folder, else the program folder's "Picture"
+  if (snapFolder.empty()) snapFolder = paths::ProgramFolder() + "Picture";
   const int snapKind = g_nLanguage == 1 || g_nLanguage == 2 || g_nLanguage == 3 || g_nLanguage == 5 ? 1 : 0;
   std::lock_guard<std::mutex> lock(m_csFeed);
   for (int i = 0; i < kPlayers; ++i) {
