@@ -15,8 +15,13 @@
 #include "common/temp_folder.h"
 #include "maker_test_support.h"
 #include "rtsp_test_server.h"
+#include "streva/media_blocks.h"
 #include "streva/streva_ctrl.h"
 #include "tessaly/tessaly_ctrl.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 namespace {
 
@@ -300,3 +305,50 @@ TEST_F(TessalyTest, SettingsAreKept) {
 }
 
 }  // namespace
+
+// A stream joined between two key frames (the pull control hands the frames
+// as they come): the player shows nothing for the frames before the next key
+// frame, whatever the codec, and the picture from that key frame on.
+TEST(TessalyKeyFrames, NothingIsShownBeforeTheFirstKeyFrame) {
+  for (const char* codec : {"libx264", "mpeg4"}) {
+    SCOPED_TRACE(codec);
+    TempFolder folder;
+    const std::string file = folder.File("clip.mkv");
+    const std::string command = std::string("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -t 3 -c:v ") +
+                                codec + " -g 25 -bf 0 -flags +global_header -pix_fmt yuv420p '" + file + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    AVFormatContext* input = nullptr;
+    ASSERT_EQ(avformat_open_input(&input, file.c_str(), nullptr, nullptr), 0);
+    ASSERT_GE(avformat_find_stream_info(input, nullptr), 0);
+    VideoParamBlock video{};
+    ASSERT_TRUE(mediablocks::FillVideo(input->streams[0]->codecpar, AVRational{25, 1}, AVRational{1, 1000}, &video));
+    QWidget window;
+    auto* player = new CTessalyCtrl(&window);
+    const long render = player->CreateRender("KEY");
+    ASSERT_EQ(player->SetupDecoder(CTessalyCtrl::kVideo, render, reinterpret_cast<const BYTE*>(&video), 536), 0);
+    AVPacket* packet = av_packet_alloc();
+    int index = 0;
+    int fedBeforeKey = 0;
+    bool keyFed = false;
+    while (av_read_frame(input, packet) == 0 && !keyFed) {
+      const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+      if (index++ >= 5) {  // joined at the fifth frame of the first second
+        if (key) {
+          keyFed = true;
+        } else {
+          ++fedBeforeKey;
+        }
+        player->InputData(CTessalyCtrl::kVideo, render, packet->data, packet->size, nullptr, 0);
+        if (!keyFed) EXPECT_FALSE(player->HasPicture()) << "after frame " << index - 1;
+      }
+      av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&input);
+    EXPECT_GT(fedBeforeKey, 10);
+    ASSERT_TRUE(keyFed);
+    EXPECT_TRUE(player->HasPicture());
+    EXPECT_TRUE(NotAllBlack(player->LastPicture()));
+  }
+}
+
