@@ -24,8 +24,11 @@ constexpr UINT kLabelTexts[3] = {1092, 1093, 1094};  // "H", "M", "S"
 constexpr UINT kRowText = 42004;                       // "CH:%d"
 constexpr long kLabelLine = 13;                        // a line of the clicked row's label
 constexpr int kLabelX[3] = {12, 30, 48};
-constexpr int kLabelY = 16;
-constexpr int kLabelSize[2] = {12, 14};
+// The labels are as high as their font's lines (16 pixels with the fallback
+// fonts of Linux), two pixels higher than the corner's glyphs end, so that no
+// letter is clipped; they end above the names column.
+constexpr int kLabelY = 14;
+constexpr int kLabelSize[2] = {12, 16};
 constexpr int kCornerX = 12;
 constexpr int kCornerY = 1;
 // The corner's Arial 16 is a cell height; its glyphs are 12 pixels, so that
@@ -34,8 +37,7 @@ constexpr long kCornerFontHeight = 12;
 constexpr long kCornerWidth = 50;
 constexpr QRgb kBackground = qRgb(248, 255, 248);
 
-// A font 14 pixels high from the top of its tallest letter to the bottom of
-// its lowest, as the labels' 12 x 14 places need: letters of 11 pixels.
+// Letters of 11 pixels, whose lines are at most 16 pixels high.
 QFont LabelFont(bool bold) {
   QFont font(QStringLiteral("Arial"));
   font.setPixelSize(11);
