@@ -3,12 +3,12 @@
 // of platform/registry_store.h: $VEMO_REGISTRY_FILE, else
 // ~/.config/vemo/registry.ini). Vemo reads it at its next start.
 //
-//   vemo_language English                 # or "Simplified Chinese" (the default),
-//                                         # "Traditional Chinese", "Russian", "Turkish"
+//   vemo_language English                 # or "Simplified Chinese" (the default)
 //   vemo_language                         # prints the language set now
 //
-// Ends with 2 for a language the program does not know (nothing is written),
-// 3 when the value cannot be written.
+// Only the languages whose string tables the program ships are taken. Ends
+// with 2 for any other (nothing is written), 3 when the value cannot be
+// written.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,7 +18,7 @@
 namespace {
 
 constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vemo";
-const char* const kLanguages[] = {"Simplified Chinese", "English", "Traditional Chinese", "Russian", "Turkish"};
+const char* const kLanguages[] = {"Simplified Chinese", "English"};  // Lang/LangSC.xml, Lang/LangEn.xml
 
 }  // namespace
 
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   bool known = false;
   for (const char* language : kLanguages) known = known || wanted == language;
   if (!known) {
-    std::fprintf(stderr, "vemo_language: \"%s\" is not a language of Vemo; one of:", wanted.c_str());
+    std::fprintf(stderr, "vemo_language: Vemo has no texts in \"%s\"; one of:", wanted.c_str());
     for (const char* language : kLanguages) std::fprintf(stderr, " \"%s\"", language);
     std::fprintf(stderr, "\n");
     return 2;
