@@ -231,7 +231,8 @@ TEST_P(ConsoleLanguageTest, EveryWindowFitsItsTextsShowsThemReadablyAndInItsLang
     for (const TextMisfit& m : TextsThatDoNotFit(window))
       faults.push_back(where + ": cut: " + Describe({m}));
     for (const TextMisfit& m : ControlsThatOverlap(window))
-      faults.push_back(where + ": lie across each other: " + Describe({m}));
+      faults.push_back(where + ": lie across each other: " + m.where + " (" + std::to_string(m.needed) + " x " +
+                       std::to_string(m.available) + " px shared)\n");
     for (const LowContrast& l : LabelsHardToRead(window)) faults.push_back(where + ": hard to read: " + Describe({l}));
     if (GetParam().code == 0)
       for (const QString& text : LatinWords(ShownTexts(window)))
