@@ -126,7 +126,7 @@ int LoadDevInfo() {
     return quickRead;
   };
   if (!LoadConfigOrWriteDefault(path, *doc, kDefaultDocument, kDefaultBlockSize, &stamp, readQuickly)) return -1;
-  WriteLog(6, "AppInit: Get Device Info, load xml file OK, parse filed.");
+  WriteLog(6, "AppInit: Get Device Info, load xml file OK, parsed.");
   const TiXmlElement* root = doc->RootElement();
   if (!root) return -1;
 

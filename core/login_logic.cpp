@@ -94,6 +94,11 @@ LoginInfo* FindSavedLogin(const std::string& userName) {
   return nullptr;
 }
 
+std::string LoggedInSavePath() {
+  const LoginInfo* login = FindSavedLogin(FixedText(g_szCurUser));
+  return login != nullptr ? FixedText(login->SavePath) : std::string();
+}
+
 std::string AttemptDigest(const std::string& userName, const std::string& password, bool lockMode) {
   const LoginInfo* saved = FindSavedLogin(userName);
   if (saved != nullptr && !lockMode &&

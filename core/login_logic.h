@@ -49,6 +49,11 @@ std::string TrimBlanks(const std::string& text);
 // The saved login with exactly this user name, or null.
 LoginInfo* FindSavedLogin(const std::string& userName);
 
+// The logged-in user's folder of manual recordings and snapshots (the
+// "Storage" setting, its saved login's SavePath), or "" when the user has no
+// saved login or set none.
+std::string LoggedInSavePath();
+
 // The digest of an attempt: the typed text itself when the user has a saved
 // login (not in lock mode) and either its password is saved and the text is
 // 32 characters long, or the command line asked for automatic login;

@@ -7,14 +7,12 @@ std::string PrintableText(std::string_view text) {
   out.reserve(text.size());
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F) {
+    if ((byte >= 0x20 && byte != 0x7F) || c == '\t') {  // a tab cannot end or forge a line
       out += c;
     } else if (c == '\n') {
       out += "\\n";
     } else if (c == '\r') {
       out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
     } else {
       char escape[5];
       std::snprintf(escape, sizeof escape, "\\x%02X", byte);

@@ -7,6 +7,6 @@
 #include <string>
 #include <string_view>
 
-// "\n", "\r" and "\t" for those three, "\xHH" for any other byte below 0x20
-// and for 0x7F.
+// "\n" and "\r" for those two, "\xHH" for any other byte below 0x20 and for
+// 0x7F; a tab stays a tab.
 std::string PrintableText(std::string_view text);

@@ -15,6 +15,7 @@
 #include "core/client_log.h"
 #include "core/dev_info.h"
 #include "core/dev_info_store.h"
+#include "core/login_logic.h"
 #include "core/rec_scheme.h"
 #include "core/user_settings.h"
 #include "live/audio/audio_codec.h"
@@ -125,8 +126,10 @@ bool CVistarelDlg::IsLiveModuleShown() { return g_nCurModule == kModuleLive; }
 
 void CVistarelDlg::FocusMainWindow() { activateWindow(); }
 
-std::string CVistarelDlg::PictureFolder() { return {}; }
-std::string CVistarelDlg::VideoFolder() { return {}; }
+// Snapshots and manual recordings of the live grids, the map's pop-up and the
+// alarm window go to the "Storage" folder of the local settings.
+std::string CVistarelDlg::PictureFolder() { return LoggedInSavePath(); }
+std::string CVistarelDlg::VideoFolder() { return LoggedInSavePath(); }
 int CVistarelDlg::KeyboardAllPanes() { return g_nKbConfigMode; }
 
 void CVistarelDlg::OnStopWatch(DevInfo* dev, int arg) {

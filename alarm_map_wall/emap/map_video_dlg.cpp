@@ -199,7 +199,7 @@ void CMapVideodlg::OnSnapShot() {
   const std::string folder = capturepaths::PictureFolder(VideoHost().PictureFolder());
   const auto now = std::chrono::system_clock::now();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  const std::string file = capturepaths::SnapshotFile(folder, pane->WatchedDev().DevName, g_nCapturePicFmt,
+  const std::string file = capturepaths::SnapshotFile(folder, pane->WatchedDev().DevName, pane->SnapshotFormat(),
                                                       std::chrono::system_clock::to_time_t(now), static_cast<int>(ms));
   if (pane->SnapShot(file) != 0) {
     m_strLastSaved.clear();

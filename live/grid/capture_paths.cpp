@@ -50,7 +50,8 @@ std::string SnapshotFile(const std::string& folder, const std::string& devName, 
   char stamp[80];
   std::snprintf(stamp, sizeof(stamp), "%04d%02d%02d%02d%02d%02d%03d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, milliseconds % 1000);
-  return WithSeparator(folder) + FileNamePart(devName) + "_" + stamp + (pictureFormat == 0 ? ".bmp" : ".jpg");
+  const char* extension = pictureFormat == 0 ? ".yuv" : pictureFormat == 1 ? ".jpg" : ".bmp";
+  return WithSeparator(folder) + FileNamePart(devName) + "_" + stamp + extension;
 }
 
 std::string ManualRecordFolder(const std::string& folder, const std::string& devName, std::time_t when) {

@@ -17,7 +17,9 @@ std::string VideoFolder(const std::string& configured);
 // The device name as one file-name part ("_" for an empty name).
 std::string FileNamePart(const std::string& devName);
 
-// <folder>\<device>_YYYYMMDDHHMMSSmmm.jpg (.bmp for picture format 0).
+// <folder>\<device>_YYYYMMDDHHMMSSmmm and the picture format's extension:
+// ".yuv" for 0 (raw data; the player adds the picture's size to the name),
+// ".jpg" for 1, ".bmp" for 2 and any other value.
 std::string SnapshotFile(const std::string& folder, const std::string& devName, int pictureFormat,
                          std::time_t when, int milliseconds);
 

@@ -1,9 +1,11 @@
 #include "live/grid/stream_address.h"
 
+#include <QUrl>
 #include <algorithm>
 #include <cstring>
 
 #include "core/dev_info.h"
+#include "maker/gimbro/gimbro_streams.h"
 
 namespace streamaddr {
 
@@ -65,6 +67,15 @@ StreamAddress SecondStreamAddress(const DevInfo& dev) {
     default: break;
   }
   return address;
+}
+
+std::string OpenedUrl(const std::string& url) {
+  const QUrl parsed(QString::fromStdString(url));
+  if (!parsed.isValid() || parsed.scheme() != QStringLiteral("rtsp")) return url;
+  const std::string path = parsed.path().toStdString();
+  const gimbro_streams::Found found = gimbro_streams::Find(parsed.host().toStdString(), parsed.port(554),
+                                                           gimbro_streams::IsSubStreamPath(path));
+  return found.kind == gimbro_streams::Found::kStream ? found.uri : url;
 }
 
 }  // namespace streamaddr

@@ -37,4 +37,9 @@ StreamAddress LiveAddress(const DevInfo& dev);
 // kind: always the "mpeg4" form with the stream text.
 StreamAddress SecondStreamAddress(const DevInfo& dev);
 
+// The address the pull control really opens for `url`, for the log: an ONVIF
+// camera's own stream address in place of the program's path, once the camera
+// has given it; else `url` as it is.
+std::string OpenedUrl(const std::string& url);
+
 }  // namespace streamaddr

@@ -147,14 +147,15 @@ void CVideoManagerDlg::OnSnapShot() {
   const std::string name = pane->IsRelaying() ? pane->RelayDev().DevName : pane->WatchedDev().DevName;
   const auto now = std::chrono::system_clock::now();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  const std::string file = capturepaths::SnapshotFile(folder, name, g_nCapturePicFmt,
+  const std::string file = capturepaths::SnapshotFile(folder, name, pane->SnapshotFormat(),
                                                       std::chrono::system_clock::to_time_t(now), static_cast<int>(ms));
-  if (pane->SnapShot(file) != 0) {
+  std::string written;
+  if (pane->SnapShot(file, &written) != 0) {
     m_strLastSaved.clear();
     if (m_pMsgDlg) m_pMsgDlg->ShowMsgA(LoadStringA(kStringCaptureFailure), 2);
     return;
   }
-  ShowSaved(file);
+  ShowSaved(written);
 }
 
 void CVideoManagerDlg::OnManualRecord() {

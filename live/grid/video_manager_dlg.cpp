@@ -55,7 +55,8 @@ BOOL CVideoManagerDlg::OnInitDialog() {
     pane->hide();
     m_pWnds[i] = pane;
   }
-  SetDisplayMode(g_nDefDisplayMode, FALSE);
+  // The layout the panes will be restored in: no other layout shows first.
+  SetDisplayMode(RememberedDisplayMode(m_nMonitorNum), FALSE);
   MoveWindow(m_rcNormal);
   m_PatrolSlots.assign(kPaneCount, PatrolSlot{});
   for (int i = 0; i < kPaneCount; ++i) m_PatrolSlots[i].nWndNo = i + 1;
@@ -566,16 +567,34 @@ void CVideoManagerDlg::SaveScreenState() {
   SaveRecoverInfo();
 }
 
+int CVideoManagerDlg::RememberedDisplayMode(int monitor) {
+  int mode = g_nDefDisplayMode;
+  for (const SurStatus& status : g_lstSurStatus) {
+    if (status.MonitorNum != monitor) continue;
+    for (const DevInfo& dev : g_lstDevInfo) {
+      if (std::strcmp(dev.DevId, status.DevId) == 0 && std::strcmp(dev.DevName, status.DevName) == 0) {
+        mode = status.DispMode;
+        break;
+      }
+    }
+  }
+  return mode;
+}
+
+void CVideoManagerDlg::SetMonitorNum(int number) {
+  m_nMonitorNum = number;
+  if (m_bInited) SetDisplayMode(RememberedDisplayMode(number), FALSE);
+}
+
 int CVideoManagerDlg::RecoverSurveillanceStatus() {
   WriteLog(kLog, "CVideoManagerDlg: Recover recently surveillance status.");
-  int mode = g_nDefDisplayMode;
+  const int mode = RememberedDisplayMode(m_nMonitorNum);
   const std::list<SurStatus> saved = g_lstSurStatus;  // AddWatch does not save, but keep the walk safe
   for (const SurStatus& status : saved) {
     if (status.MonitorNum != m_nMonitorNum) continue;
     for (DevInfo& dev : g_lstDevInfo) {
       if (std::strcmp(dev.DevId, status.DevId) != 0 || std::strcmp(dev.DevName, status.DevName) != 0) continue;
       m_nShownCount = status.DispMode;
-      mode = status.DispMode;
       if (dev.DevType == 1) std::memcpy(dev.Resolution, dev.DefRes, sizeof(dev.DefRes));
       AddWatch(status.WndNo, &dev, FALSE, FALSE, 0, 0, FALSE, TRUE);
       break;

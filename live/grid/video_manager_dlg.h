@@ -44,7 +44,11 @@ class CVideoManagerDlg : public CDialog {
   ~CVideoManagerDlg() override;
 
   BOOL OnInitDialog() override;
-  void SetMonitorNum(int number) { m_nMonitorNum = number; }
+  // Also lays the panes out as this monitor's remembered panes will be shown.
+  void SetMonitorNum(int number);
+  // The layout of the panes remembered for `monitor` (the screen state of
+  // devices still in the list), else the default layout setting.
+  static int RememberedDisplayMode(int monitor);
   int GetMonitorNum() const { return m_nMonitorNum; }
 
   int SetDisplayMode(int mode, BOOL fullScreen);

@@ -166,7 +166,7 @@ long CVideoWnd::OpenOn(CRtspEvents* events, bool mainObject, DevInfo& listDev, c
   }
   const char* blank = leadingBlank ? " " : "";
   WriteLog(kLog, "%sCVideoWnd::AddWatch():%sAdd a surveillance stream, Url=%s, DevName=%s, pRtspEvent%d set StreamId=%ld",
-           blank, leadingBlank ? "" : " ", dev.VisitMod == 2 ? address.path.c_str() : address.url.c_str(), dev.DevName,
+           blank, leadingBlank ? "" : " ", dev.VisitMod == 2 ? address.path.c_str() : streamaddr::OpenedUrl(address.url).c_str(), dev.DevName,
            mainObject ? 1 : 2, id);
   if (id < 1) id = 0;  // a failed open leaves no stream
   (mainObject ? listDev.MainStreamId : listDev.SubStreamId) = static_cast<int>(id);
@@ -418,16 +418,18 @@ long CVideoWnd::OpenSound() {
 // ---------------------------------------------------------------------------
 // Snapshot, recording, PTZ
 
-long CVideoWnd::SnapShot(const CString& path) {
+int CVideoWnd::SnapshotFormat() const { return !m_pRendering && m_pRelayPlayer ? 1 : g_nCapturePicFmt; }
+
+long CVideoWnd::SnapShot(const CString& path, std::string* written) {
   if (!m_bWatching && !m_bRelay) {
     WriteLog(kLog, "Action: SnapShot refused. the select window is NULL.");
     return -1;
   }
   long ret = -1;
   if (m_pRendering) {
-    ret = m_pRendering->SnapShot(path);
+    ret = m_pRendering->SnapShot(path, written);
   } else if (m_pRelayPlayer) {
-    ret = m_pRelayPlayer->SnapShot(path);
+    ret = m_pRelayPlayer->SnapShot(path, written);
   } else {
     WriteLog(kLog, "Action SnapShot failed. RtspEvent is NULL.");
     return -1;

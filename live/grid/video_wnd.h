@@ -85,7 +85,12 @@ class CVideoWnd : public CDialog {
   void SetSpeakStatus(long value);
   long OpenSound();
   // Writes a picture of what the pane shows into the file path given.
-  long SnapShot(const CString& path);
+  // `written` (when given) receives the file written: its extension and name
+  // follow the format the player wrote.
+  long SnapShot(const CString& path, std::string* written = nullptr);
+  // The picture format a snapshot of this pane is written in (the setting; 1,
+  // JPG, for relay video).
+  int SnapshotFormat() const;
   // Starts a manual recording into the folder; -> file id (>= 1), -1 refused.
   long StartManualRec(const CString& folder);
   long StopManualRec();

@@ -107,8 +107,12 @@ void CKbConfig::SetLabels() {
 }
 
 void CKbConfig::LoadParams() {
+  // Without a usable file the page shows the settings a keyboard is usually
+  // wired with, switched off: every list shows a choice, nothing is written.
+  static const char kUsualLine[] =
+      "Switch=0,COMPort=1,BandRate=9600,DataBits=8,StopBits=10,Verify=NONE,FlowControl=NONE";
   CString line;
-  if (!ReadKeyboardParamsLine(line)) return;  // no file: the lists stay without selection
+  if (!ReadKeyboardParamsLine(line)) line = kUsualLine;
   const KeyboardPageValues values = ScanKeyboardPageValues(line);
   m_nKbSwitch = values.Switch;
   m_pSwitch->setCurrentIndex(values.Switch == 1 ? kEnableEntry : values.Switch == 0 ? kDisableEntry : -1);

@@ -157,7 +157,18 @@ void CConfigPatrol::FillPoints() {
       for (size_t c = 1; c < cells.size(); ++c) m_pPointList->SetItemText(row, static_cast<int>(c), cells[c]);
     }
   }
+  WidenPointColumns();
   UpdateRowButtons();
+}
+
+// A column narrower than its title or a camera's name grows to show it whole
+// (the list scrolls across); a column never shrinks below its set width.
+void CConfigPatrol::WidenPointColumns() {
+  for (int column = 0; column < m_pPointList->GetColumnCount(); ++column) {
+    const int set = m_pPointList->columnWidth(column);
+    m_pPointList->resizeColumnToContents(column);
+    if (m_pPointList->columnWidth(column) < set) m_pPointList->setColumnWidth(column, set);
+  }
 }
 
 void CConfigPatrol::UpdateRowButtons() {
@@ -175,6 +186,7 @@ void CConfigPatrol::OpenPointDialog(bool modify) {
   if (modify && row < 0) return;
   CAddPatrolDlg dlg(m_nCurTab == kPatrolTabTv, modify, row, m_pPointList, m_plans, this);
   dlg.DoModal();
+  WidenPointColumns();
 }
 
 void CConfigPatrol::OnBnClickedAdd() { OpenPointDialog(false); }

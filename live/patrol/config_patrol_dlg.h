@@ -66,6 +66,7 @@ class CConfigPatrol : public CDialog {
   void FillNames(const std::vector<std::string>& names);
   void SetPointColumns();
   void FillPoints();
+  void WidenPointColumns();
   void UpdateRowButtons();
   void OpenPointDialog(bool modify);
 

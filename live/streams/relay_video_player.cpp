@@ -106,8 +106,8 @@ void RelayVideoPlayer::SetParentWindow(QWidget* window) {
   Resize();
 }
 
-long RelayVideoPlayer::SnapShot(const CString& path) {
-  return Player() ? player_->Snapshot(renderId_, kSnapshotFormat, path) : -1;
+long RelayVideoPlayer::SnapShot(const CString& path, std::string* written) {
+  return Player() ? player_->Snapshot(renderId_, kSnapshotFormat, path, written) : -1;
 }
 
 long RelayVideoPlayer::SetFillScreen(BOOL flag) { return Player() ? player_->FillScreen(flag) : -1; }

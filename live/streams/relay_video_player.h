@@ -49,7 +49,7 @@ class RelayVideoPlayer {
   void Resize();                       // over the parent's client area, while it exists
   void SetParentWindow(QWidget* window);  // re-parents the player and resizes
 
-  long SnapShot(const CString& path);  // picture format 1
+  long SnapShot(const CString& path, std::string* written = nullptr);  // picture format 1
   long SetFillScreen(BOOL flag);
   long ApplyKeepLastFrame(BOOL on);
   long OpenSound();

@@ -220,6 +220,8 @@ void CRtspEvents::RTSPDataPollThread() {
   DWORD lastFailLog = lastReadLog;
   int videoFailed = 0;
   int audioFailed = 0;
+  int videoRead = 0;  // frames taken since the last failure report
+  int audioRead = 0;
   while (m_bPollRun) {
     if (!m_pStrevaCtrl) {
       WriteLog(3, "pRtspEvent->m_pStrevaCtrl is NULL, streamId=%x", static_cast<unsigned>(streamId));
@@ -234,6 +236,7 @@ void CRtspEvents::RTSPDataPollThread() {
 
     if (PumpOneFrame(true, streamId, buffer.data(), header)) {
       videoFailed = 0;
+      ++videoRead;
     } else {
       Sleep(5);
       ++videoFailed;
@@ -241,6 +244,7 @@ void CRtspEvents::RTSPDataPollThread() {
     if (m_bHaveAudio) {
       if (PumpOneFrame(false, streamId, buffer.data(), header)) {
         audioFailed = 0;
+        ++audioRead;
       } else {
         Sleep(5);
         ++audioFailed;
@@ -248,10 +252,16 @@ void CRtspEvents::RTSPDataPollThread() {
     }
 
     if (GetTickCount() - lastFailLog >= 10000) {
-      WriteLog(3, "RTSPDataPollThread Read Frame data failed. streamId=%ld,  ReadVideoFailedCount=%d ,ReadAudioFailedCount=%d, bHaveAudio=%d",
-               streamId, videoFailed, audioFailed, m_bHaveAudio ? 1 : 0);
+      // Polls that find no frame yet are normal between frames: a failure is
+      // a medium that gave nothing for the whole period.
+      if (videoRead == 0 || (m_bHaveAudio && audioRead == 0)) {
+        WriteLog(3, "RTSPDataPollThread Read Frame data failed. streamId=%ld,  ReadVideoFailedCount=%d ,ReadAudioFailedCount=%d, bHaveAudio=%d",
+                 streamId, videoFailed, audioFailed, m_bHaveAudio ? 1 : 0);
+      }
       videoFailed = 0;
       audioFailed = 0;
+      videoRead = 0;
+      audioRead = 0;
       lastFailLog = GetTickCount();
     }
   }

@@ -81,7 +81,7 @@ class CRtspEvents : public IStrevaEvents {
   }
   void SetPreRecTime(long seconds, BOOL recordAudio);
 
-  long SnapShot(const CString& path);
+  long SnapShot(const CString& path, std::string* written = nullptr);  // in the picture format setting
   long OpenSound();
   long CloseSound();
   long OpenAnySound();

@@ -342,9 +342,9 @@ void CRtspEvents::SetPreRecTime(long seconds, BOOL recordAudio) {
 // ---------------------------------------------------------------------------
 // Pictures, sound, talk and display settings
 
-long CRtspEvents::SnapShot(const CString& path) {
+long CRtspEvents::SnapShot(const CString& path, std::string* written) {
   if (!m_pTessalyCtrl1) return -1;
-  return m_pTessalyCtrl1->Snapshot(m_lRenderId1, g_nCapturePicFmt, path);
+  return m_pTessalyCtrl1->Snapshot(m_lRenderId1, g_nCapturePicFmt, path, written);
 }
 
 long CRtspEvents::Sound(CTessalyCtrl* player, long render, long on) {

@@ -27,6 +27,7 @@ namespace {
 constexpr int kRightRecord = 2;  // g_nCurRights: SurPTZ, Alarm, Record, ...
 constexpr int kClockRightMargin = 35;
 constexpr int kClockTop = 10;
+const QColor kClockColour(0x1E, 0x2A, 0x36);
 
 // The toolbar whose StopAllWatch the message box's stop-all answer runs.
 CVideoToolbarDlg* g_pStopAllOwner = nullptr;
@@ -158,6 +159,7 @@ void CVideoToolbarDlg::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   m_skin.DrawImageFile(paths::ProgramFolder() + "Images\\VideoTablebk.png", GetClientRect(), &painter);
   QRect clock(0, kClockTop, width() - kClockRightMargin, height() - kClockTop);
+  painter.setPen(kClockColour);  // dark on the light strip, whatever the desktop's palette
   painter.drawText(clock, Qt::AlignRight | Qt::AlignTop, codepage::ToQString(m_strClock));
 }
 

@@ -275,7 +275,7 @@ std::string CPlayBackAtl::Snapshot() {
   if (picture.isNull() || snapFolder_.empty()) return std::string();
   std::string folder = snapFolder_;
   if (!paths::EndsWithSeparator(folder)) folder += '\\';
-  return snapshotwriter::Save(picture, snapKind_, folder);
+  return snapshotwriter::Save(picture, snapKind_ == 0 ? snapshotwriter::Kind::kBmp : snapshotwriter::Kind::kJpg, folder);
 }
 
 // --- mouse and keys ---

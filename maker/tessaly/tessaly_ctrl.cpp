@@ -163,10 +163,11 @@ long CTessalyCtrl::MouseMode(long render, long mode) {
 
 void CTessalyCtrl::KeepLastFrame(long on) { keepLastFrame_ = on != 0; }
 
-long CTessalyCtrl::Snapshot(long render, long format, const CString& path) {
+long CTessalyCtrl::Snapshot(long render, long format, const CString& path, std::string* written) {
   if (!IsRender(render)) return -1;
-  QImage picture = LastPicture();
-  return snapshotwriter::Save(picture, format, path).empty() ? -1 : 0;
+  const std::string file = snapshotwriter::Save(LastPicture(), snapshotwriter::KindOfPictureFormat(format), path);
+  if (written != nullptr) *written = file;
+  return file.empty() ? -1 : 0;
 }
 
 long CTessalyCtrl::RecordMark(long, long on) {

@@ -14,7 +14,8 @@
 //
 // Results: 0 done, -1 refused (no such render, no decoder, bad block ...).
 // Render ids: CreateRender gives 1; a control has one render at a time.
-// Snapshot formats: 0 BMP, 1 (and any other value) JPG.
+// Snapshot formats (the picture format setting): 0 raw data, 1 JPG, 2 (and
+// any other value) BMP.
 #pragma once
 
 #include <QImage>
@@ -51,7 +52,8 @@ class CTessalyCtrl : public QWidget {
   long MouseMode(long render, long mode);
   void KeepLastFrame(long on);  // off: the picture clears when the decoders close
   // Writes the last decoded picture (see snapshot_writer.h for path forms); 0 / -1.
-  long Snapshot(long render, long format, const CString& path);
+  // `written` (when given) receives the path of the file written.
+  long Snapshot(long render, long format, const CString& path, std::string* written = nullptr);
   long RecordMark(long stream, long on);  // a small red mark in the corner while on
   long FillScreen(long on);
   long Release();  // stops decoding at once; the decoders close

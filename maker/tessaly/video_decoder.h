@@ -23,11 +23,13 @@ class VideoDecoder {
   bool Open(const VideoParamBlock& block);
   void Close();
   bool IsOpen() const { return context_ != nullptr; }
-  // true when a picture came out; the newest is put into *picture.
+  // true when a picture came out; the newest is put into *picture. Pictures
+  // before the first key frame since Open are dropped.
   bool Decode(const uint8_t* data, size_t length, DecodedPicture* picture);
 
  private:
   AVCodecContext* context_ = nullptr;
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
+  bool sawKeyFrame_ = false;
 };

@@ -22,9 +22,13 @@ namespace {
 
 constexpr UINT kLabelTexts[3] = {1092, 1093, 1094};  // "H", "M", "S"
 constexpr UINT kRowText = 42004;                       // "CH:%d"
+constexpr long kLabelLine = 13;                        // a line of the clicked row's label
 constexpr int kLabelX[3] = {12, 30, 48};
-constexpr int kLabelY = 16;
-constexpr int kLabelSize[2] = {12, 14};
+// The labels are as high as their font's lines (16 pixels with the fallback
+// fonts of Linux), two pixels higher than the corner's glyphs end, so that no
+// letter is clipped; they end above the names column.
+constexpr int kLabelY = 14;
+constexpr int kLabelSize[2] = {12, 16};
 constexpr int kCornerX = 12;
 constexpr int kCornerY = 1;
 // The corner's Arial 16 is a cell height; its glyphs are 12 pixels, so that
@@ -33,8 +37,7 @@ constexpr long kCornerFontHeight = 12;
 constexpr long kCornerWidth = 50;
 constexpr QRgb kBackground = qRgb(248, 255, 248);
 
-// A font 14 pixels high from the top of its tallest letter to the bottom of
-// its lowest, as the labels' 12 x 14 places need: letters of 11 pixels.
+// Letters of 11 pixels, whose lines are at most 16 pixels high.
 QFont LabelFont(bool bold) {
   QFont font(QStringLiteral("Arial"));
   font.setPixelSize(11);
@@ -410,12 +413,15 @@ void CPlayBackTollBar::OnLeftButtonUp(int x, int y) {
       ClearBarImage(m_clickedImage);
       FittedText(m_clickedImage, 0, 0, kNameWidth - 4, text, 14);
       if (const PlayBackChannel* channel = GetRow(hit.row)) {
-        char line[64];
-        std::snprintf(line, sizeof(line), "%s %u-%02u-%02u", FormatStringA(kRowText, "CH:%d", {hit.row}).c_str(), channel->nYear,
-                      channel->nMonth, channel->nDay);
+        // The channel and the row's day, one above the other: on one line
+        // they do not fit the column in a readable size.
+        char date[32];
+        std::snprintf(date, sizeof(date), "%u-%02u-%02u", channel->nYear, channel->nMonth, channel->nDay);
         const long bottom = static_cast<long>(m_namesImage.GetHeight());
-        m_namesImage.DrawRectangle(0, bottom - 12, kNameWidth - 2, bottom - 1, kIndexBackground, true);
-        FittedText(m_namesImage, 0, bottom - 12, kNameWidth - 4, line, 12);
+        m_namesImage.DrawRectangle(0, bottom - 2 * kLabelLine, kNameWidth - 2, bottom - 1, kIndexBackground, true);
+        FittedText(m_namesImage, 0, bottom - 2 * kLabelLine, kNameWidth - 4,
+                   FormatStringA(kRowText, "CH:%d", {hit.row}).c_str(), 12);
+        FittedText(m_namesImage, 0, bottom - kLabelLine, kNameWidth - 4, date, 12);
       }
       Redraw();
     }

@@ -15,6 +15,7 @@
 
 #include "core/client_log.h"
 #include "core/fixed_text.h"
+#include "core/login_logic.h"
 #include "core/rec_scheme.h"
 #include "core/res_msg_dlg.h"
 #include "core/startup_settings.h"
@@ -102,6 +103,7 @@ BOOL CSearchRecDlg::OnInitDialog() {
                                             LoadStringA(IDS_FILE_SIZE_BYTES), LoadStringA(IDS_DOWNLOAD_STATUS),
                                             LoadStringA(IDS_PLAY_STATUS), narrow);
   m_pResultList->SetColumnHeader(columns);
+  m_pResultList->setTextElideMode(Qt::ElideMiddle);  // a path too long loses its middle, never its file name
   m_pResultList->SetGridLines(TRUE);
   m_pResultList->SetCheckboxes(1);
 
@@ -190,7 +192,8 @@ void CSearchRecDlg::RefillCombo(int id, const std::vector<UINT>& texts, int keep
 
 void CSearchRecDlg::InitPlayers() {
   Morvik_SetFileSourceFactory(MakeRecFileSource);
-  const std::string snapFolder = paths::ProgramFolder() + "Picture";
+  std::string snapFolder = LoggedInSavePath();  // the "Storage" folder, else the program folder's "Picture"
+  if (snapFolder.empty()) snapFolder = paths::ProgramFolder() + "Picture";
   const int snapKind = g_nLanguage == 1 || g_nLanguage == 2 || g_nLanguage == 3 || g_nLanguage == 5 ? 1 : 0;
   std::lock_guard<std::mutex> lock(m_csFeed);
   for (int i = 0; i < kPlayers; ++i) {
@@ -240,11 +243,8 @@ void CSearchRecDlg::EnableControl(int id, bool on) {
 }
 
 std::string CSearchRecDlg::PageStatusText() const {
-  char text[512];
-  std::snprintf(text, sizeof(text), "%s %d %s, %s %d %s", LoadStringA(IDS_TOTAL).c_str(), m_nPageCount,
-                LoadStringA(IDS_PAGES).c_str(), LoadStringA(IDS_CURRENT_PAGE).c_str(), m_nCurPage,
-                LoadStringA(IDS_PAGES).c_str());
-  return text;
+  // One text with both numbers, so that each language says it in its own order.
+  return FormatStringA(IDS_PAGE_STATUS, "%d / %d", {m_nPageCount, m_nCurPage});
 }
 
 void CSearchRecDlg::ClearResults() {
@@ -287,7 +287,6 @@ BOOL CSearchRecDlg::SetSearchDevInfo(DevInfo* pDevInfo) {
   if (auto* label = dynamic_cast<CTransparentStatic*>(GetDlgItem(IDC_DEVICE))) label->SetText(FixedText(m_devInfo.DevId));
   m_strSaveFolder = RecSaveFolder(m_devInfo, g_lstRecSchemeInfo);
   ShowPlaybackHint();
-  CreateSaveFolder(m_strSaveFolder);
   m_bVssDevice = 0;
   return TRUE;
 }

@@ -249,6 +249,7 @@ class CSearchRecDlg : public CDialog, public IPlayBackEvents {
   int GetCurWnd() const { return m_nCurWnd; }
   void LayoutPage();
   void UpdateSearchPanel();
+  void FitPathColumn();
   void DrawPlayerFrame(int index, bool selected);
 
   // State, for the main window and the tests.

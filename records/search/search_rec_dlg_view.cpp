@@ -1,6 +1,7 @@
 // The record search page: its players, the playback area and the search
 // panel under it, the two modes and the view toggles.
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -10,8 +11,11 @@
 #include "live/toolbar/video_toolbar_dlg.h"
 #include "maker/morvik/morvik.h"
 #include "platform/paths.h"
+#include "ui/sort_list_ctrl.h"
 #include "records/playback/play_back_toll_bar.h"
 #include "records/search/search_rec_dlg.h"
+
+#include <QHeaderView>
 
 namespace {
 
@@ -224,9 +228,21 @@ void CSearchRecDlg::LayoutPage() {
     if (id == IDC_RESULT_LIST) moved.setRight(w - 6);
     control->setGeometry(moved);
   }
+  FitPathColumn();
   if (m_pTimeBar) m_pTimeBar->setGeometry(left + 5, panelTop, std::max(0, w - left - 10), kBarHeight);
   UpdateSearchPanel();
   update();
+}
+
+// The file path takes the width the three narrow columns leave, so that a
+// path is cut as little as the list allows (and in its middle: the name stays).
+void CSearchRecDlg::FitPathColumn() {
+  if (!m_pResultList) return;
+  const QHeaderView* header = m_pResultList->horizontalHeader();
+  int others = 0;
+  for (int column = 1; column < header->count(); ++column) others += header->sectionSize(column);
+  const int free = m_pResultList->viewport()->width() - others;
+  if (header->count() > 0 && free > header->sectionSize(0)) m_pResultList->setColumnWidth(0, free);
 }
 
 void CSearchRecDlg::UpdateSearchPanel() {

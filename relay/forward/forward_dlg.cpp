@@ -27,6 +27,12 @@ constexpr int kMessageOk = 2;  // the message box with OK only
 
 std::string Ansi(const QString& text) { return std::string(codepage::FromQString(text)); }
 
+std::vector<std::string> ComboTexts(const QComboBox* combo) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < combo->count(); ++i) texts.push_back(Ansi(combo->itemText(i)));
+  return texts;
+}
+
 }  // namespace
 
 CForwardDlg::CForwardDlg(QWidget* parent) : CDialog(IDD, parent) {}
@@ -46,7 +52,8 @@ BOOL CForwardDlg::OnInitDialog() {
   for (const auto& [id, length] : limits) {
     if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(id))) edit->setMaxLength(length);
   }
-  // The machine's addresses; the first is the default.
+  // The machine's addresses; the first is the default. The page opens with
+  // the saved settings (the server itself starts again only at the timer).
   ForwardPageValues& v = m_server.Values();
   if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(IDC_IP))) {
     for (const std::string& address : LocalAddresses()) combo->addItem(QString::fromStdString(address));
@@ -54,6 +61,8 @@ BOOL CForwardDlg::OnInitDialog() {
       combo->setCurrentIndex(0);
       v.m_strIPAddr = Ansi(combo->itemText(0));
     }
+    const int saved = m_server.ShowSaved(ComboTexts(combo));
+    if (saved >= 0) combo->setCurrentIndex(saved);
   }
   ShowValues();
   if (QWidget* modify = GetDlgItem(IDC_MODIFY)) modify->setEnabled(false);
@@ -71,12 +80,8 @@ BOOL CForwardDlg::OnInitDialog() {
 void CForwardDlg::OnTimer(UINT_PTR id) {
   if (id != TIMER_RESTORE) return;
   KillTimer(TIMER_RESTORE);
-  std::vector<std::string> addresses;
   auto* combo = qobject_cast<QComboBox*>(GetDlgItem(IDC_IP));
-  if (combo != nullptr) {
-    for (int i = 0; i < combo->count(); ++i) addresses.push_back(Ansi(combo->itemText(i)));
-  }
-  const int found = m_server.Restore(addresses);
+  const int found = m_server.Restore(combo != nullptr ? ComboTexts(combo) : std::vector<std::string>{});
   if (found < 0) return;
   if (combo != nullptr) combo->setCurrentIndex(found);
   ShowValues();

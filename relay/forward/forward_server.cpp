@@ -72,14 +72,18 @@ bool CForwardServer::TakeEditedCount(std::string& value, const std::string& text
   return true;
 }
 
-int CForwardServer::Restore(const std::vector<std::string>& addresses) {
+int CForwardServer::ShowSaved(const std::vector<std::string>& addresses, int* running) {
   ForwardSettings saved;
+  if (running != nullptr) *running = 0;
   if (!LoadForwardInfo(&saved)) return -1;
+  // A file without settings (the empty document), or without one of them,
+  // keeps the page's defaults for what it lacks.
   ForwardPageValues& v = m_values;
-  v.m_strIPAddr = saved.ipAddr;
-  v.m_strPort = saved.port;
-  v.m_strChannelCount = saved.channelCount;
-  v.m_strUserCount = saved.userCount;
+  for (auto [text, value] : {std::pair{&saved.port, &v.m_strPort}, std::pair{&saved.channelCount, &v.m_strChannelCount},
+                             std::pair{&saved.userCount, &v.m_strUserCount}}) {
+    if (!text->empty()) *value = *text;
+  }
+  if (saved.ipAddr.empty()) return -1;
   const int found = FindAddressByPrefix(addresses, saved.ipAddr);
   if (found < 0) {
     WriteLog(6, "CForwardDlg::OnTimer(): %s is not an address of this machine, the server stays stopped",
@@ -87,7 +91,16 @@ int CForwardServer::Restore(const std::vector<std::string>& addresses) {
     return -1;
   }
   v.m_strIPAddr = addresses[found];
-  if (saved.running) {
+  if (running != nullptr) *running = saved.running;
+  return found;
+}
+
+int CForwardServer::Restore(const std::vector<std::string>& addresses) {
+  int running = 0;
+  const int found = ShowSaved(addresses, &running);
+  if (found < 0) return -1;
+  ForwardPageValues& v = m_values;
+  if (running) {
     const bool started = Pelk_StartTS(v.m_strIPAddr.c_str(), Number(v.m_strPort), Number(v.m_strChannelCount),
                                       Number(v.m_strUserCount)) == 1;
     v.m_bRunning = started ? 1 : 0;

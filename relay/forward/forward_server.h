@@ -51,8 +51,12 @@ class CForwardServer {
   // The text of the forwarded-video or user-count edit changed: true when its
   // number differs from the value's, which then takes it ("Modify" enabled).
   static bool TakeEditedCount(std::string& value, const std::string& text);
-  // 10 s after start-up: reads the file (a file that cannot be loaded is
-  // written empty). When the saved address begins one of `addresses` (the
+  // Reads the file into the page's values (a file that cannot be loaded is
+  // written empty; settings it lacks keep their defaults). The index of the
+  // item of `addresses` the saved address begins (prefix search from the
+  // second item on), or -1; `running`: whether the server ran when saved.
+  int ShowSaved(const std::vector<std::string>& addresses, int* running = nullptr);
+  // 10 s after start-up: reads the file as ShowSaved does. When the saved address begins one of `addresses` (the
   // page's list, prefix search from the second item on), that item is
   // selected and, when the server ran when saved, it starts again. The index
   // of the selected item, or -1 when the saved address is not this machine's.

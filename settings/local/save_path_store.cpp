@@ -13,11 +13,6 @@ LoginInfo* LoggedInLogin() { return FindSavedLogin(FixedText(g_szCurUser)); }
 
 }  // namespace
 
-std::string LoggedInSavePath() {
-  const LoginInfo* login = LoggedInLogin();
-  return login != nullptr ? FixedText(login->SavePath) : std::string();
-}
-
 UINT StoreSavePath(const std::string& typed, std::string* stored) {
   const std::string folder = TrimBlanks(typed);
   if (folder.empty()) return kPathEmpty;

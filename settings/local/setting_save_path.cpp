@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 
+#include "core/login_logic.h"
 #include "core/startup_settings.h"
 #include "platform/codepage.h"
 #include "platform/string_table.h"
@@ -13,7 +14,7 @@
 namespace {
 constexpr UINT kSaved = 723;
 constexpr UINT kNotGbk = 54004;
-constexpr int kPathLimit = 1023;  // the bytes the saved login holds
+constexpr int kEditLimit = 32767;  // as much as an edit takes
 }  // namespace
 
 CSettingSavePath::CSettingSavePath(QWidget* parent) : CConfigPanel(IDD, parent) {
@@ -27,7 +28,9 @@ BOOL CSettingSavePath::OnInitDialog() {
   const std::pair<int, UINT> texts[] = {{IDC_LABEL, 951}, {IDC_BROWSE, 952}, {IDC_SAVE, 953}, {IDC_CANCEL, 954}};
   for (const auto& [id, text] : texts) SetWindowTextW(GetDlgItem(id), LoadStringW(text));
   setWindowTitle(LoadStringW(950));
-  if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(IDC_PATH))) edit->setMaxLength(kPathLimit);
+  // No length limit on the edit: a longer folder typed or pasted is refused
+  // whole on Save (the saved login holds 1023 bytes), never cut.
+  if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(IDC_PATH))) edit->setMaxLength(kEditLimit);
   m_strSavePath = LoggedInSavePath();
   ShowSavedPath();
   OnClicked(IDC_BROWSE, [this] { OnBnClickedBrowse(); });

@@ -798,8 +798,15 @@ void CSettingMaintDlg::OnVersion(LONG gimbroId, const std::string& text) {
     }
     m_rows.push_back(fresh);
     row = &m_rows.back();
-    m_pList->InsertItem(0, fresh.devId);
-    m_pList->SetItemText(0, kColIp, fresh.ip);
+    // Listed by the device's name, in the order of the names.
+    const QString name = codepage::ToQString(dev->DevName);
+    int at = 0;
+    while (at < m_pList->GetItemCount() &&
+           codepage::ToQString(m_pList->GetItemText(at, kColName)).compare(name, Qt::CaseInsensitive) <= 0) {
+      ++at;
+    }
+    m_pList->InsertItem(at, dev->DevName);
+    m_pList->SetItemText(at, kColIp, fresh.ip);
   }
   const std::optional<std::string> version = maint::ParseVersion(text);
   if (version) row->version = *version;

@@ -27,13 +27,13 @@ std::map<int, QRect> UserPageLayout(const QRect& client) {
 
   PlaceRow(out, client, 0, quarter, {{1076, 3, groupWidth}});
   PlaceRow(out, client, 30, 23, {{1097, 14, 130}, {1099, 150, 150}, {1098, 320, 130}});
-  PlaceRow(out, client, 30, 100, {{1079, 455, 150}});
+  PlaceRow(out, client, 30, 23, {{1079, 455, 150}});  // its list opens below, over the page
   PlaceButtons(out, client, 70, 1082, 1081, 1080);
 
   const int userTop = quarter + 25;
   PlaceRow(out, client, userTop, quarter, {{1077, 3, groupWidth}});
   PlaceRow(out, client, userTop + 30, 23, {{1100, 14, 130}, {1083, 150, 150}, {1101, 320, 130}});
-  PlaceRow(out, client, userTop + 30, 100, {{1085, 455, 150}});
+  PlaceRow(out, client, userTop + 30, 23, {{1085, 455, 150}});
   PlaceRow(out, client, userTop + 60, 23, {{1102, 14, 130}, {1084, 150, 150}, {1103, 320, 130}, {1086, 455, 150}});
   PlaceButtons(out, client, userTop + 100, 1089, 1088, 1087);
 

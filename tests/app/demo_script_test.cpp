@@ -97,6 +97,23 @@ class DemoScriptTest : public testing::Test {
   int nvrPort_ = 0;  // the demo NVR's device-message port of the last start, 0 without it
 };
 
+// --language sets the demo's interface language as the installer sets it, in
+// the demo's own registry file, and is not handed to the program.
+TEST_F(DemoScriptTest, SetsItsLanguageAsTheInstallerDoes) {
+  fs::copy_file(VEMO_LANGUAGE_TOOL, folder_.File("build/bin/vemo_language"));
+  Run({"--language", "English", "autologin"});
+  EXPECT_EQ(ReadFile(Demo() + "/arguments"), "autologin\n");
+  QProcess read;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VEMO_REGISTRY_FILE", QString::fromStdString(Demo() + "/registry.ini"));
+  read.setProcessEnvironment(env);
+  read.start(VEMO_LANGUAGE_TOOL, {});
+  ASSERT_TRUE(read.waitForFinished(30000));
+  EXPECT_EQ(read.readAllStandardOutput().toStdString(), "English\n");
+  EXPECT_NE(ReadFile(Demo() + "/registry.ini").find("uninstall\\vemo\\language=sz:English"), std::string::npos)
+      << ReadFile(Demo() + "/registry.ini");
+}
+
 TEST_F(DemoScriptTest, KeepsItsConfigurationAndFollowsTheCamerasPortsUntilStartedAfresh) {
   const auto first = Run({"autologin"});
   EXPECT_EQ(ListedPorts(), first);

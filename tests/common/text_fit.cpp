@@ -1,14 +1,23 @@
 #include "common/text_fit.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionViewItem>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTextEdit>
 #include <algorithm>
 
 #include "ui/draw_text.h"
@@ -118,4 +127,40 @@ void CheckWidget(const QWidget* w, const QWidget* root, Misfits& out) {
 
 std::vector<TextMisfit> TextsThatDoNotFit(const QWidget* root) {
   return MisfitsBelow(root, [root](const QWidget* w, Misfits& out) { CheckWidget(w, root, out); });
+}
+
+namespace {
+
+// The controls a person reads or uses; frames, group boxes and containers
+// hold other controls and are left out.
+bool IsControl(const QWidget* w) {
+  if (qobject_cast<const QGroupBox*>(w) || qobject_cast<const QTabWidget*>(w) || qobject_cast<const QStackedWidget*>(w))
+    return false;
+  return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+         qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+         qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QLabel*>(w) ||
+         qobject_cast<const QTextEdit*>(w) || qobject_cast<const QSlider*>(w) ||
+         dynamic_cast<const CTransparentStatic*>(w) != nullptr;
+}
+
+}  // namespace
+
+std::vector<TextMisfit> ControlsThatOverlap(const QWidget* root) {
+  constexpr int kSliver = 5;  // pixels two neighbours may share (frames on one line, a label's empty edge)
+  Misfits out;
+  std::vector<const QWidget*> controls;
+  MisfitsBelow(root, [&controls](const QWidget* w, Misfits&) {
+    if (IsControl(w) && w->parentWidget() != nullptr) controls.push_back(w);
+  });
+  for (size_t i = 0; i < controls.size(); ++i) {
+    for (size_t j = i + 1; j < controls.size(); ++j) {
+      const QWidget* a = controls[i];
+      const QWidget* b = controls[j];
+      if (a->parentWidget() != b->parentWidget()) continue;
+      const QRect shared = a->geometry().intersected(b->geometry());
+      if (shared.width() <= kSliver || shared.height() <= kSliver) continue;
+      out.push_back({MisfitWhere(a, root) + " and " + MisfitWhere(b, root), QString(), shared.width(), shared.height()});
+    }
+  }
+  return out;
 }

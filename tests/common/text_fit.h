@@ -10,3 +10,10 @@
 // The controls of `root` (root included) that are visible in it and whose text
 // is cut, wraps out of its rectangle or runs over its neighbours.
 std::vector<TextMisfit> TextsThatDoNotFit(const QWidget* root);
+
+// Controls that lie across one another: two shown controls of one parent
+// (edits, lists, buttons, labels ...; not frames and containers) whose
+// rectangles share more than a sliver. A control that covers another hides
+// its text and takes the clicks meant for it. `needed` and `available` give
+// the width and height the two share.
+std::vector<TextMisfit> ControlsThatOverlap(const QWidget* root);

@@ -186,14 +186,15 @@ TEST_F(ClientLog, InvalidGbkBytesReachBothSinks) {
 }
 
 // A peer's user name or path with line breaks in it: one line whatever it
-// holds, the breaks and other control characters written as escapes.
+// holds, the breaks and other control characters written as escapes; a tab,
+// which cannot break a line, stays a tab.
 TEST_F(ClientLog, ControlCharactersOfATextCannotForgeALine) {
   ASSERT_EQ(Open(), 0);
   WriteLog(6, "refused, user=%s", "x\n[Vemo2]:Mon Jan  1 00:00:00  forged\r\t\x1b[2J\x7f end");
   std::string datagram;
   ASSERT_TRUE(listener_.Receive(datagram));
   EXPECT_EQ(datagram.substr(kPrefixLength),
-            "refused, user=x\\n[Vemo2]:Mon Jan  1 00:00:00  forged\\r\\t\\x1B[2J\\x7F end\n");
+            "refused, user=x\\n[Vemo2]:Mon Jan  1 00:00:00  forged\\r\t\\x1B[2J\\x7F end\n");
   EXPECT_EQ(ReadFile(LogPath()), datagram);
 }
 

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QEvent>
+#include <QFileInfo>
+#include <QProcess>
 #include <QImage>
 #include <QRect>
 #include <QWidget>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -12,10 +15,40 @@
 #include "common/temp_folder.h"
 #include "maker_test_support.h"
 #include "rtsp_test_server.h"
+#include "streva/media_blocks.h"
 #include "streva/streva_ctrl.h"
 #include "tessaly/tessaly_ctrl.h"
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 namespace {
+
+// A raw frame (yuv420p of `size`) decoded by ffmpeg into a PNG file, read.
+QImage DecodeRawFrame(const std::string& raw, const QSize& size, const std::string& png) {
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "rawvideo", "-pixel_format", "yuv420p",
+                                          "-video_size", QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
+                                          "-i", QString::fromStdString(raw), "-frames:v", "1",
+                                          QString::fromStdString(png)});
+  if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0) return {};
+  return QImage(QString::fromStdString(png));
+}
+
+// The mean difference of the two pictures' grey values, sampled on a grid.
+int MeanDifference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.isNull()) return 255;
+  long total = 0;
+  int samples = 0;
+  for (int y = 4; y < a.height(); y += 16) {
+    for (int x = 4; x < a.width(); x += 16) {
+      total += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+      ++samples;
+    }
+  }
+  return static_cast<int>(total / samples);
+}
 
 bool NotAllBlack(const QImage& image) {
   for (int y = 0; y < image.height(); y += 7) {
@@ -79,19 +112,33 @@ TEST_F(TessalyTest, DecodesIntoTheWidgetAndSnapshots) {
   shown = player_->grab().toImage();
   EXPECT_TRUE(NotAllBlack(shown.copy(0, 0, 400, 30)));
 
+  // Each picture format of the setting, read back by a decoder of its kind:
+  // 0 raw data (ffmpeg's raw video reader, told the size the name carries),
+  // 1 JPG, 2 BMP (Qt's image readers, told the kind).
   TempFolder folder;
   struct Case {
     long format;
-    std::string path;
-    const char* kind;
+    std::string path;     // asked for
+    std::string written;  // the file the player says it wrote
   };
-  const std::vector<Case> cases = {{0, folder.File("snap/a.bmp"), "BMP"},
-                                   {1, folder.File("b.jpg"), "JPG"}};
+  const std::vector<Case> cases = {{0, folder.File("snap/a.yuv"), folder.File("snap/a_640x360.yuv")},
+                                   {1, folder.File("b.jpg"), folder.File("b.jpg")},
+                                   {2, folder.File("snap/c.bmp"), folder.File("snap/c.bmp")},
+                                   {7, folder.File("d.bmp"), folder.File("d.bmp")}};
   for (const Case& c : cases) {
-    ASSERT_EQ(player_->Snapshot(render_, c.format, c.path), 0) << c.kind;
-    QImage saved(QString::fromStdString(c.path), c.kind);
-    EXPECT_EQ(saved.size(), QSize(640, 360)) << c.kind;
-    EXPECT_TRUE(NotAllBlack(saved)) << c.kind;
+    std::string written;
+    ASSERT_EQ(player_->Snapshot(render_, c.format, c.path, &written), 0) << c.format;
+    EXPECT_EQ(written, c.written) << c.format;
+    QImage saved;
+    if (c.format == 0) {
+      EXPECT_EQ(QFileInfo(QString::fromStdString(written)).size(), 640 * 360 * 3 / 2);
+      saved = DecodeRawFrame(written, QSize(640, 360), folder.File("raw.png"));
+    } else {
+      saved = QImage(QString::fromStdString(written), c.format == 1 ? "JPG" : "BMP");
+    }
+    EXPECT_EQ(saved.size(), QSize(640, 360)) << c.format;
+    EXPECT_TRUE(NotAllBlack(saved)) << c.format;
+    EXPECT_LT(MeanDifference(saved, player_->LastPicture()), 12) << c.format;  // the picture shown, not another
   }
   // A folder: the file is named in it.
   ASSERT_EQ(player_->Snapshot(render_, 1, folder.Path()), 0);
@@ -258,3 +305,50 @@ TEST_F(TessalyTest, SettingsAreKept) {
 }
 
 }  // namespace
+
+// A stream joined between two key frames (the pull control hands the frames
+// as they come): the player shows nothing for the frames before the next key
+// frame, whatever the codec, and the picture from that key frame on.
+TEST(TessalyKeyFrames, NothingIsShownBeforeTheFirstKeyFrame) {
+  for (const char* codec : {"libx264", "mpeg4"}) {
+    SCOPED_TRACE(codec);
+    TempFolder folder;
+    const std::string file = folder.File("clip.mkv");
+    const std::string command = std::string("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -t 3 -c:v ") +
+                                codec + " -g 25 -bf 0 -flags +global_header -pix_fmt yuv420p '" + file + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    AVFormatContext* input = nullptr;
+    ASSERT_EQ(avformat_open_input(&input, file.c_str(), nullptr, nullptr), 0);
+    ASSERT_GE(avformat_find_stream_info(input, nullptr), 0);
+    VideoParamBlock video{};
+    ASSERT_TRUE(mediablocks::FillVideo(input->streams[0]->codecpar, AVRational{25, 1}, AVRational{1, 1000}, &video));
+    QWidget window;
+    auto* player = new CTessalyCtrl(&window);
+    const long render = player->CreateRender("KEY");
+    ASSERT_EQ(player->SetupDecoder(CTessalyCtrl::kVideo, render, reinterpret_cast<const BYTE*>(&video), 536), 0);
+    AVPacket* packet = av_packet_alloc();
+    int index = 0;
+    int fedBeforeKey = 0;
+    bool keyFed = false;
+    while (av_read_frame(input, packet) == 0 && !keyFed) {
+      const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+      if (index++ >= 5) {  // joined at the fifth frame of the first second
+        if (key) {
+          keyFed = true;
+        } else {
+          ++fedBeforeKey;
+        }
+        player->InputData(CTessalyCtrl::kVideo, render, packet->data, packet->size, nullptr, 0);
+        if (!keyFed) EXPECT_FALSE(player->HasPicture()) << "after frame " << index - 1;
+      }
+      av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&input);
+    EXPECT_GT(fedBeforeKey, 10);
+    ASSERT_TRUE(keyFed);
+    EXPECT_TRUE(player->HasPicture());
+    EXPECT_TRUE(NotAllBlack(player->LastPicture()));
+  }
+}
+

@@ -216,10 +216,10 @@ QStringList LatinWords(const QStringList& texts) {
   return found;
 }
 
-// Each module and page of the main window on the smallest and the largest
-// screen, the windows opened from it, in each language: no text is cut or
-// runs out of its control, every label can be read against what is drawn
-// under it, the Chinese console shows no untranslated words, and every string
+// Each module and page of the main window on the smallest, a common laptop's
+// and the largest screen, the windows opened from it, in each language: no
+// text is cut or runs out of its control, no control lies across another,
+// every label can be read against what is drawn under it, the Chinese console shows no untranslated words, and every string
 // asked for is in both tables.
 TEST_P(ConsoleLanguageTest, EveryWindowFitsItsTextsShowsThemReadablyAndInItsLanguage) {
   g_lstDevGroupInfo = {Group("Entrance")};
@@ -230,12 +230,15 @@ TEST_P(ConsoleLanguageTest, EveryWindowFitsItsTextsShowsThemReadablyAndInItsLang
     QCoreApplication::processEvents();
     for (const TextMisfit& m : TextsThatDoNotFit(window))
       faults.push_back(where + ": cut: " + Describe({m}));
+    for (const TextMisfit& m : ControlsThatOverlap(window))
+      faults.push_back(where + ": lie across each other: " + m.where + " (" + std::to_string(m.needed) + " x " +
+                       std::to_string(m.available) + " px shared)\n");
     for (const LowContrast& l : LabelsHardToRead(window)) faults.push_back(where + ": hard to read: " + Describe({l}));
     if (GetParam().code == 0)
       for (const QString& text : LatinWords(ShownTexts(window)))
         faults.push_back(where + ": untranslated: \"" + text.toStdString() + "\"\n");
   };
-  for (const QSize screen : {QSize(1024, 768), QSize(1920, 1080)}) {
+  for (const QSize screen : {QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)}) {
     dlg_.reset();
     CVistarelDlg& dlg = Open(screen.width(), screen.height());
     ASSERT_TRUE(WaitFor([&] { return dlg.m_pRecSchemeManager != nullptr; }));  // the tree and the panes are there

@@ -87,9 +87,11 @@ TEST(UserManual, TheBuildMakesBothManualsWithPagesPicturesAndText) {
     const char* title;
     std::vector<const char*> words;  // from its chapters
   } manuals[] = {
-      {"CH.pdf", "Vemo 用户手册", {"登录", "视频浏览", "云台控制", "录像策略", "时间回放", "转发", "报警", "电子地图", "电视墙", "配置管理"}},
-      {"EN.pdf", "Vemo User Manual", {"Logging in", "Live view", "PTZ control", "Recording", "Search and playback",
-                                      "Relay", "Alarms", "Electronic maps", "TV wall", "Configuration"}},
+      {"CH.pdf", "Vemo 用户手册", {"登录", "选择语言", "视频浏览", "云台控制", "录像策略", "时间回放", "转发", "报警", "电子地图",
+                                  "电视墙", "配置管理", "系统设置", "故障排除"}},
+      {"EN.pdf", "Vemo User Manual", {"Logging in", "choosing the language", "Video View", "PTZ control",
+                                      "Record Query", "Alarm queries", "Alarms", "Map", "TV Wall", "Config Management",
+                                      "System settings", "Troubleshooting"}},
   };
   for (const auto& m : manuals) {
     SCOPED_TRACE(m.file);

@@ -81,6 +81,8 @@ void AlarmLogQueue::Save() {
     batch.swap(pending_);
     std::swap(dropped, dropped_);
   }
+  // A save with nothing to write leaves no trace: it runs every 10 s.
+  if (batch.empty() && dropped == 0) return;
   WriteLog(6, "SaveAlmInfo: Begin save the alarm information...");
   if (dropped > 0) {
     WriteLog(3, "CAlarmListDlg::SaveAlmInfo, the alarm queue was full: %zu alarms were dropped", dropped);

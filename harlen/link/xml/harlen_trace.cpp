@@ -1,11 +1,25 @@
 #include "harlen/link/xml/harlen_trace.h"
 
+#include "platform/codepage.h"
+#include "platform/printable_text.h"
+
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 
 namespace {
+
+// Lines are wanted on the terminal only when someone asked for them
+// (HARLEN_TRACE=1): a host program's terminal stays quiet.
+bool TraceWanted() {
+  static const bool wanted = [] {
+    const char* value = std::getenv("HARLEN_TRACE");
+    return value != nullptr && *value != '\0' && *value != '0';
+  }();
+  return wanted;
+}
 
 std::mutex g_traceMutex;
 HarlenTraceSink g_traceSink = nullptr;
@@ -40,8 +54,8 @@ void HarlenTrace(const char* format, ...) {
   std::lock_guard<std::mutex> lock(g_traceMutex);
   if (g_traceSink != nullptr) {
     g_traceSink(line, g_traceUser);
-  } else {
-    std::fprintf(stdout, "%s\n", line.c_str());
+  } else if (TraceWanted()) {
+    std::fprintf(stderr, "%s\n", PrintableText(codepage::GbkToUtf8(line)).c_str());
   }
 }
 

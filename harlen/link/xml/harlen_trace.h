@@ -1,6 +1,8 @@
-// Trace lines of the loaders: one printf-style line per call, written to the
-// standard output unless a sink is installed (tests read them there). They
-// carry no behaviour; passwords never go into them.
+// Trace lines of the loaders: one printf-style line per call, handed to the
+// sink when one is installed (tests read them there); without a sink they are
+// dropped, unless HARLEN_TRACE=1 asks for them on the standard error (control
+// characters escaped, the NVR's GBK texts in UTF-8). They carry
+// no behaviour; passwords never go into them.
 #pragma once
 
 #include <cstdint>

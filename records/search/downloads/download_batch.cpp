@@ -131,6 +131,7 @@ void CDownloadBatch::OnButton(const Source& source) {
 }
 
 bool CDownloadBatch::StartNvr(int row, LONG* result) {
+  page_->MakeSaveFolder(source_.saveFolder);  // made when a file comes, never by choosing the device
   const std::string remote = Cut(page_->RowFile(row), kRemotePathMax);
   const std::string own = downloads::NvrLocalPath(source_.saveFolder, remote);
   const std::string local = downloads::NvrSavePath(source_.saveFolder, remote);

@@ -31,7 +31,8 @@ TEST(CapturePaths, FoldersDefaultUnderTheProgramFolder) {
 TEST(CapturePaths, SnapshotFileAndRecordFolderNames) {
   const std::time_t when = LocalTime(2026, 3, 7, 9, 5, 2);
   EXPECT_EQ(capturepaths::SnapshotFile("D:\\Pic", "Gate", 1, when, 42), "D:\\Pic\\Gate_20260307090502042.jpg");
-  EXPECT_EQ(capturepaths::SnapshotFile("D:\\Pic\\", "Gate", 0, when, 7), "D:\\Pic\\Gate_20260307090502007.bmp");
+  EXPECT_EQ(capturepaths::SnapshotFile("D:\\Pic\\", "Gate", 2, when, 7), "D:\\Pic\\Gate_20260307090502007.bmp");
+  EXPECT_EQ(capturepaths::SnapshotFile("D:\\Pic\\", "Gate", 0, when, 7), "D:\\Pic\\Gate_20260307090502007.yuv");
   EXPECT_EQ(capturepaths::ManualRecordFolder("/v/Video", "Gate", when), "/v/Video\\Gate\\2026-03-07\\");
   // A picture folder that ends in "淺" (9C 5C) does not end in a separator.
   EXPECT_EQ(capturepaths::SnapshotFile("D:\\\x9C\x5C", "Gate", 1, when, 42),

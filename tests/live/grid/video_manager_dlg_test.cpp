@@ -69,6 +69,32 @@ class VideoManagerTest : public LiveViewFixture {
   std::vector<std::unique_ptr<CVideoManagerDlg>> grids_;
 };
 
+// A grid is laid out as its monitor's remembered panes from the start: no
+// other layout shows while the devices come up.
+TEST_F(VideoManagerTest, AGridStartsOnTheLayoutItsPanesAreRememberedIn) {
+  Unreachable("Gate");
+  Unreachable("Yard");
+  const std::string xml = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecoverInfo>\n"
+      "\t<SurStauts UserName=\"admin\" DevId=\"id-Gate\" DevName=\"Gate\" WndNo=\"0\" MonitorNum=\"0\" DispMode=\"4\" />\n"
+      "\t<SurStauts UserName=\"admin\" DevId=\"id-Yard\" DevName=\"Yard\" WndNo=\"1\" MonitorNum=\"1\" DispMode=\"1\" />\n"
+      "\t<SurStauts UserName=\"admin\" DevId=\"gone\" DevName=\"Gone\" WndNo=\"0\" MonitorNum=\"2\" DispMode=\"16\" />\n"
+      "</RecoverInfo>";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder_.Path() + "Config")));
+  ASSERT_TRUE(fileapi::WriteWhole(folder_.Path() + "Config/Recover.xml", xml.data(), xml.size()));
+  LoadRecoverInfo();
+  struct Case {
+    int monitor;
+    int layout;  // a monitor whose remembered devices are gone takes the default
+  };
+  for (const Case c : {Case{0, 4}, Case{1, 1}, Case{2, 9}, Case{3, 9}}) {
+    CVideoManagerDlg* grid = NewGrid(c.monitor);
+    EXPECT_EQ(grid->GetDisplayMode(), c.layout) << c.monitor;
+    EXPECT_EQ(grid->GetShownCount(), c.layout) << c.monitor;
+    EXPECT_EQ(grid->Pane(c.layout - 1)->isVisible(), true) << c.monitor;
+    EXPECT_EQ(grid->Pane(c.layout)->isVisible(), false) << c.monitor;
+  }
+}
+
 TEST_F(VideoManagerTest, SixteenPanesComeBackFromRecoverXml) {
   // One encoder per client: a shared stream of the server can abort it when many clients connect at once.
   ASSERT_TRUE(server_.Start(PeersDir() + "/rtsp_server.py"));

@@ -119,23 +119,28 @@ TEST_F(KbConfigTest, PortOutsideOneTo255IsRefusedAndNothingWritten) {
   EXPECT_EQ(ParamsFile(), "Switch=1,COMPort=255,BandRate=9600,DataBits=8,StopBits=10,Verify=NONE,FlowControl=NONE");
 }
 
-TEST_F(KbConfigTest, WithoutAUsableFileNothingIsSelectedAndSaveWritesACompleteLine) {
+// The page opens filled: without a usable file it shows the usual wiring,
+// switched off, writes nothing until Save, and Save writes a complete line.
+TEST_F(KbConfigTest, WithoutAUsableFileTheUsualSettingsShowAndSaveWritesACompleteLine) {
   for (bool shortFile : {false, true}) {
     SCOPED_TRACE(shortFile);
     if (shortFile) WriteParamsFile("Switch=1,COMPort=4,BandRate=9600,DataBits=8");  // under 50 bytes
     CKbConfig page;
     ASSERT_TRUE(page.Create(CKbConfig::IDD, nullptr));
-    for (int id : {CKbConfig::IDC_KB_SWITCH, CKbConfig::IDC_KB_BANDRATE, CKbConfig::IDC_KB_DATABITS,
-                   CKbConfig::IDC_KB_STOPBITS, CKbConfig::IDC_KB_VERIFY, CKbConfig::IDC_KB_FLOWCONTROL}) {
-      EXPECT_EQ(List(page, id)->currentIndex(), -1);
-    }
-    EXPECT_EQ(Port(page)->text(), "");
+    const std::pair<int, const char*> shown[] = {
+        {CKbConfig::IDC_KB_SWITCH, "Disable"}, {CKbConfig::IDC_KB_BANDRATE, "9600"},
+        {CKbConfig::IDC_KB_DATABITS, "8"},     {CKbConfig::IDC_KB_STOPBITS, "1"},
+        {CKbConfig::IDC_KB_VERIFY, "None"},    {CKbConfig::IDC_KB_FLOWCONTROL, "None"}};
+    for (const auto& [id, text] : shown) EXPECT_EQ(List(page, id)->currentText(), text) << id;
+    EXPECT_EQ(Port(page)->text(), "1");
+    EXPECT_FALSE(Port(page)->isEnabled());
     EXPECT_TRUE(Radio(page, CKbConfig::IDC_KB_FOCUS_DEVICE)->isChecked());
+    EXPECT_EQ(ParamsFile(), shortFile ? "Switch=1,COMPort=4,BandRate=9600,DataBits=8" : "");  // nothing written
 
     Port(page)->setText("5");
     page.OnBnClickedSave();
     const std::string written = ParamsFile();
-    EXPECT_EQ(written, "Switch=0,COMPort=5,BandRate=0,DataBits=0,StopBits=0,Verify=,FlowControl=");
+    EXPECT_EQ(written, "Switch=0,COMPort=5,BandRate=9600,DataBits=8,StopBits=10,Verify=NONE,FlowControl=NONE");
     CString line;
     ASSERT_TRUE(ReadKeyboardParamsLine(line));  // long enough to be read back
     KeyboardParams params;

@@ -9,11 +9,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "common/label_contrast.h"
 #include "common/temp_folder.h"
 #include "core/client_log.h"
 #include "core/dev_info_store.h"
@@ -106,6 +109,7 @@ class VideoToolbarTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string bin = paths::ProgramFolder();  // where the build put the resources
+    programFolder = bin;
     dlgtemplate::SetFolder(bin + "Resources/dialogs/");
     stringtable::SetFolder(bin + "Lang/");
     ASSERT_TRUE(LoadLanguageLibrary("LangEn.dll"));
@@ -156,6 +160,7 @@ class VideoToolbarTest : public ::testing::Test {
   }
 
   TempFolder folder;
+  std::string programFolder;
   QWidget mainWindow;
   FakeHost host;
   std::vector<std::unique_ptr<CVideoToolbarDlg>> toolbars;
@@ -426,6 +431,35 @@ TEST_F(VideoToolbarTest, ClockRunsWhileHidden) {
     QApplication::processEvents();
   }
   EXPECT_NE(toolbar.GetClockText(), before);
+}
+
+// The clock is drawn dark on the strip's light picture: readable (4.5:1) on
+// any desktop palette.
+TEST_F(VideoToolbarTest, ClockCanBeReadOnTheStrip) {
+  std::filesystem::create_directories(folder.File("Images"));
+  std::filesystem::copy_file(programFolder + "Images/VideoTablebk.png", folder.File("Images/VideoTablebk.png"));
+  QPalette pale;
+  pale.setColor(QPalette::WindowText, QColor(0xD0, 0xD0, 0xD0));  // a desktop whose text colour is light
+  mainWindow.setPalette(pale);
+  CVideoToolbarDlg& toolbar = Make(0);
+  toolbar.setGeometry(0, 0, 1366, 40);
+  const QImage strip = toolbar.grab().toImage();
+  // The clock's place: right-aligned, 35 pixels from the right, from y 10.
+  const QRect clock(strip.width() - 35 - 160, 10, 160, 16);
+  std::map<QRgb, int> counts;
+  QColor darkest = Qt::white;
+  for (int y = clock.top(); y <= clock.bottom(); ++y) {
+    for (int x = clock.left(); x <= clock.right(); ++x) {
+      const QColor c = strip.pixelColor(x, y);
+      ++counts[c.rgb()];
+      if (c.lightness() < darkest.lightness()) darkest = c;
+    }
+  }
+  const QColor background(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                            return a.second < b.second;
+                          })->first);
+  EXPECT_GE(ContrastRatio(darkest, background), kReadableContrast)
+      << darkest.name().toStdString() << " on " << background.name().toStdString();
 }
 
 TEST_F(VideoToolbarTest, BroadcastRefusals) {

@@ -41,7 +41,7 @@ TEST_F(NvrRecordsTest, ASearchListsTheNvrFilesOfTheSpanAndKind) {
   EXPECT_EQ(list->GetItemText(1, 0), motion);
   EXPECT_EQ(list->GetItemText(2, 0), other);
   EXPECT_EQ(list->GetItemText(0, 1), std::to_string(SizeOf(tree_, plan)));
-  EXPECT_EQ(Status(), "Total 1 Pages, Current Page 1 Pages");
+  EXPECT_EQ(Status(), "Pages: 1, current page: 1");
   EXPECT_TRUE(page_->GetDlgItem(CSearchRecDlg::IDC_DOWNLOAD)->isEnabled());
 
   // IO alarms with sound.
@@ -67,7 +67,7 @@ TEST_F(NvrRecordsTest, TheNvrIsAskedForEachPageOfTwenty) {
   ASSERT_TRUE(SearchNvr(ch1_));
   CSortListCtrl* list = page_->GetResultList();
   ASSERT_EQ(list->GetItemCount(), 20);
-  EXPECT_EQ(Status(), "Total 2 Pages, Current Page 1 Pages");
+  EXPECT_EQ(Status(), "Pages: 2, current page: 1");
   ASSERT_TRUE(page_->GetDlgItem(CSearchRecDlg::IDC_NEXT_PAGE)->isEnabled());
   TakeRequest(kNvrFileSearchCode);
   Click(CSearchRecDlg::IDC_NEXT_PAGE);

@@ -119,6 +119,9 @@ TEST_F(SearchPageTest, ResultsComeInPagesOfTwenty) {
   Files(5, 45);
   ASSERT_TRUE(page_->SetSearchDevInfo(&cam_));
   EXPECT_EQ(dynamic_cast<CTransparentStatic*>(page_->GetDlgItem(CSearchRecDlg::IDC_DEVICE))->text(), "CAM-01");
+  // Choosing a device makes no folder: a download makes the one it writes to.
+  const std::string saveFolder = paths::NativePath(RecSaveFolder(cam_, g_lstRecSchemeInfo));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(saveFolder))) << saveFolder;
   Span(5);
   Click(CSearchRecDlg::IDC_QUERY);
   ASSERT_EQ(page_->GetResults().size(), 45u);
@@ -137,7 +140,7 @@ TEST_F(SearchPageTest, ResultsComeInPagesOfTwenty) {
   EXPECT_EQ(shown.toStdString(), paths::NativePath(Row(0)));
   EXPECT_FALSE(shown.contains('\\')) << shown.toStdString();
   EXPECT_TRUE(QFileInfo::exists(shown)) << shown.toStdString();
-  EXPECT_EQ(Status(), "Total 3 Pages, Current Page 1 Pages");
+  EXPECT_EQ(Status(), "Pages: 3, current page: 1");
   EXPECT_TRUE(Enabled(CSearchRecDlg::IDC_NEXT_PAGE));
   EXPECT_FALSE(Enabled(CSearchRecDlg::IDC_PRE_PAGE));
   EXPECT_FALSE(page_->IsSearching());
@@ -150,10 +153,10 @@ TEST_F(SearchPageTest, ResultsComeInPagesOfTwenty) {
     const char* status;
   };
   const Step steps[] = {
-      {CSearchRecDlg::IDC_NEXT_PAGE, 20, 20, true, true, "Total 3 Pages, Current Page 2 Pages"},
-      {CSearchRecDlg::IDC_NEXT_PAGE, 40, 5, true, false, "Total 3 Pages, Current Page 3 Pages"},
-      {CSearchRecDlg::IDC_PRE_PAGE, 20, 20, true, true, "Total 3 Pages, Current Page 2 Pages"},
-      {CSearchRecDlg::IDC_PRE_PAGE, 0, 20, false, true, "Total 3 Pages, Current Page 1 Pages"},
+      {CSearchRecDlg::IDC_NEXT_PAGE, 20, 20, true, true, "Pages: 3, current page: 2"},
+      {CSearchRecDlg::IDC_NEXT_PAGE, 40, 5, true, false, "Pages: 3, current page: 3"},
+      {CSearchRecDlg::IDC_PRE_PAGE, 20, 20, true, true, "Pages: 3, current page: 2"},
+      {CSearchRecDlg::IDC_PRE_PAGE, 0, 20, false, true, "Pages: 3, current page: 1"},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.status);

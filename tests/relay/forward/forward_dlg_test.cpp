@@ -281,7 +281,10 @@ TEST_F(ForwardDlgTest, TheSavedServerRunsAgainAfterStartUpOnlyOnAnAddressOfThisM
   page.OnTimer(CForwardDlg::TIMER_RESTORE);
   EXPECT_EQ(page.Server().Values().m_bRunning, 0);
   EXPECT_FALSE(Listens(port));
-  EXPECT_EQ(Item<QLineEdit>(CForwardDlg::IDC_PORT)->text(), "8899");  // not shown
+  // The saved limits are shown; the address stays one of this machine's.
+  EXPECT_EQ(Item<QLineEdit>(CForwardDlg::IDC_PORT)->text(), QString::number(port));
+  EXPECT_EQ(Item<QComboBox>(CForwardDlg::IDC_IP)->currentIndex(), 0);
+  EXPECT_EQ(page.Server().Values().m_strIPAddr, Item<QComboBox>(CForwardDlg::IDC_IP)->itemText(0).toStdString());
 
   WriteFile(saved("127.0", 0));  // found by its beginning; it did not run
   Open().OnTimer(CForwardDlg::TIMER_RESTORE);
@@ -300,6 +303,37 @@ TEST_F(ForwardDlgTest, TheSavedServerRunsAgainAfterStartUpOnlyOnAnAddressOfThisM
   std::filesystem::remove(folder_.File("Config/ForwardInfo.xml"));  // a missing file is made empty
   Open().OnTimer(CForwardDlg::TIMER_RESTORE);
   EXPECT_EQ(File().size(), kForwardInfoBlockSize);
+}
+
+// The page opens with what the file holds, before the server runs again,
+// and with its defaults for what it lacks: the empty document of an earlier
+// start (no settings), or a setting left out.
+TEST_F(ForwardDlgTest, ThePageOpensFilledFromTheFileOrItsDefaults) {
+  struct Case {
+    const char* file;
+    const char* port;
+    const char* channels;
+    const char* users;
+  };
+  const Case cases[] = {
+      {kForwardInfoEmpty, "8899", "100", "10"},
+      {"<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Forwarded>\n<Forward IPAddr=\"127.0.0.1\" Port=\"9000\" "
+       "ChannelCount=\"16\" UserCount=\"4\" Running=\"0\" />\n</Forwarded>",
+       "9000", "16", "4"},
+      {"<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Forwarded>\n<Forward IPAddr=\"127.0.0.1\" Port=\"9001\" "
+       "Running=\"1\" />\n</Forwarded>",
+       "9001", "100", "10"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(c.file);
+    Open();
+    EXPECT_EQ(Item<QLineEdit>(CForwardDlg::IDC_PORT)->text(), c.port) << c.file;
+    EXPECT_EQ(Item<QLineEdit>(CForwardDlg::IDC_CHANNEL_COUNT)->text(), c.channels) << c.file;
+    EXPECT_EQ(Item<QLineEdit>(CForwardDlg::IDC_USER_COUNT)->text(), c.users) << c.file;
+    EXPECT_FALSE(Item<QCheckBox>(CForwardDlg::IDC_ENABLE)->isChecked()) << c.file;  // nothing runs before the timer
+  }
+  EXPECT_EQ(Item<QComboBox>(CForwardDlg::IDC_IP)->currentText(), "127.0.0.1");
+  EXPECT_EQ(PelkTestCounts().startTS, 0);
 }
 
 // The page as its tab of the system settings window, in Chinese and English,

@@ -81,7 +81,14 @@ TEST_F(SavePathTest, RefusesAFolderLongerThanTheRecordHolds) {
   EXPECT_EQ(host_.LastMessage(),
             "The save path is too long: at most 1023 characters (a Chinese character counts as two).");
   EXPECT_EQ(Stored(), longest.toStdString());
-  EXPECT_EQ(Edit()->maxLength(), 1023);
+  // A folder of 1108 characters pasted into the edit: kept whole there and
+  // refused, never cut to what the record holds and saved.
+  Edit()->setText("/" + QString(1107, 'b'));
+  EXPECT_EQ(Edit()->text().size(), 1108);
+  page_->OnCommand(CSettingSavePath::IDC_SAVE);
+  EXPECT_EQ(host_.LastMessage(),
+            "The save path is too long: at most 1023 characters (a Chinese character counts as two).");
+  EXPECT_EQ(Stored(), longest.toStdString());
 }
 
 TEST_F(SavePathTest, CancelBrowseAndAUserWithoutSavedLogin) {

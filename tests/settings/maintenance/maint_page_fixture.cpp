@@ -55,14 +55,15 @@ void MaintPageTest::TearDown() {
   GimbroTimingsForNewLinks() = savedTimings_;
 }
 
-FakeDeviceProcess* MaintPageTest::AddDevice(const std::string& name, const std::string& ip, bool onvif, int devType) {
+FakeDeviceProcess* MaintPageTest::AddDevice(const std::string& name, const std::string& ip, bool onvif, int devType,
+                                            const std::string& id) {
   std::unique_ptr<FakeDeviceProcess> device =
       onvif ? std::make_unique<FakeOnvifCamera>(0, QStringList{"--password", "secret", "--reboot-seconds", "1"})
             : std::make_unique<FakeDeviceProcess>();
   if (!device->Ready()) return nullptr;
   if (!onvif) device->Command("reboot 1");
   DevInfo& dev = g_lstDevInfo.emplace_back();
-  CopyFixedText(dev.DevId, name.c_str());
+  CopyFixedText(dev.DevId, (id.empty() ? name : id).c_str());
   CopyFixedText(dev.DevName, name.c_str());
   CopyFixedText(dev.IPAddr, ip.c_str());
   dev.DevType = devType;

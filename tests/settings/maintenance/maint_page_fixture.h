@@ -42,7 +42,9 @@ class MaintPageTest : public ::testing::Test {
 
   // Starts a fake device (or camera), registers it as `name` with the record's
   // address `ip` and waits for its row. Null when it did not come.
-  FakeDeviceProcess* AddDevice(const std::string& name, const std::string& ip, bool onvif = false, int devType = 1);
+  // `id`: the device id, the name when empty.
+  FakeDeviceProcess* AddDevice(const std::string& name, const std::string& ip, bool onvif = false, int devType = 1,
+                               const std::string& id = {});
   // The first record with this address or device name.
   DevInfo* Record(const std::string& ipOrName);
 

@@ -28,6 +28,20 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Rows name the devices as the device tree does, in the order of the names,
+// whatever order their answers came in.
+TEST_F(MaintPageTest, RowsNameTheDevicesInTheOrderOfTheNames) {
+  const std::pair<const char*, const char*> devices[] = {
+      {"Yard", "10.0.0.31"}, {"gate", "10.0.0.32"}, {"Lobby", "10.0.0.33"}};
+  int n = 0;
+  for (const auto& [name, ip] : devices) ASSERT_NE(AddDevice(name, ip, false, 1, "id-" + std::to_string(++n)), nullptr);
+  ASSERT_EQ(page_->List()->GetItemCount(), 3);
+  EXPECT_EQ(page_->List()->GetItemText(0, 0), "gate");
+  EXPECT_EQ(page_->List()->GetItemText(1, 0), "Lobby");
+  EXPECT_EQ(page_->List()->GetItemText(2, 0), "Yard");
+  EXPECT_EQ(Cell("10.0.0.33", 0), "Lobby");
+}
+
 TEST_F(MaintPageTest, ADeviceThatLogsInGetsARowWithItsVersion) {
   ASSERT_NE(AddDevice("gate", kIp), nullptr);
   EXPECT_EQ(Cell(kIp, 0), "gate");
@@ -165,12 +179,12 @@ TEST_F(MaintPageTest, ConfigurationGoesUpAndComesBackAsTheDevicesNameDotXml) {
 
 // When one row cannot start, the rows already started still show their progress.
 TEST_F(MaintPageTest, RowsStartedBeforeAFailedRowAreFollowed) {
-  FakeDeviceProcess* first = AddDevice("first", "10.0.0.31");
-  FakeDeviceProcess* second = AddDevice("second", "10.0.0.32");
+  FakeDeviceProcess* first = AddDevice("yard", "10.0.0.31");
+  FakeDeviceProcess* second = AddDevice("gate", "10.0.0.32");
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
-  // The list shows the newest row first: "second" is started first, then
-  // "first", whose registration is gone by now.
+  // The list is in the order of the names: "gate" is started first, then
+  // "yard", whose registration is gone by now.
   ASSERT_LT(ListRow("10.0.0.32"), ListRow("10.0.0.31"));
   removeOffline_ = false;
   ctrl_->RemoveDevice(Record("10.0.0.31")->GimbroId);
