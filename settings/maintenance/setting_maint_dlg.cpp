@@ -296,8 +296,10 @@ Row* CSettingMaintDlg::RowOf(const std::string& devId) {
 
 int CSettingMaintDlg::ListIndexOf(const std::string& devId) const {
   if (m_pList == nullptr) return -1;
+  const auto key = m_listKeys.find(devId);
+  if (key == m_listKeys.end()) return -1;
   for (int i = 0; i < m_pList->GetItemCount(); ++i) {
-    if (m_pList->GetItemText(i, kColName) == devId) return i;
+    if (m_pList->GetItemData(i) == key->second) return i;
   }
   return -1;
 }
@@ -375,7 +377,11 @@ std::vector<std::string> CSettingMaintDlg::TickedDevIds() const {
   std::vector<std::string> ids;
   if (m_pList == nullptr) return ids;
   for (int i = 0; i < m_pList->GetItemCount(); ++i) {
-    if (m_pList->GetCheck(i)) ids.push_back(m_pList->GetItemText(i, kColName));
+    if (!m_pList->GetCheck(i)) continue;
+    const DWORD key = m_pList->GetItemData(i);
+    for (const auto& [devId, itemKey] : m_listKeys) {
+      if (itemKey == key) ids.push_back(devId);
+    }
   }
   return ids;
 }
@@ -475,6 +481,7 @@ void CSettingMaintDlg::RemoveDevice(const DevInfo& dev) {
   m_restartDeadlines.erase(devId);
   const int index = ListIndexOf(devId);
   if (index >= 0) m_pList->DeleteItem(index);
+  m_listKeys.erase(devId);
   m_rows.erase(it);
   m_versionRetries.erase(devId);
   // A transfer whose last row left no longer runs.
@@ -807,6 +814,8 @@ void CSettingMaintDlg::OnVersion(LONG gimbroId, const std::string& text) {
     }
     m_pList->InsertItem(at, dev->DevName);
     m_pList->SetItemText(at, kColIp, fresh.ip);
+    m_listKeys[fresh.devId] = m_nextListKey;
+    m_pList->SetItemData(at, m_nextListKey++);
   }
   const std::optional<std::string> version = maint::ParseVersion(text);
   if (version) row->version = *version;

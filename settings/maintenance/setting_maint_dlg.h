@@ -195,6 +195,10 @@ class CSettingMaintDlg : public CConfigPanel {
   // Version questions asked again per device (DevId) since its last good answer.
   static constexpr int kMaxVersionRetries = 3;
   std::map<std::string, int> m_versionRetries;
+  // The list shows device names, which need not be unique: each list item
+  // carries the number given to its row's DevId here.
+  std::map<std::string, DWORD> m_listKeys;
+  DWORD m_nextListKey = 1;
   // When the restart of a row's device (DevId) is given up, by the steady clock in ms.
   std::map<std::string, int64_t> m_restartDeadlines;
   // The end of the transfer or upgrade of a device whose row left (it went
