@@ -52,7 +52,9 @@ void CMapStore::Save(const std::string& programFolder) const {
   const std::string mapFile = MapInfoFilePath(programFolder);
   if (!WriteMapInfoFile(mapFile, m_maps)) WriteLog(6, "CMapDlg::SaveMapFiles(): %s not written", mapFile.c_str());
   const std::string pointFile = MapDevInfoFilePath(programFolder);
-  if (!WriteMapDevInfoFile(pointFile, m_points)) {
+  std::vector<MapDevInfo> points = m_points;
+  for (MapDevInfo& point : points) point.nAlarm = 0;
+  if (!WriteMapDevInfoFile(pointFile, points)) {
     WriteLog(6, "CMapDlg::SaveMapFiles(): %s not written", pointFile.c_str());
   }
 }

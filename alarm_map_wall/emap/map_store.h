@@ -21,7 +21,9 @@ class CMapStore {
   // map or device name.
   void Load(const std::string& programFolder);
   // Rewrites both files from the lists; a file that cannot be written (no
-  // "MapData" folder) is logged and left, the other is still written.
+  // "MapData" folder) is logged and left, the other is still written. A point
+  // is written with its normal look: an alarm look is what the point shows
+  // while an alarm blinks, and no alarm outlives the program.
   void Save(const std::string& programFolder) const;
 
   const std::vector<MapInfo>& Maps() const { return m_maps; }
