@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   }
   CVistarelApp app([] {
     CVistarelDlg mainDlg(MakeMainWindowEnv());
-    mainDlg.DoModal();
+    mainDlg.RunMainWindow();
   });
   app.InitInstance(argc, argv);
   return 0;

@@ -1,7 +1,8 @@
 // CVistarelApp: the whole life of Vemo on the UI thread. InitInstance checks
 // elevation, prepares the configuration (AppInit), chooses the language, keeps
 // a single instance, shows the splash window, runs the login dialog and then
-// the main window as modal dialogs; PrepareExit saves and frees everything.
+// the main window (the login dialog modally, the main window as the program's
+// top window, which blocks no other window); PrepareExit saves and frees everything.
 #pragma once
 
 #include <functional>
@@ -46,14 +47,14 @@ void MigrateRecordFolders();
 
 class CVistarelApp {
  public:
-  // The main window: runs modally and returns when it has closed. The program
+  // The main window: runs and returns when it has closed. The program
   // installs its own; a test may install another.
   using MainWindowRunner = std::function<void()>;
   explicit CVistarelApp(MainWindowRunner runMainWindow);
   ~CVistarelApp();
 
-  // The start-up sequence; FALSE in every ending (the main loop is the main
-  // window's modal loop). `args` are the command-line words, program included.
+  // The start-up sequence; FALSE in every ending (the main loop runs until the
+  // main window has closed). `args` are the command-line words, program included.
   BOOL InitInstance(int argc, char** argv);
   int ExitInstance();
 

@@ -29,7 +29,14 @@ void Place(QWidget* widget, const RECT& rect) {
 
 }  // namespace
 
-CResMsgDlg::CResMsgDlg(QWidget* parent) : CDialog(IDD, parent) {}
+CResMsgDlg::CResMsgDlg(QWidget* parent) : CDialog(IDD, parent) {
+  if (parent != nullptr) parent->installEventFilter(this);
+}
+
+bool CResMsgDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Hide && isVisible()) OnBnClickedCancel();
+  return CDialog::eventFilter(watched, event);
+}
 
 void CResMsgDlg::SetExitProgramAction(std::function<void()> action) { ExitProgramAction() = std::move(action); }
 

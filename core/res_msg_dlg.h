@@ -3,7 +3,9 @@
 // at once. OK and Cancel hide it; for type 8 OK also runs the main window's
 // exit sequence, for type 9 its action that stops all live video. Those two
 // actions belong to the main window, which installs them when it exists.
-// Each owner creates one box with itself as parent and reuses it.
+// Each owner creates one box with itself as parent and reuses it. A box
+// belongs to its owner: when the owner is hidden (its page gives way to
+// another), the box goes with it as if cancelled.
 #pragma once
 
 #include <functional>
@@ -44,6 +46,7 @@ class CResMsgDlg : public CDialog {
   void Show(const QString& text, int type, bool ansiCounts);
   void SizeWindow(SIZE window);
   void Centre(SIZE window);
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   int m_nFlags[5] = {0, 0, 0, 0, 0};  // types 5, 6, 7, 8 (exit on OK), 9 (stop video on OK)
   QString m_shown;                    // the text shown last

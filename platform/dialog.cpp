@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 
 #include "platform/control_id.h"
@@ -44,7 +45,22 @@ INT_PTR CDialog::DoModal() {
   Build();
   if (!m_bHasTemplate) return -1;
   if (m_bEnded) return result();
+  // Modal to its owner's window only: a dialog of the main window leaves the
+  // windows of their own (the alarm window, the extension monitors) alone.
+  if (parentWidget() != nullptr && windowModality() == Qt::NonModal) setWindowModality(Qt::WindowModal);
   return exec();
+}
+
+INT_PTR CDialog::RunMainWindow() {
+  m_bEnded = false;
+  Build();
+  if (!m_bHasTemplate) return -1;
+  if (m_bEnded) return result();
+  QEventLoop loop;
+  connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+  show();
+  if (!m_bEnded) loop.exec();
+  return result();
 }
 
 BOOL CDialog::Create(UINT nIDTemplate, QWidget* parent) {

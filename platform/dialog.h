@@ -31,8 +31,17 @@ class CDialog : public QDialog, public CWnd {
   virtual BOOL OnInitDialog();
 
   // Runs the dialog modally: IDOK, IDCANCEL or the code given to EndDialog;
-  // -1 when the template is missing.
+  // -1 when the template is missing. The caller waits; the input the dialog
+  // holds back is that of its owner's window and the windows owned with it
+  // (every window when it has no owner), never that of the program's other
+  // top-level windows.
   INT_PTR DoModal();
+
+  // Runs the dialog as the program's top window: shows it and runs the event
+  // loop until EndDialog, with the same results as DoModal. Unlike DoModal it
+  // holds back no input at all, so every other window of the program (windows
+  // of their own, on any monitor) keeps taking the mouse, the keys and its close.
+  INT_PTR RunMainWindow();
 
   // Builds the dialog for modeless use. With a parent and a "child" template it
   // is a borderless child widget of the parent, otherwise a window of its own

@@ -9,6 +9,7 @@
 #include <QNetworkInterface>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 #include <cstdlib>
 #include <cstring>
 
@@ -76,6 +77,8 @@ namespace {
 void Place(QWidget* widget, const RECT& rect) {
   if (widget != nullptr) widget->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
 }
+
+QRect ToQRect(const RECT& rect) { return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top); }
 
 void Show(QWidget* widget, bool show) {
   if (widget != nullptr) widget->setVisible(show);
@@ -170,10 +173,7 @@ BOOL CVistarelDlg::OnInitDialog() {
   m_btnAlarmList->SetImageResource(162, "PNG");
   m_btnAlarmList->SetCaptionW(LoadStringW(251).toStdWString());
   OnClicked(IDC_BTN_CLOSE, [this] { OnBnClickedBtnClose(); });
-  OnClicked(IDC_BTN_MIN, [this] {
-    m_bMinimized = 1;
-    showMinimized();
-  });
+  OnClicked(IDC_BTN_MIN, [this] { Minimize(); });
   OnClicked(IDC_BTN_SETTING, [this] { OnBnClickedBtnSetting(); });
   OnClicked(IDC_BTN_PTZ, [this] { OnBnClickedPtz(); });
   OnClicked(IDC_BTN_ALARMLIST, [this] { OnBnClickedAlarmList(); });
@@ -277,6 +277,13 @@ void CVistarelDlg::CreateActiveDlg() {
   m_pAlmActDlg->SetHost(MakeAlarmHost());
   m_pAlmActDlg->Create(CAlmActDlg::IDD, nullptr);
   m_pAlmActDlg->hide();
+  // A window of its own (no widget of the main window holds it), owned by the
+  // main window as the window system sees it: a window manager stacks a window
+  // that covers its monitor above every unowned one, and the alarm window
+  // above its owner. The main window is no modal loop: it blocks none of them.
+  winId();  // the main window's own window, before it is first shown
+  m_pAlmActDlg->winId();
+  if (m_pAlmActDlg->windowHandle() != nullptr) m_pAlmActDlg->windowHandle()->setTransientParent(windowHandle());
 
   m_btnClose->SetImageResource(150, "PNG");
   m_btnClose->SetToolTipTextW(LoadStringW(255).toStdWString());
@@ -366,6 +373,7 @@ void CVistarelDlg::CreateActiveDlg() {
   m_pCfgManagerDlg->hide();
 
   m_pSearchAlarmDlg = new CSearchAlarmDlg(this);
+  m_pSearchAlarmDlg->SetPlaceRect(ToQRect(page));
   m_pSearchAlarmDlg->Create(CSearchAlarmDlg::IDD, this);
   auto* alarmPanel = new CDeviceListDlg(this, m_pSearchAlarmDlg);
   alarmPanel->Create(CDeviceListDlg::IDD, m_pSearchAlarmDlg);
@@ -393,6 +401,7 @@ void CVistarelDlg::CreateActiveDlg() {
   m_pSearchRecDlg->hide();
 
   m_pTVWallManager = new CTVWallManager(this);
+  m_pTVWallManager->SetPlaceRect(ToQRect(page));
   // The page's own device-list panel and toolbar (shown on an extension monitor).
   m_pTVWallManager->SetDeviceListMaker([this](QWidget* parent) {
     auto* panel = new CDeviceListDlg(this, parent);

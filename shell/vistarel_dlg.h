@@ -454,6 +454,7 @@ class CVistarelDlg : public CDialog,
   // Menu and exit.
   void OnBnClickedBtnSetting();
   void OnHelp();
+  void Minimize();
   void CloseWebMessageBoxes();
   void OnClose();
   void StopAllRtspEvents();

@@ -35,6 +35,7 @@
 #include "platform/codepage.h"
 #include "platform/post_message.h"
 #include "platform/string_table.h"
+#include "platform/window_manager.h"
 #include "records/recording/rec_file_manager.h"
 #include "records/recording/rec_scheme_manager.h"
 #include "records/search/search_rec_dlg.h"
@@ -85,6 +86,7 @@ void CVistarelDlg::OnMenuCommand(UINT id) {
       if (!g_nCurRights[kRightUserManager]) break;
       m_pSysSettingDlg->show();
       m_pSysSettingDlg->raise();
+      m_pSysSettingDlg->activateWindow();  // asked for: it takes the keyboard (Escape closes it)
       m_pSysSettingDlg->RebuildBroadcastTrees();
       break;
     case 32866:
@@ -103,11 +105,22 @@ void CVistarelDlg::OnHelp() {
   for (const CString& file : mainmenu::HelpFiles(g_nLanguage)) {
     const QString path = QString::fromStdString(paths::NativePath(file));
     if (!QFile::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path))) continue;
-    m_bMinimized = 1;
-    showMinimized();
+    Minimize();
     return;
   }
   WriteLog(6, "CVistarelDlg::OnHelp(): no help file of language %d could be opened", g_nLanguage);
+}
+
+// The minimise button and the help: where nothing can minimise the window (no
+// window manager), it stays as it is, shown and taking alarms, rather than
+// being marked minimised while it still covers the screen.
+void CVistarelDlg::Minimize() {
+  if (!wm::CanMinimizeWindows()) {
+    WriteLog(6, "CVistarelDlg::Minimize(): no window manager minimises windows here, the window stays as it is");
+    return;
+  }
+  m_bMinimized = 1;
+  showMinimized();
 }
 
 // ---- exit -----------------------------------------------------------------------

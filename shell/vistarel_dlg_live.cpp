@@ -208,7 +208,6 @@ int CVistarelDlg::CloseAllSound() {
 AlarmHost CVistarelDlg::MakeAlarmHost() {
   AlarmHost host;
   host.LocalMac = [this] { return std::string(m_szAdapterAddr); };
-  host.FocusMainWindow = [this] { FocusMainWindow(); };
   host.IsMainMinimized = [this] { return m_bMinimized != 0; };
   host.IsBroadcastRunning = [this] { return m_pVideoToolbarDlg != nullptr && m_pVideoToolbarDlg->IsBroadcastRunning(); };
   host.IsTalkOpen = [this] { return IsTalkOpen(); };

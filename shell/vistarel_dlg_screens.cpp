@@ -102,8 +102,7 @@ void CVistarelDlg::MoveModuleToScreen(int screenNo) {
   if (onScreen != 0 && onScreen != screenNo) RestoreScreenGrid(onScreen);
   QWidget* window = ModuleWindow(module);
   // A window on another monitor is a window of its own there, owned by the
-  // main window: the main window runs modal, and takes the input of every
-  // window it does not own.
+  // main window: it goes and comes back with the main window's own windows.
   window->setParent(this, Qt::Window | Qt::FramelessWindowHint);
   PlaceAt(window, screen->rcMonitor);
   window->show();

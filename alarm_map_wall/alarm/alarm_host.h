@@ -9,8 +9,6 @@
 struct AlarmHost {
   // This client's MAC text (the first half of its relay device keys).
   std::function<std::string()> LocalMac;
-  // The main window takes the keyboard focus.
-  std::function<void()> FocusMainWindow;
   // True while the main window is minimised.
   std::function<bool()> IsMainMinimized;
   // True while the main video toolbar's audio broadcast runs.

@@ -8,6 +8,9 @@
 
 namespace {
 
+// The offline-alarm filter drops the general table's "Device Disconneted" and
+// "Device Connected" (codes 1 and 2). An NVR's codes 1 and 2 are "Disk Full"
+// and "Disk Error": those are never filtered.
 bool Filtered(int type, int filterAlarm) { return filterAlarm != 0 && (type == 1 || type == 2); }
 
 AlarmIntake Dropped(const AlarmRecord& record) {
@@ -31,7 +34,7 @@ AlarmIntake Take(const AlarmKind& kind, const AlarmRecord& record) {
 
 AlarmIntake TakeLocalAlarm(int devType, AlarmRecord record, int filterAlarm) {
   if (record.year < kFirstAlarmYear) record.year = kFirstAlarmYear;
-  if (Filtered(record.type, filterAlarm)) return Dropped(record);
+  if (devType != kDevTypeNvr && Filtered(record.type, filterAlarm)) return Dropped(record);
   return Take(AlarmKindOf(devType, record.type, record.subFlag), record);
 }
 

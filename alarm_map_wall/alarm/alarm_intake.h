@@ -22,8 +22,9 @@ struct AlarmIntake {
 };
 
 // A local device's alarm: dated 1990 when earlier; dropped when filtered
-// (filterAlarm non-zero and type 1 or 2) or when the device type's table
-// drops its code (NVRs: DevType 4).
+// (filterAlarm non-zero and type 1 or 2 of the general table: an NVR's 1 and 2
+// are its disk alarms and stay) or when the device type's table drops its code
+// (NVRs: DevType 4).
 AlarmIntake TakeLocalAlarm(int devType, AlarmRecord record, int filterAlarm);
 // A relay peer's alarm: the general table, no change of its date.
 AlarmIntake TakeRemoteAlarm(const AlarmRecord& record, int filterAlarm);

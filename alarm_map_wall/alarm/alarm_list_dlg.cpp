@@ -82,7 +82,6 @@ void CAlarmListDlg::AddAlarm(DevInfo* pDevInfo, const GimbroAlarmRecord* pAlarm)
         m_pAlmActDlg->AddAlarm(pDevInfo, alarm.text, alarm.timeText);
         PostMessage(m_pAlmActDlg->GetSafeHwnd(), CAlmActDlg::WM_ALARM_ACT_SHOW, 0, 0);
       }
-      if (m_host.FocusMainWindow) m_host.FocusMainWindow();
       listed->bAlarmFlag = 1;
       listed->nAlarmBlinkCount = 0;
       StartSound(alarm.soundClass);

@@ -5,8 +5,9 @@
 // (the newest first, at most 16), queues the alarm log line (its worker
 // writes the day files, alarm_log_queue.h), rings the sound of its class, and
 // while the bell switch is on raises the linkage window with the device's
-// video and makes the device blink. A local device's alarm is also reported to
-// the relay peers.
+// video and makes the device blink. An alarm never moves the keyboard: the
+// linkage window comes up without taking it, so what the user types goes on
+// where it went. A local device's alarm is also reported to the relay peers.
 //
 // Sounds: each of the five sounds has a one-second timer (100 to 500). A sound
 // starts at once and its timer plays its file again every second, in place of

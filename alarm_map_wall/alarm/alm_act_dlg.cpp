@@ -35,6 +35,7 @@ CAlmActDlg::~CAlmActDlg() {
 BOOL CAlmActDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  setAttribute(Qt::WA_ShowWithoutActivating);  // an alarm never takes the keyboard
   m_pMsgDlg = std::make_unique<CResMsgDlg>(this);
   m_pList = ReplaceDlgItem(IDC_ALARM_LIST, new CSortListCtrl(this));
   LayoutAlarmColumns(m_pList, ListTitles());
@@ -216,6 +217,10 @@ void CAlmActDlg::OnClose() {
 LRESULT CAlmActDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_ALARM_ACT_SHOW) {
     if (!m_host.Minimized()) {
+      // Closed between an alarm and this message: it comes up for that alarm.
+      if (!isVisible() && m_pVideoWnd && !m_pVideoWnd->IsBusy() && m_pList != nullptr && m_pList->GetItemCount() > 0) {
+        OnDblclkAlarmList(0);
+      }
       show();
       raise();
     }

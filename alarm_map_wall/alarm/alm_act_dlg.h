@@ -3,8 +3,12 @@
 // most 20, red until their video is shown) beside one video pane in alarm
 // mode (index 37) that plays the alarmed channel, with talk and sound buttons.
 // A double click on a row plays that row's device; a double click on the pane
-// switches the window to full screen and back. Closing it ends its talk, sound
-// and video and hides it; its rows stay.
+// switches the window to full screen and back. Closing it ends its talk (a
+// talk asked for and not answered yet too), sound and video and hides it; its
+// rows stay. It is a window of its own, owned by no other: it comes up on top
+// of every window of the program without taking the keyboard from the one
+// the user types in, and takes mouse, keys and its close whatever the main
+// window does.
 #pragma once
 
 #include <memory>
@@ -21,7 +25,8 @@ class CAlmActDlg : public CDialog {
  public:
   enum { IDD = 231, IDC_ALARM_LIST = 1304, IDC_TALK = 1021, IDC_SOUND = 1307 };
   // Posted by the alarm panel: the window comes to the top (not while the main
-  // window is minimised).
+  // window is minimised), keeping the keyboard where it is. Closed between
+  // the alarm and this message, it comes up playing the newest alarm.
   static constexpr UINT WM_ALARM_ACT_SHOW = WM_USER + 5600;
   static constexpr int kMaxRows = 20;
   static constexpr int kPaneIndex = 37;

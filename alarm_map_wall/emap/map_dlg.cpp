@@ -126,21 +126,18 @@ void CMapDlg::SetDeviceAlarm(const char* devName, int state) {
   if (devName == nullptr || m_szCurMap.empty()) return;
   const MapDevInfo* point = m_store.SetAlarm(devName, m_szCurMap, state);
   if (point == nullptr) return;
-  if (ViewAtRest()) {
-    // Showing the map again at rest only changes this point's icon. Many
-    // icons at once (many alarms in one tick) are repainted whole: a region
-    // of hundreds of rectangles costs more to gather than the repaint.
-    if (m_nIconUpdates < 0) return;  // the whole window is to be repainted already
-    if (++m_nIconUpdates > kIconUpdatesApart) {
-      m_nIconUpdates = -1;
-      update();
-      return;
-    }
-    const QSize icon = m_iconAlarm.size().expandedTo(m_iconCamera.size());
-    update(QRect(ToQPoint(mapgeom::IconCorner(POINT{point->x, point->y})), icon));
+  // Only this point's icon changes (icons stand at their window places
+  // whatever the zoom): the user's zoom and move stay. Many icons at once
+  // (many alarms in one tick) are repainted whole: a region of hundreds of
+  // rectangles costs more to gather than the repaint.
+  if (m_nIconUpdates < 0) return;  // the whole window is to be repainted already
+  if (++m_nIconUpdates > kIconUpdatesApart) {
+    m_nIconUpdates = -1;
+    update();
     return;
   }
-  ShowMap(m_szCurMap.c_str());
+  const QSize icon = m_iconAlarm.size().expandedTo(m_iconCamera.size());
+  update(QRect(ToQPoint(mapgeom::IconCorner(POINT{point->x, point->y})), icon));
 }
 
 void CMapDlg::AddDevicePoint(int screenX, int screenY, const DevInfo* dev) {

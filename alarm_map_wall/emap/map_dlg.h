@@ -6,7 +6,7 @@
 // map or the point, its properties and going back to the parent map. The
 // video toolbar's mouse modes zoom the picture in and out and move it; icons
 // stay where they were placed. The main window's alarm timer makes the
-// points of alarmed devices blink.
+// points of alarmed devices blink, leaving the user's zoom and move as they are.
 //
 // The window owns the maps and points (map_store.h) and their files, which
 // are written after every change that adds, moves or deletes something.

@@ -11,7 +11,7 @@
 #include "ui/page_background.h"
 
 CMapManagerDlg::CMapManagerDlg(int left, int top, int right, int bottom, QWidget* parent)
-    : CDialog(IDD, parent), m_rcPlace(left, top, right - left, bottom - top) {}
+    : CDialog(IDD, parent), m_place(QRect(left, top, right - left, bottom - top)) {}
 
 CMapManagerDlg::~CMapManagerDlg() = default;
 
@@ -78,10 +78,7 @@ void CMapManagerDlg::resizeEvent(QResizeEvent* event) {
 void CMapManagerDlg::moveEvent(QMoveEvent* event) {
   CDialog::moveEvent(event);
   // In the main window the page keeps its place; on a monitor of its own it follows the monitor.
-  if (m_bInit && !isWindow() && m_rcPlace.isValid() && geometry() != m_rcPlace) {
-    setGeometry(m_rcPlace);
-    return;
-  }
+  if (m_bInit && m_place.Keep(this)) return;
   Layout();
 }
 

@@ -11,6 +11,7 @@
 #include "alarm_map_wall/emap/map_host.h"
 #include "platform/dialog.h"
 #include "ui/page_background.h"
+#include "ui/page_place.h"
 
 class CDeviceListDlg;
 class CMapDlg;
@@ -59,7 +60,7 @@ class CMapManagerDlg : public CDialog {
  private:
   void Layout();
 
-  QRect m_rcPlace;
+  CPagePlace m_place;
   int m_bOwnPanels = 0;
   bool m_bInit = false;
   CVideoToolbarHost* m_pToolbarHost = nullptr;

@@ -53,7 +53,9 @@ std::vector<std::string> CMapStore::Save(const std::string& programFolder) const
   const std::string mapFile = MapInfoFilePath(programFolder);
   if (!WriteMapInfoFile(mapFile, m_maps)) failed.push_back(mapFile);
   const std::string pointFile = MapDevInfoFilePath(programFolder);
-  if (!WriteMapDevInfoFile(pointFile, m_points)) failed.push_back(pointFile);
+  std::vector<MapDevInfo> points = m_points;
+  for (MapDevInfo& point : points) point.nAlarm = 0;
+  if (!WriteMapDevInfoFile(pointFile, points)) failed.push_back(pointFile);
   for (const std::string& file : failed) WriteLog(6, "CMapDlg::SaveMapFiles(): %s not written", file.c_str());
   return failed;
 }

@@ -22,7 +22,9 @@ class CMapStore {
   void Load(const std::string& programFolder);
   // Rewrites both files from the lists; a file that cannot be written (no
   // "MapData" folder, a full disk) is logged and left as it was, the other is
-  // still written. Returns the paths not written (none: both were).
+  // still written. Returns the paths not written (none: both were). A point
+  // is written with its normal look: an alarm look is what the point shows
+  // while an alarm blinks, and no alarm outlives the program.
   std::vector<std::string> Save(const std::string& programFolder) const;
 
   const std::vector<MapInfo>& Maps() const { return m_maps; }

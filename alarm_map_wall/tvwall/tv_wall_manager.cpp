@@ -75,11 +75,13 @@ void CTVWallManager::Layout() {
 
 void CTVWallManager::resizeEvent(QResizeEvent* event) {
   CDialog::resizeEvent(event);
+  if (m_bInit && m_place.Keep(this)) return;  // laid out by the move back
   Layout();
 }
 
 void CTVWallManager::moveEvent(QMoveEvent* event) {
   CDialog::moveEvent(event);
+  if (m_bInit && m_place.Keep(this)) return;
   if (m_bInit && m_bOwnPanels && m_panel.ShowOriginalGroup) m_panel.ShowOriginalGroup();
   Layout();
 }

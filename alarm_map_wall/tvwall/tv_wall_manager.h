@@ -12,6 +12,7 @@
 #include "alarm_map_wall/tvwall/tv_wall_dlg.h"
 #include "platform/dialog.h"
 #include "ui/page_background.h"
+#include "ui/page_place.h"
 
 struct DevInfo;
 class CVideoToolbarDlg;
@@ -45,6 +46,10 @@ class CTVWallManager : public CDialog {
   // Neither key closes the page.
   void OnOK() override {}
   void OnCancel() override {}
+
+  // The page rectangle of the main window, where the page stays while it is
+  // in the main window (also after it came back from an extension monitor).
+  void SetPlaceRect(const QRect& place) { m_place.Set(place); }
 
   // 1 on an extension monitor (own device list and toolbar), 0 in the main window.
   void SetActive(BOOL on);
@@ -84,4 +89,5 @@ class CTVWallManager : public CDialog {
   BOOL m_bOwnPanels = FALSE;
   BOOL m_bInit = FALSE;
   CPageBackground m_background;
+  CPagePlace m_place;
 };

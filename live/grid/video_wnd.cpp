@@ -30,13 +30,17 @@ namespace {
 constexpr unsigned kLog = 6;
 
 // The pane whose picture control holds the view-1 player of a stream object.
-CVideoWnd* PaneShowing(CRtspEvents* events) {
-  CTessalyCtrl* player = events ? events->Player(1) : nullptr;
+// The pane a view of the stream draws in: view 1 is the stream's own (the pane
+// that shows it), 2 the alarm window's view of a stream another pane shows.
+CVideoWnd* PaneOfView(CRtspEvents* events, int view) {
+  CTessalyCtrl* player = events ? events->Player(view) : nullptr;
   for (QWidget* w = player ? player->parentWidget() : nullptr; w; w = w->parentWidget()) {
     if (auto* pane = dynamic_cast<CVideoWnd*>(w)) return pane;
   }
   return nullptr;
 }
+
+CVideoWnd* PaneShowing(CRtspEvents* events) { return PaneOfView(events, 1); }
 
 QCursor LoadCursor(const char* name) { return LoadCursorFile(paths::ProgramFolder() + "Images\\" + name); }
 
@@ -265,8 +269,18 @@ long CVideoWnd::AddWatch(DevInfo* dev, BOOL keepTalk) {
 
 void CVideoWnd::EndTalkAndSound() {
   if (m_bTalking) RequestSpeak();
-  m_bTalkRequested = false;
+  if (m_bTalkRequested) CancelTalkRequest();
   if (m_bSoundOn) OpenSound();
+}
+
+// A talk asked for and not answered yet: the device is told to stop it, so
+// that it does not start a talk that no pane shows any more.
+void CVideoWnd::CancelTalkRequest() {
+  m_bTalkRequested = false;
+  CGimbroCtrl* gimbro = m_DevInfo.pGimbroCtrl;
+  const long ret = gimbro ? gimbro->Talk(m_DevInfo.GimbroId, 0) : -1;
+  WriteLog(kLog, "CVideoWnd: Cancel the unanswered speak request, DevName=%s, gimbroId=%ld, ret=%d", m_DevInfo.DevName,
+           static_cast<long>(m_DevInfo.GimbroId), static_cast<int>(ret));
 }
 
 long CVideoWnd::StopStreams(const char* caller) {
@@ -278,8 +292,10 @@ long CVideoWnd::StopStreams(const char* caller) {
   for (bool mainObject : pairs) {
     CRtspEvents* events = mainObject ? dev.pRtspEvent1 : dev.pRtspEvent2;
     if (!events) continue;
-    if (m_bAlarmWnd && events == m_pRendering && PaneShowing(events) != this) {
+    if (m_bAlarmWnd && events == m_pRendering && PaneOfView(events, 2) == this) {
       // A stream a grid pane shows: only the alarm window's own view of it goes.
+      // (A stream the alarm pane opened itself has no such view, also while
+      // it is still starting and has no player yet: it ends below.)
       events->CloseAlarmActPlayer(2);
     } else if (events == m_pRendering) {
       // A stream of the pane's own (an alarm window's pane opens one for a

@@ -185,6 +185,7 @@ class CVideoWnd : public CDialog {
   long SwitchTo(const char* resolution, bool keepTalk);
   long StopStreams(const char* caller);
   void EndTalkAndSound();
+  void CancelTalkRequest();
   void ForgetStream();
   void ResetWatchState();  // the pane shows nothing
   void ShowContextMenu(const QPoint& globalPos);

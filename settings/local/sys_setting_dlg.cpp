@@ -1,6 +1,7 @@
 #include "settings/local/sys_setting_dlg.h"
 
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -49,6 +50,10 @@ BOOL CSysSettingDlg::OnInitDialog() {
   m_pTab->setCurrentIndex(kTabStorage);
   QObject::connect(m_pTab, &QTabWidget::currentChanged, this, [this](int index) { OnTcnSelchangeTab(index); });
   setWindowTitle(LoadStringW(kCaptionText));
+  // Before a page or a control of a page takes the key for itself.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WidgetWithChildrenShortcut);
+  QObject::connect(escape, &QShortcut::activated, this, [this] { OnCancel(); });
   return TRUE;
 }
 
@@ -88,8 +93,8 @@ void CSysSettingDlg::OnTcnSelchangeTab(int index) {
 void CSysSettingDlg::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape: event->accept(); return;
+    case Qt::Key_Enter: event->accept(); return;
+    case Qt::Key_Escape: OnCancel(); return;
     default: CDialog::keyPressEvent(event);
   }
 }

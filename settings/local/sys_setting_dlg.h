@@ -4,7 +4,9 @@
 // and forwarding, whose tab exists only after a local login (its page is made
 // in any case). The pages are made hidden with the window, keep and apply
 // their own settings, and live as long as the window; the window itself
-// stores nothing. Enter and Escape close neither the window nor a page.
+// stores nothing. Escape (wherever the keyboard is in the window), its cancel
+// and its close button hide the window, also where no window manager gives it
+// a frame; Enter closes neither the window nor a page.
 #pragma once
 
 #include <functional>
@@ -38,6 +40,8 @@ class CSysSettingDlg : public CDialog {
   void SetHost(CLocalSettingsHost* host) { m_pHost = host; }
 
   BOOL OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override { hide(); }
   // Makes the pages that do not exist yet.
   void CreatePages();
   // The tab control's selection changed: one more step for the storage and

@@ -39,7 +39,7 @@ TEST_F(MainWindowExitTest, CloseButtonAsksThePasswordAgain) {
     if (asked == 1) QTimer::singleShot(0, login, [login] { login->OnBnClickedCancel(); });
   });
   poll.start(20);
-  EXPECT_EQ(mainDlg.DoModal(), IDOK);
+  EXPECT_EQ(mainDlg.RunMainWindow(), IDOK);  // as the program runs it
   EXPECT_EQ(asked, 2);
   EXPECT_FALSE(mainDlg.property(kAppName).toBool());
 }

@@ -126,11 +126,13 @@ void CSearchAlarmDlg::Layout() {
 
 void CSearchAlarmDlg::resizeEvent(QResizeEvent* event) {
   CDialog::resizeEvent(event);
+  if (m_bInited && m_place.Keep(this)) return;  // laid out by the move back
   Layout();
 }
 
 void CSearchAlarmDlg::moveEvent(QMoveEvent* event) {
   CDialog::moveEvent(event);
+  if (m_bInited && m_place.Keep(this)) return;
   Layout();
 }
 

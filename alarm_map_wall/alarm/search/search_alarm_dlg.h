@@ -16,6 +16,7 @@
 #include "core/dev_info.h"
 #include "platform/dialog.h"
 #include "ui/page_background.h"
+#include "ui/page_place.h"
 
 class CDeviceListDlg;
 class CResMsgDlg;
@@ -50,6 +51,10 @@ class CSearchAlarmDlg : public CDialog {
   BOOL OnInitDialog() override;
   void OnOK() override {}      // Enter and Escape are swallowed
   void OnCancel() override {}
+
+  // The page rectangle of the main window, where the page stays while it is
+  // in the main window (also after it came back from an extension monitor).
+  void SetPlaceRect(const QRect& place) { m_place.Set(place); }
 
   // 1 while shown on an extension monitor: only there the page shows its own
   // device list panel (on the main monitor the main window's panel is beside
@@ -97,6 +102,7 @@ class CSearchAlarmDlg : public CDialog {
   CResMsgDlg* m_pMsgDlg = nullptr;
   QWidget* m_pPanelWidget = nullptr;
   CPageBackground m_background;
+  CPagePlace m_place;
   std::map<int, QRect> m_places;  // the template's rectangles of the form's controls
   bool m_bInited = false;
 };

@@ -2,6 +2,9 @@
 // its text and sound class, its times, the relay report and the relay device.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "alarm_map_wall/alarm/alarm_intake.h"
 #include "alarm_map_wall/alarm/alarm_types.h"
 #include "alarm_test_env.h"
@@ -9,6 +12,8 @@
 
 using AlarmIntakeTest = AlarmTest;
 
+// Every code of both tables: taken or dropped, its text, its sound class and
+// the sound timer of that class, as the alarm types are defined.
 TEST_F(AlarmIntakeTest, EachTableTakesDropsAndSoundsItsCodes) {
   struct Case {
     int devType;
@@ -19,34 +24,61 @@ TEST_F(AlarmIntakeTest, EachTableTakesDropsAndSoundsItsCodes) {
     int soundClass;
     UINT timer;
   } cases[] = {
+      {1, -1, 0, false, "", 0, 0},
       {1, 0, 0, false, "", 0, 0},
       {1, 1, 0, true, "Device Disconneted", 1, 400},
+      {1, 2, 0, true, "Device Connected", 2, 400},
+      {1, 3, 0, true, "USB Ready", 3, 400},
+      {1, 4, 0, true, "USB not Ready", 4, 400},
+      {1, 5, 0, true, "SD1 Ready", 5, 400},
       {1, 6, 0, true, "SD1 not Ready", 6, 300},
+      {1, 7, 0, true, "SD2 Ready", 7, 300},
+      {1, 8, 0, true, "SD2 not Ready", 8, 300},
+      {1, 9, 0, true, "USB Space Shortage", 9, 300},
+      {1, 10, 0, true, "SD1 Space Shortage", 10, 200},
+      {1, 11, 0, true, "SD2 Space Shortage", 11, 200},
       {1, 12, 0, true, "Video lost", 12, 100},
+      {1, 13, 0, true, "Video block", 13, 100},
       {1, 14, 0, true, "Motion Detect", 14, 100},
       {1, 15, 0, true, "Alarm input high to low", 15, 200},
+      {1, 16, 0, true, "Alarm input low to high", 16, 200},
+      {1, 17, 0, true, "Free Space Lacking", 17, 200},
       {1, 18, 0, true, "Record Begin", 18, 500},
+      {1, 19, 0, true, "Record End", 19, 500},
+      {1, 20, 0, true, "Record failed", 20, 100},
       {1, 21, 0, true, "GPS", 21, 100},  // 423 to 425 belong to no code
+      {1, 22, 0, true, "Emergency Call", 22, 100},
+      {1, 23, 0, true, "Control of front capture alarm", 23, 0},
       {1, 24, 0, true, "serial data alarms", 24, 0},
       {1, 25, 1, true, "IP address conflict", 25, 0},
+      {1, 25, 7, true, "IP address conflict", 25, 0},
       {1, 25, 0, true, "IP address conflict disappears", 25, 0},
       {1, 26, 0, false, "", 0, 0},
       {1, 27, 0, false, "", 0, 0},
-      {1, -1, 0, false, "", 0, 0},
       {0, 14, 0, true, "Motion Detect", 14, 100},  // video servers use the general table
+      {2, 12, 0, true, "Video lost", 12, 100},     // decoders too
+      {4, -3, 0, false, "", 0, 0},
       {4, 0, 0, false, "", 0, 0},
       {4, 1, 0, true, "Disk Full", 1, 400},
+      {4, 2, 0, true, "Disk Error", 2, 400},
+      {4, 3, 0, true, "Reticle Disconnect", 3, 400},
+      {4, 4, 0, true, "IP Conflict", 4, 400},
+      {4, 5, 0, true, "Illege Access", 5, 400},
+      {4, 6, 0, true, "Video Standard Exception", 6, 300},
+      {4, 7, 0, true, "Video Exception", 7, 300},
       {4, 8, 0, true, "Encode Error", 8, 300},
       {4, 9, 0, false, "", 0, 0},
       {4, 10, 0, true, "Alarm In", 9, 300},
       {4, 11, 0, true, "Motion", 10, 200},
+      {4, 12, 0, true, "Video Lost", 11, 200},
+      {4, 13, 0, true, "Exception Alarm", 12, 100},
       {4, 14, 0, true, "Video block", 13, 100},
       {4, 15, 0, true, "", 0, 500},  // listed with an empty text
+      {4, 25, 1, true, "", 0, 500},
       {4, 1000, 0, true, "", 0, 500},
-      {4, -3, 0, false, "", 0, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.devType) + "/" + std::to_string(c.code));
+    SCOPED_TRACE(std::to_string(c.devType) + "/" + std::to_string(c.code) + "/" + std::to_string(c.subFlag));
     const AlarmIntake intake = TakeLocalAlarm(c.devType, Alarm(c.code, 2026, 1, 5, 10, 30, 0, c.subFlag), 0);
     EXPECT_EQ(intake.accepted, c.taken);
     if (!c.taken) continue;
@@ -56,6 +88,67 @@ TEST_F(AlarmIntakeTest, EachTableTakesDropsAndSoundsItsCodes) {
   }
   // Relay peers always use the general table: an NVR code means its general kind.
   EXPECT_EQ(TakeRemoteAlarm(AlarmRecordOf(RelayAlarm(11)), 0).text, "SD2 Space Shortage");
+}
+
+// The five sounds by class: which timer each class starts and which file
+// that timer plays; the classes past the table are silent.
+TEST_F(AlarmIntakeTest, EverySoundClassHasItsTimerAndFile) {
+  const struct {
+    UINT timer;
+    const char* file;
+    std::vector<int> classes;
+  } sounds[] = {
+      {100, "Alarm1.wav", {12, 13, 14, 20, 21, 22}},
+      {200, "Alarm2.wav", {10, 11, 15, 16, 17}},
+      {300, "Alarm3.wav", {6, 7, 8, 9}},
+      {400, "Alarm4.wav", {1, 2, 3, 4, 5}},
+      {500, "Alarm5.wav", {0, 18, 19}},
+      {0, nullptr, {-1, 23, 24, 25, 26, 100}},
+  };
+  std::set<int> seen;
+  for (const auto& sound : sounds) {
+    for (int soundClass : sound.classes) {
+      EXPECT_EQ(AlarmSoundTimer(soundClass), sound.timer) << soundClass;
+      seen.insert(soundClass);
+    }
+    if (sound.timer == 0) continue;
+    const int slot = AlarmSoundSlot(sound.timer);
+    ASSERT_GE(slot, 0) << sound.timer;
+    EXPECT_STREQ(AlarmSoundFile(slot), sound.file) << sound.timer;
+  }
+  for (int soundClass = 0; soundClass <= 25; ++soundClass) EXPECT_EQ(seen.count(soundClass), 1u) << soundClass;
+  EXPECT_EQ(AlarmSoundSlot(600), -1);
+  EXPECT_EQ(AlarmSoundFile(5), nullptr);
+}
+
+// The offline-alarm filter drops "Device Disconneted" and "Device Connected"
+// (codes 1 and 2 of the general table) of cameras, video servers and relay
+// peers, and nothing else: an NVR's 1 and 2 are "Disk Full" and "Disk Error".
+TEST_F(AlarmIntakeTest, TheOfflineFilterDropsOnlyTheConnectionCodesOfTheGeneralTable) {
+  struct Case {
+    int devType;
+    int code;
+    int filter;
+    bool taken;
+  } cases[] = {
+      {1, 1, 1, false}, {1, 2, 1, false}, {1, 1, 0, true},  {1, 2, 0, true},  {1, 3, 1, true}, {1, 14, 1, true},
+      {0, 1, 1, false}, {0, 2, 1, false}, {2, 2, 1, false}, {4, 1, 1, true},  {4, 2, 1, true}, {4, 1, 0, true},
+      {4, 2, 0, true},  {4, 3, 1, true},  {4, 9, 1, false}, {1, 2, 7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.devType) + "/" + std::to_string(c.code) + " filter " + std::to_string(c.filter));
+    const AlarmIntake intake = TakeLocalAlarm(c.devType, Alarm(c.code), c.filter);
+    EXPECT_EQ(intake.accepted, c.taken);
+    if (c.devType == 4 && c.taken && (c.code == 1 || c.code == 2)) {
+      EXPECT_EQ(intake.text, c.code == 1 ? "Disk Full" : "Disk Error");
+      EXPECT_EQ(AlarmSoundTimer(intake.soundClass), 400u);
+    }
+  }
+  for (int code : {1, 2}) {
+    EXPECT_FALSE(TakeRemoteAlarm(AlarmRecordOf(RelayAlarm(code)), 1).accepted) << code;
+    EXPECT_TRUE(TakeRemoteAlarm(AlarmRecordOf(RelayAlarm(code)), 0).accepted) << code;
+  }
+  EXPECT_TRUE(TakeRemoteAlarm(AlarmRecordOf(RelayAlarm(14)), 1).accepted);
 }
 
 TEST_F(AlarmIntakeTest, FilteredOnlineAndOfflineAlarmsAndOldDates) {

@@ -35,7 +35,6 @@ class AlarmListDlgTest : public AlarmTest {
     options.clock = [] { return LocalTime(2026, 1, 5, 12); };
     AlarmHost host;
     host.LocalMac = [] { return std::string("00-AA-BB-CC-DD-EE"); };
-    host.FocusMainWindow = [this] { ++focused_; };
     dlg_ = std::make_unique<CAlarmListDlg>(&main_);
     dlg_->SetHost(host);
     dlg_->SetLogOptions(options);
@@ -57,7 +56,6 @@ class AlarmListDlgTest : public AlarmTest {
 
   QWidget main_;
   std::unique_ptr<CAlarmListDlg> dlg_;
-  int focused_ = 0;
 };
 
 }  // namespace
@@ -107,8 +105,8 @@ TEST_F(AlarmListDlgTest, TheColumnsShowTheirTitlesAndTextsWhole) {
 }
 
 // Without the bell switch an alarm rings only while g_bAlarmAudio is 1; with
-// it, a device of that name in the list rings, blinks, raises the main
-// window's focus, whatever g_bAlarmAudio says.
+// it, a device of that name in the list rings and blinks whatever
+// g_bAlarmAudio says.
 TEST_F(AlarmListDlgTest, TheBellSwitchAndTheAudioSettingDecideTheSoundAndTheBlink) {
   struct Case {
     int bell;
@@ -129,12 +127,10 @@ TEST_F(AlarmListDlgTest, TheBellSwitchAndTheAudioSettingDecideTheSoundAndTheBlin
     dlg_->SetAlarmLink(c.bell);
     g_bAlarmAudio = c.audio;
     const int starts = dlg_->Sounds().Starts();
-    const int focused = focused_;
     Add(dev, Alarm(14));
     EXPECT_EQ(dlg_->Sounds().Starts() > starts, c.rings);
     EXPECT_EQ(dlg_->SoundTicks(100) > 0, c.rings);
     EXPECT_EQ(dev.bAlarmFlag == 1 && dev.nAlarmBlinkCount == 0, c.blinks);
-    EXPECT_EQ(focused_ > focused, c.blinks);
     for (UINT timer : kAlarmSoundTimers) {
       while (dlg_->SoundTicks(timer) != 0) dlg_->OnTimer(timer);  // let it ring out
     }
@@ -184,6 +180,32 @@ TEST_F(AlarmListDlgTest, DroppedCodesLeaveNoTraceAndOldDatesBecome1990) {
   ASSERT_EQ(nvrLog.size(), 1u);
   EXPECT_EQ(nvrLog[0].Type, "15");
   EXPECT_EQ(nvrLog[0].AlarmInfo, "");
+}
+
+// With the offline-alarm filter on, a camera's connection alarms leave no
+// trace, while an NVR's "Disk Full" and "Disk Error" (its codes 1 and 2) are
+// listed, logged and rung like any other alarm.
+TEST_F(AlarmListDlgTest, TheOfflineFilterKeepsAnNvrsDiskAlarms) {
+  DevInfo& camera = AddDevice("Cam");
+  DevInfo& nvr = AddDevice("Nvr", 4);
+  g_bFilterAlarm = 1;
+  g_bAlarmAudio = 1;
+  Add(camera, Alarm(1));
+  Add(camera, Alarm(2));
+  EXPECT_EQ(List().GetItemCount(), 0);
+  EXPECT_EQ(dlg_->Sounds().Starts(), 0);
+  Add(nvr, Alarm(1, 2026, 1, 5, 10, 0, 0));
+  Add(nvr, Alarm(2, 2026, 1, 5, 10, 0, 1));
+  ASSERT_EQ(List().GetItemCount(), 2);
+  EXPECT_EQ(List().GetItemText(0, 1), "Disk Error");
+  EXPECT_EQ(List().GetItemText(1, 1), "Disk Full");
+  EXPECT_EQ(dlg_->SoundTicks(400), 1);
+  const auto logged = Logged("Nvr");
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[0].Type, "1");
+  EXPECT_EQ(logged[0].AlarmInfo, "Disk Full");
+  EXPECT_TRUE(Logged("Cam").empty());
+  g_bFilterAlarm = 0;
 }
 
 // Classes 1, 6 and 12 start timers 400, 300 and 100; each plays its own file

@@ -7,11 +7,14 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "alarm_map_wall/alarm/alm_act_dlg.h"
 #include "common/wait_for.h"
 #include "core/res_msg_dlg.h"
+#include "fake_device_process.h"
+#include "gimbro/gimbro.h"
 #include "live/grid/video_wnd.h"
 #include "maker_test_support.h"
 #include "platform/paths.h"
@@ -214,4 +217,142 @@ TEST_F(AlmActDlgTest, ACameraAGridPlaysKeepsPlayingThereAfterTheWindowCloses) {
   }
   grid.StopWatch(TRUE);
   EXPECT_EQ(gate.bWatched, 0);
+}
+
+namespace {
+
+// The talk and sound buttons, as the window shows them.
+struct Buttons {
+  const char* talk;
+  bool talkEnabled;
+  const char* sound;
+  bool soundEnabled;
+};
+
+}  // namespace
+
+// With a camera whose stream has sound: the pane's sound on disables the talk
+// button and reads "Close sound"; a talk the device answered disables the
+// sound button and reads "Stop speak"; a talk asked for and not answered yet,
+// or refused, changes nothing; each off brings the first state back.
+TEST_F(AlmActDlgTest, TheTalkAndSoundButtonsFollowThePanesTalkAndSoundWithAStreamWithSound) {
+  ASSERT_TRUE(server_.Start(PeersDir() + "/rtsp_server.py", 0, false, {"--camera-audio", "aac"}));
+  DevInfo& gate = AddCamera("Gate", server_.Port());
+  dlg_->AddAlarm(&gate, "Motion Detect", "10:30:00");
+  ASSERT_TRUE(Plays(gate));
+  ASSERT_TRUE(WaitFor([&] { return dlg_->Pane()->RenderingStream()->HasAudio(); }, 30000)) << "a stream with sound";
+  CVideoWnd* pane = dlg_->Pane();
+  const std::string key = pane->SpeakKey();
+  const Buttons idle{"Begin speak", true, "Open sound", true};
+  const struct {
+    const char* step;
+    std::function<void()> act;
+    Buttons shown;
+    bool soundOn;
+    bool talking;
+  } steps[] = {
+      {"sound on", [&] { dlg_->OnBnClickedSound(); }, {"Begin speak", false, "Close sound", true}, true, false},
+      {"sound off", [&] { dlg_->OnBnClickedSound(); }, idle, false, false},
+      {"talk asked for", [&] { dlg_->OnBnClickedTalk(); }, idle, false, false},
+      {"talk answered", [&] { EXPECT_TRUE(dlg_->SetSpeakStatus(key.c_str(), 1)); },
+       {"Stop speak", true, "Open sound", false}, true, true},
+      {"talk off", [&] { dlg_->OnBnClickedTalk(); }, idle, false, false},
+      {"talk asked for again", [&] { dlg_->OnBnClickedTalk(); }, idle, false, false},
+      {"talk refused", [&] { EXPECT_TRUE(dlg_->SetSpeakStatus(key.c_str(), 0)); }, idle, false, false},
+      {"a late answer of the refused talk", [&] { dlg_->SetSpeakStatus(key.c_str(), 1); }, idle, false, false},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    s.act();
+    EXPECT_EQ(Button(CAlmActDlg::IDC_TALK), s.shown.talk);
+    EXPECT_EQ(dlg_->GetDlgItem(CAlmActDlg::IDC_TALK)->isEnabled(), s.shown.talkEnabled);
+    EXPECT_EQ(Button(CAlmActDlg::IDC_SOUND), s.shown.sound);
+    EXPECT_EQ(dlg_->GetDlgItem(CAlmActDlg::IDC_SOUND)->isEnabled(), s.shown.soundEnabled);
+    EXPECT_EQ(pane->IsTalking(), s.talking);
+    EXPECT_EQ(pane->IsSoundOn() || pane->IsTalking(), s.soundOn) << "the pane's sound plays";
+  }
+  EXPECT_EQ(soundsClosed_, 3) << "the other panes' sounds close before this one's sound or each talk starts";
+}
+
+// Closed while its video is still starting: nothing of the stream is left,
+// what the stream still delivers harms nothing, and the next alarm plays.
+TEST_F(AlmActDlgTest, ClosedWhileItsVideoStarts) {
+  ASSERT_TRUE(server_.Start(PeersDir() + "/rtsp_server.py", 0, false, {"--camera-audio", "aac"}));
+  DevInfo& gate = AddCamera("Gate", server_.Port());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    dlg_->AddAlarm(&gate, "Motion Detect", "10:30:00");
+    dlg_->show();
+    CRtspEvents* stream = dlg_->Pane()->RenderingStream();
+    ASSERT_NE(stream, nullptr);
+    QTest::qWait(round * 150);  // before, while and after the stream answers
+    dlg_->OnClose();
+    EXPECT_FALSE(dlg_->isVisible());
+    EXPECT_FALSE(dlg_->Pane()->IsWatching());
+    EXPECT_EQ(stream->GetStreamId(), 0);
+    EXPECT_EQ(stream->Player(1), nullptr);
+    EXPECT_EQ(gate.bWatched, 0);
+  }
+  QTest::qWait(500);  // what the stream sent meanwhile
+  dlg_->AddAlarm(&gate, "Motion Detect", "10:31:00");
+  EXPECT_TRUE(Plays(gate));
+}
+
+// Closed while an alarm is on its way to the top (between the alarm and the
+// message that raises the window): the window comes up for that alarm and
+// plays the newest; closed again, its video ends.
+TEST_F(AlmActDlgTest, ClosedWhileAnAlarmArrives) {
+  ASSERT_TRUE(server_.Start(PeersDir() + "/rtsp_server.py"));
+  DevInfo& gate = AddCamera("Gate", server_.Port());
+  DevInfo& yard = AddCamera("Yard", server_.Port());
+  dlg_->AddAlarm(&gate, "Motion Detect", "10:30:00");
+  PostMessage(dlg_->GetSafeHwnd(), CAlmActDlg::WM_ALARM_ACT_SHOW, 0, 0);
+  dlg_->OnClose();  // the user's close comes first
+  dlg_->AddAlarm(&yard, "Alarm input high to low", "10:30:01");  // the pane is idle: it plays
+  PostMessage(dlg_->GetSafeHwnd(), CAlmActDlg::WM_ALARM_ACT_SHOW, 0, 0);
+  dlg_->OnClose();
+  EXPECT_FALSE(dlg_->Pane()->IsWatching());
+  ASSERT_TRUE(WaitFor([&] { return dlg_->isVisible(); })) << "the alarms came after the close";
+  ASSERT_TRUE(Plays(yard)) << "the newest alarm";
+  EXPECT_FALSE(Red(0));
+  EXPECT_EQ(List().GetItemCount(), 2);
+  dlg_->OnClose();
+  EXPECT_FALSE(dlg_->Pane()->IsWatching());
+  EXPECT_EQ(gate.bWatched + yard.bWatched, 0);
+}
+
+// Closed while a talk is asked for and the device has not answered: the
+// device is told to end it, and an answer that comes later talks nowhere.
+TEST_F(AlmActDlgTest, ClosedWhileATalkIsAskedForCancelsTheRequest) {
+  ASSERT_TRUE(server_.Start(PeersDir() + "/rtsp_server.py", 0, false, {"--camera-audio", "aac"}));
+  FakeDeviceProcess device(0, {"--password", "pw"});
+  ASSERT_TRUE(device.Ready());
+  CGimbroCtrl gimbro;
+  const LONG id = gimbro.AddDevice("127.0.0.1", device.Port(), "admin", "pw");
+  ASSERT_GT(id, 0);
+  ASSERT_EQ(device.Take("LOGIN", 15.0), "LOGIN admin ok");
+  DevInfo& gate = AddCamera("Gate", server_.Port());
+  gate.pGimbroCtrl = &gimbro;
+  gate.GimbroId = id;
+  dlg_->AddAlarm(&gate, "Motion Detect", "10:30:00");
+  ASSERT_TRUE(Plays(gate));
+  const std::string key = dlg_->Pane()->SpeakKey();
+  dlg_->OnBnClickedTalk();
+  EXPECT_EQ(device.Take("TALK"), "TALK 1");
+  dlg_->OnClose();
+  EXPECT_EQ(device.Take("TALK"), "TALK 0") << "the unanswered request is cancelled";
+  EXPECT_FALSE(dlg_->SetSpeakStatus(key.c_str(), 1)) << "the late answer finds no pane that shows the device";
+  EXPECT_FALSE(dlg_->Pane()->IsTalking());
+  EXPECT_EQ(Button(CAlmActDlg::IDC_TALK), "Begin speak");
+
+  // The next alarm's talk starts afresh.
+  dlg_->AddAlarm(&gate, "Motion Detect", "10:31:00");
+  ASSERT_TRUE(Plays(gate));
+  dlg_->OnBnClickedTalk();
+  EXPECT_EQ(device.Take("TALK"), "TALK 1");
+  EXPECT_TRUE(dlg_->SetSpeakStatus(key.c_str(), 1));
+  EXPECT_TRUE(dlg_->Pane()->IsTalking());
+  dlg_->OnClose();
+  EXPECT_EQ(device.Take("TALK"), "TALK 0");
+  gimbro.RemoveDevice(id);
 }

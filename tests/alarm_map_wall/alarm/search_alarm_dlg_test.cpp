@@ -130,3 +130,46 @@ TEST_F(SearchAlarmDlgTest, TheAllBoxAndTheKindBoxesFollowEachOther) {
   EXPECT_EQ(Notice(), "Query complete!Total 0 alarm records!");
   EXPECT_EQ(List().GetItemCount(), 0);
 }
+
+// Each kind box, alone, finds the alarms of its own code and shows that
+// kind's text, as the page's rows of boxes are laid down; "All" finds the
+// fourteen kinds together and nothing else.
+TEST_F(SearchAlarmDlgTest, EachKindBoxFindsItsOwnCode) {
+  const struct {
+    int box;
+    const char* label;
+    int code;
+  } boxes[] = {
+      {1229, "Device Disconneted", 1},  {1217, "Motion Detect", 14},    {1228, "Alarm input high to low", 15},
+      {1210, "Alarm input low to high", 16}, {1211, "Device Connected", 2}, {1213, "Video lost", 12},
+      {1216, "Video block", 13},        {1227, "SD1 not Ready", 6},     {1230, "SD1 Ready", 5},
+      {1212, "SD2 not Ready", 8},       {1231, "SD2 Ready", 7},         {1226, "USB not Ready", 4},
+      {1215, "USB Ready", 3},           {1214, "Free Space Lacking", 17},
+  };
+  const int64_t t = LocalTime(2026, 1, 5, 10);
+  std::vector<AlarmLogEntry> entries;
+  for (int code = 0; code <= 26; ++code) entries.push_back({"Gate", t + code, code, "x"});
+  Log(entries);
+  page_->SetLocalDevice(&AddDevice("Gate"));
+  Span(kDayStart, kDayEnd);
+  auto codes = [&] {
+    std::vector<int> found;
+    for (const AlarmResult& result : page_->Results()) found.push_back(std::atoi(result.Type));
+    return found;
+  };
+  Click(CSearchAlarmDlg::IDC_ALL);  // every box off
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.box);
+    ASSERT_NE(Box(b.box), nullptr);
+    EXPECT_EQ(GetWindowTextW(Box(b.box)), b.label);
+    Click(b.box);
+    page_->OnBnClickedQuery();
+    EXPECT_EQ(codes(), std::vector<int>{b.code});
+    ASSERT_EQ(List().GetItemCount(), 1);
+    EXPECT_EQ(List().GetItemText(0, 1), b.label) << "the row names the kind";
+    Click(b.box);
+  }
+  Click(CSearchAlarmDlg::IDC_ALL);
+  page_->OnBnClickedQuery();
+  EXPECT_EQ(codes(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16, 17}));
+}

@@ -408,16 +408,30 @@ TEST_F(MapDlgTest, AnAlarmedPointShowsItsAlarmIconOnTheMapShownOnly) {
   map_->SetDeviceAlarm("Gate", 0);
   EXPECT_EQ(QColor(Pixel(plate)), normal);
 
-  // In a zoomed view the map is shown again whole for the alarm.
+  // In a zoomed and moved view the alarm changes the point's icon only: the
+  // user's zoom and move stay as they were, blink after blink.
   map_->AddMap("Big", paths::FromNativePath(MakeJpg("big.jpg", 1800, 1300)).c_str());
   const QPoint drop = map_->mapToGlobal(QPoint(200, 200));
   answer_ = true;
   map_->AddDevicePoint(drop.x(), drop.y(), FindDevInfoByName("Dock"));
   map_->SetCursorMode(CMapDlg::kModeZoomIn);
   Click(QPoint(700, 500));
-  ASSERT_NE(map_->PictureRect(), QRect(0, 0, 800, 600));
-  map_->SetDeviceAlarm("Dock", 1);
-  EXPECT_EQ(map_->PictureRect(), QRect(0, 0, 800, 600));
+  Click(QPoint(700, 500));
+  map_->SetCursorMode(CMapDlg::kModeMove);
+  QTest::mousePress(map_.get(), Qt::LeftButton, {}, QPoint(400, 300));
+  QTest::mouseMove(map_.get(), QPoint(350, 260));
+  QTest::mouseRelease(map_.get(), Qt::LeftButton, {}, QPoint(350, 260));
+  const QRect view = map_->PictureRect();
+  ASSERT_NE(view, QRect(0, 0, 800, 600));
+  const QPoint dockPlate(200, 190);
+  const QColor dockNormal(Pixel(dockPlate));
+  for (int tick = 0; tick < 4; ++tick) {
+    map_->SetDeviceAlarm("Dock", tick % 2 == 0 ? 1 : 0);
+    EXPECT_EQ(map_->PictureRect(), view) << tick;
+    const QColor plateNow(Pixel(dockPlate));
+    if (tick % 2 == 0) EXPECT_GT(plateNow.red(), plateNow.blue()) << tick;
+    else EXPECT_EQ(plateNow, dockNormal) << tick;
+  }
 }
 
 // A map whose picture is missing still shows its points; a picture that

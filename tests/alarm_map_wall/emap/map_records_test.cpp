@@ -33,12 +33,13 @@ TEST_F(MapRecordsTest, FilesWrittenAreByteForByteThoseOfTheLayout) {
   ASSERT_TRUE(maps.AddMap(store, "D:\\Maps\\store.jpg", 1, floor, POINT{412, 97}));
   ASSERT_TRUE(maps.PlacePoint(floor, gate, POINT{120, 300}));
   ASSERT_TRUE(maps.PlacePoint(store, "Dock", POINT{-5, 2147483647}));
-  ASSERT_TRUE(maps.SetAlarm(gate, floor, 1));
+  ASSERT_TRUE(maps.SetAlarm(gate, floor, 1));  // saved while its alarm blinks
   maps.Save(Program());
+  EXPECT_EQ(maps.FindPoint(gate)->nAlarm, 1) << "the window goes on showing the alarm";
 
   WriteWithPython("map 0 " + Hex(floor) + " " + Hex("/srv/maps/floor1.jpg") + " - 0 0\n" +
                       "map 1 " + Hex(store) + " " + Hex("D:\\Maps\\store.jpg") + " " + Hex(floor) + " 412 97\n" +
-                      "point " + Hex(floor) + " " + Hex(gate) + " 1 120 300\n" +
+                      "point " + Hex(floor) + " " + Hex(gate) + " 0 120 300\n" +
                       "point " + Hex(store) + " " + Hex("Dock") + " 0 -5 2147483647\n",
                   File("maps.ref"), File("points.ref"));
   const std::string written = Read(MapInfoFile());
@@ -47,14 +48,14 @@ TEST_F(MapRecordsTest, FilesWrittenAreByteForByteThoseOfTheLayout) {
   EXPECT_EQ(Read(MapDevInfoFile()).size(), 2 * kMapDevInfoSize);
   EXPECT_TRUE(Read(MapDevInfoFile()) == Read(File("points.ref"))) << "the point records differ from the layout's";
 
-  // Loaded again and saved: the same bytes, the alarm look kept.
+  // Loaded again (after a restart no alarm blinks) and saved: the same bytes.
   CMapStore again;
   again.Load(Program());
   ASSERT_EQ(again.Maps().size(), 2u);
   EXPECT_EQ(FieldText(again.Maps()[1].szParent), floor);
   EXPECT_EQ(again.Maps()[1].x, 412);
   ASSERT_NE(again.FindPoint(gate), nullptr);
-  EXPECT_EQ(again.FindPoint(gate)->nAlarm, 1);
+  EXPECT_EQ(again.FindPoint(gate)->nAlarm, 0);
   again.Save(Program());
   EXPECT_TRUE(Read(MapInfoFile()) == Read(File("maps.ref")));
   EXPECT_TRUE(Read(MapDevInfoFile()) == Read(File("points.ref")));

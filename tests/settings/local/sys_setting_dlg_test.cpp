@@ -1,11 +1,15 @@
 #include "settings/local/sys_setting_dlg.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
+#include <functional>
 
 #include "common/label_contrast.h"
+#include "common/wait_for.h"
 #include "common/text_fit.h"
 #include "core/fixed_text.h"
 #include "fake_local_settings_host.h"
@@ -49,8 +53,8 @@ TEST_F(SysSettingTest, TabsInOrderAndTheForwardingTabOnlyForALocalLogin) {
 }
 
 // Typing a folder, going to another tab and back shows the stored folder;
-// Enter and Escape close nothing.
-TEST_F(SysSettingTest, StorageTabShowsTheStoredFolderAgainAndKeysCloseNothing) {
+// Enter closes nothing.
+TEST_F(SysSettingTest, StorageTabShowsTheStoredFolderAgainAndEnterClosesNothing) {
   LoginInfo login;
   CopyFixedText(login.UserName, "admin");
   CopyFixedText(login.SavePath, "/data/snaps");
@@ -65,14 +69,55 @@ TEST_F(SysSettingTest, StorageTabShowsTheStoredFolderAgainAndKeysCloseNothing) {
   dlg->Tabs()->setCurrentIndex(CSysSettingDlg::kTabStorage);
   EXPECT_EQ(edit->text(), "/data/snaps");
 
-  for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(dlg.get(), &press);
-    QCoreApplication::sendEvent(edit, &press);
-    EXPECT_TRUE(dlg->isVisible()) << key;
-    EXPECT_TRUE(dlg->SavePathPage()->isVisible()) << key;
-  }
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(dlg.get(), &enter);
+  QCoreApplication::sendEvent(edit, &enter);
+  EXPECT_TRUE(dlg->isVisible());
+  EXPECT_TRUE(dlg->SavePathPage()->isVisible());
   g_lstLoginInfo.clear();
+}
+
+// Escape hides the window wherever the keyboard is in it (a page's edit, a
+// tab's page), and so do its cancel and its close button (a window manager's
+// frame); the pages' own Cancel buttons do what their pages say and close
+// nothing. Shown again, the window is as it was left.
+TEST_F(SysSettingTest, EscapeItsCancelAndItsCloseButtonHideTheWindow) {
+  const struct {
+    const char* how;
+    std::function<void(CSysSettingDlg&)> act;
+  } cases[] = {
+      {"Escape in the storage page's edit",
+       [](CSysSettingDlg& d) { QTest::keyClick(d.SavePathPage()->GetDlgItem(CSettingSavePath::IDC_PATH), Qt::Key_Escape); }},
+      {"Escape on the patrol tab",
+       [](CSysSettingDlg& d) {
+         d.Tabs()->setCurrentIndex(CSysSettingDlg::kTabPatrol);
+         d.Tabs()->currentWidget()->setFocus();
+         QTest::keyClick(d.Tabs()->currentWidget(), Qt::Key_Escape);
+       }},
+      {"Escape on the window", [](CSysSettingDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+      {"its cancel", [](CSysSettingDlg& d) { d.OnCancel(); }},
+      {"its close button", [](CSysSettingDlg& d) { d.close(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    auto dlg = Make();
+    dlg->show();
+    dlg->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == dlg.get(); }));
+    dlg->SavePathPage()->GetDlgItem(CSettingSavePath::IDC_PATH)->setFocus();
+    c.act(*dlg);
+    EXPECT_TRUE(WaitFor([&] { return !dlg->isVisible(); }));
+  }
+  auto dlg = Make();
+  dlg->show();
+  dlg->Tabs()->setCurrentIndex(CSysSettingDlg::kTabPatrol);
+  QTest::keyClick(dlg.get(), Qt::Key_Escape);
+  ASSERT_FALSE(dlg->isVisible());
+  dlg->show();
+  EXPECT_EQ(dlg->Tabs()->currentIndex(), CSysSettingDlg::kTabPatrol) << "the tab chosen last";
+  dlg->Tabs()->setCurrentIndex(CSysSettingDlg::kTabStorage);
+  QTest::mouseClick(dlg->SavePathPage()->GetDlgItem(CSettingSavePath::IDC_CANCEL), Qt::LeftButton);
+  EXPECT_TRUE(dlg->isVisible()) << "the storage page's Cancel empties its edit only";
 }
 
 // Every tab's page fits its texts and reads, in English and in Chinese.
