@@ -72,13 +72,19 @@ std::optional<PeerRecordSearch> ReadPeerSearch(const ReplaySearchRequest& r) {
   char ip[PELK_KEY_PART_SIZE];
   SplitDeviceKey(r.szDevKey, mac, ip);
   search.ip = ip;
+  search.channel = r.dwChannel;
   return search;
 }
 
 std::vector<RecFileItem> SearchLocalRecords(const std::list<RecSchemeInfo*>& schemes, const PeerRecordSearch& search) {
   std::vector<RecFileItem> items;
   const RecFileQuery form = PeerSearchQuery(search);
-  const auto matches = [&search](const DevInfo& entry) { return search.ip == FixedTextView(entry.IPAddr); };
+  // A request that names one device by its tag gets that device's files, not
+  // those of another device at its address.
+  const bool tagged = Pelk_IsDeviceTag(search.channel);
+  const auto matches = [&search, tagged](const DevInfo& entry) {
+    return search.ip == FixedTextView(entry.IPAddr) && (!tagged || Pelk_DeviceTag(entry.DevName) == search.channel);
+  };
   CRecFileSearch(schemes).SearchFirstScheme(matches, kRecSourceLocal, RecKindOfType(form.nRecType),
                                             RecFileFilterOf(form), items);
   return items;
@@ -89,7 +95,7 @@ bool ForwardNvrRecordSearch(const PeerRecordSearch& search) {
       NvrFileSearchBody(PeerSearchQuery(search), search.page, NvrSearchLayout::kRelay);
   if (!body) return false;
   for (DevInfo& device : g_lstDevInfo) {
-    if (search.ip != FixedTextView(device.IPAddr) || !device.pGimbroCtrl) continue;
+    if (search.ip != FixedTextView(device.IPAddr) || !device.pGimbroCtrl || device.DevType != kDevTypeNvr) continue;
     return device.pGimbroCtrl->WriteAUXStringEx(device.GimbroId, kNvrFileSearchType, kNvrFileSearchCode, 0,
                                                 body->c_str()) == 0;
   }
