@@ -10,6 +10,7 @@
 #include "gimbro/gimbro.h"
 #include "records/search/nvr_peer_searches.h"
 #include "records/search/nvr_search_text.h"
+#include "relay/serving/relay_live_video.h"
 #include "records/search/rec_folder_tree.h"
 
 namespace {
@@ -94,12 +95,11 @@ bool ForwardNvrRecordSearch(const PeerRecordSearch& search) {
   const std::optional<std::string> body =
       NvrFileSearchBody(PeerSearchQuery(search), search.page, NvrSearchLayout::kRelay);
   if (!body) return false;
-  for (DevInfo& device : g_lstDevInfo) {
-    if (search.ip != FixedTextView(device.IPAddr) || !device.pGimbroCtrl || device.DevType != kDevTypeNvr) continue;
-    return device.pGimbroCtrl->WriteAUXStringEx(device.GimbroId, kNvrFileSearchType, kNvrFileSearchCode, 0,
-                                                body->c_str()) == 0;
-  }
-  return false;
+  // The device the request names (an NVR by its own record), not another one at its address.
+  DevInfo* device = FindDeviceAtAddress(g_lstDevInfo, search.ip.c_str(), search.channel, ServingLookup::kPtz);
+  if (device == nullptr || !device->pGimbroCtrl) return false;
+  return device->pGimbroCtrl->WriteAUXStringEx(device->GimbroId, kNvrFileSearchType, kNvrFileSearchCode, 0,
+                                               body->c_str()) == 0;
 }
 
 void OnRelayReplaySearch(ReplaySearchRequest* record, DWORD word, const PeerSearchForwarder& forward) {

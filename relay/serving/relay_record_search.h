@@ -47,9 +47,9 @@ std::optional<PeerRecordSearch> ReadPeerSearch(const ReplaySearchRequest& reques
 // Schedule, IO, Motion in that order.
 std::vector<RecFileItem> SearchLocalRecords(const std::list<RecSchemeInfo*>& schemes, const PeerRecordSearch& search);
 
-// Sends the search to the local NVR of its IP that has a device-messaging
-// control (the first in the list; a camera at the NVR's address has no
-// recordings of its own to search): the NVR file search in the relay's layout.
+// Sends the search to the local device the request names (its address and
+// channel word, as a PTZ request finds it: an NVR through its own record), when
+// it has a device-messaging control: the NVR file search in the relay's layout.
 // True when the device took it; false for no such device, a refusal or a
 // request too long to send.
 bool ForwardNvrRecordSearch(const PeerRecordSearch& search);

@@ -261,15 +261,17 @@ TEST_F(RelayViewerPairTest, TwoViewersWatchBsCameraAtOnce) {
   const LONG login = second.client().Login("127.0.0.1", peer.Port(), VemoPeer::kUser, VemoPeer::kDigest);
   ASSERT_NE(login, 0);
   const std::string key = FormatDeviceKey(gate.MACAddr, gate.IPAddr);
+  // It names the camera as every viewer does: by its name's tag.
+  const DWORD channel = Pelk_ChannelWord(gate.nType, gate.DevName);
   std::atomic<int> frames{0};
   second.RealData().Register(
-      key, static_cast<DWORD>(gate.nStream), 0,
+      key, static_cast<DWORD>(gate.nStream), channel,
       [](LONG, DWORD, DWORD, LONG, const BYTE*, LONG, const RelayFrameInfo*, void* context) -> LONG {
         ++*static_cast<std::atomic<int>*>(context);
         return 1;
       },
       &frames);
-  ASSERT_EQ(second.client().InviteDeviceVideo(login, key.c_str(), gate.nStream, 0), 0);
+  ASSERT_EQ(second.client().InviteDeviceVideo(login, key.c_str(), gate.nStream, static_cast<LONG>(channel)), 0);
   ASSERT_TRUE(WaitFor([&] { return frames > 25; }, 30000)) << "the second viewer gets B's frames";
   const long fed = GatePane()->RelayPlayer()->FramesFed();
   EXPECT_TRUE(WaitFor([&] { return GatePane()->RelayPlayer()->FramesFed() > fed + 25; })) << "A's pane still plays";
@@ -281,7 +283,7 @@ TEST_F(RelayViewerPairTest, TwoViewersWatchBsCameraAtOnce) {
   }
   EXPECT_EQ(opened, 1u) << "B pulls its camera once for both";
 
-  second.RealData().Unregister(key, static_cast<DWORD>(gate.nStream), 0);
+  second.RealData().Unregister(key, static_cast<DWORD>(gate.nStream), channel);
   second.client().LogOut(login);
   const long after = GatePane()->RelayPlayer()->FramesFed();
   EXPECT_TRUE(WaitFor([&] { return GatePane()->RelayPlayer()->FramesFed() > after + 25; }))
