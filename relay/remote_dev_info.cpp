@@ -105,7 +105,7 @@ BOOL SaveRemoteDevInfo() {
 }
 
 int RemoteDevChannel(const RelayDevice& device) {
-  return device.nType == kRelayKindVideoServer ? LastCharNumber(device.DevName) : 0;
+  return static_cast<int>(Pelk_ChannelWord(device.nType, device.DevName));
 }
 
 BOOL InviteRemoteDevVideo(const char* parentIp, int parentPort, const char* myIp, const char* mac,

@@ -361,9 +361,11 @@ void CDeviceListDlg::OnClickDevTree(QPoint pos) {
     DevGroupInfo* group = CDevTree::ItemKind(hit) == DevTreeData::kGroup
                               ? static_cast<DevGroupInfo*>(CDevTree::ItemData(hit))
                               : nullptr;
+    m_pHost->ClearDevInfo();
     m_pHost->ShowDevInfo(group);
     m_pHost->OnDevSelected(nullptr);
   } else if (hit != nullptr && hit->childCount() > 0) {  // a multi-channel device, a relay server (or the root)
+    if (hit == root) m_pHost->ClearDevInfo();
     m_pHost->OnDevSelected(ItemDevice(hit));
     m_pHost->ShowDevInfo(nullptr);
     if (IsUnderVss(hit)) m_pHost->ShowVssInfo(codepage::FromQString(hit->text(0)));
@@ -378,8 +380,12 @@ void CDeviceListDlg::OnClickDevTree(QPoint pos) {
   } else if (hit != nullptr && parent != nullptr) {  // a channel of a multi-channel device
     if (g_nCurModule == kModuleRecord || m_pHost->IsRecordSearchOnExtScreen()) {
       if (DevInfo* dev = ItemDevice(hit)) m_pHost->SetSearchDevInfo(dev);
+    } else if (DevInfo* dev = ItemDevice(hit)) {
+      // The device page and the other configuration pages show the channel's device.
+      m_pHost->OnDevSelected(dev);
     }
   } else if (hit == nullptr) {
+    m_pHost->ClearDevInfo();
     m_pHost->ShowDevInfo(nullptr);
     m_pHost->OnDevSelected(nullptr);
   }
@@ -441,9 +447,13 @@ void CDeviceListDlg::OnLButtonUp(QPoint globalPos) {
     m_pTree->clearSelection();
     return;
   }
-  DevInfo* dev = DeviceToOpen(item);
+  DevInfo* dev = ItemDevice(item);
   if (dev == nullptr) return;
-  switch (ChooseDropTarget(m_nHostCode, g_nCurModule, dev->DevType)) {
+  const DropTarget target = ChooseDropTarget(m_nHostCode, g_nCurModule, dev->DevType);
+  // A camera is placed on a map also while it is offline: only what plays it
+  // (a pane; the TV wall says so itself) refuses an offline device.
+  if (target != DropTarget::kMap && DeviceToOpen(item) == nullptr) return;
+  switch (target) {
     case DropTarget::kVideoWnd:
       if (QWidget* target = QApplication::widgetAt(globalPos)) m_pHost->DropDevOnVideoWnd(target, dev);
       break;

@@ -27,6 +27,10 @@ class CDeviceListHost {
   // A relay server's item was clicked: the device page shows that server
   // when the configuration manager shows its device page.
   virtual void ShowVssInfo(const CString& /*serverName*/) {}
+  // A group, the tree's root or no item was clicked: the device page shows
+  // no device (an empty form for a new one), so that its buttons never act
+  // on the device shown before.
+  virtual void ClearDevInfo() {}
 
   // A device dropped on the window under the cursor (a pane of a live grid or
   // one of its children), opened by a double click, or dropped on the TV wall

@@ -195,6 +195,7 @@ class CVistarelDlg : public CDialog,
   void RefreshDevList() override;
   void ShowDevInfo(DevGroupInfo* group) override;
   void ShowVssInfo(const CString& serverName) override;
+  void ClearDevInfo() override;
   void OnDevSelected(DevInfo* dev) override;
   void OnVssChannelSelected(RelayDevice* channel) override;
   void OnRecSchemeSelected(RecSchemeInfo* scheme) override;

@@ -9,6 +9,7 @@
 #include "alarm_map_wall/emap/map_manager_dlg.h"
 #include "alarm_map_wall/emap/map_video_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
+#include "core/client_log.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
 #include "relay/login/vss_info.h"
@@ -43,6 +44,11 @@ DevRemovalHost CVistarelDlg::RemovalHost() {
     if (m_pMapManagerDlg != nullptr && m_pMapManagerDlg->m_pMapDlg != nullptr)
       m_pMapManagerDlg->m_pMapDlg->RemoveDevicePoint(devName);
   };
+  host.followChanged = [this](const DevInfo& before, DevInfo& after) {
+    if (m_pMapManagerDlg != nullptr && m_pMapManagerDlg->m_pMapDlg != nullptr)
+      m_pMapManagerDlg->m_pMapDlg->RenameDevicePoint(before.DevName, after.DevName);
+    if (m_pTVWallManager != nullptr) m_pTVWallManager->FollowChangedDevice(before.DevName, &after);
+  };
   host.waitForChanged = [this](const DevInfo& before, const DevInfo& after) {
     for (CVideoManagerDlg* grid : LiveGrids()) grid->WaitForChanged(before, after);
   };
@@ -57,7 +63,10 @@ BOOL CVistarelDlg::UnbindDecoder(const DevInfo& decoder, BOOL reset) {
 }
 
 void CVistarelDlg::UnbindDevice(const char* devId) {
-  if (m_pTVWallManager != nullptr) m_pTVWallManager->UnbindDevice(devId);
+  if (m_pTVWallManager == nullptr) return;
+  for (const std::string& decoder : m_pTVWallManager->UnbindDevice(devId)) {
+    WriteLog(3, "CVistarelDlg::UnbindDevice(): decoder %s could not be told that %s was removed", decoder.c_str(), devId);
+  }
 }
 
 void CVistarelDlg::ResetRelayPanes(const RelayDevice& device) { ClosePanesShowing(device, false, false, false); }

@@ -346,9 +346,8 @@ void CVistarelDlg::RspInvitePreset(LONG gimbroId, const std::string& answer) {
   if (gimbroId == 0) return;
   for (const DevInfo& dev : g_lstDevInfo) {
     if (dev.GimbroId != gimbroId) continue;
-    const int channel = dev.DevType == kDevTypeNvr ? dev.CurNVRChannel
-                        : dev.DevType == 0          ? LastCharNumber(dev.DevName)
-                                                    : 0;
+    const DWORD channel = dev.DevType == kDevTypeNvr ? static_cast<DWORD>(dev.CurNVRChannel)
+                                                     : Pelk_ChannelWord(dev.DevType, dev.DevName);
     Pelk_RspInvitePreset(FormatDeviceKey(m_szAdapterAddr, dev.IPAddr).c_str(), 0, static_cast<DWORD>(channel),
                          answer.c_str());
   }
@@ -361,11 +360,10 @@ void CVistarelDlg::RspInvitePreset(LONG gimbroId, const std::string& answer) {
 long CVistarelDlg::InvitePatrolRelayVideo(CVideoManagerDlg*, int, const std::string& key) {
   const RelayDevice* device = FindRelayDeviceByPaneKey(key);
   if (device == nullptr) return -1;
-  // A video server's channel is the last digit of its name, as everywhere a
-  // relay video is asked for (its patrol key "MAC:name" holds no '-').
-  const int channel = device->nType == kRelayKindNvr           ? PatrolRelayChannel(key)
-                      : device->nType == kRelayKindVideoServer ? LastCharNumber(device->DevName)
-                                                               : 0;
+  // An NVR channel's number is in its patrol key; any other device is named
+  // as everywhere a relay video is asked for.
+  const int channel = device->nType == kRelayKindNvr ? PatrolRelayChannel(key)
+                                                     : static_cast<int>(Pelk_ChannelWord(device->nType, device->DevName));
   return m_pRelayViewer->InviteVideo(device->IPAddr, device->MACAddr, FormatDeviceKey(device->MACAddr, device->IPAddr),
                                      device->nStream, channel);
 }

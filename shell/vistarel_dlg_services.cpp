@@ -140,6 +140,10 @@ void CVistarelDlg::ShowDevInfo(DevGroupInfo* group) {
   if (m_pCfgManagerDlg != nullptr && group != nullptr) m_pCfgManagerDlg->GetDevInfoDlg()->DisplayGroupInfo(group);
 }
 
+void CVistarelDlg::ClearDevInfo() {
+  if (m_pCfgManagerDlg != nullptr) m_pCfgManagerDlg->GetDevInfoDlg()->ClearDevInfo();
+}
+
 void CVistarelDlg::ShowVssInfo(const CString& serverName) {
   if ((g_nCurModule == kModuleCfg || IsOnExtScreen(kModuleCfg)) && m_pCfgManagerDlg != nullptr && g_nCfgPage == 0)
     m_pCfgManagerDlg->GetDevInfoDlg()->DisplayVssInfo(serverName);

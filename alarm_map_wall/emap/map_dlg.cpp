@@ -163,6 +163,13 @@ void CMapDlg::RemoveDevicePoint(const char* devName) {
   SaveMapFiles();  // a deleted point stays deleted at the next start
 }
 
+void CMapDlg::RenameDevicePoint(const char* devName, const char* newName) {
+  if (devName == nullptr || newName == nullptr || std::string_view(devName) == newName) return;
+  if (!m_store.RenamePoint(devName, newName)) return;
+  update();
+  SaveMapFiles();
+}
+
 void CMapDlg::SetCursorMode(int mode) {
   if (m_szCurMap.empty()) return;
   m_bModeChosen = true;

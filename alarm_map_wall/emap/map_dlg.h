@@ -80,6 +80,8 @@ class CMapDlg : public CDialog {
   void SetDeviceAlarm(const char* devName, int state);
   void AddDevicePoint(int screenX, int screenY, const DevInfo* dev);
   void RemoveDevicePoint(const char* devName);
+  // A device renamed on the device page keeps its point (saved at once).
+  void RenameDevicePoint(const char* devName, const char* newName);
   void SetCursorMode(int mode);
   void AddMap(const char* name, const char* picture);
   void LoadMapFiles();

@@ -162,6 +162,16 @@ bool CMapStore::RemovePoint(std::string_view devName) {
   return true;
 }
 
+bool CMapStore::RenamePoint(std::string_view devName, std::string_view newName) {
+  const auto found = std::find_if(m_points.begin(), m_points.end(),
+                                  [&](const MapDevInfo& point) { return FieldText(point.szDevName) == devName; });
+  if (found == m_points.end() || newName.empty() || newName.size() >= sizeof(found->szDevName)) return false;
+  if (devName == newName) return true;
+  SetField(found->szDevName, newName);
+  ++m_generation;
+  return true;
+}
+
 const MapDevInfo* CMapStore::SetAlarm(std::string_view devName, std::string_view map, int state) {
   for (MapDevInfo& point : m_points) {
     if (FieldText(point.szDevName) == devName && FieldText(point.szMapName) == map) {

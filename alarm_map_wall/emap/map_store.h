@@ -60,6 +60,9 @@ class CMapStore {
   bool PlacePoint(std::string_view map, std::string_view devName, POINT at);
   // Removes the first point of the device on any map; false when it has none.
   bool RemovePoint(std::string_view devName);
+  // The device's point takes the device's new name (it keeps its map and
+  // place); false when the device has no point or the new name does not fit.
+  bool RenamePoint(std::string_view devName, std::string_view newName);
   // Sets the alarm look of the device's first point on `map`: that point, or
   // null when the device has no point there.
   const MapDevInfo* SetAlarm(std::string_view devName, std::string_view map, int state);

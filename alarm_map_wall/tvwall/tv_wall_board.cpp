@@ -267,15 +267,51 @@ BOOL CTVWallBoard::UnbindDecoder(const DevInfo* decoder, BOOL reset) {
   return FALSE;
 }
 
-void CTVWallBoard::UnbindDevice(const char* devId) {
-  if (devId == nullptr) return;
+std::vector<std::string> CTVWallBoard::UnbindDevice(const char* devId) {
+  std::vector<std::string> notTold;
+  if (devId == nullptr) return notTold;
+  bool changed = false;
   for (MonitorInfo& monitor : m_monitors) {
     const DevInfo* camera = CameraOf(monitor);
     if (camera == nullptr || FixedTextView(camera->DevId) != devId) continue;
+    if (monitor.Status == MONITOR_PLAYING) {
+      DevInfo* decoder = DecoderOf(monitor);
+      if (decoder != nullptr && decoder->GimbroId >= 1) {
+        Send(monitor, *decoder, kDecoderStopPatrol, std::string());
+      } else {
+        notTold.push_back(monitor.strDecName);
+      }
+      monitor.Status = decoder != nullptr || !monitor.strDecName.empty() ? MONITOR_BOUND : MONITOR_FREE;
+    }
     monitor.pDevice = nullptr;
     monitor.strDevName.clear();
-    return;
+    changed = true;
   }
+  if (changed) Changed();
+  return notTold;
+}
+
+void CTVWallBoard::FollowChangedDevice(const std::string& oldName, DevInfo* changed) {
+  if (changed == nullptr) return;
+  const std::string name = FixedText(changed->DevName);
+  bool followed = false;
+  for (MonitorInfo& monitor : m_monitors) {
+    if (monitor.pDecoder != nullptr && monitor.strDecName == oldName) {
+      monitor.pDecoder = changed;
+      monitor.strDecName = name;
+      followed = true;
+    }
+    if (monitor.pDevice == nullptr || monitor.strDevName != oldName) continue;
+    monitor.pDevice = changed;
+    monitor.strDevName = name;
+    followed = true;
+    // What the decoder plays comes from the record: it plays the record as it is now.
+    DevInfo* decoder = DecoderOf(monitor);
+    if (monitor.Status == MONITOR_PLAYING && decoder != nullptr && decoder->GimbroId >= 1) {
+      Send(monitor, *decoder, kDecoderPlayList, SingleCameraPlayList(*changed));
+    }
+  }
+  if (followed) Changed();
 }
 
 void CTVWallBoard::BindDecoder(POINT pt, DevInfo* decoder) {

@@ -99,8 +99,15 @@ class CTVWallBoard {
   // The first monitor whose decoder has the given decoder's DevName: FALSE when
   // none; with reset it goes back to state 1 without decoder and camera. Not saved.
   BOOL UnbindDecoder(const DevInfo* decoder, BOOL reset);
-  // Clears the camera of the first monitor whose camera has that DevId. Not saved.
-  void UnbindDevice(const char* devId);
+  // A camera leaves every monitor that showed it (a device with that DevId
+  // was removed): a decoder that plays it is told to stop (the monitor keeps
+  // its decoder), and the wall is saved without it. The decoders that could
+  // not be told (not registered) are named in the result.
+  std::vector<std::string> UnbindDevice(const char* devId);
+  // A device record was changed (a new name, address or password): the
+  // monitors of the record as it was hold it as it is now - a decoder that
+  // plays it gets its play list again - and the wall is saved.
+  void FollowChangedDevice(const std::string& oldName, DevInfo* changed);
 
   bool IsAreaFree(const RECT& area) const;
 

@@ -43,7 +43,10 @@ class CTVWallDlg : public CDialog, private CTVWallBoardHost {
   void OnDecodeStreaming(int x, int y, DevInfo* camera);
   int OnPatrol() { return m_board.OnPatrol(); }
   BOOL UnbindDecoder(const DevInfo* decoder, BOOL reset) { return m_board.UnbindDecoder(decoder, reset); }
-  void UnbindDevice(const char* devId) { m_board.UnbindDevice(devId); }
+  std::vector<std::string> UnbindDevice(const char* devId) { return m_board.UnbindDevice(devId); }
+  void FollowChangedDevice(const std::string& oldName, DevInfo* changed) {
+    m_board.FollowChangedDevice(oldName, changed);
+  }
   // The left button went up on the main window while the TV wall was shown.
   void EndDrawMonitor() { m_board.EndDrawMonitor(); }
 

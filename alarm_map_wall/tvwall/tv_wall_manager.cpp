@@ -94,8 +94,12 @@ BOOL CTVWallManager::UnbindDecoder(DevInfo* decoder, BOOL reset) {
   return m_pCanvas != nullptr ? m_pCanvas->UnbindDecoder(decoder, reset) : FALSE;
 }
 
-void CTVWallManager::UnbindDevice(const char* devId) {
-  if (m_pCanvas != nullptr) m_pCanvas->UnbindDevice(devId);
+std::vector<std::string> CTVWallManager::UnbindDevice(const char* devId) {
+  return m_pCanvas != nullptr ? m_pCanvas->UnbindDevice(devId) : std::vector<std::string>();
+}
+
+void CTVWallManager::FollowChangedDevice(const std::string& oldName, DevInfo* changed) {
+  if (m_pCanvas != nullptr) m_pCanvas->FollowChangedDevice(oldName, changed);
 }
 
 void CTVWallManager::BindDecoder(int x, int y, DevInfo* decoder) {

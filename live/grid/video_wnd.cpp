@@ -20,6 +20,7 @@
 #include "live/streams/relay_video_player.h"
 #include "live/streams/rtsp_events.h"
 #include "live/grid/video_manager_dlg.h"
+#include "pelk/pelk.h"
 #include "platform/paths.h"
 #include "streva/streva_ctrl.h"
 #include "tessaly/tessaly_ctrl.h"
@@ -30,17 +31,14 @@ namespace {
 constexpr unsigned kLog = 6;
 
 // The pane whose picture control holds the view-1 player of a stream object.
-// The pane a view of the stream draws in: view 1 is the stream's own (the pane
-// that shows it), 2 the alarm window's view of a stream another pane shows.
-CVideoWnd* PaneOfView(CRtspEvents* events, int view) {
-  CTessalyCtrl* player = events ? events->Player(view) : nullptr;
-  for (QWidget* w = player ? player->parentWidget() : nullptr; w; w = w->parentWidget()) {
+CVideoWnd* PaneShowing(CRtspEvents* events) {
+  CTessalyCtrl* player = events ? events->Player(1) : nullptr;
+  QWidget* window = player ? player->parentWidget() : events ? events->RenderWindow() : nullptr;
+  for (QWidget* w = window; w; w = w->parentWidget()) {
     if (auto* pane = dynamic_cast<CVideoWnd*>(w)) return pane;
   }
   return nullptr;
 }
-
-CVideoWnd* PaneShowing(CRtspEvents* events) { return PaneOfView(events, 1); }
 
 QCursor LoadCursor(const char* name) { return LoadCursorFile(paths::ProgramFolder() + "Images\\" + name); }
 
@@ -121,6 +119,11 @@ bool CVideoWnd::ShowsSubStream() const {
 void CVideoWnd::TakeOverFrom(CRtspEvents* events) {
   CVideoWnd* other = PaneShowing(events);
   if (!other || other == this) return;
+  if (other->m_bMapWnd) {
+    // The map's pop-up keeps its picture in a view of its own.
+    events->CreateAlarmActPlayer3(other->m_pPicture);
+    return;
+  }
   if (!other->m_bAlarmWnd && other->m_bTalking) {
     other->RequestSpeak();
     VideoHost().SetToolButtonPicture(toolbar::kTalkButton, toolbar::kTalkOff, 0);
@@ -144,9 +147,30 @@ void CVideoWnd::ResetWatchState() {
   if (m_pPicture) m_pPicture->update();
 }
 
+bool CVideoWnd::ShowBeside(CRtspEvents* events) {
+  CVideoWnd* other = PaneShowing(events);
+  if (!m_bMapWnd || !other || other == this) return false;
+  // The map's pop-up shows a stream that a pane shows already in a view of
+  // its own: the pane keeps its picture.
+  events->CreateAlarmActPlayer3(m_pPicture);
+  m_pRendering = events;
+  return true;
+}
+
+int CVideoWnd::ViewOf(CRtspEvents* events) const {
+  for (int view : {2, 3}) {
+    CTessalyCtrl* player = events->Player(view);
+    for (QWidget* w = player ? player->parentWidget() : nullptr; w; w = w->parentWidget()) {
+      if (w == this) return view;
+    }
+  }
+  return PaneShowing(events) == this ? 1 : 0;
+}
+
 void CVideoWnd::Render(CRtspEvents* events, bool mainObject, const char* prefix) {
   WriteLog(kLog, "%sCVideoWnd::AddWatch(): RtspEvent%d open media render. DevName=%s", prefix, mainObject ? 1 : 2,
            m_strDevName.c_str());
+  if (ShowBeside(events)) return;
   events->DisplayMediaStream(m_pPicture, 0);
   events->SetMouseMode(m_nMouseMode);
   m_pRendering = events;
@@ -228,6 +252,7 @@ long CVideoWnd::AddWatch(DevInfo* dev, BOOL keepTalk) {
       taken->CreateAlarmActPlayer(m_pPicture);
       streamaddr::SetPaneResolution(*listDev, true, res);
       m_pRendering = taken;
+    } else if (taken && ShowBeside(taken)) {
     } else if (taken) {
       TakeOverFrom(taken);
       taken->DisplayMediaStream(m_pPicture, keepTalk ? 0 : 1);
@@ -292,28 +317,27 @@ long CVideoWnd::StopStreams(const char* caller) {
   for (bool mainObject : pairs) {
     CRtspEvents* events = mainObject ? dev.pRtspEvent1 : dev.pRtspEvent2;
     if (!events) continue;
-    if (m_bAlarmWnd && events == m_pRendering && PaneOfView(events, 2) == this) {
-      // A stream a grid pane shows: only the alarm window's own view of it goes.
-      // (A stream the alarm pane opened itself has no such view, also while
-      // it is still starting and has no player yet: it ends below.)
-      events->CloseAlarmActPlayer(2);
-    } else if (events == m_pRendering) {
-      // A stream of the pane's own (an alarm window's pane opens one for a
-      // device nobody watches) ends as a grid pane's does.
-      if (!events->IsRecording()) {
-        const long id = events->GetStreamId();
-        if (!events->Player(2) && !events->IsRelayActive()) {
-          events->CloseAllDecoder();
-          events->StopAllThread();
-          (mainObject ? dev.MainStreamId : dev.SubStreamId) = 0;
-        } else {
-          events->CloseAllDecoder();
-        }
-        WriteLog(kLog, "CVideoWnd::%s(): RtspEvent%d Stop decoder delete stream id=%d, DevName=%s", caller,
-                 mainObject ? 1 : 2, static_cast<int>(id), m_DevInfo.DevName);
-      } else {
+    if (events == m_pRendering) {
+      // Only this pane's own view goes (the alarm window's and the map's
+      // pop-up have views of their own beside a grid pane's); the stream
+      // stops when its last user - a view, a recording, a relay peer - leaves.
+      const int view = ViewOf(events);
+      if (view == 2 || view == 3) {
+        events->CloseAlarmActPlayer(view);
+      } else if (view == 1 && events->IsRecording()) {
         events->SetMediaRenderMod(nullptr, 0);
         WriteLog(kLog, "CVideoWnd::%s(): pRtspEvent%d close media render.", caller, mainObject ? 1 : 2);
+      } else if (view == 1) {
+        events->CloseAllDecoder();
+      }
+      const bool used = events->IsRendering() || events->Player(1) || events->Player(2) || events->Player(3) ||
+                        events->IsRelayActive() || events->IsRecording() || events->IsManualRecording();
+      if (!used && events->GetStreamId() != 0) {
+        const long id = events->GetStreamId();
+        events->StopAllThread();
+        (mainObject ? dev.MainStreamId : dev.SubStreamId) = 0;
+        WriteLog(kLog, "CVideoWnd::%s(): RtspEvent%d Stop decoder delete stream id=%d, DevName=%s", caller,
+                 mainObject ? 1 : 2, static_cast<int>(id), m_DevInfo.DevName);
       }
     }
     // The device stays watched while an alarm or map view shows it, or a grid
@@ -516,21 +540,10 @@ std::string CVideoWnd::RelayKey(const PaneRelayDevice& dev) {
   return std::string(dev.MACAddr) + ":" + dev.IPAddr;
 }
 
-namespace {
-constexpr int kRelayKindNvrChannel = 4;
-}  // namespace
-
 int CVideoWnd::RelayChannel(const PaneRelayDevice& dev) {
-  if (dev.nKind == kRelayKindNvrChannel) {
-    // "Channel-n": the number the relay answered the channel's video with.
-    const char* dash = std::strrchr(dev.DevName, '-');
-    return dash != nullptr ? std::atoi(dash + 1) : 0;
-  }
-  if (dev.nKind != 0) return 0;
-  const size_t length = std::strlen(dev.DevName);
-  if (length == 0) return 0;
-  const char last = dev.DevName[length - 1];
-  return last >= '0' && last <= '9' ? last - '0' : 0;
+  // An NVR channel's "Channel-n", a video server stream's last digit, or the
+  // tag that tells a camera from the others at its address.
+  return static_cast<int>(Pelk_ChannelWord(dev.nKind, dev.DevName));
 }
 
 long CVideoWnd::SetRelayPtzDirection(int code, int panSpeed, int tiltSpeed) {

@@ -182,6 +182,12 @@ class CVideoWnd : public CDialog {
               bool leadingBlank);
   void Render(CRtspEvents* events, bool mainObject, const char* prefix);
   void TakeOverFrom(CRtspEvents* events);
+  // The map's pop-up beside a pane that shows the stream: a view of its own;
+  // false (nothing done) for any other pane or a stream no pane shows.
+  bool ShowBeside(CRtspEvents* events);
+  // Which view of the stream object this pane has: 1 (the render), 2 (the
+  // alarm window's), 3 (the map pop-up's), 0 none.
+  int ViewOf(CRtspEvents* events) const;
   long SwitchTo(const char* resolution, bool keepTalk);
   long StopStreams(const char* caller);
   void EndTalkAndSound();

@@ -151,6 +151,12 @@ long CRtspEvents::MediaRecv(long streamId, long mediaType, const BYTE* data, lon
   } else {
     m_lAudioParamLen = 0;
   }
+  // A view of its own made before the stream described itself (the alarm
+  // window's, the map pop-up's beside a pane) gets its decoders now.
+  if (block.wVideoPresent != 0) {
+    if (m_pTessalyCtrl2) SetupDecoders(m_pTessalyCtrl2.get(), m_lRenderId2);
+    if (m_pTessalyCtrl3) SetupDecoders(m_pTessalyCtrl3.get(), m_lRenderId3);
+  }
 
   if (m_bRecording && changed) {
     m_pCliptaCtrl->BeginStream(streamId);

@@ -130,6 +130,9 @@ class CRtspEvents : public IStrevaEvents {
   long GetManualFileId() const { return m_lManualFileId; }
   long GetRecordFileId() const { return m_lRecFileId; }
   CTessalyCtrl* Player(int view) const;
+  // The window view 1 renders into while it renders (its player may not be
+  // made yet: it comes with the stream's description); null otherwise.
+  QWidget* RenderWindow() const { return m_bRenderMedia ? m_pOwnerWnd1.data() : nullptr; }
   CCliptaCtrl* Recorder() const { return m_pCliptaCtrl.get(); }
   const VideoParamBlock& VideoParam() const { return m_VideoParam; }
   const AudioParamBlock& AudioParam() const { return m_AudioParam; }

@@ -366,7 +366,9 @@ long CRtspEvents::CloseAnySound() {
   return Sound(m_pTessalyCtrl3.get(), m_lRenderId3, 0);
 }
 
+// The map's pop-up has view 3 beside a pane that shows the stream, else view 1.
 long CRtspEvents::OpenPaneSound(bool mapPane) {
+  if (mapPane && m_pTessalyCtrl3) return Sound(m_pTessalyCtrl3.get(), m_lRenderId3, 1);
   if (mapPane) return Sound(m_pTessalyCtrl1.get(), m_lRenderId1, 1);
   if (m_pTessalyCtrl2) return Sound(m_pTessalyCtrl2.get(), m_lRenderId2, 1);
   if (m_pTessalyCtrl3) return Sound(m_pTessalyCtrl3.get(), m_lRenderId3, 1);
@@ -374,6 +376,7 @@ long CRtspEvents::OpenPaneSound(bool mapPane) {
 }
 
 long CRtspEvents::ClosePaneSound(bool mapPane) {
+  if (mapPane && m_pTessalyCtrl3) return Sound(m_pTessalyCtrl3.get(), m_lRenderId3, 0);
   if (mapPane) return Sound(m_pTessalyCtrl1.get(), m_lRenderId1, 0);
   if (m_pTessalyCtrl2) return Sound(m_pTessalyCtrl2.get(), m_lRenderId2, 0);
   return Sound(m_pTessalyCtrl1.get(), m_lRenderId1, 0);

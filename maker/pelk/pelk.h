@@ -55,6 +55,22 @@ std::string FormatDeviceKey(const char* mac, const char* ip);
 // null key both stay empty.
 void SplitDeviceKey(const char* key, char* left, char* right);
 
+// Several devices of one client can share an address (cameras behind a
+// router), and so a key. A request for a device that has no channels of its
+// own (not a video server stream, not an NVR channel) names it in its channel
+// word by the tag of its DevName as the served device list gives it: bit 30
+// set, the low 30 bits of the name's 32-bit FNV-1a hash. Channel numbers of
+// video servers and NVRs stay below 2^30 (pelk_protocol.txt).
+DWORD Pelk_DeviceTag(const char* devName);
+bool Pelk_IsDeviceTag(DWORD channel);
+
+// The channel word that names a device of a served list (kind as
+// RelayDeviceEntry::nType, or a local record's DevType): a video server
+// stream's last digit ("Gate-Stream3": 3), an NVR channel's number
+// ("Channel-12": 12, the NVR's own entry 0), 0 for a relay node, and the tag
+// of its name for any other device.
+DWORD Pelk_ChannelWord(int kind, const char* devName);
+
 // ---------------------------------------------------------------------------
 // Window messages (wParam / lParam as each one says)
 // ---------------------------------------------------------------------------

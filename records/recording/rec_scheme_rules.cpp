@@ -5,6 +5,7 @@
 
 #include "core/dev_info.h"
 #include "core/rec_scheme.h"
+#include "pelk/pelk.h"
 
 namespace recrules {
 
@@ -40,7 +41,8 @@ StorageDecision DecideStorageSwitch(int current, bool has1, bool has2, bool has3
 }
 
 long ReportChannel(const DevInfo& dev) {
-  if (dev.DevType != 0 && dev.DevType != kDevTypeNvr) return 0;
+  // A single device is told from the others at its address by its name's tag.
+  if (dev.DevType != 0 && dev.DevType != kDevTypeNvr) return static_cast<long>(Pelk_ChannelWord(dev.DevType, dev.DevName));
   const std::string name(dev.DevName, strnlen(dev.DevName, sizeof dev.DevName));
   const size_t dash = name.rfind('-');
   const std::string number = dash == std::string::npos ? name : name.substr(dash + 1);

@@ -28,10 +28,13 @@ int PlaybackSlots::FindFreeRow() {
   return -1;
 }
 
+bool PlaybackStatus::Shows(const DevInfo& dev) const {
+  return !strDevName.empty() && strDevId == FixedTextView(dev.DevId) && strDevName == FixedTextView(dev.DevName);
+}
+
 bool PlaybackSlots::ShowsDevice(const DevInfo& dev) const {
   for (const PlaybackStatus& slot : pb) {
-    if (slot.nRow != -1 && slot.strDevId == FixedTextView(dev.DevId) && slot.strDevName == FixedTextView(dev.DevName))
-      return true;
+    if (slot.nRow != -1 && slot.Shows(dev)) return true;
   }
   return false;
 }

@@ -28,6 +28,9 @@ struct PlaybackStatus {
   RecDayInfo day;         // the day's map and files
   int nCurFile = -1;      // 1-based index in the day's file list; -1 before the first
   int nChannel = 0;
+
+  // Whether the row shows this device record (its DevId and DevName).
+  bool Shows(const DevInfo& dev) const;
 };
 
 // A relay day on a row.

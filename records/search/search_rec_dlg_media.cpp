@@ -294,8 +294,7 @@ void CSearchRecDlg::OnMediaDataRecv(LONG gimbroId, const BYTE* packet, LONG leng
           std::lock_guard<std::mutex> lock(m_csFeed);
           for (int i = 0; i < m_slots.nRowCount; ++i) {
             const PlaybackStatus& slot = m_slots.pb[i];
-            if (FixedTextView(slot.szDevKey) != FixedTextView(dev->IPAddr) || slot.nChannel != dev->CurNVRChannel)
-              continue;
+            if (!slot.Shows(*dev) || slot.nChannel != dev->CurNVRChannel) continue;
             idle = !slot.bPlaying && slot.nPlayer == -1;
             break;
           }

@@ -124,11 +124,9 @@ LRESULT CSearchRecDlg::OnQueryNVRRecFileResponse(LONG gimbroId, const std::strin
     }
   }
   if (!dev) return 0;
-  char key[32];
-  SlotDeviceKey(*dev, g_nLoginType != 0, key);
   for (int i = 0; i < kPlaybackSlots; ++i) {
     PlaybackStatus& slot = m_slots.pb[i];
-    if (FixedTextView(slot.szDevKey) != FixedTextView(key) || slot.nChannel != answer.channel) continue;
+    if (!slot.Shows(*dev) || slot.nChannel != answer.channel) continue;
     {
       std::lock_guard<std::mutex> lock(m_csFeed);
       std::memset(slot.day.szDayMap, 0, sizeof(slot.day.szDayMap));

@@ -115,6 +115,8 @@ void CSearchRecDlg::OnPlaybackDblClick(int row, int second) {
     if (local) {
       m_slots.pb[i].nPlayer = -1;
       m_slots.pb[i].szDevKey[0] = '\0';
+      m_slots.pb[i].strDevId.clear();
+      m_slots.pb[i].strDevName.clear();
       m_slots.pb[i].nRow = -1;
     } else {
       m_slots.vss[i].nPlayer = -1;
@@ -171,10 +173,10 @@ void CSearchRecDlg::OpenLocalDay(int row, int second) {
 }
 
 const DevInfo* CSearchRecDlg::NvrDeviceOf(const PlaybackStatus& slot) const {
+  // The row's own record: a camera at the NVR's address, on channel 0 as the
+  // NVR's own record is, is no NVR day.
   for (const DevInfo& dev : g_lstDevInfo) {
-    const bool sameKey = FixedTextView(dev.IPAddr) == FixedTextView(slot.szDevKey) ||
-                         FixedTextView(dev.DevId) == FixedTextView(slot.szDevKey);
-    if (dev.DevType == kDevTypeNvr && dev.CurNVRChannel == slot.nChannel && sameKey) return &dev;
+    if (dev.DevType == kDevTypeNvr && slot.Shows(dev)) return &dev;
   }
   return nullptr;
 }

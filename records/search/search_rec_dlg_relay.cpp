@@ -37,13 +37,11 @@ LONG CSearchRecDlg::FindRelayLogin(const char* key) const {
 
 namespace {
 
-// The relay channel number of a device: the last character of its name for a
-// video server, else 0.
+// The relay channel of a device: the last character of its name for a video
+// server, the tag that tells a camera from the others at its address, else 0.
 int RelayChannelOf(const RelayDevice& dev) {
-  if (dev.nType != kRelayKindVideoServer) return 0;
-  const size_t length = strnlen(dev.DevName, sizeof(dev.DevName));
-  const char last = length ? dev.DevName[length - 1] : '\0';
-  return last >= '0' && last <= '9' ? last - '0' : 0;
+  if (dev.nType != kRelayKindVideoServer && dev.nType != kRelayKindCamera) return 0;
+  return static_cast<int>(Pelk_ChannelWord(dev.nType, FixedText(dev.DevName).c_str()));
 }
 
 // Longest path and size text of a by-file result entry (the fields of the

@@ -152,8 +152,10 @@ void CDeviceStateReports::SingleDeviceStatus(DevInfo& dev, bool login) {
   if (login) {
     if (m_host.AddStatusAlarm) m_host.AddStatusAlarm(dev, kAlarmOnline);
     if (dev.nOnline != 1) {
-      Report(dev, 0, PELK_STATE_ONLINE);
-      if (dev.bRecording) Report(dev, 0, PELK_STATE_RECORDING);
+      // Its name's tag tells it from the other devices at its address.
+      const LONG channel = static_cast<LONG>(Pelk_ChannelWord(dev.DevType, dev.DevName));
+      Report(dev, channel, PELK_STATE_ONLINE);
+      if (dev.bRecording) Report(dev, channel, PELK_STATE_RECORDING);
       SetOnline(dev, 1);
       Call(m_host.UpdateDevIcons);
     }
@@ -164,7 +166,7 @@ void CDeviceStateReports::SingleDeviceStatus(DevInfo& dev, bool login) {
   }
   if (m_host.AddStatusAlarm) m_host.AddStatusAlarm(dev, kAlarmOffline);
   if (dev.nOnline) {
-    Report(dev, 0, PELK_STATE_OFFLINE);
+    Report(dev, static_cast<LONG>(Pelk_ChannelWord(dev.DevType, dev.DevName)), PELK_STATE_OFFLINE);
     SetOnline(dev, 0);
     Call(m_host.UpdateDevIcons);
   }
@@ -179,9 +181,11 @@ void CDeviceStateReports::VideoServerStatus(DevInfo& reporting, bool login) {
     AskSystemVersion(reporting,
                      "CVistarelDlg::OnDevStatusResponse(): get dvs system version info,DevName=%s, lGimbroId=%ld");
   }
-  const std::string ip = reporting.IPAddr;
+  // The video server's own channels (its DevId): another video server at
+  // the same address is another device.
+  const std::string devId = reporting.DevId;
   for (DevInfo& channel : g_lstDevInfo) {
-    if (channel.DevType != kDevTypeVideoServer || ip != channel.IPAddr) continue;
+    if (channel.DevType != kDevTypeVideoServer || devId != channel.DevId) continue;
     const LONG number = LastCharNumber(channel.DevName);
     if (login) {
       WriteLog(6, "CVistarelDlg::OnDevStatusResponse(): DVS DevName=%s login ok!", channel.DevName);
@@ -210,9 +214,10 @@ void CDeviceStateReports::NvrStatus(DevInfo& nvr, LONG code) {
   // Its channels are reported through the NVR's state texts only.
   SetOnline(nvr, 0);
   if (code == GIMBRO_STATUS_UNREACHABLE) {
-    const std::string ip = nvr.IPAddr;
+    // Its own channels (its DevId), not those of another NVR at its address.
+    const std::string devId = nvr.DevId;
     for (DevInfo& channel : g_lstDevInfo) {
-      if (channel.DevType == kDevTypeNvr && ip == channel.IPAddr && channel.nOnline) SetOnline(channel, 0);
+      if (channel.DevType == kDevTypeNvr && devId == channel.DevId && channel.nOnline) SetOnline(channel, 0);
     }
   }
   Call(m_host.UpdateDevIcons);

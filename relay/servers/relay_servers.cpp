@@ -75,14 +75,21 @@ int ListedState(int oldState, int listed) {
 bool StartsWithChannel(const char* name) { return std::strncmp(name, "Channel", 7) == 0; }
 
 // The relay device a video answer is for: by key; a video server or NVR
-// channel also by the answer's channel, a single device the last one listed.
+// channel also by the answer's channel, a single device by the tag of its
+// name when the answer carries one (devices that share an address), else the
+// last one listed.
 const RelayDevice* AnsweredDevice(const RelayVideoAnswer& answer) {
   const RelayDevice* single = nullptr;
+  const bool tagged = Pelk_IsDeviceTag(answer.dwSubId);
   for (const Vemo2Node& server : g_lstVssInfo) {
     for (const RelayDevice& device : server.lstRelayDevice) {
       if (FormatDeviceKey(device.MACAddr, device.IPAddr) != answer.szDevKey) continue;
       if (device.nType != kRelayKindVideoServer && device.nType != kRelayKindNvr) {
-        single = &device;
+        if (!tagged) {
+          single = &device;
+        } else if (Pelk_ChannelWord(device.nType, device.DevName) == answer.dwSubId) {
+          return &device;
+        }
         continue;
       }
       if (device.nType == kRelayKindNvr && !StartsWithChannel(device.DevName)) continue;
@@ -97,11 +104,17 @@ const RelayDevice* AnsweredDevice(const RelayVideoAnswer& answer) {
 // channels of a video server or NVR share those: among them the event's
 // channel picks its own (the last digit of a video server channel's name, the
 // number of an NVR channel's "Channel-n"); without a match the first one.
+// An event that names a single device by its tag is that device's only.
 RelayDevice* FindStateDevice(const char* mac, const char* ip, int channel) {
   RelayDevice* first = nullptr;
+  const bool tagged = Pelk_IsDeviceTag(static_cast<DWORD>(channel));
   for (Vemo2Node& server : g_lstVssInfo) {
     for (RelayDevice& device : server.lstRelayDevice) {
       if (std::strcmp(device.MACAddr, mac) != 0 || std::strcmp(device.IPAddr, ip) != 0) continue;
+      if (tagged) {
+        if (Pelk_ChannelWord(device.nType, device.DevName) == static_cast<DWORD>(channel)) return &device;
+        continue;
+      }
       if (first == nullptr) first = &device;
       if (channel <= 0) return first;
       const bool ownChannel =

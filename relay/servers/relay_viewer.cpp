@@ -76,9 +76,7 @@ long CRelayViewer::InvitePreset(const char* ip, const char* mac, const std::stri
 RelayChannelInvite MakeRelayChannelInvite(const RelayDevice& device, int mainGridShown, bool autoSwitch) {
   RelayChannelInvite invite;
   invite.key = FormatDeviceKey(device.MACAddr, device.IPAddr);
-  invite.channel = device.nType == kRelayKindVideoServer ? LastCharNumber(device.DevName)
-                   : device.nType == kRelayKindNvr       ? NameNumber(device.DevName)
-                                                         : 0;
+  invite.channel = static_cast<int>(Pelk_ChannelWord(device.nType, device.DevName));
   invite.stream = device.nStream;
   const bool fewPanes = mainGridShown == 1 || mainGridShown == 4 || mainGridShown == 6 || mainGridShown == 8;
   if (fewPanes && autoSwitch) invite.stream = 1;

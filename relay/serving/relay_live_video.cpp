@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr int kDevTypeDecoder = 2;
+
 bool IsMultiChannel(int devType) { return devType == 0 || devType == kDevTypeNvr; }
 
 std::string HostPort(const char* scheme, const DevInfo& device) {
@@ -39,34 +41,78 @@ bool UsedHere(const CRtspEvents& events) {
 
 }  // namespace
 
+namespace {
+
+// How a record answers a request's channel word: as the device it names (its
+// channel, or its tag), as the single device at the key's address that any
+// plain channel word reaches, or not at all.
+enum class Fit { kNo, kNamed, kSingle };
+
+Fit FitOf(const DevInfo& device, DWORD channel, ServingLookup lookup) {
+  // Decoders are not served (the served device list leaves them out).
+  if (device.DevType == kDevTypeDecoder) return Fit::kNo;
+  if (lookup == ServingLookup::kVideo && !device.nOnline) return Fit::kNo;
+  if (!IsMultiChannel(device.DevType)) {
+    if (Pelk_IsDeviceTag(channel)) return Pelk_DeviceTag(device.DevName) == channel ? Fit::kNamed : Fit::kNo;
+    return Fit::kSingle;
+  }
+  if (Pelk_IsDeviceTag(channel)) return Fit::kNo;
+  // An NVR channel's number ends its name "Channel-n"; a video server's
+  // stream is the last digit of "Name-Stream1" .. "Name-Stream5", as the
+  // viewing side asks for it.
+  const bool nvr = device.DevType == kDevTypeNvr;
+  const int number = nvr ? NameNumber(device.DevName) : LastCharNumber(device.DevName);
+  const bool numbered = number == static_cast<int>(channel);
+  switch (lookup) {
+    case ServingLookup::kVideo:
+      if (nvr && device.CurNVRChannel == 0) return Fit::kNo;
+      return numbered ? Fit::kNamed : Fit::kNo;
+    case ServingLookup::kClose:
+      if (nvr && std::strncmp(device.DevName, "Channel", 7) != 0) return Fit::kNo;
+      return numbered ? Fit::kNamed : Fit::kNo;
+    case ServingLookup::kPtz:
+      // An NVR is steered through its own record.
+      if (nvr) return device.CurNVRChannel < 1 ? Fit::kNamed : Fit::kNo;
+      return numbered ? Fit::kNamed : Fit::kNo;
+  }
+  return Fit::kNo;
+}
+
+}  // namespace
+
 DevInfo* FindServingDevice(std::list<DevInfo>& devices, const char* key, DWORD channel, ServingLookup lookup,
                            const char* localMac) {
   char mac[PELK_KEY_PART_SIZE];
   char ip[PELK_KEY_PART_SIZE];
   SplitDeviceKey(key, mac, ip);
   if (!localMac || std::strcmp(mac, localMac) != 0) return nullptr;
-  const int wanted = static_cast<int>(channel);
+  return FindDeviceAtAddress(devices, ip, channel, lookup);
+}
+
+DevInfo* FindDeviceAtAddress(std::list<DevInfo>& devices, const char* ip, DWORD channel, ServingLookup lookup) {
+  if (!ip) return nullptr;
+  // Several devices can share the address: the one the request names, else
+  // the only single device there. Two that fit alike are never guessed
+  // between - another device's video is never served.
+  DevInfo* named = nullptr;
+  DevInfo* single = nullptr;
+  int namedCount = 0;
+  int singleCount = 0;
   for (DevInfo& device : devices) {
     if (std::strcmp(device.IPAddr, ip) != 0) continue;
-    switch (lookup) {
-      case ServingLookup::kVideo:
-        if (!device.nOnline) continue;
-        if (!IsMultiChannel(device.DevType)) return &device;
-        if (device.DevType == kDevTypeNvr && device.CurNVRChannel == 0) continue;
-        if (NameNumber(device.DevName) == wanted) return &device;
-        continue;
-      case ServingLookup::kClose:
-        if (!IsMultiChannel(device.DevType)) return &device;
-        if (device.DevType == kDevTypeNvr && std::strncmp(device.DevName, "Channel", 7) != 0) continue;
-        if (NameNumber(device.DevName) == wanted) return &device;
-        continue;
-      case ServingLookup::kPtz:
-        if (device.DevType != 0) return &device;
-        if (NameNumber(device.DevName) == wanted) return &device;
-        continue;
+    switch (FitOf(device, channel, lookup)) {
+      case Fit::kNamed:
+        if (namedCount++ == 0) named = &device;
+        break;
+      case Fit::kSingle:
+        if (singleCount++ == 0) single = &device;
+        break;
+      case Fit::kNo:
+        break;
     }
   }
-  return nullptr;
+  if (namedCount > 0) return namedCount == 1 ? named : nullptr;
+  return singleCount == 1 ? single : nullptr;
 }
 
 std::string RelayStreamAddress(const DevInfo& device, const std::string& suffix) {

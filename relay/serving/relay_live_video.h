@@ -15,13 +15,19 @@ class CRtspEvents;
 enum class ServingLookup {
   kVideo,  // online devices only; an NVR's own record never
   kClose,  // any state; NVR records named "Channel..." only
-  kPtz,    // any state; NVR records taken at once
+  kPtz,    // any state; an NVR through its own record
 };
 
 // The local device a request names: null when the key's MAC part is not
 // `localMac` or no device matches.
 DevInfo* FindServingDevice(std::list<DevInfo>& devices, const char* key, DWORD channel, ServingLookup lookup,
                            const char* localMac);
+// The same for the key's address part `ip`. Devices that share the address
+// are told apart by the channel word: a video server's stream or an NVR's
+// channel by its number, any other device by its name's tag
+// (Pelk_DeviceTag); a plain channel word reaches such a device only when it
+// is the one there. Two devices that fit alike give none.
+DevInfo* FindDeviceAtAddress(std::list<DevInfo>& devices, const char* ip, DWORD channel, ServingLookup lookup);
 
 // The stream address of a relay request by visit mode, type and resolution;
 // `suffix` is "cif" for the sub stream, else empty. VisitMod 2 gives the path.

@@ -4,12 +4,14 @@
 #include <string>
 
 #include "core/client_log.h"
+#include "core/dev_info_store.h"
 #include "core/fixed_text.h"
 #include "core/rec_scheme.h"
 #include "platform/file_api.h"
 #include "records/playback/replay_commands.h"
 #include "records/search/rec_day_map.h"
 #include "relay/relay_messages.h"
+#include "relay/serving/relay_live_video.h"
 #include "relay/serving/served_file_path.h"
 #include "relay/sessions/download_thread.h"
 #include "relay/sessions/remote_session_registry.h"
@@ -25,6 +27,15 @@ void Refuse(const RelayFileRequest& r, DWORD word, bool download) {
     Pelk_RspReplayStart(PELK_STATUS_REFUSED, r.dwHandle, word, r.szDevKey, r.dwStream, r.dwChannel, nullptr, nullptr,
                         r.szPath, 0);
   }
+}
+
+// The local device whose recordings a request names (any state): the key's
+// address and the channel word, as live video finds its device.
+const DevInfo* RecordedDevice(const char* key, DWORD channel) {
+  char mac[PELK_KEY_PART_SIZE];
+  char ip[PELK_KEY_PART_SIZE];
+  SplitDeviceKey(key, mac, ip);
+  return FindDeviceAtAddress(g_lstDevInfo, ip, channel, ServingLookup::kClose);
 }
 
 bool IsCalendarDay(int year, int month, int day) {
@@ -85,6 +96,10 @@ void CRelayRecordServing::OnReplayStartByDate(ReplayByDateRequest* record, DWORD
            record->dwDay & 0xFF, record->dwStartSecond);
   auto* thread = new CReplayByDateThread(m_relay);
   thread->SetRequest(*record);
+  // A request that names none of the devices at its address plays nothing
+  // (the thread ends at once and says so).
+  const DevInfo* device = RecordedDevice(record->szDevKey, record->dwChannel);
+  thread->SetDevice(device ? *device : DevInfo());
   thread->SetSessionId(word);
   Pelk_Delete(record, PELK_DELETE_RECORD);
   m_registry.AddByDateThread(thread);
@@ -111,7 +126,11 @@ void CRelayRecordServing::OnReplaySearchByDate(SearchByDateRequest* record, DWOR
   dayInfo.wMonth = static_cast<WORD>(month);
   dayInfo.byDay = static_cast<BYTE>(day);
   ResetDayMap(dayInfo.szDayMap);
-  CRecDayMapBuilder(g_lstRecSchemeInfo).SearchLocalRecByDate(&dayInfo, static_cast<int>(record->dwChannel));
+  // The day of the device the request names; a request that names none of
+  // the devices at that address finds nothing.
+  if (const DevInfo* device = RecordedDevice(record->szDevKey, record->dwChannel)) {
+    CRecDayMapBuilder(g_lstRecSchemeInfo).SearchLocalRecByDevice(&dayInfo, *device);
+  }
   Pelk_RspReplaySearchByDate(PELK_STATUS_ANSWER, record->dwHandle, word, record, record->dwChannel, dayInfo.szDayMap,
                              replaycmd::DayDate(year, month, day));
   Pelk_Delete(record, PELK_DELETE_RECORD);

@@ -10,6 +10,7 @@
 #include "gimbro/gimbro.h"
 #include "records/search/nvr_peer_searches.h"
 #include "records/search/nvr_search_text.h"
+#include "relay/serving/relay_live_video.h"
 #include "records/search/rec_folder_tree.h"
 
 namespace {
@@ -72,13 +73,19 @@ std::optional<PeerRecordSearch> ReadPeerSearch(const ReplaySearchRequest& r) {
   char ip[PELK_KEY_PART_SIZE];
   SplitDeviceKey(r.szDevKey, mac, ip);
   search.ip = ip;
+  search.channel = r.dwChannel;
   return search;
 }
 
 std::vector<RecFileItem> SearchLocalRecords(const std::list<RecSchemeInfo*>& schemes, const PeerRecordSearch& search) {
   std::vector<RecFileItem> items;
   const RecFileQuery form = PeerSearchQuery(search);
-  const auto matches = [&search](const DevInfo& entry) { return search.ip == FixedTextView(entry.IPAddr); };
+  // A request that names one device by its tag gets that device's files, not
+  // those of another device at its address.
+  const bool tagged = Pelk_IsDeviceTag(search.channel);
+  const auto matches = [&search, tagged](const DevInfo& entry) {
+    return search.ip == FixedTextView(entry.IPAddr) && (!tagged || Pelk_DeviceTag(entry.DevName) == search.channel);
+  };
   CRecFileSearch(schemes).SearchFirstScheme(matches, kRecSourceLocal, RecKindOfType(form.nRecType),
                                             RecFileFilterOf(form), items);
   return items;
@@ -88,12 +95,11 @@ bool ForwardNvrRecordSearch(const PeerRecordSearch& search) {
   const std::optional<std::string> body =
       NvrFileSearchBody(PeerSearchQuery(search), search.page, NvrSearchLayout::kRelay);
   if (!body) return false;
-  for (DevInfo& device : g_lstDevInfo) {
-    if (search.ip != FixedTextView(device.IPAddr) || !device.pGimbroCtrl) continue;
-    return device.pGimbroCtrl->WriteAUXStringEx(device.GimbroId, kNvrFileSearchType, kNvrFileSearchCode, 0,
-                                                body->c_str()) == 0;
-  }
-  return false;
+  // The device the request names (an NVR by its own record), not another one at its address.
+  DevInfo* device = FindDeviceAtAddress(g_lstDevInfo, search.ip.c_str(), search.channel, ServingLookup::kPtz);
+  if (device == nullptr || !device->pGimbroCtrl) return false;
+  return device->pGimbroCtrl->WriteAUXStringEx(device->GimbroId, kNvrFileSearchType, kNvrFileSearchCode, 0,
+                                               body->c_str()) == 0;
 }
 
 void OnRelayReplaySearch(ReplaySearchRequest* record, DWORD word, const PeerSearchForwarder& forward) {

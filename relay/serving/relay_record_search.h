@@ -24,6 +24,7 @@ constexpr int kPeerSearchMaxYears = 10;
 // The search a peer's request stands for, its codes derived from the record.
 struct PeerRecordSearch {
   std::string ip;          // the local device's IPAddr (the key's right part)
+  DWORD channel = 0;       // the request's channel word: a device's tag names it among those at `ip`
   int streamCode = 0;      // 0 any, 1 main, 2 sub
   int mediaCode = 0;       // 0 video, 1 audio and video, 2 pictures
   int kindCode = 0;        // 0 all, 1 schedule, 2 IO, 3 motion
@@ -46,8 +47,9 @@ std::optional<PeerRecordSearch> ReadPeerSearch(const ReplaySearchRequest& reques
 // Schedule, IO, Motion in that order.
 std::vector<RecFileItem> SearchLocalRecords(const std::list<RecSchemeInfo*>& schemes, const PeerRecordSearch& search);
 
-// Sends the search to the local device of its IP that has a device-messaging
-// control (the first in the list): the NVR file search in the relay's layout.
+// Sends the search to the local device the request names (its address and
+// channel word, as a PTZ request finds it: an NVR through its own record), when
+// it has a device-messaging control: the NVR file search in the relay's layout.
 // True when the device took it; false for no such device, a refusal or a
 // request too long to send.
 bool ForwardNvrRecordSearch(const PeerRecordSearch& search);

@@ -62,6 +62,8 @@ bool CReplayByDateThread::FindFileAt(const std::vector<DayFile>& files, int seco
   return true;
 }
 
+void CReplayByDateThread::SetDevice(const DevInfo& device) { m_device = std::make_unique<DevInfo>(device); }
+
 bool CReplayByDateThread::NextFile() {
   if (m_nCurFile < 0 || static_cast<size_t>(m_nCurFile) >= m_files.size()) return false;
   ++m_nCurFile;
@@ -82,7 +84,12 @@ DWORD CReplayByDateThread::Run() {
     // The day search reads a copy of the schemes: the UI thread may change
     // the list while this thread walks the folders.
     const RecSchemeSnapshot schemes;
-    CRecDayMapBuilder(schemes.Schemes()).SearchLocalRecByDate(&day, static_cast<int>(m_request.dwChannel));
+    CRecDayMapBuilder builder(schemes.Schemes());
+    if (m_device) {
+      builder.SearchLocalRecByDevice(&day, *m_device);
+    } else {
+      builder.SearchLocalRecByDate(&day, static_cast<int>(m_request.dwChannel));
+    }
   }
   for (const RecDayFile& file : day.lstFile) m_files.push_back({file.strFilePath, file.nSeconds, file.nStartSecond});
 

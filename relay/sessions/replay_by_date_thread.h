@@ -11,9 +11,11 @@
 // chunks; the running and stop flags are atomic.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/dev_info.h"
 #include "records/recfile/rec_file_reader.h"
 #include "records/search/rec_day_map.h"
 #include "relay/sessions/replay_steering.h"
@@ -35,6 +37,10 @@ class CReplayByDateThread : public CServingSession<ReplayByDateRequest> {
   void Control(int code);
   // Jump to a second of the day, after the next chunk that is sent.
   void SetPendingJump(DWORD second);
+  // The device whose day plays (a copy, before Start): its own record files,
+  // not those of another device at its address. Without it, the files of the
+  // request's address and channel.
+  void SetDevice(const DevInfo& device);
 
   DWORD Run() override;
 
@@ -72,4 +78,5 @@ class CReplayByDateThread : public CServingSession<ReplayByDateRequest> {
   bool m_bPendingJump = false;
   DWORD m_dwPendingSecond = 0;
   DWORD m_dwSeconds = 0;  // K of the current file
+  std::unique_ptr<DevInfo> m_device;
 };

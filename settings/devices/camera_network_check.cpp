@@ -4,7 +4,7 @@ UINT CheckCameraNetwork(const CameraNetworkFields& fields) {
   if (fields.blank[0]) return kMsgIpBlank;
   if (fields.blank[1]) return kMsgMaskBlank;
   if (fields.blank[2]) return kMsgGatewayBlank;
-  if (fields.blank[3] || fields.blank[4]) return kMsgDnsBlank;
+  if (fields.blank[3] && fields.blank[4]) return kMsgDnsBlank;  // one DNS server will do
   if (!fields.selected) return kMsgSelectModify;
   if (!InOneNetwork(fields.address, fields.mask, fields.gateway)) return kMsgNotOneNetwork;
   return 0;

@@ -26,9 +26,9 @@ struct CameraNetworkFields {
   bool selected = false;  // a found camera is chosen
 };
 
-// The message of the first check that fails, or 0: every field filled (both
-// DNS fields too), a camera chosen, then the address and the gateway in one
-// network.
+// The message of the first check that fails, or 0: address, mask and gateway
+// filled and at least one DNS server, a camera chosen, then the address and
+// the gateway in one network.
 UINT CheckCameraNetwork(const CameraNetworkFields& fields);
 
 // Whether the address and the gateway lie in one network: every octet under

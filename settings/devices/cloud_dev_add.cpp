@@ -161,6 +161,7 @@ CloudAddResult AddCloudDevices(const std::string& answer, const CloudDevForm& fo
   result.parsed = devices.parsed;
   result.tooMany = devices.tooMany;
   result.refused = devices.refused;
+  for (const DevInfo& dev : devices.records) result.listed += IsDevSNExist(dev.DevSN) ? 1 : 0;
   result.added = AddCloudDeviceRecords(devices.records, services);
   return result;
 }

@@ -30,6 +30,7 @@ constexpr int kMaxCloudDevices = 256;
 enum CloudAddMessage : UINT {
   kMsgCloudAddFailed = 1444,   // "添加失败" (the table holds it in Chinese only)
   kMsgCloudTooMany = 47004,
+  kMsgCloudPartlyAdded = 66003,  // the service refused after %d devices were added
 };
 
 // What the page's form gives the cloud add (GBK as typed).
@@ -67,6 +68,7 @@ struct CloudAddResult {
   bool tooMany = false;  // it lists more than kMaxCloudDevices devices: nothing added
   bool refused = false;  // an "err" that is not 0
   int added = 0;
+  int listed = 0;        // devices of the answer whose serial number is listed already
 };
 
 // Adds the records whose serial number is not listed yet, with the common

@@ -9,7 +9,6 @@
 #include "live/streams/rtsp_events.h"
 #include "maker/gimbro/gimbro.h"
 #include "pelk/pelk.h"
-#include "relay/relay_names.h"
 #include "settings/devices/dev_form.h"
 
 namespace {
@@ -51,7 +50,8 @@ void CleanUp(DevInfo& dev, DevRemoval kind, const DevRemovalHost& host) {
   dev.RecFileName[0] = '\0';
   if (host.removeFromMaintenance) host.removeFromMaintenance(dev);
   if (dev.pGimbroCtrl != nullptr) dev.pGimbroCtrl->RemoveDevice(dev.GimbroId);
-  if (host.removeMapPoint) host.removeMapPoint(dev.DevName);
+  // A changed device keeps its map point (it follows the new record).
+  if (host.removeMapPoint && kind == DevRemoval::kDelete) host.removeMapPoint(dev.DevName);
   if (kind == DevRemoval::kDelete) {
     if (dev.DevType == kDevFormNvr) {
       Pelk_NotifyUpdateDeviceList();
@@ -66,7 +66,7 @@ void CleanUp(DevInfo& dev, DevRemoval kind, const DevRemovalHost& host) {
 
 }  // namespace
 
-long RelayChannelOf(const DevInfo& dev) { return dev.DevType == kDevFormDvs ? LastCharNumber(dev.DevName) : 0; }
+long RelayChannelOf(const DevInfo& dev) { return static_cast<long>(Pelk_ChannelWord(dev.DevType, dev.DevName)); }
 
 int RemoveDeviceRecords(const DevRecordMatch& match, DevRemoval kind, const DevRemovalHost& host, bool every) {
   // Which records go. Only this (the UI) thread adds or erases records, so the
@@ -81,8 +81,9 @@ int RemoveDeviceRecords(const DevRecordMatch& match, DevRemoval kind, const DevR
     }
   }
   // The TV wall finds a monitor's camera through the list: it lets the
-  // records go while they are still there.
-  if (host.unbindDevice) {
+  // records go while they are still there. A changed device's monitors keep
+  // it and follow the new record.
+  if (host.unbindDevice && kind == DevRemoval::kDelete) {
     for (auto it : going) host.unbindDevice(it->DevId);
   }
   std::vector<DevInfo> removed;

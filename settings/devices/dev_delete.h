@@ -60,6 +60,9 @@ struct DevRemovalHost {
   // A changed record (kModify): the panes that wait for it as it was wait for
   // it as it is now (a new name or id), and play it once it is online.
   std::function<void(const DevInfo& before, const DevInfo& after)> waitForChanged;
+  // A changed record (kModify), `after` in the device list: its e-map point
+  // and TV-wall monitors, kept through the change, follow it.
+  std::function<void(const DevInfo& before, DevInfo& after)> followChanged;
   std::string localMac;  // this client's MAC text, the left part of relay keys
 };
 
@@ -74,5 +77,6 @@ using DevRecordMatch = std::function<bool(const DevInfo& dev)>;
 int RemoveDeviceRecords(const DevRecordMatch& match, DevRemoval kind, const DevRemovalHost& host, bool every = false);
 
 // The channel a relay peer knows a record by: a video server's channel
-// number is the last character of its DevName; any other device is 0.
+// number is the last character of its DevName; any other device (an NVR is
+// told with a new device list instead) by its name's tag.
 long RelayChannelOf(const DevInfo& dev);

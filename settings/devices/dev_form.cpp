@@ -6,6 +6,7 @@
 
 #include "core/fixed_text.h"
 #include "core/startup_settings.h"
+#include "settings/devices/host_lookup.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ constexpr int kMaxPtzAddress = 255;
 constexpr const char* kDvsResolution[kDvsStreams] = {"10", "20", "30", "40", "cif"};
 
 bool NeedsPorts(int type) { return type != kDevFormDecoder && type != kDevFormVss; }
+
+// In NAT mode the address is the device's serial number.
+bool IsSerialAddress(const DevForm& form) { return form.type != kDevFormVss && form.visitMode == kVisitNat; }
 
 bool HasControlCharacter(const std::string& text) {
   return std::any_of(text.begin(), text.end(), [](char c) {
@@ -98,8 +102,13 @@ UINT CheckDevForm(const DevForm& form) {
   if (form.type != kDevFormVss && !form.ptzAddress.empty() && !IsNumberIn(form.ptzAddress, 0, kMaxPtzAddress)) {
     return kMsgPtzAddressRange;
   }
+  // A recorder's messages go to the port after its video port.
+  if (form.type == kDevFormNvr && FieldNumber(form.videoPort) >= kMaxPort) return kMsgNvrVideoPort;
+  if (!IsSerialAddress(form) && !IsIpv4Text(form.address) && !IsHostNameText(form.address)) return kMsgDevAddress;
   return 0;
 }
+
+bool NeedsAddressLookup(const DevForm& form) { return !IsSerialAddress(form) && !IsIpv4Text(form.address); }
 
 UINT CheckDevDuplicate(const DevForm& form, const std::list<DevInfo>& devices, const char* changedDevId) {
   std::vector<std::string> names;

@@ -32,6 +32,8 @@ enum DevFormMessage : UINT {
   kMsgControlCharacter = 47001,
   kMsgPortRange = 47002,
   kMsgPtzAddressRange = 47003,
+  kMsgDevAddress = 66004,    // neither an IPv4 address nor a host name that resolves
+  kMsgNvrVideoPort = 66005,  // an NVR's video port leaves no port for its messages
 };
 
 struct DevForm {
@@ -50,8 +52,15 @@ struct DevForm {
 // video and PTZ ports of every type but decoders and relay servers), 630 for
 // a '#', 47001 for a control character, 47002 for a port that is no number
 // from 1 to 65535 (a relay server's port is the video port), 47003 for a PTZ
-// address that is no number from 0 to 255. 0 when the form may be added.
+// address that is no number from 0 to 255, 66005 for an NVR whose video
+// port + 1 (its message port) is no port, 66004 for an address that is
+// neither a dotted IPv4 address nor a host name (a NAT device's address is
+// its serial number). 0 when the form may be added.
 UINT CheckDevForm(const DevForm& form);
+
+// Whether the form's address is a host name that must resolve (within
+// kHostLookupMs) before the device is added or changed.
+bool NeedsAddressLookup(const DevForm& form);
 
 // The duplicate test against the device list: 608 when a record has the
 // typed name as its DevName or DevId, or the name of one of the new records

@@ -21,6 +21,33 @@ struct Lookup {
 
 }  // namespace
 
+bool IsIpv4Text(const std::string& text) {
+  in_addr dotted{};
+  return !text.empty() && inet_pton(AF_INET, text.c_str(), &dotted) == 1;
+}
+
+bool IsHostNameText(const std::string& text) {
+  if (text.empty() || text.size() > 253) return false;
+  bool onlyDigits = true;
+  size_t label = 0;
+  char previous = '.';
+  for (const char c : text) {
+    if (c == '.') {
+      if (label == 0 || previous == '-') return false;
+      label = 0;
+    } else {
+      const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      const bool digit = c >= '0' && c <= '9';
+      if (!letter && !digit && c != '-') return false;
+      if (c == '-' && label == 0) return false;
+      if (++label > 63) return false;
+      onlyDigits = onlyDigits && digit;
+    }
+    previous = c;
+  }
+  return previous != '-' && !onlyDigits;
+}
+
 std::string LookUpIpv4(const std::string& address, int timeoutMs) {
   in_addr dotted{};
   if (address.empty()) return {};

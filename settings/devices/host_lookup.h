@@ -13,3 +13,11 @@ std::string LookUpIpv4(const std::string& address, int timeoutMs);
 
 // The page's bound: a name that has not resolved within 5 s counts as unknown.
 constexpr int kHostLookupMs = 5000;
+
+// A dotted IPv4 address ("192.168.1.20"; "999.1.1.1" is none).
+bool IsIpv4Text(const std::string& text);
+// A text that may name a host: labels of letters, digits and '-' (not at a
+// label's ends) of 1 to 63 characters, joined by '.', 253 characters at most,
+// and not all digits and dots (a broken IPv4 address). Whether it resolves is
+// LookUpIpv4's question.
+bool IsHostNameText(const std::string& text);

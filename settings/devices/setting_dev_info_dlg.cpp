@@ -7,6 +7,10 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/app_data.h"
 #include "core/client_log.h"
@@ -26,6 +30,7 @@
 #include "settings/devices/dev_page_job.h"
 #include "settings/devices/dev_page_layout.h"
 #include "settings/devices/device_page_host.h"
+#include "settings/devices/host_lookup.h"
 #include "settings/devices/vss_info_save.h"
 #include "settings/record/setting_record_dlg.h"
 #include "ui/image_button.h"
@@ -157,8 +162,7 @@ void CSettingDevInfoDlg::InitControls() {
   Combo(IDC_TRANSPORT)->setCurrentIndex(1);  // TCP
   if (QComboBox* modes = Combo(IDC_VISIT_MOD)) {
     modes->addItems({"RTSP", "VMQ"});
-    // Devices reached through the login server by their serial number.
-    if (g_bUseLoginSvr) modes->addItem("NAT");
+    ShowNatMode(false);
     modes->setCurrentIndex(kVisitRtsp);
     connect(modes, QOverload<int>::of(&QComboBox::activated), this, [this] { OnCbnSelchangeVisitMod(); });
   }
@@ -238,6 +242,10 @@ void CSettingDevInfoDlg::ShowMsgAbout(UINT id, const std::string& name) {
   m_pMsgDlg->ShowMsg(Text(id).replace(QStringLiteral("%s"), codepage::ToQString(name)).toStdWString(), 2);
 }
 
+void CSettingDevInfoDlg::ShowMsgWith(UINT id, const char* argument) {
+  m_pMsgDlg->ShowMsg(Text(id).arg(codepage::ToQString(argument)).toStdWString(), 2);
+}
+
 QComboBox* CSettingDevInfoDlg::Combo(int id) const { return qobject_cast<QComboBox*>(GetDlgItem(id)); }
 
 QString CSettingDevInfoDlg::FieldText(int id) const { return GetWindowTextW(GetDlgItem(id)); }
@@ -279,6 +287,15 @@ void CSettingDevInfoDlg::SetLabel(int id, UINT text) {
     label->SetTextW(Text(text).toStdWString());
     label->update();
   }
+}
+
+void CSettingDevInfoDlg::ShowNatMode(bool shown) {
+  QComboBox* modes = Combo(IDC_VISIT_MOD);
+  if (modes == nullptr) return;
+  // Devices reached through the login server by their serial number.
+  const bool offered = g_bUseLoginSvr || shown;
+  if (offered && modes->count() == kVisitNat) modes->addItem("NAT");
+  if (!offered && modes->count() > kVisitNat) modes->removeItem(kVisitNat);
 }
 
 void CSettingDevInfoDlg::FillStreamCombo(bool dvs) {
@@ -362,6 +379,9 @@ void CSettingDevInfoDlg::DisplayDevInfo(const DevInfo* dev) {
   const bool nat = dev->VisitMod == kVisitNat;
   SetLabel(IDC_ADDRESS_LABEL, nat ? kTextAddressSerial : kTextAddressIp);
   SetWindowTextW(GetDlgItem(IDC_ADDRESS), nat ? Field(dev->DevSN) : Field(dev->IPAddr));
+  // A device reached through the login server keeps its access mode also in
+  // a session without the server: the form offers "NAT" while it shows one.
+  ShowNatMode(nat);
   if (QComboBox* modes = Combo(IDC_VISIT_MOD); dev->VisitMod >= 0 && dev->VisitMod < modes->count())
     modes->setCurrentIndex(dev->VisitMod);
   FillTransportCombo(dev->VisitMod == kVisitVmq);
@@ -383,6 +403,9 @@ void CSettingDevInfoDlg::DisplayDevInfo(const DevInfo* dev) {
   if (dev->DevType == kTypeDvs) {
     FillStreamCombo(true);
     EnableFields({IDC_STREAM}, false);
+  } else {
+    // The stored stream choice: the sub stream's "cif", else the main stream.
+    Combo(IDC_STREAM)->setCurrentIndex(FixedTextView(dev->DefRes) == "cif" ? 0 : 1);
   }
   WriteLog(6, "CSettingDevInfoDlg::DisplayDevInfo(): End.");
 }
@@ -420,6 +443,9 @@ void CSettingDevInfoDlg::DisplayVssInfo(const CString& name) {
 }
 
 void CSettingDevInfoDlg::ClearDevInfo() {
+  // No device is shown any more: Modify asks for one, and nothing acts on
+  // the device shown before.
+  m_curDev = DevInfo();
   EnableFields({IDC_ADDRESS, IDC_VIDEO_PORT, IDC_LOGIN_NAME, IDC_PASSWORD, IDC_DEV_TYPE}, true);
   EnableFields({IDC_GROUP_COMBO}, false);
   for (int id : {IDC_DEV_NAME, IDC_ADDRESS, IDC_VIDEO_PORT, IDC_LOGIN_NAME, IDC_PASSWORD})
@@ -436,6 +462,13 @@ void CSettingDevInfoDlg::OnCbnSelchangeDevType() {
   if (!vss) EnableFields({IDC_TRANSPORT}, true);
   EnableFields({IDC_VIDEO_PORT}, true);
   SetWindowTextW(GetDlgItem(IDC_VIDEO_PORT), vss ? kVssPort : kDefaultVideoPort);
+  // What another type set goes back to the form's defaults (a recorder's
+  // VMQ and "TCP", its configuration port), before this type sets its own.
+  if (type != kTypeNvr && Combo(IDC_VISIT_MOD)->currentIndex() == kVisitVmq) {
+    Combo(IDC_VISIT_MOD)->setCurrentIndex(kVisitRtsp);
+    FillTransportCombo(false);
+    Combo(IDC_TRANSPORT)->setCurrentIndex(1);
+  }
   switch (type) {
     case kTypeIpc:
       FillStreamCombo(false);
@@ -601,23 +634,42 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevAdd() {
     if (const UINT refused = CheckVssDuplicate(server, g_lstVssInfo)) return ShowMsg(refused);
     return AddVss(server);
   }
-  const DevAddServices services = AddServices();
-  AddDeviceRecords(BuildDevRecords(form), services);
-  FinishDeviceAdd(services, [this](bool saved) { ShowSaved(saved, kMsgDevAdded); }, true);
+  WhenAddressFound(form, [this, form] {
+    // The list may have changed while the name was looked up.
+    if (const UINT refused = CheckDevDuplicate(form, g_lstDevInfo)) return ShowMsg(refused);
+    const DevAddServices services = AddServices();
+    AddDeviceRecords(BuildDevRecords(form), services);
+    FinishDeviceAdd(services, [this](bool saved) { ShowSaved(saved, kMsgDevAdded); }, true);
+  });
+}
+
+void CSettingDevInfoDlg::WhenAddressFound(const DevForm& form, std::function<void()> then) {
+  if (!NeedsAddressLookup(form)) return then();
+  // A host name is looked up on a thread of its own: the page stays usable
+  // meanwhile, and a name that does not resolve is refused with nothing saved.
+  auto found = std::make_shared<std::string>();
+  StartJob([found, address = form.address] { *found = LookUpIpv4(address, kHostLookupMs); },
+           [this, found, address = form.address, then = std::move(then)] {
+             if (found->empty()) {
+               WriteLog(3, "CSettingDevInfoDlg: %s does not resolve, nothing saved", address.c_str());
+               return ShowMsg(kMsgDevAddress);
+             }
+             then();
+           });
 }
 
 void CSettingDevInfoDlg::AddVss(const VssLogin& server) {
-  auto handle = std::make_shared<LONG>(0);
-  auto error = std::make_shared<LONG>(0);
-  StartJob([server, handle, error] { *handle = LogInToVss(server, error.get()); },
-           [this, server, handle, error] {
-             // Why it was not added: the user name or password, the server's
-             // address, a lock-out or too many logins there.
-             if (*handle == 0) return ShowMsgAbout(RelayLoginFailureString(*error), server.name);
+  auto login = std::make_shared<VssLoginResult>();
+  // The servers known now, for the same server under another name of its address.
+  std::vector<std::pair<std::string, int>> known;
+  for (const Vemo2Node& node : g_lstVssInfo) known.emplace_back(FixedText(node.IPAddr), node.nPort);
+  StartJob([server, login, known] { *login = LogInToVss(server, known); },
+           [this, server, login] {
+             if (login->unresolved) return ShowMsg(kMsgDevAddress);
+             if (login->duplicate) return ShowMsg(kMsgDevExists);
+             if (login->handle == 0) return ShowMsg(kMsgDevAddFailed);
              // The server's devices come with its device-list answer, which fills the trees.
-             if (KeepVssLogin(server, *handle) && !SaveVssInfo()) {
-               m_pMsgDlg->ShowMsg(SaveFailedText(ConfigFilePath("VssInfo.xml")), 2);
-             }
+             if (KeepVssLogin(server, login->handle)) SaveVssInfo();
            });
 }
 
@@ -658,7 +710,18 @@ void CSettingDevInfoDlg::AddCloudDevice() {
              const DevAddServices services = AddServices();
              const CloudAddResult result = AddCloudDevices(answer->answer, form, services);
              if (result.tooMany) return ShowMsg(kMsgCloudTooMany);
-             if (result.refused) ShowMsg(kMsgCloudAddFailed);
-             if (result.added > 0) FinishDeviceAdd(services, [this](bool saved) { ShowSaved(saved, kMsgDevAdded); }, false);
+             if (!result.parsed) {
+               WriteLog(3, "CSettingDevInfoDlg::AddCloudDevice(): the answer is no XML document");
+               return ShowMsg(kMsgCloudAddFailed);
+             }
+             if (result.added > 0) {
+               // A refusal after some devices says how many were added.
+               return FinishDeviceAdd(services, [this, result](bool saved) {
+                 if (!saved || !result.refused) return ShowSaved(saved, kMsgDevAdded);
+                 ShowMsgWith(kMsgCloudPartlyAdded, std::to_string(result.added).c_str());
+               }, false);
+             }
+             if (result.refused) return ShowMsg(kMsgCloudAddFailed);
+             ShowMsg(result.listed > 0 ? kMsgDevExists : kMsgCloudAddFailed);
            });
 }

@@ -159,6 +159,8 @@ class CSettingDevInfoDlg : public CConfigPanel {
   void ShowSaved(bool saved, UINT id, const char* file = "DevInfo.xml");
   // A message whose "%s" names `name` (GBK).
   void ShowMsgAbout(UINT id, const std::string& name);
+  // A message whose text holds one "%1".
+  void ShowMsgWith(UINT id, const char* argument);
   QComboBox* Combo(int id) const;
   QString FieldText(int id) const;
   // The GBK text of a control, or false (and the message shown) when the
@@ -168,6 +170,9 @@ class CSettingDevInfoDlg : public CConfigPanel {
   void EnableFields(std::initializer_list<int> ids, bool enable);
   void SetLabel(int id, UINT text);
   void FillStreamCombo(bool dvs);
+  // The "NAT" access mode is offered with a login server, and while a device
+  // reached that way is shown.
+  void ShowNatMode(bool shown);
   void FillTransportCombo(bool vmq);
   void ApplySource(int source);
   DevAddServices AddServices();
@@ -182,6 +187,12 @@ class CSettingDevInfoDlg : public CConfigPanel {
   bool ReadCloudForm(CloudDevForm& form);
   // Runs `work` on a thread; `done` runs on the page's thread afterwards.
   void StartJob(std::function<void()> work, std::function<void()> done);
+  // Runs `then` once the form's address is known to be reachable: at once for
+  // an IPv4 address or a serial number, after a lookup (a job) for a host
+  // name; a name that does not resolve is refused instead.
+  void WhenAddressFound(const DevForm& form, std::function<void()> then);
+  // Modify, once the form passed its checks: `shown`'s records are replaced.
+  void ApplyDevModify(const DevForm& form, const DevInfo& shown);
   void AddVss(const VssLogin& server);
   // The LAN search's part of the page.
   void InitSearchArea();

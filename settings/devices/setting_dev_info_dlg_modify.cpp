@@ -48,12 +48,18 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevModify() {
     return ShowMsg(kMsgDecoderInUse);
   }
   if (const UINT refused = CheckDevModify(form, m_curDev.DevId, g_lstDevInfo)) return ShowMsg(refused);
+  const DevInfo shown = m_curDev;
+  WhenAddressFound(form, [this, form, shown] { ApplyDevModify(form, shown); });
+}
 
+void CSettingDevInfoDlg::ApplyDevModify(const DevForm& form, const DevInfo& shown) {
+  // The list may have changed while the address was looked up.
+  if (const UINT refused = CheckDevModify(form, shown.DevId, g_lstDevInfo)) return ShowMsg(refused);
   // A recorder's channels are shown by channel record: every one that a pane
   // shows is stopped, to wait for the changed recorder.
-  const std::string devId = m_curDev.DevId;
+  const std::string devId = shown.DevId;
   const DevRemovalHost removal = RemovalHost();
-  if (m_curDev.DevType == kTypeNvr && removal.stopWatch) {
+  if (shown.DevType == kTypeNvr && removal.stopWatch) {
     std::vector<DevInfo> watched;
     for (const DevInfo& dev : g_lstDevInfo) {
       if (FixedTextView(dev.DevId) == devId && dev.bWatched != 0) watched.push_back(dev);
@@ -76,6 +82,17 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevModify() {
     for (size_t i = 0; i < before.size() && i < records.size(); ++i) {
       if (before[i].CurNVRChannel == records[i].CurNVRChannel) removal.waitForChanged(before[i], records[i]);
     }
+  }
+  // Its map point and TV-wall monitors follow each record; the map point of a
+  // record the change left out (a video server's streams that became one
+  // camera) goes.
+  for (size_t i = 0; i < before.size(); ++i) {
+    DevInfo* after = i < records.size() ? FindDevInfo(records[i].DevName, records[i].DevId) : nullptr;
+    if (after != nullptr && before[i].CurNVRChannel == records[i].CurNVRChannel) {
+      if (removal.followChanged) removal.followChanged(before[i], *after);
+      continue;
+    }
+    if (removal.removeMapPoint) removal.removeMapPoint(before[i].DevName);
   }
   RefreshDevList();
   ShowSaved(SaveDevInfo(), kMsgDevModified);

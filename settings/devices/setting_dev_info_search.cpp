@@ -3,6 +3,7 @@
 // list; a found camera's new network settings checked and sent, its reset to
 // factory settings, this computer's own values offered ("Auto gain"); and
 // the ticked cameras added in one batch through the page's common add steps.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +38,8 @@ constexpr UINT kTextUnit = 52014;
 constexpr UINT kMsgRestored = 52011;
 constexpr UINT kMsgSelectDevice = 52012;
 constexpr UINT kMsgCameraModified = 52013;
+constexpr UINT kMsgCameraModifyFailed = 66001;
+constexpr UINT kMsgRestoreFailed = 66002;
 
 // The five address fields of a found camera, in the order of the list's
 // columns 0 to 4 (address, mask, gateway, DNS 1, DNS 2).
@@ -127,6 +130,10 @@ void CSettingDevInfoDlg::OnBeginSearch() {
   m_nSelRow = 0;
   m_nFetched = 0;
   m_batchCameras.clear();
+  // "All" and "Invert" spoke of the list that went: the new one starts unticked.
+  for (int id : {IDC_CHECK_ALL, IDC_CHECK_INVERT}) {
+    if (auto* box = qobject_cast<QAbstractButton*>(GetDlgItem(id))) box->setChecked(false);
+  }
   m_pSearchCtrl->StartSearch();
   SetSearchCaption(kTextStopSearch);
   EnableCameraButtons(true);
@@ -166,6 +173,10 @@ void CSettingDevInfoDlg::PollFoundDevices() {
     const int row = m_pFoundList->InsertItem(m_pFoundList->GetItemCount(), Column(record.IPAddr));
     SetFoundRow(row, record);
     m_pFoundList->SetItemData(row, static_cast<DWORD>(m_foundRecords.size()));
+    // A camera found while "All" is ticked is ticked with the others.
+    if (auto* all = qobject_cast<QAbstractButton*>(GetDlgItem(IDC_CHECK_ALL)); all && all->isChecked()) {
+      m_pFoundList->SetCheck(row, TRUE);
+    }
     ++m_nFetched;
     char count[64];
     std::snprintf(count, sizeof count, "%d %s", m_pFoundList->GetItemCount(),
@@ -208,6 +219,11 @@ void CSettingDevInfoDlg::OnBnClickedBtnModifyCamera() {
   FindroDeviceInfo changed = m_foundRecords[static_cast<size_t>(m_nSelRecord)];
   char* targets[5] = {changed.IPAddr, changed.NetMask, changed.GateWay, changed.DNS1, changed.DNS2};
   for (int i = 0; i < 5; ++i) {
+    // A camera may have one DNS server: the other one's field stays empty.
+    if (fields.blank[i]) {
+      targets[i][0] = '\0';
+      continue;
+    }
     BYTE b[4];
     AddressField(kAddressFields[i])->GetAddress(b[0], b[1], b[2], b[3]);
     std::snprintf(targets[i], sizeof(changed.IPAddr), "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
@@ -216,7 +232,7 @@ void CSettingDevInfoDlg::OnBnClickedBtnModifyCamera() {
   if (result != FINDRO_OK) {
     WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnModifyCamera(): ModifyDeviceNet failed, result=%d",
              static_cast<int>(result));
-    return;
+    return ShowMsg(kMsgCameraModifyFailed);
   }
   m_foundRecords[static_cast<size_t>(m_nSelRecord)] = changed;
   // A camera of the last batch add takes the new addresses in that list and in its row.
@@ -243,7 +259,7 @@ void CSettingDevInfoDlg::OnBnClickedBtnRestore() {
   const LONG result = m_pSearchCtrl->RestoreDevice(m_nSelRow, reinterpret_cast<BYTE*>(&record), FINDRO_RECORD_SIZE);
   if (result != FINDRO_OK) {
     WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnRestore(): RestoreDevice failed, result=%d", static_cast<int>(result));
-    return;
+    return ShowMsg(kMsgRestoreFailed);
   }
   ShowMsg(kMsgRestored);
 }
@@ -276,6 +292,7 @@ void CSettingDevInfoDlg::OnBnClickedBtnBatchAdd() {
     const FindroDeviceInfo* record = FoundRecord(row);
     if (record != nullptr && m_pFoundList->GetCheck(row)) m_batchCameras.push_back(*record);
   }
+  if (m_batchCameras.empty()) return ShowMsg(kMsgSelectDevice);
   std::string group;
   {
     CsLock lock(&g_csAppData);

@@ -32,21 +32,30 @@ UINT CheckVssDuplicate(const VssLogin& server, const std::list<Vemo2Node>& serve
   return 0;
 }
 
-LONG LogInToVss(const VssLogin& server, LONG* error) {
-  *error = PELK_LOGIN_UNREACHABLE;
+VssLoginResult LogInToVss(const VssLogin& server, const std::vector<std::pair<std::string, int>>& known) {
+  VssLoginResult result;
+  result.error = PELK_LOGIN_UNREACHABLE;
   const std::string dotted = LookUpIpv4(server.address, kHostLookupMs);
   if (dotted.empty()) {
     WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnDevAdd(): %s does not resolve, relay server %s not added",
              server.address.c_str(), server.name.c_str());
-    return 0;
+    result.unresolved = true;
+    return result;
   }
-  const LONG handle = Pelk_Login(dotted.c_str(), server.port, server.login.c_str(), server.digest.c_str());
-  *error = handle != 0 ? PELK_LOGIN_OK : Pelk_GetLoginError();
-  if (handle == 0) {
+  for (const auto& [address, port] : known) {
+    if (port != server.port || LookUpIpv4(address, kHostLookupMs) != dotted) continue;
+    WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnDevAdd(): relay server %s is %s:%d, listed already as %s",
+             server.name.c_str(), dotted.c_str(), server.port, address.c_str());
+    result.duplicate = true;
+    return result;
+  }
+  result.handle = Pelk_Login(dotted.c_str(), server.port, server.login.c_str(), server.digest.c_str());
+  result.error = result.handle != 0 ? PELK_LOGIN_OK : Pelk_GetLoginError();
+  if (result.handle == 0) {
     WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnDevAdd(): login to relay server %s (%s:%d) failed: %s",
              server.name.c_str(), dotted.c_str(), server.port, Pelk_GetLoginErrorText());
   }
-  return handle;
+  return result;
 }
 
 bool KeepVssLogin(const VssLogin& server, LONG handle) {

@@ -6,6 +6,8 @@
 
 #include <list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/win_types.h"
 
@@ -24,11 +26,18 @@ VssLogin MakeVssLogin(const DevForm& form);
 // 608 when a server has the typed address and port, or the typed name; else 0.
 UINT CheckVssDuplicate(const VssLogin& server, const std::list<Vemo2Node>& servers);
 
-// Looks the address up (a host name within kHostLookupMs) and logs in; the
-// login handle, 0 when the name does not resolve or the login fails (each
-// logged, why in `error`: PELK_LOGIN_*). It waits for the network: call it on
-// a worker thread.
-LONG LogInToVss(const VssLogin& server, LONG* error);
+struct VssLoginResult {
+  LONG handle = 0;          // 0: no login
+  LONG error = 0;           // why not: PELK_LOGIN_* (unreachable until the login answers)
+  bool unresolved = false;  // the address does not resolve
+  bool duplicate = false;   // a known server is this one under another name of its address
+};
+
+// Looks the address up (a host name within kHostLookupMs) and logs in,
+// unless one of the `known` servers (address as typed, port) has the same
+// port and an address that resolves to the same one. Each failure is logged.
+// It waits for the network: call it on a worker thread.
+VssLoginResult LogInToVss(const VssLogin& server, const std::vector<std::pair<std::string, int>>& known = {});
 
 // After a login (UI thread): asks for the server's device list; when the
 // library takes the request the server is appended to g_lstVssInfo (its

@@ -162,6 +162,12 @@ int CSettingRecordDlg::CreateDefaultScheme() {
 }
 
 void CSettingRecordDlg::AddDevToDefaultScheme(DevInfo dev) {
-  CsLock lock(&g_csAppData);
-  AddChannelToDefaultScheme(g_lstRecSchemeInfo, dev);
+  bool joined = false;
+  {
+    CsLock lock(&g_csAppData);
+    joined = AddChannelToDefaultScheme(g_lstRecSchemeInfo, dev);
+  }
+  // The scheme is kept at once, as every other change of it: a crash before
+  // exit must not lose the new channel.
+  if (joined) SaveRecInfo();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pelk/pelk.h"
 #include "common/temp_folder.h"
 #include "pelk/pelk_testing.h"
 #include "platform/file_api.h"
@@ -192,13 +193,17 @@ TEST_F(RemoteDevInfoTest, InvitesOnlyAnOnlineDeviceOfTheNamedServer) {
   EXPECT_EQ(PelkTestCounts().inviteDeviceVideo, 1);
 }
 
-TEST_F(RemoteDevInfoTest, TheChannelIsTheLastDigitOfAVideoServersName) {
+// A saved device is asked for as the relay names it: a video server channel
+// by the last digit of its name, an NVR channel by its number, a camera by
+// its name's tag (cameras may share their address).
+TEST_F(RemoteDevInfoTest, TheChannelNamesTheDeviceByItsKind) {
   struct Case {
     int kind;
     const char* name;
     int channel;
   };
-  const Case cases[] = {{0, "Dvs3", 3}, {0, "Dvs", 0}, {1, "Cam7", 0}, {4, "Channel-5", 0}};
+  const Case cases[] = {
+      {0, "Dvs3", 3}, {0, "Dvs", 0}, {1, "Cam7", static_cast<int>(Pelk_DeviceTag("Cam7"))}, {4, "Channel-5", 5}};
   for (const Case& c : cases) {
     EXPECT_EQ(RemoteDevChannel(Device(c.kind, "10.0.0.2", "AA", c.name, 1)), c.channel) << c.name;
   }

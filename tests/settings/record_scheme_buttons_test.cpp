@@ -412,7 +412,7 @@ TEST_F(SchemeButtonsTest, StoppedRecordingsAreReportedThroughTheMainWindow) {
 }
 
 // The device editor's new channels join the default scheme, once per display
-// name; nothing is saved until the next change of the schemes.
+// name, and the file keeps each at once.
 TEST_F(SchemeButtonsTest, NewChannelsJoinTheDefaultScheme) {
   page_.AddDevToDefaultScheme(*cam_);  // no default scheme: nothing
   EXPECT_EQ(night_->lstDev.size(), 1u);
@@ -425,7 +425,12 @@ TEST_F(SchemeButtonsTest, NewChannelsJoinTheDefaultScheme) {
   page_.AddDevToDefaultScheme(*other_);
   ASSERT_EQ(def->lstDev.size(), 2u);
   EXPECT_STREQ(def->lstDev.back().DevName, "Cam2");
-  EXPECT_EQ(ReadConfig("RecInfo.xml"), savedFile_);
+  const std::string saved = ReadConfig("RecInfo.xml");
+  EXPECT_NE(saved.find("Default Strategy"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Cam2"), std::string::npos) << saved;
+  // A channel that is in the scheme already changes nothing.
+  page_.AddDevToDefaultScheme(*other_);
+  EXPECT_EQ(ReadConfig("RecInfo.xml"), saved);
 }
 
 // The Delete button is off exactly while the default scheme is shown.

@@ -198,8 +198,11 @@ TEST_F(DeviceListDlgTest, DropGoesToTheTvWallOrTheMapByModuleAndHost) {
   DragTo("Back", target);
   panel->SetHostCode(kHostMap);
   DragTo("Channel1", target);
+  // An offline camera is placed on a map too: only what plays it refuses it.
+  DragTo("Door", target);
   EXPECT_EQ(host.calls, (Calls{"DropChannelOnTVWall(" + at + ",Gate)", "DropDevOnMap(" + at + ",Back)",
-                              "DropDevOnMap(" + at + ",Channel1)"}));
+                              "DropDevOnMap(" + at + ",Channel1)", "DropDevOnMap(" + at + ",Door)"}));
+  EXPECT_EQ(Message(), "");
 }
 
 TEST_F(DeviceListDlgTest, DoubleClickOpensTheChannelInAFreePane) {
@@ -220,11 +223,13 @@ TEST_F(DeviceListDlgTest, DoubleClickOpensTheChannelInAFreePane) {
 
 TEST_F(DeviceListDlgTest, ClicksAreHandedToTheMainWindowByItemKind) {
   const std::pair<const char*, Calls> cases[] = {
-      {"Hall", {"ShowDevInfo(Hall)", "OnDevSelected(-)"}},
+      // A group and the root leave the device form empty: its buttons act on
+      // no device shown before.
+      {"Hall", {"ClearDevInfo", "ShowDevInfo(Hall)", "OnDevSelected(-)"}},
       {"N1", {"OnDevSelected(NVR1)", "ShowDevInfo(-)"}},
       {"Gate", {"OnDevSelected(Gate)", "ShowDevInfo(-)"}},
-      {"Channel1", {}},  // a channel outside the record query
-      {"Device List", {"OnDevSelected(-)", "ShowDevInfo(-)"}},
+      {"Channel1", {"OnDevSelected(Channel1)"}},  // a channel's device is the one shown
+      {"Device List", {"ClearDevInfo", "OnDevSelected(-)", "ShowDevInfo(-)"}},
   };
   for (const auto& [text, calls] : cases) {
     host.calls.clear();
@@ -235,7 +240,7 @@ TEST_F(DeviceListDlgTest, ClicksAreHandedToTheMainWindowByItemKind) {
 
   host.calls.clear();
   QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(100, Viewport()->height() - 5));  // below the items
-  EXPECT_EQ(host.calls, (Calls{"ShowDevInfo(-)", "OnDevSelected(-)"}));
+  EXPECT_EQ(host.calls, (Calls{"ClearDevInfo", "ShowDevInfo(-)", "OnDevSelected(-)"}));
 
   host.calls.clear();
   g_nCurModule = 1;

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <cstdio>
 
+#include "pelk/pelk.h"
 #include "core/res_msg_dlg.h"
 #include "core/user_settings.h"
 #include "fake_hosts.h"
@@ -197,12 +198,13 @@ TEST(RelayChannelInvite, ChannelAndStreamFollowTheKindAndTheMainGrid) {
     int channel;
     int stream;
   };
+  const int gate = static_cast<int>(Pelk_DeviceTag("Gate"));
   const Case cases[] = {
-      {1, "Gate", 0, 9, true, 0, 0},        // a camera: channel 0, its stream word
-      {1, "Gate", 0, 4, true, 0, 1},        // few panes with automatic switching: the main stream
-      {1, "Gate", 0, 4, false, 0, 0},
-      {1, "Gate", 0, 8, true, 0, 1},
-      {1, "Gate", 0, 16, true, 0, 0},
+      {1, "Gate", 0, 9, true, gate, 0},  // a camera: its name's tag, its stream word
+      {1, "Gate", 0, 4, true, gate, 1},  // few panes with automatic switching: the main stream
+      {1, "Gate", 0, 4, false, gate, 0},
+      {1, "Gate", 0, 8, true, gate, 1},
+      {1, "Gate", 0, 16, true, gate, 0},
       {0, "Dvs3", 1, 9, false, 3, 1},       // a video server channel: the last digit of its name
       {4, "Channel-12", 0, 1, true, 12, 1},  // an NVR channel: the number after the last '-'
       {4, "Nvr", 0, 9, true, 0, 0},

@@ -4,9 +4,11 @@
 // it. Afterwards nothing of it is left anywhere.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QProcess>
 #include <QTest>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "alarm_map_wall/emap/map_dlg.h"
@@ -77,6 +79,55 @@ class DevicePageDeleteRoadTest : public DevicePageWindowTest {
     CopyFixedText(camera.LoginPsw, password);
     return camera;
   }
+  // The camera "Porch" (a fake ONVIF camera streaming the RTSP test server)
+  // and "Wall decoder" (the fake decoder), both at 127.0.0.1, in the device
+  // list; "Porch" is a point of the map "Site" at (120, 90).
+  struct PorchSite {
+    RtspTestServer rtsp;
+    std::unique_ptr<FakeOnvifCamera> camera;
+    std::unique_ptr<FakeDeviceProcess> decoder;
+  };
+  void StartPorchSite(PorchSite& site) {
+    GimbroTimingsForNewLinks() = QuickGimbroTimings();
+    ASSERT_TRUE(site.rtsp.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true));
+    site.camera = std::make_unique<FakeOnvifCamera>(
+        0, QStringList{"--password", "pw", "--rtsp-main", QString::fromStdString(site.rtsp.Url("/h264")),
+                       "--rtsp-sub", QString::fromStdString(site.rtsp.Url("/mpeg4cif"))});
+    ASSERT_TRUE(site.camera->Ready());
+    site.decoder = std::make_unique<FakeDeviceProcess>(0, QStringList{"--password", "secret"}, "fake_decoder.py");
+    ASSERT_TRUE(site.decoder->Ready());
+    DevInfo decoder = Dev("Wall decoder", "Wall decoder", 2, "Default");
+    CopyFixedText(decoder.IPAddr, "127.0.0.1");
+    decoder.PtzPort = site.decoder->Port();
+    CopyFixedText(decoder.LoginName, "admin");
+    CopyFixedText(decoder.LoginPsw, "secret");
+    g_lstDevInfo = {Camera("Porch", site.rtsp.Port(), site.camera->Port(), "pw"), decoder};
+    std::filesystem::create_directories(folder_.File("MapData"));
+    CMapStore maps;
+    maps.AddMap("Site", programFolder_ + "Resources/emap/FloorPlan.jpg", 0, "", POINT{});
+    maps.PlacePoint("Site", "Porch", POINT{120, 90});
+    maps.Save(folder_.Path());
+  }
+  // A monitor drawn on the TV wall, the decoder bound to it and the camera
+  // sent to it: the decoder gets the play list.
+  static void PlayOnWall(CVistarelDlg& dlg, const char* camera, FakeDeviceProcess& decoderPeer) {
+    dlg.m_pPageDlg->OnBnClickedTVWall();
+    CTVWallDlg& canvas = *dlg.m_pTVWallManager->GetCanvas();
+    const CTVWallBoard& wall = canvas.Board();
+    auto cellMid = [&](int column, int row) {
+      const MonitorInfo& cell = wall.Cells().at(static_cast<size_t>(column * wall.TVWallX() + row));
+      return QPoint((cell.ptBx + cell.ptEx) / 2, (cell.ptBy + cell.ptEy) / 2);
+    };
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, cellMid(1, 1));
+    QTest::mouseMove(&canvas, cellMid(2, 2));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, cellMid(2, 2));
+    ASSERT_EQ(wall.Monitors().size(), 1u);
+    const QPoint at = canvas.mapToGlobal(cellMid(1, 1));
+    dlg.DropDevOnTVWall(at.x(), at.y(), Record("Wall decoder"));
+    dlg.DropChannelOnTVWall(at.x(), at.y(), Record(camera));
+    ASSERT_EQ(wall.Monitors()[0].Status, MONITOR_PLAYING);
+    ASSERT_NE(decoderPeer.Take("PLAYLIST ", 30.0), "");
+  }
   void TearDown() override {
     Pelk_StopTS();
     g_szCurUser[0] = '\0';
@@ -88,37 +139,18 @@ class DevicePageDeleteRoadTest : public DevicePageWindowTest {
 }  // namespace
 
 TEST_F(DevicePageDeleteRoadTest, ACameraInUseEverywhereLeavesNoTraceOfIt) {
-  GimbroTimingsForNewLinks() = QuickGimbroTimings();
-  RtspTestServer rtsp;
-  ASSERT_TRUE(rtsp.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true));
-  FakeOnvifCamera camera(0, {"--password", "pw", "--rtsp-main", QString::fromStdString(rtsp.Url("/h264")),
-                             "--rtsp-sub", QString::fromStdString(rtsp.Url("/mpeg4cif"))});
-  ASSERT_TRUE(camera.Ready());
-  FakeDeviceProcess decoderPeer(0, {"--password", "secret"}, "fake_decoder.py");
-  ASSERT_TRUE(decoderPeer.Ready());
-
-  // The camera and the decoder; a scheme that records the camera all day on
-  // "D:\"; the camera on a map; the user a relay peer logs in as.
-  const DevInfo porch = Camera("Porch", rtsp.Port(), camera.Port(), "pw");
-  DevInfo decoder = Dev("Wall decoder", "Wall decoder", 2, "Default");
-  CopyFixedText(decoder.IPAddr, "127.0.0.1");
-  decoder.PtzPort = decoderPeer.Port();
-  CopyFixedText(decoder.LoginName, "admin");
-  CopyFixedText(decoder.LoginPsw, "secret");
-  g_lstDevInfo = {porch, decoder};
+  // The camera and the decoder, the camera on a map; a scheme that records
+  // the camera all day on "D:\"; the user a relay peer logs in as.
+  PorchSite site;
+  ASSERT_NO_FATAL_FAILURE(StartPorchSite(site));
+  FakeDeviceProcess& decoderPeer = *site.decoder;
+  const DevInfo porch = g_lstDevInfo.front();
   std::filesystem::create_directories(folder_.File("drives/D"));
   RecSchemeInfo* plan = NewScheme("Plan", 1, TimeOfDay::FromHms(0, 0, 0), TimeOfDay::FromHms(23, 59, 59));
   plan->RecStreamType = 1;
   plan->PreRecTime = 0;
   plan->lstDev.push_back(porch);
   g_lstRecSchemeInfo.push_back(plan);
-  std::filesystem::create_directories(folder_.File("MapData"));
-  {
-    CMapStore maps;
-    maps.AddMap("Site", programFolder_ + "Resources/emap/FloorPlan.jpg", 0, "", POINT{});
-    maps.PlacePoint("Site", "Porch", POINT{120, 90});
-    maps.Save(folder_.Path());
-  }
   CopyFixedText(g_szCurUser, "admin");
   Md5UpperHex("relay", g_szCurPassword);
 
@@ -142,22 +174,8 @@ TEST_F(DevicePageDeleteRoadTest, ACameraInUseEverywhereLeavesNoTraceOfIt) {
   CMapDlg* map = dlg.m_pMapManagerDlg->m_pMapDlg;
   ASSERT_NE(map->Store().FindPoint("Porch"), nullptr);
   // Shown on a monitor of the TV wall through the decoder.
-  dlg.m_pPageDlg->OnBnClickedTVWall();
-  CTVWallDlg& canvas = *dlg.m_pTVWallManager->GetCanvas();
-  const CTVWallBoard& wall = canvas.Board();
-  auto cellMid = [&](int column, int row) {
-    const MonitorInfo& cell = wall.Cells().at(static_cast<size_t>(column * wall.TVWallX() + row));
-    return QPoint((cell.ptBx + cell.ptEx) / 2, (cell.ptBy + cell.ptEy) / 2);
-  };
-  QTest::mousePress(&canvas, Qt::LeftButton, {}, cellMid(1, 1));
-  QTest::mouseMove(&canvas, cellMid(2, 2));
-  QTest::mouseRelease(&canvas, Qt::LeftButton, {}, cellMid(2, 2));
-  ASSERT_EQ(wall.Monitors().size(), 1u);
-  const QPoint at = canvas.mapToGlobal(cellMid(1, 1));
-  dlg.DropDevOnTVWall(at.x(), at.y(), Record("Wall decoder"));
-  dlg.DropChannelOnTVWall(at.x(), at.y(), Record("Porch"));
-  ASSERT_EQ(wall.Monitors()[0].Status, MONITOR_PLAYING);
-  ASSERT_NE(decoderPeer.Take("PLAYLIST ", 30.0), "");
+  ASSERT_NO_FATAL_FAILURE(PlayOnWall(dlg, "Porch", decoderPeer));
+  const CTVWallBoard& wall = dlg.m_pTVWallManager->GetCanvas()->Board();
   // Watched by a relay peer.
   ASSERT_EQ(Pelk_StartTS("127.0.0.1", 0, 8, 8), 1);
   const std::string key = std::string(dlg.AdapterAddress()) + ":127.0.0.1";
@@ -204,8 +222,9 @@ TEST_F(DevicePageDeleteRoadTest, ACameraInUseEverywhereLeavesNoTraceOfIt) {
   EXPECT_EQ(PageMessage(page), "The decoder is using, not allowed to modify or delete the device!");
   EXPECT_NE(Record("Wall decoder"), nullptr);
   // The relay peer was told its channel is gone, and gets no more frames.
-  EXPECT_TRUE(WaitFor([&] { return peer.Output().find("STATE " + key + " 0 0") != std::string::npos; }, 30000))
-      << peer.Output();
+  // The camera is named by its name's tag: other devices share its address.
+  const std::string state = "STATE " + key + " " + std::to_string(Pelk_DeviceTag("Porch")) + " 0";
+  EXPECT_TRUE(WaitFor([&] { return peer.Output().find(state) != std::string::npos; }, 30000)) << peer.Output();
   const int framesAfter = peer.Frames();
   WaitFor([] { return false; }, 1000);
   EXPECT_LE(peer.Frames(), framesAfter + 20) << "frames still come";
@@ -253,7 +272,9 @@ TEST_F(DevicePageDeleteRoadTest, ACameraGivenANewNameAddressAndPasswordComesOnli
   Type(page, CSettingDevInfoDlg::IDC_PTZ_PORT, QString::number(after.Port()));
   Type(page, CSettingDevInfoDlg::IDC_PASSWORD, "new-pw");
   Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY);
-  EXPECT_EQ(PageMessage(page), "Modify device information success!");
+  // The host's name is looked up first; the page stays usable meanwhile.
+  EXPECT_TRUE(WaitFor([&] { return PageMessage(page) == "Modify device information success!"; }, 15000))
+      << PageMessage(page);
   EXPECT_EQ(Record("Gate"), nullptr);
   DevInfo* changed = Record("North gate");
   ASSERT_NE(changed, nullptr);
@@ -318,5 +339,59 @@ TEST_F(DevicePageDeleteRoadTest, ACameraWhoseStreamStalledIsRemovedTwiceInQuickS
   EXPECT_FALSE(RecordFiles().empty());
   EXPECT_TRUE(UnclosedRecordFiles().empty()) << UnclosedRecordFiles().front();
   rtsp.Resume();
+  Exit();
+}
+
+// A camera shown on a map, played by the TV wall's decoder and kept on its
+// main stream is renamed on the device page, the form's password typed again
+// and nothing else touched: its map point, its monitor (and "TVWall.xml") and
+// its stream go with it, and the decoder plays it under its new name. Then it
+// is removed: the wall's file forgets it and the decoder is told to stop.
+TEST_F(DevicePageDeleteRoadTest, ARenamedCameraKeepsItsMapPointWallMonitorAndStream) {
+  PorchSite site;
+  ASSERT_NO_FATAL_FAILURE(StartPorchSite(site));  // "Porch" stored with DefRes empty: the main stream
+  FakeDeviceProcess& decoderPeer = *site.decoder;
+  CVistarelDlg& dlg = Open();
+  ASSERT_TRUE(WaitFor([&] { return dlg.m_pRecSchemeManager != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return Record("Porch")->nOnline == 1 && Record("Wall decoder")->nOnline == 1; }, 60000));
+  ASSERT_NO_FATAL_FAILURE(PlayOnWall(dlg, "Porch", decoderPeer));
+  const CTVWallBoard& wall = dlg.m_pTVWallManager->GetCanvas()->Board();
+
+  // Only a new name (the password typed again, as the form asks).
+  dlg.m_pPageDlg->OnBnClickedConfig();
+  CSettingDevInfoDlg* page = ShowDevicePage(dlg);
+  page->DisplayDevInfo(Record("Porch"));
+  EXPECT_EQ(qobject_cast<QComboBox*>(page->GetDlgItem(CSettingDevInfoDlg::IDC_STREAM))->currentIndex(), 1)
+      << "the form shows the stored main stream";
+  Type(page, CSettingDevInfoDlg::IDC_DEV_NAME, "Back porch");
+  Type(page, CSettingDevInfoDlg::IDC_PASSWORD, "pw");
+  Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY);
+  EXPECT_EQ(PageMessage(page), "Modify device information success!");
+  DevInfo* renamed = Record("Back porch");
+  ASSERT_NE(renamed, nullptr);
+  EXPECT_STREQ(renamed->DefRes, "") << "still the main stream";
+  // The map point, in the window and in its file, at its place.
+  CMapDlg* map = dlg.m_pMapManagerDlg->m_pMapDlg;
+  EXPECT_EQ(map->Store().FindPoint("Porch"), nullptr);
+  const MapDevInfo* point = map->Store().FindPoint("Back porch");
+  ASSERT_NE(point, nullptr);
+  EXPECT_EQ(point->x, 120);
+  CMapStore saved;
+  saved.Load(folder_.Path());
+  EXPECT_NE(saved.FindPoint("Back porch"), nullptr);
+  // The monitor, in the canvas and in its file; the decoder plays the camera as it is now.
+  EXPECT_EQ(wall.Monitors()[0].Status, MONITOR_PLAYING);
+  EXPECT_EQ(wall.CameraOf(wall.Monitors()[0]), renamed);
+  EXPECT_NE(ConfigText("TVWall.xml").find("<DevName>Back porch</DevName>"), std::string::npos) << ConfigText("TVWall.xml");
+  EXPECT_EQ(ConfigText("TVWall.xml").find("<DevName>Porch</DevName>"), std::string::npos);
+  EXPECT_NE(decoderPeer.Take("PLAYLIST ", 30.0), "");
+
+  // Removed: the wall's file forgets it and the decoder stops showing it.
+  page->DisplayDevInfo(Record("Back porch"));
+  Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_DEL);
+  EXPECT_EQ(PageMessage(page), "Remove device success!");
+  EXPECT_EQ(wall.Monitors()[0].Status, MONITOR_BOUND);
+  EXPECT_EQ(ConfigText("TVWall.xml").find("Back porch"), std::string::npos) << ConfigText("TVWall.xml");
+  EXPECT_NE(decoderPeer.Take("STOP ", 30.0), "");
   Exit();
 }

@@ -27,6 +27,7 @@ class FakeDeviceListHost : public CDeviceListHost {
 
   void ShowDevInfo(DevGroupInfo* group) override { calls.push_back("ShowDevInfo(" + Name(group) + ")"); }
   void OnDevSelected(DevInfo* dev) override { calls.push_back("OnDevSelected(" + Name(dev) + ")"); }
+  void ClearDevInfo() override { calls.push_back("ClearDevInfo"); }
   void OnVssChannelSelected(RelayDevice* dev) override {
     calls.push_back(dev != nullptr ? "OnVssChannelSelected" : "OnVssChannelSelected(-)");
   }

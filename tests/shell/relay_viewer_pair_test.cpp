@@ -8,7 +8,9 @@
 // B; the server gone, with its message, when B ends.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDateTime>
+#include <QImage>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -36,6 +38,7 @@
 #include "relay/login/vss_info.h"
 #include "rtsp_test_server.h"
 #include "shell/dev_tree.h"
+#include "tessaly/tessaly_ctrl.h"
 #include "shell/device_list_dlg.h"
 #include "relay/pair/vemo_peer.h"
 
@@ -265,15 +268,17 @@ TEST_F(RelayViewerPairTest, TwoViewersWatchBsCameraAtOnce) {
   const LONG login = second.client().Login("127.0.0.1", peer.Port(), VemoPeer::kUser, VemoPeer::kDigest);
   ASSERT_NE(login, 0);
   const std::string key = FormatDeviceKey(gate.MACAddr, gate.IPAddr);
+  // It names the camera as every viewer does: by its name's tag.
+  const DWORD channel = Pelk_ChannelWord(gate.nType, gate.DevName);
   std::atomic<int> frames{0};
   second.RealData().Register(
-      key, static_cast<DWORD>(gate.nStream), 0,
+      key, static_cast<DWORD>(gate.nStream), channel,
       [](LONG, DWORD, DWORD, LONG, const BYTE*, LONG, const RelayFrameInfo*, void* context) -> LONG {
         ++*static_cast<std::atomic<int>*>(context);
         return 1;
       },
       &frames);
-  ASSERT_EQ(second.client().InviteDeviceVideo(login, key.c_str(), gate.nStream, 0), 0);
+  ASSERT_EQ(second.client().InviteDeviceVideo(login, key.c_str(), gate.nStream, static_cast<LONG>(channel)), 0);
   ASSERT_TRUE(WaitFor([&] { return frames > 25; }, 30000)) << "the second viewer gets B's frames";
   const long fed = GatePane()->RelayPlayer()->FramesFed();
   EXPECT_TRUE(WaitFor([&] { return GatePane()->RelayPlayer()->FramesFed() > fed + 25; })) << "A's pane still plays";
@@ -285,7 +290,7 @@ TEST_F(RelayViewerPairTest, TwoViewersWatchBsCameraAtOnce) {
   }
   EXPECT_EQ(opened, 1u) << "B pulls its camera once for both";
 
-  second.RealData().Unregister(key, static_cast<DWORD>(gate.nStream), 0);
+  second.RealData().Unregister(key, static_cast<DWORD>(gate.nStream), channel);
   second.client().LogOut(login);
   const long after = GatePane()->RelayPlayer()->FramesFed();
   EXPECT_TRUE(WaitFor([&] { return GatePane()->RelayPlayer()->FramesFed() > after + 25; }))
@@ -389,4 +394,70 @@ TEST_F(RelayViewerPairTest, APeersAlarmIsListedAndLoggedUnderItsRelayKey) {
   };
   EXPECT_TRUE(WaitFor(found, 20000)) << "written within the log worker's ten seconds, found under MAC_IP";
 }
+// B's two cameras share B's address, as cameras behind one router do: A asks
+// for each, and each pane shows that camera's own pictures (one camera's
+// stream is red, the other's blue), pulled by B from that camera's own stream.
+TEST_F(RelayViewerPairTest, TwoCamerasAtOneAddressEachPlayTheirOwnPictures) {
+  const std::string script = std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py";
+  RtspTestServer red, blue;
+  ASSERT_TRUE(red.Start(script, 0, true, {"--pattern", "red"}));
+  ASSERT_TRUE(blue.Start(script, 0, true, {"--pattern", "blue"}));
+  FakeDeviceProcess gate(0, QStringList{"--user", "admin", "--password", "secret"});
+  FakeDeviceProcess yard(0, QStringList{"--user", "admin", "--password", "secret"});
+  ASSERT_TRUE(gate.Ready() && yard.Ready());
+  VemoPeerOptions options;
+  options.rtspPort = red.Port();
+  options.yardPtzPort = yard.Port();
+  options.yardRtspPort = blue.Port();
+  VemoPeer peer;
+  ASSERT_TRUE(peer.Start(gate.Port(), options)) << peer.Output();
+
+  WriteViewerConfig(peer.Port());
+  Open();
+  auto device = [](const char* name) -> RelayDevice* {
+    for (Vemo2Node& server : g_lstVssInfo) {
+      for (RelayDevice& each : server.lstRelayDevice) {
+        if (std::string(each.DevName) == name) return &each;
+      }
+    }
+    return nullptr;
+  };
+  auto online = [&](const char* name) { return device(name) != nullptr && device(name)->nState == 1; };
+  ASSERT_TRUE(WaitFor([&] { return online("Gate") && online("Yard"); }, 30000)) << "both cameras online in A";
+  auto item = [&](const char* name) -> QTreeWidgetItem* {
+    for (QTreeWidgetItemIterator it(dlg_->m_pDeviceListDlg->GetTree()); *it; ++it) {
+      if ((*it)->text(0) == name && CDevTree::ItemKind(*it) == DevTreeData::kRelayDevice) return *it;
+    }
+    return nullptr;
+  };
+  auto pane = [&](const char* name) -> CVideoWnd* {
+    for (int i = 0; i < CVideoManagerDlg::kPaneCount; ++i) {
+      CVideoWnd* each = dlg_->m_pVideoManagerDlg->Pane(i);
+      if (each != nullptr && each->IsRelaying() && std::string(each->RelayDev().DevName) == name) return each;
+    }
+    return nullptr;
+  };
+  // The colour of the middle of the pane's picture, by a snapshot of its player.
+  auto colour = [&](const char* name) {
+    CVideoWnd* shown = pane(name);
+    const std::string file = folder_.File(std::string(name) + ".jpg");
+    std::filesystem::remove(file);
+    if (shown == nullptr || shown->RelayPlayer() == nullptr || shown->RelayPlayer()->SnapShot(file) != 0) return QColor();
+    const QImage picture(QString::fromStdString(file));
+    return picture.isNull() ? QColor() : picture.pixelColor(picture.width() / 2, picture.height() / 2);
+  };
+  auto reddish = [](QColor c) { return c.isValid() && c.red() > 150 && c.blue() < 100; };
+  auto bluish = [](QColor c) { return c.isValid() && c.blue() > 150 && c.red() < 100; };
+  CDeviceListDlg* panel = dlg_->m_pDeviceListDlg;
+  for (const char* name : {"Gate", "Yard"}) {
+    ASSERT_NE(item(name), nullptr) << name;
+    panel->GetTree()->scrollToItem(item(name));
+    panel->OnDblclkDevTree(panel->GetTree()->visualItemRect(item(name)).center());
+    ASSERT_TRUE(WaitFor([&] { return pane(name) != nullptr; }, 30000)) << name << " gets a pane";
+  }
+  EXPECT_TRUE(WaitFor([&] { return reddish(colour("Gate")); }, 30000)) << colour("Gate").name().toStdString();
+  EXPECT_TRUE(WaitFor([&] { return bluish(colour("Yard")); }, 30000)) << colour("Yard").name().toStdString();
+  EXPECT_NE(pane("Gate"), pane("Yard"));
+}
+
 }  // namespace

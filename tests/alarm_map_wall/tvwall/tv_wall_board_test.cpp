@@ -263,7 +263,11 @@ TEST_F(TVWallBoardTest, AfterANewCanvasSizeClicksAndDropsFindTheMonitorsWhereThe
   EXPECT_TRUE(Board().Monitors().empty());
 }
 
-TEST_F(TVWallBoardTest, UnbindingFromOutsideChangesTheMonitorsButNotTheFile) {
+// A decoder unbound from outside changes the monitor only (the device page
+// asks first whether it is in use). A removed camera leaves every monitor
+// that showed it: the decoder that plays it is told to stop, the monitor
+// keeps its decoder, and the file forgets the camera at once.
+TEST_F(TVWallBoardTest, UnbindingFromOutsideChangesTheMonitorsAndAWallWithoutTheCameraIsSaved) {
   DevInfo& decoder = AddDecoder("Decoder A");
   DevInfo& camera = AddCamera("Gate");
   DevInfo other = decoder;
@@ -276,16 +280,21 @@ TEST_F(TVWallBoardTest, UnbindingFromOutsideChangesTheMonitorsButNotTheFile) {
   EXPECT_FALSE(Board().UnbindDecoder(&other, TRUE));
   EXPECT_TRUE(Board().UnbindDecoder(&decoder, FALSE));  // only asks
   EXPECT_EQ(M(0).Status, MONITOR_PLAYING);
-  Board().UnbindDevice("id-Yard");
+  EXPECT_TRUE(Board().UnbindDevice("id-Yard").empty());
   EXPECT_EQ(M(0).pDevice, &camera);
-  Board().UnbindDevice("id-Gate");
+  EXPECT_EQ(ReadBytes(WallFile()), file);
+  EXPECT_TRUE(Board().UnbindDevice("id-Gate").empty());
   EXPECT_EQ(M(0).pDevice, nullptr);
-  EXPECT_EQ(M(0).Status, MONITOR_PLAYING);
+  EXPECT_EQ(M(0).Status, MONITOR_BOUND);
+  ASSERT_EQ(sent_.size(), 2u);
+  EXPECT_EQ(sent_.back().code, 5002);
+  EXPECT_EQ(ReadBytes(WallFile()).find("Gate"), std::string::npos) << ReadBytes(WallFile());
+  const std::string unbound = ReadBytes(WallFile());
   EXPECT_TRUE(Board().UnbindDecoder(&decoder, TRUE));
   EXPECT_EQ(M(0).Status, MONITOR_FREE);
   EXPECT_EQ(M(0).pDecoder, nullptr);
-  EXPECT_EQ(ReadBytes(WallFile()), file);
-  EXPECT_TRUE(sent_.size() == 1u);
+  EXPECT_EQ(ReadBytes(WallFile()), unbound);
+  EXPECT_EQ(sent_.size(), 2u);
 }
 
 TEST_F(TVWallBoardTest, AMonitorWhoseDevicesWereDeletedKeepsItsStateWithoutThem) {

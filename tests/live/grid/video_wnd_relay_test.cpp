@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "pelk/pelk.h"
 #include "common/held_port.h"
 #include "common/temp_folder.h"
 #include "core/client_log.h"
@@ -201,15 +202,17 @@ TEST_F(VideoWndRelayTest, DraggingExchangesALocalCameraAndRelayVideo) {
 }  // namespace
 
 // A relay request names the channel the relay answered the video with: a
-// video server channel by its last digit, an NVR channel by its "Channel-n".
+// video server channel by its last digit, an NVR channel by its "Channel-n",
+// a camera by its name's tag (cameras may share their address).
 TEST(VideoWndRelayChannel, TheChannelFollowsTheKindAndTheName) {
   struct Case {
     int kind;
     const char* name;
     int channel;
   };
-  const Case cases[] = {{0, "Server-3", 3}, {0, "Server", 0}, {4, "Channel-12", 12}, {4, "Nvr", 0},
-                        {1, "Cam-2", 0},    {3, "Node-1", 0}};
+  const Case cases[] = {{0, "Server-3", 3},   {0, "Server", 0},
+                        {4, "Channel-12", 12}, {4, "Nvr", 0},
+                        {1, "Cam-2", static_cast<int>(Pelk_DeviceTag("Cam-2"))}, {3, "Node-1", 0}};
   for (const Case& c : cases) {
     PaneRelayDevice dev;
     dev.nKind = c.kind;

@@ -105,6 +105,59 @@ TEST_F(VideoWndTest, ASecondPaneTakesOverTheOpenStreamAndAStreamThatRecordsOutli
 }
 
 // A failed open leaves no stream id behind and the pane empty, and it says so.
+// The map's pop-up and a grid pane show one camera: each keeps its picture
+// when the other stops, whichever opened the stream, and the stream ends
+// with the last of them.
+TEST_F(VideoWndTest, TheMapPopUpAndAGridPaneEachKeepTheirPictureWhenTheOtherStops) {
+  DevInfo& dev = AddCamera("Gate", server_.Port());
+  auto map = std::make_unique<CVideoWnd>(&window_, FALSE, TRUE);
+  map->Create(CVideoWnd::IDD, &window_);
+  map->SetWndPos(0, 380, 352, 288);
+  map->show();
+  CVideoWnd* grid = NewPane();
+  auto decoded = [](const CTessalyCtrl* player) { return player != nullptr ? player->PicturesDecoded() : 0ull; };
+  auto goesOn = [&](const CTessalyCtrl* player) {
+    const unsigned long long before = decoded(player);
+    return WaitFor([&] { return decoded(player) > before + 5; }, 15000);
+  };
+  for (bool mapFirst : {false, true}) {
+    SCOPED_TRACE(mapFirst ? "the pop-up opens the stream" : "the pane opens the stream");
+    CVideoWnd* first = mapFirst ? map.get() : grid;
+    CVideoWnd* second = mapFirst ? grid : map.get();
+    ASSERT_EQ(first->AddWatch(&dev), 0);
+    ASSERT_EQ(second->AddWatch(&dev), 0);
+    CRtspEvents* stream = grid->RenderingStream();
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(map->RenderingStream(), stream);
+    EXPECT_TRUE(first->IsWatching() && second->IsWatching());
+    // The pane has the stream's view, the pop-up one of its own.
+    ASSERT_TRUE(ShowsPicture(grid));
+    ASSERT_TRUE(WaitFor([&] { return stream->Player(3) != nullptr && stream->Player(3)->HasPicture(); }, 15000));
+
+    // The pop-up closes: the pane plays on.
+    map->StopWatch(TRUE);
+    EXPECT_TRUE(grid->IsWatching());
+    EXPECT_NE(stream->GetStreamId(), 0);
+    EXPECT_EQ(stream->Player(3), nullptr);
+    EXPECT_TRUE(goesOn(stream->Player(1)));
+    EXPECT_EQ(dev.bWatched, 1);
+
+    // Shown again beside it, then the pane stops: the pop-up plays on.
+    ASSERT_EQ(map->AddWatch(&dev), 0);
+    ASSERT_TRUE(WaitFor([&] { return stream->Player(3) != nullptr && stream->Player(3)->HasPicture(); }, 15000));
+    grid->StopWatch(TRUE);
+    EXPECT_TRUE(map->IsWatching());
+    EXPECT_NE(stream->GetStreamId(), 0);
+    EXPECT_TRUE(goesOn(stream->Player(3)));
+    EXPECT_EQ(dev.bWatched, 1);
+
+    // The last one leaves: the stream ends.
+    map->StopWatch(TRUE);
+    EXPECT_EQ(stream->GetStreamId(), 0);
+    EXPECT_EQ(dev.bWatched, 0);
+  }
+}
+
 TEST_F(VideoWndTest, AFailedOpenLeavesThePaneIdle) {
   struct Case { const char* name; int visitMod; const char* ip; };
   const Case cases[] = {

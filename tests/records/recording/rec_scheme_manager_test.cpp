@@ -9,6 +9,7 @@
 #include "core/app_data.h"
 #include "core/dev_info_store.h"
 #include "core/login_logic.h"
+#include "pelk/pelk.h"
 #include "pelk/pelk_testing.h"
 #include "platform/file_api.h"
 #include "platform/wnd.h"
@@ -114,7 +115,7 @@ TEST_F(RecCycleTest, ScheduleSpanStartsAfterItsFirstSecondAndStopsFromItsEnd) {
   const std::vector<PelkDeviceStateReport> reports = PelkTestDeviceStates();
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[0].deviceKey, std::string(kMac) + ":192.168.1.10");
-  EXPECT_EQ(reports[0].channel, 0);
+  EXPECT_EQ(reports[0].channel, static_cast<long>(Pelk_DeviceTag("Cam1")));  // a camera: its name's tag
   EXPECT_EQ(reports[0].state, 2);
   EXPECT_EQ(reports[1].state, 3);
 }

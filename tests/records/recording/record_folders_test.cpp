@@ -9,6 +9,7 @@
 
 #include "common/temp_folder.h"
 #include "core/dev_info.h"
+#include "pelk/pelk.h"
 #include "platform/file_api.h"
 #include "records/recording/rec_scheme_rules.h"
 #include "records/recording/rec_stream_address.h"
@@ -130,11 +131,16 @@ TEST(RecSchemeRules, StorageSwitchTable) {
   }
 }
 
-TEST(RecSchemeRules, ReportChannelIsTheNumberAfterTheLastDash) {
+TEST(RecSchemeRules, ReportChannelIsTheNumberAfterTheLastDashOrACamerasTag) {
   struct Case {
     int devType;
     const char* name;
     long channel;
-  } cases[] = {{0, "Server-3", 3}, {4, "NVR-A-12", 12}, {4, "7", 7}, {0, "Server-x", 0}, {1, "Cam-5", 0}, {4, "Cam1", 0}};
+  } cases[] = {{0, "Server-3", 3},
+               {4, "NVR-A-12", 12},
+               {4, "7", 7},
+               {0, "Server-x", 0},
+               {1, "Cam-5", static_cast<long>(Pelk_DeviceTag("Cam-5"))},
+               {4, "Cam1", 0}};
   for (const Case& c : cases) EXPECT_EQ(recrules::ReportChannel(Device(c.devType, c.name)), c.channel) << c.name;
 }

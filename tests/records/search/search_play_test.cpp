@@ -17,12 +17,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <string>
 #include <thread>
 
 #include "clipta/record_file_writer.h"
 #include "common/peer_lifetime.h"
 #include "common/wait_for.h"
+#include "core/dev_info_store.h"
 #include "core/rec_scheme.h"
 #include "core/res_msg_dlg.h"
 #include "h264_clip.h"
@@ -351,6 +353,35 @@ TEST_F(SearchPlayTest, ADoubleClickOnADayRowPlaysFromThatSecond) {
   page_->OnPlaybackDblClick(1, -100);
   EXPECT_EQ(page_->Slots().pb[1].nRow, -1);
   EXPECT_EQ(bar->GetRow(1), nullptr);
+}
+
+// Cameras behind a router share the NVR's address, and a camera's channel is
+// 0 as the NVR's own record's is: its day row still plays its own files.
+TEST_F(SearchPlayTest, ACameraAtTheNvrsAddressPlaysItsOwnDay) {
+  Record("080000.avi");
+  struct ListGuard {
+    std::list<DevInfo> saved;
+    ListGuard() { saved.swap(g_lstDevInfo); }
+    ~ListGuard() { g_lstDevInfo.swap(saved); }
+  } guard;
+  g_lstDevInfo.push_back(MakeDevice(kDevTypeNvr, "Demo NVR", "10.0.0.1", 0, "Demo NVR"));
+  g_lstDevInfo.back().GimbroId = 7;
+  g_lstDevInfo.push_back(cam_);
+  qobject_cast<QAbstractButton*>(page_->GetDlgItem(CSearchRecDlg::IDC_TIME_MODE))->click();
+  qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(CSearchRecDlg::IDC_QUERY_DAY))->setDate(QDate(2024, 1, 5));
+  ASSERT_TRUE(page_->SetSearchDevInfo(&cam_));
+  ASSERT_EQ(page_->Slots().pb[0].day.lstFile.size(), 1u);
+  page_->OnPlaybackDblClick(0, 8 * 3600 + 1);
+  const PlaybackStatus& slot = page_->Slots().pb[0];
+  EXPECT_EQ(slot.bPlaying, 1);
+  EXPECT_EQ(slot.nCurFile, 1);
+  CPlayBackAtl* player = page_->GetPlayer(slot.nPlayer < 0 ? 0 : slot.nPlayer);
+  EXPECT_NE(player->IsPlaying(), 0);
+  EXPECT_TRUE(WaitFor([&] { return player->HasPicture(); }));
+  // The NVR gets a row of its own.
+  DevInfo nvr = g_lstDevInfo.front();
+  ASSERT_TRUE(page_->SetSearchDevInfo(&nvr));
+  EXPECT_EQ(page_->Slots().pb[1].nRow, 1);
 }
 
 TEST_F(SearchPlayTest, ADayPlaysOnFromFileToFileAndItsBarCommandsReachThePage) {

@@ -27,6 +27,16 @@ bool Accepts(int port) {
   return up;
 }
 
+// The second camera's record, when it has one.
+std::string YardDev(const VemoPeerOptions& options) {
+  if (options.yardPtzPort == 0) return std::string();
+  return "<Dev><DevType>1</DevType><DevSN>SN-B-2</DevSN><DevId>Yard</DevId><DevName>Yard</DevName>"
+         "<GroupName>Default</GroupName><LoginName>admin</LoginName><LoginPsw>secret</LoginPsw>"
+         "<IPAddr>127.0.0.1</IPAddr><ProtocolType>RTSP</ProtocolType><DefRes>D1</DefRes><VisitMod>0</VisitMod>"
+         "<PtzPort>" + std::to_string(options.yardPtzPort) + "</PtzPort><VideoPort>" +
+         std::to_string(options.yardRtspPort) + "</VideoPort><RtpOverRtsp>1</RtpOverRtsp></Dev>";
+}
+
 }  // namespace
 
 void VemoPeer::WriteConfig(int relayPort, int ptzPort) const {
@@ -50,7 +60,7 @@ void VemoPeer::WriteConfig(int relayPort, int ptzPort) const {
             "<LoginName>admin</LoginName><LoginPsw>secret</LoginPsw><IPAddr>127.0.0.1</IPAddr>"
             "<ProtocolType>RTSP</ProtocolType><DefRes>D1</DefRes><VisitMod>0</VisitMod><PtzPort>" +
             std::to_string(ptzPort) + "</PtzPort><VideoPort>" + std::to_string(m_options.rtspPort) +
-            "</VideoPort><RtpOverRtsp>1</RtpOverRtsp></Dev></DevList>\n"
+            "</VideoPort><RtpOverRtsp>1</RtpOverRtsp></Dev>" + YardDev(m_options) + "</DevList>\n"
             "\t<GroupList><Group><GroupName nType=\"1\">Default</GroupName></Group></GroupList>\n</DevInfo>\n");
   // The scheme records only while it has a span: from recordFrom, every day.
   const bool records = m_options.recordFrom >= 0;

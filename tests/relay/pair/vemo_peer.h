@@ -16,6 +16,10 @@ struct VemoPeerOptions {
   bool nvr = false;        // the device is an NVR "Nvr" that has told no channels yet
   int recordFrom = -1;     // a schedule recording of the camera from this second of the day ...
   int recordSeconds = 0;   // ... for this long (none while recordFrom is negative)
+  // A second camera "Yard" at the same address (cameras behind one router):
+  // its device-messaging port and its stream's port; none while 0.
+  int yardPtzPort = 0;
+  int yardRtspPort = 0;
 };
 
 class VemoPeer {

@@ -114,14 +114,15 @@ TEST_F(DeviceStateReportsTest, ASingleDeviceIsReportedOnlyWhenItsStateChanges) {
     std::vector<std::string> reported;
     bool panesWait;  // the panes that show it stop and wait for it; else a login opens the waiting ones again
   };
-  const std::string key = std::string(kMac) + ":10.0.0.7";
+  // The camera is named by its name's tag: other devices may share its address.
+  const std::string key = std::string(kMac) + ":10.0.0.7/" + std::to_string(Pelk_DeviceTag("Gate"));
   const Case cases[] = {
-      {GIMBRO_STATUS_LOGIN_OK, 0, false, 1, {key + "/0/1"}, false},
-      {GIMBRO_STATUS_LOGIN_OK, 0, true, 1, {key + "/0/1", key + "/0/2"}, false},  // it records already
-      {GIMBRO_STATUS_LOGIN_OK, 1, false, 1, {}, false},                          // the same state twice
-      {GIMBRO_STATUS_CONNECTION_LOST, 1, false, 0, {key + "/0/0"}, true},
-      {GIMBRO_STATUS_UNREACHABLE, 1, false, 0, {key + "/0/0"}, true},
-      {GIMBRO_STATUS_LOGIN_REFUSED, 1, false, 0, {key + "/0/0"}, true},
+      {GIMBRO_STATUS_LOGIN_OK, 0, false, 1, {key + "/1"}, false},
+      {GIMBRO_STATUS_LOGIN_OK, 0, true, 1, {key + "/1", key + "/2"}, false},  // it records already
+      {GIMBRO_STATUS_LOGIN_OK, 1, false, 1, {}, false},                      // the same state twice
+      {GIMBRO_STATUS_CONNECTION_LOST, 1, false, 0, {key + "/0"}, true},
+      {GIMBRO_STATUS_UNREACHABLE, 1, false, 0, {key + "/0"}, true},
+      {GIMBRO_STATUS_LOGIN_REFUSED, 1, false, 0, {key + "/0"}, true},
       {GIMBRO_STATUS_CONNECTION_LOST, 0, false, 0, {}, true},
       {GIMBRO_STATUS_TALK_STARTED, 1, false, 1, {}, false},  // no relay report for talk
       {26, 1, false, 1, {}, false},
@@ -157,6 +158,7 @@ TEST_F(DeviceStateReportsTest, AVideoServerReportsEachChannelByTheDigitOfItsName
   Add(0, "Dvs1", "10.0.0.20", 5, 0, "Dvs");
   Add(0, "Dvs2", "10.0.0.20", 0, 0, "Dvs").nOnline = 1;
   Add(0, "Far3", "10.0.0.21", 6, 0, "Far");
+  Add(0, "Yard1", "10.0.0.20", 7, 0, "Yard");  // another video server at the same address
   CDeviceStateReports reports = Make();
   const std::string key = std::string(kMac) + ":10.0.0.20";
   reports.OnDevStatusResponse(5, GIMBRO_STATUS_LOGIN_OK);
@@ -166,10 +168,17 @@ TEST_F(DeviceStateReportsTest, AVideoServerReportsEachChannelByTheDigitOfItsName
   reports.OnDevStatusResponse(5, GIMBRO_STATUS_CONNECTION_LOST);
   EXPECT_EQ(Sent(), (std::vector<std::string>{key + "/1/0", key + "/2/0"}));
   for (const DevInfo& dev : g_lstDevInfo) EXPECT_EQ(dev.nOnline, 0) << dev.DevName;
+  // The other video server at that address hears its own registration only.
+  PelkTestReset();
+  reports.OnDevStatusResponse(7, GIMBRO_STATUS_LOGIN_OK);
+  EXPECT_EQ(Sent(), (std::vector<std::string>{key + "/1/1"}));
+  EXPECT_EQ(FindRecord("Yard", "Yard1")->nOnline, 1);
+  EXPECT_EQ(FindRecord("Dvs", "Dvs1")->nOnline, 0);
 }
 
 TEST_F(DeviceStateReportsTest, AnNvrGoesOfflineWithoutReportsAndUnreachableTakesItsChannels) {
   AddNvr("Nvr", "10.0.0.30", 10, 2);
+  AddNvr("Other", "10.0.0.30", 20, 1);  // another NVR at the same address
   for (DevInfo& dev : g_lstDevInfo) dev.nOnline = 1;
   CDeviceStateReports reports = Make();
   reports.OnDevStatusResponse(10, GIMBRO_STATUS_LOGIN_OK);
@@ -179,6 +188,7 @@ TEST_F(DeviceStateReportsTest, AnNvrGoesOfflineWithoutReportsAndUnreachableTakes
   reports.OnDevStatusResponse(10, GIMBRO_STATUS_UNREACHABLE);
   EXPECT_EQ(FindRecord("Nvr", "Channel-1")->nOnline, 0);
   EXPECT_EQ(FindRecord("Nvr", "Channel-2")->nOnline, 0);
+  EXPECT_EQ(FindRecord("Other", "Channel-1")->nOnline, 1) << "the other NVR's channel";
   EXPECT_TRUE(Sent().empty());  // NVR channels are reported through their state texts only
   // A channel's own registration is not walked for status events.
   FindRecord("Nvr", "Channel-1")->nOnline = 1;

@@ -62,6 +62,24 @@ DevInfo Device(const char* name, const char* ip, int type, int online, const cha
   return device;
 }
 
+// A request by its key's address, channel word and lookup, and the DevName
+// of the local device it finds (null: none).
+struct LookupCase {
+  const char* ip;
+  DWORD channel;
+  ServingLookup lookup;
+  const char* found;
+};
+
+template <size_t N>
+void ExpectLookups(const LookupCase (&cases)[N]) {
+  for (const LookupCase& c : cases) {
+    const std::string key = FormatDeviceKey(kMac, c.ip);
+    const DevInfo* device = FindServingDevice(g_lstDevInfo, key.c_str(), c.channel, c.lookup, kMac);
+    EXPECT_STREQ(device ? device->DevName : nullptr, c.found) << c.ip << " " << c.channel;
+  }
+}
+
 // The global lists of a test, put back afterwards.
 class ServingTest : public ::testing::Test {
  protected:
@@ -202,13 +220,7 @@ TEST_F(ServingTest, ARequestFindsItsDeviceByKeyChannelAndKind) {
   g_lstDevInfo.push_back(channel);
   g_lstDevInfo.push_back(Device("Dvs-1", "10.0.0.4", 0, 1));
   g_lstDevInfo.push_back(Device("Dvs-2", "10.0.0.4", 0, 0));
-  struct Case {
-    const char* ip;
-    DWORD channel;
-    ServingLookup lookup;
-    const char* found;  // null: none
-  };
-  const Case cases[] = {
+  const LookupCase cases[] = {
       {"10.0.0.1", 9, ServingLookup::kVideo, "Cam"},
       {"10.0.0.2", 0, ServingLookup::kVideo, nullptr},  // offline
       {"10.0.0.2", 0, ServingLookup::kClose, "Offline"},
@@ -220,14 +232,54 @@ TEST_F(ServingTest, ARequestFindsItsDeviceByKeyChannelAndKind) {
       {"10.0.0.4", 2, ServingLookup::kPtz, "Dvs-2"},
       {"10.0.0.9", 0, ServingLookup::kPtz, nullptr},
   };
-  for (const Case& c : cases) {
-    const std::string key = FormatDeviceKey(kMac, c.ip);
-    const DevInfo* device = FindServingDevice(g_lstDevInfo, key.c_str(), c.channel, c.lookup, kMac);
-    EXPECT_STREQ(device ? device->DevName : nullptr, c.found) << c.ip << " " << c.channel;
-  }
+  ExpectLookups(cases);
   // Another client's MAC, or no MAC: nothing.
   EXPECT_EQ(FindServingDevice(g_lstDevInfo, "11-22-33-44-55-66:10.0.0.1", 0, ServingLookup::kPtz, kMac), nullptr);
   EXPECT_EQ(FindServingDevice(g_lstDevInfo, ":10.0.0.1", 0, ServingLookup::kPtz, kMac), nullptr);
+}
+
+// The demo's layout: cameras, an NVR with its channels and a video server
+// behind one address. A request names its device by the channel word: a
+// camera by its name's tag, a channel by its number; a plain word reaches a
+// camera only where it is the one there, and two devices that fit alike are
+// never guessed between.
+TEST_F(ServingTest, DevicesThatShareAnAddressAreToldApartByTheChannelWord) {
+  g_lstDevInfo.push_back(Device("Demo camera 1", "127.0.0.1", 1, 1));
+  g_lstDevInfo.push_back(Device("Demo camera 2", "127.0.0.1", 1, 1));
+  g_lstDevInfo.push_back(Device("Cam WP", "127.0.0.1", 1, 0));
+  g_lstDevInfo.push_back(Device("Demo NVR", "127.0.0.1", 4, 1));
+  DevInfo channel = Device("Channel-2", "127.0.0.1", 4, 1);
+  channel.CurNVRChannel = 2;
+  g_lstDevInfo.push_back(channel);
+  g_lstDevInfo.push_back(Device("Gate-Stream1", "127.0.0.1", 0, 1));
+  g_lstDevInfo.push_back(Device("Gate-Stream2", "127.0.0.1", 0, 1));
+  g_lstDevInfo.push_back(Device("Lone", "10.0.0.7", 1, 1));
+  const LookupCase cases[] = {
+      {"127.0.0.1", Pelk_DeviceTag("Demo camera 1"), ServingLookup::kVideo, "Demo camera 1"},
+      {"127.0.0.1", Pelk_DeviceTag("Demo camera 2"), ServingLookup::kVideo, "Demo camera 2"},
+      {"127.0.0.1", Pelk_DeviceTag("Demo camera 2"), ServingLookup::kPtz, "Demo camera 2"},
+      {"127.0.0.1", Pelk_DeviceTag("Cam WP"), ServingLookup::kVideo, nullptr},  // offline
+      {"127.0.0.1", Pelk_DeviceTag("Cam WP"), ServingLookup::kClose, "Cam WP"},
+      {"127.0.0.1", Pelk_DeviceTag("Renamed"), ServingLookup::kVideo, nullptr},
+      {"127.0.0.1", 0, ServingLookup::kVideo, nullptr},  // which camera? none is guessed
+      {"127.0.0.1", 2, ServingLookup::kVideo, nullptr},  // an NVR channel 2 and a video server stream 2
+      {"127.0.0.1", 2, ServingLookup::kClose, nullptr},
+      {"127.0.0.1", 1, ServingLookup::kVideo, "Gate-Stream1"},
+      {"127.0.0.1", 1, ServingLookup::kClose, "Gate-Stream1"},
+      {"127.0.0.1", 0, ServingLookup::kPtz, "Demo NVR"},
+      {"10.0.0.7", 0, ServingLookup::kVideo, "Lone"},  // an older peer's word, one camera there
+      {"10.0.0.7", Pelk_DeviceTag("Demo camera 1"), ServingLookup::kVideo, nullptr},
+  };
+  ExpectLookups(cases);
+  // The viewing side names each as the serving side finds it.
+  EXPECT_EQ(Pelk_ChannelWord(1, "Demo camera 1"), Pelk_DeviceTag("Demo camera 1"));
+  EXPECT_EQ(Pelk_ChannelWord(0, "Gate-Stream2"), 2u);
+  EXPECT_EQ(Pelk_ChannelWord(4, "Channel-12"), 12u);
+  EXPECT_EQ(Pelk_ChannelWord(4, "Demo NVR"), 0u);
+  EXPECT_EQ(Pelk_ChannelWord(3, "Vemo B"), 0u);
+  EXPECT_NE(Pelk_DeviceTag("Demo camera 1"), Pelk_DeviceTag("Demo camera 2"));
+  EXPECT_TRUE(Pelk_IsDeviceTag(Pelk_DeviceTag("")));
+  EXPECT_FALSE(Pelk_IsDeviceTag(64));
 }
 
 TEST_F(ServingTest, StreamAddressesByVisitModeTypeAndResolution) {

@@ -26,9 +26,11 @@ TEST(CameraNetworkCheck, BlankFieldsAreNamedInTheirOrderBeforeTheSelection) {
   fields.blank[2] = false;
   EXPECT_EQ(CheckCameraNetwork(fields), kMsgDnsBlank);  // both DNS fields blank
   fields.blank[3] = false;
-  EXPECT_EQ(CheckCameraNetwork(fields), kMsgDnsBlank);  // the second still blank
+  EXPECT_EQ(CheckCameraNetwork(fields), kMsgSelectModify);  // one DNS server will do
+  fields.blank[3] = true;
   fields.blank[4] = false;
   EXPECT_EQ(CheckCameraNetwork(fields), kMsgSelectModify);
+  fields.blank[3] = false;
   fields.selected = true;
   EXPECT_EQ(CheckCameraNetwork(fields), 0u);
 }

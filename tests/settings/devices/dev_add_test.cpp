@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -24,7 +25,9 @@
 #include "live/streams/rtsp_events.h"
 #include "maker/gimbro/gimbro.h"
 #include "pelk/pelk_testing.h"
+#include "settings/devices/cloud_dev_add.h"
 #include "settings/devices/dev_form.h"
+#include "settings/devices/dev_modify.h"
 #include "settings/settings_test_env.h"
 #include "streva/streva_ctrl.h"
 
@@ -146,6 +149,43 @@ TEST_F(DevAddTest, EachKindOfDeviceGetsWhatItsRecordsNeed) {
   EXPECT_STREQ(g_lstDevInfo.back().DevName, "Later");
   EXPECT_EQ(g_lstDevInfo.back().GimbroId, 0);
   EXPECT_EQ(g_lstDevInfo.back().pRtspEvent1, nullptr);
+}
+
+// Every way a camera comes onto the list registers it by its access mode -
+// in NAT mode by host, its port taken as 16 bits - and synchronises its clock
+// with the settings' difference (10 s), not their interval (60 s).
+TEST_F(DevAddTest, EachWayOfAddingRegistersByAccessModeAndSynchronisesTheClock) {
+  struct Case {
+    const char* what;
+    int visitMode;
+    std::function<void(const std::vector<DevInfo>&)> add;
+  } cases[] = {
+      {"typed, RTSP", kVisitRtsp, [this](const std::vector<DevInfo>& r) { AddDeviceRecords(r, services_); }},
+      {"typed, NAT", kVisitNat, [this](const std::vector<DevInfo>& r) { AddDeviceRecords(r, services_); }},
+      {"changed, NAT", kVisitNat, [this](const std::vector<DevInfo>& r) { AddChangedDeviceRecords(r, services_); }},
+      {"cloud", kVisitRtsp, [this](const std::vector<DevInfo>& r) { AddCloudDeviceRecords(r, services_); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeDeviceProcess device(0, {"--password", "Hidden-pw9"});
+    ASSERT_TRUE(device.Ready());
+    DevForm form = Form(kDevFormIpc, device.Port());
+    form.name = "Cam" + std::to_string(++n);
+    form.visitMode = c.visitMode;
+    std::vector<DevInfo> records = BuildDevRecords(form);
+    CopyFixedText(records.front().DevSN, form.name.c_str());
+    // Only the by-host registration takes the port as 16 bits: registered by
+    // address, this port is no port and the device never sees a login.
+    if (c.visitMode == kVisitNat) records.front().PtzPort = 65536 + device.Port();
+    c.add(records);
+    const DevInfo& added = g_lstDevInfo.back();
+    EXPECT_GT(added.GimbroId, 0);
+    EXPECT_EQ(device.Take("LOGIN", 10.0), "LOGIN admin ok");
+    const std::string sync = device.Take("TIMESYNC", 10.0);
+    EXPECT_EQ(sync.rfind("TIMESYNC 10 ", 0), 0u) << sync;
+    gimbro_.RemoveDevice(added.GimbroId);
+  }
 }
 
 // The recording thread walks the list under g_csAppData: a record goes in

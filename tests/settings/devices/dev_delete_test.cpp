@@ -17,11 +17,14 @@
 #include "core/app_data.h"
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
+#include "fake_device_process.h"
+#include "maker/gimbro/gimbro.h"
 #include "list_lock_probe.h"
 #include "live/streams/relay_video_session.h"
 #include "live/streams/rtsp_events.h"
 #include "live/streams/stream_objects.h"
 #include "maker_test_support.h"
+#include "pelk/pelk.h"
 #include "pelk/pelk_testing.h"
 #include "streva/streva_ctrl.h"
 
@@ -106,10 +109,10 @@ TEST_F(DevDeleteTest, WhichRecordsGoAndWhatTheRelayPeersHear) {
   } cases[] = {
       {"a video server: its five channels, each reported", "D1", DevRemoval::kDelete, 5,
        {"Gate", "Gate 2", "Yard NVR", "Channel-1", "Door"}, 0, {1, 2, 3, 4, 5}},
-      {"a camera: the first record of its id only, channel 0", "C1", DevRemoval::kDelete, 1,
+      {"a camera: the first record of its id only, named by its tag", "C1", DevRemoval::kDelete, 1,
        {"Server-Stream1", "Server-Stream2", "Server-Stream3", "Server-Stream4", "Server-Stream5", "Gate 2",
         "Yard NVR", "Channel-1", "Door"},
-       0, {0}},
+       0, {static_cast<long>(Pelk_DeviceTag("Gate"))}},
       {"an NVR: every record, a list notice each, no channel states", "N1", DevRemoval::kDelete, 2,
        {"Server-Stream1", "Server-Stream2", "Server-Stream3", "Server-Stream4", "Server-Stream5", "Gate",
         "Gate 2", "Door"},
@@ -117,7 +120,7 @@ TEST_F(DevDeleteTest, WhichRecordsGoAndWhatTheRelayPeersHear) {
       {"a decoder: the first record", "X1", DevRemoval::kDelete, 1,
        {"Server-Stream1", "Server-Stream2", "Server-Stream3", "Server-Stream4", "Server-Stream5", "Gate",
         "Gate 2", "Yard NVR", "Channel-1"},
-       0, {0}},
+       0, {static_cast<long>(Pelk_DeviceTag("Door"))}},
       {"a change: the same records, the relay told nothing", "D1", DevRemoval::kModify, 5,
        {"Gate", "Gate 2", "Yard NVR", "Channel-1", "Door"}, 0, {}},
       {"an unknown id: nothing", "Z9", DevRemoval::kDelete, 0,
@@ -162,11 +165,12 @@ TEST_F(DevDeleteTest, EachRecordIsCleanedUpInOrderWithoutTheListLock) {
   EXPECT_TRUE(lockFree_) << "a clean-up ran under g_csAppData";
   EXPECT_TRUE(listedWhenUnbound_) << "the TV wall was asked after the record left the list";
 
-  // A change: its panes wait for the device (flag 1).
+  // A change: its panes wait for the device (flag 1); its TV-wall monitors
+  // and map point stay, to follow the changed record.
   calls_.clear();
   g_lstDevInfo.front().bWatched = 1;
   EXPECT_EQ(RemoveDeviceRecords(ById("C1"), DevRemoval::kModify, host_), 1);
-  EXPECT_EQ(calls_, (std::vector<std::string>{"wall C1", "trees 0", "watch 1 Gate", "maint 10.0.0.5", "map Gate"}));
+  EXPECT_EQ(calls_, (std::vector<std::string>{"trees 0", "watch 1 Gate", "maint 10.0.0.5"}));
   EXPECT_TRUE(lockFree_);
 
   // Taking the records out waits for the recording thread's hold on the list.
@@ -207,4 +211,24 @@ TEST_F(DevDeleteTest, ARecordingStreamEndsItsFileAndGoesWithItsRecord) {
   EXPECT_EQ(main->GetStreamId(), 0);
   QCoreApplication::processEvents();
   EXPECT_EQ(LiveStreamObjects(), objectsBefore) << "the stream objects went with the record";
+}
+
+// A device that goes - deleted, or changed and added again - is unregistered
+// from the messaging control: its connection ends and its id is unknown.
+TEST_F(DevDeleteTest, ARemovedRecordIsUnregistered) {
+  CGimbroCtrl gimbro;
+  for (DevRemoval kind : {DevRemoval::kDelete, DevRemoval::kModify}) {
+    FakeDeviceProcess device(0, {"--password", "pw"});
+    ASSERT_TRUE(device.Ready());
+    DevInfo cam = Record("Cam", "Cam", 1, "127.0.0.1");
+    cam.pGimbroCtrl = &gimbro;
+    cam.GimbroId = gimbro.AddDevice("127.0.0.1", device.Port(), "admin", "pw");
+    ASSERT_GT(cam.GimbroId, 0);
+    ASSERT_EQ(device.Take("LOGIN", 10.0), "LOGIN admin ok");
+    g_lstDevInfo.push_back(cam);
+    EXPECT_EQ(RemoveDeviceRecords(ById("Cam"), kind, host_), 1);
+    EXPECT_EQ(device.Take("CLOSED", 10.0), "CLOSED");
+    EXPECT_EQ(gimbro.RemoveDevice(cam.GimbroId), GIMBRO_ERR_UNKNOWN_DEVICE);
+  }
+  gimbro.Release();
 }

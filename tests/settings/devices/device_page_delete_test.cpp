@@ -4,6 +4,7 @@
 // refusal leaves.
 #include <gtest/gtest.h>
 
+#include "pelk/pelk.h"
 #include "core/fixed_text.h"
 #include "device_page_fixture.h"
 #include "pelk/pelk_testing.h"
@@ -38,8 +39,8 @@ TEST_F(DevicePageDeleteTest, EveryTypeGoesWithItsRecordsFromTheListTheFileAndThe
   } cases[] = {
       {"Server-Stream1", "Gate Yard Door", 0, {1, 2, 3, 4, 5}},
       {"Yard", "Gate Door", 1, {}},
-      {"Gate", "Door", 0, {0}},
-      {"Door", "", 0, {0}},
+      {"Gate", "Door", 0, {static_cast<long>(Pelk_DeviceTag("Gate"))}},  // named by its tag
+      {"Door", "", 0, {static_cast<long>(Pelk_DeviceTag("Door"))}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);

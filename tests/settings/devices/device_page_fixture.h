@@ -45,6 +45,9 @@ class FakeDevicePageHost : public CDevicePageHost {
     };
     host.removeFromMaintenance = [this](const DevInfo& dev) { calls.push_back(std::string("maint ") + dev.IPAddr); };
     host.removeMapPoint = [this](const char* name) { calls.push_back(std::string("map ") + name); };
+    host.followChanged = [this](const DevInfo& before, DevInfo& after) {
+      calls.push_back(std::string("follow ") + before.DevName + " > " + after.DevName);
+    };
     host.localMac = "00-1A-2B-3C-4D-5E";
     return host;
   }
@@ -137,6 +140,9 @@ class DevicePageTest : public SettingsTest {
   std::string Add() {
     HideMessage();
     Click(CSettingDevInfoDlg::IDC_BTN_DEV_ADD);
+    // A host name is looked up first, on a thread of the page's own.
+    EXPECT_TRUE(WaitFor([&] { return !page_->IsBusy(); }, 30000));
+    QCoreApplication::processEvents();
     return Message();
   }
   // Clicks a button and waits until what it started (a relay login, a cloud

@@ -7,6 +7,7 @@
 #include "cloud_server_process.h"
 #include "common/wait_for.h"
 #include "core/fixed_text.h"
+#include "core/login_logic.h"
 #include "device_page_fixture.h"
 #include "pelk/pelk_testing.h"
 #include "relay/udp/udp_login_testing.h"
@@ -60,7 +61,8 @@ TEST_F(DevicePageModifyTest, ACameraTakesTheFormsValuesWithNewRecordsAndRegistra
   EXPECT_NE(gate->GimbroId, before.GimbroId);
   EXPECT_NE(gate->pRtspEvent1, nullptr);
   EXPECT_NE(gate->pRtspEvent1, before.pRtspEvent1);
-  EXPECT_EQ(host_.calls, (std::vector<std::string>{"wall Gate", "maint 10.0.0.5", "map Gate"}));
+  // Its map point and TV-wall monitors follow it rather than losing it.
+  EXPECT_EQ(host_.calls, (std::vector<std::string>{"maint 10.0.0.5", "follow Gate > Front gate"}));
   EXPECT_TRUE(PelkTestDeviceStates().empty()) << "a change is no removal to the relay peers";
   EXPECT_EQ(PelkTestCounts().notifyUpdateDeviceList, 1);
   EXPECT_EQ(host_.refreshed, refreshed + 1);
@@ -77,6 +79,54 @@ TEST_F(DevicePageModifyTest, ACameraTakesTheFormsValuesWithNewRecordsAndRegistra
   EXPECT_STREQ(gate->IPAddr, "10.0.0.15");
   EXPECT_STREQ(gate->LoginPsw, "new-pw");
   EXPECT_EQ(g_lstDevInfo.size(), 2u);
+}
+
+// What the form did not change stays: the stored stream (shown as it is
+// stored, not as the form's default), and a device reached by its serial
+// number through the login server also in a session without that server.
+TEST_F(DevicePageModifyTest, AChangeKeepsTheStoredStreamAndTheAccessMode) {
+  FillCamera("Gate", "10.0.0.5");
+  Choose(CSettingDevInfoDlg::IDC_STREAM, 1);  // the main stream
+  ASSERT_EQ(Add(), "Add device success!");
+  FillCamera("Dock", "10.0.0.8");
+  Choose(CSettingDevInfoDlg::IDC_STREAM, 0);  // the sub-stream
+  ASSERT_EQ(Add(), "Add device success!");
+  for (const char* name : {"Gate", "Dock"}) {
+    SCOPED_TRACE(name);
+    const std::string defRes = Named(name)->DefRes;
+    ShowToChange(name);
+    EXPECT_EQ(ComboOf(CSettingDevInfoDlg::IDC_STREAM)->currentIndex(), defRes == "cif" ? 0 : 1);
+    Type(CSettingDevInfoDlg::IDC_DEV_NAME, QString(name) + " 2");
+    EXPECT_EQ(Modify(), kModified);
+    const DevInfo* changed = Named((std::string(name) + " 2").c_str());
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(FixedText(changed->DefRes), defRes);
+  }
+
+  DevInfo nat;
+  CopyFixedText(nat.DevId, "Far");
+  CopyFixedText(nat.DevName, "Far");
+  CopyFixedText(nat.GroupName, "Default");
+  CopyFixedText(nat.IPAddr, "SN-0042");
+  CopyFixedText(nat.DevSN, "SN-0042");
+  CopyFixedText(nat.LoginName, "admin");
+  nat.DevType = 1;
+  nat.VisitMod = 2;
+  nat.VideoPort = 554;
+  nat.PtzPort = 8091;
+  g_lstDevInfo.push_back(nat);
+  ASSERT_EQ(g_bUseLoginSvr, 0);
+  ShowToChange("Far");
+  EXPECT_EQ(ComboOf(CSettingDevInfoDlg::IDC_VISIT_MOD)->currentText(), "NAT");
+  Type(CSettingDevInfoDlg::IDC_DEV_NAME, "Far away");
+  EXPECT_EQ(Modify(), kModified);
+  const DevInfo* far = Named("Far away");
+  ASSERT_NE(far, nullptr);
+  EXPECT_EQ(far->VisitMod, 2);
+  EXPECT_STREQ(far->DevSN, "SN-0042");
+  // Another device shown afterwards is not offered the server's access mode.
+  ShowToChange("Gate 2");
+  EXPECT_EQ(ComboOf(CSettingDevInfoDlg::IDC_VISIT_MOD)->count(), 2);
 }
 
 TEST_F(DevicePageModifyTest, AVideoServerKeepsItsAddressAndADecoderComesBackAsACamera) {

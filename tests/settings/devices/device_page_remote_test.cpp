@@ -66,7 +66,7 @@ TEST_F(DevicePageRemoteTest, ARelayServerThatCannotBeLoggedInToAddsNothing) {
   EXPECT_TRUE(page_->IsBusy());
   EXPECT_FALSE(Item(CSettingDevInfoDlg::IDC_BTN_DEV_ADD)->isEnabled());
   ASSERT_TRUE(WaitFor([&] { return !page_->IsBusy(); }, 30000));
-  EXPECT_EQ(Message(), kUnreachable);
+  EXPECT_EQ(Message(), "The device address must be an IPv4 address or a host name that can be found.");
   EXPECT_TRUE(Item(CSettingDevInfoDlg::IDC_BTN_DEV_ADD)->isEnabled());
 
   // Nothing listens.
@@ -89,6 +89,28 @@ TEST_F(DevicePageRemoteTest, ARelayServerThatCannotBeLoggedInToAddsNothing) {
   EXPECT_TRUE(g_lstVssInfo.empty());
   EXPECT_EQ(ReadConfig("VssInfo.xml"), fileBefore);
   EXPECT_EQ(host_.refreshed, 0);
+}
+
+// One relay server under two names of its address ("127.0.0.1" listed,
+// "localhost" typed) is the same server: refused before any login, nothing
+// kept. Another port of that address is another server.
+TEST_F(DevicePageRemoteTest, TheSameRelayServerUnderAnotherNameOfItsAddressIsRefused) {
+  Vemo2Node listed;
+  listed.nLoginHandle = 77;
+  CopyFixedText(listed.DevName, "Vemo A");
+  CopyFixedText(listed.IPAddr, "127.0.0.1");
+  listed.nPort = 8899;
+  g_lstVssInfo = {listed};
+  ASSERT_TRUE(SaveVssInfo(g_lstVssInfo));
+  const std::string fileBefore = ReadConfig("VssInfo.xml");
+  QTcpServer other;  // takes the connection of the other port's login, which then fails
+  ASSERT_TRUE(other.listen(QHostAddress::LocalHost));
+  FillRelayServer("localhost", 8899);
+  EXPECT_EQ(AddAndWait(), "The device already exist!");
+  EXPECT_EQ(g_lstVssInfo.size(), 1u);
+  EXPECT_EQ(ReadConfig("VssInfo.xml"), fileBefore);
+  FillRelayServer("localhost", other.serverPort());
+  EXPECT_EQ(AddAndWait(), kAddFailed);  // tried: a server of its own
 }
 
 // A login whose device-list request the library refuses is ended again.
@@ -148,8 +170,8 @@ TEST_F(DevicePageRemoteTest, CloudDevicesAreAddedWithTheFormsLoginAndTheirLanVal
   EXPECT_EQ(PelkTestCounts().notifyUpdateDeviceList, 0);
   EXPECT_NE(ReadConfig("DevInfo.xml").find("<DevSN>SN-LAN</DevSN>"), std::string::npos);
 
-  // The same cloud device again: nothing added, nothing said.
-  EXPECT_EQ(AddAndWait(), "");
+  // The same cloud device again: nothing added, and the page says why.
+  EXPECT_EQ(AddAndWait(), "The device already exist!");
   EXPECT_EQ(g_lstDevInfo.size(), 2u);
   EXPECT_EQ(host_.refreshed, 1);
 }
@@ -178,8 +200,8 @@ TEST_F(DevicePageRemoteTest, BadCloudAddressesAndAnswersAddNothing) {
     std::string message;
   } cases[] = {
       {"refused.127.0.0.1", kCloudFailed},
-      {"text.127.0.0.1", ""},  // no XML document: nothing to add
-      {"deep.127.0.0.1", ""},
+      {"text.127.0.0.1", kCloudFailed},  // no XML document: nothing to add, and said
+      {"deep.127.0.0.1", kCloudFailed},
       {"many.127.0.0.1", "The cloud service lists too many devices; none was added."},
       {"lan.no-such-host.invalid", kCloudFailed},
   };

@@ -4,6 +4,7 @@
 // settings with their checks, its reset, and this computer's values.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <map>
 
@@ -94,10 +95,16 @@ TEST_F(DevicePageSearchTest, SixteenCamerasAndAnNvrAreListedWithTheirFields) {
   EXPECT_EQ(Caption(CSettingDevInfoDlg::IDC_BTN_SEARCH), "Begin to search");
   EXPECT_FALSE(Item(CSettingDevInfoDlg::IDC_BTN_RESTORE)->isEnabled());
   EXPECT_EQ(List()->GetItemCount(), 17);
+  // "All" spoke of that list: the new search starts with it clear, and
+  // what is found after it is ticked again is ticked too.
+  ClickBox(CSettingDevInfoDlg::IDC_CHECK_ALL);
   Click(CSettingDevInfoDlg::IDC_BTN_SEARCH);
   EXPECT_EQ(List()->GetItemCount(), 0);
   EXPECT_EQ(TextOf(CSettingDevInfoDlg::IDC_FOUND_COUNT), "");
+  EXPECT_FALSE(qobject_cast<QAbstractButton*>(Item(CSettingDevInfoDlg::IDC_CHECK_ALL))->isChecked());
+  ClickBox(CSettingDevInfoDlg::IDC_CHECK_ALL);
   ASSERT_TRUE(WaitFor([&] { return List()->GetItemCount() == 17; }, kWaitMs));
+  for (int row = 0; row < List()->GetItemCount(); ++row) EXPECT_TRUE(List()->GetCheck(row)) << row;
   page_->OnStopSearch();  // as when the user leaves the page
   EXPECT_FALSE(page_->IsSearching());
 }
@@ -119,6 +126,8 @@ TEST_F(DevicePageSearchTest, ABatchAddAddsTheTickedDevicesOnceWithTheirKinds) {
   ASSERT_TRUE(SearchUntil(6));
 
   PelkTestReset();
+  // Nothing ticked: the page says so.
+  EXPECT_EQ(ClickForMessage(CSettingDevInfoDlg::IDC_BTN_BATCH_ADD), "Please select the device.");
   ClickBox(CSettingDevInfoDlg::IDC_CHECK_ALL);
   EXPECT_EQ(ClickForMessage(CSettingDevInfoDlg::IDC_BTN_BATCH_ADD), kAdded);
   EXPECT_EQ(page_->BatchCameras().size(), 6u);
@@ -208,12 +217,14 @@ TEST_F(DevicePageSearchTest, ModifyCameraChecksItsFieldsThenWritesTheCamera) {
   ASSERT_TRUE(camera.Ready());
   ASSERT_TRUE(SearchUntil(1));
   EXPECT_EQ(ClickForMessage(CSettingDevInfoDlg::IDC_BTN_MODIFY_CAMERA), "IP address not allow blank!");
-  // A click on the row puts its addresses into the fields: its DNS 2 is blank.
+  // A click on the row puts its addresses into the fields: its DNS 2 is blank,
+  // which will do; both blank will not.
   ClickRow(0);
   EXPECT_EQ(TextOf(CSettingDevInfoDlg::IDC_CAM_IP), "127.0.0.41");
   EXPECT_EQ(TextOf(CSettingDevInfoDlg::IDC_CAM_GATEWAY), "127.0.0.254");
+  SetAddress(CSettingDevInfoDlg::IDC_CAM_DNS1, "");
   EXPECT_EQ(ClickForMessage(CSettingDevInfoDlg::IDC_BTN_MODIFY_CAMERA), "DNS address not allow blank!");
-  SetAddress(CSettingDevInfoDlg::IDC_CAM_DNS2, "8.8.8.8");
+  SetAddress(CSettingDevInfoDlg::IDC_CAM_DNS1, "127.0.0.53");
   SetAddress(CSettingDevInfoDlg::IDC_CAM_IP, "192.168.5.20");
   SetAddress(CSettingDevInfoDlg::IDC_CAM_MASK, "255.255.255.0");
   SetAddress(CSettingDevInfoDlg::IDC_CAM_GATEWAY, "192.168.6.1");
@@ -224,7 +235,7 @@ TEST_F(DevicePageSearchTest, ModifyCameraChecksItsFieldsThenWritesTheCamera) {
   EXPECT_EQ(ClickForMessage(CSettingDevInfoDlg::IDC_BTN_MODIFY_CAMERA), "Modify IPC network config success!");
   EXPECT_NE(camera.Take("SetNetworkInterfaces 127.0.0.41 eth0 192.168.5.20/24 DHCP=false"), "");
   EXPECT_NE(camera.Take("SetNetworkDefaultGateway 127.0.0.41 192.168.5.1"), "");
-  EXPECT_NE(camera.Take("SetDNS 127.0.0.41 127.0.0.53 8.8.8.8"), "");
+  EXPECT_EQ(camera.Take("SetDNS"), "SetDNS 127.0.0.41 127.0.0.53");
   EXPECT_STREQ(page_->FoundRecord(0)->IPAddr, "192.168.5.20");
 }
 
@@ -251,9 +262,10 @@ TEST_F(DevicePageSearchTest, RestoreNeedsAChosenCameraAndReachesIt) {
   ClickRow(0);
   EXPECT_EQ(ClickForMessage(CSettingDevInfoDlg::IDC_BTN_RESTORE), "Restore success!");
   EXPECT_NE(camera.Take("SetSystemFactoryDefault"), "");
-  // A camera that refuses says nothing on the page.
+  // A camera that refuses: the page says so, as it says what went well.
   ASSERT_EQ(camera.Command("mode wrongauth"), "OK");
-  EXPECT_EQ(ClickForMessage(CSettingDevInfoDlg::IDC_BTN_RESTORE), "");
+  EXPECT_EQ(ClickForMessage(CSettingDevInfoDlg::IDC_BTN_RESTORE), "Restore failed!");
+  EXPECT_EQ(ClickForMessage(CSettingDevInfoDlg::IDC_BTN_MODIFY_CAMERA), "Modify IPC network config failed!");
 }
 
 TEST_F(DevicePageSearchTest, AutoGainOffersThisComputersValues) {

@@ -25,6 +25,7 @@ const std::string kAdded = "Add device success!";
 
 TEST_F(DevicePageTest, EveryCheckOfTheFormShowsItsMessageAndAddsNothing) {
   const std::string fileBefore = ReadConfig("DevInfo.xml");
+  const std::string kBadAddress = "The device address must be an IPv4 address or a host name that can be found.";
   struct Case {
     const char* what;
     std::function<void(DevicePageTest&)> fill;
@@ -69,6 +70,18 @@ TEST_F(DevicePageTest, EveryCheckOfTheFormShowsItsMessageAndAddsNothing) {
       {"the address and ports of a listed camera", [](DevicePageTest& t) { t.FillCamera("Other", "10.0.0.6", "554", "80"); },
        kExists},
       {"the name of a listed camera", [](DevicePageTest& t) { t.FillCamera("Hall", "10.0.0.99"); }, kExists},
+      {"an address that is no IPv4 address", [](DevicePageTest& t) { t.Type(CSettingDevInfoDlg::IDC_ADDRESS, "999.1.1.1"); },
+       kBadAddress},
+      {"an address with a blank", [](DevicePageTest& t) { t.Type(CSettingDevInfoDlg::IDC_ADDRESS, "a b"); }, kBadAddress},
+      {"a host name that does not resolve",
+       [](DevicePageTest& t) { t.Type(CSettingDevInfoDlg::IDC_ADDRESS, "no-such-camera.invalid"); }, kBadAddress},
+      // Last: the type stays NVR/DVR.
+      {"an NVR whose messages would need port 65536",
+       [](DevicePageTest& t) {
+         t.Choose(CSettingDevInfoDlg::IDC_DEV_TYPE, kDevFormNvr);
+         t.Type(CSettingDevInfoDlg::IDC_VIDEO_PORT, "65535");
+       },
+       "The video port of an NVR/DVR can be at most 65534: its messages use the next port."},
   };
   DevInfo hall;
   CopyFixedText(hall.DevId, "Hall");
@@ -141,6 +154,10 @@ TEST_F(DevicePageTest, TheDeviceTypeSetsItsPortsAndLocks) {
   EXPECT_EQ(ComboOf(CSettingDevInfoDlg::IDC_STREAM)->currentText(), "All");
   EXPECT_FALSE(Item(CSettingDevInfoDlg::IDC_STREAM)->isEnabled());
   EXPECT_TRUE(Item(CSettingDevInfoDlg::IDC_VISIT_MOD)->isEnabled());
+  // The recorder's VMQ and its transports went with its type.
+  EXPECT_EQ(ComboOf(CSettingDevInfoDlg::IDC_VISIT_MOD)->currentText(), "RTSP");
+  EXPECT_EQ(ComboOf(CSettingDevInfoDlg::IDC_TRANSPORT)->count(), 2);
+  EXPECT_EQ(ComboOf(CSettingDevInfoDlg::IDC_TRANSPORT)->currentText(), "TCP");
   FillCamera("Gate", "10.0.0.5");
   EXPECT_EQ(Add(), kAdded);
   EXPECT_EQ(Names(), "Recorder Gate-Stream1 Gate-Stream2 Gate-Stream3 Gate-Stream4 Gate-Stream5");
