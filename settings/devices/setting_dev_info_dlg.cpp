@@ -667,9 +667,13 @@ void CSettingDevInfoDlg::AddVss(const VssLogin& server) {
            [this, server, login] {
              if (login->unresolved) return ShowMsg(kMsgDevAddress);
              if (login->duplicate) return ShowMsg(kMsgDevExists);
-             if (login->handle == 0) return ShowMsg(kMsgDevAddFailed);
+             // Why it was not added: the user name or password, the server's
+             // address, a lock-out or too many logins there.
+             if (login->handle == 0) return ShowMsgAbout(RelayLoginFailureString(login->error), server.name);
              // The server's devices come with its device-list answer, which fills the trees.
-             if (KeepVssLogin(server, login->handle)) SaveVssInfo();
+             if (KeepVssLogin(server, login->handle) && !SaveVssInfo()) {
+               m_pMsgDlg->ShowMsg(SaveFailedText(ConfigFilePath("VssInfo.xml")), 2);
+             }
            });
 }
 

@@ -110,7 +110,7 @@ TEST_F(DevicePageRemoteTest, TheSameRelayServerUnderAnotherNameOfItsAddressIsRef
   EXPECT_EQ(g_lstVssInfo.size(), 1u);
   EXPECT_EQ(ReadConfig("VssInfo.xml"), fileBefore);
   FillRelayServer("localhost", other.serverPort());
-  EXPECT_EQ(AddAndWait(), kAddFailed);  // tried: a server of its own
+  EXPECT_EQ(AddAndWait(), kUnreachable);  // tried: a server of its own
 }
 
 // A login whose device-list request the library refuses is ended again.
