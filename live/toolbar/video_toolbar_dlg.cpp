@@ -148,17 +148,32 @@ void CVideoToolbarDlg::SetRecordAllButton(BOOL allRecording) { SetFace(IDC_RECOR
 
 void CVideoToolbarDlg::OnTimer(UINT_PTR id) {
   if (id != kClockTimer) return;
-  // Runs while the toolbar is hidden too, so the clock is right when it shows again.
-  m_strClock = ClockTextNow();
-  update();
+  // Runs while the toolbar is hidden too, so the clock is right when it shows
+  // again. The text changes once a second: only then, and only where the old
+  // and the new text stand, is the toolbar (and what shows through it) drawn again.
+  const CString now = ClockTextNow();
+  if (now == m_strClock) return;
+  const QRect before = ClockTextRect();
+  m_strClock = now;
+  update(before.united(ClockTextRect()));
+}
+
+QRect CVideoToolbarDlg::ClockArea() const {
+  return QRect(0, kClockTop, width() - kClockRightMargin, height() - kClockTop);
+}
+
+QRect CVideoToolbarDlg::ClockTextRect() const {
+  // A pixel more on each side for what a glyph draws past its advance.
+  return fontMetrics()
+      .boundingRect(ClockArea(), Qt::AlignRight | Qt::AlignTop, codepage::ToQString(m_strClock))
+      .adjusted(-2, -1, 2, 1);
 }
 
 void CVideoToolbarDlg::paintEvent(QPaintEvent* event) {
   CDialog::paintEvent(event);
   QPainter painter(this);
   m_skin.DrawImageFile(paths::ProgramFolder() + "Images\\VideoTablebk.png", GetClientRect(), &painter);
-  QRect clock(0, kClockTop, width() - kClockRightMargin, height() - kClockTop);
-  painter.drawText(clock, Qt::AlignRight | Qt::AlignTop, codepage::ToQString(m_strClock));
+  painter.drawText(ClockArea(), Qt::AlignRight | Qt::AlignTop, codepage::ToQString(m_strClock));
 }
 
 BOOL CVideoToolbarDlg::OnCommand(int id) {

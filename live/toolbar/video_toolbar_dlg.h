@@ -84,6 +84,8 @@ class CVideoToolbarDlg : public CDialog {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  QRect ClockArea() const;      // the clock's text is drawn right-aligned in it
+  QRect ClockTextRect() const;  // where the clock's present text stands
   void ApplyButtonSet();
   void SetFace(int id, const vtb::ButtonFace& face);
   void SetPicture(int id, UINT picture);
