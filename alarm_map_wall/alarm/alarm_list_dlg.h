@@ -85,5 +85,6 @@ class CAlarmListDlg : public CDialog {
   CString m_strSoundFolder;
   int m_nSoundTicks[kAlarmSoundCount] = {};
   int m_bBellSwitch = 0;
+  int m_nLaidOutWidth = -1;  // the list's inside width the columns were shared from
   BOOL m_bInitialized = FALSE;
 };
