@@ -50,11 +50,13 @@ void SetColumns(CSortListCtrl* list, const std::vector<CString>& titles, int sha
 // only once the list is first shown, and the linkage window lays its list out
 // before that.
 int AlarmListInsideWidth(const CSortListCtrl* list) {
-  const QRect inside = list->contentsRect();
-  const int rows = list->model()->rowCount() * list->verticalHeader()->defaultSectionSize();
-  const int room = inside.height() - list->horizontalHeader()->sizeHint().height();
-  const int bar = rows > room ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) : 0;
-  return inside.width() - bar;
+  const bool bar = list->model()->rowCount() > AlarmListRowsInView(list);
+  return list->contentsRect().width() - (bar ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) : 0);
+}
+
+int AlarmListRowsInView(const CSortListCtrl* list) {
+  const int room = list->contentsRect().height() - list->horizontalHeader()->sizeHint().height();
+  return std::max(0, room) / std::max(1, list->verticalHeader()->defaultSectionSize());
 }
 
 void ShareAlarmColumns(CSortListCtrl* list, const std::vector<CString>& titles) {

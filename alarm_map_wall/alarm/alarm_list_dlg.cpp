@@ -44,7 +44,8 @@ void CAlarmListDlg::LayoutList() {
   if (m_pList == nullptr) return;
   m_pList->setGeometry(rect());
   ShareAlarmColumns(m_pList, {LoadStringA(400), LoadStringA(401), LoadStringA(402)});
-  m_nLaidOutWidth = AlarmListInsideWidth(m_pList);
+  m_nRowsInView = AlarmListRowsInView(m_pList);
+  m_bLaidOutWithBar = m_pList->GetItemCount() > m_nRowsInView;
 }
 
 void CAlarmListDlg::resizeEvent(QResizeEvent* event) {
@@ -59,8 +60,8 @@ void CAlarmListDlg::AddRow(const CString& name, const CString& text, const CStri
   m_pList->SetItemText(0, 1, text);
   m_pList->SetItemText(0, 2, time);
   // The columns depend on the width alone: laid out again only when the rows
-  // brought the vertical scroll bar (an alarm storm changes nothing else).
-  if (AlarmListInsideWidth(m_pList) != m_nLaidOutWidth) LayoutList();
+  // bring the vertical scroll bar (an alarm storm changes nothing else).
+  if ((m_pList->GetItemCount() > m_nRowsInView) != m_bLaidOutWithBar) LayoutList();
 }
 
 void CAlarmListDlg::AddAlarm(DevInfo* pDevInfo, const GimbroAlarmRecord* pAlarm) {

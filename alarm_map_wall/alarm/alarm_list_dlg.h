@@ -85,6 +85,7 @@ class CAlarmListDlg : public CDialog {
   CString m_strSoundFolder;
   int m_nSoundTicks[kAlarmSoundCount] = {};
   int m_bBellSwitch = 0;
-  int m_nLaidOutWidth = -1;  // the list's inside width the columns were shared from
+  int m_nRowsInView = 0;           // rows the list shows without a scroll bar, at the last layout
+  bool m_bLaidOutWithBar = false;  // the columns were shared beside the scroll bar
   BOOL m_bInitialized = FALSE;
 };

@@ -58,6 +58,7 @@ BOOL CVideoToolbarDlg::OnInitDialog() {
   for (int id : AllControls()) {
     if (IsSeparator(id)) {
       if (auto* line = qobject_cast<QFrame*>(GetDlgItem(id))) line->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+      if (QWidget* separator = GetDlgItem(id)) m_controls[id] = separator;
       continue;
     }
     CImageButton* button = ReplaceDlgItem(id, new CImageButton(this));
@@ -65,6 +66,7 @@ BOOL CVideoToolbarDlg::OnInitDialog() {
     button->setAutoDefault(false);  // Enter never presses a toolbar button
     button->setFocusPolicy(Qt::NoFocus);  // the grids keep the keyboard
     m_buttons[id] = button;
+    m_controls[id] = button;
     SetFace(id, InitialFace(id, allRecording != 0, g_nFullDisp != 0));
   }
   ApplyButtonSet();
@@ -95,6 +97,7 @@ void CVideoToolbarDlg::SetFace(int id, const ButtonFace& face) {
   if (face.picture != 0) {
     SetPicture(id, face.picture);
   } else if (!face.name.empty()) {
+    m_pictures.erase(id);
     button->SetImageResourceByName(face.name.c_str(), "PNG");
   }
   if (face.toolTip != 0) SetToolTip(id, face.toolTip);
@@ -103,6 +106,8 @@ void CVideoToolbarDlg::SetFace(int id, const ButtonFace& face) {
 void CVideoToolbarDlg::SetPicture(int id, UINT picture) {
   CImageButton* button = Button(id);
   if (!button) return;
+  auto shown = m_pictures.find(id);
+  if (shown != m_pictures.end() && shown->second == picture) return;  // every module switch sets patrol's again
   m_pictures[id] = picture;
   button->SetImageResource(picture, "PNG");
 }
@@ -116,9 +121,9 @@ void CVideoToolbarDlg::ShowMessage(UINT stringId) {
 }
 
 void CVideoToolbarDlg::ApplyButtonSet() {
-  for (int id : AllControls()) {
-    QWidget* control = GetDlgItem(id);
-    if (!control) continue;
+  // Every module switch places the toolbar's forty controls twice: by the
+  // controls kept at the start, not by searching the children for each id.
+  for (const auto& [id, control] : m_controls) {
     control->setGeometry(m_buttonSet.X(id), CToolbarButtonSet::kTop, m_buttonSet.Width(id), CToolbarButtonSet::kSize);
     control->setVisible(m_buttonSet.IsVisible(id));
   }

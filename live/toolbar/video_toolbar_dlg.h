@@ -104,6 +104,7 @@ class CVideoToolbarDlg : public CDialog {
   CGdiManger m_skin;
   vtb::CToolbarButtonSet m_buttonSet;
   std::map<int, CImageButton*> m_buttons;
+  std::map<int, QWidget*> m_controls;  // the buttons and the separators, by id
   std::map<int, UINT> m_pictures;
   CString m_strClock;
   std::unique_ptr<CBroadcastRun> m_pBroadcastRun;
