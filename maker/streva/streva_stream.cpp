@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -196,11 +197,20 @@ AVRational StrevaStream::MeasureFrameRate(AVFormatContext* context, int videoInd
     readAhead->push_back(packet);
     if (packet->stream_index == videoIndex && packet->pts != AV_NOPTS_VALUE) times.push_back(packet->pts);
   }
+  // The middle one of the intervals: a picture stamped late (a camera that
+  // stamps its pictures as it sends them) moves it little. A rate within 3 %
+  // of a whole number is taken as that number.
   std::sort(times.begin(), times.end());
-  if (times.size() < 2 || times.back() <= times.front()) return AVRational{0, 0};
-  const double seconds = static_cast<double>(times.back() - times.front()) * av_q2d(base);
-  const double fps = static_cast<double>(times.size() - 1) / seconds;
+  std::vector<int64_t> intervals;
+  for (size_t i = 1; i < times.size(); ++i) {
+    if (times[i] > times[i - 1]) intervals.push_back(times[i] - times[i - 1]);
+  }
+  if (intervals.empty()) return AVRational{0, 0};
+  std::nth_element(intervals.begin(), intervals.begin() + static_cast<long>(intervals.size() / 2), intervals.end());
+  const double fps = 1.0 / (static_cast<double>(intervals[intervals.size() / 2]) * av_q2d(base));
   if (fps < 1 || fps > kMaxFrameRate) return AVRational{0, 0};
+  const double whole = std::round(fps);
+  if (std::fabs(fps - whole) <= whole * 0.03) return AVRational{static_cast<int>(whole), 1};
   return av_d2q(fps, 1001000);
 }
 

@@ -41,10 +41,11 @@ class StrevaStream {
   static constexpr int64_t kProbeBytes = 1 << 20;
   // A frame rate the description does not give (or gives beyond kMaxFrameRate)
   // is measured on the time stamps of the next kFrameRateProbePictures
-  // pictures, reading at most kFrameRateProbePackets packets or for
-  // kFrameRateProbeMs; failing that the blocks' default (25) stands.
+  // pictures (their middle interval), reading at most kFrameRateProbePackets
+  // packets or for kFrameRateProbeMs; failing that the blocks' default (25)
+  // stands. A recording measures its own rate again at its end.
   static constexpr double kMaxFrameRate = 120;
-  static constexpr int kFrameRateProbePictures = 3;
+  static constexpr int kFrameRateProbePictures = 4;
   static constexpr int kFrameRateProbePackets = 16;
   static constexpr int kFrameRateProbeMs = 500;
 

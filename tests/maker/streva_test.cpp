@@ -260,7 +260,8 @@ TEST_F(StrevaTest, AFrameRateTheDescriptionDoesNotGiveIsMeasuredOnTheFirstPictur
     ctrl_->Unadvise(&events);
     ASSERT_EQ(events.media.size(), 1u);
     const VideoParamBlock& video = events.media[0].video;
-    EXPECT_NEAR(double(video.dwFrameRateNum) / video.dwFrameRateDen, 25.0, 0.5);
+    EXPECT_EQ(Field(video.dwFrameRateNum), 25u);
+    EXPECT_EQ(Field(video.dwFrameRateDen), 1u);
     // The pictures read to measure it are handed on first, in order: the
     // frames are numbered from 0 without a gap, the first with a time is one
     // of the stream's first two (its times count from its start, 40 ms a
