@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <list>
@@ -309,6 +310,12 @@ class StallProbe {
   std::thread thread_;
 };
 
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 size_t LoggedAlarms(const std::string& program) {
   size_t count = 0;
   const std::string alarms = paths::NativePath(program + "Alarm");
@@ -328,6 +335,9 @@ int Flood(int devices, int perSecond, int seconds) {
   CAlarmListDlg panel(&main);
   panel.Create(CAlarmListDlg::IDD, &main);
   main.panel = &panel;
+  main.resize(1024, 768);
+  panel.setGeometry(10, 400, 219, 277);  // where the main window keeps it
+  panel.show();
   main.show();
   g_bAlarmAudio = 1;  // every alarm rings its class
   CGimbroEvents sink;
@@ -371,7 +381,9 @@ int Flood(int devices, int perSecond, int seconds) {
     PumpUntil([] { return false; }, 300);  // the last posts are handled
     return Ms(Clock::now() - start);
   };
+  const double ui0 = ThreadCpuSeconds();
   const double took = run(0);
+  const double uiBusy = (ThreadCpuSeconds() - ui0) / (took / 1000) * 100;
   const double stall = probe.TakeWorst();
   const long rssEnd = RssKb();
   const size_t queued = panel.LogQueue()->Pending();
@@ -391,8 +403,10 @@ int Flood(int devices, int perSecond, int seconds) {
   double load[3] = {};
   getloadavg(load, 3);
   std::printf("  load average %.1f over %u cores\n", load[0], std::thread::hardware_concurrency());
-  std::printf("  window thread's longest stall   %7.1f ms (second round %.1f ms; target 50 ms, ratio %.2f)\n",
-              stall, stall2, std::max(stall, stall2) / 50);
+  std::printf("  window thread's longest stall   %7.1f ms (second round %.1f ms; target 30 ms, ratio %.2f)\n",
+              stall, stall2, std::max(stall, stall2) / 30);
+  std::printf("  window thread busy              %7.1f %% of the first round (the pacing loop's own sleeps "
+              "excluded)\n", uiBusy);
   std::printf("  alarms in the day files         %zu of %zu (%s)\n", logged, expected,
               logged == expected ? "all" : "MISSING");
   std::printf("  queued when the round ended     %zu\n", queued);
