@@ -34,7 +34,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <list>
@@ -54,6 +53,7 @@
 #include "core/fixed_text.h"
 #include "core/res_msg_dlg.h"
 #include "fake_device_process.h"
+#include "ffmpeg_reference.h"
 #include "gimbro/gimbro.h"
 #include "live/grid/video_wnd.h"
 #include "live/live_messages.h"
@@ -310,12 +310,6 @@ class StallProbe {
   std::thread thread_;
 };
 
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 size_t LoggedAlarms(const std::string& program) {
   size_t count = 0;
   const std::string alarms = paths::NativePath(program + "Alarm");
@@ -381,9 +375,9 @@ int Flood(int devices, int perSecond, int seconds) {
     PumpUntil([] { return false; }, 300);  // the last posts are handled
     return Ms(Clock::now() - start);
   };
-  const double ui0 = ThreadCpuSeconds();
+  const double ui0 = benchref::CpuSecondsThisThread();
   const double took = run(0);
-  const double uiBusy = (ThreadCpuSeconds() - ui0) / (took / 1000) * 100;
+  const double uiBusy = (benchref::CpuSecondsThisThread() - ui0) / (took / 1000) * 100;
   const double stall = probe.TakeWorst();
   const long rssEnd = RssKb();
   const size_t queued = panel.LogQueue()->Pending();

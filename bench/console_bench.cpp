@@ -49,7 +49,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -296,12 +295,6 @@ struct Target {
 
 // Times one click: from the press until every event it posted has been
 // handled (the page painted among them); false when the page was not painted.
-double ThreadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 // *cpuMs (if given): the UI thread's own CPU time for it, which a busy machine
 // does not stretch.
 bool TimedClick(QAbstractButton* button, QWidget* page, double* ms, double* cpuMs = nullptr) {
@@ -314,12 +307,12 @@ bool TimedClick(QAbstractButton* button, QWidget* page, double* ms, double* cpuM
   } painted;
   page->installEventFilter(&painted);
   const Clock::time_point start = Clock::now();
-  const double cpu0 = ThreadCpuMs();
+  const double cpu0 = benchref::CpuSecondsThisThread() * 1000;
   QTest::mouseClick(button, Qt::LeftButton);
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
   *ms = Ms(Clock::now() - start);
-  if (cpuMs) *cpuMs = ThreadCpuMs() - cpu0;
+  if (cpuMs) *cpuMs = benchref::CpuSecondsThisThread() * 1000 - cpu0;
   page->removeEventFilter(&painted);
   return painted.seen;
 }

@@ -10,6 +10,8 @@
 namespace benchref {
 
 double CpuSecondsSelf();
+// CPU seconds of the calling thread (the UI thread's own share of the work).
+double CpuSecondsThisThread();
 double CpuSecondsOf(pid_t pid);
 
 // Runs `ffmpeg <input options> -rtsp_transport tcp -i url <output options> -f null -`

@@ -23,7 +23,6 @@
 #include <QPaintEvent>
 #include <QTimer>
 #include <atomic>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <list>
@@ -96,12 +95,6 @@ bool WriteRecording(const std::string& path, const H264Clip& clip) {
   return true;
 }
 
-double UiThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 struct Figures {
   double cpu = 0;      // per player, percent of one core
   double uiCpu = 0;    // of it on the UI thread
@@ -165,14 +158,14 @@ class FourPlayers {
     const unsigned long long shown0 = Shown();
     const unsigned long long paints0 = counter_.paints;
     const double cpu0 = benchref::CpuSecondsSelf();
-    const double ui0 = UiThreadCpuSeconds();
+    const double ui0 = benchref::CpuSecondsThisThread();
     QElapsedTimer wall;
     wall.start();
     while (wall.elapsed() < ms && running()) Pump(10);
     Figures f;
     f.seconds = static_cast<double>(wall.elapsed()) / 1000.0;
     f.cpu = (benchref::CpuSecondsSelf() - cpu0) / f.seconds / kPlayers * 100.0;
-    f.uiCpu = (UiThreadCpuSeconds() - ui0) / f.seconds / kPlayers * 100.0;
+    f.uiCpu = (benchref::CpuSecondsThisThread() - ui0) / f.seconds / kPlayers * 100.0;
     f.shown = static_cast<double>(Shown() - shown0) / f.seconds / kPlayers;
     f.painted = static_cast<double>(counter_.paints - paints0) / f.seconds / kPlayers;
     return f;
