@@ -53,6 +53,7 @@
 #include "core/fixed_text.h"
 #include "core/res_msg_dlg.h"
 #include "fake_device_process.h"
+#include "ffmpeg_reference.h"
 #include "gimbro/gimbro.h"
 #include "live/grid/video_wnd.h"
 #include "live/live_messages.h"
@@ -328,6 +329,9 @@ int Flood(int devices, int perSecond, int seconds) {
   CAlarmListDlg panel(&main);
   panel.Create(CAlarmListDlg::IDD, &main);
   main.panel = &panel;
+  main.resize(1024, 768);
+  panel.setGeometry(10, 400, 219, 277);  // where the main window keeps it
+  panel.show();
   main.show();
   g_bAlarmAudio = 1;  // every alarm rings its class
   CGimbroEvents sink;
@@ -371,7 +375,9 @@ int Flood(int devices, int perSecond, int seconds) {
     PumpUntil([] { return false; }, 300);  // the last posts are handled
     return Ms(Clock::now() - start);
   };
+  const double ui0 = benchref::CpuSecondsThisThread();
   const double took = run(0);
+  const double uiBusy = (benchref::CpuSecondsThisThread() - ui0) / (took / 1000) * 100;
   const double stall = probe.TakeWorst();
   const long rssEnd = RssKb();
   const size_t queued = panel.LogQueue()->Pending();
@@ -391,8 +397,10 @@ int Flood(int devices, int perSecond, int seconds) {
   double load[3] = {};
   getloadavg(load, 3);
   std::printf("  load average %.1f over %u cores\n", load[0], std::thread::hardware_concurrency());
-  std::printf("  window thread's longest stall   %7.1f ms (second round %.1f ms; target 50 ms, ratio %.2f)\n",
-              stall, stall2, std::max(stall, stall2) / 50);
+  std::printf("  window thread's longest stall   %7.1f ms (second round %.1f ms; target 30 ms, ratio %.2f)\n",
+              stall, stall2, std::max(stall, stall2) / 30);
+  std::printf("  window thread busy              %7.1f %% of the first round (the pacing loop's own sleeps "
+              "excluded)\n", uiBusy);
   std::printf("  alarms in the day files         %zu of %zu (%s)\n", logged, expected,
               logged == expected ? "all" : "MISSING");
   std::printf("  queued when the round ended     %zu\n", queued);

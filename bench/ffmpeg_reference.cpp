@@ -1,11 +1,15 @@
 #include "ffmpeg_reference.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -21,6 +25,12 @@ double CpuSecondsSelf() {
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double CpuSecondsThisThread() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 double CpuSecondsOf(pid_t pid) {
@@ -201,6 +211,100 @@ double FfmpegProcessesCpuToEnd(int n, const std::function<std::vector<std::strin
   }
   if (wallSeconds) *wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return cpu;
+}
+
+namespace {
+
+// Runs `n` ffmpeg processes with `args` (without the program name) at once,
+// each writing to a pipe of its own; the milliseconds from the start to each
+// one's first byte there (empty when one gave none: *why says why).
+std::vector<double> FirstBytesMs(const std::vector<std::string>& args, int n, int limitMs, std::string* why) {
+  std::vector<int> pipes;
+  std::vector<pid_t> pids;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < n; ++i) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) break;
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(out[1], 1);
+      std::vector<std::string> all = {"ffmpeg", "-nostdin", "-v", "error"};
+      all.insert(all.end(), args.begin(), args.end());
+      std::vector<char*> argv;
+      for (std::string& arg : all) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      execvp("ffmpeg", argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    pipes.push_back(out[0]);
+    pids.push_back(pid);
+  }
+  std::vector<double> ms(pipes.size(), -1);
+  size_t left = pipes.size();
+  while (left > 0) {
+    const auto waited = std::chrono::steady_clock::now() - start;
+    const int remaining =
+        limitMs - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count());
+    if (remaining <= 0) {
+      if (why) *why = "no picture within " + std::to_string(limitMs) + " ms";
+      break;
+    }
+    std::vector<pollfd> readable;
+    for (size_t i = 0; i < pipes.size(); ++i) {
+      if (ms[i] < 0) readable.push_back({pipes[i], POLLIN, 0});
+    }
+    if (poll(readable.data(), readable.size(), remaining) <= 0) continue;
+    for (const pollfd& p : readable) {
+      if (p.revents == 0) continue;
+      const size_t i = static_cast<size_t>(std::find(pipes.begin(), pipes.end(), p.fd) - pipes.begin());
+      char byte = 0;
+      if (read(p.fd, &byte, 1) != 1) {
+        if (why) *why = "ffmpeg ended without a picture";
+        left = 0;
+        break;
+      }
+      ms[i] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      --left;
+    }
+  }
+  for (size_t i = 0; i < pipes.size(); ++i) {
+    close(pipes[i]);
+    kill(pids[i], SIGKILL);
+    waitpid(pids[i], nullptr, 0);
+  }
+  if (pipes.size() < static_cast<size_t>(n) && why) *why = "ffmpeg could not be started";
+  for (double each : ms) {
+    if (each < 0 || pipes.size() < static_cast<size_t>(n)) return {};
+  }
+  return ms;
+}
+
+std::vector<std::string> FirstPictureArguments(const std::string& url, const std::vector<std::string>& inputOptions) {
+  std::vector<std::string> args = inputOptions;
+  for (const char* arg : {"-rtsp_transport", "tcp", "-i"}) args.push_back(arg);
+  args.push_back(url);
+  for (const char* arg : {"-an", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "yuv420p", "pipe:1"}) args.push_back(arg);
+  return args;
+}
+
+}  // namespace
+
+double FfmpegFirstPictureMs(const std::string& url, const std::vector<std::string>& inputOptions, int limitMs,
+                            std::string* why) {
+  const std::vector<double> ms = FirstBytesMs(FirstPictureArguments(url, inputOptions), 1, limitMs, why);
+  return ms.empty() ? -1 : ms[0];
+}
+
+std::vector<double> FfmpegFirstPicturesMs(const std::string& url, const std::vector<std::string>& inputOptions, int n,
+                                          int limitMs, std::string* why) {
+  return FirstBytesMs(FirstPictureArguments(url, inputOptions), n, limitMs, why);
+}
+
+double FfmpegStartMs() {
+  const std::vector<double> ms = FirstBytesMs(
+      {"-f", "lavfi", "-i", "color=c=black:s=16x16", "-frames:v", "1", "-f", "rawvideo", "pipe:1"}, 1, 10000, nullptr);
+  return ms.empty() ? -1 : ms[0];
 }
 
 }  // namespace benchref

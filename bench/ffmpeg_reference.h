@@ -10,6 +10,8 @@
 namespace benchref {
 
 double CpuSecondsSelf();
+// CPU seconds of the calling thread (the UI thread's own share of the work).
+double CpuSecondsThisThread();
 double CpuSecondsOf(pid_t pid);
 
 // Runs `ffmpeg <input options> -rtsp_transport tcp -i url <output options> -f null -`
@@ -32,5 +34,21 @@ double FfmpegProcessesCpuPerStream(int n, int seconds, const std::function<std::
 // the CPU seconds they used in all; *wallSeconds (if given) until the last ended.
 double FfmpegProcessesCpuToEnd(int n, const std::function<std::vector<std::string>(int)>& arguments,
                                double* wallSeconds = nullptr);
+
+// Starts `ffmpeg <inputOptions> -rtsp_transport tcp -i url` decoding one
+// picture to its standard output and times, from the start of the process,
+// when the first byte of the decoded picture arrives: milliseconds, or -1 when
+// none came within `limitMs` (*why says what went wrong).
+double FfmpegFirstPictureMs(const std::string& url, const std::vector<std::string>& inputOptions, int limitMs,
+                            std::string* why = nullptr);
+
+// `n` such processes started together (as a console starting several panes
+// at once): each one's first picture, or empty when one gave none.
+std::vector<double> FfmpegFirstPicturesMs(const std::string& url, const std::vector<std::string>& inputOptions, int n,
+                                          int limitMs, std::string* why = nullptr);
+
+// The same for a picture ffmpeg makes itself (no network, no probing): what
+// starting the process alone costs, to read the figure above against.
+double FfmpegStartMs();
 
 }  // namespace benchref

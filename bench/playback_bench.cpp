@@ -9,7 +9,10 @@
 //   painted pictures the windows painted, per second
 // and beside it four ffmpeg processes decoding the same files with one decoder
 // thread each, as the players do (`-re` at normal speed, as fast as they can
-// for the fastest speed); the ratio compares CPU per picture.
+// for the fastest speed); the ratio compares CPU per picture (and, at normal
+// speed, CPU beside CPU). A run whose players did not show and paint every
+// picture at normal speed, or whose reference measured nothing, prints no
+// figure (exit code 3).
 //
 //   playback_bench [seconds=10] [file seconds=120]
 #include <QAbstractButton>
@@ -36,6 +39,7 @@
 #include "platform/string_table.h"
 #include "records/search/rec_tree.h"
 #include "records/search/search_rec_dlg.h"
+#include "tessaly/picture_scaler.h"
 
 namespace {
 
@@ -93,6 +97,7 @@ bool WriteRecording(const std::string& path, const H264Clip& clip) {
 
 struct Figures {
   double cpu = 0;      // per player, percent of one core
+  double uiCpu = 0;    // of it on the UI thread
   double shown = 0;    // per player and second
   double painted = 0;  // per player and second
   double seconds = 0;  // measured wall time
@@ -138,6 +143,11 @@ class FourPlayers {
     for (int p = 0; p < kPlayers; ++p) n += page_->GetPlayer(p)->Engine()->PicturesShown();
     return n;
   }
+  // The size the players show the pictures at.
+  QSize ShownSize() const {
+    CPlayBackAtl* player = page_->GetPlayer(0);
+    return ShownRect(player->LastPicture().size(), player->PictureRect(), player->IsFillScreen()).size();
+  }
   void Fast() {
     for (int p = 0; p < kPlayers; ++p) page_->GetPlayer(p)->Engine()->Command(kMorvikCmdFast, kFastFactor);
   }
@@ -148,12 +158,14 @@ class FourPlayers {
     const unsigned long long shown0 = Shown();
     const unsigned long long paints0 = counter_.paints;
     const double cpu0 = benchref::CpuSecondsSelf();
+    const double ui0 = benchref::CpuSecondsThisThread();
     QElapsedTimer wall;
     wall.start();
     while (wall.elapsed() < ms && running()) Pump(10);
     Figures f;
     f.seconds = static_cast<double>(wall.elapsed()) / 1000.0;
     f.cpu = (benchref::CpuSecondsSelf() - cpu0) / f.seconds / kPlayers * 100.0;
+    f.uiCpu = (benchref::CpuSecondsThisThread() - ui0) / f.seconds / kPlayers * 100.0;
     f.shown = static_cast<double>(Shown() - shown0) / f.seconds / kPlayers;
     f.painted = static_cast<double>(counter_.paints - paints0) / f.seconds / kPlayers;
     return f;
@@ -214,6 +226,7 @@ int main(int argc, char** argv) {
 
   Figures normal;
   Figures fast;
+  QSize shown;
   {
     FourPlayers run(&devices);
     if (!run.Start()) {
@@ -221,6 +234,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     Pump(2000);  // warm-up
+    shown = run.ShownSize();
     std::fprintf(stderr, "measuring at normal speed for %d s\n", seconds);
     normal = run.Measure(seconds * 1000, [] { return true; });
     std::fprintf(stderr, "measuring at the fastest speed\n");
@@ -228,6 +242,16 @@ int main(int argc, char** argv) {
     fast = run.Measure(600000, [&] { return run.Playing() > 0; });
   }
   g_lstRecSchemeInfo = saved;
+
+  // At normal speed every picture is shown: a run that showed or painted
+  // fewer did not measure what it claims (a busy machine can starve it).
+  if (normal.shown < kFrameRate * 0.9 || normal.painted < normal.shown * 0.9) {
+    std::fprintf(stderr,
+                 "at normal speed the players showed %.1f and painted %.1f pictures a second each (of %d): "
+                 "no figure is printed\n",
+                 normal.shown, normal.painted, kFrameRate);
+    return 3;
+  }
 
   // ffmpeg: at the file's own rate, then as fast as it decodes.
   const double refNormal = benchref::FfmpegProcessesCpuPerStream(kPlayers, seconds, [&](int i) {
@@ -237,20 +261,32 @@ int main(int argc, char** argv) {
   const double refCpu = benchref::FfmpegProcessesCpuToEnd(kPlayers, [&](int i) {
     return std::vector<std::string>{"-nostdin", "-v", "error", "-threads", "1", "-i", files[i], "-f", "null", "-"};
   }, &refWall);
+  if (refNormal <= 0 || refCpu <= 0 || refWall <= 0) {
+    std::fprintf(stderr, "the ffmpeg reference measured nothing: no figure is printed\n");
+    return 3;
+  }
   const double refFastPerFrame = refCpu / (frames * kPlayers);
-  const double refFastFps = refWall > 0 ? frames / refWall : 0;
+  const double refFastFps = frames / refWall;
 
   const double refNormalPerFrame = refNormal / 100.0 / kFrameRate;
-  const double oursNormalPerFrame = normal.shown > 0 ? normal.cpu / 100.0 / normal.shown : 0;
+  const double oursNormalPerFrame = normal.cpu / 100.0 / normal.shown;
   const double oursFastPerFrame = fast.shown > 0 ? fast.cpu / 100.0 / fast.shown : 0;
-  std::printf("%-8s | %9s %9s %9s %10s | %14s %10s %10s | %7s\n", "speed", "CPU/plyr", "shown/s", "painted/s",
-              "ms/picture", "ffmpeg CPU/str", "ffmpeg f/s", "ms/picture", "ours/ff");
-  std::printf("%-8s | %8.2f%% %9.1f %9.1f %10.3f | %13.2f%% %10.1f %10.3f | %7.2f\n", "normal", normal.cpu,
+  std::printf("%-8s | %9s %9s %9s %10s | %14s %10s %10s | %7s %7s\n", "speed", "CPU/plyr", "shown/s", "painted/s",
+              "ms/picture", "ffmpeg CPU/str", "ffmpeg f/s", "ms/picture", "ours/ff", "CPU/CPU");
+  std::printf("%-8s | %8.2f%% %9.1f %9.1f %10.3f | %13.2f%% %10.1f %10.3f | %7.2f %7.2f\n", "normal", normal.cpu,
               normal.shown, normal.painted, oursNormalPerFrame * 1000, refNormal, double(kFrameRate),
-              refNormalPerFrame * 1000, refNormalPerFrame > 0 ? oursNormalPerFrame / refNormalPerFrame : 0.0);
+              refNormalPerFrame * 1000, oursNormalPerFrame / refNormalPerFrame, normal.cpu / refNormal);
   std::printf("%-8s | %8.2f%% %9.1f %9.1f %10.3f | %13.2f%% %10.1f %10.3f | %7.2f\n", "fast x32", fast.cpu, fast.shown,
-              fast.painted, oursFastPerFrame * 1000, refWall > 0 ? refCpu / refWall / kPlayers * 100 : 0.0,
-              refFastFps, refFastPerFrame * 1000, refFastPerFrame > 0 ? oursFastPerFrame / refFastPerFrame : 0.0);
+              fast.painted, oursFastPerFrame * 1000, refCpu / refWall / kPlayers * 100, refFastFps,
+              refFastPerFrame * 1000, oursFastPerFrame / refFastPerFrame);
+  std::printf("(target at normal speed: ours/ff at most 1.2, every picture shown and painted; the players show "
+              "the 640x360 pictures at %dx%d)\n", shown.width(), shown.height());
+  std::printf("of the players' CPU, on the UI thread: %.2f%% per player at normal speed, %.2f%% at the fastest\n",
+              normal.uiCpu, fast.uiCpu);
   std::printf("fast run: %.1f s until the four files ended\n", fast.seconds);
+  double load[3] = {};
+  getloadavg(load, 3);
+  std::printf("load average %.1f %.1f %.1f over %u cores\n", load[0], load[1], load[2],
+              std::thread::hardware_concurrency());
   return 0;
 }

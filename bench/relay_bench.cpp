@@ -1,5 +1,9 @@
 // The relay benchmark, in three runs.
 //
+// A run whose test server dies, or that does not get all its streams flowing,
+// is made once more with a fresh server; when that fails too, the benchmark
+// says what went wrong and prints no figure (exit code 2).
+//
 //   relay_bench [seconds=10] [N=16] [decode]
 //     Relays N live streams from a serving relay instance (B) to a viewing one
 //     (A) on loopback, in one process, and pulls the same N streams directly
@@ -98,10 +102,32 @@ struct Figures {
   double cpuPerStream = 0;
   double fpsPerStream = 0;
   double meanUs = 0, p99Us = 0, maxUs = 0;
+  std::string failed;  // what spoiled the run; empty when it measured all its streams
 };
+
+// Below this many frames per second and stream a run did not get its streams
+// (25 fps; a busy machine's server may send somewhat fewer).
+constexpr double kMinFps = 10;
+
+// A run whose streams did not all open measures fewer than it divides by.
+bool AllOpened(const Pulls& pulls, int n, Figures* f) {
+  if (pulls.Opened() >= n) return true;
+  f->failed = std::to_string(pulls.Opened()) + " of " + std::to_string(n) + " streams opened";
+  return false;
+}
+
+void CheckFlow(Figures* f) {
+  if (f->failed.empty() && f->fpsPerStream < kMinFps) {
+    char text[96];
+    std::snprintf(text, sizeof text, "only %.1f frames per second and stream arrived", f->fpsPerStream);
+    f->failed = text;
+  }
+}
 
 Figures RunDirect(QApplication& app, const std::string& url, int n, int seconds, bool decode) {
   Pulls pulls(app, url, n);
+  Figures f;
+  if (!AllOpened(pulls, n, &f)) return f;
   Decoders decoders(decode, n, pulls);
   std::atomic<bool> counting{false};
   std::atomic<unsigned long long> frames{0};
@@ -111,9 +137,9 @@ Figures RunDirect(QApplication& app, const std::string& url, int n, int seconds,
   });
   const double cpuSeconds = Measure(app, seconds, counting);
   pulls.Stop();
-  Figures f;
   f.cpuPerStream = cpuSeconds / seconds / n * 100.0;
   f.fpsPerStream = double(frames) / seconds / n;
+  CheckFlow(&f);
   return f;
 }
 
@@ -131,12 +157,14 @@ Figures RunRelayed(QApplication& app, const std::string& url, int n, int seconds
     return false;
   };
   b.server().Start("127.0.0.1", 0, n, 4);
+  Figures f;
   const LONG login = a.client().Login("127.0.0.1", b.server().Port(), "admin", kDigest);
   if (login == 0) {
-    std::fprintf(stderr, "the relay login failed\n");
-    return {};
+    f.failed = "the relay login failed";
+    return f;
   }
   Pulls pulls(app, url, n);
+  if (!AllOpened(pulls, n, &f)) return f;
   Decoders decoders(decode, n, pulls);
   std::vector<std::string> keys;
   for (int i = 0; i < n; ++i) {
@@ -146,6 +174,10 @@ Figures RunRelayed(QApplication& app, const std::string& url, int n, int seconds
   QElapsedTimer wait;
   wait.start();
   while (requests.size() < static_cast<size_t>(n) && wait.elapsed() < 10000) Pump(app, 20);
+  if (requests.size() < static_cast<size_t>(n)) {
+    f.failed = std::to_string(requests.size()) + " of " + std::to_string(n) + " relay video requests arrived";
+    return f;
+  }
   std::vector<DWORD> handles(static_cast<size_t>(n));
   for (const auto& [request, word] : requests) {
     const int i = static_cast<int>(request.dwChannel);
@@ -208,9 +240,9 @@ Figures RunRelayed(QApplication& app, const std::string& url, int n, int seconds
   pulls.Stop();
   for (int i = 0; i < n; ++i) a.RealData().Unregister(keys[static_cast<size_t>(i)], 1, static_cast<DWORD>(i));
   a.client().LogOut(login);
-  Figures f;
   f.cpuPerStream = cpuSeconds / seconds / n * 100.0;
   f.fpsPerStream = double(frames) / seconds / n;
+  CheckFlow(&f);
   std::vector<double>& us = latency.microseconds;
   if (!us.empty()) {
     std::sort(us.begin(), us.end());
@@ -240,30 +272,46 @@ int main(int argc, char** argv) {
   const bool decode = argc > 3 && std::strcmp(argv[3], "decode") == 0;
   // Each run pulls from a test server of its own: the shared media of one that
   // has just let 16 clients go is not always ready for 16 new ones. A server
-  // that ends during its run makes the figures worthless.
-  bool serverFailed = false;
+  // that ends during its run, or a run that did not get all its streams, makes
+  // the figures worthless: the run is made once more with a fresh server, and
+  // when that fails too, no figure is printed.
+  std::string failure;
   auto run = [&](const char* during, auto body) {
-    RtspTestServer server;
-    if (!server.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true)) {
-      std::fprintf(stderr, "the RTSP test server did not start for %s\n", during);
-      serverFailed = true;
-      return Figures{};
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      RtspTestServer server;
+      if (!server.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true)) {
+        failure = std::string("the RTSP test server did not start for ") + during;
+        continue;
+      }
+      Figures figures = body(server.Url("/h264"));
+      std::string how;
+      if (!server.Running(&how)) figures.failed = "the RTSP test server died (" + how + ")";
+      if (figures.failed.empty()) {
+        failure.clear();
+        return figures;
+      }
+      failure = std::string(during) + ": " + figures.failed;
+      std::fprintf(stderr, "%s%s\n", failure.c_str(), attempt == 1 ? "; once more with a fresh server" : "");
     }
-    const Figures figures = body(server.Url("/h264"));
-    if (!benchref::ServerStillRunning(server, during)) serverFailed = true;
-    return figures;
+    return Figures{};
   };
   std::printf("%d s per run, %d streams of the RTSP test server's /h264, %s, relayed in TLS, %u cores\n", seconds, n,
               decode ? "decoded at both ends" : "not decoded", std::thread::hardware_concurrency());
   const Figures direct =
       run("the direct pulls", [&](const std::string& url) { return RunDirect(app, url, n, seconds, decode); });
-  if (serverFailed) return 2;
+  if (!failure.empty()) {
+    std::fprintf(stderr, "no figure is printed: %s\n", failure.c_str());
+    return 2;
+  }
   const Figures relayed =
       run("the relayed pulls", [&](const std::string& url) { return RunRelayed(app, url, n, seconds, decode); });
-  if (serverFailed) return 2;
+  if (!failure.empty()) {
+    std::fprintf(stderr, "no figure is printed: %s\n", failure.c_str());
+    return 2;
+  }
   std::printf("direct : CPU/stream %6.2f%%  fps/stream %5.1f\n", direct.cpuPerStream, direct.fpsPerStream);
   std::printf("relayed: CPU/stream %6.2f%%  fps/stream %5.1f  added latency mean %.0f us, p99 %.0f us, max %.0f us\n",
               relayed.cpuPerStream, relayed.fpsPerStream, relayed.meanUs, relayed.p99Us, relayed.maxUs);
-  std::printf("relayed/direct CPU: %.2f\n", direct.cpuPerStream > 0 ? relayed.cpuPerStream / direct.cpuPerStream : 0);
+  std::printf("relayed/direct CPU: %.2f\n", relayed.cpuPerStream / direct.cpuPerStream);
   return 0;
 }

@@ -35,6 +35,8 @@ class Pulls {
   Pulls(QApplication& app, const std::string& url, int n);
   ~Pulls();
   const MediaParamBlock& Block(int i);
+  // How many of the streams opened (their media parameters came).
+  int Opened() const { return sink_.params; }
   void Start(Each each);
   void Stop();
 

@@ -60,6 +60,17 @@ int64_t Size(const std::string& path) {
   return static_cast<int64_t>(st.st_size);
 }
 
+FileStamp Stamp(const std::string& path) {
+  struct stat st {};
+  FileStamp stamp;
+  if (::stat(paths::NativePath(path).c_str(), &st) != 0) return stamp;
+  stamp.size = static_cast<int64_t>(st.st_size);
+  stamp.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.device = static_cast<uint64_t>(st.st_dev);
+  stamp.inode = static_cast<uint64_t>(st.st_ino);
+  return stamp;
+}
+
 namespace {
 
 // The write numbers of this process's writes in progress (the <n> of their

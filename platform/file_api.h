@@ -19,6 +19,18 @@ bool Rename(const std::string& from, const std::string& to);
 bool Remove(const std::string& path);
 int64_t Size(const std::string& path);  // -1 when missing
 
+// What tells one content of a file from the next: a file written again (in
+// place, or replaced by a rename) has another stamp. `size` is -1 when the
+// file is missing.
+struct FileStamp {
+  int64_t size = -1;
+  int64_t modifiedNs = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp Stamp(const std::string& path);
+
 // Replaces the file's content: writes a temporary file in the same folder,
 // syncs it and renames it over the old one, so a crash mid-write leaves either
 // the old or the new content, never a part of it.

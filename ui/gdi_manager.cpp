@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/codepage.h"
-#include "ui/picture_resource.h"
+#include "ui/picture_cache.h"
 
 CGdiManger::CGdiManger() : m_nReserved1(12), m_nReserved2(0xFAFFFF) {}
 
@@ -22,14 +22,14 @@ wchar_t* CGdiManger::AnsiToWide(const char* text) {
 
 void CGdiManger::DrawImageFile(CString path, RECT rect, QPainter* dc) {
   if (!dc || rect.Width() <= 0 || rect.Height() <= 0) return;
-  QImage image = LoadPictureFile(path);
+  const QImage image = picturecache::Stretched(path, QSize(rect.Width(), rect.Height()));
   if (image.isNull()) return;
-  dc->drawImage(QRect(rect.left, rect.top, rect.Width(), rect.Height()), image);
+  dc->drawImage(QPoint(rect.left, rect.top), image);
 }
 
 void CGdiManger::DrawImageFileAt(CString path, POINT pt, QPainter* dc) {
   if (!dc) return;
-  QImage image = LoadPictureFile(path);
+  const QImage image = picturecache::Picture(path);
   if (image.isNull()) return;
   dc->drawImage(QPoint(pt.x, pt.y), image);
 }

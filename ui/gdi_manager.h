@@ -1,8 +1,9 @@
 // CGdiManger: draws picture files (PNG, JPG ...) named by their path, the
-// backgrounds of the skinned windows. The file is read and decoded at every
-// call, nothing is cached; a missing or unreadable file, or no painter, draws
-// nothing, so a skin folder without the picture leaves the window's own
-// background.
+// backgrounds of the skinned windows. A window repaints its background often
+// (whatever changes above it): the picture is decoded once and stretched once
+// per size (picture_cache.h), and read again only when its file has changed. A
+// missing or unreadable file, or no painter, draws nothing, so a skin folder
+// without the picture leaves the window's own background.
 #pragma once
 
 #include "platform/win_types.h"

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "platform/file_api.h"
 #include "platform/paths.h"
+#include "ui/picture_cache.h"
 
 std::string PictureResourcePath(const std::string& name, const char* type) {
   if (!type || !*type || name.empty()) return std::string();
@@ -14,13 +14,7 @@ std::string PictureResourcePath(const std::string& name, const char* type) {
 
 std::string PictureResourcePath(UINT id, const char* type) { return PictureResourcePath(std::to_string(id), type); }
 
-QImage LoadPictureFile(const std::string& path) {
-  std::string bytes;
-  if (path.empty() || !fileapi::ReadWhole(path, bytes)) return QImage();
-  QImage image;
-  image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
-  return image;
-}
+QImage LoadPictureFile(const std::string& path) { return picturecache::Picture(path); }
 
 QImage LoadPngResource(UINT id) {
   CPictureResource picture;

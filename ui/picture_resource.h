@@ -12,7 +12,8 @@
 std::string PictureResourcePath(const std::string& name, const char* type);
 std::string PictureResourcePath(UINT id, const char* type);
 
-// The decoded picture file (ANSI path), or a null image when it is missing or not a picture.
+// The decoded picture file (ANSI path), or a null image when it is missing or
+// not a picture; decoded once while the file stays as it is (picture_cache.h).
 QImage LoadPictureFile(const std::string& path);
 
 // The decoded type-"PNG" resource, or a null image when it is missing or not a picture.

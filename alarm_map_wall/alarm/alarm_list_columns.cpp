@@ -31,34 +31,49 @@ int NeededWidth(const CSortListCtrl* list, int column) {
   return needed;
 }
 
-// The width inside the list's frame less its vertical scroll bar when its rows
-// need one. Measured from the frame, not from the viewport: the viewport takes
-// its width only once the list is first shown, and the linkage window lays its
-// list out before that.
-int InsideWidth(const CSortListCtrl* list) {
-  const QRect inside = list->contentsRect();
-  const int rows = list->model()->rowCount() * list->verticalHeader()->defaultSectionSize();
-  const int room = inside.height() - list->horizontalHeader()->sizeHint().height();
-  const int bar = rows > room ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) : 0;
-  return inside.width() - bar;
+// Sets the columns when the list has not got them yet.
+void SetColumns(CSortListCtrl* list, const std::vector<CString>& titles, int share) {
+  const int count = static_cast<int>(titles.size());
+  if (list->GetColumnCount() == count) return;
+  CString header;
+  for (const CString& title : titles) {
+    if (!header.empty()) header += "; ";
+    header += title + "," + std::to_string(share);
+  }
+  list->SetColumnHeader(header);
+  list->SetCheckboxes(0);
 }
 
 }  // namespace
 
+// Measured from the frame, not from the viewport: the viewport takes its width
+// only once the list is first shown, and the linkage window lays its list out
+// before that.
+int AlarmListInsideWidth(const CSortListCtrl* list) {
+  const bool bar = list->model()->rowCount() > AlarmListRowsInView(list);
+  return list->contentsRect().width() - (bar ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) : 0);
+}
+
+int AlarmListRowsInView(const CSortListCtrl* list) {
+  const int room = list->contentsRect().height() - list->horizontalHeader()->sizeHint().height();
+  return std::max(0, room) / std::max(1, list->verticalHeader()->defaultSectionSize());
+}
+
+void ShareAlarmColumns(CSortListCtrl* list, const std::vector<CString>& titles) {
+  if (list == nullptr || titles.empty()) return;
+  const int count = static_cast<int>(titles.size());
+  const int inside = std::max(0, AlarmListInsideWidth(list));
+  const int share = inside / count;
+  SetColumns(list, titles, share);
+  for (int i = 0; i < count; ++i) list->setColumnWidth(i, i + 1 < count ? share : inside - share * (count - 1));
+}
+
 void LayoutAlarmColumns(CSortListCtrl* list, const std::vector<CString>& titles) {
   if (list == nullptr || titles.empty()) return;
   const int count = static_cast<int>(titles.size());
-  const int inside = InsideWidth(list);
+  const int inside = AlarmListInsideWidth(list);
   const int share = inside / count;
-  if (list->GetColumnCount() != count) {
-    CString header;
-    for (const CString& title : titles) {
-      if (!header.empty()) header += "; ";
-      header += title + "," + std::to_string(share);
-    }
-    list->SetColumnHeader(header);
-    list->SetCheckboxes(0);
-  }
+  SetColumns(list, titles, share);
   std::vector<int> needed(count);
   for (int i = 0; i < count; ++i) needed[i] = NeededWidth(list, i);
   const int total = std::accumulate(needed.begin(), needed.end(), 0);

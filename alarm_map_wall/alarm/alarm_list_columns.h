@@ -15,3 +15,19 @@ class CSortListCtrl;
 // width) with full-row selection; later calls with as many titles only share
 // out the width again, keeping the rows.
 void LayoutAlarmColumns(CSortListCtrl* list, const std::vector<CString>& titles);
+
+// The alarm panel's layout: every column an equal share of the list's inside
+// width (the last one takes what the division leaves), whatever the texts, so
+// that the three columns always stand side by side inside the narrow panel; a
+// text longer than its column is cut with an ellipsis. Sets the columns on the
+// first call as LayoutAlarmColumns does. Reads no row's text: the panel lays
+// out again only when its rows bring or take the vertical scroll bar
+// (AlarmListRowsInView).
+void ShareAlarmColumns(CSortListCtrl* list, const std::vector<CString>& titles);
+
+// The width inside the list's frame less its vertical scroll bar when its rows
+// need one.
+int AlarmListInsideWidth(const CSortListCtrl* list);
+// How many rows the list shows without a vertical scroll bar (measures the
+// header's titles: asked once per layout, not per row).
+int AlarmListRowsInView(const CSortListCtrl* list);

@@ -43,7 +43,9 @@ void CAlarmListDlg::StopLogWorker() {
 void CAlarmListDlg::LayoutList() {
   if (m_pList == nullptr) return;
   m_pList->setGeometry(rect());
-  LayoutAlarmColumns(m_pList, {LoadStringA(400), LoadStringA(401), LoadStringA(402)});
+  ShareAlarmColumns(m_pList, {LoadStringA(400), LoadStringA(401), LoadStringA(402)});
+  m_nRowsInView = AlarmListRowsInView(m_pList);
+  m_bLaidOutWithBar = m_pList->GetItemCount() > m_nRowsInView;
 }
 
 void CAlarmListDlg::resizeEvent(QResizeEvent* event) {
@@ -57,7 +59,9 @@ void CAlarmListDlg::AddRow(const CString& name, const CString& text, const CStri
   m_pList->InsertItem(0, name);
   m_pList->SetItemText(0, 1, text);
   m_pList->SetItemText(0, 2, time);
-  LayoutList();
+  // The columns depend on the width alone: laid out again only when the rows
+  // bring the vertical scroll bar (an alarm storm changes nothing else).
+  if ((m_pList->GetItemCount() > m_nRowsInView) != m_bLaidOutWithBar) LayoutList();
 }
 
 void CAlarmListDlg::AddAlarm(DevInfo* pDevInfo, const GimbroAlarmRecord* pAlarm) {

@@ -86,5 +86,7 @@ class CAlarmListDlg : public CDialog {
   CString m_strSoundFolder;
   int m_nSoundTicks[kAlarmSoundCount] = {};
   int m_bBellSwitch = 0;
+  int m_nRowsInView = 0;           // rows the list shows without a scroll bar, at the last layout
+  bool m_bLaidOutWithBar = false;  // the columns were shared beside the scroll bar
   BOOL m_bInitialized = FALSE;
 };

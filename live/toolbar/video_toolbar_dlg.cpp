@@ -59,6 +59,7 @@ BOOL CVideoToolbarDlg::OnInitDialog() {
   for (int id : AllControls()) {
     if (IsSeparator(id)) {
       if (auto* line = qobject_cast<QFrame*>(GetDlgItem(id))) line->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+      if (QWidget* separator = GetDlgItem(id)) m_controls[id] = separator;
       continue;
     }
     CImageButton* button = ReplaceDlgItem(id, new CImageButton(this));
@@ -66,6 +67,7 @@ BOOL CVideoToolbarDlg::OnInitDialog() {
     button->setAutoDefault(false);  // Enter never presses a toolbar button
     button->setFocusPolicy(Qt::NoFocus);  // the grids keep the keyboard
     m_buttons[id] = button;
+    m_controls[id] = button;
     SetFace(id, InitialFace(id, allRecording != 0, g_nFullDisp != 0));
   }
   ApplyButtonSet();
@@ -96,6 +98,7 @@ void CVideoToolbarDlg::SetFace(int id, const ButtonFace& face) {
   if (face.picture != 0) {
     SetPicture(id, face.picture);
   } else if (!face.name.empty()) {
+    m_pictures.erase(id);
     button->SetImageResourceByName(face.name.c_str(), "PNG");
   }
   if (face.toolTip != 0) SetToolTip(id, face.toolTip);
@@ -104,6 +107,8 @@ void CVideoToolbarDlg::SetFace(int id, const ButtonFace& face) {
 void CVideoToolbarDlg::SetPicture(int id, UINT picture) {
   CImageButton* button = Button(id);
   if (!button) return;
+  auto shown = m_pictures.find(id);
+  if (shown != m_pictures.end() && shown->second == picture) return;  // every module switch sets patrol's again
   m_pictures[id] = picture;
   button->SetImageResource(picture, "PNG");
 }
@@ -117,9 +122,9 @@ void CVideoToolbarDlg::ShowMessage(UINT stringId) {
 }
 
 void CVideoToolbarDlg::ApplyButtonSet() {
-  for (int id : AllControls()) {
-    QWidget* control = GetDlgItem(id);
-    if (!control) continue;
+  // Every module switch places the toolbar's forty controls twice: by the
+  // controls kept at the start, not by searching the children for each id.
+  for (const auto& [id, control] : m_controls) {
     control->setGeometry(m_buttonSet.X(id), CToolbarButtonSet::kTop, m_buttonSet.Width(id), CToolbarButtonSet::kSize);
     control->setVisible(m_buttonSet.IsVisible(id));
   }
@@ -149,18 +154,33 @@ void CVideoToolbarDlg::SetRecordAllButton(BOOL allRecording) { SetFace(IDC_RECOR
 
 void CVideoToolbarDlg::OnTimer(UINT_PTR id) {
   if (id != kClockTimer) return;
-  // Runs while the toolbar is hidden too, so the clock is right when it shows again.
-  m_strClock = ClockTextNow();
-  update();
+  // Runs while the toolbar is hidden too, so the clock is right when it shows
+  // again. The text changes once a second: only then, and only where the old
+  // and the new text stand, is the toolbar (and what shows through it) drawn again.
+  const CString now = ClockTextNow();
+  if (now == m_strClock) return;
+  const QRect before = ClockTextRect();
+  m_strClock = now;
+  update(before.united(ClockTextRect()));
+}
+
+QRect CVideoToolbarDlg::ClockArea() const {
+  return QRect(0, kClockTop, width() - kClockRightMargin, height() - kClockTop);
+}
+
+QRect CVideoToolbarDlg::ClockTextRect() const {
+  // A pixel more on each side for what a glyph draws past its advance.
+  return fontMetrics()
+      .boundingRect(ClockArea(), Qt::AlignRight | Qt::AlignTop, codepage::ToQString(m_strClock))
+      .adjusted(-2, -1, 2, 1);
 }
 
 void CVideoToolbarDlg::paintEvent(QPaintEvent* event) {
   CDialog::paintEvent(event);
   QPainter painter(this);
   m_skin.DrawImageFile(paths::ProgramFolder() + "Images\\VideoTablebk.png", GetClientRect(), &painter);
-  QRect clock(0, kClockTop, width() - kClockRightMargin, height() - kClockTop);
   painter.setPen(kClockColour);  // dark on the light strip, whatever the desktop's palette
-  painter.drawText(clock, Qt::AlignRight | Qt::AlignTop, codepage::ToQString(m_strClock));
+  painter.drawText(ClockArea(), Qt::AlignRight | Qt::AlignTop, codepage::ToQString(m_strClock));
 }
 
 BOOL CVideoToolbarDlg::OnCommand(int id) {

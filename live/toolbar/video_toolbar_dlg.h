@@ -84,6 +84,8 @@ class CVideoToolbarDlg : public CDialog {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  QRect ClockArea() const;      // the clock's text is drawn right-aligned in it
+  QRect ClockTextRect() const;  // where the clock's present text stands
   void ApplyButtonSet();
   void SetFace(int id, const vtb::ButtonFace& face);
   void SetPicture(int id, UINT picture);
@@ -102,6 +104,7 @@ class CVideoToolbarDlg : public CDialog {
   CGdiManger m_skin;
   vtb::CToolbarButtonSet m_buttonSet;
   std::map<int, CImageButton*> m_buttons;
+  std::map<int, QWidget*> m_controls;  // the buttons and the separators, by id
   std::map<int, UINT> m_pictures;
   CString m_strClock;
   std::unique_ptr<CBroadcastRun> m_pBroadcastRun;

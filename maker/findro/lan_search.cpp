@@ -1,16 +1,13 @@
 #include "maker/findro/lan_search.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <QRandomGenerator>
-#include <QUdpSocket>
 #include <QUuid>
 
 #include "maker/findro/device_reader.h"
 #include "maker/findro/discovery_message.h"
 #include "maker/findro/findro_log.h"
 #include "maker/findro/found_record.h"
+#include "platform/thread_handoff.h"
 
 namespace findro {
 
@@ -18,14 +15,6 @@ namespace {
 
 // Datagrams taken in one go before the event loop gets its turn.
 constexpr int kDatagramsPerTurn = 256;
-
-// Sends the socket's multicast datagrams out of the interface of its address.
-bool SendOutOf(QUdpSocket* socket, const QHostAddress& address) {
-  in_addr out{};
-  out.s_addr = htonl(address.toIPv4Address());
-  return setsockopt(static_cast<int>(socket->socketDescriptor()), IPPROTO_IP, IP_MULTICAST_IF, &out,
-                    sizeof(out)) == 0;
-}
 
 }  // namespace
 
@@ -44,23 +33,24 @@ void LanSearch::Start(int search, const FindroSettings& settings) {
   const ProbePlan plan = PlanProbes(settings.probe);
   if (!plan.error.isEmpty()) qCWarning(lcFindro, "no probe sent: %s", qPrintable(plan.error));
   port_ = plan.port;
+  // Answers arriving on the receiving thread ask for one turn here at a time.
+  sockets_ = std::make_unique<ProbeSockets>([this, search]() {
+    QueueCall(this, [this, search]() {
+      if (search != search_) return;
+      receivePosted_ = false;
+      Receive();
+    });
+  });
   for (const ProbeNetwork& network : plan.networks) {
-    auto probe = std::make_unique<Probe>();
-    probe->network = network;
-    probe->socket = new QUdpSocket(this);
-    // A port of its own (no address reuse: a second socket on the same port,
-    // another search of this machine, would be given some of the answers).
-    if (!probe->socket->bind(network.address, 0, QUdpSocket::DontShareAddress) ||
-        !SendOutOf(probe->socket, network.address)) {
+    QString error;
+    if (sockets_->Open(network.address, &error) < 0) {
       qCWarning(lcFindro, "cannot probe from %s (%s): %s", qPrintable(network.address.toString()),
-                qPrintable(network.interfaceName), qPrintable(probe->socket->errorString()));
-      delete probe->socket;
+                qPrintable(network.interfaceName), qPrintable(error));
       continue;
     }
-    Probe* taken = probe.get();
-    connect(taken->socket, &QUdpSocket::readyRead, this, [this, taken]() { Receive(taken); });
-    probes_.push_back(std::move(probe));
+    networks_.push_back(network);
   }
+  sockets_->Start();
   SendProbes();
   // Sent once more a moment later, as WS-Discovery repeats a multicast.
   repeat_.start(QRandomGenerator::global()->bounded(50, 251));
@@ -69,61 +59,66 @@ void LanSearch::Start(int search, const FindroSettings& settings) {
 void LanSearch::Stop() {
   running_ = false;
   repeat_.stop();
-  for (auto& probe : probes_) delete probe->socket;
-  probes_.clear();
+  if (sockets_) {
+    if (sockets_->Dropped() > 0) {
+      qCInfo(lcFindro, "%llu answers dropped: their senders had sent too many at once", sockets_->Dropped());
+    }
+    sockets_->Close();
+  }
+  sockets_.reset();
+  networks_.clear();
   for (auto& [endpoint, reader] : readers_) delete reader;
   readers_.clear();
   waiting_.clear();
   devices_.clear();
+  devicesBySource_.clear();
 }
 
 void LanSearch::SendProbes() {
   const QHostAddress group(QString::fromLatin1(kDiscoveryGroup));
-  for (auto& probe : probes_) {
+  for (size_t i = 0; i < networks_.size(); ++i) {
     for (const char* type : {kTypeDevice, kTypeVideoTransmitter}) {
       const QString id = QStringLiteral("urn:uuid:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-      if (probe->socket->writeDatagram(ProbeMessage(id, type), group, port_) < 0) {
-        qCWarning(lcFindro, "probe from %s not sent: %s", qPrintable(probe->network.address.toString()),
-                  qPrintable(probe->socket->errorString()));
+      QString error;
+      if (!sockets_->Send(static_cast<int>(i), ProbeMessage(id, type), group, port_, &error)) {
+        qCWarning(lcFindro, "probe from %s not sent: %s", qPrintable(networks_[i].address.toString()),
+                  qPrintable(error));
       }
     }
-    qCInfo(lcFindro, "probed from %s (%s) to port %u", qPrintable(probe->network.address.toString()),
-           qPrintable(probe->network.interfaceName), port_);
+    qCInfo(lcFindro, "probed from %s (%s) to port %u", qPrintable(networks_[i].address.toString()),
+           qPrintable(networks_[i].interfaceName), port_);
   }
 }
 
-void LanSearch::Receive(Probe* probe) {
-  QUdpSocket* socket = probe->socket;
-  for (int taken = 0; running_ && socket->hasPendingDatagrams(); ++taken) {
-    if (taken == kDatagramsPerTurn) {
-      // More are waiting: take them after the other events.
-      QTimer::singleShot(0, socket, [this, probe]() { Receive(probe); });
-      return;
-    }
-    const qint64 size = socket->pendingDatagramSize();
-    QHostAddress source;
-    if (size < 0) break;
-    if (size > CFindroCtrl::kMaxAnswerBytes) {
-      char first = 0;
-      socket->readDatagram(&first, 1, &source);  // the rest of it is dropped
-      qCInfo(lcFindro, "dropped an answer of %lld bytes from %s", static_cast<long long>(size),
-             qPrintable(source.toString()));
+void LanSearch::Receive() {
+  if (!running_ || !sockets_) return;
+  bool more = false;
+  for (ProbeSockets::Answer& answer : sockets_->Take(kDatagramsPerTurn, &more)) {
+    const ProbeNetwork& network = networks_[static_cast<size_t>(answer.socket)];
+    if (answer.size > CFindroCtrl::kMaxAnswerBytes) {
+      qCInfo(lcFindro, "dropped an answer of %lld bytes from %s", static_cast<long long>(answer.size),
+             qPrintable(answer.source.toString()));
       continue;
     }
-    QByteArray data(static_cast<qsizetype>(size), '\0');
-    const qint64 read = socket->readDatagram(data.data(), size, &source);
-    if (read < 0) break;
-    data.truncate(static_cast<qsizetype>(read));
-    if (!probe->network.Contains(source)) {
-      qCInfo(lcFindro, "dropped an answer from %s, outside the network of %s", qPrintable(source.toString()),
-             qPrintable(probe->network.address.toString()));
+    if (!network.Contains(answer.source)) {
+      qCInfo(lcFindro, "dropped an answer from %s, outside the network of %s", qPrintable(answer.source.toString()),
+             qPrintable(network.address.toString()));
       continue;
     }
-    QHostAddress plain;
-    plain.setAddress(source.toIPv4Address());
-    const std::vector<ProbeMatch> matches = ReadProbeMatches(data);
-    if (matches.empty()) qCInfo(lcFindro, "dropped an answer from %s: not a ProbeMatches", qPrintable(plain.toString()));
-    for (const ProbeMatch& match : matches) Take(probe->network, plain, match);
+    const std::vector<ProbeMatch> matches = ReadProbeMatches(answer.data);
+    if (matches.empty()) {
+      qCInfo(lcFindro, "dropped an answer from %s: not a ProbeMatches", qPrintable(answer.source.toString()));
+    }
+    for (const ProbeMatch& match : matches) Take(network, answer.source, match);
+  }
+  // More are waiting: taken after the other events (the readings among them).
+  if (more && !receivePosted_) {
+    receivePosted_ = true;
+    QTimer::singleShot(0, this, [this, search = search_]() {
+      if (search != search_) return;
+      receivePosted_ = false;
+      Receive();
+    });
   }
 }
 
@@ -145,6 +140,13 @@ void LanSearch::Take(const ProbeNetwork& network, const QHostAddress& source, co
     qCInfo(lcFindro, "dropped %s: %d devices found already", qPrintable(endpoint), CFindroCtrl::kMaxDevices);
     return;
   }
+  int& fromSource = devicesBySource_[source.toIPv4Address()];
+  if (fromSource >= kMaxDevicesPerSource) {
+    qCInfo(lcFindro, "dropped %s: %s answered for %d devices already", qPrintable(endpoint),
+           qPrintable(source.toString()), kMaxDevicesPerSource);
+    return;
+  }
+  ++fromSource;
   devices_[endpoint] = {service, model, false};
   waiting_.push_back(endpoint);
   qCInfo(lcFindro, "found %s at %s", qPrintable(endpoint), qPrintable(service.toString()));

@@ -1,7 +1,10 @@
 // One search, on the control's network thread: the probe sockets (one per
-// probed address, bound to it, sending to the discovery group out of its
-// interface and taking the unicast answers), the devices by endpoint, and the
-// reading of each device (at most kParallelReads at once).
+// probed address, probe_sockets.h: their answers are read as they come by a
+// thread of their own and taken here in turns), the devices by endpoint, and
+// the reading of each device (at most kParallelReads at once).
+//
+// One sender keeps at most kMaxDevicesPerSource devices: a sender that answers
+// for thousands of made-up devices cannot fill the list and hide the others.
 #pragma once
 
 #include <QHostAddress>
@@ -17,8 +20,8 @@
 
 #include "maker/findro/findro.h"
 #include "maker/findro/probe_networks.h"
+#include "maker/findro/probe_sockets.h"
 
-class QUdpSocket;
 
 namespace findro {
 
@@ -29,6 +32,7 @@ class LanSearch : public QObject {
  public:
   static constexpr int kParallelReads = 16;
   static constexpr int kReadDeadlineMs = 2500;  // each request of a reading
+  static constexpr int kMaxDevicesPerSource = 64;
 
   // A device read (or given up): its record and its device service. Runs on
   // the network thread, with the number of the search it belongs to.
@@ -47,13 +51,8 @@ class LanSearch : public QObject {
     QString model;  // of the scopes
     bool reading = false;
   };
-  struct Probe {
-    ProbeNetwork network;
-    QUdpSocket* socket = nullptr;
-  };
-
   void SendProbes();
-  void Receive(Probe* probe);
+  void Receive();
   void Take(const ProbeNetwork& network, const QHostAddress& source, const ProbeMatch& match);
   void ReadNext();
 
@@ -62,7 +61,10 @@ class LanSearch : public QObject {
   bool running_ = false;
   FindroSettings settings_;
   quint16 port_ = 0;
-  std::vector<std::unique_ptr<Probe>> probes_;
+  std::unique_ptr<ProbeSockets> sockets_;
+  std::vector<ProbeNetwork> networks_;  // by socket index
+  bool receivePosted_ = false;
+  std::map<quint32, int> devicesBySource_;
   QTimer repeat_;
   std::map<QString, Device> devices_;  // by endpoint
   std::deque<QString> waiting_;        // endpoints still to read

@@ -14,7 +14,10 @@
 // frames still arrive. Once the window is gone (or Close was called) the engine
 // refuses every call and nothing more reaches the screen or the event sink.
 // Decoding runs on the caller's thread (fed frames) or on the player's own
-// reading thread (files); pictures are drawn on the UI thread.
+// reading thread (files), and so does the conversion of each picture to RGB at
+// the size the window draws it at (while the window keeps up: pictures decoded
+// faster than it paints are not converted); the window paints the converted
+// pictures as they are, in order, on the UI thread.
 //
 // Events (IPlayBackEvents) reach the sink on the UI thread, with the player's
 // control id first:
@@ -220,9 +223,15 @@ class MorvikEngine {
   LONG GetSpeed() const;     // 1 normal, above 1 fast, below -1 slowed by that factor
   bool IsFilePlaying() const;
   QImage LastPicture() const;  // converted to RGB32 at its own size
-  // The newest picture as it was decoded (the window converts it to the size it
-  // draws it at); null without one.
+  // The newest picture as it was decoded; null without one.
   std::shared_ptr<const AVFrame> NewestPicture() const;
+  // The window's side of the pictures. SetView: where they are shown (the
+  // picture area's size, stretched over it or not, the whole picture or an
+  // enlarged part, which is converted at its own size; not shown: nothing is
+  // converted). TakePictureToPaint: the oldest picture converted for that view
+  // and not painted yet, and what it was made from; false when none waits.
+  void SetView(const QSize& area, bool fill, bool whole, bool shown);
+  bool TakePictureToPaint(QImage* image, std::shared_ptr<const AVFrame>* from, bool* more);
   bool HasPicture() const;
   // Pictures handed to the window since the engine was made (for status and
   // measurements).
@@ -310,6 +319,8 @@ class CPlayBackAtl : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -323,6 +334,8 @@ class CPlayBackAtl : public QWidget {
   // passed since the last paint (pictures that come faster are not all drawn).
   void RequestRepaint();
   void RepaintPicture();
+  // Tells the engine where pictures are shown now.
+  void UpdateView();
   void OnBarCommand(LONG command, LONG value);
   void PlaySound(const QByteArray& pcm, int sampleRate, int channels);
   void Zoom(const QPoint& at, bool in);
@@ -342,6 +355,7 @@ class CPlayBackAtl : public QWidget {
   bool repaintTimer_ = false;      // a delayed repaint is waiting
   MorvikBar* bar_ = nullptr;
   bool fillScreen_ = false;
+  bool viewShown_ = false;
   bool fullView_ = false;
   QWidget* normalParent_ = nullptr;
   QRect normalGeometry_;

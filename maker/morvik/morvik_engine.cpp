@@ -70,6 +70,14 @@ QImage MorvikEngine::LastPicture() const { return impl_->LastPicture(); }
 
 std::shared_ptr<const AVFrame> MorvikEngine::NewestPicture() const { return impl_->NewestPicture(); }
 
+void MorvikEngine::SetView(const QSize& area, bool fill, bool whole, bool shown) {
+  impl_->SetView({area, fill, whole, shown});
+}
+
+bool MorvikEngine::TakePictureToPaint(QImage* image, std::shared_ptr<const AVFrame>* from, bool* more) {
+  return impl_->TakePictureToPaint(image, from, more);
+}
+
 bool MorvikEngine::HasPicture() const { return impl_->NewestPicture() != nullptr; }
 
 unsigned long long MorvikEngine::PicturesShown() const { return impl_->PicturesShown(); }

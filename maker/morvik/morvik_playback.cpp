@@ -67,12 +67,51 @@ uint64_t MorvikPlayback::PictureEpoch() {
   return epoch_;
 }
 
+void MorvikPlayback::SetView(const View& view) {
+  std::lock_guard<std::mutex> lock(pictureMutex_);
+  if (view == view_) return;
+  view_ = view;
+  toPaint_.clear();  // made for the view before: the window converts the newest itself
+}
+
+bool MorvikPlayback::TakePictureToPaint(QImage* image, DecodedPicture* from, bool* more) {
+  std::lock_guard<std::mutex> lock(pictureMutex_);
+  if (toPaint_.empty()) {
+    *more = false;
+    return false;
+  }
+  *image = std::move(toPaint_.front().image);
+  *from = std::move(toPaint_.front().from);
+  toPaint_.pop_front();
+  *more = !toPaint_.empty();
+  return true;
+}
+
 void MorvikPlayback::ShowPicture(DecodedPicture picture, uint64_t epoch) {
+  View view;
+  bool room = false;
+  {
+    std::lock_guard<std::mutex> lock(pictureMutex_);
+    view = view_;
+    room = toPaint_.size() < kPicturesToPaint;
+  }
+  QImage converted;
+  if (view.shown && room && !view.area.isEmpty()) {
+    const QSize own = PictureSize(*picture);
+    const QSize size = view.whole ? ShownRect(own, QRect(QPoint(0, 0), view.area), view.fill).size() : own;
+    std::lock_guard<std::mutex> lock(showScalerMutex_);
+    converted = showScaler_.Convert(*picture, size);
+  }
   std::lock_guard<std::mutex> lock(outputMutex_);
   if (outputClosed_ || epoch != epoch_) return;
   {
     std::lock_guard<std::mutex> pictureLock(pictureMutex_);
     picture_ = std::move(picture);
+    // Made for the view of the moment: a view changed meanwhile takes the newest instead.
+    if (!converted.isNull() && view == view_) {
+      if (toPaint_.size() == kPicturesToPaint) toPaint_.pop_front();
+      toPaint_.push_back({std::move(converted), picture_});
+    }
   }
   picturesShown_.fetch_add(1, std::memory_order_relaxed);
   if (output_) output_->PictureReady();
@@ -84,6 +123,7 @@ void MorvikPlayback::ClearPicture() {
   {
     std::lock_guard<std::mutex> pictureLock(pictureMutex_);
     picture_.reset();
+    toPaint_.clear();
   }
   if (output_) output_->PictureCleared();
 }
@@ -265,6 +305,7 @@ void MorvikPlayback::Close() {
   CloseDecoders();
   std::lock_guard<std::mutex> pictureLock(pictureMutex_);
   picture_.reset();
+  toPaint_.clear();
 }
 
 // --- files ---

@@ -4,8 +4,9 @@
 // Locks, always taken in this order and never the other way round:
 //   decodeMutex_ (the decoders, held while a frame decodes)
 //   outputMutex_ (the output pointer, held while something is handed out)
-//   pictureMutex_ (the last picture)
-// convertMutex_ guards LastPicture's scaler and is taken alone.
+//   pictureMutex_ (the last picture, the pictures to paint and the view)
+// convertMutex_ guards LastPicture's scaler, showScalerMutex_ the scaler of the
+// pictures to paint; each is taken alone.
 // state_ guards the play state alone and is never held while another lock is
 // taken. Nothing here waits for the UI thread, so a window may stop or close its
 // engine from the UI thread while any other thread feeds it.
@@ -13,8 +14,10 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -64,6 +67,18 @@ class MorvikPlayback {
   // to an RGB32 image of its own size.
   DecodedPicture NewestPicture() const;
   QImage LastPicture() const;
+
+  // Where the window shows the pictures (MorvikEngine::SetView).
+  struct View {
+    QSize area;
+    bool fill = false;
+    bool whole = true;
+    bool shown = false;
+    bool operator==(const View&) const = default;
+  };
+  void SetView(const View& view);
+  // The oldest converted picture not painted yet (MorvikEngine::TakePictureToPaint).
+  bool TakePictureToPaint(QImage* image, DecodedPicture* from, bool* more);
   unsigned long long PicturesShown() const { return picturesShown_.load(std::memory_order_relaxed); }
   void SetOutput(MorvikOutput* output);
 
@@ -100,11 +115,22 @@ class MorvikPlayback {
   bool outputClosed_ = false;
   uint64_t epoch_ = 0;  // advanced by every Stop: older pictures are stale
 
-  // Pictures are kept as decoded: only those that are drawn (or asked for) are
-  // converted, so a player that decodes faster than it draws converts nothing
-  // in vain.
+  // The newest picture is kept as decoded. Each one is also converted on the
+  // decoding thread to the size the window draws it at, into memory the
+  // scaler reuses, while the window keeps up: a few wait to be painted, in
+  // order; a picture decoded while they wait (faster than the window paints)
+  // is not converted in vain.
+  static constexpr size_t kPicturesToPaint = 3;
+  struct Converted {
+    QImage image;
+    DecodedPicture from;
+  };
   mutable std::mutex pictureMutex_;
   DecodedPicture picture_;
+  std::deque<Converted> toPaint_;
+  View view_;
+  std::mutex showScalerMutex_;
+  PictureScaler showScaler_;
   mutable std::mutex convertMutex_;  // LastPicture's scaler; taken alone
   mutable PictureScaler scaler_;
   std::atomic<unsigned long long> picturesShown_{0};

@@ -98,7 +98,20 @@ QRect CPlayBackAtl::PictureRect() const {
 
 void CPlayBackAtl::resizeEvent(QResizeEvent*) {
   bar_->setGeometry(0, std::max(0, height() - MorvikBar::kHeight), width(), MorvikBar::kHeight);
+  UpdateView();
 }
+
+void CPlayBackAtl::showEvent(QShowEvent*) {
+  viewShown_ = true;
+  UpdateView();
+}
+
+void CPlayBackAtl::hideEvent(QHideEvent*) {
+  viewShown_ = false;
+  UpdateView();
+}
+
+void CPlayBackAtl::UpdateView() { engine_->SetView(PictureRect().size(), fillScreen_, zoom_ <= 1.0, viewShown_); }
 
 void CPlayBackAtl::RequestRepaint() {
   const qint64 wait = lastPaintMs_ < 0 ? 0 : lastPaintMs_ + kMinPaintIntervalMs - PaintClockMs();
@@ -125,7 +138,13 @@ void CPlayBackAtl::paintEvent(QPaintEvent* event) {
   lastPaintMs_ = PaintClockMs();
   QPainter painter(this);
   const QRect area = PictureRect();
-  const std::shared_ptr<const AVFrame> decoded = engine_->NewestPicture();
+  // The pictures converted on the decoding thread are painted in turn; the
+  // newest stands in when none waits for this view.
+  QImage waiting;
+  std::shared_ptr<const AVFrame> waitingFrom;
+  bool more = false;
+  const bool taken = engine_->TakePictureToPaint(&waiting, &waitingFrom, &more);
+  const std::shared_ptr<const AVFrame> decoded = taken ? waitingFrom : engine_->NewestPicture();
   if (!decoded || area.isEmpty()) {
     shownFrom_.reset();
     shown_ = QImage();
@@ -140,14 +159,21 @@ void CPlayBackAtl::paintEvent(QPaintEvent* event) {
                               zoomCentre_.y() * size.height() - part.height() / 2),
                       part);
   const QRect target = ShownRect(part.toSize(), area, fillScreen_);
-  // The whole picture is converted straight to the size it is drawn at; an
-  // enlarged part is cut from the picture at its own size.
+  // The whole picture is drawn at the size it was converted to; an enlarged
+  // part is cut from the picture at its own size.
   const bool whole = zoom_ <= 1.0;
   const QSize converted = whole ? target.size() : size;
-  if (shownFrom_ != decoded || shown_.size() != converted) {
+  if (taken && waiting.size() == converted) {
+    shown_ = std::move(waiting);
+    shownFrom_ = decoded;
+  } else if (shownFrom_ != decoded || shown_.size() != converted) {
+    // Decoded while the window took another size or mode, or while the
+    // pictures waiting were more than the window could paint.
     shown_ = paintScaler_->Convert(*decoded, converted);
     shownFrom_ = decoded;
+    more = false;
   }
+  if (more) RequestRepaint();
   QRegion around(area);
   if (!shown_.isNull()) around -= target;
   for (const QRect& band : around) painter.fillRect(band, Qt::black);
@@ -206,6 +232,7 @@ void CPlayBackAtl::PlaySound(const QByteArray& pcm, int sampleRate, int channels
 
 LONG CPlayBackAtl::SetFillScreen(LONG on) {
   fillScreen_ = on != 0;
+  UpdateView();
   update();
   return 0;
 }
@@ -257,6 +284,7 @@ void CPlayBackAtl::Zoom(const QPoint& at, bool in) {
   zoom_ = in ? std::min(kMaxZoom, zoom_ * 2) : std::max(1.0, zoom_ / 2);
   const double half = 0.5 / zoom_;
   zoomCentre_ = QPointF(std::clamp(clicked.x(), half, 1.0 - half), std::clamp(clicked.y(), half, 1.0 - half));
+  UpdateView();
   update();
 }
 

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <deque>
+#include <vector>
 
 #include "maker/gimbro/gimbro_streams.h"
 #include "streva/host_resolver.h"
@@ -111,8 +114,13 @@ int StrevaStream::PullOnce(bool* played) {
   AVDictionary* options = nullptr;
   av_dict_set(&options, "rtsp_transport", overTcp_ ? "tcp" : "udp", 0);
   av_dict_set_int(&options, "timeout", int64_t(CStrevaCtrl::kIoTimeoutMs) * 1000, 0);
-  av_dict_set_int(&options, "analyzeduration", 1000000, 0);
-  av_dict_set_int(&options, "probesize", 1 << 20, 0);
+  // The parameters come from the stream's description and its first pictures
+  // (a key frame decodes to its size and format): no frames are analysed for
+  // the frame rate, which the description gives for most cameras. Probing
+  // stays bounded by time and bytes for a stream that starts otherwise.
+  av_dict_set_int(&options, "analyzeduration", kAnalyzeMicroseconds, 0);
+  av_dict_set_int(&options, "probesize", kProbeBytes, 0);
+  av_dict_set_int(&options, "fpsprobesize", 0, 0);
   ArmDeadline(CStrevaCtrl::kIoTimeoutMs);
   int error = avformat_open_input(&context, url.c_str(), nullptr, &options);
   av_dict_free(&options);
@@ -126,10 +134,12 @@ int StrevaStream::PullOnce(bool* played) {
     MediaParamBlock block{};
     std::strncpy(block.szCodecTag, kMediaCodecTag, sizeof(block.szCodecTag) - 1);
     AVCodecID videoCodec = AV_CODEC_ID_NONE;
+    std::deque<AVPacket*> readAhead;
     if (videoIndex >= 0) {
       AVStream* stream = context->streams[videoIndex];
-      if (mediablocks::FillVideo(stream->codecpar, av_guess_frame_rate(context, stream, nullptr),
-                                 stream->time_base, &block.video)) {
+      AVRational rate = av_guess_frame_rate(context, stream, nullptr);
+      if (!PlausibleFrameRate(rate)) rate = MeasureFrameRate(context, videoIndex, &readAhead);
+      if (mediablocks::FillVideo(stream->codecpar, rate, stream->time_base, &block.video)) {
         block.wVideoPresent = 1;
         videoCodec = stream->codecpar->codec_id;
       } else {
@@ -149,16 +159,84 @@ int StrevaStream::PullOnce(bool* played) {
       dispatcher_->PostMedia(id_, block);
       dispatcher_->PostState(id_, kStreamPlaying, 0);
       *played = true;
+      for (AVPacket* packet : readAhead) Forward(context, packet, videoIndex, audioIndex, videoCodec);
       error = ReadLoop(context, videoIndex, audioIndex, videoCodec);
     }
+    for (AVPacket* packet : readAhead) av_packet_free(&packet);
   }
   avformat_close_input(&context);
   return error;
 }
 
+bool StrevaStream::PlausibleFrameRate(AVRational rate) {
+  if (rate.num <= 0 || rate.den <= 0) return false;
+  const double fps = av_q2d(rate);
+  return fps >= 1 && fps <= kMaxFrameRate;
+}
+
+AVRational StrevaStream::MeasureFrameRate(AVFormatContext* context, int videoIndex,
+                                          std::deque<AVPacket*>* readAhead) {
+  // The description does not say (an MPEG-4 part 2 stream gives its time
+  // resolution): the rate is taken from the time stamps of the next few
+  // pictures, which are kept and handed on as if just read.
+  const AVRational base = context->streams[videoIndex]->time_base;
+  std::vector<int64_t> times;
+  for (const AVPacket* packet : *readAhead) {
+    if (packet->stream_index == videoIndex && packet->pts != AV_NOPTS_VALUE) times.push_back(packet->pts);
+  }
+  const int64_t until = av_gettime_relative() + int64_t(kFrameRateProbeMs) * 1000;
+  while (static_cast<int>(times.size()) < kFrameRateProbePictures &&
+         static_cast<int>(readAhead->size()) < kFrameRateProbePackets && av_gettime_relative() < until && !stop_) {
+    AVPacket* packet = av_packet_alloc();
+    if (!packet) break;
+    ArmDeadline(CStrevaCtrl::kIoTimeoutMs);
+    if (av_read_frame(context, packet) < 0) {
+      av_packet_free(&packet);
+      break;
+    }
+    readAhead->push_back(packet);
+    if (packet->stream_index == videoIndex && packet->pts != AV_NOPTS_VALUE) times.push_back(packet->pts);
+  }
+  // The middle one of the intervals: a picture stamped late (a camera that
+  // stamps its pictures as it sends them) moves it little. A rate within 3 %
+  // of a whole number is taken as that number.
+  std::sort(times.begin(), times.end());
+  std::vector<int64_t> intervals;
+  for (size_t i = 1; i < times.size(); ++i) {
+    if (times[i] > times[i - 1]) intervals.push_back(times[i] - times[i - 1]);
+  }
+  if (intervals.empty()) return AVRational{0, 0};
+  std::nth_element(intervals.begin(), intervals.begin() + static_cast<long>(intervals.size() / 2), intervals.end());
+  const double fps = 1.0 / (static_cast<double>(intervals[intervals.size() / 2]) * av_q2d(base));
+  if (fps < 1 || fps > kMaxFrameRate) return AVRational{0, 0};
+  const double whole = std::round(fps);
+  if (std::fabs(fps - whole) <= whole * 0.03) return AVRational{static_cast<int>(whole), 1};
+  return av_d2q(fps, 1001000);
+}
+
+void StrevaStream::Forward(AVFormatContext* context, const AVPacket* packet, int videoIndex, int audioIndex,
+                           int videoCodecId) {
+  const bool video = packet->stream_index == videoIndex;
+  if ((!video && packet->stream_index != audioIndex) || packet->size <= 0) return;
+  QueuedFrame frame;
+  frame.data = std::make_shared<const std::vector<uint8_t>>(packet->data, packet->data + packet->size);
+  int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+  if (time == AV_NOPTS_VALUE) {
+    frame.header.dwFlags |= kFrameFlagNoTime;
+  } else {
+    AVRational base = context->streams[packet->stream_index]->time_base;
+    frame.header.dwTimeStamp = static_cast<uint32_t>(av_rescale_q(time, base, AVRational{1, 1000}));
+  }
+  if (!video || (packet->flags & AV_PKT_FLAG_KEY) ||
+      mediablocks::IsKeyFrame(static_cast<AVCodecID>(videoCodecId), packet->data, packet->size)) {
+    frame.header.dwFlags |= kFrameFlagKey;
+  }
+  frame.header.dwSequence = video ? videoSequence_++ : audioSequence_++;
+  Distribute(video, std::move(frame));
+}
+
 int StrevaStream::ReadLoop(AVFormatContext* context, int videoIndex, int audioIndex,
                            int videoCodecId) {
-  const auto videoCodec = static_cast<AVCodecID>(videoCodecId);
   AVPacket* packet = av_packet_alloc();
   if (!packet) return AVERROR(ENOMEM);
   int error = 0;
@@ -166,25 +244,7 @@ int StrevaStream::ReadLoop(AVFormatContext* context, int videoIndex, int audioIn
     ArmDeadline(CStrevaCtrl::kIoTimeoutMs);
     error = av_read_frame(context, packet);
     if (error < 0) break;
-    const bool video = packet->stream_index == videoIndex;
-    if ((video || packet->stream_index == audioIndex) && packet->size > 0) {
-      QueuedFrame frame;
-      frame.data = std::make_shared<const std::vector<uint8_t>>(packet->data, packet->data + packet->size);
-      int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-      if (time == AV_NOPTS_VALUE) {
-        frame.header.dwFlags |= kFrameFlagNoTime;
-      } else {
-        AVRational base = context->streams[packet->stream_index]->time_base;
-        frame.header.dwTimeStamp =
-            static_cast<uint32_t>(av_rescale_q(time, base, AVRational{1, 1000}));
-      }
-      if (!video || (packet->flags & AV_PKT_FLAG_KEY) ||
-          mediablocks::IsKeyFrame(videoCodec, packet->data, packet->size)) {
-        frame.header.dwFlags |= kFrameFlagKey;
-      }
-      frame.header.dwSequence = video ? videoSequence_++ : audioSequence_++;
-      Distribute(video, std::move(frame));
-    }
+    Forward(context, packet, videoIndex, audioIndex, videoCodecId);
     av_packet_unref(packet);
   }
   av_packet_free(&packet);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,7 +16,12 @@
 #include "streva/streva_ctrl.h"
 
 struct AVFormatContext;
+struct AVPacket;
 class StrevaDispatcher;
+
+extern "C" {
+#include <libavutil/rational.h>
+}
 
 class StrevaStream {
  public:
@@ -29,6 +35,19 @@ class StrevaStream {
   // read found nothing either (longer than a frame's interval at 25 frames per
   // second: a reader that polls is woken by frames, not by its own timer).
   static constexpr int kReadWaitMs = 50;
+  // Probing a stream's start: bounded by time and bytes, ended as soon as the
+  // description and the first pictures give every parameter.
+  static constexpr int64_t kAnalyzeMicroseconds = 1000000;
+  static constexpr int64_t kProbeBytes = 1 << 20;
+  // A frame rate the description does not give (or gives beyond kMaxFrameRate)
+  // is measured on the time stamps of the next kFrameRateProbePictures
+  // pictures (their middle interval), reading at most kFrameRateProbePackets
+  // packets or for kFrameRateProbeMs; failing that the blocks' default (25)
+  // stands. A recording measures its own rate again at its end.
+  static constexpr double kMaxFrameRate = 120;
+  static constexpr int kFrameRateProbePictures = 4;
+  static constexpr int kFrameRateProbePackets = 16;
+  static constexpr int kFrameRateProbeMs = 500;
 
   StrevaStream(long id, const rtspaddress::Address& address, bool overTcp,
                StrevaDispatcher* dispatcher);
@@ -60,6 +79,11 @@ class StrevaStream {
   // The address to open now: the stream's own, or a registered ONVIF device's.
   rtspaddress::Address DeviceAddress();
   int PullOnce(bool* played);
+  static bool PlausibleFrameRate(AVRational rate);
+  // Reads up to the pictures needed into *readAhead; {0, 0} when it found no rate.
+  AVRational MeasureFrameRate(AVFormatContext* context, int videoIndex, std::deque<AVPacket*>* readAhead);
+  // A packet of the chosen streams to the readers (or as an event).
+  void Forward(AVFormatContext* context, const AVPacket* packet, int videoIndex, int audioIndex, int videoCodec);
   int ReadLoop(AVFormatContext* context, int videoIndex, int audioIndex, int videoCodec);
   void Distribute(bool video, QueuedFrame frame);
   void ArmDeadline(int milliseconds);

@@ -67,8 +67,10 @@ class CSettingDevInfoDlg : public CConfigPanel {
     IDC_CAM_DNS2 = 1145, IDC_CAM_IP_LABEL = 1151, IDC_CAM_MASK_LABEL = 1152, IDC_CAM_GATEWAY_LABEL = 1153,
     IDC_CAM_DNS1_LABEL = 1154, IDC_CAM_DNS2_LABEL = 1155, IDC_FOUND_COUNT = 1301,
   };
-  // The poll of the LAN search.
-  enum { kSearchTimer = 100, kSearchPollMs = 3000 };
+  // The poll of the LAN search, and the first poll's watch: the devices found
+  // at a search's start are listed once their count has settled for a tick,
+  // not only at the first 3 s poll.
+  enum { kSearchTimer = 100, kSearchPollMs = 3000, kFirstPollTimer = 101, kFirstPollTickMs = 250 };
   // Items of the device-type combo, in DevType order.
   enum { kTypeDvs = 0, kTypeIpc = 1, kTypeDecoder = 2, kTypeVss = 3, kTypeNvr = 4 };
   // The page's own message: a slow step of an add is done.
@@ -223,6 +225,7 @@ class CSettingDevInfoDlg : public CConfigPanel {
   std::unique_ptr<CFindroCtrl> m_pSearchCtrl;
   std::vector<FindroDeviceInfo> m_foundRecords;
   LONG m_nFetched = 0;
+  LONG m_nFirstPollCount = 0;  // the count at the first poll watch's last tick
   int m_nSelRecord = -1;
   int m_nSelRow = -1;
   std::vector<FindroDeviceInfo> m_batchCameras;

@@ -138,12 +138,15 @@ void CSettingDevInfoDlg::OnBeginSearch() {
   SetSearchCaption(kTextStopSearch);
   EnableCameraButtons(true);
   SetTimer(kSearchTimer, kSearchPollMs);
+  m_nFirstPollCount = 0;
+  SetTimer(kFirstPollTimer, kFirstPollTickMs);
   m_bSearching = true;
 }
 
 void CSettingDevInfoDlg::OnStopSearch() {
   WriteLog(6, "CSettingDevInfoDlg::OnStopSearch()");
   KillTimer(kSearchTimer);
+  KillTimer(kFirstPollTimer);
   if (m_pSearchCtrl == nullptr) return;
   m_pSearchCtrl->StopSearch();
   m_nSelRow = 0;
@@ -156,6 +159,17 @@ void CSettingDevInfoDlg::OnStopSearch() {
 void CSettingDevInfoDlg::OnTimer(UINT_PTR id) {
   if (id == kSearchTimer && m_pSearchCtrl != nullptr) {
     PollFoundDevices();
+    return;
+  }
+  if (id == kFirstPollTimer && m_pSearchCtrl != nullptr) {
+    // The devices that answer a probe come in a burst: once their count holds
+    // still for a tick, they are listed; the 3 s poll lists the rest.
+    const LONG count = m_pSearchCtrl->GetDeviceCount();
+    if (count > 0 && count == m_nFirstPollCount) {
+      KillTimer(kFirstPollTimer);
+      PollFoundDevices();
+    }
+    m_nFirstPollCount = count;
     return;
   }
   CConfigPanel::OnTimer(id);

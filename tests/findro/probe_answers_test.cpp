@@ -1,6 +1,6 @@
 // What the search makes of bad answers to its probes: text that is not XML,
 // answers too large, texts too long, repeats, addresses that are not IPv4,
-// answers from outside the probed network, and a flood of addresses.
+// answers from outside the probed network, and floods of made-up devices.
 #include <gtest/gtest.h>
 
 #include <QNetworkInterface>
@@ -8,6 +8,7 @@
 
 #include "common/wait_for.h"
 #include "findro_test_support.h"
+#include "maker/findro/lan_search.h"
 
 namespace {
 
@@ -85,54 +86,99 @@ TEST_F(ProbeAnswersTest, BadAnswersAreDroppedAndTheRestListedOnce) {
   EXPECT_NE(FindListed(listed, "127.0.0.47"), nullptr);
 }
 
-TEST_F(ProbeAnswersTest, AFloodOfAddressesStopsAtTheLimitAndTheSearchStopsWhenAsked) {
-  constexpr int kAddresses = 10000;
+// `devices` made-up devices answered for by each of `senders` addresses
+// (127.0.0.50 on), 20 to a datagram, in the order they are sent: the senders
+// take turns.
+std::vector<ProbeResponder::Datagram> MadeUpDevices(int senders, int devices) {
   constexpr int kPerDatagram = 20;
-  std::vector<QByteArray> flood;
-  for (int first = 0; first < kAddresses; first += kPerDatagram) {
-    std::vector<MatchText> matches;
-    for (int i = first; i < first + kPerDatagram; ++i) {
-      matches.push_back({QStringLiteral("urn:uuid:flood-%1").arg(i),
-                         QStringLiteral("http://127.%1.%2.%3:1/onvif/device_service")
-                             .arg(1 + i / 62500)
-                             .arg(i / 250 % 250)
-                             .arg(i % 250 + 1),
-                         {}});
+  std::vector<ProbeResponder::Datagram> flood;
+  for (int first = 0; first < devices; first += kPerDatagram) {
+    for (int sender = 0; sender < senders; ++sender) {
+      std::vector<MatchText> matches;
+      for (int i = first; i < first + kPerDatagram && i < devices; ++i) {
+        const int n = sender * devices + i;
+        matches.push_back({QStringLiteral("urn:uuid:flood-%1").arg(n),
+                           QStringLiteral("http://127.%1.%2.%3:1/onvif/device_service")
+                               .arg(1 + n / 62500)
+                               .arg(n / 250 % 250)
+                               .arg(n % 250 + 1),
+                           {}});
+      }
+      flood.push_back({Loopback(50 + sender), ProbeMatches(matches)});
     }
-    flood.push_back(ProbeMatches(matches));
   }
-  size_t sent = 0;
-  ProbeResponder* responder = nullptr;
-  QTimer pace;
-  // A few datagrams at a time, so that the search's socket can take them.
-  QObject::connect(&pace, &QTimer::timeout, [&] {
-    std::vector<ProbeResponder::Datagram> batch;
-    for (int i = 0; i < 4 && sent < flood.size(); ++i) batch.push_back({Loopback(50), flood[sent++]});
-    responder->Send(batch);
-    if (sent == flood.size()) pace.stop();
-  });
-  ProbeResponder answering(settings_.Port(), [&](const QByteArray&) {
-    if (!pace.isActive() && sent == 0) pace.start(1);
-    return std::vector<ProbeResponder::Datagram>();
-  });
-  responder = &answering;
+  return flood;
+}
+
+// Sends the datagrams a few at a time once the first probe came, so that the
+// search's socket can take them; `sent` counts them.
+class PacedAnswers {
+ public:
+  PacedAnswers(quint16 port, std::vector<ProbeResponder::Datagram> datagrams)
+      : datagrams_(std::move(datagrams)), responder_(port, [this](const QByteArray&) {
+          if (!pace_.isActive() && sent_ == 0) pace_.start(1);
+          return std::vector<ProbeResponder::Datagram>();
+        }) {
+    QObject::connect(&pace_, &QTimer::timeout, [this] {
+      std::vector<ProbeResponder::Datagram> batch;
+      for (int i = 0; i < 4 && sent_ < datagrams_.size(); ++i) batch.push_back(datagrams_[sent_++]);
+      responder_.Send(batch);
+      if (sent_ == datagrams_.size()) pace_.stop();
+    });
+  }
+  bool AllSent() const { return sent_ == datagrams_.size(); }
+  void Restart() { sent_ = 0; }
+
+ private:
+  std::vector<ProbeResponder::Datagram> datagrams_;
+  size_t sent_ = 0;
+  QTimer pace_;
+  ProbeResponder responder_;
+};
+
+// One sender answering for 10,000 made-up devices keeps kMaxDevicesPerSource
+// of them; the devices that answer from their own addresses in the middle of
+// the flood are all listed.
+TEST_F(ProbeAnswersTest, AFloodFromOneSenderDoesNotHideTheOtherDevices) {
+  std::vector<ProbeResponder::Datagram> answers = MadeUpDevices(1, 10000);
+  for (int i = 0; i < 16; ++i) {
+    const auto at = answers.begin() + static_cast<long>((answers.size() * (i + 1)) / 17);
+    answers.insert(at, {Loopback(100 + i), ProbeMatches({Device(QStringLiteral("urn:uuid:real-%1").arg(i), 100 + i)})});
+  }
+  PacedAnswers paced(settings_.Port(), std::move(answers));
   CFindroCtrl control;
   control.StartSearch();
-  ASSERT_TRUE(WaitFor([&] { return control.GetDeviceCount() >= CFindroCtrl::kMaxDevices && sent == flood.size(); },
+  ASSERT_TRUE(WaitFor([&] { return paced.AllSent() && control.GetDeviceCount() >= findro::LanSearch::kMaxDevicesPerSource + 16; },
                       kWaitMs * 2))
-      << control.GetDeviceCount() << " listed, " << sent << " datagrams sent";
+      << control.GetDeviceCount() << " listed";
+  WaitFor([] { return false; }, 500);  // whatever is still on its way
+  const std::vector<FindroDeviceInfo> listed = ListedDevices(control);
+  EXPECT_EQ(listed.size(), static_cast<size_t>(findro::LanSearch::kMaxDevicesPerSource + 16));
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_NE(FindListed(listed, "urn:uuid:real-" + std::to_string(i)), nullptr) << "real device " << i;
+  }
+}
+
+TEST_F(ProbeAnswersTest, AFloodOfAddressesStopsAtTheLimitAndTheSearchStopsWhenAsked) {
+  // 20 senders of 500 made-up devices each: more than a search keeps in all.
+  PacedAnswers paced(settings_.Port(), MadeUpDevices(20, 500));
+  CFindroCtrl control;
+  control.StartSearch();
+  ASSERT_TRUE(WaitFor([&] { return control.GetDeviceCount() >= CFindroCtrl::kMaxDevices && paced.AllSent(); },
+                      kWaitMs * 2))
+      << control.GetDeviceCount() << " listed";
   EXPECT_EQ(control.GetDeviceCount(), CFindroCtrl::kMaxDevices);
   control.StopSearch();
   const LONG stopped = control.GetDeviceCount();
   // Asked to stop in the middle of a flood: it stops, and starts afresh when asked.
-  sent = 0;
+  paced.Restart();
   control.StartSearch();
   ASSERT_TRUE(WaitFor([&] { return control.GetDeviceCount() > 0; }, kWaitMs));
   control.StopSearch();
   const LONG atStop = control.GetDeviceCount();
   EXPECT_LE(atStop, CFindroCtrl::kMaxDevices);
   EXPECT_EQ(stopped, CFindroCtrl::kMaxDevices);
-  ASSERT_TRUE(WaitFor([&] { return sent == flood.size(); }, kWaitMs * 2));
+  ASSERT_TRUE(WaitFor([&] { return paced.AllSent(); }, kWaitMs * 2));
   EXPECT_EQ(control.GetDeviceCount(), atStop);  // nothing is listed after the stop
 }
 

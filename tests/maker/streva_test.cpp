@@ -243,6 +243,41 @@ TEST_F(StrevaTest, ServerLossReconnectsAndAnnouncesAgain) {
   EXPECT_EQ(events_.frames.size() + events_.states.size(), eventsAfter);
 }
 
+// The parameters come from the description and the first pictures: a frame
+// rate the description gives (H.264 timing) is taken as it stands, one it does
+// not give (an MPEG-4 part 2 description names its time resolution, 65535
+// here) is measured on the first pictures' time stamps; those pictures are
+// still handed on, in order.
+TEST_F(StrevaTest, AFrameRateTheDescriptionDoesNotGiveIsMeasuredOnTheFirstPictures) {
+  for (const char* path : {"/h264", "/mp4v"}) {
+    SCOPED_TRACE(path);
+    EventRecorder events;
+    ctrl_->Advise(&events);
+    const long id = ctrl_->OpenStream(server_.Url(path), "", "", TRUE);
+    ASSERT_GE(id, 1);
+    ASSERT_TRUE(WaitFor([&] { return events.VideoFrames() >= 10; }, kFirstMediaMs));
+    ctrl_->DeleteStream(id);
+    ctrl_->Unadvise(&events);
+    ASSERT_EQ(events.media.size(), 1u);
+    const VideoParamBlock& video = events.media[0].video;
+    EXPECT_EQ(Field(video.dwFrameRateNum), 25u);
+    EXPECT_EQ(Field(video.dwFrameRateDen), 1u);
+    // The pictures read to measure it are handed on first, in order: the
+    // frames are numbered from 0 without a gap, the first with a time is one
+    // of the stream's first two (its times count from its start, 40 ms a
+    // picture), and their times go forward.
+    uint32_t expected = 0;
+    int64_t lastTime = -1;
+    for (const RecordedFrame& frame : events.frames) {
+      EXPECT_EQ(Field(frame.header.dwSequence), expected++);
+      if (frame.header.dwFlags & kFrameFlagNoTime) continue;
+      if (lastTime < 0) EXPECT_LE(Field(frame.header.dwTimeStamp), 80u);
+      EXPECT_GE(int64_t(frame.header.dwTimeStamp), lastTime);
+      lastTime = frame.header.dwTimeStamp;
+    }
+  }
+}
+
 TEST_F(StrevaTest, TransportsAndAddressForms) {
   struct Case {
     const char* what;

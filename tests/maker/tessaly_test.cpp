@@ -283,6 +283,39 @@ TEST_F(TessalyTest, EveryPictureDecodedIsPaintedOnce) {
   player_->removeEventFilter(&counter);
 }
 
+// The stream's parameters are taken from its start (its first key frame is
+// 320x180); when its pictures grow to 640x360 a second later (new parameter
+// sets and a key frame), the player goes on decoding and shows them.
+TEST_F(TessalyTest, AStreamWhosePictureSizeChangesAfterItsFirstKeyFrameStillPlays) {
+  ASSERT_TRUE(server_.Start(PeersDir() + "/rtsp_server.py"));
+  streva_ = std::make_unique<CStrevaCtrl>();
+  events_.onMedia = [this](const MediaParamBlock& block) {
+    EXPECT_EQ(player_->SetupDecoder(CTessalyCtrl::kVideo, render_, reinterpret_cast<const BYTE*>(&block.video), 536),
+              0);
+  };
+  events_.onFrame = [this](const RecordedFrame& frame) {
+    if (frame.video) {
+      player_->InputData(CTessalyCtrl::kVideo, render_, frame.data.data(), static_cast<long>(frame.data.size()),
+                         reinterpret_cast<const BYTE*>(&frame.header), 16);
+    }
+  };
+  streva_->Advise(&events_);
+  ASSERT_GE(streva_->OpenStream(server_.Url("/resize"), "", "", TRUE), 1);
+  ASSERT_TRUE(WaitFor([&] { return player_->HasPicture(); }, kFirstMediaMs));
+  ASSERT_EQ(events_.media.size(), 1u);
+  EXPECT_EQ(Field(events_.media[0].video.dwWidth), 320u);
+  EXPECT_EQ(Field(events_.media[0].video.dwHeight), 180u);
+  EXPECT_EQ(player_->LastPicture().size(), QSize(320, 180));
+  ASSERT_TRUE(WaitFor([&] { return player_->LastPicture().size() == QSize(640, 360); }, 15000));
+  const unsigned long long atChange = player_->PicturesDecoded();
+  ASSERT_TRUE(WaitFor([&] { return player_->PicturesDecoded() >= atChange + 25; }, 15000))
+      << "pictures go on after the change";
+  EXPECT_EQ(player_->LastPicture().size(), QSize(640, 360));
+  EXPECT_TRUE(NotAllBlack(player_->grab().toImage()));
+  EXPECT_EQ(events_.media.size(), 1u) << "the change is the stream's own: no new parameters are announced";
+  streva_.reset();
+}
+
 TEST_F(TessalyTest, SettingsAreKept) {
   EXPECT_EQ(player_->MouseMode(render_, 2), 0);
   EXPECT_EQ(player_->MouseMode(render_ + 1, 3), -1);

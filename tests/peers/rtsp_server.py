@@ -17,6 +17,9 @@ Serves
   /mpeg4    a camera's main stream: the picture of /h264 (of /mp4v with
             --camera-video mpeg4), with the audio track --camera-audio names
   /mpeg4cif a camera's sub-stream: the same at 320x180
+  /resize   H.264 whose picture size changes after the first second: 320x180 for
+            25 frames, then 640x360 for 60 s (new parameter sets and a key frame
+            at the change), no audio; each client from its own start
 Every client gets its own H.264 encoder, so clients are independent; with --shared
 the clients of a path share one encoder (for many simultaneous clients). The
 MPEG-4 part 2 pictures come from one encoder per picture size that runs from the
@@ -51,6 +54,11 @@ AUDIO = {
     "pcmu": TONE + "mulawenc ! rtppcmupay name=pay1",
 }
 SUB_SIZE = ("width=640,height=360", "width=320,height=180")
+RESIZE = ("concat name=cat ! videoconvert ! "
+          "x264enc tune=zerolatency speed-preset=ultrafast key-int-max=25 bitrate=800 ! "
+          "video/x-h264,profile=baseline ! rtph264pay name=pay0 pt=96 config-interval=1 "
+          "videotestsrc num-buffers=25 pattern=ball ! video/x-raw,width=320,height=180,framerate=25/1 ! cat. "
+          "videotestsrc num-buffers=1500 pattern=ball ! video/x-raw,width=640,height=360,framerate=25/1 ! cat.")
 
 
 def split_headers(data):
@@ -164,10 +172,11 @@ def main():
                                ("/mp4vpcmu", MPEG4_CLIENT + " " + AUDIO["pcmu"], feeds[0]),
                                ("/mp4vpcma", MPEG4_CLIENT + " " + AUDIO["pcma"], feeds[0]),
                                ("/mpeg4", main_video + " " + camera_audio, main_feed),
-                               ("/mpeg4cif", cif_video + " " + camera_audio, cif_feed)):
+                               ("/mpeg4cif", cif_video + " " + camera_audio, cif_feed),
+                               ("/resize", RESIZE, None)):
         factory = GstRtspServer.RTSPMediaFactory()
         factory.set_launch("( %s )" % launch)
-        factory.set_shared(shared)
+        factory.set_shared(shared and path != "/resize")
         if feed is not None:
             factory.connect("media-configure", lambda factory, media, feed=feed: feed.attach(media))
         mounts.add_factory(path, factory)

@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "alarm_map_wall/alarm/alarm_list_dlg.h"
@@ -18,6 +20,7 @@
 #include "core/user_settings.h"
 #include "pelk/pelk_testing.h"
 #include "platform/paths.h"
+#include "platform/string_table.h"
 #include "ui/draw_text.h"
 #include "ui/sort_list_ctrl.h"
 
@@ -72,35 +75,54 @@ TEST_F(AlarmListDlgTest, TheSeventeenthAlarmPushesTheOldestRowOut) {
   EXPECT_EQ(Logged("Gate").size(), 17u) << "every alarm is logged";
 }
 
-// In the left column's 219 pixels, in the program's font, the three columns
-// share the width so that their titles show whole inside the list; a full
-// list beside its vertical scroll bar cuts no text either, and a device name
-// longer than the list is wide widens its column and the list scrolls sideways.
-TEST_F(AlarmListDlgTest, TheColumnsShowTheirTitlesAndTextsWhole) {
+// In the left column's 219 pixels, in the program's font and in both
+// languages, the three columns are a third of the list's client width each,
+// after as many alarms as a storm brings: beside the vertical scroll bar of a
+// full list, with a long NVR alarm text and a long device name, every column
+// stands inside the list (nothing scrolls sideways) and every alarm time shows
+// whole; a longer text is cut within its own column.
+TEST_F(AlarmListDlgTest, TheColumnsAreAThirdOfTheWidthEachAfterAStormInBothLanguages) {
   const QFont font = QApplication::font();
   QApplication::setFont(DialogFont());
-  QCoreApplication::processEvents();  // the panel takes the font
   main_.resize(1024, 768);
   main_.show();
-  dlg_->setGeometry(10, 400, 219, 277);
-  dlg_->show();
-  auto sideways = [&] {
-    QCoreApplication::processEvents();
-    return List().horizontalScrollBar()->maximum();
-  };
-  EXPECT_EQ(Describe(TextsThatDoNotFit(dlg_.get())), "");
-  EXPECT_EQ(sideways(), 0);
-
   DevInfo& gate = AddDevice("Gate");
-  for (int i = 0; i < 16; ++i) Add(gate, Alarm(12, 2026, 1, 5, 10, 0, i));
-  EXPECT_TRUE(WaitFor([&] { return List().verticalScrollBar()->isVisible(); }));
-  EXPECT_EQ(Describe(TextsThatDoNotFit(dlg_.get())), "");
-
-  DevInfo& bay = AddDevice("North loading bay gate camera");
-  Add(bay, Alarm(14));
-  EXPECT_EQ(Describe(TextsThatDoNotFit(dlg_.get())), "");
-  EXPECT_GT(List().columnWidth(0), List().viewport()->width() / 2);
-  EXPECT_TRUE(WaitFor([&] { return sideways() > 0; }));
+  DevInfo& recorder = AddDevice("North loading bay gate recorder", 4);
+  for (const bool english : {true, false}) {
+    SCOPED_TRACE(english ? "English" : "Chinese");
+    if (!english) {
+      dlg_.reset();
+      FreeLanguageLibrary();
+      dlg_ = std::make_unique<CAlarmListDlg>(&main_);
+      ASSERT_TRUE(dlg_->Create(CAlarmListDlg::IDD, &main_));
+    }
+    QCoreApplication::processEvents();  // the panel takes the font
+    dlg_->setGeometry(10, 400, 219, 277);
+    dlg_->show();
+    for (int i = 0; i < 10000; ++i) {
+      if (i % 1000 == 999) {
+        Add(recorder, Alarm(6, 2026, 1, 5, 10, i / 60 % 60, i % 60));  // "Video Standard Exception"
+      } else {
+        Add(gate, Alarm(12 + i % 6, 2026, 1, 5, 10, i / 60 % 60, i % 60));
+      }
+    }
+    ASSERT_EQ(List().GetItemCount(), CAlarmListDlg::kMaxRows);
+    ASSERT_TRUE(WaitFor([&] { return List().verticalScrollBar()->isVisible(); }));
+    QCoreApplication::processEvents();
+    const int inside = List().viewport()->width();
+    EXPECT_EQ(List().columnWidth(0) + List().columnWidth(1) + List().columnWidth(2), inside);
+    for (int column = 0; column < 3; ++column) {
+      EXPECT_LE(std::abs(List().columnWidth(column) - inside / 3), 2) << "column " << column;
+    }
+    EXPECT_EQ(List().horizontalScrollBar()->maximum(), 0) << "the time column stands inside the list";
+    Misfits cutTimes;
+    for (const TextMisfit& misfit : TextsThatDoNotFit(dlg_.get())) {
+      if (QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(misfit.text).hasMatch()) {
+        cutTimes.push_back(misfit);
+      }
+    }
+    EXPECT_EQ(Describe(cutTimes), "");
+  }
   QApplication::setFont(font);
 }
 
