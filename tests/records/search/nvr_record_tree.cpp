@@ -14,6 +14,12 @@ std::string NvrRecordTree::Add(const H264Clip& clip, int channel, const char* ki
                 hour, minute, second);
   const std::string path = folder_.Path() + relative;
   QDir().mkpath(QString::fromStdString(path.substr(0, path.rfind('/'))));
+  if (!WriteClipRecord(path, clip, seconds, withAudio)) return std::string();
+  return std::string(kDeviceRoot) + relative;
+}
+
+bool WriteClipRecord(const std::string& path, const H264Clip& clip, int seconds, bool withAudio) {
+  if (clip.frames.empty() || clip.frameRate < 1) return false;
   recordfile::Media media;
   media.video = recordfile::VideoKind::kH264;
   media.width = static_cast<uint32_t>(clip.width);
@@ -21,17 +27,17 @@ std::string NvrRecordTree::Add(const H264Clip& clip, int channel, const char* ki
   media.frameRate = static_cast<uint32_t>(clip.frameRate);
   if (withAudio) media.audio = recordfile::AudioKind::kMulaw;
   RecordFileWriter writer;
-  if (!writer.Open(path, media)) return std::string();
+  if (!writer.Open(path, media)) return false;
   const int frames = seconds * clip.frameRate;
   const std::vector<uint8_t> sound(320, 0xFF);  // 40 ms of mu-law silence
   for (int i = 0; i < frames; ++i) {
     const size_t k = static_cast<size_t>(i) % clip.frames.size();
     const double ms = i * 1000.0 / clip.frameRate;
-    if (!writer.WriteVideo(clip.frames[k].data(), clip.frames[k].size(), clip.keys[k], ms)) return std::string();
-    if (withAudio && !writer.WriteAudio(sound.data(), sound.size(), ms)) return std::string();
+    if (!writer.WriteVideo(clip.frames[k].data(), clip.frames[k].size(), clip.keys[k], ms)) return false;
+    if (withAudio && !writer.WriteAudio(sound.data(), sound.size(), ms)) return false;
   }
   writer.Close();
-  return std::string(kDeviceRoot) + relative;
+  return true;
 }
 
 std::string NvrRecordTree::LocalPath(const std::string& devicePath) const {
