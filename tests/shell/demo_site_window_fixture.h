@@ -90,13 +90,6 @@ class DemoSiteWindowTest : public DevicePageWindowTest {
     return answer.rfind("OK ", 0) == 0 ? std::atoi(answer.c_str() + 3) : -1;
   }
 
-  // The file "<HHMMSS>.avi" of a camera's scheduled recording of a day on "D:\".
-  std::string LocalRecordFile(const char* camera, int year, int month, int day, const char* hhmmss) {
-    const std::string folder = folder_.File("drives/D/Record/") + camera + "/Local/Schedule/" + std::to_string(year) +
-                               "/" + std::to_string(month) + "/" + std::to_string(day) + "/";
-    std::filesystem::create_directories(folder);
-    return folder + hhmmss + ".avi";
-  }
   // A scheme that keeps the cameras' recordings on "D:\" and records nothing now.
   static void KeepRecordingsOf(std::initializer_list<const char*> cameras) {
     RecSchemeInfo* plan = NewScheme("Plan", 0, TimeOfDay::FromHms(0, 0, 0), TimeOfDay::FromHms(23, 59, 59));

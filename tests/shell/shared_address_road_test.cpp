@@ -9,18 +9,14 @@
 #include <QAbstractButton>
 #include <QDateTimeEdit>
 #include <QFile>
-#include <QMouseEvent>
 #include <QTest>
-#include <QTreeWidget>
+#include <algorithm>
 #include <array>
 #include <fstream>
 
 #include "common/wait_for.h"
-#include "records/playback/play_back_toll_bar.h"
-#include "records/playback/time_bar_geometry.h"
 #include "records/search/search_rec_dlg.h"
 #include "settings/maintenance/setting_maint_dlg.h"
-#include "shell/device_list_dlg.h"
 #include "tests/shell/demo_site_window_fixture.h"
 #include "ui/sort_list_ctrl.h"
 
@@ -30,8 +26,6 @@ class SharedAddressRoadTest : public DemoSiteWindowTest {
  protected:
   void TearDown() override {
     CSettingMaintDlg::SetRestartWait(0);
-    for (RecSchemeInfo* scheme : g_lstRecSchemeInfo) delete scheme;
-    g_lstRecSchemeInfo.clear();
     DemoSiteWindowTest::TearDown();
   }
 
@@ -55,22 +49,6 @@ class SharedAddressRoadTest : public DemoSiteWindowTest {
   }
   static void SetText(CSettingMaintDlg* page, int id, const std::string& text) {
     SetWindowTextW(page->GetDlgItem(id), QString::fromStdString(text));
-  }
-
-  // The device's item in the main window's device list panel, clicked.
-  void ClickDevice(CVistarelDlg& dlg, const char* name) {
-    QTreeWidget* tree = dlg.m_pDeviceListDlg->GetTree();
-    QTreeWidgetItem* item = ItemNamed(tree, name);
-    ASSERT_NE(item, nullptr) << name;
-    tree->scrollToItem(item);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-  }
-  // A double click on a day row of the time-line bar at a second of the day.
-  static void DoubleClickDay(CPlayBackTollBar* bar, int row, int second) {
-    const QPoint at(timebar::kNameWidth + second * timebar::BarWidth(bar->width()) / timebar::kDaySeconds + 1,
-                    timebar::kScaleHeight + row * timebar::kRowHeight + 10);
-    QTest::mouseDClick(bar, Qt::LeftButton, {}, at);
-    QCoreApplication::processEvents();
   }
 };
 
@@ -167,19 +145,19 @@ TEST_F(SharedAddressRoadTest, EachMaintenanceOperationReachesTheDeviceOfItsRowOn
 }
 
 TEST_F(SharedAddressRoadTest, ADoubleClickedDayRowPlaysItsOwnDevicesRecordings) {
-  // Each camera recorded 08:00:00 to 08:00:04 of 2024-01-05 on this computer,
-  // each a colour of its own; the NVR's channel 1 has a recording of its own
-  // from 08:00:00 on.
+  // Each camera recorded from 08:00:00 to 08:02:00 of 2024-01-05 on this
+  // computer, each a colour of its own; the NVR's channel 1 has a recording of
+  // its own then.
   TempFolder clips;
-  const H264Clip red = MakeH264Clip(clips.File("red"), 4, 320, 240, 25, "color=c=red");
-  const H264Clip blue = MakeH264Clip(clips.File("blue"), 4, 320, 240, 25, "color=c=blue");
-  const H264Clip green = MakeH264Clip(clips.File("green"), 4, 320, 240, 25, "color=c=green");
+  const H264Clip red = MakeH264Clip(clips.File("red."), 4, 320, 240, 25, "color=c=red");
+  const H264Clip blue = MakeH264Clip(clips.File("blue."), 4, 320, 240, 25, "color=c=blue");
+  const H264Clip green = MakeH264Clip(clips.File("green."), 4, 320, 240, 25, "color=c=green");
   ASSERT_FALSE(red.frames.empty() || blue.frames.empty() || green.frames.empty()) << "ffmpeg made no clip";
   NvrRecordTree nvrRecords;
-  ASSERT_NE(nvrRecords.Add(green, 1, "Schedule", 2024, 1, 5, 8, 0, 0, 30), "");
+  ASSERT_NE(nvrRecords.Add(green, 1, "Schedule", 2024, 1, 5, 8, 0, 0, 120), "");
   ASSERT_NO_FATAL_FAILURE(StartSite(&nvrRecords));
-  ASSERT_TRUE(WriteClipRecord(LocalRecordFile(kCamera1, 2024, 1, 5, "080000"), red, 4));
-  ASSERT_TRUE(WriteClipRecord(LocalRecordFile(kCamera2, 2024, 1, 5, "080000"), blue, 4));
+  ASSERT_TRUE(WriteClipRecord(LocalRecordFile(kCamera1, 2024, 1, 5, "080000"), red, 120));
+  ASSERT_TRUE(WriteClipRecord(LocalRecordFile(kCamera2, 2024, 1, 5, "080000"), blue, 120));
   KeepRecordingsOf({kCamera1, kCamera2});
 
   CVistarelDlg& dlg = Open();
@@ -215,6 +193,34 @@ TEST_F(SharedAddressRoadTest, ADoubleClickedDayRowPlaysItsOwnDevicesRecordings) 
     EXPECT_EQ(Count(kNvr, "REPLAY_TIME "), nvrReplaysBefore + (c.row == 2 ? 1 : 0));
   }
   for (const char* name : {kCamera1, kCamera2, kYard, kDecoder}) EXPECT_EQ(Count(name, "REPLAY"), 0) << name;
+
+  // The second camera, then the NVR, removed on the device page while all
+  // three play: each one's row leaves, its replay stops (the NVR is told),
+  // the user is told, and the other rows play on.
+  struct Removal {
+    const char* device;
+    int row;
+    const char* message;
+  } removals[] = {
+      {kCamera2, 1, "Remove device success!\nThe replay of Demo camera 2 on the Record Query page was stopped."},
+      {kNvr, 2, "Remove device success!\nThe replay of Channel-1 on the Record Query page was stopped."},
+  };
+  std::vector<int> playing = {0, 1, 2};
+  for (const Removal& r : removals) {
+    SCOPED_TRACE(r.device);
+    const int player = days.pb[r.row].nPlayer;
+    CSettingDevInfoDlg* devices = ShowDevicePage(dlg);
+    devices->DisplayDevInfo(Record(r.device));
+    Click(devices, CSettingDevInfoDlg::IDC_BTN_DEV_DEL);
+    EXPECT_EQ(PageMessage(devices), r.message);
+    EXPECT_EQ(days.pb[r.row].nRow, -1);
+    EXPECT_EQ(page->GetTimeBar()->GetRow(r.row), nullptr);
+    EXPECT_EQ(page->GetPlayer(player)->IsPlaying(), 0);
+    playing.erase(std::find(playing.begin(), playing.end(), r.row));
+    for (int row : playing) EXPECT_EQ(days.pb[row].bPlaying, 1) << "row " << row;
+  }
+  EXPECT_EQ(Count(kNvr, "REPLAY_TIME_CONTROL 1 7 "), 1) << "the NVR was told to stop";
+  for (const char* name : {kCamera1, kYard, kDecoder}) EXPECT_EQ(Count(name, "REPLAY"), 0) << name;
   Exit();
 }
 

@@ -8,7 +8,13 @@
 #include "core/save_failure.h"
 #include "tv_wall_test_env.h"
 
+void PrintTo(const CTVWallBoard::DecoderStop& s, std::ostream* os) {
+  *os << "{" << s.decoder << ", " << s.camera << (s.patrol ? ", patrol" : ", alone") << (s.told ? ", told}" : ", not told}");
+}
+
 namespace {
+
+using Stop = CTVWallBoard::DecoderStop;
 
 class TVWallBoardTest : public TVWallTest {
  protected:
@@ -283,7 +289,7 @@ TEST_F(TVWallBoardTest, UnbindingFromOutsideChangesTheMonitorsAndAWallWithoutThe
   EXPECT_TRUE(Board().UnbindDevice("id-Yard").empty());
   EXPECT_EQ(M(0).pDevice, &camera);
   EXPECT_EQ(ReadBytes(WallFile()), file);
-  EXPECT_TRUE(Board().UnbindDevice("id-Gate").empty());
+  EXPECT_EQ(Board().UnbindDevice("id-Gate"), (std::vector<Stop>{{"Decoder A", "Gate", false, true}}));
   EXPECT_EQ(M(0).pDevice, nullptr);
   EXPECT_EQ(M(0).Status, MONITOR_BOUND);
   ASSERT_EQ(sent_.size(), 2u);
@@ -295,6 +301,57 @@ TEST_F(TVWallBoardTest, UnbindingFromOutsideChangesTheMonitorsAndAWallWithoutThe
   EXPECT_EQ(M(0).pDecoder, nullptr);
   EXPECT_EQ(ReadBytes(WallFile()), unbound);
   EXPECT_EQ(sent_.size(), 2u);
+}
+
+// A removed camera also ends the patrols that show it (a point of one
+// camera shows only its first name, a point of four all four); a patrol
+// without it goes on. Each decoder stopped is said, and whether it heard.
+TEST_F(TVWallBoardTest, ARemovedCameraEndsThePatrolsThatShowItAndSaysWhichDecodersHeard) {
+  DevInfo& a = AddDecoder("Decoder A");
+  DevInfo& b = AddDecoder("Decoder B");
+  DevInfo& c = AddDecoder("Decoder C");
+  DevInfo& gate = AddCamera("Gate");
+  AddCamera("Yard");
+  plans_ = {Plan("Decoder A", {{"0", "10", "Yard"}, {"1", "10", "Yard", "Pond", "Gate"}}),
+            Plan("Decoder B", {{"0", "10", "Yard", "Gate"}}), Plan("Decoder C", {{"0", "10", "Yard"}})};
+  Draw(0, 0, 0, 0);
+  Draw(2, 0, 2, 0);
+  Draw(4, 0, 4, 0);
+  Draw(6, 0, 6, 0);
+  const struct {
+    int column;
+    DevInfo* decoder;
+  } monitors[] = {{0, &a}, {2, &b}, {4, &c}};
+  for (const auto& m : monitors) {
+    Board().BindDecoder(Mid(m.column, 0), m.decoder);
+    ASSERT_EQ(Board().OnPatrol(), 0);
+  }
+  DevInfo& d = AddDecoder("Decoder D");
+  Board().BindDecoder(Mid(6, 0), &d);
+  Board().DecodeStreaming(Mid(6, 0), &gate);  // the selection: the patrol button follows it
+  sent_.clear();
+  host_.pictures.clear();
+
+  EXPECT_EQ(Board().UnbindDevice("id-Gate"),
+            (std::vector<Stop>{{"Decoder A", "Gate", true, true}, {"Decoder D", "Gate", false, true}}));
+  EXPECT_EQ(sent_, (std::vector<SentMessage>{{"Decoder A", 5002, ""}, {"Decoder D", 5002, ""}}));
+  EXPECT_EQ(M(0).Status, MONITOR_BOUND);
+  EXPECT_EQ(M(1).Status, MONITOR_PATROL);  // its single-camera point shows Yard only
+  EXPECT_EQ(M(2).Status, MONITOR_PATROL);
+  EXPECT_EQ(M(3).Status, MONITOR_BOUND);
+  EXPECT_EQ(Saved().monitors.at(0).Status, MONITOR_BOUND);
+  EXPECT_TRUE(host_.pictures.empty()) << "the stopped patrols were not selected";
+
+  // Decoders that cannot be reached are stopped on the wall all the same, and said to be not told.
+  sendResult_ = -2;
+  Board().LButtonDown(Mid(4, 0));
+  Board().LButtonUp(Mid(4, 0));
+  host_.pictures.clear();
+  EXPECT_EQ(Board().UnbindDevice("id-Yard"),
+            (std::vector<Stop>{{"Decoder B", "Yard", true, false}, {"Decoder C", "Yard", true, false}}));
+  EXPECT_EQ(M(1).Status, MONITOR_BOUND);
+  EXPECT_EQ(M(2).Status, MONITOR_BOUND);
+  EXPECT_EQ(host_.pictures, std::vector<std::string>{"selection 240"});
 }
 
 TEST_F(TVWallBoardTest, AMonitorWhoseDevicesWereDeletedKeepsItsStateWithoutThem) {

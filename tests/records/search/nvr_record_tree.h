@@ -9,11 +9,6 @@
 #include "common/temp_folder.h"
 #include "h264_clip.h"
 
-// Writes the record file `path` (its folder exists) with the recorder's own
-// writer: the clip over and over for `seconds`, with G.711 sound when
-// withAudio. False when it could not be written.
-bool WriteClipRecord(const std::string& path, const H264Clip& clip, int seconds, bool withAudio = false);
-
 class NvrRecordTree {
  public:
   static constexpr const char* kDeviceRoot = "/mnt/sd1/";
