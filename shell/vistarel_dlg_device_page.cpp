@@ -13,9 +13,11 @@
 #include "core/client_log.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
+#include "live/patrol/config_patrol_dlg.h"
 #include "records/search/search_rec_dlg.h"
 #include "relay/login/vss_info.h"
 #include "settings/devices/dev_delete.h"
+#include "settings/local/sys_setting_dlg.h"
 #include "settings/maintenance/setting_maint_dlg.h"
 #include "shell/cfg_manager_dlg.h"
 #include "shell/vistarel_dlg.h"
@@ -69,6 +71,9 @@ DevRemovalHost CVistarelDlg::RemovalHost() {
   host.followChanged = [this](const DevInfo& before, DevInfo& after) {
     if (m_pMapManagerDlg != nullptr && m_pMapManagerDlg->m_pMapDlg != nullptr)
       m_pMapManagerDlg->m_pMapDlg->RenameDevicePoint(before.DevName, after.DevName);
+    // The patrol plans first: a decoder's patrol that shows it is sent anew from them.
+    if (m_pSysSettingDlg != nullptr && m_pSysSettingDlg->PatrolPage() != nullptr)
+      m_pSysSettingDlg->PatrolPage()->RenameDevice(before, after);
     if (m_pTVWallManager != nullptr) m_pTVWallManager->FollowChangedDevice(before.DevName, &after);
   };
   host.waitForChanged = [this](const DevInfo& before, const DevInfo& after) {

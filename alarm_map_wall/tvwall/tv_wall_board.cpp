@@ -319,6 +319,8 @@ std::vector<CTVWallBoard::DecoderStop> CTVWallBoard::UnbindDevice(const char* de
 void CTVWallBoard::FollowChangedDevice(const std::string& oldName, DevInfo* changed) {
   if (changed == nullptr) return;
   const std::string name = FixedText(changed->DevName);
+  std::vector<PatrolPlan> plans;
+  bool plansRead = false;
   bool followed = false;
   for (MonitorInfo& monitor : m_monitors) {
     if (monitor.pDecoder != nullptr && monitor.strDecName == oldName) {
@@ -326,12 +328,21 @@ void CTVWallBoard::FollowChangedDevice(const std::string& oldName, DevInfo* chan
       monitor.strDecName = name;
       followed = true;
     }
+    DevInfo* decoder = DecoderOf(monitor);
+    // A patrol that shows the camera (its plans follow the new name) plays
+    // it as it is now too: its play list is sent again.
+    if (monitor.Status == MONITOR_PATROL && decoder != nullptr && decoder->GimbroId >= 1 && decoder != changed) {
+      if (!plansRead && m_plans) plans = m_plans();
+      plansRead = true;
+      if (DecoderPatrolShows(monitor.strDecName, plans, name)) {
+        Send(monitor, *decoder, kDecoderPlayList, DecoderPatrolPlayList(monitor.strDecName, plans));
+      }
+    }
     if (monitor.pDevice == nullptr || monitor.strDevName != oldName) continue;
     monitor.pDevice = changed;
     monitor.strDevName = name;
     followed = true;
     // What the decoder plays comes from the record: it plays the record as it is now.
-    DevInfo* decoder = DecoderOf(monitor);
     if (monitor.Status == MONITOR_PLAYING && decoder != nullptr && decoder->GimbroId >= 1) {
       Send(monitor, *decoder, kDecoderPlayList, SingleCameraPlayList(*changed));
     }

@@ -116,7 +116,8 @@ class CTVWallBoard {
   std::vector<DecoderStop> UnbindDevice(const char* devId);
   // A device record was changed (a new name, address or password): the
   // monitors of the record as it was hold it as it is now - a decoder that
-  // plays it gets its play list again - and the wall is saved.
+  // plays it, alone or in its patrol (whose plans name it anew already), gets
+  // its play list again - and the wall is saved.
   void FollowChangedDevice(const std::string& oldName, DevInfo* changed);
 
   bool IsAreaFree(const RECT& area) const;

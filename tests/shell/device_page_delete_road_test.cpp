@@ -28,6 +28,8 @@
 #include "live/grid/video_wnd.h"
 #include "live/streams/rtsp_events.h"
 #include "live/streams/stream_objects.h"
+#include "live/patrol/config_patrol_dlg.h"
+#include "settings/local/sys_setting_dlg.h"
 #include "maker/pelk/pelk_engine.h"
 #include "maker/pelk/pelk_server.h"
 #include "maker_test_support.h"
@@ -137,6 +139,13 @@ class DevicePageDeleteRoadTest : public DevicePageWindowTest {
     dlg.DropChannelOnTVWall(at.x(), at.y(), Record(camera));
     ASSERT_EQ(dlg.m_pTVWallManager->GetCanvas()->Board().Monitors().at(0).Status, MONITOR_PLAYING);
     ASSERT_NE(decoderPeer.Take("PLAYLIST ", 30.0), "");
+  }
+  // "PatrolInfo.xml" with one plan of one point (its elements besides the stay time).
+  void WritePatrolPlan(const char* plan, const std::string& point) {
+    const std::string text = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<PatrolList><Patrol><DecodeName>" +
+                             std::string(plan) + "</DecodeName><Point><StayTime>10</StayTime>" + point +
+                             "</Point></Patrol></PatrolList>\n";
+    fileapi::WriteWhole(folder_.File("Config/PatrolInfo.xml"), text.data(), text.size());
   }
   void TearDown() override {
     Pelk_StopTS();
@@ -405,11 +414,7 @@ TEST_F(DevicePageDeleteRoadTest, TheUserIsToldOfTheDecodersThatShowedARemovedCam
   ASSERT_TRUE(gateCamera.Ready());
   g_lstDevInfo.push_back(Camera("Gate", 554, gateCamera.Port(), "pw"));
   // The decoder's patrol: one point of one camera, Porch (Gate, named second, is not shown).
-  const std::string patrol =
-      "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<PatrolList><Patrol><DecodeName>Wall decoder</DecodeName>"
-      "<Point><StayTime>10</StayTime><DevName1>Porch</DevName1><DispMode>0</DispMode><DevName2>Gate</DevName2>"
-      "<DevName3></DevName3><DevName4></DevName4></Point></Patrol></PatrolList>\n";
-  fileapi::WriteWhole(folder_.File("Config/PatrolInfo.xml"), patrol.data(), patrol.size());
+  WritePatrolPlan("Wall decoder", "<DispMode>0</DispMode><DevName1>Porch</DevName1><DevName2>Gate</DevName2>");
   CVistarelDlg& dlg = Open();
   ASSERT_TRUE(WaitFor([&] { return dlg.m_pRecSchemeManager != nullptr; }));
   ASSERT_TRUE(WaitFor([&] {
@@ -449,15 +454,17 @@ TEST_F(DevicePageDeleteRoadTest, TheUserIsToldOfTheDecodersThatShowedARemovedCam
   Exit();
 }
 
-// A camera shown on a map, played by the TV wall's decoder and kept on its
-// main stream is renamed on the device page, the form's password typed again
-// and nothing else touched: its map point, its monitor (and "TVWall.xml") and
-// its stream go with it, and the decoder plays it under its new name. Then it
-// is removed: the wall's file forgets it and the decoder is told to stop.
-TEST_F(DevicePageDeleteRoadTest, ARenamedCameraKeepsItsMapPointWallMonitorAndStream) {
+// A camera shown on a map, played by the TV wall's decoder, named by a
+// grid's patrol plan and kept on its main stream is renamed on the device
+// page, the form's password typed again and nothing else touched: its map
+// point, its monitor (and "TVWall.xml"), the plan ("PatrolInfo.xml") and its
+// stream go with it, and the decoder plays it under its new name. Then it is
+// removed: the wall's file forgets it and the decoder is told to stop.
+TEST_F(DevicePageDeleteRoadTest, ARenamedCameraKeepsItsMapPointWallMonitorPatrolPlanAndStream) {
   PorchSite site;
   ASSERT_NO_FATAL_FAILURE(StartPorchSite(site));  // "Porch" stored with DefRes empty: the main stream
   FakeDeviceProcess& decoderPeer = *site.decoder;
+  WritePatrolPlan("Player-1", "<DevName1>Porch</DevName1>");
   CVistarelDlg& dlg = Open();
   ASSERT_TRUE(WaitFor([&] { return dlg.m_pRecSchemeManager != nullptr; }));
   ASSERT_TRUE(WaitFor([&] { return Record("Porch")->nOnline == 1 && Record("Wall decoder")->nOnline == 1; }, 60000));
@@ -492,6 +499,12 @@ TEST_F(DevicePageDeleteRoadTest, ARenamedCameraKeepsItsMapPointWallMonitorAndStr
   EXPECT_NE(ConfigText("TVWall.xml").find("<DevName>Back porch</DevName>"), std::string::npos) << ConfigText("TVWall.xml");
   EXPECT_EQ(ConfigText("TVWall.xml").find("<DevName>Porch</DevName>"), std::string::npos);
   EXPECT_NE(decoderPeer.Take("PLAYLIST ", 30.0), "");
+  // The grid's patrol plan, in the patrol settings and in its file.
+  const std::vector<PatrolPlan>& plans = dlg.m_pSysSettingDlg->PatrolPage()->GetPlans();
+  ASSERT_EQ(plans.size(), 1u);
+  EXPECT_STREQ(plans[0].points.at(0).DevName1, "Back porch");
+  EXPECT_NE(ConfigText("PatrolInfo.xml").find("<DevName1>Back porch</DevName1>"), std::string::npos)
+      << ConfigText("PatrolInfo.xml");
 
   // Removed: the wall's file forgets it and the decoder stops showing it.
   page->DisplayDevInfo(Record("Back porch"));

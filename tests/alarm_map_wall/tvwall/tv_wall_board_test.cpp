@@ -19,6 +19,27 @@ using Stop = CTVWallBoard::DecoderStop;
 class TVWallBoardTest : public TVWallTest {
  protected:
   const MonitorInfo& M(size_t i) { return Board().Monitors().at(i); }
+  // Decoders A, B and C, each bound to a monitor of one cell (columns 0, 2 and
+  // 4 of the top row), and the cameras Gate and Yard.
+  struct ThreeMonitors {
+    DevInfo* decoders[3];
+    DevInfo* gate;
+  };
+  ThreeMonitors DrawThreeMonitors() {
+    ThreeMonitors wall{{&AddDecoder("Decoder A"), &AddDecoder("Decoder B"), &AddDecoder("Decoder C")},
+                       &AddCamera("Gate")};
+    AddCamera("Yard");
+    for (int i = 0; i < 3; ++i) {
+      Draw(2 * i, 0, 2 * i, 0);
+      Board().BindDecoder(Mid(2 * i, 0), wall.decoders[i]);
+    }
+    return wall;
+  }
+  // A click on the monitor whose cell is in this column of the top row.
+  void Select(int column) {
+    Board().LButtonDown(Mid(column, 0));
+    Board().LButtonUp(Mid(column, 0));
+  }
   // The wall as the file holds it now.
   TVWallFileContent Saved() const {
     TVWallFileContent content;
@@ -307,28 +328,17 @@ TEST_F(TVWallBoardTest, UnbindingFromOutsideChangesTheMonitorsAndAWallWithoutThe
 // camera shows only its first name, a point of four all four); a patrol
 // without it goes on. Each decoder stopped is said, and whether it heard.
 TEST_F(TVWallBoardTest, ARemovedCameraEndsThePatrolsThatShowItAndSaysWhichDecodersHeard) {
-  DevInfo& a = AddDecoder("Decoder A");
-  DevInfo& b = AddDecoder("Decoder B");
-  DevInfo& c = AddDecoder("Decoder C");
-  DevInfo& gate = AddCamera("Gate");
-  AddCamera("Yard");
+  const ThreeMonitors wall = DrawThreeMonitors();
   plans_ = {Plan("Decoder A", {{"0", "10", "Yard"}, {"1", "10", "Yard", "Pond", "Gate"}}),
             Plan("Decoder B", {{"0", "10", "Yard", "Gate"}}), Plan("Decoder C", {{"0", "10", "Yard"}})};
-  Draw(0, 0, 0, 0);
-  Draw(2, 0, 2, 0);
-  Draw(4, 0, 4, 0);
-  Draw(6, 0, 6, 0);
-  const struct {
-    int column;
-    DevInfo* decoder;
-  } monitors[] = {{0, &a}, {2, &b}, {4, &c}};
-  for (const auto& m : monitors) {
-    Board().BindDecoder(Mid(m.column, 0), m.decoder);
+  for (int column : {0, 2, 4}) {
+    Select(column);
     ASSERT_EQ(Board().OnPatrol(), 0);
   }
   DevInfo& d = AddDecoder("Decoder D");
+  Draw(6, 0, 6, 0);
   Board().BindDecoder(Mid(6, 0), &d);
-  Board().DecodeStreaming(Mid(6, 0), &gate);  // the selection: the patrol button follows it
+  Board().DecodeStreaming(Mid(6, 0), wall.gate);  // the selection: the patrol button follows it
   sent_.clear();
   host_.pictures.clear();
 
@@ -344,14 +354,47 @@ TEST_F(TVWallBoardTest, ARemovedCameraEndsThePatrolsThatShowItAndSaysWhichDecode
 
   // Decoders that cannot be reached are stopped on the wall all the same, and said to be not told.
   sendResult_ = -2;
-  Board().LButtonDown(Mid(4, 0));
-  Board().LButtonUp(Mid(4, 0));
+  Select(4);
   host_.pictures.clear();
   EXPECT_EQ(Board().UnbindDevice("id-Yard"),
             (std::vector<Stop>{{"Decoder B", "Yard", true, false}, {"Decoder C", "Yard", true, false}}));
   EXPECT_EQ(M(1).Status, MONITOR_BOUND);
   EXPECT_EQ(M(2).Status, MONITOR_BOUND);
   EXPECT_EQ(host_.pictures, std::vector<std::string>{"selection 240"});
+}
+
+// A changed camera (new name, address and password), its record replaced:
+// the monitor that shows it holds the new record, and every decoder that
+// shows it - alone, or in a patrol whose plan names it anew - is sent its
+// play list again; a patrol without it gets nothing. A renamed decoder keeps
+// its monitor.
+TEST_F(TVWallBoardTest, AChangedCameraIsSentAgainToTheDecodersThatShowIt) {
+  const ThreeMonitors wall = DrawThreeMonitors();
+  plans_ = {Plan("Decoder A", {{"1", "10", "Yard", "Gate"}}), Plan("Decoder C", {{"0", "10", "Yard"}})};
+  for (int column : {0, 4}) {
+    Select(column);
+    ASSERT_EQ(Board().OnPatrol(), 0);
+  }
+  Board().DecodeStreaming(Mid(2, 0), wall.gate);
+  sent_.clear();
+
+  DevInfo& changed = AddCamera("North gate", 1, "192.168.1.21");
+  CopyFixedText(changed.LoginPsw, "new");
+  plans_ = {Plan("Decoder A", {{"1", "10", "Yard", "North gate"}}), Plan("Decoder C", {{"0", "10", "Yard"}})};
+  Board().FollowChangedDevice("Gate", &changed);
+  EXPECT_EQ(sent_, (std::vector<SentMessage>{{"Decoder A", 5001, DecoderPatrolPlayList("Decoder A", plans_)},
+                                             {"Decoder B", 5001, SingleCameraPlayList(changed)}}));
+  EXPECT_NE(sent_.front().text.find("rtsp://192.168.1.21"), std::string::npos) << sent_.front().text;
+  EXPECT_EQ(M(1).pDevice, &changed);
+  EXPECT_EQ(M(1).strDevName, "North gate");
+  EXPECT_NE(ReadBytes(WallFile()).find("<DevName>North gate</DevName>"), std::string::npos);
+
+  sent_.clear();
+  DevInfo& renamed = AddDecoder("Decoder B2");
+  Board().FollowChangedDevice("Decoder B", &renamed);
+  EXPECT_TRUE(sent_.empty());
+  EXPECT_EQ(M(1).pDecoder, &renamed);
+  EXPECT_EQ(M(1).Status, MONITOR_PLAYING);
 }
 
 TEST_F(TVWallBoardTest, AMonitorWhoseDevicesWereDeletedKeepsItsStateWithoutThem) {
