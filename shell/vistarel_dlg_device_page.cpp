@@ -56,8 +56,8 @@ DevRemovalHost CVistarelDlg::RemovalHost() {
       NoteStoppedUse(*stopped, kMsgStoppedMapVideo, dev.DevName);
     }
   };
-  host.stopReplays = [this](const DevInfo& dev) {
-    return m_pSearchRecDlg != nullptr && m_pSearchRecDlg->ForgetDevice(dev);
+  host.stopReplays = [this](const DevInfo& dev, DevRemoval kind) {
+    return m_pSearchRecDlg != nullptr && m_pSearchRecDlg->ForgetDevice(dev, kind == DevRemoval::kDelete);
   };
   host.recordingEnded = [this](const DevInfo& dev) { ReportRecordState(dev, 3); };
   host.removeFromMaintenance = [this](const DevInfo& dev) {

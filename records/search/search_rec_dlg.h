@@ -112,11 +112,12 @@ class CSearchRecDlg : public CDialog, public IPlayBackEvents {
 
   // A local or NVR device (channel) was chosen; FALSE when refused.
   BOOL SetSearchDevInfo(DevInfo* pDevInfo);
-  // A device record leaves the device list (deleted or changed): its day rows
-  // leave the time-line bar, and what plays of it stops - an NVR is told to
-  // stop streaming its day or file while the record's registration is still
-  // there. True when something played.
-  bool ForgetDevice(const DevInfo& dev);
+  // A device record leaves the device list: what an NVR streams of it stops
+  // (the NVR is told while the record's registration is still there). When
+  // the device is deleted (not changed) its day rows leave the time-line bar
+  // too, a local day that plays stopped first; a changed device's local days
+  // play on (its files stay where they are). True when something stopped.
+  bool ForgetDevice(const DevInfo& dev, bool deleted);
   const DevInfo& GetSearchDevInfo() const { return m_devInfo; }
   // --- relay channels (search_rec_dlg_relay.cpp) ---
   // A relay channel was chosen: by time a day row asked of its peer, by file

@@ -135,13 +135,14 @@ void CSearchRecDlg::ClearDayRow(PlaybackStatus& slot) {
   slot.nRow = -1;
 }
 
-bool CSearchRecDlg::ForgetDevice(const DevInfo& dev) {
+bool CSearchRecDlg::ForgetDevice(const DevInfo& dev, bool deleted) {
   bool stopped = false;
   // An NVR streams its day or file into a player: it is told to stop while
-  // its registration is still there, and the player stops.
+  // its registration is still there (the connection that closes with the
+  // registration ends the stream in any case), and the player stops.
   const bool nvr = dev.DevType == kDevTypeNvr && dev.pGimbroCtrl != nullptr && dev.GimbroId > 0;
   for (PlaybackStatus& slot : m_slots.pb) {
-    if (slot.nRow < 0 || !slot.Shows(dev)) continue;
+    if (slot.nRow < 0 || !slot.Shows(dev) || (!deleted && dev.DevType != kDevTypeNvr)) continue;
     if (slot.bPlaying) {
       stopped = true;
       const int p = slot.nPlayer;
@@ -152,6 +153,7 @@ bool CSearchRecDlg::ForgetDevice(const DevInfo& dev) {
       }
       if (p >= 0 && p < kPlayers && m_pPlayer[p]) m_pPlayer[p]->Stop();
     }
+    if (!deleted) continue;  // a changed NVR's row stays, to be played again
     WriteLog(6, "CSearchRecDlg::ForgetDevice(): the day row of DevName=%s leaves", dev.DevName);
     ClearDayRow(slot);
   }

@@ -46,7 +46,7 @@ void EndStream(DevInfo& dev, int number, DevRemoval kind, const DevRemovalHost& 
 
 void CleanUp(DevInfo& dev, DevRemoval kind, const DevRemovalHost& host) {
   if (dev.bWatched != 0 && host.stopWatch) host.stopWatch(dev, kind == DevRemoval::kDelete ? 0 : 1);
-  if (host.stopReplays && host.stopReplays(dev)) NoteStoppedUse(*host.stopped, kMsgStoppedReplay, dev.DevName);
+  if (host.stopReplays && host.stopReplays(dev, kind)) NoteStoppedUse(*host.stopped, kMsgStoppedReplay, dev.DevName);
   EndStream(dev, 1, kind, host);
   EndStream(dev, 2, kind, host);
   dev.RecFolder[0] = '\0';

@@ -22,8 +22,8 @@
 // clean-ups below redraw them. Then the clean-up of each record, in this order:
 //  1. when watched, the panes that show it stop (host.stopWatch, flag 0 for a
 //     delete, 1 for a modify);
-//  2. the record page forgets it (host.stopReplays): its day rows go and a
-//     replay of it stops;
+//  2. the record page forgets it (host.stopReplays): a replay its device
+//     streams stops; for a delete its day rows go too;
 //  3. of each stream object (main, then sub): a recording stops, its file is
 //     closed and the recording's end is told (host.recordingEnded); a video
 //     served to a relay peer is closed (the peer is told); a stream that no
@@ -77,6 +77,11 @@ using StoppedUses = std::vector<StoppedUse>;
 // Adds a use to the list unless it is there already.
 void NoteStoppedUse(StoppedUses& uses, UINT textId, const std::string& device, const std::string& decoder = {});
 
+enum class DevRemoval {
+  kDelete,  // the device goes: the relay peers are told
+  kModify,  // it comes back changed: its panes wait for it, no relay report
+};
+
 // What the removal tells beyond the device list; an empty hook is skipped.
 struct DevRemovalHost {
   std::function<void(const char* devId)> unbindDevice;
@@ -91,19 +96,15 @@ struct DevRemovalHost {
   // A changed record (kModify), `after` in the device list: its e-map point
   // and TV-wall monitors, kept through the change, follow it.
   std::function<void(const DevInfo& before, DevInfo& after)> followChanged;
-  // The record page forgets a removed record: its day rows go, a replay of
-  // it stops (an NVR's while its registration is still there); true when
-  // something played.
-  std::function<bool(const DevInfo& dev)> stopReplays;
+  // The record page forgets a removed record: a replay that its device
+  // streams stops (while its registration is still there); for a delete its
+  // day rows go too, a local day that plays stopped first. True when
+  // something stopped.
+  std::function<bool(const DevInfo& dev, DevRemoval kind)> stopReplays;
   std::string localMac;  // this client's MAC text, the left part of relay keys
   // What the removal stopped, for the page that removes to tell (the hooks
   // add to it; copies of the host share it).
   std::shared_ptr<StoppedUses> stopped = std::make_shared<StoppedUses>();
-};
-
-enum class DevRemoval {
-  kDelete,  // the device goes: the relay peers are told
-  kModify,  // it comes back changed: its panes wait for it, no relay report
 };
 
 using DevRecordMatch = std::function<bool(const DevInfo& dev)>;

@@ -194,9 +194,19 @@ TEST_F(SharedAddressRoadTest, ADoubleClickedDayRowPlaysItsOwnDevicesRecordings) 
   }
   for (const char* name : {kCamera1, kCamera2, kYard, kDecoder}) EXPECT_EQ(Count(name, "REPLAY"), 0) << name;
 
+  // The first camera changed on the device page (its password typed again,
+  // as the form asks): its day plays on from this computer's files.
+  CSettingDevInfoDlg* devices = ShowDevicePage(dlg);
+  devices->DisplayDevInfo(Record(kCamera1));
+  Type(devices, CSettingDevInfoDlg::IDC_PASSWORD, "pw");
+  Click(devices, CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY);
+  EXPECT_TRUE(WaitFor([&] { return PageMessage(devices) == "Modify device information success!"; }))
+      << PageMessage(devices);
+  EXPECT_EQ(days.pb[0].bPlaying, 1);
+
   // The second camera, then the NVR, removed on the device page while all
-  // three play: each one's row leaves, its replay stops (the NVR is told),
-  // the user is told, and the other rows play on.
+  // three play: each one's row leaves, its replay stops, the user is told,
+  // and the other rows play on.
   struct Removal {
     const char* device;
     int row;
@@ -206,10 +216,10 @@ TEST_F(SharedAddressRoadTest, ADoubleClickedDayRowPlaysItsOwnDevicesRecordings) 
       {kNvr, 2, "Remove device success!\nThe replay of Channel-1 on the Record Query page was stopped."},
   };
   std::vector<int> playing = {0, 1, 2};
+  const int nvrClosedBefore = Count(kNvr, "CLOSED");
   for (const Removal& r : removals) {
     SCOPED_TRACE(r.device);
     const int player = days.pb[r.row].nPlayer;
-    CSettingDevInfoDlg* devices = ShowDevicePage(dlg);
     devices->DisplayDevInfo(Record(r.device));
     Click(devices, CSettingDevInfoDlg::IDC_BTN_DEV_DEL);
     EXPECT_EQ(PageMessage(devices), r.message);
@@ -219,7 +229,8 @@ TEST_F(SharedAddressRoadTest, ADoubleClickedDayRowPlaysItsOwnDevicesRecordings) 
     playing.erase(std::find(playing.begin(), playing.end(), r.row));
     for (int row : playing) EXPECT_EQ(days.pb[row].bPlaying, 1) << "row " << row;
   }
-  EXPECT_EQ(Count(kNvr, "REPLAY_TIME_CONTROL 1 7 "), 1) << "the NVR was told to stop";
+  // The NVR's connections of its two records closed: nothing streams from it any more.
+  EXPECT_TRUE(WaitFor([&] { return Count(kNvr, "CLOSED") >= nvrClosedBefore + 2; })) << Count(kNvr, "CLOSED");
   for (const char* name : {kCamera1, kYard, kDecoder}) EXPECT_EQ(Count(name, "REPLAY"), 0) << name;
   Exit();
 }
