@@ -3,6 +3,7 @@
 // account), the TV wall's answers about decoders, and the relay panes of a
 // removed relay server.
 #include <cstring>
+#include <memory>
 
 #include "alarm_map_wall/alarm/alm_act_dlg.h"
 #include "alarm_map_wall/emap/map_dlg.h"
@@ -12,28 +13,51 @@
 #include "core/client_log.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
+#include "live/patrol/config_patrol_dlg.h"
+#include "records/search/search_rec_dlg.h"
 #include "relay/login/vss_info.h"
 #include "settings/devices/dev_delete.h"
+#include "settings/local/sys_setting_dlg.h"
 #include "settings/maintenance/setting_maint_dlg.h"
 #include "shell/cfg_manager_dlg.h"
 #include "shell/vistarel_dlg.h"
 
 DevRemovalHost CVistarelDlg::RemovalHost() {
   DevRemovalHost host;
-  host.unbindDevice = [this](const char* devId) { UnbindDevice(devId); };
+  const std::shared_ptr<StoppedUses> stopped = host.stopped;
+  host.unbindDevice = [this, stopped](const char* devId) {
+    if (m_pTVWallManager == nullptr) return;
+    for (const CTVWallBoard::DecoderStop& stop : m_pTVWallManager->UnbindDevice(devId)) {
+      if (!stop.told) {
+        WriteLog(3, "CVistarelDlg::UnbindDevice(): decoder %s could not be told that %s was removed",
+                 stop.decoder.c_str(), devId);
+      }
+      const UINT text = !stop.told ? kMsgDecoderStillShows : stop.patrol ? kMsgStoppedPatrol : kMsgStoppedDecoder;
+      NoteStoppedUse(*stopped, text, stop.camera, stop.decoder);
+    }
+  };
   host.listChanged = [this] { RefreshDevList(); };
-  host.stopWatch = [this](DevInfo& dev, int flag) {
+  host.stopWatch = [this, stopped](DevInfo& dev, int flag) {
     OnStopWatch(&dev, flag);
     // The alarm linkage window's pane and the map's video pop-up show it too.
     auto shows = [&dev](const CVideoWnd* pane) {
       return pane != nullptr && pane->IsWatching() && std::strcmp(pane->WatchedDev().DevName, dev.DevName) == 0;
     };
     CVideoWnd* alarmPane = m_pAlmActDlg != nullptr ? m_pAlmActDlg->Pane() : nullptr;
-    if (shows(alarmPane)) alarmPane->StopWatch(TRUE);
+    if (shows(alarmPane)) {
+      alarmPane->StopWatch(TRUE);
+      NoteStoppedUse(*stopped, kMsgStoppedAlarmVideo, dev.DevName);
+    }
     CMapVideodlg* mapVideo = m_pMapManagerDlg != nullptr && m_pMapManagerDlg->m_pMapDlg != nullptr
                                  ? m_pMapManagerDlg->m_pMapDlg->VideoDlg()
                                  : nullptr;
-    if (mapVideo != nullptr && shows(mapVideo->Pane())) mapVideo->OnClose();
+    if (mapVideo != nullptr && shows(mapVideo->Pane())) {
+      mapVideo->OnClose();
+      NoteStoppedUse(*stopped, kMsgStoppedMapVideo, dev.DevName);
+    }
+  };
+  host.stopReplays = [this](const DevInfo& dev, DevRemoval kind) {
+    return m_pSearchRecDlg != nullptr && m_pSearchRecDlg->ForgetDevice(dev, kind == DevRemoval::kDelete);
   };
   host.recordingEnded = [this](const DevInfo& dev) { ReportRecordState(dev, 3); };
   host.removeFromMaintenance = [this](const DevInfo& dev) {
@@ -47,6 +71,9 @@ DevRemovalHost CVistarelDlg::RemovalHost() {
   host.followChanged = [this](const DevInfo& before, DevInfo& after) {
     if (m_pMapManagerDlg != nullptr && m_pMapManagerDlg->m_pMapDlg != nullptr)
       m_pMapManagerDlg->m_pMapDlg->RenameDevicePoint(before.DevName, after.DevName);
+    // The patrol plans first: a decoder's patrol that shows it is sent anew from them.
+    if (m_pSysSettingDlg != nullptr && m_pSysSettingDlg->PatrolPage() != nullptr)
+      m_pSysSettingDlg->PatrolPage()->RenameDevice(before, after);
     if (m_pTVWallManager != nullptr) m_pTVWallManager->FollowChangedDevice(before.DevName, &after);
   };
   host.waitForChanged = [this](const DevInfo& before, const DevInfo& after) {
@@ -62,11 +89,6 @@ BOOL CVistarelDlg::UnbindDecoder(const DevInfo& decoder, BOOL reset) {
   return m_pTVWallManager->UnbindDecoder(&asked, reset);
 }
 
-void CVistarelDlg::UnbindDevice(const char* devId) {
-  if (m_pTVWallManager == nullptr) return;
-  for (const std::string& decoder : m_pTVWallManager->UnbindDevice(devId)) {
-    WriteLog(3, "CVistarelDlg::UnbindDevice(): decoder %s could not be told that %s was removed", decoder.c_str(), devId);
-  }
-}
+void CVistarelDlg::UnbindDevice(const char* devId) { RemovalHost().unbindDevice(devId); }
 
 void CVistarelDlg::ResetRelayPanes(const RelayDevice& device) { ClosePanesShowing(device, false, false, false); }

@@ -89,6 +89,24 @@ std::string DecoderPatrolPlayList(std::string_view decoderName, const std::vecto
   return result;
 }
 
+bool DecoderPatrolShows(std::string_view decoderName, const std::vector<PatrolPlan>& plans,
+                        std::string_view devName) {
+  const PatrolPlan* last = nullptr;
+  for (const PatrolPlan& plan : plans) {
+    if (FixedTextView(plan.DecodeName) == decoderName) last = &plan;
+  }
+  if (last == nullptr || devName.empty()) return false;
+  for (const PatrolPoint& point : last->points) {
+    const std::string_view names[] = {FixedTextView(point.DevName1), FixedTextView(point.DevName2),
+                                      FixedTextView(point.DevName3), FixedTextView(point.DevName4)};
+    const int shown = std::atoi(point.DispMode) == 0 ? 1 : 4;
+    for (int i = 0; i < shown; ++i) {
+      if (names[i] == devName) return true;
+    }
+  }
+  return false;
+}
+
 LONG SendDecoderMessage(const DevInfo& decoder, LONG code, const std::string& text) {
   if (decoder.pGimbroCtrl == nullptr) return GIMBRO_ERR_UNKNOWN_DEVICE;
   return decoder.pGimbroCtrl->WriteAUXStringEx(decoder.GimbroId, kDecoderMessageType, code, kDecoderAccess,

@@ -46,6 +46,11 @@ std::string SingleCameraPlayList(const DevInfo& camera);
 // entry.
 std::string DecoderPatrolPlayList(std::string_view decoderName, const std::vector<PatrolPlan>& plans);
 
+// Whether the decoder's patrol (the last plan named like the decoder) shows a
+// device of this name on one of its points.
+bool DecoderPatrolShows(std::string_view decoderName, const std::vector<PatrolPlan>& plans,
+                        std::string_view devName);
+
 // Sends one of these messages to a decoder through the decoder record's own
 // device-messaging control: the control's result (0 handed to the decoder's
 // connection), or GIMBRO_ERR_UNKNOWN_DEVICE when the record has no control.

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "alarm_map_wall/tvwall/play_list.h"
+#include "core/app_data.h"
 #include "core/client_log.h"
+#include "core/dev_info_store.h"
 #include "core/fixed_text.h"
 #include "core/save_failure.h"
 
@@ -237,7 +239,7 @@ void CTVWallBoard::RButtonDown(POINT pt) {
 
 // ---- decoders and cameras ----------------------------------------------------
 
-void CTVWallBoard::Send(MonitorInfo& monitor, DevInfo& decoder, LONG code, const std::string& text) {
+bool CTVWallBoard::Send(MonitorInfo& monitor, DevInfo& decoder, LONG code, const std::string& text) {
   const LONG result = m_send ? m_send(decoder, code, text) : -1;
   if (result != 0) {
     // The monitor takes its new state all the same: the decoder may have the
@@ -247,6 +249,7 @@ void CTVWallBoard::Send(MonitorInfo& monitor, DevInfo& decoder, LONG code, const
              static_cast<long>(code), decoder.DevName, decoder.GimbroId, monitor.nBegin, monitor.nEnd,
              static_cast<long>(result));
   }
+  return result == 0;
 }
 
 BOOL CTVWallBoard::UnbindDecoder(const DevInfo* decoder, BOOL reset) {
@@ -267,20 +270,42 @@ BOOL CTVWallBoard::UnbindDecoder(const DevInfo* decoder, BOOL reset) {
   return FALSE;
 }
 
-std::vector<std::string> CTVWallBoard::UnbindDevice(const char* devId) {
-  std::vector<std::string> notTold;
-  if (devId == nullptr) return notTold;
+std::vector<CTVWallBoard::DecoderStop> CTVWallBoard::UnbindDevice(const char* devId) {
+  std::vector<DecoderStop> stops;
+  if (devId == nullptr) return stops;
+  // A patrol names its cameras by DevName: the names of the device's records.
+  std::vector<std::string> names;
+  {
+    CsLock lock(&g_csAppData);
+    for (const DevInfo& dev : g_lstDevInfo) {
+      if (FixedTextView(dev.DevId) == devId) names.push_back(FixedText(dev.DevName));
+    }
+  }
+  std::vector<PatrolPlan> plans;
+  bool plansRead = false;
   bool changed = false;
-  for (MonitorInfo& monitor : m_monitors) {
+  for (size_t i = 0; i < m_monitors.size(); ++i) {
+    MonitorInfo& monitor = m_monitors[i];
+    DevInfo* decoder = DecoderOf(monitor);
+    if (monitor.Status == MONITOR_PATROL && decoder != nullptr) {
+      if (!plansRead && m_plans) plans = m_plans();
+      plansRead = true;
+      for (const std::string& name : names) {
+        if (!DecoderPatrolShows(monitor.strDecName, plans, name)) continue;
+        const bool told = decoder->GimbroId >= 1 && Send(monitor, *decoder, kDecoderStopPatrol, std::string());
+        stops.push_back({monitor.strDecName, name, true, told});
+        monitor.Status = MONITOR_BOUND;
+        if (static_cast<int>(i) == m_nSelected) m_host.SelectionPatrolPicture(kPicPatrolIdle);
+        changed = true;
+        break;
+      }
+    }
     const DevInfo* camera = CameraOf(monitor);
     if (camera == nullptr || FixedTextView(camera->DevId) != devId) continue;
     if (monitor.Status == MONITOR_PLAYING) {
-      DevInfo* decoder = DecoderOf(monitor);
-      if (decoder != nullptr && decoder->GimbroId >= 1) {
-        Send(monitor, *decoder, kDecoderStopPatrol, std::string());
-      } else {
-        notTold.push_back(monitor.strDecName);
-      }
+      const bool told = decoder != nullptr && decoder->GimbroId >= 1 &&
+                        Send(monitor, *decoder, kDecoderStopPatrol, std::string());
+      stops.push_back({monitor.strDecName, monitor.strDevName, false, told});
       monitor.Status = decoder != nullptr || !monitor.strDecName.empty() ? MONITOR_BOUND : MONITOR_FREE;
     }
     monitor.pDevice = nullptr;
@@ -288,12 +313,14 @@ std::vector<std::string> CTVWallBoard::UnbindDevice(const char* devId) {
     changed = true;
   }
   if (changed) Changed();
-  return notTold;
+  return stops;
 }
 
 void CTVWallBoard::FollowChangedDevice(const std::string& oldName, DevInfo* changed) {
   if (changed == nullptr) return;
   const std::string name = FixedText(changed->DevName);
+  std::vector<PatrolPlan> plans;
+  bool plansRead = false;
   bool followed = false;
   for (MonitorInfo& monitor : m_monitors) {
     if (monitor.pDecoder != nullptr && monitor.strDecName == oldName) {
@@ -301,12 +328,21 @@ void CTVWallBoard::FollowChangedDevice(const std::string& oldName, DevInfo* chan
       monitor.strDecName = name;
       followed = true;
     }
+    DevInfo* decoder = DecoderOf(monitor);
+    // A patrol that shows the camera (its plans follow the new name) plays
+    // it as it is now too: its play list is sent again.
+    if (monitor.Status == MONITOR_PATROL && decoder != nullptr && decoder->GimbroId >= 1 && decoder != changed) {
+      if (!plansRead && m_plans) plans = m_plans();
+      plansRead = true;
+      if (DecoderPatrolShows(monitor.strDecName, plans, name)) {
+        Send(monitor, *decoder, kDecoderPlayList, DecoderPatrolPlayList(monitor.strDecName, plans));
+      }
+    }
     if (monitor.pDevice == nullptr || monitor.strDevName != oldName) continue;
     monitor.pDevice = changed;
     monitor.strDevName = name;
     followed = true;
     // What the decoder plays comes from the record: it plays the record as it is now.
-    DevInfo* decoder = DecoderOf(monitor);
     if (monitor.Status == MONITOR_PLAYING && decoder != nullptr && decoder->GimbroId >= 1) {
       Send(monitor, *decoder, kDecoderPlayList, SingleCameraPlayList(*changed));
     }

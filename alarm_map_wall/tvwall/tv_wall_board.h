@@ -99,14 +99,25 @@ class CTVWallBoard {
   // The first monitor whose decoder has the given decoder's DevName: FALSE when
   // none; with reset it goes back to state 1 without decoder and camera. Not saved.
   BOOL UnbindDecoder(const DevInfo* decoder, BOOL reset);
+  // What a removed camera's leaving did to a decoder that showed it.
+  struct DecoderStop {
+    std::string decoder;  // the decoder's DevName
+    std::string camera;   // the camera's DevName
+    bool patrol = false;  // its patrol showed the camera (else the camera alone)
+    bool told = false;    // the decoder was told to stop; else it may still show the camera
+    bool operator==(const DecoderStop&) const = default;
+  };
   // A camera leaves every monitor that showed it (a device with that DevId
-  // was removed): a decoder that plays it is told to stop (the monitor keeps
-  // its decoder), and the wall is saved without it. The decoders that could
-  // not be told (not registered) are named in the result.
-  std::vector<std::string> UnbindDevice(const char* devId);
+  // is removed; its records are still in the device list): a decoder that
+  // plays it, alone or in its patrol, is told to stop (the monitor keeps its
+  // decoder), and the wall is saved without it. Each decoder stopped is in
+  // the result, with whether it could be told (it is not registered, or
+  // cannot be reached).
+  std::vector<DecoderStop> UnbindDevice(const char* devId);
   // A device record was changed (a new name, address or password): the
   // monitors of the record as it was hold it as it is now - a decoder that
-  // plays it gets its play list again - and the wall is saved.
+  // plays it, alone or in its patrol (whose plans name it anew already), gets
+  // its play list again - and the wall is saved.
   void FollowChangedDevice(const std::string& oldName, DevInfo* changed);
 
   bool IsAreaFree(const RECT& area) const;
@@ -131,7 +142,8 @@ class CTVWallBoard {
   void EndDrawing();
   void RebuildCells();
   void FitMonitorsToCells();
-  void Send(MonitorInfo& monitor, DevInfo& decoder, LONG code, const std::string& text);
+  // True when the message was handed to the decoder's connection.
+  bool Send(MonitorInfo& monitor, DevInfo& decoder, LONG code, const std::string& text);
   void Changed();  // repaint and save
 
   CTVWallBoardHost& m_host;

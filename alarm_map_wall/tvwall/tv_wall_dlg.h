@@ -43,7 +43,7 @@ class CTVWallDlg : public CDialog, private CTVWallBoardHost {
   void OnDecodeStreaming(int x, int y, DevInfo* camera);
   int OnPatrol() { return m_board.OnPatrol(); }
   BOOL UnbindDecoder(const DevInfo* decoder, BOOL reset) { return m_board.UnbindDecoder(decoder, reset); }
-  std::vector<std::string> UnbindDevice(const char* devId) { return m_board.UnbindDevice(devId); }
+  std::vector<CTVWallBoard::DecoderStop> UnbindDevice(const char* devId) { return m_board.UnbindDevice(devId); }
   void FollowChangedDevice(const std::string& oldName, DevInfo* changed) {
     m_board.FollowChangedDevice(oldName, changed);
   }

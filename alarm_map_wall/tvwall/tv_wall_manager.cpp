@@ -94,8 +94,8 @@ BOOL CTVWallManager::UnbindDecoder(DevInfo* decoder, BOOL reset) {
   return m_pCanvas != nullptr ? m_pCanvas->UnbindDecoder(decoder, reset) : FALSE;
 }
 
-std::vector<std::string> CTVWallManager::UnbindDevice(const char* devId) {
-  return m_pCanvas != nullptr ? m_pCanvas->UnbindDevice(devId) : std::vector<std::string>();
+std::vector<CTVWallBoard::DecoderStop> CTVWallManager::UnbindDevice(const char* devId) {
+  return m_pCanvas != nullptr ? m_pCanvas->UnbindDevice(devId) : std::vector<CTVWallBoard::DecoderStop>();
 }
 
 void CTVWallManager::FollowChangedDevice(const std::string& oldName, DevInfo* changed) {

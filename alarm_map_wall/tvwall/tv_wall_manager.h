@@ -57,8 +57,8 @@ class CTVWallManager : public CDialog {
 
   // Forwarders to the canvas.
   BOOL UnbindDecoder(DevInfo* decoder, BOOL reset);
-  // A removed camera leaves the wall; the decoders that could not be told.
-  std::vector<std::string> UnbindDevice(const char* devId);
+  // A removed camera leaves the wall; the decoders that showed it, and whether they were told.
+  std::vector<CTVWallBoard::DecoderStop> UnbindDevice(const char* devId);
   void FollowChangedDevice(const std::string& oldName, DevInfo* changed);
   void BindDecoder(int x, int y, DevInfo* decoder);
   void DecodeStreaming(int x, int y, DevInfo* camera);

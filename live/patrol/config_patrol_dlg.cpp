@@ -4,10 +4,15 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <algorithm>
+#include <cstring>
 
+#include "core/config_xml.h"
 #include "core/fixed_text.h"
 #include "core/res_msg_dlg.h"
+#include "core/save_failure.h"
 #include "live/patrol/patrol_edit.h"
+#include "live/patrol/patrol_keys.h"
 #include "live/patrol/patrol_point_dlg.h"
 #include "platform/codepage.h"
 #include "platform/string_table.h"
@@ -15,6 +20,8 @@
 #include "ui/sort_list_ctrl.h"
 
 namespace {
+
+constexpr int kDevTypeDecoder = 2;
 
 enum : UINT {
   IDS_STAY_TIME = 882,
@@ -93,6 +100,45 @@ int CConfigPatrol::SavePatrolInfo() {
     plan.points.push_back(PatrolPointOf(cells));
   }
   return SavePatrolPlan(m_plans, plan);
+}
+
+bool CConfigPatrol::RenameDevice(const DevInfo& before, const DevInfo& after) {
+  PatrolRename rename;
+  rename.oldKey = LocalDeviceKey(before);
+  rename.newKey = LocalDeviceKey(after);
+  rename.oldName = FixedText(before.DevName);
+  rename.newName = FixedText(after.DevName);
+  rename.decoder = before.DevType == kDevTypeDecoder;
+  auto shownPlan = [this] {
+    std::vector<PatrolPoint> points;
+    for (const PatrolPlan& plan : m_plans) {
+      if (FixedTextView(plan.DecodeName) == m_strCurName) points = plan.points;
+    }
+    return points;
+  };
+  const std::vector<PatrolPoint> shown = shownPlan();
+  const bool saved = RenamePatrolDevice(m_plans, rename) == 0;
+  // The decoders' list and the plan shown follow (a plan shown that did not
+  // change keeps what is being edited in its list).
+  if (rename.decoder && m_strCurName == rename.oldName) m_strCurName = rename.newName;
+  if (m_nCurTab == kPatrolTabTv && m_pNames != nullptr) {
+    FillNames(PatrolDecoderNames());
+    for (int row = 0; row < m_pNames->count(); ++row) {
+      if (codepage::FromQString(m_pNames->item(row)->data(Qt::UserRole).toString()) != m_strCurName) continue;
+      const QSignalBlocker block(m_pNames);
+      m_pNames->setCurrentRow(row);
+    }
+  }
+  const std::vector<PatrolPoint> now = shownPlan();
+  const bool changed = now.size() != shown.size() ||
+                       !std::equal(now.begin(), now.end(), shown.begin(), [](const PatrolPoint& a, const PatrolPoint& b) {
+                         return std::memcmp(&a, &b, sizeof a) == 0;
+                       });
+  if (!m_strCurName.empty() && changed && m_pPointList != nullptr) FillPoints();
+  if (!saved && m_pMsgDlg != nullptr) {
+    m_pMsgDlg->ShowMsg(SaveFailedText(ConfigFilePath("PatrolInfo.xml")), 2);
+  }
+  return saved;
 }
 
 void CConfigPatrol::SelectTab(int tab) {

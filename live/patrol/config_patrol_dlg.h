@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dev_info.h"
 #include "live/patrol/patrol_info.h"
 #include "platform/dialog.h"
 
@@ -42,6 +43,11 @@ class CConfigPatrol : public CDialog {
   int LoadPatrolInfo();
   // Saves the plan of the current name from the point list; 0 when written.
   int SavePatrolInfo();
+
+  // A device record was changed (a new name or address): the plans name it
+  // as it is now, in the list and in the file; the page shows them so. A file
+  // that cannot be written is said; false then.
+  bool RenameDevice(const DevInfo& before, const DevInfo& after);
 
   // The plans as loaded or last saved (the grids' patrol buttons and the TV
   // wall read them).

@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -84,6 +85,87 @@ int SavePatrolPlan(std::vector<PatrolPlan>& plans, const PatrolPlan& plan) {
     patrol->LinkEndChild(element);
   }
   root->LinkEndChild(patrol);
+  return SaveConfigXml(doc, path) ? 0 : -1;
+}
+
+namespace {
+
+// The new text of a point's name field, or null when it keeps its own.
+const std::string* RenamedField(std::string_view text, bool panePoint, const PatrolRename& rename) {
+  const std::string& from = panePoint ? rename.oldKey : rename.oldName;
+  if (from.empty() || text != from) return nullptr;
+  return panePoint ? &rename.newKey : &rename.newName;
+}
+
+void SetElementText(TiXmlElement* element, const std::string& text) {
+  element->Clear();
+  element->LinkEndChild(new TiXmlText(text.c_str()));
+}
+
+// The plans in memory; true when one changed.
+bool RenameInPlans(std::vector<PatrolPlan>& plans, const PatrolRename& rename) {
+  bool changed = false;
+  for (PatrolPlan& plan : plans) {
+    if (rename.decoder && !rename.oldName.empty() && FixedTextView(plan.DecodeName) == rename.oldName) {
+      CopyFixedText(plan.DecodeName, rename.newName.c_str());
+      changed = true;
+    }
+    for (PatrolPoint& point : plan.points) {
+      const bool pane = point.DispMode[0] == '\0';
+      char* const fields[] = {point.DevName1, point.DevName2, point.DevName3, point.DevName4};
+      for (int i = 0; i < (pane ? 1 : 4); ++i) {
+        const std::string* renamed = RenamedField(fields[i], pane, rename);
+        if (renamed == nullptr) continue;
+        std::snprintf(fields[i], sizeof(point.DevName1), "%s", renamed->c_str());
+        changed = true;
+      }
+    }
+  }
+  return changed;
+}
+
+// The file's Patrol elements; true when one changed.
+bool RenameInFile(TiXmlElement* root, const PatrolRename& rename) {
+  bool changed = false;
+  for (TiXmlElement* patrol = root->FirstChildElement("Patrol"); patrol;
+       patrol = patrol->NextSiblingElement("Patrol")) {
+    for (TiXmlElement* e = patrol->FirstChildElement(); e; e = e->NextSiblingElement()) {
+      if (IsElement(e, "DecodeName")) {
+        if (rename.decoder && !rename.oldName.empty() && rename.oldName == GetNodeText(e)) {
+          SetElementText(e, rename.newName);
+          changed = true;
+        }
+        continue;
+      }
+      if (!IsElement(e, "Point")) continue;
+      const TiXmlElement* mode = e->FirstChildElement("DispMode");
+      const bool pane = mode == nullptr || GetNodeText(mode)[0] == '\0';
+      const char* const fields[] = {"DevName1", "DevName2", "DevName3", "DevName4"};
+      for (int i = 0; i < (pane ? 1 : 4); ++i) {  // a pane's point names its camera in DevName1 only
+        TiXmlElement* name = e->FirstChildElement(fields[i]);
+        const std::string* renamed = name != nullptr ? RenamedField(GetNodeText(name), pane, rename) : nullptr;
+        if (renamed == nullptr) continue;
+        SetElementText(name, *renamed);
+        changed = true;
+      }
+    }
+  }
+  return changed;
+}
+
+}  // namespace
+
+int RenamePatrolDevice(std::vector<PatrolPlan>& plans, const PatrolRename& rename) {
+  if (rename.oldKey == rename.newKey && rename.oldName == rename.newName) return 0;
+  // The plans are the file's as loaded or saved last: a name they do not
+  // hold is in no plan of the file either.
+  if (!RenameInPlans(plans, rename)) return 0;
+  const std::string path = PatrolFilePath();
+  TiXmlDocument doc;
+  if (!LoadConfigForSave(path, doc)) return -1;
+  TiXmlElement* root = doc.RootElement();
+  if (root == nullptr) return -1;
+  if (!RenameInFile(root, rename)) return 0;
   return SaveConfigXml(doc, path) ? 0 : -1;
 }
 

@@ -37,6 +37,20 @@ int LoadPatrolInfo(std::vector<PatrolPlan>& plans);
 // ("Failed to load file, %s" is logged otherwise). 0 when the file was saved.
 int SavePatrolPlan(std::vector<PatrolPlan>& plans, const PatrolPlan& plan);
 
+// A device record changed its name (or its address, which an NVR channel's
+// key holds): the plans follow it. A pane's point (DispMode empty) names its
+// camera by its key (patrol_keys.h), a decoder's point by its DevName; a
+// decoder's plan is named by the decoder's DevName.
+struct PatrolRename {
+  std::string oldKey, newKey;    // the key a pane's point names it by
+  std::string oldName, newName;  // its DevName
+  bool decoder = false;          // it is a decoder: its plan takes the new name
+};
+// Renames it in `plans` and in the file, where nothing else changes. 0 when
+// the file was written or had nothing to change; -1 when it could not be
+// written (the plans hold the new names all the same).
+int RenamePatrolDevice(std::vector<PatrolPlan>& plans, const PatrolRename& rename);
+
 // The plan prefix of a grid: "Player" for the main screen's grid (extIndex 0),
 // "PlayerEx1" .. "PlayerEx3" for the grids of extended screens 1 to 3.
 std::string PatrolPlanPrefix(int extIndex);

@@ -112,6 +112,12 @@ class CSearchRecDlg : public CDialog, public IPlayBackEvents {
 
   // A local or NVR device (channel) was chosen; FALSE when refused.
   BOOL SetSearchDevInfo(DevInfo* pDevInfo);
+  // A device record leaves the device list: what an NVR streams of it stops
+  // (the NVR is told while the record's registration is still there). When
+  // the device is deleted (not changed) its day rows leave the time-line bar
+  // too, a local day that plays stopped first; a changed device's local days
+  // play on (its files stay where they are). True when something stopped.
+  bool ForgetDevice(const DevInfo& dev, bool deleted);
   const DevInfo& GetSearchDevInfo() const { return m_devInfo; }
   // --- relay channels (search_rec_dlg_relay.cpp) ---
   // A relay channel was chosen: by time a day row asked of its peer, by file
@@ -334,6 +340,8 @@ class CSearchRecDlg : public CDialog, public IPlayBackEvents {
   };
   RelayFile RelayFileOf(int player) const;
   void FreeLocalSlot(PlaybackStatus& slot);
+  // A local or NVR day row that does not play goes from the bar and its slot.
+  void ClearDayRow(PlaybackStatus& slot);
   void FreeRelaySlot(VssPlaybackStatus& slot);
   void ClearPlayStatus(int player);
   int PlayerOfCtrl(LONG ctrlId) const { return static_cast<int>(ctrlId) - kFirstPlayerId; }

@@ -8,10 +8,12 @@
 #include "core/client_log.h"
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
+#include "gimbro/gimbro.h"
 #include "maker/morvik/morvik.h"
 #include "platform/paths.h"
 #include "platform/string_table.h"
 #include "records/playback/play_back_toll_bar.h"
+#include "records/playback/replay_commands.h"
 #include "records/search/search_rec_dlg.h"
 #include "records/search/search_rec_strings.h"
 #include "ui/sort_list_ctrl.h"
@@ -110,21 +112,58 @@ void CSearchRecDlg::OnPlaybackDblClick(int row, int second) {
     const bool local = m_slots.pb[i].nRow == row && !m_slots.pb[i].bPlaying;
     const bool relay = m_slots.vss[i].nRow == row && !m_slots.vss[i].bPlaying;
     if (!local && !relay) continue;
+    if (local) {
+      ClearDayRow(m_slots.pb[i]);
+      return;
+    }
     m_pTimeBar->ClearRow(row);
     std::lock_guard<std::mutex> lock(m_csFeed);
-    if (local) {
-      m_slots.pb[i].nPlayer = -1;
-      m_slots.pb[i].szDevKey[0] = '\0';
-      m_slots.pb[i].strDevId.clear();
-      m_slots.pb[i].strDevName.clear();
-      m_slots.pb[i].nRow = -1;
-    } else {
-      m_slots.vss[i].nPlayer = -1;
-      m_slots.vss[i].szDevKey[0] = '\0';
-      m_slots.vss[i].nRow = -1;
-    }
+    m_slots.vss[i].nPlayer = -1;
+    m_slots.vss[i].szDevKey[0] = '\0';
+    m_slots.vss[i].nRow = -1;
     return;
   }
+}
+
+void CSearchRecDlg::ClearDayRow(PlaybackStatus& slot) {
+  if (m_pTimeBar && slot.nRow >= 0) m_pTimeBar->ClearRow(slot.nRow);
+  std::lock_guard<std::mutex> lock(m_csFeed);
+  slot.nPlayer = -1;
+  slot.szDevKey[0] = '\0';
+  slot.strDevId.clear();
+  slot.strDevName.clear();
+  slot.nRow = -1;
+}
+
+bool CSearchRecDlg::ForgetDevice(const DevInfo& dev, bool deleted) {
+  bool stopped = false;
+  // An NVR streams its day or file into a player: it is told to stop while
+  // its registration is still there (the connection that closes with the
+  // registration ends the stream in any case), and the player stops.
+  const bool nvr = dev.DevType == kDevTypeNvr && dev.pGimbroCtrl != nullptr && dev.GimbroId > 0;
+  for (PlaybackStatus& slot : m_slots.pb) {
+    if (slot.nRow < 0 || !slot.Shows(dev) || (!deleted && dev.DevType != kDevTypeNvr)) continue;
+    if (slot.bPlaying) {
+      stopped = true;
+      const int p = slot.nPlayer;
+      FreeLocalSlot(slot);
+      if (nvr) {
+        dev.pGimbroCtrl->ControlTimeReplay(dev.GimbroId, slot.nChannel, replaycmd::kNvrStop, 0, "");
+        MapNvrPlayer(dev.GimbroId, -1);
+      }
+      if (p >= 0 && p < kPlayers && m_pPlayer[p]) m_pPlayer[p]->Stop();
+    }
+    if (!deleted) continue;  // a changed NVR's row stays, to be played again
+    WriteLog(6, "CSearchRecDlg::ForgetDevice(): the day row of DevName=%s leaves", dev.DevName);
+    ClearDayRow(slot);
+  }
+  const int p = nvr ? NvrPlayerOf(dev.GimbroId) : -1;
+  if (p >= 0) {
+    stopped = true;
+    dev.pGimbroCtrl->ControlFileReplay(dev.GimbroId, replaycmd::kNvrStop, 0);
+    EndNvrReplay(dev.GimbroId, p);
+  }
+  return stopped;
 }
 
 void CSearchRecDlg::OpenReplay(int row, int second) {

@@ -1,5 +1,6 @@
 #include "settings/devices/dev_delete.h"
 
+#include <algorithm>
 #include <list>
 #include <vector>
 
@@ -32,6 +33,7 @@ void EndStream(DevInfo& dev, int number, DevRemoval kind, const DevRemovalHost& 
   if (events->IsRelayServing()) {
     WriteLog(6, "%s: RtspEvent%d close the relay video, DevName=%s", caller, number, dev.DevName);
     events->CloseRelayVideo();
+    NoteStoppedUse(*host.stopped, kMsgStoppedRelayVideo, dev.DevName);
   }
   if (events->GetStreamId() != 0 && !events->IsKeptOpen()) {
     WriteLog(6, "%s: RtspEvent%d Stop decoder delete stream id=%d, DevName=%s", caller, number,
@@ -44,6 +46,7 @@ void EndStream(DevInfo& dev, int number, DevRemoval kind, const DevRemovalHost& 
 
 void CleanUp(DevInfo& dev, DevRemoval kind, const DevRemovalHost& host) {
   if (dev.bWatched != 0 && host.stopWatch) host.stopWatch(dev, kind == DevRemoval::kDelete ? 0 : 1);
+  if (host.stopReplays && host.stopReplays(dev, kind)) NoteStoppedUse(*host.stopped, kMsgStoppedReplay, dev.DevName);
   EndStream(dev, 1, kind, host);
   EndStream(dev, 2, kind, host);
   dev.RecFolder[0] = '\0';
@@ -65,6 +68,11 @@ void CleanUp(DevInfo& dev, DevRemoval kind, const DevRemovalHost& host) {
 }
 
 }  // namespace
+
+void NoteStoppedUse(StoppedUses& uses, UINT textId, const std::string& device, const std::string& decoder) {
+  const StoppedUse use{textId, device, decoder};
+  if (std::find(uses.begin(), uses.end(), use) == uses.end()) uses.push_back(use);
+}
 
 long RelayChannelOf(const DevInfo& dev) { return static_cast<long>(Pelk_ChannelWord(dev.DevType, dev.DevName)); }
 

@@ -22,21 +22,28 @@
 // clean-ups below redraw them. Then the clean-up of each record, in this order:
 //  1. when watched, the panes that show it stop (host.stopWatch, flag 0 for a
 //     delete, 1 for a modify);
-//  2. of each stream object (main, then sub): a recording stops, its file is
+//  2. the record page forgets it (host.stopReplays): a replay its device
+//     streams stops; for a delete its day rows go too;
+//  3. of each stream object (main, then sub): a recording stops, its file is
 //     closed and the recording's end is told (host.recordingEnded); a video
 //     served to a relay peer is closed (the peer is told); a stream that no
 //     view shows any more stops, with its pump and decoders;
-//  3. the maintenance page forgets it (by IPAddr);
-//  4. the messaging control forgets it (its GimbroId);
-//  5. the e-map takes its point off (by DevName);
-//  6. a delete only: the relay peers hear of it: an NVR as a change of the
-//     device list, any other device as its channel gone (state 0; a video
-//     server's channel is the last digit of its DevName, else 0).
+//  4. the maintenance page forgets it (by its record);
+//  5. the messaging control forgets it (its GimbroId);
+//  6. a delete only: the e-map takes its point off (by DevName);
+//  7. a delete only: the relay peers hear of it: an NVR as a change of the
+//     device list, any other device as its channel gone (its tag; a video
+//     server's channel is the last digit of its DevName).
+// What stopped that the user started (a replay, a video pop-up, a peer's
+// video, a decoder's play list) is noted in host.stopped, for the page to
+// say with its result.
 // The stream objects go with the last copy of the record that points to them.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/dev_info.h"
 #include "platform/win_types.h"
@@ -47,6 +54,32 @@ enum DevDeleteMessage : UINT {
   kMsgDevRemoveMissing = 611,    // "The device to be removed does not exist!"
   kMsgDevConfigIncomplete = 613, // "Incomplete device config information!"
   kMsgDecoderInUse = 634,        // "The decoder is using, not allowed to modify or delete the device!"
+  // What a removal stopped (%1 the device's name, %2 a decoder's).
+  kMsgStoppedReplay = 66006,     // "The replay of %1 on the Record Query page was stopped."
+  kMsgStoppedMapVideo = 66007,   // "The video of %1 on the map was closed."
+  kMsgStoppedAlarmVideo = 66008, // "The video of %1 in the alarm linkage window was closed."
+  kMsgStoppedRelayVideo = 66009, // "A relay peer no longer gets the live video of %1."
+  kMsgStoppedDecoder = 66010,    // "The decoder %2 was told to stop showing %1."
+  kMsgStoppedPatrol = 66011,     // "The patrol of the decoder %2 was stopped: it showed %1."
+  kMsgDecoderStillShows = 66012, // "The decoder %2 could not be told to stop: it may still show %1."
+};
+
+// Something the user started with a removed device that the removal stopped
+// (or could not stop), to be told with the result: a message of the table
+// above, the device's name and, for a decoder, the decoder's (GBK).
+struct StoppedUse {
+  UINT textId = 0;
+  std::string device;
+  std::string decoder;
+  bool operator==(const StoppedUse&) const = default;
+};
+using StoppedUses = std::vector<StoppedUse>;
+// Adds a use to the list unless it is there already.
+void NoteStoppedUse(StoppedUses& uses, UINT textId, const std::string& device, const std::string& decoder = {});
+
+enum class DevRemoval {
+  kDelete,  // the device goes: the relay peers are told
+  kModify,  // it comes back changed: its panes wait for it, no relay report
 };
 
 // What the removal tells beyond the device list; an empty hook is skipped.
@@ -63,12 +96,15 @@ struct DevRemovalHost {
   // A changed record (kModify), `after` in the device list: its e-map point
   // and TV-wall monitors, kept through the change, follow it.
   std::function<void(const DevInfo& before, DevInfo& after)> followChanged;
+  // The record page forgets a removed record: a replay that its device
+  // streams stops (while its registration is still there); for a delete its
+  // day rows go too, a local day that plays stopped first. True when
+  // something stopped.
+  std::function<bool(const DevInfo& dev, DevRemoval kind)> stopReplays;
   std::string localMac;  // this client's MAC text, the left part of relay keys
-};
-
-enum class DevRemoval {
-  kDelete,  // the device goes: the relay peers are told
-  kModify,  // it comes back changed: its panes wait for it, no relay report
+  // What the removal stopped, for the page that removes to tell (the hooks
+  // add to it; copies of the host share it).
+  std::shared_ptr<StoppedUses> stopped = std::make_shared<StoppedUses>();
 };
 
 using DevRecordMatch = std::function<bool(const DevInfo& dev)>;

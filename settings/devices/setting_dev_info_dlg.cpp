@@ -238,6 +238,17 @@ void CSettingDevInfoDlg::ShowSaved(bool saved, UINT id, const char* file) {
   m_pMsgDlg->ShowMsg(SaveFailedText(ConfigFilePath(file)), 2);
 }
 
+void CSettingDevInfoDlg::ShowRemoved(bool saved, UINT id, const StoppedUses& stopped) {
+  QString text = saved ? Text(id) : QString::fromStdWString(SaveFailedText(ConfigFilePath("DevInfo.xml")));
+  for (const StoppedUse& use : stopped) {
+    const QString device = codepage::ToQString(use.device);
+    const QString line = use.decoder.empty() ? Text(use.textId).arg(device)
+                                             : Text(use.textId).arg(device, codepage::ToQString(use.decoder));
+    text += QLatin1Char('\n') + line;
+  }
+  m_pMsgDlg->ShowMsg(text.toStdWString(), 2);
+}
+
 void CSettingDevInfoDlg::ShowMsgAbout(UINT id, const std::string& name) {
   m_pMsgDlg->ShowMsg(Text(id).replace(QStringLiteral("%s"), codepage::ToQString(name)).toStdWString(), 2);
 }

@@ -159,6 +159,9 @@ class CSettingDevInfoDlg : public CConfigPanel {
   // The success `id` when the file was written, else the save failure: the
   // change stays in the lists and goes into the file with the next save.
   void ShowSaved(bool saved, UINT id, const char* file = "DevInfo.xml");
+  // The same for a removal (or change) of device records, with a line for
+  // each use of the device that it stopped.
+  void ShowRemoved(bool saved, UINT id, const StoppedUses& stopped);
   // A message whose "%s" names `name` (GBK).
   void ShowMsgAbout(UINT id, const std::string& name);
   // A message whose text holds one "%1".

@@ -28,26 +28,28 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevDel() {
     return ShowMsg(kMsgDecoderInUse);
   }
   if (type == kTypeVss) return DeleteVss(name);
+  const DevRemovalHost removal = RemovalHost();
   const int removed = RemoveDeviceRecords([&name](const DevInfo& dev) { return FixedTextView(dev.DevId) == name; },
-                                          DevRemoval::kDelete, RemovalHost());
+                                          DevRemoval::kDelete, removal);
   if (removed == 0) return ShowMsg(kMsgDevRemoveMissing);
   const bool saved = SaveDevInfo();
   RefreshDevList();
-  ShowSaved(saved, kMsgDevRemoved);
+  ShowRemoved(saved, kMsgDevRemoved, *removal.stopped);
 }
 
 int CSettingDevInfoDlg::DeletePlatformDevice(const std::string& domain, BOOL showResult) {
   // Every device of the cloud address goes, whatever its type.
+  const DevRemovalHost removal = RemovalHost();
   const int removed = RemoveDeviceRecords(
       [&domain](const DevInfo& dev) { return dev.nPltDev != 0 && FixedTextView(dev.DevDomainName) == domain; },
-      DevRemoval::kDelete, RemovalHost(), true);
+      DevRemoval::kDelete, removal, true);
   if (!showResult) return removed;
   if (removed == 0) {
     ShowMsg(kMsgDevRemoveMissing);
   } else {
     const bool saved = SaveDevInfo();
     RefreshDevList();
-    ShowSaved(saved, kMsgDevRemoved);
+    ShowRemoved(saved, kMsgDevRemoved, *removal.stopped);
   }
   return removed;
 }

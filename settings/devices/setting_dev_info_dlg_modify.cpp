@@ -95,7 +95,7 @@ void CSettingDevInfoDlg::ApplyDevModify(const DevForm& form, const DevInfo& show
     if (removal.removeMapPoint) removal.removeMapPoint(before[i].DevName);
   }
   RefreshDevList();
-  ShowSaved(SaveDevInfo(), kMsgDevModified);
+  ShowRemoved(SaveDevInfo(), kMsgDevModified, *removal.stopped);
   Pelk_NotifyUpdateDeviceList();
   // The changed device is the one shown now: Modify may change it again.
   if (!records.empty()) m_curDev = records.front();

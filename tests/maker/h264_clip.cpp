@@ -1,6 +1,9 @@
 #include "h264_clip.h"
 
 #include <cstdlib>
+#include <vector>
+
+#include "clipta/record_file_writer.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -35,4 +38,26 @@ H264Clip ReadH264Clip(const std::string& path, int width, int height, int frameR
   clip.height = height;
   clip.frameRate = frameRate;
   return clip;
+}
+
+bool WriteClipRecord(const std::string& path, const H264Clip& clip, int seconds, bool withAudio) {
+  if (clip.frames.empty() || clip.frameRate < 1) return false;
+  recordfile::Media media;
+  media.video = recordfile::VideoKind::kH264;
+  media.width = static_cast<uint32_t>(clip.width);
+  media.height = static_cast<uint32_t>(clip.height);
+  media.frameRate = static_cast<uint32_t>(clip.frameRate);
+  if (withAudio) media.audio = recordfile::AudioKind::kMulaw;
+  RecordFileWriter writer;
+  if (!writer.Open(path, media)) return false;
+  const int frames = seconds * clip.frameRate;
+  const std::vector<uint8_t> sound(320, 0xFF);  // 40 ms of mu-law silence
+  for (int i = 0; i < frames; ++i) {
+    const size_t k = static_cast<size_t>(i) % clip.frames.size();
+    const double ms = i * 1000.0 / clip.frameRate;
+    if (!writer.WriteVideo(clip.frames[k].data(), clip.frames[k].size(), clip.keys[k], ms)) return false;
+    if (withAudio && !writer.WriteAudio(sound.data(), sound.size(), ms)) return false;
+  }
+  writer.Close();
+  return true;
 }

@@ -22,3 +22,7 @@ H264Clip MakeH264Clip(const std::string& folder, int seconds, int width = 320, i
                       int frameRate = 25, const std::string& source = "testsrc");
 // The frames of a clip file that MakeH264Clip made ("clip.h264" in its folder).
 H264Clip ReadH264Clip(const std::string& path, int width = 320, int height = 240, int frameRate = 25);
+// Writes the record file `path` (its folder exists) with the recorder's own
+// writer: the clip over and over for `seconds`, with G.711 sound when
+// withAudio. False when it could not be written.
+bool WriteClipRecord(const std::string& path, const H264Clip& clip, int seconds, bool withAudio = false);

@@ -69,7 +69,8 @@ Commands (one line each on the command port; each gets one answer line,
   take PREFIX SECONDS         wait for a received record starting with PREFIX (blanks in
                               it count),
                               answer "OK <record>" and forget it, or "ERR timeout"
-  count PREFIX                number of received records starting with PREFIX
+  count PREFIX                number of received records starting with PREFIX (blanks in
+                              it count)
   quit                        stop the device
 
 Received records: "CONNECT", "LOGIN <user> ok|refused", "PTZ <hex>",
@@ -676,7 +677,8 @@ class Device:
             found = self.take(rest[:cut], float(rest[cut + 1:]))
             return "OK " + found if found is not None else "ERR timeout"
         elif cmd == "count":
-            return "OK %d" % self.count(args[0])
+            # The prefix is all after "count ", blanks included.
+            return "OK %d" % self.count(line[len("count "):])
         elif cmd == "quit":
             self.running = False
             self.drop_all()

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QTest>
 #include <filesystem>
@@ -14,22 +16,27 @@
 #include "alarm_map_wall/emap/map_dlg.h"
 #include "alarm_map_wall/emap/map_manager_dlg.h"
 #include "alarm_map_wall/emap/map_store.h"
+#include "alarm_map_wall/emap/map_video_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
 #include "common/wait_for.h"
 #include "core/md5.h"
 #include "core/rec_scheme.h"
 #include "core/user_settings.h"
 #include "fake_device_process.h"
+#include "h264_clip.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
 #include "live/streams/rtsp_events.h"
 #include "live/streams/stream_objects.h"
+#include "live/patrol/config_patrol_dlg.h"
+#include "settings/local/sys_setting_dlg.h"
 #include "maker/pelk/pelk_engine.h"
 #include "maker/pelk/pelk_server.h"
 #include "maker_test_support.h"
 #include "pelk/pelk.h"
 #include "pelk/pelk_testing.h"
 #include "quick_timings.h"
+#include "records/search/search_rec_dlg.h"
 #include "rtsp_test_server.h"
 #include "settings/devices/dev_add.h"
 #include "tessaly/tessaly_ctrl.h"
@@ -108,9 +115,9 @@ class DevicePageDeleteRoadTest : public DevicePageWindowTest {
     maps.PlacePoint("Site", "Porch", POINT{120, 90});
     maps.Save(folder_.Path());
   }
-  // A monitor drawn on the TV wall, the decoder bound to it and the camera
-  // sent to it: the decoder gets the play list.
-  static void PlayOnWall(CVistarelDlg& dlg, const char* camera, FakeDeviceProcess& decoderPeer) {
+  // A monitor drawn on the TV wall, selected, with the decoder bound to it:
+  // the place on the screen where devices are dropped on it.
+  static QPoint MonitorWithDecoder(CVistarelDlg& dlg) {
     dlg.m_pPageDlg->OnBnClickedTVWall();
     CTVWallDlg& canvas = *dlg.m_pTVWallManager->GetCanvas();
     const CTVWallBoard& wall = canvas.Board();
@@ -121,12 +128,24 @@ class DevicePageDeleteRoadTest : public DevicePageWindowTest {
     QTest::mousePress(&canvas, Qt::LeftButton, {}, cellMid(1, 1));
     QTest::mouseMove(&canvas, cellMid(2, 2));
     QTest::mouseRelease(&canvas, Qt::LeftButton, {}, cellMid(2, 2));
-    ASSERT_EQ(wall.Monitors().size(), 1u);
+    EXPECT_EQ(wall.Monitors().size(), 1u);
     const QPoint at = canvas.mapToGlobal(cellMid(1, 1));
     dlg.DropDevOnTVWall(at.x(), at.y(), Record("Wall decoder"));
+    return at;
+  }
+  // The camera sent to the monitor: the decoder gets the play list.
+  static void PlayOnWall(CVistarelDlg& dlg, const char* camera, FakeDeviceProcess& decoderPeer) {
+    const QPoint at = MonitorWithDecoder(dlg);
     dlg.DropChannelOnTVWall(at.x(), at.y(), Record(camera));
-    ASSERT_EQ(wall.Monitors()[0].Status, MONITOR_PLAYING);
+    ASSERT_EQ(dlg.m_pTVWallManager->GetCanvas()->Board().Monitors().at(0).Status, MONITOR_PLAYING);
     ASSERT_NE(decoderPeer.Take("PLAYLIST ", 30.0), "");
+  }
+  // "PatrolInfo.xml" with one plan of one point (its elements besides the stay time).
+  void WritePatrolPlan(const char* plan, const std::string& point) {
+    const std::string text = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<PatrolList><Patrol><DecodeName>" +
+                             std::string(plan) + "</DecodeName><Point><StayTime>10</StayTime>" + point +
+                             "</Point></Patrol></PatrolList>\n";
+    fileapi::WriteWhole(folder_.File("Config/PatrolInfo.xml"), text.data(), text.size());
   }
   void TearDown() override {
     Pelk_StopTS();
@@ -140,12 +159,14 @@ class DevicePageDeleteRoadTest : public DevicePageWindowTest {
 
 TEST_F(DevicePageDeleteRoadTest, ACameraInUseEverywhereLeavesNoTraceOfIt) {
   // The camera and the decoder, the camera on a map; a scheme that records
-  // the camera all day on "D:\"; the user a relay peer logs in as.
+  // the camera all day on "D:\", where it also recorded on 2024-01-05; the
+  // user a relay peer logs in as.
   PorchSite site;
   ASSERT_NO_FATAL_FAILURE(StartPorchSite(site));
   FakeDeviceProcess& decoderPeer = *site.decoder;
   const DevInfo porch = g_lstDevInfo.front();
-  std::filesystem::create_directories(folder_.File("drives/D"));
+  TempFolder clipFolder;
+  ASSERT_TRUE(WriteClipRecord(LocalRecordFile("Porch", 2024, 1, 5, "080000"), MakeH264Clip(clipFolder.Path(), 4), 4));
   RecSchemeInfo* plan = NewScheme("Plan", 1, TimeOfDay::FromHms(0, 0, 0), TimeOfDay::FromHms(23, 59, 59));
   plan->RecStreamType = 1;
   plan->PreRecTime = 0;
@@ -154,9 +175,21 @@ TEST_F(DevicePageDeleteRoadTest, ACameraInUseEverywhereLeavesNoTraceOfIt) {
   CopyFixedText(g_szCurUser, "admin");
   Md5UpperHex("relay", g_szCurPassword);
 
-  CVistarelDlg& dlg = Open();
+  // The map and the record query each on an extension monitor of their own,
+  // where they stay while the device page shows.
+  g_nMonitorMode = 1;
+  CVistarelDlg& dlg = Open(1024, 768, 2);
   ASSERT_TRUE(WaitFor([&] { return dlg.m_pRecSchemeManager != nullptr; }));  // the device tree is up
   ASSERT_TRUE(WaitFor([&] { return Record("Porch")->nOnline == 1 && Record("Wall decoder")->nOnline == 1; }, 60000));
+  auto moveToMonitor = [&](int tabId, int monitor) {  // the tab's monitor menu (right click), then the monitor
+    dlg.m_pPageDlg->OnTabRButtonDown(tabId, QPoint(10, 10));
+    dlg.m_pPageDlg->GetMonitorMenu()->hide();
+    dlg.m_pPageDlg->GetMonitorMenu()->actions()[monitor - 1]->trigger();
+  };
+  moveToMonitor(1017, 1);
+  moveToMonitor(1013, 2);
+  ASSERT_EQ(dlg.m_pMapManagerDlg->IsActive(), 1);
+  ASSERT_EQ(dlg.m_pSearchRecDlg->IsExtScreen(), 1);
   const long objectsBefore = LiveStreamObjects();
   ASSERT_GE(objectsBefore, 2);
 
@@ -181,13 +214,34 @@ TEST_F(DevicePageDeleteRoadTest, ACameraInUseEverywhereLeavesNoTraceOfIt) {
   const std::string key = std::string(dlg.AdapterAddress()) + ":127.0.0.1";
   RelayWatcher peer(pelk::Engine::Default().server().Port(), key, g_szCurPassword);
   ASSERT_TRUE(WaitFor([&] { return peer.Frames() >= 20; }, 60000)) << peer.Output();
+  // Its video pop-up open on the map.
+  if (map->CurrentMap() != "Site") map->ShowMap("Site");
+  QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(120, 90));
+  CMapVideodlg* popup = map->VideoDlg();
+  ASSERT_TRUE(popup->isVisible());
+  ASSERT_TRUE(WaitFor([&] { return popup->Pane()->IsWatching() && popup->Pane()->RenderingStream() != nullptr; }));
+  // Replayed by time on the record query page.
+  CSearchRecDlg* records = dlg.m_pSearchRecDlg;
+  QTest::mouseClick(records->GetDlgItem(CSearchRecDlg::IDC_TIME_MODE), Qt::LeftButton);
+  qobject_cast<QDateTimeEdit*>(records->GetDlgItem(CSearchRecDlg::IDC_QUERY_DAY))->setDate(QDate(2024, 1, 5));
+  ASSERT_NO_FATAL_FAILURE(ClickDevice(dlg, "Porch"));
+  DoubleClickDay(records->GetTimeBar(), 0, 7 * 3600 + 55 * 60);
+  const PlaybackStatus& day = records->Slots().pb[0];
+  ASSERT_TRUE(WaitFor([&] { return day.bPlaying == 1 && day.nPlayer >= 0; }));
+  CPlayBackAtl* player = records->GetPlayer(day.nPlayer);
+  ASSERT_TRUE(WaitFor([&] { return player->HasPicture(); }));
 
-  // Removed on the device page.
+  // Removed on the device page: the user is told what stopped with it.
   dlg.m_pPageDlg->OnBnClickedConfig();
   CSettingDevInfoDlg* page = ShowDevicePage(dlg);
   page->DisplayDevInfo(Record("Porch"));
   Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_DEL);
-  EXPECT_EQ(PageMessage(page), "Remove device success!");
+  EXPECT_EQ(PageMessage(page),
+            "Remove device success!\n"
+            "The decoder Wall decoder was told to stop showing Porch.\n"
+            "The video of Porch on the map was closed.\n"
+            "The replay of Porch on the Record Query page was stopped.\n"
+            "A relay peer no longer gets the live video of Porch.");
 
   // The list and the file.
   EXPECT_EQ(Record("Porch"), nullptr);
@@ -206,6 +260,13 @@ TEST_F(DevicePageDeleteRoadTest, ACameraInUseEverywhereLeavesNoTraceOfIt) {
     EXPECT_TRUE(probe.ok) << file;
     EXPECT_GT(probe.videoFrames, 0) << file;
   }
+  // Its day row left the record query page, and its player stopped.
+  EXPECT_EQ(records->GetTimeBar()->GetRow(0), nullptr);
+  for (const PlaybackStatus& slot : records->Slots().pb) EXPECT_NE(slot.strDevName, "Porch");
+  EXPECT_EQ(player->IsPlaying(), 0);
+  // The map's pop-up closed.
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_FALSE(popup->Pane()->IsWatching());
   // Its point left the map, and the map files.
   EXPECT_EQ(map->Store().FindPoint("Porch"), nullptr);
   CMapStore saved;
@@ -342,15 +403,68 @@ TEST_F(DevicePageDeleteRoadTest, ACameraWhoseStreamStalledIsRemovedTwiceInQuickS
   Exit();
 }
 
-// A camera shown on a map, played by the TV wall's decoder and kept on its
-// main stream is renamed on the device page, the form's password typed again
-// and nothing else touched: its map point, its monitor (and "TVWall.xml") and
-// its stream go with it, and the decoder plays it under its new name. Then it
-// is removed: the wall's file forgets it and the decoder is told to stop.
-TEST_F(DevicePageDeleteRoadTest, ARenamedCameraKeepsItsMapPointWallMonitorAndStream) {
+// A removed camera that the decoder's patrol shows ends the patrol, and the
+// user is told; a decoder that cannot be reached any more is said to show a
+// removed camera still. The wall's file forgets the cameras.
+TEST_F(DevicePageDeleteRoadTest, TheUserIsToldOfTheDecodersThatShowedARemovedCamera) {
+  PorchSite site;
+  ASSERT_NO_FATAL_FAILURE(StartPorchSite(site));
+  FakeDeviceProcess& decoderPeer = *site.decoder;
+  FakeOnvifCamera gateCamera(0, QStringList{"--password", "pw"});
+  ASSERT_TRUE(gateCamera.Ready());
+  g_lstDevInfo.push_back(Camera("Gate", 554, gateCamera.Port(), "pw"));
+  // The decoder's patrol: one point of one camera, Porch (Gate, named second, is not shown).
+  WritePatrolPlan("Wall decoder", "<DispMode>0</DispMode><DevName1>Porch</DevName1><DevName2>Gate</DevName2>");
+  CVistarelDlg& dlg = Open();
+  ASSERT_TRUE(WaitFor([&] { return dlg.m_pRecSchemeManager != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] {
+    return Record("Porch")->nOnline == 1 && Record("Wall decoder")->nOnline == 1 && Record("Gate")->nOnline == 1;
+  }, 60000));
+  const QPoint monitor = MonitorWithDecoder(dlg);
+  const CTVWallBoard& wall = dlg.m_pTVWallManager->GetCanvas()->Board();
+  ASSERT_EQ(dlg.m_pTVWallManager->Patrol(), 0);
+  ASSERT_EQ(wall.Monitors().at(0).Status, MONITOR_PATROL);
+  const std::string list = decoderPeer.Take("PLAYLIST ", 30.0);
+  ASSERT_NE(list, "");
+  ASSERT_NE(list.find(Hex("rtsp://127.0.0.1:" + std::to_string(site.rtsp.Port()))), std::string::npos) << list;
+
+  dlg.m_pPageDlg->OnBnClickedConfig();
+  CSettingDevInfoDlg* page = ShowDevicePage(dlg);
+  page->DisplayDevInfo(Record("Porch"));
+  Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_DEL);
+  EXPECT_EQ(PageMessage(page), "Remove device success!\nThe patrol of the decoder Wall decoder was stopped: it showed Porch.");
+  EXPECT_NE(decoderPeer.Take("STOP ", 30.0), "");
+  EXPECT_EQ(wall.Monitors().at(0).Status, MONITOR_BOUND);
+  EXPECT_NE(ConfigText("TVWall.xml").find("<Status>2</Status>"), std::string::npos) << ConfigText("TVWall.xml");
+
+  // Gate on the monitor, then the decoder is gone (as when it loses power).
+  dlg.m_pPageDlg->OnBnClickedTVWall();
+  dlg.DropChannelOnTVWall(monitor.x(), monitor.y(), Record("Gate"));
+  ASSERT_EQ(wall.Monitors().at(0).Status, MONITOR_PLAYING);
+  ASSERT_NE(decoderPeer.Take("PLAYLIST ", 30.0), "");
+  decoderPeer.Kill();
+  ASSERT_TRUE(WaitFor([&] { return Record("Wall decoder")->nOnline == 0; }, 30000));
+  page = ShowDevicePage(dlg);
+  page->DisplayDevInfo(Record("Gate"));
+  Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_DEL);
+  EXPECT_EQ(PageMessage(page),
+            "Remove device success!\nThe decoder Wall decoder could not be told to stop: it may still show Gate.");
+  EXPECT_EQ(wall.Monitors().at(0).Status, MONITOR_BOUND);
+  EXPECT_EQ(ConfigText("TVWall.xml").find("Gate"), std::string::npos) << ConfigText("TVWall.xml");
+  Exit();
+}
+
+// A camera shown on a map, played by the TV wall's decoder, named by a
+// grid's patrol plan and kept on its main stream is renamed on the device
+// page, the form's password typed again and nothing else touched: its map
+// point, its monitor (and "TVWall.xml"), the plan ("PatrolInfo.xml") and its
+// stream go with it, and the decoder plays it under its new name. Then it is
+// removed: the wall's file forgets it and the decoder is told to stop.
+TEST_F(DevicePageDeleteRoadTest, ARenamedCameraKeepsItsMapPointWallMonitorPatrolPlanAndStream) {
   PorchSite site;
   ASSERT_NO_FATAL_FAILURE(StartPorchSite(site));  // "Porch" stored with DefRes empty: the main stream
   FakeDeviceProcess& decoderPeer = *site.decoder;
+  WritePatrolPlan("Player-1", "<DevName1>Porch</DevName1>");
   CVistarelDlg& dlg = Open();
   ASSERT_TRUE(WaitFor([&] { return dlg.m_pRecSchemeManager != nullptr; }));
   ASSERT_TRUE(WaitFor([&] { return Record("Porch")->nOnline == 1 && Record("Wall decoder")->nOnline == 1; }, 60000));
@@ -385,11 +499,17 @@ TEST_F(DevicePageDeleteRoadTest, ARenamedCameraKeepsItsMapPointWallMonitorAndStr
   EXPECT_NE(ConfigText("TVWall.xml").find("<DevName>Back porch</DevName>"), std::string::npos) << ConfigText("TVWall.xml");
   EXPECT_EQ(ConfigText("TVWall.xml").find("<DevName>Porch</DevName>"), std::string::npos);
   EXPECT_NE(decoderPeer.Take("PLAYLIST ", 30.0), "");
+  // The grid's patrol plan, in the patrol settings and in its file.
+  const std::vector<PatrolPlan>& plans = dlg.m_pSysSettingDlg->PatrolPage()->GetPlans();
+  ASSERT_EQ(plans.size(), 1u);
+  EXPECT_STREQ(plans[0].points.at(0).DevName1, "Back porch");
+  EXPECT_NE(ConfigText("PatrolInfo.xml").find("<DevName1>Back porch</DevName1>"), std::string::npos)
+      << ConfigText("PatrolInfo.xml");
 
   // Removed: the wall's file forgets it and the decoder stops showing it.
   page->DisplayDevInfo(Record("Back porch"));
   Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_DEL);
-  EXPECT_EQ(PageMessage(page), "Remove device success!");
+  EXPECT_EQ(PageMessage(page), "Remove device success!\nThe decoder Wall decoder was told to stop showing Back porch.");
   EXPECT_EQ(wall.Monitors()[0].Status, MONITOR_BOUND);
   EXPECT_EQ(ConfigText("TVWall.xml").find("Back porch"), std::string::npos) << ConfigText("TVWall.xml");
   EXPECT_NE(decoderPeer.Take("STOP ", 30.0), "");

@@ -1,7 +1,8 @@
 // The configuration manager's device page in a running main window, for the
 // tests that add, change and remove devices there as a person does: shown as
 // its button shows it, typed into, clicked, its messages read, the trees, the
-// device list, the saved files and the record files looked at.
+// device list, the saved files and the record files looked at, and the
+// recordings of a device played by time on the record query page.
 #pragma once
 
 #include <QLineEdit>
@@ -20,9 +21,12 @@
 #include "platform/file_api.h"
 #include "platform/window_text.h"
 #include "relay/login/vss_info.h"
+#include "records/playback/play_back_toll_bar.h"
+#include "records/playback/time_bar_geometry.h"
 #include "relay/login/vss_info_file.h"
 #include "settings/devices/setting_dev_info_dlg.h"
 #include "shell/cfg_manager_dlg.h"
+#include "shell/device_list_dlg.h"
 #include "shell/page_dlg.h"
 #include "tests/shell/main_window_fixture.h"
 
@@ -90,6 +94,28 @@ class DevicePageWindowTest : public MainWindowTest {
       if (entry.path().extension() == ".avi") files.push_back(entry.path().string());
     }
     return files;
+  }
+  // The file "<HHMMSS>.avi" of a camera's scheduled recording of a day on "D:\" (its folder made).
+  std::string LocalRecordFile(const char* camera, int year, int month, int day, const char* hhmmss) const {
+    const std::string folder = folder_.File("drives/D/Record/") + camera + "/Local/Schedule/" + std::to_string(year) +
+                               "/" + std::to_string(month) + "/" + std::to_string(day) + "/";
+    std::filesystem::create_directories(folder);
+    return folder + hhmmss + ".avi";
+  }
+  // A click on the device's item in the main window's device list panel.
+  static void ClickDevice(CVistarelDlg& dlg, const char* name) {
+    QTreeWidget* tree = dlg.m_pDeviceListDlg->GetTree();
+    QTreeWidgetItem* item = ItemNamed(tree, name);
+    ASSERT_NE(item, nullptr) << name;
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+  }
+  // A double click on a day row of the record query's time-line bar at a second of the day.
+  static void DoubleClickDay(CPlayBackTollBar* bar, int row, int second) {
+    const QPoint at(timebar::kNameWidth + second * timebar::BarWidth(bar->width()) / timebar::kDaySeconds + 1,
+                    timebar::kScaleHeight + row * timebar::kRowHeight + 10);
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
   }
   // The record files whose recording never ended: a file is closed with its index ("idx1").
   std::vector<std::string> UnclosedRecordFiles() const {

@@ -8,11 +8,38 @@
 #include "core/save_failure.h"
 #include "tv_wall_test_env.h"
 
+void PrintTo(const CTVWallBoard::DecoderStop& s, std::ostream* os) {
+  *os << "{" << s.decoder << ", " << s.camera << (s.patrol ? ", patrol" : ", alone") << (s.told ? ", told}" : ", not told}");
+}
+
 namespace {
+
+using Stop = CTVWallBoard::DecoderStop;
 
 class TVWallBoardTest : public TVWallTest {
  protected:
   const MonitorInfo& M(size_t i) { return Board().Monitors().at(i); }
+  // Decoders A, B and C, each bound to a monitor of one cell (columns 0, 2 and
+  // 4 of the top row), and the cameras Gate and Yard.
+  struct ThreeMonitors {
+    DevInfo* decoders[3];
+    DevInfo* gate;
+  };
+  ThreeMonitors DrawThreeMonitors() {
+    ThreeMonitors wall{{&AddDecoder("Decoder A"), &AddDecoder("Decoder B"), &AddDecoder("Decoder C")},
+                       &AddCamera("Gate")};
+    AddCamera("Yard");
+    for (int i = 0; i < 3; ++i) {
+      Draw(2 * i, 0, 2 * i, 0);
+      Board().BindDecoder(Mid(2 * i, 0), wall.decoders[i]);
+    }
+    return wall;
+  }
+  // A click on the monitor whose cell is in this column of the top row.
+  void Select(int column) {
+    Board().LButtonDown(Mid(column, 0));
+    Board().LButtonUp(Mid(column, 0));
+  }
   // The wall as the file holds it now.
   TVWallFileContent Saved() const {
     TVWallFileContent content;
@@ -283,7 +310,7 @@ TEST_F(TVWallBoardTest, UnbindingFromOutsideChangesTheMonitorsAndAWallWithoutThe
   EXPECT_TRUE(Board().UnbindDevice("id-Yard").empty());
   EXPECT_EQ(M(0).pDevice, &camera);
   EXPECT_EQ(ReadBytes(WallFile()), file);
-  EXPECT_TRUE(Board().UnbindDevice("id-Gate").empty());
+  EXPECT_EQ(Board().UnbindDevice("id-Gate"), (std::vector<Stop>{{"Decoder A", "Gate", false, true}}));
   EXPECT_EQ(M(0).pDevice, nullptr);
   EXPECT_EQ(M(0).Status, MONITOR_BOUND);
   ASSERT_EQ(sent_.size(), 2u);
@@ -295,6 +322,79 @@ TEST_F(TVWallBoardTest, UnbindingFromOutsideChangesTheMonitorsAndAWallWithoutThe
   EXPECT_EQ(M(0).pDecoder, nullptr);
   EXPECT_EQ(ReadBytes(WallFile()), unbound);
   EXPECT_EQ(sent_.size(), 2u);
+}
+
+// A removed camera also ends the patrols that show it (a point of one
+// camera shows only its first name, a point of four all four); a patrol
+// without it goes on. Each decoder stopped is said, and whether it heard.
+TEST_F(TVWallBoardTest, ARemovedCameraEndsThePatrolsThatShowItAndSaysWhichDecodersHeard) {
+  const ThreeMonitors wall = DrawThreeMonitors();
+  plans_ = {Plan("Decoder A", {{"0", "10", "Yard"}, {"1", "10", "Yard", "Pond", "Gate"}}),
+            Plan("Decoder B", {{"0", "10", "Yard", "Gate"}}), Plan("Decoder C", {{"0", "10", "Yard"}})};
+  for (int column : {0, 2, 4}) {
+    Select(column);
+    ASSERT_EQ(Board().OnPatrol(), 0);
+  }
+  DevInfo& d = AddDecoder("Decoder D");
+  Draw(6, 0, 6, 0);
+  Board().BindDecoder(Mid(6, 0), &d);
+  Board().DecodeStreaming(Mid(6, 0), wall.gate);  // the selection: the patrol button follows it
+  sent_.clear();
+  host_.pictures.clear();
+
+  EXPECT_EQ(Board().UnbindDevice("id-Gate"),
+            (std::vector<Stop>{{"Decoder A", "Gate", true, true}, {"Decoder D", "Gate", false, true}}));
+  EXPECT_EQ(sent_, (std::vector<SentMessage>{{"Decoder A", 5002, ""}, {"Decoder D", 5002, ""}}));
+  EXPECT_EQ(M(0).Status, MONITOR_BOUND);
+  EXPECT_EQ(M(1).Status, MONITOR_PATROL);  // its single-camera point shows Yard only
+  EXPECT_EQ(M(2).Status, MONITOR_PATROL);
+  EXPECT_EQ(M(3).Status, MONITOR_BOUND);
+  EXPECT_EQ(Saved().monitors.at(0).Status, MONITOR_BOUND);
+  EXPECT_TRUE(host_.pictures.empty()) << "the stopped patrols were not selected";
+
+  // Decoders that cannot be reached are stopped on the wall all the same, and said to be not told.
+  sendResult_ = -2;
+  Select(4);
+  host_.pictures.clear();
+  EXPECT_EQ(Board().UnbindDevice("id-Yard"),
+            (std::vector<Stop>{{"Decoder B", "Yard", true, false}, {"Decoder C", "Yard", true, false}}));
+  EXPECT_EQ(M(1).Status, MONITOR_BOUND);
+  EXPECT_EQ(M(2).Status, MONITOR_BOUND);
+  EXPECT_EQ(host_.pictures, std::vector<std::string>{"selection 240"});
+}
+
+// A changed camera (new name, address and password), its record replaced:
+// the monitor that shows it holds the new record, and every decoder that
+// shows it - alone, or in a patrol whose plan names it anew - is sent its
+// play list again; a patrol without it gets nothing. A renamed decoder keeps
+// its monitor.
+TEST_F(TVWallBoardTest, AChangedCameraIsSentAgainToTheDecodersThatShowIt) {
+  const ThreeMonitors wall = DrawThreeMonitors();
+  plans_ = {Plan("Decoder A", {{"1", "10", "Yard", "Gate"}}), Plan("Decoder C", {{"0", "10", "Yard"}})};
+  for (int column : {0, 4}) {
+    Select(column);
+    ASSERT_EQ(Board().OnPatrol(), 0);
+  }
+  Board().DecodeStreaming(Mid(2, 0), wall.gate);
+  sent_.clear();
+
+  DevInfo& changed = AddCamera("North gate", 1, "192.168.1.21");
+  CopyFixedText(changed.LoginPsw, "new");
+  plans_ = {Plan("Decoder A", {{"1", "10", "Yard", "North gate"}}), Plan("Decoder C", {{"0", "10", "Yard"}})};
+  Board().FollowChangedDevice("Gate", &changed);
+  EXPECT_EQ(sent_, (std::vector<SentMessage>{{"Decoder A", 5001, DecoderPatrolPlayList("Decoder A", plans_)},
+                                             {"Decoder B", 5001, SingleCameraPlayList(changed)}}));
+  EXPECT_NE(sent_.front().text.find("rtsp://192.168.1.21"), std::string::npos) << sent_.front().text;
+  EXPECT_EQ(M(1).pDevice, &changed);
+  EXPECT_EQ(M(1).strDevName, "North gate");
+  EXPECT_NE(ReadBytes(WallFile()).find("<DevName>North gate</DevName>"), std::string::npos);
+
+  sent_.clear();
+  DevInfo& renamed = AddDecoder("Decoder B2");
+  Board().FollowChangedDevice("Decoder B", &renamed);
+  EXPECT_TRUE(sent_.empty());
+  EXPECT_EQ(M(1).pDecoder, &renamed);
+  EXPECT_EQ(M(1).Status, MONITOR_PLAYING);
 }
 
 TEST_F(TVWallBoardTest, AMonitorWhoseDevicesWereDeletedKeepsItsStateWithoutThem) {

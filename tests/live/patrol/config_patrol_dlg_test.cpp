@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <cstring>
 
 #include "live/patrol/config_patrol_dlg.h"
 #include "live/patrol/patrol_point_dlg.h"
@@ -62,6 +63,46 @@ TEST_F(ConfigPatrolTest, TabsFillTheNameListAndColumns) {
   ASSERT_EQ(names->count(), 1);
   EXPECT_EQ(names->item(0)->text(), "Decoder A");
   EXPECT_EQ(page.GetPointList()->GetColumnCount(), 6);
+}
+
+// A renamed decoder and camera: the decoder list and the plan shown follow;
+// a plan being edited that does not name them keeps its edits.
+TEST_F(ConfigPatrolTest, TheShownPlanFollowsARenamedDecoderAndCamera) {
+  InstallLiveFixture("patrol_info.xml", "PatrolInfo.xml");
+  DevInfo& decoder = AddDevice("D1", "解码器1", 2, 1);
+  const DevInfo camera = AddDevice("C1", "a", 1, 1);
+  CConfigPatrol page;
+  ASSERT_TRUE(page.Create(CConfigPatrol::IDD, nullptr));
+  auto* names = qobject_cast<QListWidget*>(page.GetDlgItem(CConfigPatrol::IDC_PATROL_NAMES));
+  CSortListCtrl* list = page.GetPointList();
+  page.SelectTab(1);
+  page.SelectName(0);
+  ASSERT_EQ(list->GetItemCount(), 1);
+
+  DevInfo renamedCamera = camera;
+  std::strcpy(renamedCamera.DevName, "Arch");
+  EXPECT_TRUE(page.RenameDevice(camera, renamedCamera));
+  EXPECT_EQ(Row(list, 0)[2], "Arch");
+  const DevInfo before = decoder;
+  std::strcpy(decoder.DevName, "Decoder Z");
+  EXPECT_TRUE(page.RenameDevice(before, decoder));
+  EXPECT_EQ(page.GetCurName(), "Decoder Z");
+  ASSERT_EQ(names->count(), 1);
+  EXPECT_EQ(names->item(0)->text(), "Decoder Z");
+  EXPECT_EQ(names->currentRow(), 0);
+  EXPECT_EQ(list->GetItemCount(), 1);
+
+  // A pane's plan being edited (a row taken out, not saved) is left as it is.
+  page.SelectTab(0);
+  page.SelectName(2);  // "Player-3"
+  list->SetItemStates(1, RLS_SELECTED);
+  page.OnBnClickedDelete();
+  ASSERT_EQ(list->GetItemCount(), 1);
+  DevInfo renamedAgain = renamedCamera;
+  std::strcpy(renamedAgain.DevName, "Arch 2");
+  EXPECT_TRUE(page.RenameDevice(renamedCamera, renamedAgain));
+  EXPECT_EQ(list->GetItemCount(), 1);
+  EXPECT_STREQ(page.GetPlans()[1].points[0].DevName1, "Arch 2");
 }
 
 TEST_F(ConfigPatrolTest, ChosenPlanIsEditedAndSaved) {

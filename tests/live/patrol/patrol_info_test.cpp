@@ -119,6 +119,65 @@ TEST_F(PatrolInfoTest, SaveWithoutALoadableFileWritesNothing) {
   EXPECT_EQ(plans.size(), 1u);  // the page's list holds the plan all the same
 }
 
+// A device renamed (or an NVR channel's address changed): the points that
+// name it, and a decoder's plan, follow it in the list and in the file, and
+// nothing else changes: a pane's point is matched by its key in DevName1
+// only, a decoder's point by the name in any of its four, a plan by its name
+// only when the device is a decoder.
+TEST_F(PatrolInfoTest, ARenamedDeviceIsFollowedByThePointsAndPlansThatNameIt) {
+  InstallLiveFixture("patrol_info.xml", "PatrolInfo.xml");
+  std::vector<PatrolPlan> plans;
+  ASSERT_EQ(LoadPatrolInfo(plans), 0);
+  const std::string decoder = Gbk("解码器1");
+  struct Case {
+    const char* what;
+    PatrolRename rename;
+    // Where the new text stands afterwards: plan, point (-1: the plan's name), field (1..4).
+    int plan, point, field;
+    std::string expected;
+  } cases[] = {
+      {"a camera of a pane's point", {Gbk("大门"), Gbk("正门"), Gbk("大门"), Gbk("正门"), false}, 0, 0, 1, Gbk("正门")},
+      {"an NVR channel moved", {"192.168.1.20:Cam-02", "192.168.1.30:Cam-02", "Cam-02", "Cam-02", false}, 0, 1, 1,
+       "192.168.1.30:Cam-02"},
+      {"a camera of a decoder's point", {"c", "Court", "c", "Court", false}, 1, 0, 3, "Court"},
+      {"a camera named like a plan", {"Player-3", "Pool", "Player-3", "Pool", false}, 0, -1, 0, "Player-3"},
+      {"a decoder", {decoder, "Wall", decoder, "Wall", true}, 1, -1, 0, "Wall"},
+      {"a name no plan holds", {"zz", "yy", "zz", "yy", true}, 2, -1, 0, "PlayerEx1-64"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = ReadBytes(ConfigFile("PatrolInfo.xml"));
+    EXPECT_EQ(RenamePatrolDevice(plans, c.rename), 0);
+    std::vector<PatrolPlan> reloaded;
+    ASSERT_EQ(LoadPatrolInfo(reloaded), 0);
+    for (const std::vector<PatrolPlan>* list : {&plans, &reloaded}) {
+      ASSERT_EQ(list->size(), 3u);
+      const PatrolPlan& plan = (*list)[static_cast<size_t>(c.plan)];
+      if (c.point < 0) {
+        EXPECT_EQ(FixedText(plan.DecodeName), c.expected);
+        continue;
+      }
+      const PatrolPoint& point = plan.points.at(static_cast<size_t>(c.point));
+      const char* fields[] = {point.DevName1, point.DevName2, point.DevName3, point.DevName4};
+      EXPECT_EQ(std::string(fields[c.field - 1]), c.expected);
+    }
+    if (c.expected == "Player-3" || c.expected == "PlayerEx1-64") {
+      EXPECT_EQ(ReadBytes(ConfigFile("PatrolInfo.xml")), before) << "nothing to change: the file stays as it is";
+    }
+  }
+  // The other fields and what the page does not own stay.
+  const std::string saved = ReadBytes(ConfigFile("PatrolInfo.xml"));
+  EXPECT_NE(saved.find("<Note>not a field</Note>"), std::string::npos);
+  EXPECT_NE(saved.find("<Other />"), std::string::npos);
+  EXPECT_NE(saved.find("<DevName4>d</DevName4>"), std::string::npos);
+  EXPECT_STREQ(plans[1].points[0].DevName2, "b");
+
+  // A file that cannot be written: the list follows all the same.
+  std::filesystem::remove(ConfigFile("PatrolInfo.xml"));
+  EXPECT_EQ(RenamePatrolDevice(plans, {"a", "Arch", "a", "Arch", false}), -1);
+  EXPECT_STREQ(plans[1].points[0].DevName1, "Arch");
+}
+
 TEST(PatrolPlanName, SplitsAtTheFirstDash) {
   struct Case {
     const char* name;
