@@ -1,4 +1,5 @@
 #include "live/audio/talk_answer.h"
+#include "platform/bounded_xml.h"
 
 #include <tinyxml.h>
 
@@ -25,7 +26,7 @@ void ReadStartResponse(const TiXmlElement* response, AudioParams* params) {
 
 std::optional<AudioParams> ParseTalkAnswer(std::string_view text) {
   TiXmlDocument doc;
-  doc.Parse(std::string(text).c_str());
+  ParseBoundedXml(doc, std::string(text).c_str(), "a device's talk answer");
   if (doc.Error() || !doc.RootElement()) return std::nullopt;
   AudioParams params;
   for (const TiXmlElement* body = doc.RootElement()->FirstChildElement("MESSAGE_BODY"); body != nullptr;

@@ -1,3 +1,4 @@
+#include "platform/bounded_xml.h"
 #include "records/search/nvr_search_text.h"
 
 #include <tinyxml.h>
@@ -74,7 +75,7 @@ std::string NvrDayQueryBody(int channel, int year, int month, int day) {
 
 bool ParseNvrFileAnswer(const std::string& text, NvrFileAnswer* out) {
   TiXmlDocument doc;
-  doc.Parse(text.c_str());
+  ParseBoundedXml(doc, text.c_str(), "an NVR's record file answer");
   if (doc.Error() || !doc.RootElement()) return false;  // a document cut short is no answer either
   NvrFileAnswer answer;
   if (const TiXmlElement* root = AnswerRoot(doc)) {
@@ -100,7 +101,7 @@ bool ParseNvrFileAnswer(const std::string& text, NvrFileAnswer* out) {
 
 bool ParseNvrDayAnswer(const std::string& text, NvrDayAnswer* out) {
   TiXmlDocument doc;
-  doc.Parse(text.c_str());
+  ParseBoundedXml(doc, text.c_str(), "an NVR's record day answer");
   if (doc.Error() || !doc.RootElement()) return false;
   NvrDayAnswer answer;
   if (const TiXmlElement* root = AnswerRoot(doc)) {

@@ -5,11 +5,17 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform/bounded_xml.h"
+
 namespace {
 
 std::mutex g_traceMutex;
 HarlenTraceSink g_traceSink = nullptr;
 void* g_traceUser = nullptr;
+
+// XML texts refused by the bounded parse of outside text are traced.
+void TraceRefusedXml(const char* line) { HarlenTrace("%s", line); }
+[[maybe_unused]] const bool g_refusedXmlTraced = (SetXmlRefusalLog(&TraceRefusedXml), true);
 
 }  // namespace
 
