@@ -72,28 +72,53 @@ function(vemo_test_binary folder)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${folder}" TIMEOUT 300)
 endfunction()
 
-# A libFuzzer target from tests/fuzz/<name>.cpp, run for a bounded time under the
-# CTest label "fuzz" (not part of the default test run), from its seeds if it has any.
+# A fuzz target from tests/fuzz/<name>.cpp with its seeds (tests/fuzz/seeds/<name>,
+# when the folder exists). A fuzz build (VEMO_FUZZ, scripts/fuzz) makes it a
+# libFuzzer program, run for a bounded time under the CTest label "fuzz" (not
+# part of the default test run); new inputs go to the build's corpus only.
+# Every other build makes <name>_smoke, the same target behind a small driver
+# (fuzz/smoke_driver.cpp) that runs the seeds and a few seconds of mutations
+# of them in the default test run, so that a target that no longer builds or
+# fails on its seeds fails the run. XML marks a target of XML texts: its
+# mutations open runs of elements deep enough to reach any depth limit
+# (fuzz/xml_depth_mutator.cpp), and libFuzzer may make inputs large enough for it.
 # SOURCES adds test support files (paths below tests/, which is on the include path).
-#   vemo_fuzz_target(<name> DEPS <targets>... [SOURCES <files>...])
+#   vemo_fuzz_target(<name> [XML] DEPS <targets>... [SOURCES <files>...])
 function(vemo_fuzz_target name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
-  if(NOT VEMO_FUZZ)
-    return()
+  cmake_parse_arguments(ARG "XML" "" "DEPS;SOURCES" ${ARGN})
+  set(sources ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}.cpp ${ARG_SOURCES})
+  if(ARG_XML)
+    list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/xml_depth_mutator.cpp)
   endif()
-  add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}.cpp ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_compile_definitions(${name} PRIVATE VEMO_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/tests")
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus/${name})
-  file(MAKE_DIRECTORY ${corpus})
-  # A seed folder in the tree (tests/fuzz/seeds/<name>) is read along; new
-  # inputs go to the build's corpus only.
   set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/${name})
   if(NOT EXISTS ${seeds})
     set(seeds "")
   endif()
-  add_test(NAME ${name} COMMAND ${name} -max_total_time=60 -timeout=10 -rss_limit_mb=2048 ${corpus} ${seeds})
+  if(VEMO_FUZZ)
+    set(program ${name})
+  else()
+    set(program ${name}_smoke)
+    list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/smoke_driver.cpp)
+  endif()
+  add_executable(${program} ${sources})
+  target_include_directories(${program} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(${program} PRIVATE VEMO_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/tests")
+  target_link_libraries(${program} PRIVATE ${ARG_DEPS})
+  add_dependencies(vemo_fuzz_targets ${program})
+  if(NOT VEMO_FUZZ)
+    vemo_sanitizer_support(${program})
+    add_test(NAME ${program} COMMAND ${program} --seconds 2 --crash-file ${CMAKE_CURRENT_BINARY_DIR}/${program}-crash
+             ${seeds})
+    set_tests_properties(${program} PROPERTIES LABELS "smoke" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    return()
+  endif()
+  target_link_options(${program} PRIVATE -fsanitize=fuzzer)
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus/${name})
+  file(MAKE_DIRECTORY ${corpus})
+  set(options -max_total_time=${VEMO_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048)
+  if(ARG_XML)
+    list(APPEND options -max_len=262144 -dict=${CMAKE_CURRENT_SOURCE_DIR}/fuzz/xml.dict)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} ${options} ${corpus} ${seeds})
   set_tests_properties(${name} PROPERTIES LABELS "fuzz" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
