@@ -49,10 +49,14 @@ endfunction()
 
 # One GoogleTest binary from every test file of tests/<folder> and of the named
 # sub-folders (mirroring the folder under test); each test is registered with
-# CTest and runs with Qt's offscreen platform.
-#   vemo_test_binary(<folder> [SUBDIRS <folders>...] DEPS <targets>...)
+# CTest and runs with Qt's offscreen platform. WEB_ENGINE marks a binary whose
+# tests embed the web engine: in the address-sanitizer build its processes
+# leave out the check that a sized delete names the allocated size, which the
+# engine's own code fails when a page goes (AddressSanitizer cannot leave out
+# one library's errors of this kind, only a process's).
+#   vemo_test_binary(<folder> [WEB_ENGINE] [SUBDIRS <folders>...] DEPS <targets>...)
 function(vemo_test_binary folder)
-  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WEB_ENGINE" "" "SUBDIRS;DEPS" ${ARGN})
   string(REPLACE "/" "_" name "test_${folder}")
   vemo_collect_sources(sources ${CMAKE_CURRENT_SOURCE_DIR}/${folder} ${ARG_SUBDIRS})
   if(NOT sources)
@@ -66,10 +70,14 @@ function(vemo_test_binary folder)
     VEMO_TEST_PEERS_DIR="${CMAKE_SOURCE_DIR}/tests/peers")
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   vemo_warnings(${name})
+  set(sanitizer_env "")
+  if(ARG_WEB_ENGINE AND VEMO_SANITIZE STREQUAL "address")
+    set(sanitizer_env ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${folder}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${folder}" TIMEOUT 300 ${sanitizer_env})
 endfunction()
 
 # A fuzz target from tests/fuzz/<name>.cpp with its seeds (tests/fuzz/seeds/<name>,
