@@ -1,10 +1,11 @@
 #include "live/audio/talk_answer.h"
-#include "platform/bounded_xml.h"
 
 #include <tinyxml.h>
 
 #include <cstdlib>
 #include <string>
+
+#include "platform/bounded_xml.h"
 
 namespace talk {
 namespace {

@@ -1,4 +1,3 @@
-#include "platform/bounded_xml.h"
 #include "records/search/nvr_search_text.h"
 
 #include <tinyxml.h>
@@ -8,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/bounded_xml.h"
 
 namespace {
 

@@ -1,4 +1,3 @@
-#include "platform/bounded_xml.h"
 #include "relay/file_data/file_data_frame.h"
 
 #include <tinyxml.h>
@@ -6,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/bounded_xml.h"
 
 namespace filedata {
 namespace {
