@@ -39,19 +39,28 @@ NodeKind Identify(const char* p, TiXmlEncoding encoding) {
 // TiXmlElement::Parse and ReadValue), with the element nesting kept in a list
 // instead of the call stack. Nodes without children are read by TinyXML's own
 // node readers; nothing is kept of them.
+//
+// Where the walk finds an element damaged, TinyXML gives up there too. Should
+// the two ever part there, the walk takes the worst case for the rest of the
+// text: every element start after that point could nest inside the elements
+// open there. A damaged text with that many element starts after the damage
+// is refused as well (TinyXML would not read it whole anyway).
 class XmlMeasure {
  public:
   XmlMeasure(TiXmlEncoding encoding, const XmlBounds& bounds) : encoding_(encoding), bounds_(bounds) {}
 
-  // What the text breaks of the bounds; empty when nothing.
-  std::string Walk(const char* p) {
+  // What the text (zero-terminated, `end` the end of its copy) breaks of the bounds; empty when nothing.
+  std::string Walk(const char* p, const char* end) {
+    end_ = end;
     if (p == nullptr || *p == '\0') return {};
     if (encoding_ == TIXML_ENCODING_UNKNOWN) {
       const auto* u = reinterpret_cast<const unsigned char*>(p);
       if (u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) encoding_ = TIXML_ENCODING_UTF8;
     }
+    stop_ = p;
     p = TinyXmlSteps::SkipWhiteSpace(p, encoding_);
     while (p != nullptr && *p != '\0' && broken_.empty()) {
+      stop_ = p;
       const NodeKind kind = Identify(p, encoding_);
       if (kind == NodeKind::kNone) break;
       if (kind == NodeKind::kElement) {
@@ -63,6 +72,8 @@ class XmlMeasure {
       } else {
         p = Leaf(kind, p);
       }
+      if (p == nullptr) break;  // TinyXML's reading ends here too
+      stop_ = p;
       p = TinyXmlSteps::SkipWhiteSpace(p, encoding_);
     }
     return broken_;
@@ -100,11 +111,31 @@ class XmlMeasure {
     }
   }
 
+  // The walk stopped at `at` with `open` elements open, before the text's end:
+  // every element start left could nest inside them.
+  void WorstCaseAfter(const char* at, size_t open) {
+    size_t starts = 0;
+    for (const char* c = at; c + 1 < end_; ++c) {
+      if (*c == '<' && (TinyXmlSteps::IsAlpha(static_cast<unsigned char>(c[1]), encoding_) || c[1] == '_')) {
+        if (open + ++starts > static_cast<size_t>(bounds_.maxDepth)) {
+          broken_ = "damaged, with more element starts after the damage than elements may nest (" +
+                    std::to_string(bounds_.maxDepth) + ")";
+          return;
+        }
+      }
+    }
+  }
+
   // An element and everything inside it, from its '<'; where TinyXML's reading
   // of it stops (null where TinyXML gives up: its reading ends there).
   const char* Element(const char* p) {
-    std::vector<std::string> endTags;  // of the open elements, the innermost last
+    std::vector<std::string> endTags;  // "</name" of the open elements, the innermost last
     std::string name;
+    // TinyXML gives up inside the elements here: the rest counts at its worst.
+    const auto giveUp = [&] {
+      if (broken_.empty()) WorstCaseAfter(stop_, endTags.size());
+      return nullptr;
+    };
     for (;;) {
       // A start tag: its name, its attributes, then "/>" or '>'.
       if (static_cast<int>(endTags.size()) + 1 > bounds_.maxDepth) {
@@ -112,16 +143,17 @@ class XmlMeasure {
         return nullptr;
       }
       p = TinyXmlSteps::SkipWhiteSpace(p, encoding_);
-      if (p == nullptr || *p != '<') return nullptr;
+      if (p == nullptr || *p != '<') return giveUp();
+      stop_ = p;
       p = TinyXmlSteps::ReadName(TinyXmlSteps::SkipWhiteSpace(p + 1, encoding_), &name, encoding_);
-      if (p == nullptr || *p == '\0') return nullptr;
+      if (p == nullptr || *p == '\0') return giveUp();
       bool closed = false;
       int attributes = 0;
       for (;;) {
         p = TinyXmlSteps::SkipWhiteSpace(p, encoding_);
-        if (p == nullptr) return nullptr;
+        if (p == nullptr) return giveUp();
         if (*p == '/') {
-          if (p[1] != '>') return nullptr;
+          if (p[1] != '>') return giveUp();
           p += 2;
           closed = true;
           break;
@@ -136,29 +168,34 @@ class XmlMeasure {
         }
         TiXmlAttribute attribute;
         p = attribute.Parse(p, nullptr, encoding_);
-        if (p == nullptr || *p == '\0') return nullptr;
+        if (p == nullptr || *p == '\0') return giveUp();
+        stop_ = p;
       }
-      if (!closed) endTags.push_back("</" + name + ">");
+      if (!closed) endTags.push_back("</" + name);
 
       // The content of the open elements (ReadValue), up to the next start tag
       // inside them or until the outermost one ends.
       bool startTag = false;
       const char* withWhiteSpace = p;
+      stop_ = p;
       p = TinyXmlSteps::SkipWhiteSpace(p, encoding_);
       while (!startTag) {
         if (endTags.empty()) return p;
-        if (p == nullptr || *p == '\0') return nullptr;
+        if (p == nullptr || *p == '\0') return giveUp();
+        stop_ = p;
         if (*p != '<') {
           TiXmlText text("");
           p = text.Parse(TiXmlBase::IsWhiteSpaceCondensed() ? p : withWhiteSpace, nullptr, encoding_);
         } else if (TinyXmlSteps::StringEqual(p, "</", false, encoding_)) {
-          // The end of the innermost open element: exactly its own end tag.
-          if (!TinyXmlSteps::StringEqual(p, endTags.back().c_str(), false, encoding_)) return nullptr;
-          p += endTags.back().size();
+          // The end of the innermost open element: "</", its name, white space, '>'.
+          if (!TinyXmlSteps::StringEqual(p, endTags.back().c_str(), false, encoding_)) return giveUp();
+          p = TinyXmlSteps::SkipWhiteSpace(p + endTags.back().size(), encoding_);
+          if (p == nullptr || *p != '>') return giveUp();
+          ++p;
           endTags.pop_back();
         } else {
           const NodeKind kind = Identify(p, encoding_);
-          if (kind == NodeKind::kNone) return nullptr;
+          if (kind == NodeKind::kNone) return giveUp();
           if (kind == NodeKind::kElement) {
             startTag = true;
             continue;
@@ -173,6 +210,8 @@ class XmlMeasure {
 
   TiXmlEncoding encoding_;
   const XmlBounds& bounds_;
+  const char* end_ = nullptr;
+  const char* stop_ = nullptr;  // the last place the walk reached
   std::string broken_;
 };
 
@@ -199,7 +238,8 @@ std::atomic<XmlRefusalLog> g_refusalLog{&LogToStandardError};
 std::string XmlBoundsBroken(std::string_view text, TiXmlEncoding encoding, const XmlBounds& bounds) {
   std::string broken = SizeBroken(text, bounds);
   if (!broken.empty()) return broken;
-  return XmlMeasure(encoding, bounds).Walk(ParserCopy(text).c_str());
+  const std::string copy = ParserCopy(text);
+  return XmlMeasure(encoding, bounds).Walk(copy.c_str(), copy.c_str() + copy.size());
 }
 
 bool ParseBoundedXml(TiXmlDocument& doc, std::string_view text, const char* source, TiXmlEncoding encoding,
@@ -209,7 +249,7 @@ bool ParseBoundedXml(TiXmlDocument& doc, std::string_view text, const char* sour
   std::string copy;
   if (broken.empty()) {
     copy = ParserCopy(text);
-    broken = XmlMeasure(encoding, bounds).Walk(copy.c_str());
+    broken = XmlMeasure(encoding, bounds).Walk(copy.c_str(), copy.c_str() + copy.size());
   }
   if (!broken.empty()) {
     const std::string line = std::string("XML from ") + (source ? source : "outside") + " refused: " + broken;

@@ -2,8 +2,10 @@
 // text: the first byte picks the encoding the text is read in, the rest is the
 // text. Whenever the measure lets a text through, TinyXML's tree of it keeps
 // within the bounds (its deepest element, the most attributes of one element),
-// and the bounded parse gives what TinyXML gives. The bounds are low, so that
-// small inputs reach them.
+// and the bounded parse gives what TinyXML gives. For a text TinyXML reads
+// without an error, the measure is exact: the tree's own depth and attribute
+// count pass, one less does not. The bounds are low, so that small inputs
+// reach them.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -68,5 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TiXmlDocument bounded;
   if (ParseBoundedXml(bounded, text, "the fuzzer", encoding, bounds) == direct.Error()) __builtin_trap();
   if (Printed(bounded) != Printed(direct)) __builtin_trap();
+  if (!direct.Error()) {
+    XmlBounds exact = bounds;
+    exact.maxDepth = XmlTreeDepth(direct);
+    exact.maxAttributes = MostAttributes(direct);
+    if (!XmlBoundsBroken(text, encoding, exact).empty()) __builtin_trap();
+    XmlBounds less = exact;
+    less.maxDepth = exact.maxDepth - 1;
+    if (exact.maxDepth > 0 && XmlBoundsBroken(text, encoding, less).empty()) __builtin_trap();
+    less = exact;
+    less.maxAttributes = exact.maxAttributes - 1;
+    if (exact.maxAttributes > 0 && XmlBoundsBroken(text, encoding, less).empty()) __builtin_trap();
+  }
   return 0;
 }

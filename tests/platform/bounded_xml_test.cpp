@@ -45,6 +45,7 @@ struct NestCase {
 
 const NestCase kNestCases[] = {
     {"plain", [](int n) { return Repeat("<a>", n); }, TIXML_ENCODING_UNKNOWN},
+    {"end tags with white space", [](int n) { return Repeat("<a></a\n><a>", n); }, TIXML_ENCODING_UNKNOWN},
     {"quoted end marks", [](int n) { return Repeat("<a x=\"/>\" y='</a>'>", n); }, TIXML_ENCODING_UNKNOWN},
     {"comments", [](int n) { return Repeat("<a><!-- </a> -->", n); }, TIXML_ENCODING_UNKNOWN},
     {"CDATA", [](int n) { return Repeat("<a><![CDATA[</a>]]>", n); }, TIXML_ENCODING_UNKNOWN},
@@ -109,24 +110,31 @@ TEST_F(BoundedXmlTest, BoundsHoldAtTheirEdges) {
   bounds.maxBytes = 64;
   struct Case {
     std::string text;
-    const char* broken;  // "" when it parses
+    const char* broken;  // "" when it keeps within the bounds
+    bool parses;         // TinyXML reads it without an error
   } cases[] = {
-      {"<a><b><c><d/></c></b></a>", ""},
-      {"<a><b><c><d><e/></d></c></b></a>", "nested deeper than 4 elements"},
-      {"<a><b/><b/><b><c><d>x</d></c></b></a>", ""},
-      {"<a x='1' y='2' z='3'/>", ""},
-      {"<a x='1' y='2' z='3' w='4'/>", "an element with more than 3 attributes"},
-      {"<a>" + std::string(57, 'x') + "</a>", ""},
-      {"<a>" + std::string(58, 'x') + "</a>", "longer than 64 bytes"},
-      // What follows a zero byte is not read (and not measured).
-      {std::string("<a/>\0<b><b><b><b><b>", 20), ""},
+      {"<a><b><c><d/></c></b></a>", "", true},
+      {"<a><b><c><d><e/></d></c></b></a>", "nested deeper than 4 elements", false},
+      {"<a><b/><b/><b><c><d>x</d></c></b></a>", "", true},
+      {"<a x='1' y='2' z='3'/>", "", true},
+      {"<a x='1' y='2' z='3' w='4'/>", "an element with more than 3 attributes", false},
+      {"<a>" + std::string(57, 'x') + "</a>", "", true},
+      {"<a>" + std::string(58, 'x') + "</a>", "longer than 64 bytes", false},
+      // TinyXML gives up at damage ("</c>" does not end <b>); what follows counts at its
+      // worst: every element start after it could nest inside the elements still open.
+      {"<a><b></c><d>", "", false},
+      {"<a><b></c><d><d><d>", "damaged, with more element starts after the damage than elements may nest (4)",
+       false},
+      {std::string("<a/>\0<b><b>", 12), "", true},  // a zero byte ends the text
+      // An end tag may hold white space before its '>'.
+      {"<a><b><c><d></d\n></c ></b\t></a><a><b><c><d/></c></b></a>", "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     g_logged.clear();
     EXPECT_EQ(XmlBoundsBroken(c.text, TIXML_ENCODING_UNKNOWN, bounds), c.broken);
     TiXmlDocument doc;
-    EXPECT_EQ(ParseBoundedXml(doc, c.text, "a case", TIXML_ENCODING_UNKNOWN, bounds), *c.broken == '\0');
+    EXPECT_EQ(ParseBoundedXml(doc, c.text, "a case", TIXML_ENCODING_UNKNOWN, bounds), c.parses);
     EXPECT_EQ(g_logged.size(), *c.broken == '\0' ? 0u : 1u);
   }
 }
