@@ -49,10 +49,14 @@ endfunction()
 
 # One GoogleTest binary from every test file of tests/<folder> and of the named
 # sub-folders (mirroring the folder under test); each test is registered with
-# CTest and runs with Qt's offscreen platform.
-#   vemo_test_binary(<folder> [SUBDIRS <folders>...] DEPS <targets>...)
+# CTest and runs with Qt's offscreen platform. WEB_ENGINE marks a binary whose
+# tests embed the web engine: in the address-sanitizer build its processes
+# leave out the check that a sized delete names the allocated size, which the
+# engine's own code fails when a page goes (AddressSanitizer cannot leave out
+# one library's errors of this kind, only a process's).
+#   vemo_test_binary(<folder> [WEB_ENGINE] [SUBDIRS <folders>...] DEPS <targets>...)
 function(vemo_test_binary folder)
-  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WEB_ENGINE" "" "SUBDIRS;DEPS" ${ARGN})
   string(REPLACE "/" "_" name "test_${folder}")
   vemo_collect_sources(sources ${CMAKE_CURRENT_SOURCE_DIR}/${folder} ${ARG_SUBDIRS})
   if(NOT sources)
@@ -66,34 +70,63 @@ function(vemo_test_binary folder)
     VEMO_TEST_PEERS_DIR="${CMAKE_SOURCE_DIR}/tests/peers")
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   vemo_warnings(${name})
+  set(sanitizer_env "")
+  if(ARG_WEB_ENGINE AND VEMO_SANITIZE STREQUAL "address")
+    set(sanitizer_env ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${folder}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${folder}" TIMEOUT 300 ${sanitizer_env})
 endfunction()
 
-# A libFuzzer target from tests/fuzz/<name>.cpp, run for a bounded time under the
-# CTest label "fuzz" (not part of the default test run), from its seeds if it has any.
+# A fuzz target from tests/fuzz/<name>.cpp with its seeds (tests/fuzz/seeds/<name>,
+# when the folder exists). A fuzz build (VEMO_FUZZ, scripts/fuzz) makes it a
+# libFuzzer program, run for a bounded time under the CTest label "fuzz" (not
+# part of the default test run); new inputs go to the build's corpus only.
+# Every other build makes <name>_smoke, the same target behind a small driver
+# (fuzz/smoke_driver.cpp) that runs the seeds and a few seconds of mutations
+# of them in the default test run, so that a target that no longer builds or
+# fails on its seeds fails the run. XML marks a target of XML texts: its
+# mutations open runs of elements deep enough to reach any depth limit
+# (fuzz/xml_depth_mutator.cpp), and libFuzzer may make inputs large enough for it.
 # SOURCES adds test support files (paths below tests/, which is on the include path).
-#   vemo_fuzz_target(<name> DEPS <targets>... [SOURCES <files>...])
+#   vemo_fuzz_target(<name> [XML] DEPS <targets>... [SOURCES <files>...])
 function(vemo_fuzz_target name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
-  if(NOT VEMO_FUZZ)
-    return()
+  cmake_parse_arguments(ARG "XML" "" "DEPS;SOURCES" ${ARGN})
+  set(sources ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}.cpp ${ARG_SOURCES})
+  if(ARG_XML)
+    list(APPEND sources $<TARGET_OBJECTS:vemo_fuzz_xml_depth>)
   endif()
-  add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}.cpp ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_compile_definitions(${name} PRIVATE VEMO_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/tests")
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus/${name})
-  file(MAKE_DIRECTORY ${corpus})
-  # A seed folder in the tree (tests/fuzz/seeds/<name>) is read along; new
-  # inputs go to the build's corpus only.
   set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/${name})
   if(NOT EXISTS ${seeds})
     set(seeds "")
   endif()
-  add_test(NAME ${name} COMMAND ${name} -max_total_time=60 -timeout=10 -rss_limit_mb=2048 ${corpus} ${seeds})
+  if(VEMO_FUZZ)
+    set(program ${name})
+  else()
+    set(program ${name}_smoke)
+    list(APPEND sources $<TARGET_OBJECTS:vemo_fuzz_smoke_driver>)
+  endif()
+  add_executable(${program} ${sources})
+  target_include_directories(${program} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(${program} PRIVATE VEMO_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/tests")
+  target_link_libraries(${program} PRIVATE ${ARG_DEPS})
+  add_dependencies(vemo_fuzz_targets ${program})
+  if(NOT VEMO_FUZZ)
+    vemo_sanitizer_support(${program})
+    add_test(NAME ${program} COMMAND ${program} --seconds 2 --crash-file ${CMAKE_CURRENT_BINARY_DIR}/${program}-crash
+             ${seeds})
+    set_tests_properties(${program} PROPERTIES LABELS "smoke" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    return()
+  endif()
+  target_link_options(${program} PRIVATE -fsanitize=fuzzer)
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus/${name})
+  file(MAKE_DIRECTORY ${corpus})
+  set(options -max_total_time=${VEMO_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048)
+  if(ARG_XML)
+    list(APPEND options -max_len=262144 -dict=${CMAKE_CURRENT_SOURCE_DIR}/fuzz/xml.dict)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} ${options} ${corpus} ${seeds})
   set_tests_properties(${name} PROPERTIES LABELS "fuzz" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -18,6 +18,7 @@
 #include "core/fixed_text.h"
 #include "core/log_line_queue.h"
 #include "core/log_output.h"
+#include "platform/bounded_xml.h"
 #include "platform/printable_text.h"
 
 char g_szCurUser[256] = "";
@@ -361,6 +362,14 @@ void WriteLog(unsigned levelMask, const char* format, ...) {
   va_end(args);
   ClientLog::Instance().Log(line, length);
 }
+
+namespace {
+
+// XML texts refused by the bounded parse of outside text are logged here.
+void LogRefusedXml(const char* line) { WriteLog(6, "%s", line); }
+[[maybe_unused]] const bool g_refusedXmlLogged = (SetXmlRefusalLog(&LogRefusedXml), true);
+
+}  // namespace
 
 void FlushLog() { ClientLog::Instance().Flush(); }
 

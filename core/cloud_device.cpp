@@ -8,6 +8,7 @@
 #include "core/fixed_text.h"
 #include "core/startup_settings.h"
 #include "core/text_convert.h"
+#include "platform/bounded_xml.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void SetCloudDeviceAccess(DevInfo* device) {
 CloudNetwork ReadCloudNetwork(const char* regInfo) {
   CloudNetwork network;
   TiXmlDocument document;
-  document.Parse(regInfo != nullptr ? regInfo : "");
+  ParseBoundedXml(document, regInfo != nullptr ? regInfo : "", "a cloud device's registration");
   const TiXmlElement* root = document.RootElement();
   if (document.Error() || root == nullptr) return network;
   const TiXmlElement* element =

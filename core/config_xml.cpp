@@ -12,6 +12,7 @@
 #include "core/client_log.h"
 #include "core/module_path.h"
 #include "core/text_convert.h"
+#include "platform/bounded_xml.h"
 #include "platform/codepage.h"
 #include "platform/file_api.h"
 #include "platform/paths.h"
@@ -22,7 +23,7 @@ namespace {
 // standing for itself) or, when it starts with the UTF-8 byte-order mark that
 // editors of other systems put there, as UTF-8 turned into GBK.
 struct LoadResult {
-  enum Kind { Loaded, Missing, Unreadable, Malformed } kind;
+  enum Kind { Loaded, Missing, Unreadable, TooLarge, Malformed } kind;
   bool wasUtf8 = false;
   ConfigFileStamp stamp {};
 };
@@ -59,34 +60,24 @@ void TreeToGbk(TiXmlNode* node) {
 }
 
 LoadResult LoadDocument(const std::string& path, TiXmlDocument& doc, const ConfigQuickRead& quickRead = nullptr) {
-  FILE* file = fileapi::Open(path, "rb");
-  if (!file) return {fileapi::Exists(path) ? LoadResult::Unreadable : LoadResult::Missing};
-  // Only a regular file holds a document: a folder of the file's name opens for
-  // reading here but reports a senseless size, which the parser would allocate.
-  struct stat st {};
-  if (::fstat(::fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fclose(file);
+  // Only a regular file of a sane size holds a document: a folder of the
+  // file's name opens for reading but reports a senseless size.
+  fileapi::DataFileError error = fileapi::DataFileError::kNone;
+  FILE* file = fileapi::OpenDataFile(path, fileapi::kMaxDataFileBytes, &error);
+  if (!file) {
+    if (error == fileapi::DataFileError::kMissing) return {LoadResult::Missing};
+    if (error == fileapi::DataFileError::kTooLarge) return {LoadResult::TooLarge};
     return {LoadResult::Unreadable};
   }
+  struct stat st {};
+  ::fstat(::fileno(file), &st);
   std::string text;
   const bool readFailed = !fileapi::ReadRest(file, text);
   std::fclose(file);
   if (readFailed) return {LoadResult::Unreadable};
   const ConfigFileStamp stamp = StampOf(st);
   const bool utf8 = text.compare(0, 3, kUtf8Bom) == 0;
-  // Line ends as the parser's own file reader makes them: CR LF and a lone CR become LF.
-  std::string::size_type out = text.find('\r');
-  if (out != std::string::npos) {
-    for (std::string::size_type in = out; in < text.size(); ++in) {
-      if (text[in] == '\r') {
-        text[out++] = '\n';
-        if (in + 1 < text.size() && text[in + 1] == '\n') ++in;
-      } else {
-        text[out++] = text[in];
-      }
-    }
-    text.resize(out);
-  }
+  ToParserLineEnds(text);
   // In UTF-8 the parser steps over a character's bytes by its lead byte: a
   // sequence cut off at the end steps over the end mark. The zeros after the
   // text stop it there instead of past the buffer.
@@ -98,8 +89,9 @@ LoadResult LoadDocument(const std::string& path, TiXmlDocument& doc, const Confi
     if (quickRead(text, doc)) return {LoadResult::Loaded, false, stamp};
     doc.Clear();
   }
-  doc.Parse(text.c_str(), nullptr, utf8 ? TIXML_ENCODING_UTF8 : TIXML_ENCODING_LEGACY);
-  if (doc.Error()) return {LoadResult::Malformed};
+  if (!ParseBoundedXml(doc, text, path.c_str(), utf8 ? TIXML_ENCODING_UTF8 : TIXML_ENCODING_LEGACY)) {
+    return {LoadResult::Malformed};
+  }
   if (utf8) TreeToGbk(&doc);
   return {LoadResult::Loaded, utf8, stamp};
 }
@@ -149,6 +141,15 @@ bool LoadOrReplace(const std::string& path, TiXmlDocument& doc, WriteDefault wri
   if (result.kind == LoadResult::Unreadable) {
     WriteLog(6, "Config file %s cannot be read (a folder, or no right to read it): left as it is", path.c_str());
     return false;
+  }
+  if (result.kind == LoadResult::TooLarge) {
+    // Too large to be read or copied: the file itself is put aside.
+    if (!fileapi::Rename(path, path + ".bad")) {
+      WriteLog(6, "Config file %s is larger than any the program writes and cannot be put aside: left as it is",
+               path.c_str());
+      return false;
+    }
+    WriteLog(6, "Config file %s is larger than any the program writes, kept as %s.bad", path.c_str(), path.c_str());
   }
   if (result.kind == LoadResult::Malformed) {
     // The default replaces the file only once its records are safe in the copy.

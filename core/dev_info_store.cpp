@@ -20,6 +20,7 @@
 #include "core/text_convert.h"
 #include "core/xml_fields.h"
 #include "core/xml_text_writer.h"
+#include "platform/bounded_xml.h"
 
 std::list<DevInfo> g_lstDevInfo;
 std::list<DevGroupInfo> g_lstDevGroupInfo;
@@ -120,7 +121,7 @@ int LoadDevInfo() {
   bool quickRead = false;
   const auto readQuickly = [&](const std::string& text, TiXmlDocument& rest) {
     if (!g_quickRead || !ReadDevInfoText(text, &quick)) return false;
-    rest.Parse(quick.rest.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    ParseBoundedXml(rest, quick.rest.c_str(), "DevInfo.xml", TIXML_ENCODING_LEGACY);
     quickRead = !rest.Error();
     g_quickReads += quickRead ? 1 : 0;
     return quickRead;

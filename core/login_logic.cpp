@@ -24,6 +24,7 @@
 #include "core/text_convert.h"
 #include "core/user_info_store.h"
 #include "core/user_settings.h"
+#include "platform/bounded_xml.h"
 
 int g_bCmdAutoLogin = 0;
 int g_bUseLoginSvr = 0;
@@ -202,7 +203,7 @@ void SaveLoginInfo(const LoginForm& form) {
 
 int ApplyCloudAnswer(const char* answer) {
   TiXmlDocument document;
-  document.Parse(answer != nullptr ? answer : "");
+  ParseBoundedXml(document, answer != nullptr ? answer : "", "the cloud login answer");
   const TiXmlElement* root = document.RootElement();
   if (document.Error() || root == nullptr) return -1;
   const TiXmlElement* err = root->FirstChildElement("err");

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/bounded_xml.h"
 #include "platform/file_api.h"
 #include "platform/paths.h"
 #include "platform/resource_folder.h"
@@ -57,7 +58,7 @@ void Index(const std::string& folder) {
 
 bool Parse(const std::string& xml, DialogTemplate& out) {
   TiXmlDocument doc;
-  doc.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  ParseBoundedXml(doc, xml.c_str(), "a dialog template", TIXML_ENCODING_UTF8);
   const TiXmlElement* root = doc.RootElement();
   int id = 0;
   if (doc.Error() || !root || root->ValueStr() != "Dialog" ||

@@ -201,20 +201,61 @@ bool RemoveUnlessInUseAt(int folderFd, const char* name, int* error) {
   return removed;
 }
 
-bool ReadRest(FILE* file, std::string& out) {
+const char* DataFileErrorText(DataFileError error) {
+  switch (error) {
+    case DataFileError::kNone: return "read";
+    case DataFileError::kMissing: return "missing";
+    case DataFileError::kNotAFile: return "not a file (a folder or another kind of entry)";
+    case DataFileError::kTooLarge: return "larger than any file the program writes";
+    case DataFileError::kCannotRead: return "cannot be read";
+  }
+  return "cannot be read";
+}
+
+FILE* OpenDataFile(const std::string& path, int64_t maxBytes, DataFileError* error) {
+  DataFileError why = DataFileError::kNone;
+  FILE* file = nullptr;
+  // Opened without waiting, so that a pipe under the file's name is found out
+  // by its kind instead of waiting for a writer.
+  const int fd = ::open(paths::NativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0) {
+    why = errno == ENOENT || errno == ENOTDIR ? DataFileError::kMissing : DataFileError::kCannotRead;
+  } else if (::fstat(fd, &st) != 0) {
+    why = DataFileError::kCannotRead;
+  } else if (!S_ISREG(st.st_mode)) {
+    why = DataFileError::kNotAFile;
+  } else if (st.st_size > maxBytes) {
+    why = DataFileError::kTooLarge;
+  } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || !(file = ::fdopen(fd, "rb"))) {
+    why = DataFileError::kCannotRead;
+  }
+  if (!file && fd >= 0) ::close(fd);
+  if (error) *error = why;
+  return file;
+}
+
+bool ReadRest(FILE* file, std::string& out, int64_t maxBytes) {
   out.clear();
   char buffer[65536];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) out.append(buffer, n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    if (static_cast<int64_t>(out.size() + n) > maxBytes) return false;  // it grew while being read
+    out.append(buffer, n);
+  }
   return !std::ferror(file);
 }
 
-bool ReadWhole(const std::string& path, std::string& out) {
+bool ReadWhole(const std::string& path, std::string& out, int64_t maxBytes, DataFileError* error) {
   out.clear();
-  FILE* f = Open(path, "rb");
+  FILE* f = OpenDataFile(path, maxBytes, error);
   if (!f) return false;
-  const bool ok = ReadRest(f, out);
+  const bool ok = ReadRest(f, out, maxBytes);
   std::fclose(f);
+  if (!ok) {
+    out.clear();
+    if (error) *error = DataFileError::kCannotRead;
+  }
   return ok;
 }
 

@@ -54,9 +54,33 @@ bool RemoveUnlessInUse(const std::string& path, int* error);
 // The same for the native name `name` relative to the folder descriptor
 // `folderFd` (AT_FDCWD: the current folder).
 bool RemoveUnlessInUseAt(int folderFd, const char* name, int* error);
-bool ReadWhole(const std::string& path, std::string& out);
-// Reads what is left of an open file into `out`; false on a read error.
-bool ReadRest(FILE* file, std::string& out);
+
+// The most that a configuration or data file read whole may hold: a larger
+// one is no file the program wrote, and reading it would take its memory.
+constexpr int64_t kMaxDataFileBytes = int64_t{64} << 20;
+
+// For a data file whose reader bounds what it takes itself (record files,
+// pictures, files sent to a peer): only its kind is checked.
+constexpr int64_t kAnyDataFileSize = INT64_MAX;
+
+// Why a configuration or data file was not read.
+enum class DataFileError { kNone, kMissing, kNotAFile, kTooLarge, kCannotRead };
+// A few words for the log ("a folder or another kind of entry" ...).
+const char* DataFileErrorText(DataFileError error);
+
+// Opens a configuration or data file for reading when it is a regular file (or
+// a link to one) of at most `maxBytes` bytes. A folder, a device, a pipe or a
+// socket under the file's name is not read (a pipe is not waited on), nor is a
+// larger file. Null, with *error saying why, when it is not opened.
+FILE* OpenDataFile(const std::string& path, int64_t maxBytes = kMaxDataFileBytes, DataFileError* error = nullptr);
+
+// Reads a configuration or data file whole, as OpenDataFile opens it; false
+// (with *error) when it is not opened or not read to its end within `maxBytes`.
+bool ReadWhole(const std::string& path, std::string& out, int64_t maxBytes = kMaxDataFileBytes,
+               DataFileError* error = nullptr);
+// Reads what is left of an open file into `out`; false on a read error or when
+// more than `maxBytes` bytes are left.
+bool ReadRest(FILE* file, std::string& out, int64_t maxBytes = kMaxDataFileBytes);
 
 // One entry of a folder listing (FindFiles).
 class FoundEntry {

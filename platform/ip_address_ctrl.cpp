@@ -31,6 +31,16 @@ CIPAddressCtrl::CIPAddressCtrl(QWidget* parent) : QWidget(parent) {
   setFocusProxy(fields_[0]);
 }
 
+// The fields outlive this part of the control: QWidget's destructor deletes
+// them, and a field that had the focus then finishes its editing. Nothing of
+// theirs may reach the control after this point.
+CIPAddressCtrl::~CIPAddressCtrl() {
+  for (QLineEdit* field : fields_) {
+    field->removeEventFilter(this);
+    disconnect(field, nullptr, this, nullptr);
+  }
+}
+
 bool CIPAddressCtrl::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);

@@ -16,6 +16,7 @@ class CIPAddressCtrl : public QWidget {
   Q_OBJECT
  public:
   explicit CIPAddressCtrl(QWidget* parent = nullptr);
+  ~CIPAddressCtrl() override;
 
   // True when all four fields are empty.
   BOOL IsBlank() const;

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/bounded_xml.h"
 #include "platform/codepage.h"
 #include "platform/file_api.h"
 #include "platform/paths.h"
@@ -58,7 +59,7 @@ std::set<UINT> AskedIds() {
 
 bool Parse(const std::string& xml, std::map<UINT, std::string>& out) {
   TiXmlDocument doc;
-  doc.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  ParseBoundedXml(doc, xml.c_str(), "a string table", TIXML_ENCODING_UTF8);
   const TiXmlElement* root = doc.RootElement();
   if (doc.Error() || !root || root->ValueStr() != "StringTable") return false;
   std::map<UINT, std::string> strings;

@@ -1,10 +1,14 @@
 #include "ui/raster_file.h"
 
+#include <string_view>
+
 #include "platform/file_api.h"
 
 bool CRasterIOFile::Open(const char* path, const char* mode) {
   if (fp_ || !path || !mode) return false;
-  fp_ = fileapi::Open(path, mode);
+  // A picture is read only from a regular file (the decoder bounds its size).
+  const bool reading = mode[0] == 'r' && std::string_view(mode).find('+') == std::string_view::npos;
+  fp_ = reading ? fileapi::OpenDataFile(path, fileapi::kAnyDataFileSize) : fileapi::Open(path, mode);
   owns_ = fp_ != nullptr;
   return fp_ != nullptr;
 }

@@ -35,13 +35,16 @@ RelayAlarmRecord RelayRecordOf(const AlarmRecord& a) {
 
 namespace {
 
+int ClampToInt(int64_t value) {
+  return value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : static_cast<int>(value);
+}
+
 std::tm LocalTm(const AlarmRecord& a) {
   std::tm tm{};
-  // The year is counted from 1900 in 64 bits' worth of int: years near the
-  // ends of the 32-bit range must not wrap.
-  const int64_t years = static_cast<int64_t>(a.year) - 1900;
-  tm.tm_year = years < INT32_MIN ? INT32_MIN : years > INT32_MAX ? INT32_MAX : static_cast<int>(years);
-  tm.tm_mon = a.month - 1;
+  // The year is counted from 1900 and the month from 0 in 64 bits' worth of
+  // int: values near the ends of the 32-bit range must not wrap.
+  tm.tm_year = ClampToInt(static_cast<int64_t>(a.year) - 1900);
+  tm.tm_mon = ClampToInt(static_cast<int64_t>(a.month) - 1);
   tm.tm_mday = a.day;
   tm.tm_hour = a.hour;
   tm.tm_min = a.minute;

@@ -40,8 +40,14 @@ void GetField(const unsigned char*& at, char (&field)[N]) {
 template <class Record>
 std::vector<Record> ReadRecords(const std::string& path, size_t size, Record (*decode)(const unsigned char*)) {
   std::vector<Record> records;
-  FILE* file = fileapi::Open(path, "rb");
-  if (file == nullptr) return records;
+  fileapi::DataFileError error = fileapi::DataFileError::kNone;
+  FILE* file = fileapi::OpenDataFile(path, fileapi::kMaxDataFileBytes, &error);
+  if (file == nullptr) {
+    if (error != fileapi::DataFileError::kMissing) {
+      WriteLog(6, "CMapDlg::LoadMapFiles(): %s is %s, left out", path.c_str(), fileapi::DataFileErrorText(error));
+    }
+    return records;
+  }
   std::vector<unsigned char> bytes(size);
   size_t got = 0;
   while ((got = std::fread(bytes.data(), 1, size, file)) == size) records.push_back(decode(bytes.data()));

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/bounded_xml.h"
+
 namespace talk {
 namespace {
 
@@ -25,7 +27,7 @@ void ReadStartResponse(const TiXmlElement* response, AudioParams* params) {
 
 std::optional<AudioParams> ParseTalkAnswer(std::string_view text) {
   TiXmlDocument doc;
-  doc.Parse(std::string(text).c_str());
+  ParseBoundedXml(doc, std::string(text).c_str(), "a device's talk answer");
   if (doc.Error() || !doc.RootElement()) return std::nullopt;
   AudioParams params;
   for (const TiXmlElement* body = doc.RootElement()->FirstChildElement("MESSAGE_BODY"); body != nullptr;

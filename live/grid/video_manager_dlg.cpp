@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <cstring>
 
+#include "core/app_data.h"
 #include "core/client_log.h"
 #include "core/dev_info_store.h"
 #include "core/res_msg_dlg.h"
@@ -414,7 +415,11 @@ int CVideoManagerDlg::AddWatch(int index, DevInfo* dev, BOOL save, BOOL findFree
   SetPatrolButton(false);
   MakeSelected(index);
   StopTalkIfOpen();
-  const DevInfo request = *dev;
+  // The recording thread writes the record's run-time fields under the list lock.
+  const DevInfo request = [dev] {
+    CsLock lock(&g_csAppData);
+    return *dev;
+  }();
   const int result = static_cast<int>(target->AddWatch(const_cast<DevInfo*>(&request), FALSE));
   if (result == 0 && save) SaveScreenState();
   return result;

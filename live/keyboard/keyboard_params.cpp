@@ -14,7 +14,7 @@ bool ReadKeyboardParamsLine(CString& line) {
   const std::string path = KeyboardParamsPath();
   const int64_t size = fileapi::Size(path);
   if (size < static_cast<int64_t>(kKeyboardParamsMinSize)) return false;
-  std::unique_ptr<FILE, int (*)(FILE*)> file(fileapi::Open(path, "rb"), fclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(fileapi::OpenDataFile(path), fclose);
   if (!file) return false;
   char buffer[kKeyboardParamsMaxLine];
   const size_t count = fread(buffer, 1, sizeof buffer, file.get());

@@ -127,7 +127,7 @@ bool Begin(GimbroEventHub* hub, LONG id, const std::string& localPath, int idleM
   const int64_t size = fileapi::Size(localPath);
   if (size < 0 || fileapi::IsDirectory(localPath)) return false;
   Upload next;
-  next.file = fileapi::Open(localPath, "rb");
+  next.file = fileapi::OpenDataFile(localPath, fileapi::kAnyDataFileSize);
   if (!next.file) return false;
   next.transfer = g_book.NextTransfer();
   next.lastAnswer = std::chrono::steady_clock::now();

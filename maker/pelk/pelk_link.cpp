@@ -16,6 +16,7 @@
 #include "pelk/pelk_identity.h"
 #include "pelk/pelk_log.h"
 #include "pelk/pelk_wire.h"
+#include "platform/thread_handoff.h"
 
 namespace pelk {
 
@@ -153,13 +154,10 @@ void Link::Wake() {
     wakePending_ = false;
     return;
   }
-  QMetaObject::invokeMethod(
-      loopObject_,
-      [this] {
-        wakePending_ = false;
-        Flush();
-      },
-      Qt::QueuedConnection);
+  QueueCall(loopObject_, [this] {
+    wakePending_ = false;
+    Flush();
+  });
 }
 
 void Link::Close(const char* reason) {
@@ -172,8 +170,7 @@ void Link::Close(const char* reason) {
   }
   std::lock_guard<std::mutex> lock(wakeMutex_);
   if (loopObject_) {
-    QMetaObject::invokeMethod(
-        loopObject_, [this] { loop_->quit(); }, Qt::QueuedConnection);
+    QueueCall(loopObject_, [this] { loop_->quit(); });
   }
 }
 
@@ -191,7 +188,7 @@ void Link::CloseWhenSent(const char* reason) {
     return;
   }
   std::lock_guard<std::mutex> lock(wakeMutex_);
-  if (loopObject_) QMetaObject::invokeMethod(loopObject_, [this] { Flush(); }, Qt::QueuedConnection);
+  if (loopObject_) QueueCall(loopObject_, [this] { Flush(); });
 }
 
 void Link::WaitDispatchIdle() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/base64.h"
+#include "platform/bounded_xml.h"
 
 namespace replaymedia {
 
@@ -100,7 +101,7 @@ void SetHeaderTimeMs(BYTE (&header)[16], double ms) { std::memcpy(header + 8, &m
 
 bool ParseNvrMediaParam(const std::string& text, NvrMediaParam* out) {
   TiXmlDocument doc;
-  doc.Parse(text.c_str());
+  ParseBoundedXml(doc, text.c_str(), "an NVR's replay media parameters");
   const TiXmlElement* root = doc.RootElement();
   if (doc.Error() || !root) return false;
   NvrMediaParam param;

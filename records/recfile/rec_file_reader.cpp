@@ -57,7 +57,7 @@ int CRecFileReader::Open(const char* pszFileName) {
   m_dwVideoChunks = m_dwAudioChunks = 0;
   m_bIndexed = false;
 
-  m_pFile = fileapi::Open(m_strFileName, "rb");
+  m_pFile = fileapi::OpenDataFile(m_strFileName, fileapi::kAnyDataFileSize);
   if (!m_pFile) {
     m_strFileName.clear();
     return 0;

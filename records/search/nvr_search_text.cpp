@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/bounded_xml.h"
+
 namespace {
 
 // Runs of tabs (T) and blanks (B) between the parts of the requests.
@@ -74,7 +76,7 @@ std::string NvrDayQueryBody(int channel, int year, int month, int day) {
 
 bool ParseNvrFileAnswer(const std::string& text, NvrFileAnswer* out) {
   TiXmlDocument doc;
-  doc.Parse(text.c_str());
+  ParseBoundedXml(doc, text.c_str(), "an NVR's record file answer");
   if (doc.Error() || !doc.RootElement()) return false;  // a document cut short is no answer either
   NvrFileAnswer answer;
   if (const TiXmlElement* root = AnswerRoot(doc)) {
@@ -100,7 +102,7 @@ bool ParseNvrFileAnswer(const std::string& text, NvrFileAnswer* out) {
 
 bool ParseNvrDayAnswer(const std::string& text, NvrDayAnswer* out) {
   TiXmlDocument doc;
-  doc.Parse(text.c_str());
+  ParseBoundedXml(doc, text.c_str(), "an NVR's record day answer");
   if (doc.Error() || !doc.RootElement()) return false;
   NvrDayAnswer answer;
   if (const TiXmlElement* root = AnswerRoot(doc)) {

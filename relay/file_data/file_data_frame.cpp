@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/bounded_xml.h"
+
 namespace filedata {
 namespace {
 
@@ -54,7 +56,7 @@ std::optional<Frame> ReadFrame(const uint8_t* data, size_t length) {
     if (data[textLength + i] != 0) return std::nullopt;
   }
   TiXmlDocument document;
-  document.Parse(std::string(reinterpret_cast<const char*>(data), textLength).c_str());
+  ParseBoundedXml(document, std::string_view(reinterpret_cast<const char*>(data), textLength), "a file data frame");
   const TiXmlElement* root = document.RootElement();
   if (document.Error() || root == nullptr) return std::nullopt;
   const TiXmlElement* header = root->FirstChildElement("MESSAGE_HEADER");

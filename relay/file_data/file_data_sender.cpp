@@ -54,7 +54,7 @@ bool FileDataSender::DefaultPause(uint32_t ms) {
 }
 
 void FileDataSender::Send() {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(fileapi::Open(m_szPath, "rb"), fclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(fileapi::OpenDataFile(m_szPath, fileapi::kAnyDataFileSize), fclose);
   if (file == nullptr) {
     WriteLog(3, "FileDataSender: cannot open %s", m_szPath);
     return;

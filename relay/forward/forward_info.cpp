@@ -25,10 +25,10 @@ std::string Text(const TiXmlElement* element, const char* name) {
 BOOL LoadForwardInfo(ForwardSettings* settings) {
   const std::string path = ConfigFilePath("ForwardInfo.xml");
   TiXmlDocument doc;
-  FILE* file = fileapi::Open(path, "rb");
-  const bool loaded = file && doc.LoadFile(file, TIXML_ENCODING_LEGACY) && doc.RootElement();
-  if (file) std::fclose(file);
-  if (!loaded) {
+  // The default is written when the file cannot be loaded (one that cannot be
+  // parsed kept beside it first); a folder in its place is left alone.
+  if (!LoadConfigOrWriteDefault(path, doc, kForwardInfoEmpty, kForwardInfoBlockSize)) return FALSE;
+  if (!doc.RootElement()) {
     char block[kForwardInfoBlockSize] = {};
     std::memcpy(block, kForwardInfoEmpty, sizeof kForwardInfoEmpty - 1);
     fileapi::WriteWhole(path, block, sizeof block);

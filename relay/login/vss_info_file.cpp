@@ -16,12 +16,15 @@ std::string VssInfoPath() { return ConfigFilePath("VssInfo.xml"); }
 
 namespace {
 
+// A file that cannot be loaded is written empty in one block (one that
+// cannot be parsed kept beside it first); a folder in its place is left alone.
 bool Load(const std::string& path, TiXmlDocument* doc) {
-  FILE* file = fileapi::Open(path, "rb");
-  if (!file) return false;
-  const bool loaded = doc->LoadFile(file, TIXML_ENCODING_LEGACY);
-  std::fclose(file);
-  return loaded && doc->RootElement() != nullptr;
+  if (!LoadConfigOrWriteDefault(path, *doc, kVssInfoEmpty, kVssInfoBlockSize)) return false;
+  if (doc->RootElement() != nullptr) return true;
+  char block[kVssInfoBlockSize] = {};  // no element to lose
+  std::memcpy(block, kVssInfoEmpty, sizeof kVssInfoEmpty - 1);
+  fileapi::WriteWhole(path, block, sizeof block);
+  return false;
 }
 
 }  // namespace
@@ -31,10 +34,7 @@ bool ReadVssInfoFile(std::vector<VssServerEntry>* servers) {
   const std::string path = VssInfoPath();
   TiXmlDocument doc;
   if (!Load(path, &doc)) {
-    WriteLog(6, "CVemo2Login::Run(): cannot load %s, it is written empty", path.c_str());
-    char block[kVssInfoBlockSize] = {};
-    std::memcpy(block, kVssInfoEmpty, sizeof kVssInfoEmpty - 1);
-    fileapi::WriteWhole(path, block, sizeof block);
+    WriteLog(6, "CVemo2Login::Run(): cannot load %s", path.c_str());
     return false;
   }
   for (const TiXmlElement* child = doc.RootElement()->FirstChildElement(); child;

@@ -65,7 +65,7 @@ void CRelayRecordServing::StartFileSession(RelayFileRequest* record, DWORD word,
     Refuse(request, word, download);
     return;
   }
-  if (FILE* test = fileapi::Open(local, "rb")) {
+  if (FILE* test = fileapi::OpenDataFile(local, fileapi::kAnyDataFileSize)) {
     std::fclose(test);
   } else {
     WriteLog(6, "CVistarelDlg::%s(): refused, %s does not open.", what, path.c_str());

@@ -9,6 +9,7 @@
 #include "core/cloud_device.h"
 #include "core/fixed_text.h"
 #include "core/text_convert.h"
+#include "platform/bounded_xml.h"
 #include "relay/udp/udp_packet.h"
 
 namespace udplogin {
@@ -83,7 +84,7 @@ std::optional<NewAddresses> ReadNewAddresses(const std::string& text, std::strin
 
 bool ReadNoticeDeviceAnswer(const char* answer, DevInfo* device, std::string* why) {
   TiXmlDocument document;
-  document.Parse(answer != nullptr ? answer : "");
+  ParseBoundedXml(document, answer != nullptr ? answer : "", "the cloud service's answer to a device notice");
   const TiXmlElement* root = document.RootElement();
   if (document.Error() || root == nullptr) {
     Say(why, "the answer is no XML document");

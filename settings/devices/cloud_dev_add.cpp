@@ -12,38 +12,15 @@
 #include "core/fixed_text.h"
 #include "core/startup_settings.h"
 #include "core/text_convert.h"
+#include "platform/bounded_xml.h"
 #include "relay/udp/cloud_device_fetch.h"
 #include "settings/devices/dev_form.h"
 #include "settings/devices/host_lookup.h"
 
 namespace {
 
-// Deeper than any answer of the service: the parser would go down as far as
-// the text nests, and a hostile answer may nest a million elements.
-constexpr int kMaxAnswerDepth = 32;
-
 const char* ChildText(const TiXmlElement* parent, const char* name) {
   return GetNodeText(parent->FirstChildElement(name));
-}
-
-// Whether the elements of the text nest deeper than `limit` (counted by its
-// opening and closing tags; comments, declarations and empty elements do not
-// nest).
-bool NestsDeeperThan(const std::string& text, int limit) {
-  int depth = 0;
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '<') continue;
-    const char next = text[i + 1];
-    if (next == '/') {
-      --depth;
-    } else if (next != '?' && next != '!') {
-      const size_t end = text.find('>', i);
-      if (end == std::string::npos) break;
-      if (text[end - 1] != '/' && ++depth > limit) return true;
-      i = end;
-    }
-  }
-  return false;
 }
 
 int CountEntries(const TiXmlElement* root) {
@@ -101,12 +78,8 @@ DevInfo CloudDeviceRecord(const TiXmlElement* entry, const std::string& clientIp
 
 CloudDevices ReadCloudDevices(const std::string& answer, const CloudDevForm& form) {
   CloudDevices result;
-  if (NestsDeeperThan(answer, kMaxAnswerDepth)) {
-    WriteLog(3, "CSettingDevInfoDlg::AddCloudDevice(): the answer nests too deep, ignored");
-    return result;
-  }
   TiXmlDocument document;
-  document.Parse(answer.c_str());
+  ParseBoundedXml(document, answer, "the cloud device answer");
   const TiXmlElement* root = document.RootElement();
   if (document.Error() || root == nullptr) {
     WriteLog(3, "CSettingDevInfoDlg::AddCloudDevice(): the answer is no XML document, ignored");

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "gimbro/gimbro.h"
+#include "platform/bounded_xml.h"
 
 namespace maint {
 
@@ -67,7 +68,7 @@ Reply SplitReply(LONG word) { return Reply{GimbroResponseCode(word), GimbroRespo
 
 std::optional<std::string> ParseVersion(const std::string& text) {
   TiXmlDocument doc;
-  doc.Parse(text.c_str());
+  ParseBoundedXml(doc, text.c_str(), "a device's file-system version answer");
   if (doc.Error()) return std::nullopt;
   const TiXmlElement* root = AnswerRoot(doc);
   if (root == nullptr) return std::nullopt;
@@ -78,7 +79,7 @@ std::optional<std::string> ParseVersion(const std::string& text) {
 
 std::optional<std::vector<Disk>> ParseStorage(const std::string& text) {
   TiXmlDocument doc;
-  doc.Parse(text.c_str());
+  ParseBoundedXml(doc, text.c_str(), "a device's storage answer");
   if (doc.Error()) return std::nullopt;
   const TiXmlElement* root = AnswerRoot(doc);
   if (root == nullptr) return std::nullopt;

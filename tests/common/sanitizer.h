@@ -13,3 +13,12 @@
   do {                                           \
   } while (false)
 #endif
+
+// Threads of the sanitizer's own runtime that a count of the process's threads
+// sees: ThreadSanitizer starts one background thread with the process's first
+// thread.
+#ifdef VEMO_TSAN
+constexpr int kSanitizerThreads = 1;
+#else
+constexpr int kSanitizerThreads = 0;
+#endif

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cloud_server_process.h"
+#include "core/client_log.h"
 #include "core/cloud_client.h"
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
@@ -54,6 +55,23 @@ TEST_F(CloudLoginTest, BrokenServersLeaveTheListAlone) {
     EXPECT_EQ(cloudResult, kCloudNoCookie);
     EXPECT_EQ(g_lstDevInfo.size(), 1u);
   }
+}
+
+// An answer nested 100,000 elements deep is refused before it is parsed, with a
+// line in the log; the login fails and the list stays.
+TEST_F(CloudLoginTest, AnAnswerNestedTooDeepIsRefused) {
+  ASSERT_EQ(OpenLogFile(folder_.File("test.log").c_str()), 0);
+  CloudServerProcess server("deep");
+  ASSERT_GT(server.Port(), 0);
+  int cloudResult = -1;
+  EXPECT_EQ(RunCloudLogin("127.0.0.1", server.Port(), "alice", CloudDigest("secret"), &cloudResult), kMsgLoginFailed);
+  EXPECT_EQ(cloudResult, kCloudOk);
+  ASSERT_EQ(g_lstDevInfo.size(), 1u);
+  EXPECT_STREQ(g_lstDevInfo.front().DevSN, "LOCAL");
+  FlushLog();
+  EXPECT_NE(ReadBytes(folder_.File("test.log")).find("XML from the cloud login answer refused: nested deeper than"),
+            std::string::npos);
+  CloseLogFile();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // saved as UTF-8 with a byte-order mark reads as the same records; and a file
 // that cannot be parsed stays as it is when its copy cannot be made.
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,7 +18,10 @@
 #include "core/dev_info_store.h"
 #include "core/rec_scheme_store.h"
 #include "core/sur_status_store.h"
+#include "core/user_info.h"
 #include "core/user_info_store.h"
+#include "core/rec_scheme.h"
+#include "core/sur_status.h"
 #include "platform/codepage.h"
 #include "tests/core/config_test_env.h"
 
@@ -59,6 +64,22 @@ class ConfigFileFaultTest : public ConfigTest, public ::testing::WithParamInterf
     FlushLog();
     return ReadBytes(folder_.File("test.log"));
   }
+};
+
+// While it lives, this thread opens files as a user without rights to them
+// (the file-system user of a process that runs as root is changed to
+// "nobody"; other users have no right to a file without permissions anyway).
+class ForbiddenReads {
+ public:
+  ForbiddenReads() : root_(::geteuid() == 0) {
+    if (root_) ::setfsuid(65534);
+  }
+  ~ForbiddenReads() {
+    if (root_) ::setfsuid(0);
+  }
+
+ private:
+  bool root_;
 };
 
 std::string CaseName(const ::testing::TestParamInfo<int>& info) {
@@ -176,6 +197,53 @@ TEST_P(ConfigFileFaultTest, AnUnparsableFileStaysWhenItsCopyCannotBeMade) {
   c.load();
   EXPECT_EQ(ReadBytes(ConfigFile(std::string(c.file) + ".bad")), damaged);
   EXPECT_NE(ReadBytes(ConfigFile(c.file)), damaged);
+}
+
+// A file nested deeper than any the program writes, one larger than any it
+// writes, and one it has no right to read: the first two are kept aside (the
+// deep one copied, the large one renamed) and the default takes their place,
+// as for a file that cannot be parsed; the third stays as it is, and the
+// reader goes on with nothing, as for a folder.
+TEST_P(ConfigFileFaultTest, DeepLargeAndForbiddenFiles) {
+  const Case& c = Current();
+  const std::string file = ConfigFile(c.file);
+  const std::string bad = file + ".bad";
+  c.load();  // a missing file: the default
+  const std::string defaultText = ReadBytes(file);
+  ASSERT_FALSE(defaultText.empty());
+
+  std::string deep = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Root>";
+  for (int i = 0; i < 100000; ++i) deep += "<a>";
+  WriteBytes(file, deep);
+  c.load();  // read twice, as at start-up
+  c.load();
+  EXPECT_EQ(ReadBytes(file), defaultText);
+  EXPECT_EQ(ReadBytes(bad), deep);
+  EXPECT_NE(Log().find("refused: nested deeper than"), std::string::npos);
+
+  std::filesystem::remove(bad);
+  { std::ofstream(file, std::ios::trunc) << "<?xml version=\"1.0\" ?>"; }
+  std::filesystem::resize_file(file, int64_t{2} << 30);  // sparse: no disk is used
+  c.load();
+  c.load();
+  EXPECT_EQ(ReadBytes(file), defaultText);
+  EXPECT_EQ(std::filesystem::file_size(bad), uint64_t{2} << 30);
+  EXPECT_NE(Log().find("larger than any the program writes, kept as"), std::string::npos);
+
+  std::filesystem::remove(bad);
+  WriteBytes(file, ReadBytes(std::string(VEMO_TEST_SOURCE_DIR) + "/core/fixtures/" + c.fixture));
+  std::filesystem::permissions(file, std::filesystem::perms::none);
+  {
+    ForbiddenReads forbidden;  // as a user without the right, also when the tests run as root
+    ResetGlobals();
+    c.load();
+    c.load();
+  }
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(ReadBytes(file), ReadBytes(std::string(VEMO_TEST_SOURCE_DIR) + "/core/fixtures/" + c.fixture));
+  EXPECT_FALSE(std::filesystem::exists(bad));
+  EXPECT_TRUE(g_lstDevInfo.empty() && g_lstUserInfo.empty() && g_lstRecSchemeInfo.empty() && g_lstSurStatus.empty());
+  EXPECT_NE(Log().find("cannot be read (a folder, or no right to read it)"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFiles, ConfigFileFaultTest, ::testing::Range(0, 4), CaseName);

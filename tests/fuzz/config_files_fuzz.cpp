@@ -8,7 +8,6 @@
 // The program folder is one temporary folder for the process; its "Config" is
 // made anew and every global list and setting of the stores is set back to its
 // start value for every input.
-#include <QLoggingCategory>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "common/temp_folder.h"
 #include "core/client_log.h"
 #include "core/config_test_env.h"
 #include "core/fixed_text.h"
@@ -30,19 +28,13 @@
 #include "core/rec_scheme_store.h"
 #include "core/sur_status_store.h"
 #include "core/user_info_store.h"
-#include "platform/paths.h"
-#include "platform/registry_store.h"
+#include "fuzz_program_folder.h"
 #include "relay/forward/forward_info.h"
 #include "relay/login/vss_info.h"
 #include "relay/login/vss_info_file.h"
 #include "relay/remote_dev_info.h"
 
 namespace {
-
-TempFolder& Folder() {
-  static TempFolder folder;
-  return folder;
-}
 
 // The stored fields of two records (texts up to their zero) are the same.
 bool StoredFieldsEqual(const DevInfo& a, const DevInfo& b) {
@@ -62,7 +54,7 @@ bool StoredFieldsEqual(const DevInfo& a, const DevInfo& b) {
 }
 
 void WriteConfig(const char* name, const uint8_t* data, size_t size) {
-  const std::string config = Folder().File("Config");
+  const std::string config = FuzzProgramFolder().File("Config");
   std::error_code ignored;
   std::filesystem::remove_all(config, ignored);
   std::filesystem::create_directory(config);
@@ -109,11 +101,7 @@ void LoadBothWays(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  QLoggingCategory::setFilterRules(QStringLiteral("vemo.*=false"));
-  paths::SetProgramFolder(Folder().Path());
-  paths::SetDriveRoot(Folder().Path() + "drives");
-  paths::SetConfigHome(Folder().Path() + "xdg");
-  regstore::SetFilePath(Folder().File("registry.ini"));
+  UseFuzzProgramFolder();
   return 0;
 }
 

@@ -14,7 +14,8 @@ request answers the device ids of device_answer() as it says, any other with a
 record of that id alone.
 
 Modes: ok, longcookie (a 5000-character cookie), nocookie, norand, close (closes without answering), partial
-(half an answer, then closes), noxml (answer without the closing tag),
+(half an answer, then closes), noxml (answer without the closing tag), deep (the login's answer nests
+100000 elements deep),
 huge (3 MB answer), garbage (random bytes), silent (reads, never answers), trickle (a whole
 answer, one byte every 0.1 s).
 """
@@ -83,6 +84,8 @@ def device_answer(devid, client):
       refused  an error for the device id
       text     a text that is no XML document
       deep     elements nested 100000 deep
+      deepreg  one camera behind the client's own public address whose registration
+               text (its LAN values) nests 100000 elements deep
       many     10000 cameras
     """
     head = "<xml><err>0</err><msg>ok</msg><ip>%s</ip>" % client
@@ -103,6 +106,10 @@ def device_answer(devid, client):
         return "Service busy, try later</xml>"
     if devid == "deep":
         return "<xml>" + "<a>" * 100000 + "</a>" * 100000 + "</xml>"
+    if devid == "deepreg":
+        return (head + "<ls>" + device_entry("deepreg-1", "SN-DEEP", "Deep", 100, client, (80, 5000, 554)).replace(
+            "<devreginfo></devreginfo>", "<devreginfo>" + html.escape("<a>") * 100000 + "</devreginfo>") +
+            "</ls></xml>")
     if devid == "many":
         return (head + "<ls>" +
                 "".join("<dev><DevID>m%d</DevID><devsn>M%d</devsn><devtype>100</devtype><devip>10.1.%d.%d</devip>"
@@ -183,6 +190,8 @@ class Handler(socketserver.StreamRequestHandler):
                 plain = ""
             if plain != "<xml><user>%s</user><pass>%s</pass></xml>" % (USER, DIGEST):
                 self.send("<xml><err>1</err></xml>")
+            elif MODE == "deep":
+                self.send("<xml><err>0</err><ls>" + "<a>" * 100000 + "</ls></xml>")
             elif DEVICE_ANSWER and form.get("devid"):
                 with open(DEVICE_ANSWER, encoding="latin-1", newline="") as answer:  # its bytes as they are
                     self.send(answer.read())

@@ -34,6 +34,8 @@ Commands (one line each on the command port; each gets one answer line,
   alarm W1 .. W9              send an alarm record (nine words, then 132 bytes 0xA5)
   rawalarm N                  send an alarm frame with an N-byte body
   mediaparam KIND TEXT...     send media parameters
+  (In the TEXT of auxtext, auxpush, status and mediaparam, "{nest N}" stands for N opening
+  tags "<a>": a text nested deeper than a reader that follows its nesting can go.)
   replay STATE VALUE          send a replay state
   replaycaps CAN OPTION       the replay words sent at login (default 1 0), sent now too
   download SIZE [MODE...]     what a download request gets: SIZE bytes of data (the file's own
@@ -116,6 +118,7 @@ import base64
 import datetime
 import hashlib
 import os
+import re
 import socket
 import struct
 import sys
@@ -586,6 +589,7 @@ class Device:
 
     # ---- commands of the test
     def command(self, line):
+        line = re.sub(r"\{nest (\d+)\}", lambda m: "<a>" * int(m.group(1)), line)
         words = line.split()
         if not words:
             return "ERR empty"

@@ -65,6 +65,8 @@ request already logged is answered in the mode it came in under):
                    status 1 and not stored; other requests as usual
   without E...     the whole configuration (section 0) leaves out its
                    children named E (e.g. usercfg networkparam)
+  nested N         every reply's text is an XML text nested N elements deep
+                   (deeper than a reader that follows its nesting can go)
 
 Commands:
   mode M [ARGS]          set the fault mode
@@ -299,6 +301,9 @@ class Nvr:
             status = int(mode[1]) if mode[0] == "status" else 0
         if mode[0] == "missing":
             items = [(t, v) for t, v in items if t != int(mode[1])]
+        if mode[0] == "nested":
+            nested = b'<?xml version="1.0" encoding="gb2312" ?>\n<nvr>' + b"<a>" * int(mode[1])
+            items = [(t, nested if t == T_DATA else v) for t, v in items]
         body = b"".join(item(t, v) for t, v in items)
         if mode[0] == "badlength" and any(t == T_DATA for t, _ in items):
             body = b"".join(item(t, v) if t != T_DATA else ITEM_HEAD.pack(t, len(v) + 4096) + v for t, v in items)

@@ -53,3 +53,24 @@ TEST(IpAddressCtrl, WindowTextIsTheDottedAddress) {
     EXPECT_EQ(GetWindowTextW(&control), QString()) << bad;
   }
 }
+
+// A field still being edited when the control goes (alone, or with its
+// window) finishes its editing while QWidget's destructor deletes it: the
+// control is gone by then and must not be reached (the sanitizer build sees it).
+TEST(IpAddressCtrl, GoesWhileAFieldIsBeingEdited) {
+  for (const bool withWindow : {false, true}) {
+    auto* window = new QWidget;
+    auto* control = new CIPAddressCtrl(window);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    control->Field(3)->setFocus();
+    QTest::keyClicks(control->Field(3), "300");  // the last field keeps the focus
+    ASSERT_TRUE(control->Field(3)->hasFocus());
+    if (!withWindow) {
+      delete control;
+      EXPECT_TRUE(window->findChildren<QLineEdit*>().isEmpty());
+    }
+    delete window;
+  }
+}

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/sanitizer.h"
 #include "common/wait_for.h"
 #include "alarm_map_wall/alarm/alarm_list_dlg.h"
 #include "ui/sort_list_ctrl.h"
@@ -350,7 +351,7 @@ TEST_F(MainWindowTest, ExitNeedsThePasswordAndStopsEverything) {
   EXPECT_EQ(dlg.m_pVideoManagerDlg, nullptr);
   EXPECT_TRUE(std::filesystem::exists(folder_.File("Config/Recover.xml")));
   // Every thread the window started has ended (the thread pool of Qt may keep a few).
-  EXPECT_TRUE(WaitFor([&] { return ThreadCount() <= threadsBefore + 2; }, 5000)) << ThreadCount();
+  EXPECT_TRUE(WaitFor([&] { return ThreadCount() <= threadsBefore + 2 + kSanitizerThreads; }, 5000)) << ThreadCount();
 }
 
 // A module moved to an extension monitor and back; each monitor shows its grid

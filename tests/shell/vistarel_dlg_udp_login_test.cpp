@@ -223,4 +223,31 @@ TEST_F(UdpLoginWindowTest, NoticeWithoutAGoodCloudAnswerAddsNothing) {
   EXPECT_TRUE(g_lstDevInfo.empty());
 }
 
+// The cloud service describes the notified device in a text nested 60,000
+// elements deep: the text is refused before it is parsed, with a line in the
+// log, nothing is added, and later notices are taken up as ever.
+TEST_F(UdpLoginWindowTest, ADeviceDescribedTooDeepIsRefused) {
+  {
+    std::ofstream answer(folder_.File("answer.xml"));
+    answer << "<xml><err>0</err><ls>";
+    for (int i = 0; i < 60000; ++i) answer << "<a>";
+    answer << "</ls></xml>";
+  }
+  CloudServerProcess cloud("ok", folder_.File("answer.xml"));
+  ASSERT_GT(cloud.Port(), 0);
+  SetCloudDevicePortForTesting(cloud.Port());
+  UdpLoginServerProcess server("accept");
+  ASSERT_GT(server.Port(), 0);
+  SetUdpLoginPortForTesting(server.Port());
+  CopyFixedText(g_szCurPassword, CloudDigest("secret").c_str());
+  Open();
+  ASSERT_TRUE(WaitFor([&] { return !server.Received().empty(); }));  // the main window's timer runs the login
+  ASSERT_EQ(server.Command("notice 7 100001001 -"), "OK");
+  EXPECT_TRUE(WaitFor([&] { return Log().find("device 7 not added") != std::string::npos; }));
+  EXPECT_NE(Log().find("XML from the cloud service's answer to a device notice refused"), std::string::npos);
+  EXPECT_TRUE(g_lstDevInfo.empty());
+  ASSERT_EQ(server.Command("notice 8 100009999 -"), "OK");
+  EXPECT_TRUE(WaitFor([&] { return Log().find("notice code 100009999 of device 8") != std::string::npos; }));
+}
+
 }  // namespace

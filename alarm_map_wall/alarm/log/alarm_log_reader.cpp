@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/client_log.h"
+#include "platform/bounded_xml.h"
 #include "platform/file_api.h"
 
 namespace {
@@ -141,7 +142,7 @@ bool ParseQuick(std::string_view text, std::vector<AlarmLogRecord>& out) {
 // it gave as many alarms as the text holds element starts.
 bool ParseAll(const std::string& text, std::vector<AlarmLogRecord>& out) {
   TiXmlDocument doc;
-  doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  ParseBoundedXml(doc, text.c_str(), "an alarm day file", TIXML_ENCODING_LEGACY);
   if (doc.Error()) return false;
   std::vector<AlarmLogRecord> found;
   TakeElements(&doc, found);

@@ -3,12 +3,12 @@
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "platform/codepage.h"
+#include "platform/file_api.h"
+#include "platform/paths.h"
 #include "platform/string_table.h"
 
 namespace harlenres {
@@ -20,13 +20,9 @@ struct ResourceModule {
   std::map<UINT, DialogTemplate> dialogs;
 };
 
+// Only a regular file of a sane size is read (fileapi::ReadWhole).
 bool ReadFile(const std::filesystem::path& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  out = bytes.str();
-  return true;
+  return fileapi::ReadWhole(paths::FromNativePath(path.string()), out);
 }
 
 // False when the folder has no readable string table.

@@ -10,6 +10,7 @@
 #include "harlen/link/protocol/nvr_protocol.h"
 #include "harlen/link/protocol/nvr_request.h"
 #include "harlen/link/xml/whole_config.h"
+#include "platform/bounded_xml.h"
 #include "platform/file_api.h"
 #include "platform/paths.h"
 
@@ -28,10 +29,12 @@ SaveAllSend SendLoadedSections(CNVRMCInf* link, const NvrConfigRecords& records,
 }
 
 ImportResult ReadImportFile(const std::string& nativePath, std::string& text) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(nativePath.c_str(), "rb"), &std::fclose);
-  if (!file) return ImportResult::kUnreadable;
   TiXmlDocument doc;
-  if (!doc.LoadFile(file.get(), TIXML_ENCODING_UNKNOWN)) return ImportResult::kUnreadable;
+  fileapi::DataFileError error = fileapi::DataFileError::kNone;
+  if (!LoadBoundedXmlFile(doc, paths::FromNativePath(nativePath), "a configuration file to import",
+                          TIXML_ENCODING_UNKNOWN, {}, &error)) {
+    return error == fileapi::DataFileError::kTooLarge ? ImportResult::kTooLarge : ImportResult::kUnreadable;
+  }
   const TiXmlElement* root = doc.RootElement();
   if (root == nullptr || root->ValueStr() != kWholeConfigRoot) return ImportResult::kUnreadable;
   TiXmlPrinter printer;

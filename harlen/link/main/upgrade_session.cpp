@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/bounded_xml.h"
 #include "platform/post_message.h"
 
 namespace {
@@ -89,7 +90,7 @@ int UpgradeSession::OnEvent(int event, const char* xml) {
   switch (event) {
     case kUpgradeEventProgress: {
       TiXmlDocument doc;
-      doc.Parse(xml != nullptr ? xml : "", nullptr, TIXML_ENCODING_UNKNOWN);
+      ParseBoundedXml(doc, xml != nullptr ? xml : "", "the NVR's upgrade progress", TIXML_ENCODING_UNKNOWN);
       const TiXmlElement* root = doc.RootElement();
       if (root == nullptr || !uploading_) return 0;
       const int percent = UpgradePercent(AttrLongLong(root, "start"), AttrLongLong(root, "filesize"));

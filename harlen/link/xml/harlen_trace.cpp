@@ -9,6 +9,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform/bounded_xml.h"
+
 namespace {
 
 // Lines are wanted on the terminal only when someone asked for them
@@ -24,6 +26,10 @@ bool TraceWanted() {
 std::mutex g_traceMutex;
 HarlenTraceSink g_traceSink = nullptr;
 void* g_traceUser = nullptr;
+
+// XML texts refused by the bounded parse of outside text are traced.
+void TraceRefusedXml(const char* line) { HarlenTrace("%s", line); }
+[[maybe_unused]] const bool g_refusedXmlTraced = (SetXmlRefusalLog(&TraceRefusedXml), true);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "harlen/link/xml/field_text.h"
 #include "harlen/link/xml/harlen_trace.h"
 #include "harlen/link/xml/text_codec.h"
+#include "platform/bounded_xml.h"
 
 namespace {
 
@@ -38,10 +39,7 @@ std::string PrintControlText(TiXmlElement* element) {
 }
 
 bool ParseXmlText(std::string_view text, TiXmlDocument& doc) {
-  const std::string copy(text);  // the parser reads up to a zero
-  doc.Clear();
-  doc.Parse(copy.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-  return !doc.Error() && doc.RootElement() != nullptr;
+  return ParseBoundedXml(doc, text, "the NVR", TIXML_ENCODING_UNKNOWN) && doc.RootElement() != nullptr;
 }
 
 int32_t ParseInt32(const char* text, int32_t fallback) {

@@ -171,7 +171,7 @@ TEST_F(AlarmIntakeTest, FilteredOnlineAndOfflineAlarmsAndOldDates) {
 }
 
 // Past 2038-01-19 a time value needs more than 32 bits; it keeps its own time.
-// Years at the ends of the range neither crash nor wrap.
+// Years and months at the ends of the range neither crash nor wrap.
 TEST_F(AlarmIntakeTest, TimesPast2038AndOddYearsKeepTheirOwnTime) {
   const AlarmIntake late = TakeLocalAlarm(1, Alarm(14, 2039, 6, 1, 12, 0, 0), 0);
   EXPECT_GT(late.timeValue, int64_t{INT32_MAX});
@@ -185,6 +185,7 @@ TEST_F(AlarmIntakeTest, TimesPast2038AndOddYearsKeepTheirOwnTime) {
   EXPECT_TRUE(zero.accepted);
   EXPECT_EQ(zero.timeText, "10:30:00");
   EXPECT_TRUE(TakeRemoteAlarm(AlarmRecordOf(RelayAlarm(14, INT32_MAX, 99, -5, 99, 99, 99)), 0).accepted);
+  EXPECT_TRUE(TakeRemoteAlarm(AlarmRecordOf(RelayAlarm(14, INT32_MIN, INT32_MIN, INT32_MIN, 0, 0, 0)), 0).accepted);
   EXPECT_EQ(AlarmDayText(LocalTime(2026, 1, 5, 23, 59, 59)), "2026-1-5");
 }
 

@@ -210,7 +210,8 @@ TEST_F(MapDlgTest, MapsAndSubMapsAreAddedThroughTheDialog) {
   EXPECT_EQ(map_->CurrentMap(), "Plant");
   EXPECT_EQ(mainPanel_.added, (std::vector<std::string>{"Plant<"}));
   EXPECT_TRUE(pagePanel_.added.empty()) << "the page is in the main window";
-  const MapInfo* saved = Saved().FindMap("Plant");
+  const CMapStore afterPlant = Saved();  // the records are the store's: it lives as long as they are read
+  const MapInfo* saved = afterPlant.FindMap("Plant");
   ASSERT_NE(saved, nullptr) << "saved at once";
   EXPECT_EQ(FieldText(saved->szPicture), plan);
   EXPECT_EQ(saved->nType, 0);
@@ -225,7 +226,8 @@ TEST_F(MapDlgTest, MapsAndSubMapsAreAddedThroughTheDialog) {
   dlg->OnBnClickedAdd();
   EXPECT_EQ(map_->CurrentMap(), "Hall");
   EXPECT_EQ(pagePanel_.added, (std::vector<std::string>{"Hall<Plant"}));
-  const MapInfo* hall = Saved().FindMap("Hall");
+  const CMapStore afterHall = Saved();
+  const MapInfo* hall = afterHall.FindMap("Hall");
   ASSERT_NE(hall, nullptr);
   EXPECT_EQ(hall->nType, 1);
   EXPECT_EQ(FieldText(hall->szParent), "Plant");
@@ -309,7 +311,8 @@ TEST_F(MapDlgTest, ADroppedDeviceBecomesAPointAndMovesOnlyWhenConfirmed) {
   map_->ShowMap("Site");
   const QPoint drop = map_->mapToGlobal(QPoint(250, 120));
   map_->AddDevicePoint(drop.x(), drop.y(), &yard);
-  const MapDevInfo* point = Saved().FindPoint("Yard cam");
+  const CMapStore placed = Saved();  // the records are the store's: it lives as long as they are read
+  const MapDevInfo* point = placed.FindPoint("Yard cam");
   ASSERT_NE(point, nullptr);
   EXPECT_EQ(FieldText(point->szMapName), "Site");
   EXPECT_EQ(point->x, 250);
@@ -326,7 +329,9 @@ TEST_F(MapDlgTest, ADroppedDeviceBecomesAPointAndMovesOnlyWhenConfirmed) {
   answer_ = true;
   map_->AddDevicePoint(again.x(), again.y(), &yard);
   EXPECT_EQ(map_->Store().Points().size(), 5u) << "moved, not added";
-  point = Saved().FindPoint("Yard cam");
+  const CMapStore moved = Saved();
+  point = moved.FindPoint("Yard cam");
+  ASSERT_NE(point, nullptr);
   EXPECT_EQ(FieldText(point->szMapName), "Store");
   EXPECT_EQ(point->x, 60);
 }

@@ -28,6 +28,7 @@
 #include "link_fixture.h"
 #include "records_fixture.h"
 #include "support/modal_answerer.h"
+#include "trace_capture.h"
 
 namespace {
 
@@ -368,4 +369,38 @@ TEST_F(MainWindow, AHostThatDestroysItsWidgetFirstLeavesNothingBehind) {
   EXPECT_EQ(g_pDlgMain, nullptr);
   EXPECT_EQ(HL_HideConfigByVemo(), 1);
   EXPECT_EQ(HL_Release(), 1);
+}
+
+// An NVR whose replies nest 60,000 elements deep (inside the link's frame
+// limit): each text is refused before it is parsed, with a trace line, nothing
+// is loaded from it, and the window reads the same NVR once it answers as it should.
+TEST_F(MainWindow, RepliesNestedTooDeepAreRefusedAndTheWindowGoesOn) {
+  TraceCapture trace;
+  ASSERT_EQ(nvr->Command("mode nested 60000"), "OK");
+  ASSERT_TRUE(ShowEmbedded(nvr->Port()));
+  EXPECT_EQ(nvr->Take("GET"), "GET 0");
+  ASSERT_TRUE(WaitFor([&] { return trace.Contains("XML from the NVR refused: nested deeper than"); }));
+  EXPECT_EQ(g_UserCfg.count, 0u) << "nothing is loaded from a refused text";
+
+  ASSERT_EQ(nvr->Command("mode normal"), "OK");
+  ASSERT_EQ(HL_HideConfigByVemo(), 1);
+  ShowLoaded();
+}
+
+// A configuration file to import nested 100,000 elements deep is refused as
+// one that does not load.
+TEST_F(MainWindow, ImportRefusesAFileNestedTooDeep) {
+  TraceCapture trace;
+  ShowLoaded();
+  {
+    std::ofstream out(folder.File("deep.xml"));
+    out << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<nvr>";
+    for (int i = 0; i < 100000; ++i) out << "<a>";
+  }
+  nvr->Command("clear");
+  answerer.AnswerFile(QString::fromStdString(folder.File("deep.xml")));
+  Click(CDlgSysManageConfig::IDC_BTN_IMPORT);
+  EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("加载配置文件失败!")});
+  EXPECT_TRUE(trace.Contains("XML from a configuration file to import refused: nested deeper than"));
+  EXPECT_EQ(nvr->Count("SET"), 0);
 }

@@ -1,0 +1,196 @@
+// The program started as main starts it, with its configuration files made
+// hostile: nested 100,000 elements deep, a folder in a file's place, a file
+// of 2 GB (sparse), a file it has no right to read. It starts and goes on as
+// with a file it cannot read: a file that cannot be parsed, or is too large
+// to be, is put aside and the default takes its place; a folder or a file it
+// may not read is left as it is, and the program goes on without it.
+//
+// Two starts per kind of harm: with every file read after the login harmed
+// (the accounts file intact, so that the saved login opens the main window),
+// and with the accounts file itself harmed (the program reaches its login).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "app_test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Harm { kDeep, kFolder, kLarge, kUnreadable };
+
+// A user without rights to the files, when the tests run as root.
+constexpr uid_t kNobody = 65534;
+
+// The files the main window and its pages read at their start (KeyboardParams.txt
+// lies in the program folder itself), besides the accounts file.
+const char* const kAfterLogin[] = {"Config/DevInfo.xml",  "Config/RecInfo.xml",     "Config/Recover.xml",
+                                   "Config/VssInfo.xml",  "Config/ForwardInfo.xml", "Config/RemoteDevInfo.xml",
+                                   "Config/TVWall.xml",   "Config/PatrolInfo.xml",  "Config/BroadcastInfo.xml",
+                                   "Config/PtzProtocol.xml", "KeyboardParams.txt"};
+
+std::string HarmName(const ::testing::TestParamInfo<Harm>& info) {
+  switch (info.param) {
+    case Harm::kDeep: return "Deep";
+    case Harm::kFolder: return "Folder";
+    case Harm::kLarge: return "Large";
+    case Harm::kUnreadable: return "Unreadable";
+  }
+  return "";
+}
+
+// What the log says of a harmed file.
+const char* LogWord(Harm harm) {
+  switch (harm) {
+    case Harm::kDeep: return "refused: nested deeper than";
+    case Harm::kLarge: return "larger than any the program writes, kept as";
+    default: return "cannot be read";
+  }
+}
+
+// Whether one line of the log holds both texts.
+bool LineWith(const std::string& log, const std::string& a, const std::string& b) {
+  for (size_t at = log.find(a); at != std::string::npos; at = log.find(a, at + 1)) {
+    const size_t begin = log.rfind('\n', at) + 1;
+    const size_t end = log.find('\n', at);
+    if (log.substr(begin, end - begin).find(b) != std::string::npos) return true;
+  }
+  return false;
+}
+
+class HostileConfigRoadTest : public AppTest, public ::testing::WithParamInterface<Harm> {
+ protected:
+  void TearDown() override {
+    if (program_.state() != QProcess::NotRunning) {
+      program_.kill();
+      program_.waitForFinished(10000);
+    }
+    AppTest::TearDown();
+  }
+
+  bool AsNobody() const { return GetParam() == Harm::kUnreadable && ::geteuid() == 0; }
+
+  void Damage(const std::string& name) {
+    const std::string path = folder_.File(name);
+    fs::create_directories(fs::path(path).parent_path());
+    fs::remove_all(path);
+    switch (GetParam()) {
+      case Harm::kDeep: {
+        std::ofstream out(path, std::ios::binary);
+        out << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Root>";
+        for (int i = 0; i < 100000; ++i) out << "<a>";
+        break;
+      }
+      case Harm::kFolder:
+        fs::create_directory(path);
+        std::ofstream(path + "/entry");
+        break;
+      case Harm::kLarge:
+        std::ofstream(path) << "<?xml version=\"1.0\" ?>";
+        fs::resize_file(path, uint64_t{2} << 30);
+        break;
+      case Harm::kUnreadable:
+        std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Root />";
+        fs::permissions(path, fs::perms::none);
+        break;
+    }
+  }
+
+  // Starts the program as main does; with `autoLogin` it logs in by the saved login.
+  void Start(bool autoLogin) {
+    fs::create_directories(folder_.File("run"));
+    fs::permissions(folder_.File("run"), fs::perms::owner_all);
+    if (AsNobody()) {
+      // The program runs as a user without rights to the harmed files: the
+      // rest of its folder is that user's.
+      for (const auto& entry : fs::recursive_directory_iterator(folder_.Path())) {
+        ::lchown(entry.path().c_str(), kNobody, kNobody);
+      }
+      ::lchown(folder_.Path().c_str(), kNobody, kNobody);
+      program_.setChildProcessModifier([] {
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(127);
+      });
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VEMO_PROGRAM_DIR", QString::fromStdString(folder_.Path()));
+    env.insert("VEMO_DRIVE_ROOT", QString::fromStdString(folder_.File("drives")));
+    env.insert("VEMO_REGISTRY_FILE", QString::fromStdString(folder_.File("registry.ini")));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder_.File("run")));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(folder_.File("config")));
+    env.insert("HOME", QString::fromStdString(folder_.File("home")));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program_.setProcessEnvironment(env);
+    program_.setProcessChannelMode(QProcess::ForwardedChannels);
+    program_.start(QCoreApplication::applicationDirPath() + "/vemo",
+                   autoLogin ? QStringList{QStringLiteral("autologin")} : QStringList{});
+    ASSERT_TRUE(program_.waitForStarted(10000));
+  }
+
+  // Waits (while the program runs) until `done` holds.
+  template <class Done>
+  bool RunsUntil(Done done, int limitMs = 120000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (program_.state() != QProcess::Running) return false;
+      if (done()) return true;
+      program_.waitForFinished(200);
+    }
+    return false;
+  }
+
+  QProcess program_;
+};
+
+TEST_P(HostileConfigRoadTest, FilesReadAfterTheLogin) {
+  PrepareAccounts("letmein", true);
+  for (const char* name : kAfterLogin) Damage(name);
+  Start(true);
+  // The forwarding server's settings are read last, a few seconds after the main window.
+  ASSERT_TRUE(RunsUntil([&] { return LineWith(Log(), "Config\\ForwardInfo.xml", LogWord(GetParam())); }))
+      << "the main window did not come up; the program " << (program_.state() == QProcess::Running ? "runs" : "ended")
+      << "; its log:\n" << Log();
+  EXPECT_FALSE(program_.waitForFinished(3000)) << "ended";
+  const std::string log = Log();
+  for (const char* name : {"DevInfo.xml", "RecInfo.xml", "Recover.xml", "VssInfo.xml", "TVWall.xml", "PatrolInfo.xml",
+                           "BroadcastInfo.xml", "PtzProtocol.xml"}) {
+    EXPECT_TRUE(LineWith(log, std::string("Config\\") + name, LogWord(GetParam()))) << name;
+  }
+  if (GetParam() == Harm::kDeep || GetParam() == Harm::kLarge) {
+    EXPECT_TRUE(fs::exists(folder_.File("Config/DevInfo.xml.bad")));
+    EXPECT_LT(fs::file_size(folder_.File("Config/DevInfo.xml")), 4096u) << "the default took its place";
+  } else {
+    EXPECT_FALSE(fs::exists(folder_.File("Config/DevInfo.xml.bad"))) << "left as it is";
+  }
+}
+
+TEST_P(HostileConfigRoadTest, TheAccountsFile) {
+  Damage("Config/UserInfo.xml");
+  Start(false);
+  const std::string socket = folder_.File("run/vemo.socket");
+  ASSERT_TRUE(RunsUntil([&] { return fs::exists(socket); })) << "the login window did not come up";
+  EXPECT_FALSE(program_.waitForFinished(3000)) << "ended";
+  // (What is refused here is logged before the accounts file says whether the
+  // log goes to a file: it goes out as a datagram only.)
+  if (GetParam() == Harm::kDeep || GetParam() == Harm::kLarge) {
+    // The default accounts file took its place: "admin" may log in.
+    EXPECT_TRUE(fs::exists(folder_.File("Config/UserInfo.xml.bad")));
+    std::ifstream in(folder_.File("Config/UserInfo.xml"), std::ios::binary);
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(in), {}).find("<UserName>admin</UserName>"), std::string::npos);
+  } else {
+    EXPECT_FALSE(fs::is_regular_file(folder_.File("Config/UserInfo.xml.bad")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Harms, HostileConfigRoadTest,
+                         ::testing::Values(Harm::kDeep, Harm::kFolder, Harm::kLarge, Harm::kUnreadable), HarmName);
+
+}  // namespace
