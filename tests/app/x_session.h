@@ -44,6 +44,17 @@ class XSession {
   QRect FrameGeometry(uint32_t window) const;
   // True when the first window's top-level window stands above the second's.
   bool Above(uint32_t upper, uint32_t lower) const;
+  // The top-level window (a frame of the window manager, where there is one)
+  // that the screen shows at `at`: the highest shown one there; 0 for none.
+  uint32_t TopLevelAt(QPoint at) const;
+  // The program's window that the screen shows at `at` (inside the manager's
+  // frame, where there is one; it stays the same window when the manager
+  // frames it anew); 0 for none.
+  uint32_t ClientAt(QPoint at) const;
+  // The window's own top-level window.
+  uint32_t TopLevel(uint32_t window) const;
+  // True when nothing stands over the window's middle: the user sees it there.
+  bool OnTop(uint32_t window) const;
   // What the screen shows in `area` (32-bit pixels, row by row).
   std::vector<uint8_t> Grab(const QRect& area) const;
   // What the window's own contents are in `area` (window coordinates).
@@ -58,6 +69,11 @@ class XSession {
 
   // The mouse and the keys (xdotool). Points are screen coordinates.
   void Click(QPoint at, int button = 1) const;
+  // The left button pressed at `at` and held; released by MouseUp.
+  void MouseDown(QPoint at) const;
+  void MouseUp() const;
+  // Pressed at `from`, moved to `to` in steps, released there.
+  void Drag(QPoint from, QPoint to) const;
   void DoubleClick(QPoint at) const;
   void Wheel(QPoint at, int notches) const;  // > 0: down
   void Key(const std::string& keys) const;   // xdotool key names, e.g. "Escape", "Up Return"
@@ -71,9 +87,10 @@ class XSession {
 
  private:
   bool RunTool(const QStringList& arguments, int timeoutMs = 15000) const;
+  // xdotool's words that put the pointer at `at`.
+  QStringList MoveTo(QPoint at) const;
   bool RunProgram(const QString& program, const QStringList& arguments, int timeoutMs = 15000) const;
   uint32_t Atom(const char* name) const;
-  uint32_t TopLevel(uint32_t window) const;
   std::string Name(uint32_t window) const;
   uint32_t Find(const std::string& title, const std::function<bool(const QRect&)>& where) const;
 
