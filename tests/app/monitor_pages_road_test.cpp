@@ -33,9 +33,6 @@ constexpr int kMapTab = 1017;
 // device list on the left; the wall's canvas and the map start at (225, 40).
 constexpr int kToolbarHeight = 40;
 constexpr int kCanvasLeft = 225;
-// The rows of the device lists' tree: 20 pixels high, the first at the
-// tree's top (the panel's tree lies at (1, 24) in the panel).
-QPoint TreeRow(QPoint panel, int row) { return panel + QPoint(120, 24 + 1 + 20 * row + 10); }
 
 // What "TVWall.xml" holds: the grid and, per monitor, its cells and names.
 struct WallFile {
@@ -153,19 +150,16 @@ class MonitorPagesRoadTest : public WindowRoadTest {
 }  // namespace
 
 TEST_P(MonitorPagesRoadTest, TheWallAndTheMapWorkOnTheSecondMonitorAndBackInTheMainWindow) {
-  ASSERT_TRUE(StartDisplay()) << x_->Problem();
+  ASSERT_NO_FATAL_FAILURE(StartDisplayAndCamera());
   XSession& x = *x_;
-  ASSERT_NO_FATAL_FAILURE(StartCamera());
   FakeOnvifCamera& camera = *camera_;
   FakeDeviceProcess decoder(0, {"--password", "pw"}, "fake_decoder.py");
   ASSERT_TRUE(decoder.Ready());
   // The camera "Gate" (its stream with sound) and the decoder "Wall".
   WriteDevices({{"Gate", 1, camera.Port()}, {"Wall", 2, decoder.Port()}}, rtsp_.Port());
   ASSERT_NO_FATAL_FAILURE(WriteMapAndWall());
-  ASSERT_TRUE(StartProgram());
-  ASSERT_TRUE(WaitFor([&] { return camera.Command("subscriptions") == "OK 1"; }, 60000)) << "the camera is online";
-  ASSERT_EQ(decoder.Take("LOGIN", 60.0), "LOGIN admin ok");
-  ASSERT_NE(MainWindow(), 0u) << "the main window shows";
+  uint32_t main = 0;
+  ASSERT_NO_FATAL_FAILURE(StartProgram(decoder, &main));
   const MainLayout layout = MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight);
   const QRect second = SecondMonitor();
   const uint32_t grid = x.ClientAt(second.center());
@@ -183,10 +177,10 @@ TEST_P(MonitorPagesRoadTest, TheWallAndTheMapWorkOnTheSecondMonitorAndBackInTheM
   // The decoder, then the camera, dragged from the page's device list onto it.
   const QPoint onMonitor = (CellCentre(canvas, 2, 2, 0) + CellCentre(canvas, 2, 2, 2)) / 2;
   const QPoint list = second.topLeft() + QPoint(0, kToolbarHeight);
-  x.Drag(TreeRow(list, 3), onMonitor);
+  x.Drag(DeviceListRow(list, 3), onMonitor);
   ASSERT_TRUE(WaitFor([&] { return !Wall().monitors.empty() && Wall().monitors[0].decoder == "Wall"; }))
       << "the decoder is bound to the monitor";
-  x.Drag(TreeRow(list, 2), onMonitor);
+  x.Drag(DeviceListRow(list, 2), onMonitor);
   EXPECT_NE(decoder.Take("PLAYLIST ", 30.0), "") << "the decoder gets the play list";
   EXPECT_NE(decoder.Command("schedule").find(":" + std::to_string(rtsp_.Port()) + "/"), std::string::npos)
       << "the decoder plays the camera";

@@ -1,6 +1,11 @@
 #include "window_road_fixture.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QProcessEnvironment>
 #include <chrono>
 #include <filesystem>
@@ -10,7 +15,10 @@
 
 #include "common/peer_lifetime.h"
 #include "common/wait_for.h"
+#include "core/res_msg_layout.h"
 #include "platform/dialog_template.h"
+#include "platform/string_table.h"
+#include "ui/draw_text.h"
 #include "shell/main_layout.h"
 #include "shell/nav_tabs.h"
 
@@ -27,6 +35,31 @@ QRect ControlRect(UINT dialog, int control) {
     if (c.id == control) return QRect(c.x, c.y, c.width, c.height);
   }
   return QRect();
+}
+
+QPoint DeviceListRow(QPoint panel, int row) { return panel + QPoint(120, 24 + 1 + 20 * row + 10); }
+
+QPoint SettingsPageOrigin() {
+  QDialog window;
+  window.setFont(DialogFont());
+  auto* tabs = new QTabWidget(&window);
+  (new QVBoxLayout(&window))->addWidget(tabs);
+  for (UINT text : {1052, 1053, 1054, 1055, 1056, 294, 1069, 1059}) tabs->addTab(new QWidget, LoadStringW(text));
+  DialogTemplate t;
+  if (dlgtemplate::Find(334, t)) window.resize(t.width, t.height);
+  window.show();
+  QCoreApplication::processEvents();
+  return tabs->widget(0)->mapTo(&window, QPoint(0, 0));
+}
+
+int TreeRowHeight() {
+  QTreeWidget tree;
+  tree.setFont(DialogFont());
+  auto* item = new QTreeWidgetItem(&tree, QStringList(QStringLiteral("Device List")));
+  tree.resize(200, 200);
+  tree.show();
+  QCoreApplication::processEvents();
+  return tree.visualItemRect(item).height();
 }
 
 void WindowRoadTest::SetUp() {
@@ -51,17 +84,21 @@ void WindowRoadTest::TearDown() {
   AppTest::TearDown();
 }
 
-bool WindowRoadTest::StartDisplay() {
+void WindowRoadTest::StartDisplayAndCamera() {
   x_ = std::make_unique<XSession>(Managed());
-  return x_->Ready();
-}
-
-void WindowRoadTest::StartCamera() {
+  ASSERT_TRUE(x_->Ready()) << x_->Problem();
   ASSERT_TRUE(rtsp_.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true, {"--camera-audio", "aac"}));
   camera_ = std::make_unique<FakeOnvifCamera>(
       0, QStringList{"--password", "pw", "--rtsp-main", QString::fromStdString(rtsp_.Url("/mpeg4")), "--rtsp-sub",
                      QString::fromStdString(rtsp_.Url("/mpeg4cif"))});
   ASSERT_TRUE(camera_->Ready());
+}
+
+void WindowRoadTest::StartDisplayCameraAndDevice() {
+  ASSERT_NO_FATAL_FAILURE(StartDisplayAndCamera());
+  device_ = std::make_unique<FakeDeviceProcess>(0, QStringList{"--password", "pw"});
+  ASSERT_TRUE(device_->Ready());
+  WriteDevices({{"Gate", 1, camera_->Port()}, {"Yard", 1, device_->Port()}}, rtsp_.Port());
 }
 
 void WindowRoadTest::WriteDevices(const std::vector<RoadDevice>& devices, int rtspPort) {
@@ -78,7 +115,7 @@ void WindowRoadTest::WriteDevices(const std::vector<RoadDevice>& devices, int rt
        << "</GroupList>\n</DevInfo>\n";
 }
 
-bool WindowRoadTest::StartProgram() {
+void WindowRoadTest::StartProgram(FakeDeviceProcess& peer, uint32_t* main) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("VEMO_PROGRAM_DIR", QString::fromStdString(folder_.Path()));
   env.insert("VEMO_DRIVE_ROOT", QString::fromStdString(folder_.File("drives")));
@@ -92,19 +129,17 @@ bool WindowRoadTest::StartProgram() {
   program_.setProcessChannelMode(QProcess::ForwardedChannels);
   DieWithParent(program_);
   program_.start(QCoreApplication::applicationDirPath() + "/vemo", {"autologin"});
-  return program_.waitForStarted(10000);
-}
-
-uint32_t WindowRoadTest::MainWindow() {
-  if (!LogHas("CVistarelDlg::CreateActiveDlg():End", 60000)) return 0;
-  uint32_t main = 0;
-  const bool shown = WaitFor([&] {
+  ASSERT_TRUE(program_.waitForStarted(10000));
+  ASSERT_TRUE(WaitFor([&] { return camera_->Command("subscriptions") == "OK 1"; }, 60000)) << "the camera is online";
+  ASSERT_EQ(peer.Take("LOGIN", 60.0), "LOGIN admin ok");
+  ASSERT_TRUE(LogHas("CVistarelDlg::CreateActiveDlg():End", 60000));
+  *main = 0;
+  ASSERT_TRUE(WaitFor([&] {
     const uint32_t found = x_->FindShownAt("Vemo", FirstMonitor());
-    const bool same = found != 0 && found == main;
-    main = found;
+    const bool same = found != 0 && found == *main;
+    *main = found;
     return same;
-  });
-  return shown ? main : 0;
+  })) << "the main window shows";
 }
 
 bool WindowRoadTest::LogHas(const std::string& text, int limitMs) {
@@ -139,6 +174,11 @@ std::vector<uint8_t> WindowRoadTest::Settled(const QRect& area) {
   return last;
 }
 
+QPoint WindowRoadTest::MessageBoxOk(uint32_t box, UINT textId) const {
+  const ResMsgLayout layout = LayoutResMsg(MeasureMessageText(LoadStringW(textId), QFontMetrics(DialogFont())), 2);
+  return x_->Geometry(box).topLeft() + Centre(layout.ok);
+}
+
 QRect WindowRoadTest::SettledPlace(uint32_t window) {
   QRect place;
   const bool settled = WaitFor([&] {
@@ -153,14 +193,18 @@ QRect WindowRoadTest::SettledPlace(uint32_t window) {
 bool WindowRoadTest::Plays(uint32_t window, const QRect& area) {
   // What the screen shows there (the video is drawn by windows of its own
   // inside, which the window's own pictures need not hold), while the window
-  // stays on top in the same place.
+  // stays on top in the same place: a new picture three times running, as
+  // video gives and a window's first paint does not.
+  int changes = 0;
   return WaitFor([&] {
     const QRect place = x_->Geometry(window);
     const QRect onScreen = area.translated(place.topLeft());
     const std::vector<uint8_t> first = x_->Grab(onScreen);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return x_->Geometry(window) == place && x_->OnTop(window) && x_->Grab(onScreen) != first;
+    const bool changed = x_->Geometry(window) == place && x_->OnTop(window) && x_->Grab(onScreen) != first;
+    changes = changed ? changes + 1 : 0;
+    return changes >= 3;
   }, 30000);
 }
 

@@ -28,6 +28,15 @@ QPoint Centre(const RECT& r);
 QRect ControlRect(UINT dialog, int control);
 // A rectangle of the Win32 kind as a QRect.
 QRect ToQRect(const RECT& r);
+// The middle of row `row` of a device list panel's tree (rows 20 high, the
+// tree at (1, 24) in the panel) whose panel's top-left corner is at `panel`.
+QPoint DeviceListRow(QPoint panel, int row);
+// Where the system settings window puts its pages: a page's top-left corner
+// in the window, from a tab widget laid out as the window lays out its own
+// (the program's font, the English tab texts, the window's size).
+QPoint SettingsPageOrigin();
+// The height of a row of a tree without a style of its own, in the program's font.
+int TreeRowHeight();
 
 // A device of DevInfo.xml: its name, its type (1 camera, 2 decoder) and its port.
 struct RoadDevice {
@@ -44,18 +53,20 @@ class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> 
   void TearDown() override;
 
   bool Managed() const { return GetParam(); }
-  // The display, with openbox when the parameter says so.
-  bool StartDisplay();
-  // The RTSP server (its streams with sound) and the fake ONVIF camera whose
-  // streams they are (login admin/pw): rtsp_ and camera_.
-  void StartCamera();
+  // The display, with openbox when the parameter says so, the RTSP server
+  // (its streams with sound) and the fake ONVIF camera whose streams they
+  // are (login admin/pw): x_, rtsp_ and camera_.
+  void StartDisplayAndCamera();
+  // The same, and the fake device device_; the devices are the camera
+  // "Gate" and the device "Yard" (the maker's protocol, the same stream).
+  void StartDisplayCameraAndDevice();
   // The devices, in this order, all at 127.0.0.1 in the group "Hall" with the
   // login admin/pw and the RTSP server's port for their video.
   void WriteDevices(const std::vector<RoadDevice>& devices, int rtspPort);
-  bool StartProgram();
-  // The main window on the first monitor, once the splash window (as large,
-  // and as named) is gone; 0 when it does not show.
-  uint32_t MainWindow();
+  // The program, until the camera and `peer` are online and the main window
+  // shows on the first monitor, once the splash window (as large, and as
+  // named) is gone: *main.
+  void StartProgram(FakeDeviceProcess& peer, uint32_t* main);
 
   bool LogHas(const std::string& text, int limitMs = 15000);
   std::string LogLines(const std::string& text);  // the log's lines that hold `text`
@@ -68,6 +79,10 @@ class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> 
   // Waits until the screen shows the window's pictures in `area` (window
   // coordinates) change, the window on top: it plays video there.
   bool Plays(uint32_t window, const QRect& area);
+  // Where the OK button of the program's message box is while it shows the
+  // text of the string table's `textId` (as the box lays itself out, in the
+  // program's font).
+  QPoint MessageBoxOk(uint32_t box, UINT textId) const;
   // Closes a window as the user does: the close button of its frame, or
   // without a window manager the close a task bar sends.
   void CloseWindow(uint32_t window);
@@ -88,5 +103,6 @@ class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> 
   std::unique_ptr<XSession> x_;  // outlives the program, which ends first
   RtspTestServer rtsp_;
   std::unique_ptr<FakeOnvifCamera> camera_;
+  std::unique_ptr<FakeDeviceProcess> device_;
   QProcess program_;
 };

@@ -23,24 +23,15 @@
 
 TEST_P(WindowRoadTest, EveryWindowTakesMouseKeysAndClose) {
   const bool managed = Managed();
-  ASSERT_TRUE(StartDisplay()) << x_->Problem();
+  ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
   XSession& x = *x_;
-  ASSERT_NO_FATAL_FAILURE(StartCamera());
   FakeOnvifCamera& camera = *camera_;
-  FakeDeviceProcess device(0, {"--password", "pw"});
-  ASSERT_TRUE(device.Ready());
-  // The camera "Gate" (ONVIF, its stream with sound) and the device "Yard"
-  // (the maker's protocol, the same stream).
-  WriteDevices({{"Gate", 1, camera.Port()}, {"Yard", 1, device.Port()}}, rtsp_.Port());
-  ASSERT_TRUE(StartProgram());
-
+  FakeDeviceProcess& device = *device_;
+  uint32_t main = 0;
+  ASSERT_NO_FATAL_FAILURE(StartProgram(device, &main));
   const MainLayout layout = MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight);
   const QSize screen(XSession::kMonitorWidth, XSession::kMonitorHeight);
-  ASSERT_TRUE(WaitFor([&] { return camera.Command("subscriptions") == "OK 1"; }, 60000)) << "the camera is online";
-  ASSERT_EQ(device.Take("LOGIN", 60.0), "LOGIN admin ok");
   const QRect first = FirstMonitor();
-  const uint32_t main = MainWindow();
-  ASSERT_NE(main, 0u) << "the main window shows";
 
   if (!managed) {
     // Nothing can minimise the window here: it stays, and alarms come up as ever.

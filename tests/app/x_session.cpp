@@ -145,14 +145,14 @@ std::string XSession::Name(uint32_t window) const {
 }
 
 uint32_t XSession::FindShown(const std::string& title, QSize size) const {
-  return Find(title, [size](const QRect& at) { return !size.isValid() || at.size() == size; });
+  return FindShownWhere(title, [size](const QRect& at) { return !size.isValid() || at.size() == size; });
 }
 
 uint32_t XSession::FindShownAt(const std::string& title, const QRect& place) const {
-  return Find(title, [place](const QRect& at) { return at == place; });
+  return FindShownWhere(title, [place](const QRect& at) { return at == place; });
 }
 
-uint32_t XSession::Find(const std::string& title, const std::function<bool(const QRect&)>& where) const {
+uint32_t XSession::FindShownWhere(const std::string& title, const std::function<bool(const QRect&)>& where) const {
   if (m_connection == nullptr) return 0;
   std::vector<xcb_window_t> pending{m_root};
   while (!pending.empty()) {

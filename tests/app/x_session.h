@@ -35,9 +35,10 @@ class XSession {
   std::string Problem() const { return m_problem; }   // why it is not ready
 
   // The shown (viewable) window with this title (UTF-8) and, when given, this
-  // size or this place on the screen; 0 when none.
+  // size, this place on the screen or a place that `where` accepts; 0 when none.
   uint32_t FindShown(const std::string& title, QSize size = QSize()) const;
   uint32_t FindShownAt(const std::string& title, const QRect& place) const;
+  uint32_t FindShownWhere(const std::string& title, const std::function<bool(const QRect&)>& where) const;
   // The window's place on the screen (without a frame of the window manager).
   QRect Geometry(uint32_t window) const;
   // The frame the window manager put around it (the window itself without one).
@@ -92,7 +93,6 @@ class XSession {
   bool RunProgram(const QString& program, const QStringList& arguments, int timeoutMs = 15000) const;
   uint32_t Atom(const char* name) const;
   std::string Name(uint32_t window) const;
-  uint32_t Find(const std::string& title, const std::function<bool(const QRect&)>& where) const;
 
   QProcess m_xvfb;
   QProcess m_wm;
