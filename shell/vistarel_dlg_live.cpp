@@ -251,8 +251,22 @@ void CVistarelDlg::OnDefaultRec() {
 
 void CVistarelDlg::PopupTVWallLayout() {
   if (m_pDrawTVwallDlg == nullptr) return;
+  // It comes up over the wall the user works on: the TV-wall page on its
+  // extension monitor, else the main window; on that monitor it stays where
+  // the user left it.
+  QWidget* wall = m_pTVWallManager != nullptr && m_pTVWallManager->m_nScreenNo != 0
+                      ? static_cast<QWidget*>(m_pTVWallManager)
+                      : static_cast<QWidget*>(this);
+  const QRect over = wall->frameGeometry();
+  QRect place = m_pDrawTVwallDlg->frameGeometry();
+  if (QGuiApplication::screenAt(place.center()) != QGuiApplication::screenAt(over.center())) {
+    place.moveCenter(over.center());
+    m_pDrawTVwallDlg->move(place.topLeft());
+  }
   m_pDrawTVwallDlg->show();
   m_pDrawTVwallDlg->raise();
+  // Asked for by a click: it takes the keyboard, also where no window manager gives it.
+  m_pDrawTVwallDlg->activateWindow();
 }
 
 // ---- talk with an NVR -----------------------------------------------------------------

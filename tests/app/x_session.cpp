@@ -120,7 +120,7 @@ bool XSession::RunTool(const QStringList& arguments, int timeoutMs) const {
 uint32_t XSession::Atom(const char* name) const {
   Reply<xcb_intern_atom_reply_t> reply(
       xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, std::strlen(name), name), nullptr));
-  return reply ? reply->atom : XCB_ATOM_NONE;
+  return reply ? reply->atom : static_cast<uint32_t>(XCB_ATOM_NONE);
 }
 
 bool XSession::HasWindowManager() const {
@@ -145,14 +145,14 @@ std::string XSession::Name(uint32_t window) const {
 }
 
 uint32_t XSession::FindShown(const std::string& title, QSize size) const {
-  return Find(title, [size](const QRect& at) { return !size.isValid() || at.size() == size; });
+  return FindShownWhere(title, [size](const QRect& at) { return !size.isValid() || at.size() == size; });
 }
 
 uint32_t XSession::FindShownAt(const std::string& title, const QRect& place) const {
-  return Find(title, [place](const QRect& at) { return at == place; });
+  return FindShownWhere(title, [place](const QRect& at) { return at == place; });
 }
 
-uint32_t XSession::Find(const std::string& title, const std::function<bool(const QRect&)>& where) const {
+uint32_t XSession::FindShownWhere(const std::string& title, const std::function<bool(const QRect&)>& where) const {
   if (m_connection == nullptr) return 0;
   std::vector<xcb_window_t> pending{m_root};
   while (!pending.empty()) {
@@ -205,6 +205,42 @@ bool XSession::Above(uint32_t upper, uint32_t lower) const {
   return upAt >= 0 && downAt >= 0 && upAt > downAt;
 }
 
+uint32_t XSession::TopLevelAt(QPoint at) const {
+  Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+  if (!tree) return 0;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  // From the highest down.
+  for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
+    if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && Geometry(children[i]).contains(at)) {
+      return children[i];
+    }
+  }
+  return 0;
+}
+
+uint32_t XSession::ClientAt(QPoint at) const {
+  // The first window from the top-level down that names its program (WM_CLASS).
+  std::vector<xcb_window_t> pending{TopLevelAt(at)};
+  for (size_t next = 0; next < pending.size() && pending[next] != 0; ++next) {
+    Reply<xcb_get_property_reply_t> names(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, pending[next], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
+        nullptr));
+    if (names && xcb_get_property_value_length(names.get()) > 0) return pending[next];
+    Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, pending[next]), nullptr));
+    if (!tree) continue;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    pending.insert(pending.end(), children, children + xcb_query_tree_children_length(tree.get()));
+  }
+  return 0;
+}
+
+bool XSession::OnTop(uint32_t window) const {
+  return window != 0 && TopLevelAt(Geometry(window).center()) == TopLevel(window);
+}
+
 bool XSession::MenuShown(int minHeight) const {
   Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
   if (!tree) return false;
@@ -246,18 +282,41 @@ void XSession::AskToClose(uint32_t window) const {
   xcb_flush(m_connection);
 }
 
-void XSession::Click(QPoint at, int button) const {
-  RunTool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", QString::number(button)});
+QStringList XSession::MoveTo(QPoint at) const {
+  // xdotool's --sync waits for the pointer to move, and waits long when it
+  // stands there already.
+  Reply<xcb_query_pointer_reply_t> pointer(
+      xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr));
+  const bool there = pointer && pointer->root_x == at.x() && pointer->root_y == at.y();
+  QStringList arguments{"mousemove"};
+  if (!there) arguments << "--sync";
+  return arguments << QString::number(at.x()) << QString::number(at.y());
+}
+
+void XSession::Click(QPoint at, int button) const { RunTool(MoveTo(at) << "click" << QString::number(button)); }
+
+void XSession::MouseDown(QPoint at) const { RunTool(MoveTo(at) << "mousedown" << "1"); }
+
+void XSession::MouseUp() const { RunTool({"mouseup", "1"}); }
+
+void XSession::Drag(QPoint from, QPoint to) const {
+  // Moved a little first, so the press becomes a drag, then on in steps.
+  QStringList arguments = MoveTo(from) << "mousedown" << "1";
+  for (int step = 1; step <= 8; ++step) {
+    const QPoint at = from + (to - from) * step / 8 + (step == 1 ? QPoint(12, 12) : QPoint());
+    arguments << "sleep" << "0.1" << "mousemove" << QString::number(at.x()) << QString::number(at.y());
+  }
+  arguments << "sleep" << "0.2" << "mouseup" << "1";
+  RunTool(arguments);
 }
 
 void XSession::DoubleClick(QPoint at) const {
-  RunTool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "--repeat", "2",
-           "--delay", "80", "1"});
+  RunTool(MoveTo(at) << "click" << "--repeat" << "2" << "--delay" << "80" << "1");
 }
 
 void XSession::Wheel(QPoint at, int notches) const {
-  RunTool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "--repeat",
-           QString::number(notches < 0 ? -notches : notches), "--delay", "50", notches < 0 ? "4" : "5"});
+  RunTool(MoveTo(at) << "click" << "--repeat" << QString::number(notches < 0 ? -notches : notches) << "--delay"
+                     << "50" << (notches < 0 ? "4" : "5"));
 }
 
 void XSession::Key(const std::string& keys) const {

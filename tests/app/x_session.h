@@ -35,15 +35,27 @@ class XSession {
   std::string Problem() const { return m_problem; }   // why it is not ready
 
   // The shown (viewable) window with this title (UTF-8) and, when given, this
-  // size or this place on the screen; 0 when none.
+  // size, this place on the screen or a place that `where` accepts; 0 when none.
   uint32_t FindShown(const std::string& title, QSize size = QSize()) const;
   uint32_t FindShownAt(const std::string& title, const QRect& place) const;
+  uint32_t FindShownWhere(const std::string& title, const std::function<bool(const QRect&)>& where) const;
   // The window's place on the screen (without a frame of the window manager).
   QRect Geometry(uint32_t window) const;
   // The frame the window manager put around it (the window itself without one).
   QRect FrameGeometry(uint32_t window) const;
   // True when the first window's top-level window stands above the second's.
   bool Above(uint32_t upper, uint32_t lower) const;
+  // The top-level window (a frame of the window manager, where there is one)
+  // that the screen shows at `at`: the highest shown one there; 0 for none.
+  uint32_t TopLevelAt(QPoint at) const;
+  // The program's window that the screen shows at `at` (inside the manager's
+  // frame, where there is one; it stays the same window when the manager
+  // frames it anew); 0 for none.
+  uint32_t ClientAt(QPoint at) const;
+  // The window's own top-level window.
+  uint32_t TopLevel(uint32_t window) const;
+  // True when nothing stands over the window's middle: the user sees it there.
+  bool OnTop(uint32_t window) const;
   // What the screen shows in `area` (32-bit pixels, row by row).
   std::vector<uint8_t> Grab(const QRect& area) const;
   // What the window's own contents are in `area` (window coordinates).
@@ -58,6 +70,11 @@ class XSession {
 
   // The mouse and the keys (xdotool). Points are screen coordinates.
   void Click(QPoint at, int button = 1) const;
+  // The left button pressed at `at` and held; released by MouseUp.
+  void MouseDown(QPoint at) const;
+  void MouseUp() const;
+  // Pressed at `from`, moved to `to` in steps, released there.
+  void Drag(QPoint from, QPoint to) const;
   void DoubleClick(QPoint at) const;
   void Wheel(QPoint at, int notches) const;  // > 0: down
   void Key(const std::string& keys) const;   // xdotool key names, e.g. "Escape", "Up Return"
@@ -71,11 +88,11 @@ class XSession {
 
  private:
   bool RunTool(const QStringList& arguments, int timeoutMs = 15000) const;
+  // xdotool's words that put the pointer at `at`.
+  QStringList MoveTo(QPoint at) const;
   bool RunProgram(const QString& program, const QStringList& arguments, int timeoutMs = 15000) const;
   uint32_t Atom(const char* name) const;
-  uint32_t TopLevel(uint32_t window) const;
   std::string Name(uint32_t window) const;
-  uint32_t Find(const std::string& title, const std::function<bool(const QRect&)>& where) const;
 
   QProcess m_xvfb;
   QProcess m_wm;

@@ -1,0 +1,241 @@
+#include "window_road_fixture.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QProcessEnvironment>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "common/peer_lifetime.h"
+#include "common/wait_for.h"
+#include "core/res_msg_layout.h"
+#include "platform/dialog_template.h"
+#include "platform/string_table.h"
+#include "ui/draw_text.h"
+#include "shell/main_layout.h"
+#include "shell/nav_tabs.h"
+
+namespace fs = std::filesystem;
+
+QPoint Centre(const RECT& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+QRect ControlRect(UINT dialog, int control) {
+  DialogTemplate t;
+  if (!dlgtemplate::Find(dialog, t)) return QRect();
+  for (const ControlTemplate& c : t.controls) {
+    if (c.id == control) return QRect(c.x, c.y, c.width, c.height);
+  }
+  return QRect();
+}
+
+QPoint DeviceListRow(QPoint panel, int row) { return panel + QPoint(120, 24 + 1 + 20 * row + 10); }
+
+QPoint SettingsPageOrigin() {
+  QDialog window;
+  window.setFont(DialogFont());
+  auto* tabs = new QTabWidget(&window);
+  (new QVBoxLayout(&window))->addWidget(tabs);
+  for (UINT text : {1052, 1053, 1054, 1055, 1056, 294, 1069, 1059}) tabs->addTab(new QWidget, LoadStringW(text));
+  DialogTemplate t;
+  if (dlgtemplate::Find(334, t)) window.resize(t.width, t.height);
+  window.show();
+  QCoreApplication::processEvents();
+  return tabs->widget(0)->mapTo(&window, QPoint(0, 0));
+}
+
+int TreeRowHeight() {
+  QTreeWidget tree;
+  tree.setFont(DialogFont());
+  auto* item = new QTreeWidgetItem(&tree, QStringList(QStringLiteral("Device List")));
+  tree.resize(200, 200);
+  tree.show();
+  QCoreApplication::processEvents();
+  return tree.visualItemRect(item).height();
+}
+
+void WindowRoadTest::SetUp() {
+  AppTest::SetUp();
+  PrepareAccounts(kPassword, true);
+  fs::create_directories(folder_.File("MapData"));
+  fs::create_directories(folder_.File("run"));
+  fs::permissions(folder_.File("run"), fs::perms::owner_all);
+  const std::string bin = QCoreApplication::applicationDirPath().toStdString();
+  for (int n = 1; n <= 5; ++n) {
+    const std::string sound = "Alarm" + std::to_string(n) + ".wav";
+    std::error_code ignored;
+    fs::create_symlink(bin + "/" + sound, folder_.File(sound), ignored);
+  }
+}
+
+void WindowRoadTest::TearDown() {
+  if (program_.state() != QProcess::NotRunning) {
+    program_.kill();
+    program_.waitForFinished(10000);
+  }
+  AppTest::TearDown();
+}
+
+void WindowRoadTest::StartDisplayAndCamera() {
+  x_ = std::make_unique<XSession>(Managed());
+  ASSERT_TRUE(x_->Ready()) << x_->Problem();
+  ASSERT_TRUE(rtsp_.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true, {"--camera-audio", "aac"}));
+  camera_ = std::make_unique<FakeOnvifCamera>(
+      0, QStringList{"--password", "pw", "--rtsp-main", QString::fromStdString(rtsp_.Url("/mpeg4")), "--rtsp-sub",
+                     QString::fromStdString(rtsp_.Url("/mpeg4cif"))});
+  ASSERT_TRUE(camera_->Ready());
+}
+
+void WindowRoadTest::StartDisplayCameraAndDevice() {
+  ASSERT_NO_FATAL_FAILURE(StartDisplayAndCamera());
+  device_ = std::make_unique<FakeDeviceProcess>(0, QStringList{"--password", "pw"});
+  ASSERT_TRUE(device_->Ready());
+  WriteDevices({{"Gate", 1, camera_->Port()}, {"Yard", 1, device_->Port()}}, rtsp_.Port());
+}
+
+void WindowRoadTest::WriteDevices(const std::vector<RoadDevice>& devices, int rtspPort) {
+  std::ofstream file(folder_.File("Config/DevInfo.xml"), std::ios::binary | std::ios::trunc);
+  file << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<DevInfo>\n\t<DevList>";
+  for (const RoadDevice& dev : devices) {
+    file << "<Dev><DevType>" << dev.type << "</DevType><DevSN>SN-" << dev.name << "</DevSN><DevId>" << dev.name
+         << "</DevId><DevName>" << dev.name << "</DevName><GroupName>Hall</GroupName><LoginName>admin</LoginName>"
+         << "<LoginPsw>pw</LoginPsw><IPAddr>127.0.0.1</IPAddr><ProtocolType>RTSP</ProtocolType><DefRes>D1</DefRes>"
+         << "<VisitMod>0</VisitMod><PtzPort>" << dev.port << "</PtzPort><VideoPort>" << rtspPort
+         << "</VideoPort><RtpOverRtsp>1</RtpOverRtsp></Dev>";
+  }
+  file << "</DevList>\n\t<GroupList><Group><GroupName nType=\"1\">Hall</GroupName></Group>"
+       << "</GroupList>\n</DevInfo>\n";
+}
+
+void WindowRoadTest::StartProgram(FakeDeviceProcess& peer, uint32_t* main) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VEMO_PROGRAM_DIR", QString::fromStdString(folder_.Path()));
+  env.insert("VEMO_DRIVE_ROOT", QString::fromStdString(folder_.File("drives")));
+  env.insert("VEMO_REGISTRY_FILE", QString::fromStdString(folder_.File("registry.ini")));
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder_.File("run")));
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(folder_.File("xdg")));
+  env.insert("VEMO_LOCAL_MAC", "02-00-00-00-00-65");
+  env.insert("DISPLAY", QString::fromStdString(x_->Display()));
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  program_.setProcessEnvironment(env);
+  program_.setProcessChannelMode(QProcess::ForwardedChannels);
+  DieWithParent(program_);
+  program_.start(QCoreApplication::applicationDirPath() + "/vemo", {"autologin"});
+  ASSERT_TRUE(program_.waitForStarted(10000));
+  ASSERT_TRUE(WaitFor([&] { return camera_->Command("subscriptions") == "OK 1"; }, 60000)) << "the camera is online";
+  ASSERT_EQ(peer.Take("LOGIN", 60.0), "LOGIN admin ok");
+  ASSERT_TRUE(LogHas("CVistarelDlg::CreateActiveDlg():End", 60000));
+  *main = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    const uint32_t found = x_->FindShownAt("Vemo", FirstMonitor());
+    const bool same = found != 0 && found == *main;
+    *main = found;
+    return same;
+  })) << "the main window shows";
+}
+
+bool WindowRoadTest::LogHas(const std::string& text, int limitMs) {
+  return WaitFor([&] { return Log().find(text) != std::string::npos; }, limitMs);
+}
+
+std::string WindowRoadTest::LogLines(const std::string& text) {
+  std::istringstream log(Log());
+  std::string lines;
+  for (std::string line; std::getline(log, line);) {
+    if (line.find(text) != std::string::npos) lines += line + "\n";
+  }
+  return lines;
+}
+
+int WindowRoadTest::LogCount(const std::string& text) {
+  const std::string log = Log();
+  int count = 0;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+  return count;
+}
+
+std::vector<uint8_t> WindowRoadTest::Settled(const QRect& area) {
+  std::vector<uint8_t> last = x_->Grab(area);
+  for (int same = 0, round = 0; same < 3 && round < 100; ++round) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::vector<uint8_t> now = x_->Grab(area);
+    same = now == last ? same + 1 : 0;
+    last = std::move(now);
+  }
+  return last;
+}
+
+QPoint WindowRoadTest::MessageBoxOk(uint32_t box, UINT textId) const {
+  const ResMsgLayout layout = LayoutResMsg(MeasureMessageText(LoadStringW(textId), QFontMetrics(DialogFont())), 2);
+  return x_->Geometry(box).topLeft() + Centre(layout.ok);
+}
+
+QRect WindowRoadTest::SettledPlace(uint32_t window) {
+  QRect place;
+  const bool settled = WaitFor([&] {
+    const QRect now = x_->Geometry(window);
+    const bool same = now == place && x_->OnTop(window);
+    place = now;
+    return same;
+  });
+  return settled ? place : QRect();
+}
+
+bool WindowRoadTest::Plays(uint32_t window, const QRect& area) {
+  // What the screen shows there (the video is drawn by windows of its own
+  // inside, which the window's own pictures need not hold), while the window
+  // stays on top in the same place: a new picture three times running, as
+  // video gives and a window's first paint does not.
+  int changes = 0;
+  return WaitFor([&] {
+    const QRect place = x_->Geometry(window);
+    const QRect onScreen = area.translated(place.topLeft());
+    const std::vector<uint8_t> first = x_->Grab(onScreen);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const bool changed = x_->Geometry(window) == place && x_->OnTop(window) && x_->Grab(onScreen) != first;
+    changes = changed ? changes + 1 : 0;
+    return changes >= 3;
+  }, 30000);
+}
+
+void WindowRoadTest::CloseWindow(uint32_t window) {
+  if (!Managed()) {
+    x_->AskToClose(window);
+    return;
+  }
+  const QRect frame = x_->FrameGeometry(window);
+  const int titleHeight = x_->Geometry(window).top() - frame.top();
+  ASSERT_GT(titleHeight, 0) << "a frame with a title bar";
+  x_->Click(QPoint(frame.right() - 12, frame.top() + titleHeight / 2));
+}
+
+void WindowRoadTest::Shot(const char* name) {
+  const std::string folder = QCoreApplication::applicationDirPath().toStdString() + "/screenshots";
+  fs::create_directories(folder);
+  x_->Shot(folder + "/road_" + (Managed() ? "openbox_" : "bare_") + name + ".png");
+}
+
+QPoint WindowRoadTest::TabPoint(int tabId) {
+  const MainLayout layout = MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight);
+  const RECT nav = layout.NavigationBar();
+  for (const StripPiece& piece : TabStripLayout(1)) {
+    if (piece.id == tabId) return QPoint(nav.left + piece.x + piece.width / 2, nav.top + piece.height / 2);
+  }
+  return QPoint();
+}
+
+void WindowRoadTest::ToFirstExtensionMonitor(int tabId) {
+  x_->Click(TabPoint(tabId), 3);
+  ASSERT_TRUE(WaitFor([&] { return x_->MenuShown(); })) << "the tab's monitor menu opens";
+  x_->Key("Down Return");
+}

@@ -1,0 +1,108 @@
+// The road tests of the windows: Vemo itself (its own main, its main window
+// run as the program runs it) on a virtual display of two monitors
+// (x_session.h), with a window manager and without one (the parameter),
+// worked only with the mouse and the keys through the X server as a user
+// works it. The fixture gives the program a program folder of its own, writes
+// its devices, starts it, finds its main window and helps to look at what the
+// screen shows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRect>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app_test_env.h"
+#include "fake_device_process.h"
+#include "platform/win_types.h"
+#include "rtsp_test_server.h"
+#include "x_session.h"
+
+// The middle of a rectangle.
+QPoint Centre(const RECT& r);
+// A control's rectangle in its dialog, from the dialog's template.
+QRect ControlRect(UINT dialog, int control);
+// A rectangle of the Win32 kind as a QRect.
+QRect ToQRect(const RECT& r);
+// The middle of row `row` of a device list panel's tree (rows 20 high, the
+// tree at (1, 24) in the panel) whose panel's top-left corner is at `panel`.
+QPoint DeviceListRow(QPoint panel, int row);
+// Where the system settings window puts its pages: a page's top-left corner
+// in the window, from a tab widget laid out as the window lays out its own
+// (the program's font, the English tab texts, the window's size).
+QPoint SettingsPageOrigin();
+// The height of a row of a tree without a style of its own, in the program's font.
+int TreeRowHeight();
+
+// A device of DevInfo.xml: its name, its type (1 camera, 2 decoder) and its port.
+struct RoadDevice {
+  std::string name;
+  int type = 1;
+  int port = 0;
+};
+
+class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> {
+ protected:
+  static constexpr char kPassword[] = "road";
+
+  void SetUp() override;
+  void TearDown() override;
+
+  bool Managed() const { return GetParam(); }
+  // The display, with openbox when the parameter says so, the RTSP server
+  // (its streams with sound) and the fake ONVIF camera whose streams they
+  // are (login admin/pw): x_, rtsp_ and camera_.
+  void StartDisplayAndCamera();
+  // The same, and the fake device device_; the devices are the camera
+  // "Gate" and the device "Yard" (the maker's protocol, the same stream).
+  void StartDisplayCameraAndDevice();
+  // The devices, in this order, all at 127.0.0.1 in the group "Hall" with the
+  // login admin/pw and the RTSP server's port for their video.
+  void WriteDevices(const std::vector<RoadDevice>& devices, int rtspPort);
+  // The program, until the camera and `peer` are online and the main window
+  // shows on the first monitor, once the splash window (as large, and as
+  // named) is gone: *main.
+  void StartProgram(FakeDeviceProcess& peer, uint32_t* main);
+
+  bool LogHas(const std::string& text, int limitMs = 15000);
+  std::string LogLines(const std::string& text);  // the log's lines that hold `text`
+  int LogCount(const std::string& text);
+  // Waits until what the screen shows in `area` stays the same for a while.
+  std::vector<uint8_t> Settled(const QRect& area);
+  // Waits until the window stands still where the window manager put it,
+  // with nothing over it; its place then (empty when it does not settle).
+  QRect SettledPlace(uint32_t window);
+  // Waits until the screen shows the window's pictures in `area` (window
+  // coordinates) change, the window on top: it plays video there.
+  bool Plays(uint32_t window, const QRect& area);
+  // Where the OK button of the program's message box is while it shows the
+  // text of the string table's `textId` (as the box lays itself out, in the
+  // program's font).
+  QPoint MessageBoxOk(uint32_t box, UINT textId) const;
+  // Closes a window as the user does: the close button of its frame, or
+  // without a window manager the close a task bar sends.
+  void CloseWindow(uint32_t window);
+  // A picture of the whole screen, build/bin/screenshots/road_<mode>_<name>.png.
+  void Shot(const char* name);
+
+  // The two monitors, side by side.
+  static QRect FirstMonitor() { return QRect(0, 0, XSession::kMonitorWidth, XSession::kMonitorHeight); }
+  static QRect SecondMonitor() {
+    return QRect(XSession::kMonitorWidth, 0, XSession::kMonitorWidth, XSession::kMonitorHeight);
+  }
+  // A navigation bar tab (1012 video ... 1017 map) of the main window: where to click it.
+  static QPoint TabPoint(int tabId);
+  // The monitor menu of a tab (its right click), then its first monitor: the
+  // tab's page goes to the extension monitor, or comes back from it.
+  void ToFirstExtensionMonitor(int tabId);
+
+  std::unique_ptr<XSession> x_;  // outlives the program, which ends first
+  RtspTestServer rtsp_;
+  std::unique_ptr<FakeOnvifCamera> camera_;
+  std::unique_ptr<FakeDeviceProcess> device_;
+  QProcess program_;
+};
