@@ -154,16 +154,24 @@ TEST_P(HostileConfigRoadTest, FilesReadAfterTheLogin) {
   PrepareAccounts("letmein", true);
   for (const char* name : kAfterLogin) Damage(name);
   Start(true);
-  // The forwarding server's settings are read last, a few seconds after the main window.
-  ASSERT_TRUE(RunsUntil([&] { return LineWith(Log(), "Config\\ForwardInfo.xml", LogWord(GetParam())); }))
-      << "the main window did not come up; the program " << (program_.state() == QProcess::Running ? "runs" : "ended")
+  // The files are read at different moments of the start (some a few seconds
+  // after the main window, later on a loaded machine): the program runs until
+  // it has said of each what became of it.
+  const char* const logged[] = {"DevInfo.xml",    "RecInfo.xml",       "Recover.xml",     "VssInfo.xml",
+                                "ForwardInfo.xml", "TVWall.xml",       "PatrolInfo.xml",  "BroadcastInfo.xml",
+                                "PtzProtocol.xml"};
+  auto missing = [&] {
+    const std::string log = Log();
+    std::string names;
+    for (const char* name : logged) {
+      if (!LineWith(log, std::string("Config\\") + name, LogWord(GetParam()))) names += std::string(" ") + name;
+    }
+    return names;
+  };
+  ASSERT_TRUE(RunsUntil([&] { return missing().empty(); }))
+      << "not said of:" << missing() << "; the program " << (program_.state() == QProcess::Running ? "runs" : "ended")
       << "; its log:\n" << Log();
   EXPECT_FALSE(program_.waitForFinished(3000)) << "ended";
-  const std::string log = Log();
-  for (const char* name : {"DevInfo.xml", "RecInfo.xml", "Recover.xml", "VssInfo.xml", "TVWall.xml", "PatrolInfo.xml",
-                           "BroadcastInfo.xml", "PtzProtocol.xml"}) {
-    EXPECT_TRUE(LineWith(log, std::string("Config\\") + name, LogWord(GetParam()))) << name;
-  }
   if (GetParam() == Harm::kDeep || GetParam() == Harm::kLarge) {
     EXPECT_TRUE(fs::exists(folder_.File("Config/DevInfo.xml.bad")));
     EXPECT_LT(fs::file_size(folder_.File("Config/DevInfo.xml")), 4096u) << "the default took its place";
