@@ -18,6 +18,16 @@ constexpr AVPixelFormat kImageFormat = AV_PIX_FMT_BGRA;
 
 bool IsPlanar420(int format) { return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P; }
 
+// The scaler's filter for a picture shown at `to`. Down to half its size or
+// larger, interpolating between the two nearest samples looks the same as the
+// wider bilinear filter and costs less; a stronger reduction needs the wider
+// filter, which averages what falls between the shown pixels instead of
+// picking samples (fine detail would turn into stripes).
+int ScaleFlags(const QSize& from, const QSize& to) {
+  const bool mild = to.width() * 2 >= from.width() && to.height() * 2 >= from.height();
+  return mild ? SWS_FAST_BILINEAR : SWS_BILINEAR;
+}
+
 void FreeBuffer(void* buffer) { av_free(buffer); }
 
 }  // namespace
@@ -85,8 +95,8 @@ bool PictureScaler::ScaleToPlanes(const AVFrame& picture, const QSize& size) {
   }
   scale_ = sws_getCachedContext(scale_, picture.width, picture.height,
                                 static_cast<AVPixelFormat>(picture.format), size.width(), size.height(),
-                                static_cast<AVPixelFormat>(picture.format), SWS_BILINEAR, nullptr, nullptr,
-                                nullptr);
+                                static_cast<AVPixelFormat>(picture.format),
+                                ScaleFlags(PictureSize(picture), size), nullptr, nullptr, nullptr);
   return scale_ && sws_scale(scale_, picture.data, picture.linesize, 0, picture.height, planes_,
                              planeStrides_) > 0;
 }
@@ -117,7 +127,7 @@ QImage PictureScaler::Convert(const AVFrame& picture, const QSize& size) {
   auto* buffer = const_cast<uchar*>(image.constBits());
   convert_ = sws_getCachedContext(convert_, from.width(), from.height(),
                                   static_cast<AVPixelFormat>(picture.format), to.width(), to.height(),
-                                  kImageFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                  kImageFormat, ScaleFlags(from, to), nullptr, nullptr, nullptr);
   uint8_t* target[4] = {buffer, nullptr, nullptr, nullptr};
   int targetStrides[4] = {bytesPerLine, 0, 0, 0};
   if (!convert_ || sws_scale(convert_, source, sourceStrides, 0, from.height(), target, targetStrides) <= 0) {

@@ -91,6 +91,35 @@ TEST(PictureScalerTest, ConvertsToAnySizeKeepingThePicture) {
   EXPECT_TRUE(scaler.Convert(*odd, QSize()).isNull());
 }
 
+// Fine detail (one-pixel black and white columns and rows) shown at a third
+// of its size is averaged to grey; picking samples would show it as black and
+// white stripes. Shown at 90 % it keeps its contrast.
+TEST(PictureScalerTest, AStrongReductionAveragesFineDetail) {
+  Frame picture = HalfWhitePicture(AV_PIX_FMT_YUV420P, 640, 360);
+  ASSERT_TRUE(picture);
+  for (int y = 0; y < 360; ++y) {
+    for (int x = 0; x < 640; ++x) picture->data[0][y * picture->linesize[0] + x] = (x + y) % 2 ? 235 : 16;
+  }
+  PictureScaler scaler;
+  const QImage third = scaler.Convert(*picture, QSize(213, 120));
+  ASSERT_EQ(third.size(), QSize(213, 120));
+  int lightest = 0;
+  int darkest = 255;
+  for (int y = 2; y < 118; ++y) {
+    for (int x = 2; x < 211; ++x) {
+      lightest = std::max(lightest, qGray(third.pixel(x, y)));
+      darkest = std::min(darkest, qGray(third.pixel(x, y)));
+    }
+  }
+  EXPECT_GT(darkest, 80);
+  EXPECT_LT(lightest, 175);
+  const QImage mild = scaler.Convert(*picture, QSize(576, 324));
+  ASSERT_EQ(mild.size(), QSize(576, 324));
+  int spread = 0;
+  for (int x = 100; x < 120; ++x) spread = std::max(spread, std::abs(qGray(mild.pixel(x, 100)) - qGray(mild.pixel(x + 1, 100))));
+  EXPECT_GT(spread, 100);
+}
+
 TEST(PictureScalerTest, ShownRectFillsOrKeepsTheAspectCentred) {
   struct Case {
     QSize picture;
