@@ -230,9 +230,9 @@ H264Clip MakeClip(const std::string& folder, const ClipSpec& spec, int seconds) 
 }
 
 // The filter the players' scaler takes for a picture shown at `shown`
-// (tessaly's PictureScaler): two taps down to half the size, wider below.
+// (tessaly's PictureScaler): bilinear, an area average below half the size.
 std::string ScaleFlags(const QSize& own, const QSize& shown) {
-  return shown.width() * 2 >= own.width() && shown.height() * 2 >= own.height() ? "fast_bilinear" : "bilinear";
+  return shown.width() * 2 < own.width() || shown.height() * 2 < own.height() ? "area" : "bilinear";
 }
 
 // An ffmpeg reference on the four files: its CPU per picture at normal speed

@@ -18,14 +18,15 @@ constexpr AVPixelFormat kImageFormat = AV_PIX_FMT_BGRA;
 
 bool IsPlanar420(int format) { return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P; }
 
-// The scaler's filter for a picture shown at `to`. Down to half its size or
-// larger, interpolating between the two nearest samples looks the same as the
-// wider bilinear filter and costs less; a stronger reduction needs the wider
-// filter, which averages what falls between the shown pixels instead of
-// picking samples (fine detail would turn into stripes).
+// The scaler's filter for a picture shown at `to`: bilinear, and below half
+// the picture's size an area average, which weighs every sample that falls
+// within a shown pixel (bilinear taps would skip fine detail or turn it into
+// stripes) and costs less there. Two-sample interpolation (fast bilinear) is
+// no cheaper at milder reductions or enlargements and shifts the picture by
+// half a sample.
 int ScaleFlags(const QSize& from, const QSize& to) {
-  const bool mild = to.width() * 2 >= from.width() && to.height() * 2 >= from.height();
-  return mild ? SWS_FAST_BILINEAR : SWS_BILINEAR;
+  const bool strong = to.width() * 2 < from.width() || to.height() * 2 < from.height();
+  return strong ? SWS_AREA : SWS_BILINEAR;
 }
 
 void FreeBuffer(void* buffer) { av_free(buffer); }

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -91,9 +92,51 @@ TEST(PictureScalerTest, ConvertsToAnySizeKeepingThePicture) {
   EXPECT_TRUE(scaler.Convert(*odd, QSize()).isNull());
 }
 
+// Scaled up or down, the edge between the white and the black half stays
+// where it belongs (the middle of the image, not shifted by half a sample)
+// and stays sharp: at most a few pixels of grey between the halves, more
+// only in proportion to the enlargement.
+TEST(PictureScalerTest, TheEdgeStaysInPlaceAtAnySize) {
+  struct Case {
+    QSize picture, shown;
+  };
+  const std::vector<Case> cases = {
+      {{160, 90}, {640, 360}},   // four times
+      {{320, 180}, {593, 334}},  // almost twice, odd width
+      {{640, 360}, {593, 334}},  // a little smaller
+      {{640, 360}, {320, 180}},  // half
+      {{1280, 720}, {593, 334}}, // below half
+      {{1920, 1080}, {426, 240}},
+  };
+  PictureScaler scaler;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height() << " shown at "
+                                    << c.shown.width() << "x" << c.shown.height());
+    Frame picture = HalfWhitePicture(AV_PIX_FMT_YUV420P, c.picture.width(), c.picture.height());
+    ASSERT_TRUE(picture);
+    const QImage image = scaler.Convert(*picture, c.shown);
+    ASSERT_EQ(image.size(), c.shown);
+    const int y = c.shown.height() / 2;
+    int firstGrey = -1;
+    int firstDark = -1;
+    for (int x = 0; x < c.shown.width(); ++x) {
+      const int grey = qGray(image.pixel(x, y));
+      if (firstGrey < 0 && grey < 235) firstGrey = x;
+      if (grey < 128) {
+        firstDark = x;
+        break;
+      }
+    }
+    const double middle = c.shown.width() / 2.0;
+    EXPECT_LE(std::abs(firstDark - middle), 1.0) << "first dark pixel " << firstDark;
+    const double scale = double(c.shown.width()) / c.picture.width();
+    EXPECT_LE(firstDark - firstGrey, std::max(2.0, 2 * scale) + 1) << "first grey pixel " << firstGrey;
+  }
+}
+
 // Fine detail (one-pixel black and white columns and rows) shown at a third
 // of its size is averaged to grey; picking samples would show it as black and
-// white stripes. Shown at 90 % it keeps its contrast.
+// white stripes. Shown at 90 % it keeps most of its contrast.
 TEST(PictureScalerTest, AStrongReductionAveragesFineDetail) {
   Frame picture = HalfWhitePicture(AV_PIX_FMT_YUV420P, 640, 360);
   ASSERT_TRUE(picture);
@@ -117,7 +160,7 @@ TEST(PictureScalerTest, AStrongReductionAveragesFineDetail) {
   ASSERT_EQ(mild.size(), QSize(576, 324));
   int spread = 0;
   for (int x = 100; x < 120; ++x) spread = std::max(spread, std::abs(qGray(mild.pixel(x, 100)) - qGray(mild.pixel(x + 1, 100))));
-  EXPECT_GT(spread, 100);
+  EXPECT_GT(spread, 60);
 }
 
 TEST(PictureScalerTest, ShownRectFillsOrKeepsTheAspectCentred) {
