@@ -182,33 +182,66 @@ pid_t StartFfmpegWith(std::vector<std::string> args) {
 
 }  // namespace
 
-double FfmpegProcessesCpuPerStream(int n, int seconds, const std::function<std::vector<std::string>(int)>& arguments) {
+double FfmpegProcessesCpuPerStream(int n, int seconds, const std::function<std::vector<std::string>(int)>& arguments,
+                                   double* framesPerStream, int* endedEarly) {
+  // Each process reports its frame count to a file of its own.
+  char folder[] = "/tmp/ffmpeg-reference-XXXXXX";
+  const bool counted = framesPerStream != nullptr && mkdtemp(folder) != nullptr;
+  std::vector<std::string> progress;
   std::vector<pid_t> pids;
-  for (int i = 0; i < n; ++i) pids.push_back(StartFfmpegWith(arguments(i)));
+  for (int i = 0; i < n; ++i) {
+    std::vector<std::string> args = arguments(i);
+    if (counted) {
+      progress.push_back(std::string(folder) + "/" + std::to_string(i));
+      args.insert(args.begin(), {"-stats_period", "0.5", "-progress", progress.back()});
+    }
+    pids.push_back(StartFfmpegWith(args));
+  }
   std::this_thread::sleep_for(std::chrono::seconds(4));  // open and warm up
   double cpu0 = 0;
   for (pid_t pid : pids) cpu0 += CpuSecondsOf(pid);
+  const long long frames0 = FramesOf(progress);
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  const long long frames1 = FramesOf(progress);
   double cpu1 = 0;
   for (pid_t pid : pids) cpu1 += CpuSecondsOf(pid);
-  for (pid_t pid : pids) kill(pid, SIGTERM);
-  for (pid_t pid : pids) waitpid(pid, nullptr, 0);
+  int ended = 0;
+  for (pid_t pid : pids) {
+    if (Ended(pid)) {
+      ++ended;
+      continue;
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  if (endedEarly) *endedEarly = ended;
+  for (const std::string& path : progress) std::remove(path.c_str());
+  if (counted) {
+    rmdir(folder);
+    *framesPerStream = double(frames1 - frames0) / seconds / n;
+  }
   return (cpu1 - cpu0) / seconds / n * 100.0;
 }
 
 double FfmpegProcessesCpuToEnd(int n, const std::function<std::vector<std::string>(int)>& arguments,
-                               double* wallSeconds) {
+                               double* wallSeconds, int* failed) {
   const auto start = std::chrono::steady_clock::now();
   std::vector<pid_t> pids;
   for (int i = 0; i < n; ++i) pids.push_back(StartFfmpegWith(arguments(i)));
   double cpu = 0;
+  int failures = 0;
   for (pid_t pid : pids) {
     rusage usage{};
     int status = 0;
-    if (wait4(pid, &status, 0, &usage) != pid) continue;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "an ffmpeg process failed\n");
+    if (wait4(pid, &status, 0, &usage) != pid) {
+      ++failures;
+      continue;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failures;
     cpu += usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   }
+  if (failures > 0) std::fprintf(stderr, "%d of %d ffmpeg processes failed\n", failures, n);
+  if (failed) *failed = failures;
   if (wallSeconds) *wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return cpu;
 }

@@ -27,13 +27,18 @@ double FfmpegCpuPerStream(const std::string& url, int n, int seconds, double* fr
 
 // Runs n ffmpeg processes at once, process i with arguments(i) (without the
 // program name); their CPU per stream over `seconds` after a 4 s warm-up, in
-// percent of one core.
-double FfmpegProcessesCpuPerStream(int n, int seconds, const std::function<std::vector<std::string>(int)>& arguments);
+// percent of one core. *framesPerStream (if given): the frames each one passed
+// on per second meanwhile; *endedEarly (if given): how many had ended before
+// the measurement was over (failed to start, or their input ended): their
+// figure is missing.
+double FfmpegProcessesCpuPerStream(int n, int seconds, const std::function<std::vector<std::string>(int)>& arguments,
+                                   double* framesPerStream = nullptr, int* endedEarly = nullptr);
 
 // Runs n ffmpeg processes at once, process i with arguments(i), each to its end:
-// the CPU seconds they used in all; *wallSeconds (if given) until the last ended.
+// the CPU seconds they used in all; *wallSeconds (if given) until the last
+// ended; *failed (if given): how many did not end with exit code 0.
 double FfmpegProcessesCpuToEnd(int n, const std::function<std::vector<std::string>(int)>& arguments,
-                               double* wallSeconds = nullptr);
+                               double* wallSeconds = nullptr, int* failed = nullptr);
 
 // Starts `ffmpeg <inputOptions> -rtsp_transport tcp -i url` decoding one
 // picture to its standard output and times, from the start of the process,

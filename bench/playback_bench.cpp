@@ -1,20 +1,36 @@
-// Four players of the record query page play four 640x360 25 fps recordings in
-// step, the way a user starts them: four day rows, "Four-screen Sync Playback"
-// from the files' first second. The files are written by the recorder's own
-// file writer (a libx264 test picture, one key frame a second). Measured per
-// player, first at normal speed and then at the fastest speed (each player's
-// bar set to fast by 32):
+// Four players of the record query page play four 25 fps recordings in step,
+// the way a user starts them: four day rows, "Four-screen Sync Playback" from
+// the files' first second. The files are written by the recorder's own file
+// writer from an H.264 clip ffmpeg makes (one key frame a second), for each
+// clip asked for:
+//   WxH        the plain test picture at the encoder's default quality (at
+//              640x360 about 110 kbit/s: decoding is almost free, the figure
+//              mostly weighs converting and painting)
+//   WxH@KBITS  a busier test picture with sensor-like noise at that bit rate,
+//              as cameras record
+// Measured per player, first at normal speed and then at the fastest speed
+// (each player's bar set to fast by 32):
 //   CPU     percent of one core (this process's CPU over the four players)
 //   shown   pictures decoded and handed to the player's window, per second
 //   painted pictures the windows painted, per second
-// and beside it four ffmpeg processes decoding the same files with one decoder
-// thread each, as the players do (`-re` at normal speed, as fast as they can
-// for the fastest speed); the ratio compares CPU per picture (and, at normal
-// speed, CPU beside CPU). A run whose players did not show and paint every
-// picture at normal speed, or whose reference measured nothing, prints no
-// figure (exit code 3).
+// and beside it four ffmpeg processes with one decoder thread each, as the
+// players have, on the same files (`-re` at normal speed, as fast as they can
+// for the fastest speed), two references each:
+//   decoding only                    `-threads 1 -re -i FILE -f null -`
+//   decoding, scaling, converting    the same with the players' work on each
+//                                    picture: scaled to the size the players
+//                                    show it at with their filter, in 4:2:0,
+//                                    then converted to the players' BGRA
+//                                    (`-vf scale=W:H:flags=F,format=yuv420p,
+//                                    format=bgra`; ffmpeg's scaler would
+//                                    otherwise scale straight into BGRA,
+//                                    several times slower)
+// The ratios compare CPU per picture. A run whose players did not show and
+// paint every picture at normal speed, or a reference whose processes failed,
+// ended early or did not keep the file's rate, prints no figure for that clip
+// and says why (exit code 3 at the end).
 //
-//   playback_bench [seconds=10] [file seconds=120]
+//   playback_bench [seconds=10] [file seconds=120] [clip ...=640x360 1280x720@2000]
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -22,6 +38,7 @@
 #include <QEventLoop>
 #include <QPaintEvent>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -179,30 +196,98 @@ class FourPlayers {
   PaintCounter counter_;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
-  const int fileSeconds = argc > 2 ? std::atoi(argv[2]) : 120;
-  if (fileSeconds < seconds + 10) {
-    std::fprintf(stderr, "the files must be at least 10 s longer than the measurement\n");
-    return 2;
+// A clip asked for on the command line.
+struct ClipSpec {
+  int width = 0;
+  int height = 0;
+  int kbits = 0;  // 0: the plain test picture at the encoder's default quality
+  std::string Name() const {
+    return std::to_string(width) + "x" + std::to_string(height) + (kbits ? "@" + std::to_string(kbits) : "");
   }
-  if (!LoadLanguageLibrary("LangEn.dll")) {
-    std::fprintf(stderr, "the string tables are missing\n");
-    return 1;
-  }
+};
 
+bool ParseClip(const char* text, ClipSpec* clip) {
+  char tail = 0;
+  if (std::sscanf(text, "%dx%d@%d%c", &clip->width, &clip->height, &clip->kbits, &tail) == 3 ||
+      std::sscanf(text, "%dx%d%c", &clip->width, &clip->height, &tail) == 2) {
+    return clip->width >= 16 && clip->height >= 16 && clip->width <= 4096 && clip->height <= 2160 &&
+           clip->width % 2 == 0 && clip->height % 2 == 0 && clip->kbits >= 0;
+  }
+  return false;
+}
+
+H264Clip MakeClip(const std::string& folder, const ClipSpec& spec, int seconds) {
+  if (spec.kbits == 0) return MakeH264Clip(folder, seconds, spec.width, spec.height, kFrameRate);
+  const std::string path = folder + "clip.h264";
+  const std::string rate = std::to_string(spec.kbits) + "k";
+  const std::string command = "ffmpeg -v error -y -f lavfi -i testsrc2=size=" + std::to_string(spec.width) + "x" +
+                              std::to_string(spec.height) + ":rate=" + std::to_string(kFrameRate) +
+                              " -vf noise=alls=12:allf=t -t " + std::to_string(seconds) +
+                              " -c:v libx264 -preset veryfast -b:v " + rate + " -maxrate " + rate + " -bufsize " + rate +
+                              " -g " + std::to_string(kFrameRate) + " -bf 0 -pix_fmt yuv420p '" + path + "'";
+  if (std::system(command.c_str()) != 0) return H264Clip();
+  return ReadH264Clip(path, spec.width, spec.height, kFrameRate);
+}
+
+// The filter the players' scaler takes for a picture shown at `shown`
+// (tessaly's PictureScaler): bilinear, an area average below half the size.
+std::string ScaleFlags(const QSize& own, const QSize& shown) {
+  return shown.width() * 2 < own.width() || shown.height() * 2 < own.height() ? "area" : "bilinear";
+}
+
+// An ffmpeg reference on the four files: its CPU per picture at normal speed
+// and as fast as it goes.
+struct Reference {
+  std::string title;
+  std::vector<std::string> filter;  // output options
+  double normalCpu = 0;             // per stream, percent of one core
+  double normalFps = 0;
+  double fastCpuSeconds = 0;        // all four to the end
+  double fastWall = 0;
+};
+
+// Measures one reference; false (and why) when it did not measure it whole.
+bool MeasureReference(Reference* ref, const std::vector<std::string>& files, int seconds, std::string* why) {
+  auto arguments = [&](bool realTime) {
+    return [&files, ref, realTime](int i) {
+      std::vector<std::string> args = {"-nostdin", "-v", "error", "-threads", "1"};
+      if (realTime) args.push_back("-re");
+      args.insert(args.end(), {"-i", files[static_cast<size_t>(i)]});
+      args.insert(args.end(), ref->filter.begin(), ref->filter.end());
+      args.insert(args.end(), {"-f", "null", "-"});
+      return args;
+    };
+  };
+  int ended = 0;
+  ref->normalCpu = benchref::FfmpegProcessesCpuPerStream(kPlayers, seconds, arguments(true), &ref->normalFps, &ended);
+  if (ended > 0 || ref->normalCpu <= 0 || ref->normalFps < kFrameRate * 0.9) {
+    *why = std::to_string(ended) + " of 4 processes ended early, " + std::to_string(ref->normalFps) +
+           " pictures a second each at normal speed";
+    return false;
+  }
+  int failed = 0;
+  ref->fastCpuSeconds = benchref::FfmpegProcessesCpuToEnd(kPlayers, arguments(false), &ref->fastWall, &failed);
+  if (failed > 0 || ref->fastCpuSeconds <= 0 || ref->fastWall <= 0) {
+    *why = std::to_string(failed) + " of 4 processes failed decoding the files to their end";
+    return false;
+  }
+  return true;
+}
+
+// One clip: ours, then the references. 0, or 3 when something measured
+// nothing whole (said on stderr), 1 when the clip or the players failed.
+int RunClip(const ClipSpec& spec, int seconds, int fileSeconds) {
+  std::printf("\n== clip %s: 4 record files of %dx%d %d fps H.264, %d s", spec.Name().c_str(), spec.width,
+              spec.height, kFrameRate, fileSeconds);
+  std::fflush(stdout);
   // Four devices, each with one recording of the day from 08:00:00.
   RecTree tree;
   const std::string storage = tree.Storage("d1");
   RecSchemeInfo& scheme = tree.AddScheme(storage);
   std::vector<DevInfo> devices;
-  const H264Clip clip = MakeH264Clip(tree.Storage(""), fileSeconds, 640, 360, kFrameRate);
+  const H264Clip clip = MakeClip(tree.Storage(""), spec, fileSeconds);
   if (clip.frames.empty()) {
-    std::fprintf(stderr, "ffmpeg made no clip\n");
+    std::fprintf(stderr, "\nffmpeg made no clip %s\n", spec.Name().c_str());
     return 1;
   }
   std::vector<std::string> files;
@@ -213,16 +298,16 @@ int main(int argc, char** argv) {
     scheme.lstDev.push_back(devices.back());
     files.push_back(tree.DayFolder(storage, name, "Schedule", 2024, 1, 5) + "080000-vv1.avi");
     if (!WriteRecording(files.back(), clip)) {
-      std::fprintf(stderr, "cannot write %s\n", files.back().c_str());
+      std::fprintf(stderr, "\ncannot write %s\n", files.back().c_str());
       return 1;
     }
   }
   for (const auto& frame : clip.frames) bytes += frame.size();
+  std::printf(" (%.0f kbit/s%s)\n", static_cast<double>(bytes) * 8 / 1000 / fileSeconds,
+              spec.kbits ? ", a noisy test picture" : ", the plain test picture");
   const std::list<RecSchemeInfo*> saved = g_lstRecSchemeInfo;
   g_lstRecSchemeInfo = tree.Schemes();
   const double frames = static_cast<double>(clip.frames.size());
-  std::printf("4 players, 4 record files of 640x360 %d fps H.264, %d s (%.0f kbit/s), %u cores\n", kFrameRate,
-              fileSeconds, static_cast<double>(bytes) * 8 / 1000 / fileSeconds, std::thread::hardware_concurrency());
 
   Figures normal;
   Figures fast;
@@ -230,14 +315,15 @@ int main(int argc, char** argv) {
   {
     FourPlayers run(&devices);
     if (!run.Start()) {
+      g_lstRecSchemeInfo = saved;
       std::fprintf(stderr, "the four players did not start\n");
       return 1;
     }
     Pump(2000);  // warm-up
     shown = run.ShownSize();
-    std::fprintf(stderr, "measuring at normal speed for %d s\n", seconds);
+    std::fprintf(stderr, "%s: measuring at normal speed for %d s\n", spec.Name().c_str(), seconds);
     normal = run.Measure(seconds * 1000, [] { return true; });
-    std::fprintf(stderr, "measuring at the fastest speed\n");
+    std::fprintf(stderr, "%s: measuring at the fastest speed\n", spec.Name().c_str());
     run.Fast();
     fast = run.Measure(600000, [&] { return run.Playing() > 0; });
   }
@@ -245,48 +331,108 @@ int main(int argc, char** argv) {
 
   // At normal speed every picture is shown: a run that showed or painted
   // fewer did not measure what it claims (a busy machine can starve it).
-  if (normal.shown < kFrameRate * 0.9 || normal.painted < normal.shown * 0.9) {
+  if (normal.shown < kFrameRate * 0.9 || normal.painted < normal.shown * 0.9 || shown.isEmpty()) {
     std::fprintf(stderr,
-                 "at normal speed the players showed %.1f and painted %.1f pictures a second each (of %d): "
+                 "%s: at normal speed the players showed %.1f and painted %.1f pictures a second each (of %d): "
                  "no figure is printed\n",
-                 normal.shown, normal.painted, kFrameRate);
+                 spec.Name().c_str(), normal.shown, normal.painted, kFrameRate);
     return 3;
   }
 
-  // ffmpeg: at the file's own rate, then as fast as it decodes.
-  const double refNormal = benchref::FfmpegProcessesCpuPerStream(kPlayers, seconds, [&](int i) {
-    return std::vector<std::string>{"-nostdin", "-v", "error", "-threads", "1", "-re", "-i", files[i], "-f", "null", "-"};
-  });
-  double refWall = 0;
-  const double refCpu = benchref::FfmpegProcessesCpuToEnd(kPlayers, [&](int i) {
-    return std::vector<std::string>{"-nostdin", "-v", "error", "-threads", "1", "-i", files[i], "-f", "null", "-"};
-  }, &refWall);
-  if (refNormal <= 0 || refCpu <= 0 || refWall <= 0) {
-    std::fprintf(stderr, "the ffmpeg reference measured nothing: no figure is printed\n");
-    return 3;
+  const QSize own(spec.width, spec.height);
+  const std::string size = std::to_string(shown.width()) + ":" + std::to_string(shown.height());
+  std::vector<Reference> references = {
+      {"ffmpeg decoding only", {}},
+      {"ffmpeg decoding, scaling, to BGRA",
+       {"-vf", "scale=" + size + ":flags=" + ScaleFlags(own, shown) + ",format=yuv420p,format=bgra"}},
+  };
+  for (Reference& ref : references) {
+    // A busy machine can starve a reference: it is measured once more, then given up.
+    for (int attempt = 1;; ++attempt) {
+      std::fprintf(stderr, "%s: %s\n", spec.Name().c_str(), ref.title.c_str());
+      std::string why;
+      if (MeasureReference(&ref, files, seconds, &why)) break;
+      std::fprintf(stderr, "%s: the reference \"%s\" measured nothing whole (%s)%s\n", spec.Name().c_str(),
+                   ref.title.c_str(), why.c_str(), attempt == 1 ? ": once more" : ": no figure is printed");
+      if (attempt == 2) return 3;
+    }
   }
-  const double refFastPerFrame = refCpu / (frames * kPlayers);
-  const double refFastFps = frames / refWall;
 
-  const double refNormalPerFrame = refNormal / 100.0 / kFrameRate;
-  const double oursNormalPerFrame = normal.cpu / 100.0 / normal.shown;
-  const double oursFastPerFrame = fast.shown > 0 ? fast.cpu / 100.0 / fast.shown : 0;
-  std::printf("%-8s | %9s %9s %9s %10s | %14s %10s %10s | %7s %7s\n", "speed", "CPU/plyr", "shown/s", "painted/s",
-              "ms/picture", "ffmpeg CPU/str", "ffmpeg f/s", "ms/picture", "ours/ff", "CPU/CPU");
-  std::printf("%-8s | %8.2f%% %9.1f %9.1f %10.3f | %13.2f%% %10.1f %10.3f | %7.2f %7.2f\n", "normal", normal.cpu,
-              normal.shown, normal.painted, oursNormalPerFrame * 1000, refNormal, double(kFrameRate),
-              refNormalPerFrame * 1000, oursNormalPerFrame / refNormalPerFrame, normal.cpu / refNormal);
-  std::printf("%-8s | %8.2f%% %9.1f %9.1f %10.3f | %13.2f%% %10.1f %10.3f | %7.2f\n", "fast x32", fast.cpu, fast.shown,
-              fast.painted, oursFastPerFrame * 1000, refCpu / refWall / kPlayers * 100, refFastFps,
-              refFastPerFrame * 1000, oursFastPerFrame / refFastPerFrame);
-  std::printf("(target at normal speed: ours/ff at most 1.2, every picture shown and painted; the players show "
-              "the 640x360 pictures at %dx%d)\n", shown.width(), shown.height());
-  std::printf("of the players' CPU, on the UI thread: %.2f%% per player at normal speed, %.2f%% at the fastest\n",
-              normal.uiCpu, fast.uiCpu);
-  std::printf("fast run: %.1f s until the four files ended\n", fast.seconds);
+  const double oursNormal = normal.cpu / 100.0 / normal.shown * 1000;  // ms of CPU per picture
+  const bool fastMeasured = fast.shown > 0 && fast.seconds > 0;
+  const double oursFast = fastMeasured ? fast.cpu / 100.0 / fast.shown * 1000 : 0;
+  std::printf("the players show the %dx%d pictures at %dx%d\n", spec.width, spec.height, shown.width(),
+              shown.height());
+  std::printf("  %-36s | %9s %9s %9s %11s | %8s\n", "normal speed", "CPU/plyr", "pict/s", "painted/s", "ms/picture",
+              "ours/ref");
+  std::printf("  %-36s | %8.2f%% %9.1f %9.1f %11.3f |\n", "ours", normal.cpu, normal.shown, normal.painted,
+              oursNormal);
+  for (const Reference& ref : references) {
+    const double perPicture = ref.normalCpu / 100.0 / ref.normalFps * 1000;
+    std::printf("  %-36s | %8.2f%% %9.1f %9s %11.3f | %8.2f\n", ref.title.c_str(), ref.normalCpu, ref.normalFps, "",
+                perPicture, oursNormal / perPicture);
+  }
+  std::printf("  %-36s |\n", "fastest (x32)");
+  if (fastMeasured) {
+    std::printf("  %-36s | %8.2f%% %9.1f %9.1f %11.3f |\n", "ours", fast.cpu, fast.shown, fast.painted, oursFast);
+  } else {
+    std::printf("  %-36s | showed nothing: no figure\n", "ours");
+  }
+  for (const Reference& ref : references) {
+    const double perPicture = ref.fastCpuSeconds / (frames * kPlayers) * 1000;
+    std::printf("  %-36s | %8.2f%% %9.1f %9s %11.3f | ", ref.title.c_str(),
+                ref.fastCpuSeconds / ref.fastWall / kPlayers * 100, frames / ref.fastWall, "", perPicture);
+    if (fastMeasured) {
+      std::printf("%8.2f\n", oursFast / perPicture);
+    } else {
+      std::printf("%8s\n", "-");
+    }
+  }
+  std::printf("  (at the fastest speed the players convert and paint only the pictures the screen can follow)\n");
+  std::printf("  of the players' CPU, on the UI thread: %.2f%% per player at normal speed, %.2f%% at the fastest; "
+              "fast run %.1f s\n",
+              normal.uiCpu, fast.uiCpu, fast.seconds);
   double load[3] = {};
   getloadavg(load, 3);
-  std::printf("load average %.1f %.1f %.1f over %u cores\n", load[0], load[1], load[2],
+  std::printf("  load average %.1f %.1f %.1f over %u cores\n", load[0], load[1], load[2],
               std::thread::hardware_concurrency());
+  std::fflush(stdout);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+  const int fileSeconds = argc > 2 ? std::atoi(argv[2]) : 120;
+  if (seconds < 1 || fileSeconds < seconds + 10) {
+    std::fprintf(stderr, "the files must be at least 10 s longer than the measurement\n");
+    return 2;
+  }
+  std::vector<ClipSpec> clips;
+  for (int i = 3; i < argc; ++i) {
+    ClipSpec clip;
+    if (!ParseClip(argv[i], &clip)) {
+      std::fprintf(stderr, "not a clip: %s (WIDTHxHEIGHT or WIDTHxHEIGHT@KBITS, even sizes)\n", argv[i]);
+      return 2;
+    }
+    clips.push_back(clip);
+  }
+  if (clips.empty()) clips = {{640, 360, 0}, {1280, 720, 2000}};
+  if (!LoadLanguageLibrary("LangEn.dll")) {
+    std::fprintf(stderr, "the string tables are missing\n");
+    return 1;
+  }
+  std::printf("4 players, %d s per measurement, %u cores\n", seconds, std::thread::hardware_concurrency());
+  std::printf("(target at normal speed: ours/ref at most 1.2 beside ffmpeg decoding only, every picture shown and "
+              "painted)\n");
+  int result = 0;
+  for (const ClipSpec& clip : clips) {
+    const int clipResult = RunClip(clip, seconds, fileSeconds);
+    if (clipResult == 1) return 1;
+    result = std::max(result, clipResult);
+  }
+  return result;
 }

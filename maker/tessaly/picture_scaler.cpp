@@ -18,6 +18,17 @@ constexpr AVPixelFormat kImageFormat = AV_PIX_FMT_BGRA;
 
 bool IsPlanar420(int format) { return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P; }
 
+// The scaler's filter for a picture shown at `to`: bilinear, and below half
+// the picture's size an area average, which weighs every sample that falls
+// within a shown pixel (bilinear taps would skip fine detail or turn it into
+// stripes) and costs less there. Two-sample interpolation (fast bilinear) is
+// no cheaper at milder reductions or enlargements and shifts the picture by
+// half a sample.
+int ScaleFlags(const QSize& from, const QSize& to) {
+  const bool strong = to.width() * 2 < from.width() || to.height() * 2 < from.height();
+  return strong ? SWS_AREA : SWS_BILINEAR;
+}
+
 void FreeBuffer(void* buffer) { av_free(buffer); }
 
 }  // namespace
@@ -85,8 +96,8 @@ bool PictureScaler::ScaleToPlanes(const AVFrame& picture, const QSize& size) {
   }
   scale_ = sws_getCachedContext(scale_, picture.width, picture.height,
                                 static_cast<AVPixelFormat>(picture.format), size.width(), size.height(),
-                                static_cast<AVPixelFormat>(picture.format), SWS_BILINEAR, nullptr, nullptr,
-                                nullptr);
+                                static_cast<AVPixelFormat>(picture.format),
+                                ScaleFlags(PictureSize(picture), size), nullptr, nullptr, nullptr);
   return scale_ && sws_scale(scale_, picture.data, picture.linesize, 0, picture.height, planes_,
                              planeStrides_) > 0;
 }
@@ -117,7 +128,7 @@ QImage PictureScaler::Convert(const AVFrame& picture, const QSize& size) {
   auto* buffer = const_cast<uchar*>(image.constBits());
   convert_ = sws_getCachedContext(convert_, from.width(), from.height(),
                                   static_cast<AVPixelFormat>(picture.format), to.width(), to.height(),
-                                  kImageFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                  kImageFormat, ScaleFlags(from, to), nullptr, nullptr, nullptr);
   uint8_t* target[4] = {buffer, nullptr, nullptr, nullptr};
   int targetStrides[4] = {bytesPerLine, 0, 0, 0};
   if (!convert_ || sws_scale(convert_, source, sourceStrides, 0, from.height(), target, targetStrides) <= 0) {

@@ -25,7 +25,8 @@ QSize PictureSize(const AVFrame& picture);
 // else centred at the largest size that keeps its aspect.
 QRect ShownRect(const QSize& picture, const QRect& area, bool fill);
 
-// Converts pictures to RGB32 images of any size, scaling with a bilinear filter.
+// Converts pictures to RGB32 images of any size, scaling with a bilinear filter
+// (an area average below half the picture's size).
 // Keeps the conversion set up for the last sizes and formats: one scaler per
 // thread that converts. The images' memory is reused: an image handed out
 // before is written again once every copy of it is gone (a picture still

@@ -169,8 +169,16 @@ int CPlayBackTollBar::SetRowCursor(int row, int second) {
   if (second < 0 || second > kDaySeconds) return -1;
   auto it = m_rows.find(row);
   if (it == m_rows.end() || it->second.nRow != row) return -2;
+  const QRect before = CursorRect(row, it->second.nCursor);
   it->second.nCursor = second;
-  update();
+  if (m_bDirty) return 0;  // the whole bar is drawn at the next paint
+  // Only the line's old and new places change (a player moves its cursor
+  // every second; at the day's scale that seldom moves it a pixel).
+  const QRect after = CursorRect(row, second);
+  if (after != before) {
+    update(before);
+    update(after);
+  }
   return 0;
 }
 
@@ -350,20 +358,25 @@ void CPlayBackTollBar::DrawRows(QPainter& painter) {
 }
 
 void CPlayBackTollBar::DrawCursors(QPainter& painter) const {
-  if (m_nRowsSrcX < 0) return;
-  // Each playing row's cursor: a line down its band, from the separator above
-  // to the last line of the band.
+  // Each playing row's cursor.
   const COLORREF cursor = PaletteColour(kIndexCursor);
   const QColor colour(GetRValue(cursor), GetGValue(cursor), GetBValue(cursor));
   for (const auto& [row, channel] : m_rows) {
-    if (channel.nRow != row || channel.nCursor < 0) continue;
-    const int x = CursorX(m_nScale, channel.nCursor, m_nViewStart, m_nBarWidth);
-    if (x < m_nRowsSrcX || x >= m_nRowsSrcX + m_nRowsShown) continue;
-    const int top = std::max(0, kRowHeight * row - 1);
-    const int bottom = std::min(m_scaledRows.height() - 1, kRowHeight * (row + 1) - 1);
-    if (bottom < top) continue;
-    painter.fillRect(QRect(kNameWidth + x - m_nRowsSrcX, kScaleHeight + top, 1, bottom - top + 1), colour);
+    if (channel.nRow != row) continue;
+    const QRect line = CursorRect(row, channel.nCursor);
+    if (!line.isEmpty()) painter.fillRect(line, colour);
   }
+}
+
+QRect CPlayBackTollBar::CursorRect(int row, int second) const {
+  if (m_nRowsSrcX < 0 || second < 0) return QRect();
+  // A line down the row's band, from the separator above to the band's last line.
+  const int x = CursorX(m_nScale, second, m_nViewStart, m_nBarWidth);
+  if (x < m_nRowsSrcX || x >= m_nRowsSrcX + m_nRowsShown) return QRect();
+  const int top = std::max(0, kRowHeight * row - 1);
+  const int bottom = std::min(m_scaledRows.height() - 1, kRowHeight * (row + 1) - 1);
+  if (bottom < top) return QRect();
+  return QRect(kNameWidth + x - m_nRowsSrcX, kScaleHeight + top, 1, bottom - top + 1);
 }
 
 void CPlayBackTollBar::DrawScale(QPainter& painter) {

@@ -88,13 +88,16 @@ class CPlayBackTollBar : public CDialog {
   void PaintRow(PlayBackChannel& channel);
   void WriteName(const PlayBackChannel& channel);
   // Marks the picture for drawing again at the next paint: many changes
-  // between two paints draw once. A moved cursor only repaints: the cursors
-  // are drawn over the composed picture at every paint.
+  // between two paints draw once. A moved cursor only repaints its line's old
+  // and new places: the cursors are drawn over the composed picture.
   void Redraw();
   void Compose();
   void RowsChanged() { m_scaledRowsKey = ScaledKey{}; }
   void DrawRows(QPainter& painter);
   void DrawCursors(QPainter& painter) const;
+  // Where a row's cursor at `second` is drawn over the composed picture;
+  // empty when it is out of view.
+  QRect CursorRect(int row, int second) const;
   void DrawScale(QPainter& painter);
   void OnSliderAction(int action);
   void OnLeftButtonUp(int x, int y);

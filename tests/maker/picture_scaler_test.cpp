@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -89,6 +90,77 @@ TEST(PictureScalerTest, ConvertsToAnySizeKeepingThePicture) {
   // Nothing to convert to.
   EXPECT_TRUE(scaler.Convert(*odd, QSize(0, 10)).isNull());
   EXPECT_TRUE(scaler.Convert(*odd, QSize()).isNull());
+}
+
+// Scaled up or down, the edge between the white and the black half stays
+// where it belongs (the middle of the image, not shifted by half a sample)
+// and stays sharp: at most a few pixels of grey between the halves, more
+// only in proportion to the enlargement.
+TEST(PictureScalerTest, TheEdgeStaysInPlaceAtAnySize) {
+  struct Case {
+    QSize picture, shown;
+  };
+  const std::vector<Case> cases = {
+      {{160, 90}, {640, 360}},   // four times
+      {{320, 180}, {593, 334}},  // almost twice, odd width
+      {{640, 360}, {593, 334}},  // a little smaller
+      {{640, 360}, {320, 180}},  // half
+      {{1280, 720}, {593, 334}}, // below half
+      {{1920, 1080}, {426, 240}},
+  };
+  PictureScaler scaler;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height() << " shown at "
+                                    << c.shown.width() << "x" << c.shown.height());
+    Frame picture = HalfWhitePicture(AV_PIX_FMT_YUV420P, c.picture.width(), c.picture.height());
+    ASSERT_TRUE(picture);
+    const QImage image = scaler.Convert(*picture, c.shown);
+    ASSERT_EQ(image.size(), c.shown);
+    const int y = c.shown.height() / 2;
+    int firstGrey = -1;
+    int firstDark = -1;
+    for (int x = 0; x < c.shown.width(); ++x) {
+      const int grey = qGray(image.pixel(x, y));
+      if (firstGrey < 0 && grey < 235) firstGrey = x;
+      if (grey < 128) {
+        firstDark = x;
+        break;
+      }
+    }
+    const double middle = c.shown.width() / 2.0;
+    EXPECT_LE(std::abs(firstDark - middle), 1.0) << "first dark pixel " << firstDark;
+    const double scale = double(c.shown.width()) / c.picture.width();
+    EXPECT_LE(firstDark - firstGrey, std::max(2.0, 2 * scale) + 1) << "first grey pixel " << firstGrey;
+  }
+}
+
+// Fine detail (one-pixel black and white columns and rows) shown at a third
+// of its size is averaged to grey; picking samples would show it as black and
+// white stripes. Shown at 90 % it keeps most of its contrast.
+TEST(PictureScalerTest, AStrongReductionAveragesFineDetail) {
+  Frame picture = HalfWhitePicture(AV_PIX_FMT_YUV420P, 640, 360);
+  ASSERT_TRUE(picture);
+  for (int y = 0; y < 360; ++y) {
+    for (int x = 0; x < 640; ++x) picture->data[0][y * picture->linesize[0] + x] = (x + y) % 2 ? 235 : 16;
+  }
+  PictureScaler scaler;
+  const QImage third = scaler.Convert(*picture, QSize(213, 120));
+  ASSERT_EQ(third.size(), QSize(213, 120));
+  int lightest = 0;
+  int darkest = 255;
+  for (int y = 2; y < 118; ++y) {
+    for (int x = 2; x < 211; ++x) {
+      lightest = std::max(lightest, qGray(third.pixel(x, y)));
+      darkest = std::min(darkest, qGray(third.pixel(x, y)));
+    }
+  }
+  EXPECT_GT(darkest, 80);
+  EXPECT_LT(lightest, 175);
+  const QImage mild = scaler.Convert(*picture, QSize(576, 324));
+  ASSERT_EQ(mild.size(), QSize(576, 324));
+  int spread = 0;
+  for (int x = 100; x < 120; ++x) spread = std::max(spread, std::abs(qGray(mild.pixel(x, 100)) - qGray(mild.pixel(x + 1, 100))));
+  EXPECT_GT(spread, 60);
 }
 
 TEST(PictureScalerTest, ShownRectFillsOrKeepsTheAspectCentred) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,47 @@ TEST_F(TimeBarTest, RowsShowTheDayMapsInTheirColoursAtEachScale) {
   EXPECT_EQ(bar_->SetRowCursor(0, 10), -2);
   EXPECT_EQ(bar_->GetRowCursor(0), 0);
   EXPECT_EQ(bar_->GetRow(0), nullptr);
+}
+
+// A playing row's cursor moves every second and only its line is painted
+// again: what is on the screen (not a fresh rendering) shows the line at its
+// new place and nothing at the old one, at each scale, also when the view
+// moved between two seconds.
+TEST_F(TimeBarTest, TheScreenShowsTheMovedCursorAndNotItsOldPlace) {
+  ASSERT_EQ(bar_->SetRow(std::string(1440, 'A').c_str(), "Gate", 0), 0);
+  ASSERT_EQ(bar_->SetRow(std::string(1440, 'A').c_str(), "Yard", 1), 0);
+  auto screen = [&] {
+    QCoreApplication::processEvents();
+    return owner_.screen()->grabWindow(owner_.winId()).toImage();
+  };
+  struct Step {
+    int scale, viewStart, row, second;
+    int x;  // where the line is shown
+  };
+  const Step steps[] = {
+      {kScaleDay, 0, 0, 43200, 84 + 480},  {kScaleDay, 0, 0, 43290, 84 + 481},
+      {kScaleDay, 0, 1, 90, 84 + 1},       {kScaleMinutes, 28800, 0, 28800 + 15 * 100, 84 + 100},
+      {kScaleMinutes, 28800, 0, 28800 + 15 * 101, 84 + 101}, {kScaleSeconds, 32370, 1, 32400, 84 + 60},
+      {kScaleSeconds, 32370, 1, 32401, 84 + 62}, {kScaleSeconds, 32372, 1, 32402, 84 + 60},
+  };
+  int previousX = -1;
+  int previousRow = -1;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "scale " << s.scale << " second " << s.second);
+    ASSERT_EQ(bar_->SetScale(s.scale), 0);
+    if (s.scale != kScaleDay) {
+      ASSERT_EQ(bar_->SetViewStart(s.viewStart), 0);
+    }
+    screen();
+    ASSERT_EQ(bar_->SetRowCursor(s.row, s.second), 0);
+    const QImage shown = screen();
+    EXPECT_EQ(shown.pixel(s.x, BandY(s.row)), kCursor);
+    if (previousRow == s.row && previousX != s.x) {
+      EXPECT_EQ(shown.pixel(previousX, BandY(s.row)), kSchedule);
+    }
+    previousX = s.x;
+    previousRow = s.row;
+  }
 }
 
 TEST_F(TimeBarTest, RefusesBadRowsTimesAndScales) {
