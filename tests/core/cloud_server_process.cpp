@@ -1,11 +1,8 @@
 #include "cloud_server_process.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QFile>
 
+#include "common/held_port.h"
 #include "common/peer_lifetime.h"
 
 CloudServerProcess::CloudServerProcess(const char* mode, const std::string& deviceAnswer) {
@@ -46,13 +43,8 @@ std::vector<std::string> CloudServerProcess::Requests() const {
 }
 
 int ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
+  // Held for the whole test program: a port learnt and freed again may be
+  // given to another program's server before the test connects to it.
+  static const HeldPort held;
+  return held.Port();
 }

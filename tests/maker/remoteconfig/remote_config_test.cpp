@@ -3,10 +3,10 @@
 // interface, and one that never answers, get their messages and hold nothing up.
 #include <gtest/gtest.h>
 
-#include <QTcpServer>
 #include <QTimer>
 #include <QWidget>
 
+#include "common/held_port.h"
 #include "common/wait_for.h"
 #include "common/web_page_element.h"
 #include "fake_device_process.h"
@@ -81,11 +81,10 @@ TEST_F(RemoteConfigTest, AWrongLoginShowsTheDevicesRefusalWithoutAskingAgain) {
 }
 
 TEST_F(RemoteConfigTest, NoWebInterfaceAndNoAnswerGetTheirMessagesAndTheHostStaysUsable) {
-  // A closed port: nothing listens there any more.
-  QTcpServer closed;
-  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-  const int closedPort = closed.serverPort();
-  closed.close();
+  // A port where nothing listens (held, so that no other program is given it meanwhile).
+  const HeldPort closed;
+  ASSERT_GT(closed.Port(), 0);
+  const int closedPort = closed.Port();
   // A camera that takes connections and never says a word.
   FakeOnvifCamera silent(0, {"--mode", "silent"});
   ASSERT_TRUE(silent.Ready());

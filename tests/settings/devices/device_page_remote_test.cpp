@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 
 #include "cloud_server_process.h"
+#include "common/held_port.h"
 #include "common/wait_for.h"
 #include "core/fixed_text.h"
 #include "core/md5.h"
@@ -69,11 +70,10 @@ TEST_F(DevicePageRemoteTest, ARelayServerThatCannotBeLoggedInToAddsNothing) {
   EXPECT_EQ(Message(), "The device address must be an IPv4 address or a host name that can be found.");
   EXPECT_TRUE(Item(CSettingDevInfoDlg::IDC_BTN_DEV_ADD)->isEnabled());
 
-  // Nothing listens.
-  QTcpServer closed;
-  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-  const int closedPort = closed.serverPort();
-  closed.close();
+  // Nothing listens (a held port: no other program is given it meanwhile).
+  const HeldPort closed;
+  ASSERT_GT(closed.Port(), 0);
+  const int closedPort = closed.Port();
   FillRelayServer("127.0.0.1", closedPort);
   EXPECT_EQ(AddAndWait(), kUnreachable);
 
