@@ -12,6 +12,19 @@
 
 namespace {
 
+#if defined(VEMO_TSAN)
+// Qt calls this on the receiving thread for every event it delivers, before
+// any event filter sees it: a message posted by another thread is taken over
+// there, so a filter that looks at the event (its type, say) reads it after
+// the poster's hand-off. For events nobody handed off it marks nothing.
+bool TakeOverDeliveredEvent(void** data) {
+  TakeOver(data[1]);
+  return false;  // delivery goes on as usual
+}
+[[maybe_unused]] const bool takeOverRegistered =
+    QInternal::registerCallback(QInternal::EventNotifyCallback, TakeOverDeliveredEvent);
+#endif
+
 // Queues the event for the window, or destroys it (releasing its block) when
 // the window is not live.
 BOOL Deliver(HWND hwnd, MessageEvent* event) {
