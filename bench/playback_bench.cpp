@@ -197,7 +197,7 @@ class FourPlayers {
 };
 
 // A clip asked for on the command line.
-struct ClipSpec {
+struct ClipShape {
   int width = 0;
   int height = 0;
   int kbits = 0;  // 0: the plain test picture at the encoder's default quality
@@ -206,7 +206,7 @@ struct ClipSpec {
   }
 };
 
-bool ParseClip(const char* text, ClipSpec* clip) {
+bool ParseClip(const char* text, ClipShape* clip) {
   char tail = 0;
   if (std::sscanf(text, "%dx%d@%d%c", &clip->width, &clip->height, &clip->kbits, &tail) == 3 ||
       std::sscanf(text, "%dx%d%c", &clip->width, &clip->height, &tail) == 2) {
@@ -216,17 +216,17 @@ bool ParseClip(const char* text, ClipSpec* clip) {
   return false;
 }
 
-H264Clip MakeClip(const std::string& folder, const ClipSpec& spec, int seconds) {
-  if (spec.kbits == 0) return MakeH264Clip(folder, seconds, spec.width, spec.height, kFrameRate);
+H264Clip MakeClip(const std::string& folder, const ClipShape& shape, int seconds) {
+  if (shape.kbits == 0) return MakeH264Clip(folder, seconds, shape.width, shape.height, kFrameRate);
   const std::string path = folder + "clip.h264";
-  const std::string rate = std::to_string(spec.kbits) + "k";
-  const std::string command = "ffmpeg -v error -y -f lavfi -i testsrc2=size=" + std::to_string(spec.width) + "x" +
-                              std::to_string(spec.height) + ":rate=" + std::to_string(kFrameRate) +
+  const std::string rate = std::to_string(shape.kbits) + "k";
+  const std::string command = "ffmpeg -v error -y -f lavfi -i testsrc2=size=" + std::to_string(shape.width) + "x" +
+                              std::to_string(shape.height) + ":rate=" + std::to_string(kFrameRate) +
                               " -vf noise=alls=12:allf=t -t " + std::to_string(seconds) +
                               " -c:v libx264 -preset veryfast -b:v " + rate + " -maxrate " + rate + " -bufsize " + rate +
                               " -g " + std::to_string(kFrameRate) + " -bf 0 -pix_fmt yuv420p '" + path + "'";
   if (std::system(command.c_str()) != 0) return H264Clip();
-  return ReadH264Clip(path, spec.width, spec.height, kFrameRate);
+  return ReadH264Clip(path, shape.width, shape.height, kFrameRate);
 }
 
 // The filter the players' scaler takes for a picture shown at `shown`
@@ -276,18 +276,18 @@ bool MeasureReference(Reference* ref, const std::vector<std::string>& files, int
 
 // One clip: ours, then the references. 0, or 3 when something measured
 // nothing whole (said on stderr), 1 when the clip or the players failed.
-int RunClip(const ClipSpec& spec, int seconds, int fileSeconds) {
-  std::printf("\n== clip %s: 4 record files of %dx%d %d fps H.264, %d s", spec.Name().c_str(), spec.width,
-              spec.height, kFrameRate, fileSeconds);
+int RunClip(const ClipShape& shape, int seconds, int fileSeconds) {
+  std::printf("\n== clip %s: 4 record files of %dx%d %d fps H.264, %d s", shape.Name().c_str(), shape.width,
+              shape.height, kFrameRate, fileSeconds);
   std::fflush(stdout);
   // Four devices, each with one recording of the day from 08:00:00.
   RecTree tree;
   const std::string storage = tree.Storage("d1");
   RecSchemeInfo& scheme = tree.AddScheme(storage);
   std::vector<DevInfo> devices;
-  const H264Clip clip = MakeClip(tree.Storage(""), spec, fileSeconds);
+  const H264Clip clip = MakeClip(tree.Storage(""), shape, fileSeconds);
   if (clip.frames.empty()) {
-    std::fprintf(stderr, "\nffmpeg made no clip %s\n", spec.Name().c_str());
+    std::fprintf(stderr, "\nffmpeg made no clip %s\n", shape.Name().c_str());
     return 1;
   }
   std::vector<std::string> files;
@@ -304,7 +304,7 @@ int RunClip(const ClipSpec& spec, int seconds, int fileSeconds) {
   }
   for (const auto& frame : clip.frames) bytes += frame.size();
   std::printf(" (%.0f kbit/s%s)\n", static_cast<double>(bytes) * 8 / 1000 / fileSeconds,
-              spec.kbits ? ", a noisy test picture" : ", the plain test picture");
+              shape.kbits ? ", a noisy test picture" : ", the plain test picture");
   const std::list<RecSchemeInfo*> saved = g_lstRecSchemeInfo;
   g_lstRecSchemeInfo = tree.Schemes();
   const double frames = static_cast<double>(clip.frames.size());
@@ -321,9 +321,9 @@ int RunClip(const ClipSpec& spec, int seconds, int fileSeconds) {
     }
     Pump(2000);  // warm-up
     shown = run.ShownSize();
-    std::fprintf(stderr, "%s: measuring at normal speed for %d s\n", spec.Name().c_str(), seconds);
+    std::fprintf(stderr, "%s: measuring at normal speed for %d s\n", shape.Name().c_str(), seconds);
     normal = run.Measure(seconds * 1000, [] { return true; });
-    std::fprintf(stderr, "%s: measuring at the fastest speed\n", spec.Name().c_str());
+    std::fprintf(stderr, "%s: measuring at the fastest speed\n", shape.Name().c_str());
     run.Fast();
     fast = run.Measure(600000, [&] { return run.Playing() > 0; });
   }
@@ -335,11 +335,11 @@ int RunClip(const ClipSpec& spec, int seconds, int fileSeconds) {
     std::fprintf(stderr,
                  "%s: at normal speed the players showed %.1f and painted %.1f pictures a second each (of %d): "
                  "no figure is printed\n",
-                 spec.Name().c_str(), normal.shown, normal.painted, kFrameRate);
+                 shape.Name().c_str(), normal.shown, normal.painted, kFrameRate);
     return 3;
   }
 
-  const QSize own(spec.width, spec.height);
+  const QSize own(shape.width, shape.height);
   const std::string size = std::to_string(shown.width()) + ":" + std::to_string(shown.height());
   std::vector<Reference> references = {
       {"ffmpeg decoding only", {}},
@@ -349,10 +349,10 @@ int RunClip(const ClipSpec& spec, int seconds, int fileSeconds) {
   for (Reference& ref : references) {
     // A busy machine can starve a reference: it is measured once more, then given up.
     for (int attempt = 1;; ++attempt) {
-      std::fprintf(stderr, "%s: %s\n", spec.Name().c_str(), ref.title.c_str());
+      std::fprintf(stderr, "%s: %s\n", shape.Name().c_str(), ref.title.c_str());
       std::string why;
       if (MeasureReference(&ref, files, seconds, &why)) break;
-      std::fprintf(stderr, "%s: the reference \"%s\" measured nothing whole (%s)%s\n", spec.Name().c_str(),
+      std::fprintf(stderr, "%s: the reference \"%s\" measured nothing whole (%s)%s\n", shape.Name().c_str(),
                    ref.title.c_str(), why.c_str(), attempt == 1 ? ": once more" : ": no figure is printed");
       if (attempt == 2) return 3;
     }
@@ -361,7 +361,7 @@ int RunClip(const ClipSpec& spec, int seconds, int fileSeconds) {
   const double oursNormal = normal.cpu / 100.0 / normal.shown * 1000;  // ms of CPU per picture
   const bool fastMeasured = fast.shown > 0 && fast.seconds > 0;
   const double oursFast = fastMeasured ? fast.cpu / 100.0 / fast.shown * 1000 : 0;
-  std::printf("the players show the %dx%d pictures at %dx%d\n", spec.width, spec.height, shown.width(),
+  std::printf("the players show the %dx%d pictures at %dx%d\n", shape.width, shape.height, shown.width(),
               shown.height());
   std::printf("  %-36s | %9s %9s %9s %11s | %8s\n", "normal speed", "CPU/plyr", "pict/s", "painted/s", "ms/picture",
               "ours/ref");
@@ -411,9 +411,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the files must be at least 10 s longer than the measurement\n");
     return 2;
   }
-  std::vector<ClipSpec> clips;
+  std::vector<ClipShape> clips;
   for (int i = 3; i < argc; ++i) {
-    ClipSpec clip;
+    ClipShape clip;
     if (!ParseClip(argv[i], &clip)) {
       std::fprintf(stderr, "not a clip: %s (WIDTHxHEIGHT or WIDTHxHEIGHT@KBITS, even sizes)\n", argv[i]);
       return 2;
@@ -429,7 +429,7 @@ int main(int argc, char** argv) {
   std::printf("(target at normal speed: ours/ref at most 1.2 beside ffmpeg decoding only, every picture shown and "
               "painted)\n");
   int result = 0;
-  for (const ClipSpec& clip : clips) {
+  for (const ClipShape& clip : clips) {
     const int clipResult = RunClip(clip, seconds, fileSeconds);
     if (clipResult == 1) return 1;
     result = std::max(result, clipResult);
