@@ -1,6 +1,7 @@
 #include "records/search/rec_folder_tree.h"
 
 #include "core/dev_info.h"
+#include "core/disk_entry_name.h"
 #include "core/fixed_text.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
@@ -8,7 +9,10 @@
 std::string RecDeviceFolderName(const DevInfo& dev) {
   const std::string name =
       dev.DevType == kDevTypeNvr ? FixedText(dev.DevId) + "-" + FixedText(dev.DevName) : FixedText(dev.DevName);
-  return IsRecFolderLevel(name) ? name : std::string();
+  if (!IsRecFolderLevel(name)) return std::string();
+  // A name longer than one folder entry holds (more than 85 Chinese
+  // characters) gets a cut name of its own, so such a device still records.
+  return FitEntryName(name, 0, name);
 }
 
 bool IsRecFolderLevel(const std::string& name) {

@@ -27,7 +27,8 @@ constexpr const char* kRecKindMotion = "Motion";
 constexpr const char* kRecSourceLocal = "Local";
 
 // The device's folder name: its DevName, or DevId "-" DevName for an NVR
-// channel; empty when that name cannot name a folder of the tree (above).
+// channel, cut to fit one folder entry when longer (FitEntryName); empty when
+// that name cannot name a folder of the tree (above).
 std::string RecDeviceFolderName(const DevInfo& dev);
 // Whether a text can name one level of the tree (above).
 bool IsRecFolderLevel(const std::string& name);

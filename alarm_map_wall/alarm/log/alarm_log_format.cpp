@@ -4,27 +4,13 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "core/disk_entry_name.h"
 #include "core/fixed_text.h"
-#include "core/md5.h"
-#include "platform/codepage.h"
 
 namespace {
 
-// Longest name of one folder entry on Linux file systems, in bytes of its
-// native (UTF-8) form, and what each file name adds to the log name.
-constexpr size_t kNameMax = 255;
+// What each file name adds to the log name.
 constexpr size_t kExtensionBytes = 4;  // ".xml"
-constexpr size_t kDigestChars = 8;
-
-// True when text[i] and text[i + 1] make one GBK character. A lead byte
-// followed by anything but a trail byte stands alone, so that a quote or a
-// slash after it is still seen as what it is.
-bool GbkPairAt(std::string_view text, size_t i) {
-  if (i + 1 >= text.size()) return false;
-  const unsigned char lead = static_cast<unsigned char>(text[i]);
-  const unsigned char trail = static_cast<unsigned char>(text[i + 1]);
-  return lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
-}
 
 void AppendEscaped(std::string& out, std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
@@ -107,25 +93,9 @@ std::string AlarmLogFileName(std::string_view devLogName) {
     const bool run = (i + 1 < out.size() && out[i + 1] == '.') || (i > 0 && out[i - 1] == '.');
     if (out[i] == '.' && run) mapped[i] = '_';
   }
-  if (codepage::GbkToUtf8(mapped).size() + kExtensionBytes <= kNameMax) return mapped;
   // Too long for one name (a Chinese character takes three bytes there): the
-  // first characters that fit, then "~" and the start of the whole name's
-  // digest, so that two long names that begin alike get files of their own.
-  char digest[33] = {};
-  Md5UpperHex(std::string(devLogName).c_str(), digest);
-  const std::string tail = "~" + std::string(digest, kDigestChars);
-  const size_t budget = kNameMax - kExtensionBytes - tail.size();
-  std::string cut;
-  size_t used = 0;
-  for (size_t i = 0; i < mapped.size();) {
-    const size_t width = GbkPairAt(mapped, i) ? 2 : 1;
-    const size_t bytes = codepage::GbkToUtf8(std::string_view(mapped).substr(i, width)).size();
-    if (used + bytes > budget) break;
-    cut.append(mapped, i, width);
-    used += bytes;
-    i += width;
-  }
-  return cut + tail;
+  // first characters that fit, then "~" and the start of the whole name's digest.
+  return FitEntryName(mapped, kExtensionBytes, devLogName);
 }
 
 std::string AlarmFolder(const std::string& programFolder) { return programFolder + "Alarm"; }

@@ -23,11 +23,13 @@
 #include "rec_test_support.h"
 #include "record_layout_check.h"
 #include "maker/morvik/morvik.h"
+#include "platform/codepage.h"
 #include "records/playback/rec_file_source.h"
 #include "records/recfile/rec_file_reader.h"
 #include "records/recording/rec_scheme_manager.h"
 #include "records/search/rec_day_map.h"
 #include "records/search/rec_file_search.h"
+#include "records/search/rec_folder_tree.h"
 #include "rtsp_test_server.h"
 
 namespace {
@@ -63,6 +65,78 @@ class RecordingTest : public ::testing::Test, public RecListsFixture {
   }
   std::string DayFolder(const char* kind) {
     return storage_.Path() + "store/Record/Cam1/Local/" + kind + "/2026/3/8";
+  }
+
+  // Two cameras named `first` and `second` (GBK) record at once, each into the
+  // folder of its name; the day map and the search each find its own file.
+  // `folders`: the device folders under "Record" as the disk names them, sorted.
+  void RecordTwoCamerasAndFindEach(const std::string& first, const std::string& second,
+                                   std::vector<std::string>* folders) {
+    std::snprintf(cam_->DevName, sizeof cam_->DevName, "%s", first.c_str());
+    DevInfo& other = AddCamera(second.c_str(), "ID2");
+    std::snprintf(other.IPAddr, sizeof other.IPAddr, "127.0.0.1");
+    other.VideoPort = server_.Port();
+    other.RtpOverRtsp = 1;
+    CRtspEvents otherMain(nullptr, streva_.get());
+    CRtspEvents otherSub(nullptr, streva_.get());
+    streva_->Advise(&otherMain);
+    streva_->Advise(&otherSub);
+    other.pRtspEvent1 = &otherMain;
+    other.pRtspEvent2 = &otherSub;
+    RecSchemeInfo& scheme = AddScheme("Plan", 0, {storage_.Path() + "store"});
+    AddSpan(scheme, 1, 8, Hms(8, 0, 0), Hms(8, 10, 0));
+    AddDevice(scheme, *cam_);
+    AddDevice(scheme, other);
+    env_.SetNow(RecNowLocal(2026, 3, 8, 8, 0, 5));
+    StartManager();
+    const std::string record = storage_.Path() + "store/Record/";
+    auto dayOf = [&](const DevInfo& dev) {
+      return record + codepage::GbkToUtf8(RecDeviceFolderName(dev)) + "/Local/Schedule/2026/3/8";
+    };
+    const std::string firstDay = dayOf(*cam_);
+    const std::string secondDay = dayOf(other);
+    const bool recorded =
+        WaitFor([&] { return cam_->bRecording == 1 && other.bRecording == 1; }, 20000) &&
+        WaitFor([&] { return !FilesIn(firstDay, ".avi").empty() && !FilesIn(secondDay, ".avi").empty(); }, 20000);
+    if (recorded) {
+      WaitFor([] { return false; }, 2500);
+      env_.SetNow(RecNowLocal(2026, 3, 8, 8, 10, 0));
+      EXPECT_TRUE(WaitFor([&] { return cam_->bRecording == 0 && other.bRecording == 0; }, 20000));
+    }
+    manager_.reset();
+    streva_->Unadvise(&otherMain);
+    streva_->Unadvise(&otherSub);
+    ASSERT_TRUE(recorded) << "both cameras record into their day folders";
+    EXPECT_EQ(FilesIn(firstDay, ".avi").size(), 1u);
+    EXPECT_EQ(FilesIn(secondDay, ".avi").size(), 1u);
+    // Nothing else under Record: no folder of a character cut in two.
+    folders->clear();
+    for (const auto& entry : std::filesystem::directory_iterator(record)) folders->push_back(entry.path().filename());
+    std::sort(folders->begin(), folders->end());
+
+    for (const DevInfo* dev : {static_cast<const DevInfo*>(cam_), static_cast<const DevInfo*>(&other)}) {
+      SCOPED_TRACE(dev == cam_ ? "first" : "second");
+      RecDayInfo day;
+      day.wYear = 2026;
+      day.wMonth = 3;
+      day.byDay = 8;
+      ResetDayMap(day.szDayMap);
+      CRecDayMapBuilder().SearchLocalRecByDevice(&day, *dev);
+      ASSERT_EQ(day.lstFile.size(), 1u);
+      EXPECT_NE(day.lstFile.front().strFilePath.find("\\Record\\" + RecDeviceFolderName(*dev) + "\\Local\\"),
+                std::string::npos);
+      EXPECT_GE(day.lstFile.front().nSeconds, 1);
+      EXPECT_TRUE(DayMapHasRecords(day.szDayMap));
+
+      RecFileQuery query;
+      query.start = {2026, 3, 8, 0, 0, 0};
+      query.end = {2026, 3, 8, 23, 59, 59};
+      query.nMediaType = -1;
+      std::vector<RecFileItem> items;
+      ASSERT_EQ(CRecFileSearch().SearchLocalRecFile(*dev, query, items), 0);
+      ASSERT_EQ(items.size(), 1u);
+      EXPECT_EQ(items[0].strFilePath, day.lstFile.front().strFilePath);
+    }
   }
 
   RtspTestServer server_;
@@ -210,71 +284,27 @@ TEST_F(RecordingTest, DeviceWithoutStreamDoesNotHoldUpTheOthers) {
   manager_.reset();
 }
 
-// Two cameras whose Chinese names differ in a character whose second GBK byte
-// is 0x5C ("淺水" 9C 5C CB AE, "乗水" 81 5C CB AE) record at once into folders
-// of their own names, and the day map and the search each find its own file.
 TEST_F(RecordingTest, GbkNamesWithABackslashByteRecordIntoFoldersOfTheirOwn) {
-  static const char kShallow[] = "\x9C\x5C\xCB\xAE";  // 淺水
-  static const char kRide[] = "\x81\x5C\xCB\xAE";     // 乗水
-  std::snprintf(cam_->DevName, sizeof cam_->DevName, "%s", kShallow);
-  DevInfo& other = AddCamera(kRide, "ID2");
-  std::snprintf(other.IPAddr, sizeof other.IPAddr, "127.0.0.1");
-  other.VideoPort = server_.Port();
-  other.RtpOverRtsp = 1;
-  CRtspEvents otherMain(nullptr, streva_.get());
-  CRtspEvents otherSub(nullptr, streva_.get());
-  streva_->Advise(&otherMain);
-  streva_->Advise(&otherSub);
-  other.pRtspEvent1 = &otherMain;
-  other.pRtspEvent2 = &otherSub;
-  RecSchemeInfo& scheme = AddScheme("Plan", 0, {storage_.Path() + "store"});
-  AddSpan(scheme, 1, 8, Hms(8, 0, 0), Hms(8, 10, 0));
-  AddDevice(scheme, *cam_);
-  AddDevice(scheme, other);
-  env_.SetNow(RecNowLocal(2026, 3, 8, 8, 0, 5));
-  StartManager();
-  const std::string record = storage_.Path() + "store/Record/";
-  const std::string shallowDay = record + "淺水/Local/Schedule/2026/3/8";
-  const std::string rideDay = record + "乗水/Local/Schedule/2026/3/8";
-  ASSERT_TRUE(WaitFor([&] { return cam_->bRecording == 1 && other.bRecording == 1; }, 20000));
-  ASSERT_TRUE(WaitFor([&] { return !FilesIn(shallowDay, ".avi").empty() && !FilesIn(rideDay, ".avi").empty(); },
-                      20000));
-  WaitFor([] { return false; }, 2500);
-  env_.SetNow(RecNowLocal(2026, 3, 8, 8, 10, 0));
-  ASSERT_TRUE(WaitFor([&] { return cam_->bRecording == 0 && other.bRecording == 0; }, 20000));
-  manager_.reset();
-  streva_->Unadvise(&otherMain);
-  streva_->Unadvise(&otherSub);
-  EXPECT_EQ(FilesIn(shallowDay, ".avi").size(), 1u);
-  EXPECT_EQ(FilesIn(rideDay, ".avi").size(), 1u);
-  // Nothing else under Record: no folder of a character cut in two.
-  std::vector<std::string> devices;
-  for (const auto& entry : std::filesystem::directory_iterator(record)) devices.push_back(entry.path().filename());
-  std::sort(devices.begin(), devices.end());
-  EXPECT_EQ(devices, (std::vector<std::string>{"乗水", "淺水"}));
+  // "淺水" 9C 5C CB AE and "乗水" 81 5C CB AE: the second byte of their first
+  // character is 0x5C.
+  std::vector<std::string> folders;
+  ASSERT_NO_FATAL_FAILURE(RecordTwoCamerasAndFindEach("\x9C\x5C\xCB\xAE", "\x81\x5C\xCB\xAE", &folders));
+  EXPECT_EQ(folders, (std::vector<std::string>{"乗水", "淺水"}));
+}
 
-  for (const DevInfo* dev : {static_cast<const DevInfo*>(cam_), static_cast<const DevInfo*>(&other)}) {
-    const std::string own = FixedText(dev->DevName);
-    SCOPED_TRACE(own == kShallow ? "shallow" : "ride");
-    RecDayInfo day;
-    day.wYear = 2026;
-    day.wMonth = 3;
-    day.byDay = 8;
-    ResetDayMap(day.szDayMap);
-    CRecDayMapBuilder().SearchLocalRecByDevice(&day, *dev);
-    ASSERT_EQ(day.lstFile.size(), 1u);
-    EXPECT_NE(day.lstFile.front().strFilePath.find("\\Record\\" + own + "\\Local\\"), std::string::npos);
-    EXPECT_GE(day.lstFile.front().nSeconds, 1);
-    EXPECT_TRUE(DayMapHasRecords(day.szDayMap));
-
-    RecFileQuery query;
-    query.start = {2026, 3, 8, 0, 0, 0};
-    query.end = {2026, 3, 8, 23, 59, 59};
-    query.nMediaType = -1;
-    std::vector<RecFileItem> items;
-    ASSERT_EQ(CRecFileSearch().SearchLocalRecFile(*dev, query, items), 0);
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0].strFilePath, day.lstFile.front().strFilePath);
+// Names longer than one folder entry holds (100 Chinese characters, 300 bytes
+// on disk), alike but for their last character, still record, each into a
+// folder of its own.
+TEST_F(RecordingTest, NamesLongerThanAFolderEntryRecordIntoFoldersOfTheirOwn) {
+  std::string water;
+  for (int i = 0; i < 99; ++i) water += "\xCB\xAE";  // 水
+  std::vector<std::string> folders;
+  ASSERT_NO_FATAL_FAILURE(RecordTwoCamerasAndFindEach(water + "\xC9\xBD", water + "\xBA\xA3", &folders));  // …山, …海
+  ASSERT_EQ(folders.size(), 2u);
+  EXPECT_NE(folders[0], folders[1]);
+  for (const std::string& folder : folders) {
+    EXPECT_LE(folder.size(), 255u) << folder;
+    EXPECT_EQ(folder.rfind("水水水", 0), 0u) << folder;
   }
 }
 
