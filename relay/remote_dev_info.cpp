@@ -82,11 +82,13 @@ BOOL SaveRemoteDevInfo() {
   }
   TiXmlElement* root = doc.RootElement();
   if (root == nullptr) return TRUE;
-  // Entries of relay servers not logged in now are kept: a server that was
+  // Entries of relay servers without a device list now (not listed, or
+  // listed offline until they are back) are kept: a server that was
   // unreachable this session does not lose its cascade devices.
   std::vector<RemoteDevEntry> kept;
   LoadRemoteDevInfo([&](const RemoteDevEntry& entry) {
-    if (!FindServer(entry.ParentIp, entry.ParentPort)) kept.push_back(entry);
+    const Vemo2Node* server = FindServer(entry.ParentIp, entry.ParentPort);
+    if (server == nullptr || !server->bHasDeviceList) kept.push_back(entry);
   });
   root->Clear();
   for (const RemoteDevEntry& entry : kept) {

@@ -30,7 +30,7 @@ BOOL LoadRemoteDevInfo(const std::function<void(const RemoteDevEntry&)>& onEntry
 
 // Rewrites the file with one RemodeDev element for each device shown here now
 // (state 2 or 4) of every relay server in g_lstVssInfo that has a device list;
-// the entries of servers not logged in now are kept as they were. A file that
+// the entries of the other servers (not listed, or offline) are kept as they were. A file that
 // cannot be loaded is left alone (TRUE). The new text replaces the old file
 // only once it is written whole. FALSE when writing failed.
 BOOL SaveRemoteDevInfo();

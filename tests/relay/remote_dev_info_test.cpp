@@ -156,7 +156,7 @@ TEST_F(RemoteDevInfoTest, AWriteThatStopsHalfWayLeavesTheOldFile) {
   EXPECT_EQ(Load().size(), 200u);
 }
 
-TEST_F(RemoteDevInfoTest, SaveKeepsTheEntriesOfServersNotLoggedIn) {
+TEST_F(RemoteDevInfoTest, SaveKeepsTheEntriesOfServersNotLoggedInOrOffline) {
   Write("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<DevList>\n"
         "<RemodeDev ParentIp=\"10.0.0.7\" ParentPort=\"9000\" MyIp=\"10.0.0.8\" Mac=\"DD\" DevName=\"Away\" />\n"
         "<RemodeDev ParentIp=\"10.0.0.1\" ParentPort=\"9000\" MyIp=\"10.0.0.9\" Mac=\"EE\" DevName=\"Gone\" />\n"
@@ -173,6 +173,15 @@ TEST_F(RemoteDevInfoTest, SaveKeepsTheEntriesOfServersNotLoggedIn) {
   g_lstVssInfo.clear();
   ASSERT_TRUE(SaveRemoteDevInfo());  // nobody logged in: the file keeps what it had
   EXPECT_EQ(Load().size(), 2u);
+  // Servers that went away (or never answered) stay listed, offline and
+  // without devices, until they are back: their entries are kept too.
+  AddServer("10.0.0.7", 9000, 0);
+  AddServer("10.0.0.1", 9000, 0);
+  ASSERT_TRUE(SaveRemoteDevInfo());
+  const std::vector<RemoteDevEntry> kept = Load();
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_STREQ(kept[0].DevName, "Away");
+  EXPECT_STREQ(kept[1].DevName, "Nvr");
 }
 
 TEST_F(RemoteDevInfoTest, InvitesOnlyAnOnlineDeviceOfTheNamedServer) {
