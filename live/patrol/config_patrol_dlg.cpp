@@ -48,7 +48,11 @@ constexpr int kColumnWidth = 110;
 
 CConfigPatrol::CConfigPatrol(QWidget* parent) : CDialog(IDD, parent) {}
 
-CConfigPatrol::~CConfigPatrol() = default;
+// A plan whose save failed is tried once more; the exit names the file when
+// that fails too.
+CConfigPatrol::~CConfigPatrol() {
+  if (SaveUnsavedPatrolPlans(m_plans) != 0) NoteUnsavedFile(ConfigFilePath("PatrolInfo.xml"));
+}
 
 BOOL CConfigPatrol::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -254,5 +258,9 @@ void CConfigPatrol::OnBnClickedDelete() {
 
 void CConfigPatrol::OnBnClickedSave() {
   if (m_strCurName.empty()) return;
-  if (SavePatrolInfo() == 0) m_pMsgDlg->ShowMsg(LoadStringW(IDS_SAVE_SUCCESS).toStdWString(), 2);
+  // Not written (a full disk, a file that cannot be read): the plan stays in
+  // the list and is written with the next save.
+  const CStringW text = SavePatrolInfo() == 0 ? LoadStringW(IDS_SAVE_SUCCESS).toStdWString()
+                                              : SaveFailedText(ConfigFilePath("PatrolInfo.xml"));
+  m_pMsgDlg->ShowMsg(text, 2);
 }

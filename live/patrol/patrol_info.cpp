@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,30 +63,61 @@ int LoadPatrolInfo(std::vector<PatrolPlan>& plans) {
   return 0;
 }
 
-int SavePatrolPlan(std::vector<PatrolPlan>& plans, const PatrolPlan& plan) {
-  const std::string_view name = FixedTextView(plan.DecodeName);
-  std::erase_if(plans, [&](const PatrolPlan& p) { return FixedTextView(p.DecodeName) == name; });
-  plans.push_back(plan);
+namespace {
 
+// Puts every plan marked unsaved in place of the file's plans of its name
+// (appended, in the order of `plans`); on success the marks go.
+int WriteUnsavedPlans(std::vector<PatrolPlan>& plans) {
   const std::string path = PatrolFilePath();
   TiXmlDocument doc;
   if (!LoadConfigForSave(path, doc)) return -1;
   TiXmlElement* root = doc.RootElement();
   if (!root) return -1;
-  for (TiXmlElement* e = root->FirstChildElement("Patrol"); e;) {
-    TiXmlElement* next = e->NextSiblingElement("Patrol");
-    if (HasDecodeName(e, name)) root->RemoveChild(e);
-    e = next;
+  for (const PatrolPlan& plan : plans) {
+    if (!plan.unsaved) continue;
+    const std::string_view name = FixedTextView(plan.DecodeName);
+    for (TiXmlElement* e = root->FirstChildElement("Patrol"); e;) {
+      TiXmlElement* next = e->NextSiblingElement("Patrol");
+      if (HasDecodeName(e, name) || (!plan.formerName.empty() && HasDecodeName(e, plan.formerName))) {
+        root->RemoveChild(e);
+      }
+      e = next;
+    }
+    auto* patrol = new TiXmlElement("Patrol");
+    AppendTextElement(patrol, "DecodeName", std::string(name).c_str());
+    for (const PatrolPoint& point : plan.points) {
+      auto* element = new TiXmlElement("Point");
+      WriteXmlFields(element, &point, kPointFields);
+      patrol->LinkEndChild(element);
+    }
+    root->LinkEndChild(patrol);
   }
-  auto* patrol = new TiXmlElement("Patrol");
-  AppendTextElement(patrol, "DecodeName", std::string(name).c_str());
-  for (const PatrolPoint& point : plan.points) {
-    auto* element = new TiXmlElement("Point");
-    WriteXmlFields(element, &point, kPointFields);
-    patrol->LinkEndChild(element);
+  if (!SaveConfigXml(doc, path)) return -1;
+  for (PatrolPlan& plan : plans) {
+    plan.unsaved = false;
+    plan.formerName.clear();
   }
-  root->LinkEndChild(patrol);
-  return SaveConfigXml(doc, path) ? 0 : -1;
+  return 0;
+}
+
+}  // namespace
+
+int SavePatrolPlan(std::vector<PatrolPlan>& plans, const PatrolPlan& plan) {
+  const std::string_view name = FixedTextView(plan.DecodeName);
+  std::string formerName = plan.formerName;
+  for (const PatrolPlan& p : plans) {
+    if (FixedTextView(p.DecodeName) == name && !p.formerName.empty()) formerName = p.formerName;
+  }
+  std::erase_if(plans, [&](const PatrolPlan& p) { return FixedTextView(p.DecodeName) == name; });
+  plans.push_back(plan);
+  plans.back().unsaved = true;
+  plans.back().formerName = std::move(formerName);
+  return WriteUnsavedPlans(plans);
+}
+
+int SaveUnsavedPatrolPlans(std::vector<PatrolPlan>& plans) {
+  if (std::none_of(plans.begin(), plans.end(), [](const PatrolPlan& p) { return p.unsaved; })) return 0;
+  return WriteUnsavedPlans(plans);
 }
 
 namespace {
@@ -102,10 +134,12 @@ void SetElementText(TiXmlElement* element, const std::string& text) {
   element->LinkEndChild(new TiXmlText(text.c_str()));
 }
 
-// The plans in memory; true when one changed.
-bool RenameInPlans(std::vector<PatrolPlan>& plans, const PatrolRename& rename) {
-  bool changed = false;
-  for (PatrolPlan& plan : plans) {
+// The plans in memory; the indices of the plans that changed.
+std::vector<size_t> RenameInPlans(std::vector<PatrolPlan>& plans, const PatrolRename& rename) {
+  std::vector<size_t> changedPlans;
+  for (size_t index = 0; index < plans.size(); ++index) {
+    PatrolPlan& plan = plans[index];
+    bool changed = false;
     if (rename.decoder && !rename.oldName.empty() && FixedTextView(plan.DecodeName) == rename.oldName) {
       CopyFixedText(plan.DecodeName, rename.newName.c_str());
       changed = true;
@@ -120,8 +154,9 @@ bool RenameInPlans(std::vector<PatrolPlan>& plans, const PatrolRename& rename) {
         changed = true;
       }
     }
+    if (changed) changedPlans.push_back(index);
   }
-  return changed;
+  return changedPlans;
 }
 
 // The file's Patrol elements; true when one changed.
@@ -157,16 +192,27 @@ bool RenameInFile(TiXmlElement* root, const PatrolRename& rename) {
 
 int RenamePatrolDevice(std::vector<PatrolPlan>& plans, const PatrolRename& rename) {
   if (rename.oldKey == rename.newKey && rename.oldName == rename.newName) return 0;
-  // The plans are the file's as loaded or saved last: a name they do not
-  // hold is in no plan of the file either.
-  if (!RenameInPlans(plans, rename)) return 0;
+  // The plans are the file's as loaded or saved last (or newer, unsaved): a
+  // name they do not hold is in no plan of the file either.
+  const std::vector<size_t> changed = RenameInPlans(plans, rename);
+  if (changed.empty()) return 0;
+  // Not written: the renamed plans are written whole with the next save.
+  auto notWritten = [&] {
+    for (size_t index : changed) {
+      PatrolPlan& plan = plans[index];
+      plan.unsaved = true;
+      const bool renamed = rename.decoder && FixedTextView(plan.DecodeName) == rename.newName;
+      if (renamed && plan.formerName.empty()) plan.formerName = rename.oldName;  // the file's name for it
+    }
+    return -1;
+  };
   const std::string path = PatrolFilePath();
   TiXmlDocument doc;
-  if (!LoadConfigForSave(path, doc)) return -1;
+  if (!LoadConfigForSave(path, doc)) return notWritten();
   TiXmlElement* root = doc.RootElement();
-  if (root == nullptr) return -1;
+  if (root == nullptr) return notWritten();
   if (!RenameInFile(root, rename)) return 0;
-  return SaveConfigXml(doc, path) ? 0 : -1;
+  return SaveConfigXml(doc, path) ? 0 : notWritten();
 }
 
 std::string PatrolPlanPrefix(int extIndex) {

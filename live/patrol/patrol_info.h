@@ -24,6 +24,11 @@ struct PatrolPoint {
 struct PatrolPlan {
   char DecodeName[256] = {};
   std::vector<PatrolPoint> points;
+  // Changed in the list but not yet in the file (its save failed): the next
+  // save writes it too, in place of the file's plan of `formerName` when it
+  // was renamed since the file last held it.
+  bool unsaved = false;
+  std::string formerName;
 };
 
 // Clears `plans` and reads the file into it, in file order. -1 when the file
@@ -34,8 +39,14 @@ int LoadPatrolInfo(std::vector<PatrolPlan>& plans);
 // Puts `plan` in place of the plan of the same name: in `plans` (the old one
 // removed, the new one appended) and in the file (every Patrol element of that
 // name removed, the new one appended). The file is written only when it loads
-// ("Failed to load file, %s" is logged otherwise). 0 when the file was saved.
+// ("Failed to load file, %s" is logged otherwise). Every plan of `plans` whose
+// earlier save failed is written with it. 0 when the file was saved; -1 when
+// not (the file as it was; the plan stays in `plans`, marked unsaved).
 int SavePatrolPlan(std::vector<PatrolPlan>& plans, const PatrolPlan& plan);
+
+// Writes the plans marked unsaved (a page that goes tries once more). 0 when
+// there were none or they were written.
+int SaveUnsavedPatrolPlans(std::vector<PatrolPlan>& plans);
 
 // A device record changed its name (or its address, which an NVR channel's
 // key holds): the plans follow it. A pane's point (DispMode empty) names its
@@ -48,7 +59,8 @@ struct PatrolRename {
 };
 // Renames it in `plans` and in the file, where nothing else changes. 0 when
 // the file was written or had nothing to change; -1 when it could not be
-// written (the plans hold the new names all the same).
+// written (the plans hold the new names all the same, the changed ones marked
+// unsaved).
 int RenamePatrolDevice(std::vector<PatrolPlan>& plans, const PatrolRename& rename);
 
 // The plan prefix of a grid: "Player" for the main screen's grid (extIndex 0),

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <cstring>
 
+#include "common/full_disk.h"
 #include "live/patrol/config_patrol_dlg.h"
 #include "live/patrol/patrol_point_dlg.h"
 #include "platform/window_text.h"
@@ -208,4 +209,68 @@ TEST_F(ConfigPatrolTest, SaveAfterATabChangeKeepsThePlanShownBefore) {
   page.OnBnClickedSave();
   EXPECT_EQ(ReadBytes(ConfigFile("PatrolInfo.xml")), before);
   EXPECT_EQ(ShownMessage(&page), "");
+}
+
+// On a full disk a plan's save, a renamed camera and a renamed decoder are
+// said not saved and the file stays as it was; the list keeps them, and the
+// next save, of another plan, writes them too (the decoder's plan under its
+// new name only). A page that goes with a plan unsaved writes it then.
+TEST_F(ConfigPatrolTest, ASaveOnAFullDiskSaysSoAndTheNextSaveWritesTheChange) {
+  InstallLiveFixture("patrol_info.xml", "PatrolInfo.xml");
+  const DevInfo camera = AddDevice("C1", "a", 1, 1);
+  const DevInfo decoder = AddDevice("D1", "解码器1", 2, 1);
+  const std::string before = ReadBytes(ConfigFile("PatrolInfo.xml"));
+  const QString notSaved =
+      "Not saved: the file Config/PatrolInfo.xml cannot be written (is the disk full?). The change is kept and "
+      "written with the next save.";
+  auto page = std::make_unique<CConfigPatrol>();
+  ASSERT_TRUE(page->Create(CConfigPatrol::IDD, nullptr));
+  CSortListCtrl* list = page->GetPointList();
+  auto plan = [](const std::vector<PatrolPlan>& plans, const char* name) -> const PatrolPlan* {
+    for (const PatrolPlan& p : plans) {
+      if (std::strcmp(p.DecodeName, name) == 0) return &p;
+    }
+    return nullptr;
+  };
+  {
+    FullDisk full;
+    page->SelectName(2);  // "Player-3", two points
+    list->SetItemStates(1, RLS_SELECTED);
+    page->OnBnClickedDelete();
+    page->OnBnClickedSave();
+    EXPECT_EQ(ShownMessage(page.get()), notSaved);
+    DevInfo renamed = camera;
+    std::strcpy(renamed.DevName, "Arch");
+    EXPECT_FALSE(page->RenameDevice(camera, renamed));
+    EXPECT_EQ(ShownMessage(page.get()), notSaved);
+    DevInfo renamedDecoder = decoder;
+    std::strcpy(renamedDecoder.DevName, "Decoder Z");
+    EXPECT_FALSE(page->RenameDevice(decoder, renamedDecoder));
+    EXPECT_EQ(ReadBytes(ConfigFile("PatrolInfo.xml")), before);
+  }
+  page->SelectName(0);  // "Player-1": another plan's save
+  page->OnBnClickedSave();
+  EXPECT_EQ(ShownMessage(page.get()), "Save success!");
+  std::vector<PatrolPlan> plans;
+  ASSERT_EQ(LoadPatrolInfo(plans), 0);
+  ASSERT_NE(plan(plans, "Player-1"), nullptr);
+  ASSERT_NE(plan(plans, "Player-3"), nullptr);
+  EXPECT_EQ(plan(plans, "Player-3")->points.size(), 1u);
+  EXPECT_EQ(plan(plans, Gbk("解码器1").c_str()), nullptr);
+  ASSERT_NE(plan(plans, "Decoder Z"), nullptr);
+  EXPECT_STREQ(plan(plans, "Decoder Z")->points.at(0).DevName1, "Arch");
+  EXPECT_EQ(plans.size(), 4u);  // the three of the file and Player-1
+
+  {
+    FullDisk full;
+    page->SelectName(2);
+    list->SetItemStates(0, RLS_SELECTED);
+    page->OnBnClickedDelete();
+    page->OnBnClickedSave();
+    EXPECT_EQ(ShownMessage(page.get()), notSaved);
+  }
+  page.reset();
+  ASSERT_EQ(LoadPatrolInfo(plans), 0);
+  ASSERT_NE(plan(plans, "Player-3"), nullptr);
+  EXPECT_TRUE(plan(plans, "Player-3")->points.empty());
 }
