@@ -6,9 +6,11 @@
 #include <QTreeWidget>
 
 #include "core/app_data.h"
+#include "core/config_xml.h"
 #include "core/dev_info_store.h"
 #include "core/dev_state_image.h"
 #include "core/res_msg_dlg.h"
+#include "core/save_failure.h"
 #include "live/audio/broadcast_run.h"
 #include "platform/codepage.h"
 #include "platform/string_table.h"
@@ -132,10 +134,10 @@ void CDlgBroadcast::LoadBroadcastInfo() {
   Check(m_settings.audio == kBroadcastG711 ? IDC_G711 : IDC_AAC);
 }
 
-void CDlgBroadcast::SaveBroadcastInfo() {
+bool CDlgBroadcast::SaveBroadcastInfo() {
   BroadcastSettings saved = m_settings;
   saved.audio = IsChecked(IDC_G711) ? kBroadcastG711 : kBroadcastAac;
-  ::SaveBroadcastInfo(saved);
+  return ::SaveBroadcastInfo(saved) == 0;
 }
 
 // Empties the tree (or only the items under its root) and gives back the root.
@@ -260,12 +262,13 @@ void CDlgBroadcast::OnBnClickedOk() {
   m_settings.audio = IsChecked(IDC_G711) ? kBroadcastG711 : kBroadcastAac;
   m_nMono = IsChecked(IDC_MONO) ? 1 : 0;
   m_nSampleRate = IsChecked(IDC_RATE_8000) ? 8000 : IsChecked(IDC_RATE_16000) ? 16000 : 48000;
-  // 4. Confirmation and the file, also for an empty list.
-  const CStringW text = LoadStringW(IDS_BROADCAST_SAVED).toStdWString();
+  // 4. The file, also for an empty list, then what became of it: a list that
+  // was not written stays the page's, to be written with the next OK.
+  const CStringW text = SaveBroadcastInfo() ? LoadStringW(IDS_BROADCAST_SAVED).toStdWString()
+                                            : SaveFailedText(ConfigFilePath("BroadcastInfo.xml"));
   if (Host().showMessage) {
     Host().showMessage(text, 2);
   } else {
     m_pMsgDlg->ShowMsg(text, 2);
   }
-  SaveBroadcastInfo();
 }

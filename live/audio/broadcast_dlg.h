@@ -64,8 +64,9 @@ class CDlgBroadcast : public CDialog {
 
   // Reads the file into the broadcast list and the format radios.
   void LoadBroadcastInfo();
-  // Writes the broadcast list and the G711 radio into the file.
-  void SaveBroadcastInfo();
+  // Writes the broadcast list and the G711 radio into the file; false when
+  // it was not written.
+  bool SaveBroadcastInfo();
   // Rebuilds the tree of devices to choose from / of the chosen devices.
   void InitSourceDevTree();
   void InitBroadcastDevTree();

@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include "common/full_disk.h"
 #include "gimbro/gimbro.h"
 #include "live/audio/broadcast_dlg.h"
 #include "live/audio/broadcast_run.h"
@@ -128,4 +129,30 @@ TEST_F(BroadcastDlgTest, OkStopsARunningBroadcastToTheOldChannels) {
   EXPECT_TRUE(run->IsRunning());
   EXPECT_EQ(ShownMessage(&empty), "Add a successful broadcast equipment");
   EXPECT_EQ(ReadBytes(ConfigFile("BroadcastInfo.xml")).find("<DevInfo"), std::string::npos);
+}
+
+// On a full disk OK says the list was not saved, never that it was, and the
+// file stays as it was; the page keeps the list, which the next OK writes.
+TEST_F(BroadcastDlgTest, AnOkOnAFullDiskSaysSoAndTheNextOkWritesTheList) {
+  AddWired("IPC1", "Gate", 1);
+  CDlgBroadcast page;
+  ASSERT_TRUE(page.Create(CDlgBroadcast::IDD, nullptr));
+  page.OnTimer(CDlgBroadcast::TIMER_LOAD);
+  const std::string before = ReadBytes(ConfigFile("BroadcastInfo.xml"));
+  page.InitSourceDevTree();
+  Root(page.SourceTree())->child(0)->setCheckState(0, Qt::Checked);
+  page.OnBnClickedAdd();
+  {
+    FullDisk full;
+    page.OnBnClickedOk();
+    EXPECT_EQ(ShownMessage(&page),
+              "Not saved: the file Config/BroadcastInfo.xml cannot be written (is the disk full?). The change is "
+              "kept and written with the next save.");
+    EXPECT_EQ(ReadBytes(ConfigFile("BroadcastInfo.xml")), before);
+  }
+  EXPECT_EQ(Labels(page.BroadcastTree()), (QStringList{"Gate"}));
+  page.OnBnClickedOk();
+  EXPECT_EQ(ShownMessage(&page), "Add a successful broadcast equipment");
+  EXPECT_NE(ReadBytes(ConfigFile("BroadcastInfo.xml")).find("<DevInfo DevId=\"IPC1\" DevName=\"Gate\" />"),
+            std::string::npos);
 }
