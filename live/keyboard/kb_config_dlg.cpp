@@ -8,6 +8,7 @@
 
 #include "core/client_log.h"
 #include "core/res_msg_dlg.h"
+#include "core/save_failure.h"
 #include "core/user_settings.h"
 #include "live/keyboard/keyboard_params.h"
 #include "live/keyboard/serial_keyboard.h"
@@ -154,9 +155,10 @@ void CKbConfig::OnBnClickedSave() {
       Entry(kKeyboardVerifyWords, m_pVerify->currentIndex()),
       Entry(kKeyboardFlowWords, m_pFlowControl->currentIndex()));
   if (!WriteKeyboardParamsLine(line)) {
-    // Nothing was saved: no success message, and the keyboard keeps running
-    // with the settings it has.
+    // Nothing was saved: the page says so and keeps what it shows for the
+    // next save; the keyboard keeps running with the settings it has.
     WriteLog(3, "CKbConfig::OnBnClickedSave(): write %s fail!", KeyboardParamsPath().c_str());
+    m_pMsgDlg->ShowMsg(SaveFailedText(KeyboardParamsPath()), 2);
     return;
   }
   m_nKbSwitch = nSwitch;

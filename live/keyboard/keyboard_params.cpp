@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/config_xml.h"
 #include "core/text_convert.h"
 #include "platform/file_api.h"
 #include "platform/paths.h"
@@ -25,7 +26,7 @@ bool ReadKeyboardParamsLine(CString& line) {
 }
 
 bool WriteKeyboardParamsLine(const CString& line) {
-  return fileapi::WriteWhole(KeyboardParamsPath(), line.data(), line.size());
+  return WriteProgramFile(KeyboardParamsPath(), line.data(), line.size());
 }
 
 namespace {

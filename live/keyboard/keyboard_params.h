@@ -46,8 +46,8 @@ std::string KeyboardParamsPath();
 // shorter than kKeyboardParamsMinSize bytes.
 bool ReadKeyboardParamsLine(CString& line);
 
-// Writes `line` as the whole content of the file (atomically). False when it
-// cannot be written.
+// Writes `line` as the whole content of the file (atomically, the temporaries
+// of a cut save cleared first). False when it cannot be written.
 bool WriteKeyboardParamsLine(const CString& line);
 
 // Splits `line` into its fields and, when there are exactly seven, fills `out`.

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include "common/full_disk.h"
 #include "core/res_msg_dlg.h"
 #include "core/user_settings.h"
 #include "live/keyboard/keyboard_params.h"
@@ -235,4 +236,28 @@ TEST_F(KbConfigTest, EnableAndSaveRestartsTheKeyboardOnTheNewPort) {
   ASSERT_TRUE(host.WaitForBytes(1));
   EXPECT_EQ(host.Bytes(), (std::vector<uint8_t>{0x77}));
   keyboard.StopHandleKBMsg();
+}
+
+// On a full disk Save says the file was not written, never that it was, and
+// the file stays as it was; the page keeps what it shows, which the next Save
+// writes.
+TEST_F(KbConfigTest, ASaveOnAFullDiskSaysSoAndTheNextSaveWritesTheChange) {
+  const std::string before =
+      "Switch=1,COMPort=12,BandRate=4800,DataBits=7,StopBits=15,Verify=ODD,FlowControl=HARDWARE";
+  WriteParamsFile(before);
+  CKbConfig page;
+  ASSERT_TRUE(page.Create(CKbConfig::IDD, nullptr));
+  Port(page)->setText("7");
+  {
+    FullDisk full;
+    page.OnBnClickedSave();
+    EXPECT_EQ(Shown(page),
+              "Not saved: the file KeyboardParams.txt cannot be written (is the disk full?). The change is kept "
+              "and written with the next save.");
+    EXPECT_EQ(ParamsFile(), before);
+  }
+  EXPECT_EQ(Port(page)->text(), "7");
+  page.OnBnClickedSave();
+  EXPECT_EQ(Shown(page), "Save successfully!");
+  EXPECT_EQ(ParamsFile(), "Switch=1,COMPort=7,BandRate=4800,DataBits=7,StopBits=15,Verify=ODD,FlowControl=HARDWARE");
 }
