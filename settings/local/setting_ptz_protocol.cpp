@@ -100,5 +100,6 @@ void CSettingPtzProtocol::OnBnClickedCancel() {
   SelectNone();
   SetListEnabled(false);
   FreePlugin();
-  ClearPtzProtocolChoice();
+  // A choice left in the file would load the plug-in again at the next start.
+  if (!ClearPtzProtocolChoice()) ShowMsg(kFileNotWritten);
 }

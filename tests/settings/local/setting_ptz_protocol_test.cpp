@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <filesystem>
 
+#include "common/full_disk.h"
 #include "common/wait_for.h"
 #include "fake_device_process.h"
 #include "fake_local_settings_host.h"
@@ -158,6 +159,40 @@ TEST_F(PtzProtocolPageTest, ReportsAPluginThatCannotBeUsedAndAFileThatCannotBeWr
   EXPECT_FALSE(Box()->isChecked());
   EXPECT_EQ(ReadConfig("PtzProtocol.xml").substr(0, std::strlen(kEmptyFile)), kEmptyFile);
   EXPECT_EQ(ReadConfig("PtzProtocol.xml.bad"), damaged);
+}
+
+// On a full disk neither Save nor Cancel is taken for done: each says the
+// file was not written and the file stays as it was; the page keeps the
+// choice, which the next Save writes, and the next Cancel clears it.
+TEST_F(PtzProtocolPageTest, ASaveAndACancelOnAFullDiskSaySoAndTheNextOnesWrite) {
+  const std::string notWritten = "Not saved: the file Config/PtzProtocol.xml cannot be read or written.";
+  InstallPlugin(PluginFile::kSample);
+  WriteConfig("PtzProtocol.xml", kEmptyFile);
+  Make();
+  Choose();
+  {
+    FullDisk full;
+    page_->OnCommand(CSettingPtzProtocol::IDC_SAVE);
+    EXPECT_EQ(host_.LastMessage(), notWritten);
+    EXPECT_EQ(ReadConfig("PtzProtocol.xml"), kEmptyFile);
+  }
+  EXPECT_EQ(List()->currentIndex(), 0);
+  page_->OnCommand(CSettingPtzProtocol::IDC_SAVE);
+  EXPECT_EQ(host_.LastMessage(), "Save successfully!");
+  const std::string saved = ReadConfig("PtzProtocol.xml");
+  EXPECT_NE(saved.find("<PtzProtocol SelIndex=\"0\" />"), std::string::npos);
+
+  host_.messages.clear();
+  {
+    FullDisk full;
+    page_->OnCommand(CSettingPtzProtocol::IDC_CANCEL);
+    EXPECT_EQ(host_.LastMessage(), notWritten);
+    EXPECT_EQ(ReadConfig("PtzProtocol.xml"), saved);
+  }
+  host_.messages.clear();
+  page_->OnCommand(CSettingPtzProtocol::IDC_CANCEL);
+  EXPECT_EQ(host_.LastMessage(), "");
+  EXPECT_EQ(ReadConfig("PtzProtocol.xml").find("SelIndex"), std::string::npos);
 }
 
 // A stored index the list does not hold checks the box, selects nothing and
