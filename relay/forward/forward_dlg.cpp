@@ -5,7 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/config_xml.h"
 #include "core/res_msg_dlg.h"
+#include "core/save_failure.h"
 #include "core/user_settings.h"
 #include "platform/codepage.h"
 #include "platform/string_table.h"
@@ -115,7 +117,12 @@ void CForwardDlg::Show(const ForwardStepResult& step) {
   if (step.disableModify) {
     if (QWidget* modify = GetDlgItem(IDC_MODIFY)) modify->setEnabled(false);
   }
-  if (step.message != 0 && m_pMsgDlg != nullptr) m_pMsgDlg->ShowMsg(LoadStringW(step.message).toStdWString(), kMessageOk);
+  if (m_pMsgDlg == nullptr) return;
+  if (step.notSaved) {
+    m_pMsgDlg->ShowMsg(SaveFailedText(ConfigFilePath("ForwardInfo.xml")), kMessageOk);
+  } else if (step.message != 0) {
+    m_pMsgDlg->ShowMsg(LoadStringW(step.message).toStdWString(), kMessageOk);
+  }
 }
 
 void CForwardDlg::OnBnClickedOk() {

@@ -13,14 +13,15 @@ LONG Number(const std::string& text) { return std::atoi(text.c_str()); }
 
 }  // namespace
 
-BOOL CForwardServer::Save() const {
+bool CForwardServer::Save() {
   ForwardSettings settings;
   settings.ipAddr = m_values.m_strIPAddr;
   settings.port = m_values.m_strPort;
   settings.channelCount = m_values.m_strChannelCount;
   settings.userCount = m_values.m_strUserCount;
   settings.running = m_values.m_bRunning;
-  return SaveForwardInfo(settings);
+  m_bUnsaved = !SaveForwardInfo(settings);
+  return !m_bUnsaved;
 }
 
 ForwardStepResult CForwardServer::Apply() {
@@ -32,10 +33,13 @@ ForwardStepResult CForwardServer::Apply() {
                        Number(v.m_strUserCount)) == 1) {
         v.m_bRunning = 1;
         result.message = IDS_FORWARD_RUNNING;
-        Save();
+        result.notSaved = !Save();
         WriteLog(6, "CForwardDlg::OnBnClickedOk(): forwarding server on %s port %s runs", v.m_strIPAddr.c_str(),
                  v.m_strPort.c_str());
       }
+    } else if (m_bUnsaved) {  // running, as the last save could not write
+      result.message = IDS_FORWARD_RUNNING;
+      result.notSaved = !Save();
     }
     if (!v.m_bRunning) v.m_bEnable = 0;
     return result;
@@ -45,9 +49,12 @@ ForwardStepResult CForwardServer::Apply() {
     Pelk_StopTS();
     result.message = IDS_FORWARD_STOPPED;
     v.m_bRunning = 0;
-    Save();
+    result.notSaved = !Save();
     result.disableModify = true;
     WriteLog(6, "CForwardDlg::OnBnClickedOk(): forwarding server stopped");
+  } else if (m_bUnsaved) {  // stopped, as the last save could not write
+    result.message = IDS_FORWARD_STOPPED;
+    result.notSaved = !Save();
   }
   v.m_bRunning = 0;
   return result;
@@ -57,9 +64,9 @@ ForwardStepResult CForwardServer::Modify() {
   ForwardStepResult result;
   const LONG changed = Pelk_ModifyChannelCount(Number(m_values.m_strChannelCount), Number(m_values.m_strUserCount));
   if ((changed & 0xFF) != 0) {
-    result.disableModify = true;
     result.message = IDS_MODIFY_DONE;
-    Save();
+    result.notSaved = !Save();
+    result.disableModify = !result.notSaved;
   } else {
     result.message = IDS_MODIFY_FAILED;
   }

@@ -29,10 +29,12 @@ enum : UINT {
   IDS_MODIFY_FAILED = 1085,    // "Modify Failed"
 };
 
-// What a step asks the page to show: a message (string id, 0 none) and
-// whether the "Modify" button is to be disabled.
+// What a step asks the page to show: a message (string id, 0 none), whether
+// the file could not be written (said in the message's place) and whether the
+// "Modify" button is to be disabled.
 struct ForwardStepResult {
   UINT message = 0;
+  bool notSaved = false;
   bool disableModify = false;
 };
 
@@ -44,9 +46,11 @@ class CForwardServer {
   // "OK": with the switch on and an address, starts the server when it does
   // not run (saved when it started; a refused start clears the switch). With
   // the switch off, a running server stops: the live videos it forwards end
-  // first, the file is saved with the server stopped.
+  // first, the file is saved with the server stopped. Settings whose save
+  // failed are saved again by the next OK (or Modify).
   ForwardStepResult Apply();
-  // "Modify": the running server takes the two limits (saved when it did).
+  // "Modify": the running server takes the two limits (saved when it did;
+  // "Modify" stays enabled while they are not saved).
   ForwardStepResult Modify();
   // The text of the forwarded-video or user-count edit changed: true when its
   // number differs from the value's, which then takes it ("Modify" enabled).
@@ -63,9 +67,12 @@ class CForwardServer {
   int Restore(const std::vector<std::string>& addresses);
 
  private:
-  BOOL Save() const;
+  // Writes the values; false (and remembered until a save succeeds) when the
+  // file could not be written.
+  bool Save();
 
   ForwardPageValues m_values;
+  bool m_bUnsaved = false;
 };
 
 // Every stream object that forwards live video to a peer ends its relay

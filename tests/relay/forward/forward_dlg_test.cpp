@@ -19,7 +19,9 @@
 #include <QTest>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
+#include "common/full_disk.h"
 #include "common/held_port.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
@@ -244,6 +246,60 @@ TEST_F(ForwardDlgTest, TheSwitchStartsAndStopsALiveServerAndModifyChangesItsLimi
   Type(CForwardDlg::IDC_USER_COUNT, "3");
   modify->click();
   EXPECT_EQ(Message(), "Modify Failed");
+}
+
+// On a full disk a start, a Modify and a stop are said not saved (the server
+// runs, takes the limits, stops all the same) and the file stays as it was;
+// the next OK or Modify with room writes what the server then does.
+TEST_F(ForwardDlgTest, SavesOnAFullDiskSaySoAndTheNextOneWrites) {
+  WriteFile(kForwardInfoEmpty);
+  Open();
+  const HeldPort held;
+  Item<QComboBox>(CForwardDlg::IDC_IP)->setCurrentText("127.0.0.1");
+  Type(CForwardDlg::IDC_PORT, QString::number(held.Port()));
+  QPushButton* ok = Item<QPushButton>(CForwardDlg::IDC_OK);
+  QPushButton* modify = Item<QPushButton>(CForwardDlg::IDC_MODIFY);
+  const std::string notSaved =
+      "Not saved: the file Config/ForwardInfo.xml cannot be written (is the disk full?). The change is kept and "
+      "written with the next save.";
+  auto start = [&] { Item<QCheckBox>(CForwardDlg::IDC_ENABLE)->setChecked(true), ok->click(); };
+  auto stop = [&] { Item<QCheckBox>(CForwardDlg::IDC_ENABLE)->setChecked(false), ok->click(); };
+  const struct {
+    const char* step;
+    bool full;
+    std::function<void()> act;
+    std::string message;
+    std::string fileHolds;  // "" for the file as before the step
+    bool modifyEnabled;
+  } steps[] = {
+      // The first start makes the server's identity, which a full disk would refuse.
+      {"first start", false, start, "Forward Service Runed", "Running=\"1\"", false},
+      {"stop", true, stop, notSaved, "", false},
+      {"OK again", false, [&] { ok->click(); }, "Forward Service Stoped", "Running=\"0\"", false},
+      {"start", true, start, notSaved, "", false},
+      {"OK again", false, [&] { ok->click(); }, "Forward Service Runed", "Running=\"1\"", false},
+      {"modify", true, [&] { Type(CForwardDlg::IDC_USER_COUNT, "2"), modify->click(); }, notSaved, "", true},
+      {"modify again", false, [&] { modify->click(); }, "Modify Successfull", "UserCount=\"2\"", false},
+      {"last stop", false, stop, "Forward Service Stoped", "Running=\"0\"", false},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    const std::string before = File();
+    {
+      std::unique_ptr<FullDisk> full = s.full ? std::make_unique<FullDisk>() : nullptr;
+      s.act();
+      EXPECT_EQ(Message(), s.message);
+      if (s.fileHolds.empty()) {
+        EXPECT_EQ(File(), before);
+      }
+    }
+    if (!s.fileHolds.empty()) {
+      EXPECT_NE(File().find(s.fileHolds), std::string::npos);
+    }
+    EXPECT_EQ(modify->isEnabled(), s.modifyEnabled);
+  }
+  EXPECT_FALSE(Listens(held.Port()));
+  EXPECT_EQ(PelkTestCounts().startTS, 2);
 }
 
 TEST_F(ForwardDlgTest, ARefusedStartClearsTheSwitchWithoutAMessage) {
