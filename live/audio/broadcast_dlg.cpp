@@ -60,7 +60,11 @@ void CDlgBroadcast::SetHost(BroadcastPageHost host) { Host() = std::move(host); 
 
 CDlgBroadcast::CDlgBroadcast(QWidget* parent) : CDialog(IDD, parent) {}
 
-CDlgBroadcast::~CDlgBroadcast() = default;
+// A list whose save failed is tried once more; the exit names the file when
+// that fails too.
+CDlgBroadcast::~CDlgBroadcast() {
+  if (m_bUnsaved && ::SaveBroadcastInfo(m_settings) != 0) NoteUnsavedFile(ConfigFilePath("BroadcastInfo.xml"));
+}
 
 QTreeWidget* CDlgBroadcast::SourceTree() const { return qobject_cast<QTreeWidget*>(GetDlgItem(IDC_SOURCE_TREE)); }
 
@@ -264,8 +268,9 @@ void CDlgBroadcast::OnBnClickedOk() {
   m_nSampleRate = IsChecked(IDC_RATE_8000) ? 8000 : IsChecked(IDC_RATE_16000) ? 16000 : 48000;
   // 4. The file, also for an empty list, then what became of it: a list that
   // was not written stays the page's, to be written with the next OK.
-  const CStringW text = SaveBroadcastInfo() ? LoadStringW(IDS_BROADCAST_SAVED).toStdWString()
-                                            : SaveFailedText(ConfigFilePath("BroadcastInfo.xml"));
+  m_bUnsaved = !SaveBroadcastInfo();
+  const CStringW text = m_bUnsaved ? SaveFailedText(ConfigFilePath("BroadcastInfo.xml"))
+                                   : LoadStringW(IDS_BROADCAST_SAVED).toStdWString();
   if (Host().showMessage) {
     Host().showMessage(text, 2);
   } else {

@@ -95,6 +95,7 @@ class CDlgBroadcast : public CDialog {
   void Check(int id);
 
   BroadcastSettings m_settings;
+  bool m_bUnsaved = false;  // the last OK could not write the file
   int m_nMono = 1;
   int m_nSampleRate = 8000;
   std::vector<QIcon> m_images;

@@ -45,7 +45,12 @@ CString Entry(const char* const (&words)[N], int index) {
 CKbConfig::CKbConfig(std::function<CPTZKeyboardCtrl*()> keyboard, QWidget* parent)
     : CDialog(IDD, parent), m_keyboard(std::move(keyboard)) {}
 
-CKbConfig::~CKbConfig() { delete m_pMsgDlg; }
+// A line whose save failed is tried once more; the exit names the file when
+// that fails too.
+CKbConfig::~CKbConfig() {
+  if (!m_unsavedLine.empty() && !WriteKeyboardParamsLine(m_unsavedLine)) NoteUnsavedFile(KeyboardParamsPath());
+  delete m_pMsgDlg;
+}
 
 CPTZKeyboardCtrl* CKbConfig::Keyboard() const { return m_keyboard ? m_keyboard() : nullptr; }
 
@@ -159,8 +164,10 @@ void CKbConfig::OnBnClickedSave() {
     // next save; the keyboard keeps running with the settings it has.
     WriteLog(3, "CKbConfig::OnBnClickedSave(): write %s fail!", KeyboardParamsPath().c_str());
     m_pMsgDlg->ShowMsg(SaveFailedText(KeyboardParamsPath()), 2);
+    m_unsavedLine = line;
     return;
   }
+  m_unsavedLine.clear();
   m_nKbSwitch = nSwitch;
   g_nKbConfigMode = m_pAllDevices->isChecked() ? 1 : 0;
 

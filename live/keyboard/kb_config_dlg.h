@@ -68,6 +68,7 @@ class CKbConfig : public CDialog {
   std::function<CPTZKeyboardCtrl*()> m_keyboard;
   CResMsgDlg* m_pMsgDlg = nullptr;
   int m_nKbSwitch = 0;
+  CString m_unsavedLine;  // the line the last Save could not write
 
   QComboBox* m_pSwitch = nullptr;
   QComboBox* m_pBandRate = nullptr;

@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "core/client_log.h"
+#include "core/config_xml.h"
 #include "core/dev_info_store.h"
+#include "core/save_failure.h"
 #include "live/streams/rtsp_events.h"
 #include "pelk/pelk.h"
 
@@ -12,6 +14,10 @@ namespace {
 LONG Number(const std::string& text) { return std::atoi(text.c_str()); }
 
 }  // namespace
+
+CForwardServer::~CForwardServer() {
+  if (m_bUnsaved && !Save()) NoteUnsavedFile(ConfigFilePath("ForwardInfo.xml"));
+}
 
 bool CForwardServer::Save() {
   ForwardSettings settings;

@@ -40,6 +40,13 @@ struct ForwardStepResult {
 
 class CForwardServer {
  public:
+  CForwardServer() = default;
+  // Settings whose save failed are tried once more; the exit names the file
+  // when that fails too.
+  ~CForwardServer();
+  CForwardServer(const CForwardServer&) = delete;
+  CForwardServer& operator=(const CForwardServer&) = delete;
+
   ForwardPageValues& Values() { return m_values; }
   const ForwardPageValues& Values() const { return m_values; }
 

@@ -132,27 +132,40 @@ TEST_F(BroadcastDlgTest, OkStopsARunningBroadcastToTheOldChannels) {
 }
 
 // On a full disk OK says the list was not saved, never that it was, and the
-// file stays as it was; the page keeps the list, which the next OK writes.
+// file stays as it was; the page keeps the list, which the next OK writes, or
+// the page's end when no OK comes.
 TEST_F(BroadcastDlgTest, AnOkOnAFullDiskSaysSoAndTheNextOkWritesTheList) {
   AddWired("IPC1", "Gate", 1);
-  CDlgBroadcast page;
-  ASSERT_TRUE(page.Create(CDlgBroadcast::IDD, nullptr));
-  page.OnTimer(CDlgBroadcast::TIMER_LOAD);
+  auto page = std::make_unique<CDlgBroadcast>();
+  ASSERT_TRUE(page->Create(CDlgBroadcast::IDD, nullptr));
+  page->OnTimer(CDlgBroadcast::TIMER_LOAD);
   const std::string before = ReadBytes(ConfigFile("BroadcastInfo.xml"));
-  page.InitSourceDevTree();
-  Root(page.SourceTree())->child(0)->setCheckState(0, Qt::Checked);
-  page.OnBnClickedAdd();
+  const QString notSaved =
+      "Not saved: the file Config/BroadcastInfo.xml cannot be written (is the disk full?). The change is kept and "
+      "written with the next save.";
+  page->InitSourceDevTree();
+  Root(page->SourceTree())->child(0)->setCheckState(0, Qt::Checked);
+  page->OnBnClickedAdd();
   {
     FullDisk full;
-    page.OnBnClickedOk();
-    EXPECT_EQ(ShownMessage(&page),
-              "Not saved: the file Config/BroadcastInfo.xml cannot be written (is the disk full?). The change is "
-              "kept and written with the next save.");
+    page->OnBnClickedOk();
+    EXPECT_EQ(ShownMessage(page.get()), notSaved);
     EXPECT_EQ(ReadBytes(ConfigFile("BroadcastInfo.xml")), before);
   }
-  EXPECT_EQ(Labels(page.BroadcastTree()), (QStringList{"Gate"}));
-  page.OnBnClickedOk();
-  EXPECT_EQ(ShownMessage(&page), "Add a successful broadcast equipment");
-  EXPECT_NE(ReadBytes(ConfigFile("BroadcastInfo.xml")).find("<DevInfo DevId=\"IPC1\" DevName=\"Gate\" />"),
-            std::string::npos);
+  EXPECT_EQ(Labels(page->BroadcastTree()), (QStringList{"Gate"}));
+  page->OnBnClickedOk();
+  EXPECT_EQ(ShownMessage(page.get()), "Add a successful broadcast equipment");
+  const std::string gate = "<DevInfo DevId=\"IPC1\" DevName=\"Gate\" />";
+  EXPECT_NE(ReadBytes(ConfigFile("BroadcastInfo.xml")).find(gate), std::string::npos);
+
+  Root(page->BroadcastTree())->child(0)->setCheckState(0, Qt::Checked);
+  page->OnBnClickedRemove();
+  {
+    FullDisk full;
+    page->OnBnClickedOk();
+    EXPECT_EQ(ShownMessage(page.get()), notSaved);
+  }
+  EXPECT_NE(ReadBytes(ConfigFile("BroadcastInfo.xml")).find(gate), std::string::npos);
+  page.reset();
+  EXPECT_EQ(ReadBytes(ConfigFile("BroadcastInfo.xml")).find("<DevInfo"), std::string::npos);
 }

@@ -240,24 +240,33 @@ TEST_F(KbConfigTest, EnableAndSaveRestartsTheKeyboardOnTheNewPort) {
 
 // On a full disk Save says the file was not written, never that it was, and
 // the file stays as it was; the page keeps what it shows, which the next Save
-// writes.
+// writes, or the page's end when no Save comes.
 TEST_F(KbConfigTest, ASaveOnAFullDiskSaysSoAndTheNextSaveWritesTheChange) {
   const std::string before =
       "Switch=1,COMPort=12,BandRate=4800,DataBits=7,StopBits=15,Verify=ODD,FlowControl=HARDWARE";
   WriteParamsFile(before);
-  CKbConfig page;
-  ASSERT_TRUE(page.Create(CKbConfig::IDD, nullptr));
-  Port(page)->setText("7");
+  auto page = std::make_unique<CKbConfig>();
+  ASSERT_TRUE(page->Create(CKbConfig::IDD, nullptr));
+  Port(*page)->setText("7");
   {
     FullDisk full;
-    page.OnBnClickedSave();
-    EXPECT_EQ(Shown(page),
+    page->OnBnClickedSave();
+    EXPECT_EQ(Shown(*page),
               "Not saved: the file KeyboardParams.txt cannot be written (is the disk full?). The change is kept "
               "and written with the next save.");
     EXPECT_EQ(ParamsFile(), before);
   }
-  EXPECT_EQ(Port(page)->text(), "7");
-  page.OnBnClickedSave();
-  EXPECT_EQ(Shown(page), "Save successfully!");
+  EXPECT_EQ(Port(*page)->text(), "7");
+  page->OnBnClickedSave();
+  EXPECT_EQ(Shown(*page), "Save successfully!");
   EXPECT_EQ(ParamsFile(), "Switch=1,COMPort=7,BandRate=4800,DataBits=7,StopBits=15,Verify=ODD,FlowControl=HARDWARE");
+
+  Port(*page)->setText("8");
+  {
+    FullDisk full;
+    page->OnBnClickedSave();
+  }
+  EXPECT_EQ(ParamsFile().rfind("Switch=1,COMPort=7,", 0), 0u);
+  page.reset();
+  EXPECT_EQ(ParamsFile(), "Switch=1,COMPort=8,BandRate=4800,DataBits=7,StopBits=15,Verify=ODD,FlowControl=HARDWARE");
 }

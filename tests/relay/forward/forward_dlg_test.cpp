@@ -250,7 +250,8 @@ TEST_F(ForwardDlgTest, TheSwitchStartsAndStopsALiveServerAndModifyChangesItsLimi
 
 // On a full disk a start, a Modify and a stop are said not saved (the server
 // runs, takes the limits, stops all the same) and the file stays as it was;
-// the next OK or Modify with room writes what the server then does.
+// the next OK or Modify with room writes what the server then does, or the
+// page's end when none comes.
 TEST_F(ForwardDlgTest, SavesOnAFullDiskSaySoAndTheNextOneWrites) {
   WriteFile(kForwardInfoEmpty);
   Open();
@@ -300,6 +301,16 @@ TEST_F(ForwardDlgTest, SavesOnAFullDiskSaySoAndTheNextOneWrites) {
   }
   EXPECT_FALSE(Listens(held.Port()));
   EXPECT_EQ(PelkTestCounts().startTS, 2);
+
+  // Settings not saved when the page goes are written then.
+  {
+    FullDisk full;
+    start();
+    EXPECT_EQ(Message(), notSaved);
+  }
+  EXPECT_NE(File().find("Running=\"0\""), std::string::npos);
+  page_.reset();
+  EXPECT_NE(File().find("Running=\"1\""), std::string::npos);
 }
 
 TEST_F(ForwardDlgTest, ARefusedStartClearsTheSwitchWithoutAMessage) {
