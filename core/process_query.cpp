@@ -21,6 +21,8 @@
 namespace {
 
 constexpr double kMemoryLimitMB = 1200.0;
+// Characters of a program's name the kernel keeps as its command name.
+constexpr size_t kCommandNameKept = 15;
 
 std::atomic<HWND> g_mainWindow{nullptr};
 
@@ -67,9 +69,13 @@ std::string ExecutableName(const std::string& procDir) {
   if (ReadText(procDir + "/cmdline", text) && !text.empty() && text[0] != '\0') {
     return BaseName(std::string(text.c_str()));  // argv[0] ends at the first zero
   }
+  // Neither file nor arguments (a process that is ending, or a kernel
+  // thread): the kernel's command name is the last word, but it keeps only 15
+  // characters, so a name of 15 may be the start of a longer one and names
+  // nothing for certain.
   if (ReadText(procDir + "/comm", text)) {
     if (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
+    if (text.size() < kCommandNameKept) return text;
   }
   return std::string();
 }
