@@ -29,6 +29,19 @@ T Field(T value) {
   return value;
 }
 
+// The video block of a 352x288 H.264 stream at 25 pictures a second, as a
+// recorder is given it before the first frame.
+inline VideoParamBlock CifH264VideoParams() {
+  VideoParamBlock video{};
+  video.dwValid = 1;
+  video.dwCodec = kVideoCodecH264;
+  video.dwWidth = 352;
+  video.dwHeight = 288;
+  video.dwFrameRateNum = 25;
+  video.dwFrameRateDen = 1;
+  return video;
+}
+
 class EventRecorder : public IStrevaEvents {
  public:
   long OnStreamState(long streamId, long state, long detail) override;

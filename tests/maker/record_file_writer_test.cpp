@@ -189,13 +189,7 @@ TEST(Clipta, RemovedFolderEndsTheFileAndRecordingResumesLater) {
   const std::string folder = disk + "/day";
   CCliptaCtrl clipta;
   clipta.Advise(&sink);
-  VideoParamBlock video{};
-  video.dwValid = 1;
-  video.dwCodec = kVideoCodecH264;
-  video.dwWidth = 352;
-  video.dwHeight = 288;
-  video.dwFrameRateNum = 25;
-  video.dwFrameRateDen = 1;
+  const VideoParamBlock video = CifH264VideoParams();
   ASSERT_EQ(clipta.BeginStream(1), 0);
   ASSERT_EQ(clipta.SetVideoParam(1, reinterpret_cast<const BYTE*>(&video), 536), 0);
   uint32_t frameNo = 0;

@@ -57,6 +57,20 @@ class UdpLoginWindowTest : public MainWindowTest {
     OpenLogFile("D:\\Vemo-Log\\clientlog.txt");
     return log;
   }
+  // A cloud service that answers with a file, and a login server that accepts.
+  struct CloudPeers {
+    explicit CloudPeers(const std::string& answerFile) : cloud("ok", answerFile) {}
+    CloudServerProcess cloud;
+    UdpLoginServerProcess server{"accept"};
+  };
+  // The program asks both, and logs in with the password the cloud knows.
+  static void PointAt(CloudPeers& peers) {
+    ASSERT_GT(peers.cloud.Port(), 0);
+    SetCloudDevicePortForTesting(peers.cloud.Port());
+    ASSERT_GT(peers.server.Port(), 0);
+    SetUdpLoginPortForTesting(peers.server.Port());
+    CopyFixedText(g_szCurPassword, CloudDigest("secret").c_str());
+  }
   static size_t UdpLoginTimers() {
     const std::vector<UINT_PTR> fired = maintimers::FiredTimers();
     return static_cast<size_t>(std::count(fired.begin(), fired.end(), CVistarelDlg::TIMER_UDP_LOGIN));
@@ -142,13 +156,10 @@ TEST_F(UdpLoginWindowTest, NoticesAddADeviceFromTheCloudAndMoveIt) {
   FakeDeviceProcess moved(0, {"--password", "Dock-pw9"});
   ASSERT_TRUE(device.Ready() && moved.Ready());
   std::ofstream(folder_.File("answer.xml")) << DeviceAnswer(device.Port());
-  CloudServerProcess cloud("ok", folder_.File("answer.xml"));
-  ASSERT_GT(cloud.Port(), 0);
-  SetCloudDevicePortForTesting(cloud.Port());
-  UdpLoginServerProcess server("accept");
-  ASSERT_GT(server.Port(), 0);
-  SetUdpLoginPortForTesting(server.Port());
-  CopyFixedText(g_szCurPassword, CloudDigest("secret").c_str());
+  CloudPeers peers(folder_.File("answer.xml"));
+  ASSERT_NO_FATAL_FAILURE(PointAt(peers));
+  CloudServerProcess& cloud = peers.cloud;
+  UdpLoginServerProcess& server = peers.server;
   g_lstDevGroupInfo = {Group("Default")};
   g_lstDevInfo = {Dev("C1", "Gate", 1, "Default")};
   CVistarelDlg& dlg = Open();
@@ -233,13 +244,9 @@ TEST_F(UdpLoginWindowTest, ADeviceDescribedTooDeepIsRefused) {
     for (int i = 0; i < 60000; ++i) answer << "<a>";
     answer << "</ls></xml>";
   }
-  CloudServerProcess cloud("ok", folder_.File("answer.xml"));
-  ASSERT_GT(cloud.Port(), 0);
-  SetCloudDevicePortForTesting(cloud.Port());
-  UdpLoginServerProcess server("accept");
-  ASSERT_GT(server.Port(), 0);
-  SetUdpLoginPortForTesting(server.Port());
-  CopyFixedText(g_szCurPassword, CloudDigest("secret").c_str());
+  CloudPeers peers(folder_.File("answer.xml"));
+  ASSERT_NO_FATAL_FAILURE(PointAt(peers));
+  UdpLoginServerProcess& server = peers.server;
   Open();
   ASSERT_TRUE(WaitFor([&] { return !server.Received().empty(); }));  // the main window's timer runs the login
   ASSERT_EQ(server.Command("notice 7 100001001 -"), "OK");

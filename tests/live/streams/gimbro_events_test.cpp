@@ -20,6 +20,7 @@
 #include "live/streams/gimbro_events.h"
 #include "live/streams/record_write_state.h"
 #include "live/live_messages.h"
+#include "maker_test_support.h"
 #include "streva/streva_ctrl.h"
 #include "tests/live/message_window.h"
 
@@ -271,13 +272,7 @@ TEST(RecordWriteStateTest, ADiskThatFillsWhileRecordingIsToldOncePerChange) {
   CCliptaCtrl clipta;
   CCliptaEvents sink;
   clipta.Advise(&sink);
-  VideoParamBlock video{};
-  video.dwValid = 1;
-  video.dwCodec = kVideoCodecH264;
-  video.dwWidth = 352;
-  video.dwHeight = 288;
-  video.dwFrameRateNum = 25;
-  video.dwFrameRateDen = 1;
+  const VideoParamBlock video = CifH264VideoParams();
   for (long stream : {1, 2}) {
     ASSERT_EQ(clipta.BeginStream(stream), 0);
     ASSERT_EQ(clipta.SetVideoParam(stream, reinterpret_cast<const BYTE*>(&video), 536), 0);
