@@ -390,7 +390,7 @@ void Server::Login(Link& link, uint16_t type, const uint8_t* payload, size_t len
     std::lock_guard<std::mutex> lock(mutex_);
     peers_[link.Id()].loggedIn = true;
   }
-  admission_.Ended(link.Id());
+  admission_.LoggedIn(link.Id(), std::chrono::steady_clock::now());
   link.SetLoggedIn();
   qCInfo(lcPelk) << "relay server: peer" << PrintableText(verifier.userName).c_str() << "from"
                  << link.PeerText().c_str() << "logged in";
