@@ -343,7 +343,6 @@ void Server::Login(Link& link, uint16_t type, const uint8_t* payload, size_t len
   LoginThrottle& throttle = admission_.Throttle();
   const uint32_t address = link.PeerAddress();
   const LoginThrottle::Turn turn = throttle.Take(address, verifier.userName, std::chrono::steady_clock::now());
-  if (turn.busy) return refuse(kWelcomeBusy, verifier.userName, "too many failed logins to keep count of");
   // The attempt ends with a verdict on its password, or without one.
   bool judged = false;
   struct Unjudged {
