@@ -161,7 +161,7 @@ void Server::AcceptLoop() {
 
 void Server::LogBusy(uint32_t address, const char* why) {
   const auto now = std::chrono::steady_clock::now();
-  auto& [last, count] = busyLog_[address];
+  auto& [last, count] = busyLog_[{address, why}];
   ++count;
   if (now - last < std::chrono::seconds(1)) return;
   in_addr raw{};

@@ -380,7 +380,10 @@ def paced(port, rate, sources, payload, hold, on_round=None, on_second=None):
         while open_sockets and open_sockets[0][0] <= now:
             open_sockets.pop(0)[1].close()
         due = int((now - start) * rate)
-        while made < due:
+        # Behind the rate (connections made slowly on a loaded machine): a
+        # while at a time, so that the sockets due are closed and the second
+        # reported all the same.
+        while made < due and time.monotonic() - now < 0.05:
             source = sources[made % len(sources)]
             try:
                 sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)

@@ -450,6 +450,9 @@ TEST(PelkHostileTest, AHandshakeFloodFromOneAddressIsClosedBeforeTlsWhileARealPe
   Peer flood(pair.port, "hellos", {"--rate", "1000", "--source", "127.0.0.2", "--hold", "0.2"});
   ASSERT_TRUE(flood.Expect("SENT", 15000));
   ASSERT_TRUE(flood.Expect("SENT", 15000));
+  // Said once a second for each reason: connections past the address's share
+  // of logins in progress (slow handshakes on a loaded machine) do not hide
+  // those closed before any TLS.
   EXPECT_GT(log.Count("opens connections too fast"), 0);
   const int links = pair.b->LiveLinks();
   EXPECT_LT(links, 200) << "connections with a TLS handshake of their own";
