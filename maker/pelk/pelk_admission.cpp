@@ -42,10 +42,13 @@ uint32_t Admission::Activity(uint32_t address) const {
          (subnet != subnets_.end() ? subnet->second.Recent() : 0);
 }
 
+bool Admission::GoodLoginLately(const Address& entry, Clock::time_point now) const {
+  return entry.loggedIn && now - entry.goodLogin < std::chrono::milliseconds(policy_.goodLoginMs);
+}
+
 bool Admission::Trusted(uint32_t address, Clock::time_point now) const {
   auto found = addresses_.find(address);
-  return found != addresses_.end() && found->second.loggedIn &&
-         now - found->second.goodLogin < std::chrono::milliseconds(policy_.goodLoginMs);
+  return found != addresses_.end() && GoodLoginLately(found->second, now);
 }
 
 template <class Map>
@@ -78,10 +81,9 @@ Admission::Address& Admission::Touch(uint32_t address, Clock::time_point now) {
   subnets_[Subnet(address)].Count(now, window);
   auto found = addresses_.find(address);
   if (found == addresses_.end()) {
-    const auto goodLogin = std::chrono::milliseconds(policy_.goodLoginMs);
     Forget<std::map<uint32_t, Address>>(
         addresses_, [](const Address& entry) -> const Arrivals& { return entry.arrivals; },
-        [&](const Address& entry) { return entry.loggedIn && now - entry.goodLogin < goodLogin; });
+        [&](const Address& entry) { return GoodLoginLately(entry, now); });
     Address& fresh = addresses_[address];
     fresh.tokens = policy_.connectBurst;
     fresh.refilled = now;
@@ -168,7 +170,9 @@ Admission::Verdict Admission::Arrive(uint32_t id, uint32_t address, Clock::time_
   }
   if (pending_ >= policy_.maxPending) {
     const uint32_t victim = Victim(id, address, now);
-    if (victim == id) return refuseNewcomer("too many logins in progress; its address made the most that did not log in");
+    if (victim == id) {
+      return refuseNewcomer("too many logins in progress; its address made the most that did not log in");
+    }
     auto evicted = conns_.find(victim);
     verdict.evicted = victim;
     verdict.why = "too many logins in progress; its address made the most that did not log in, or it waited longest";

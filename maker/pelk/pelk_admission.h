@@ -124,6 +124,7 @@ class Admission {
   // neighbourhood made lately.
   uint32_t Activity(uint32_t address) const;
   // A good login from the address lately.
+  bool GoodLoginLately(const Address& entry, Clock::time_point now) const;
   bool Trusted(uint32_t address, Clock::time_point now) const;
   enum class State { kPending, kRefusing };
   struct Conn {

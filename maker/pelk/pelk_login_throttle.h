@@ -48,7 +48,8 @@ struct ThrottlePolicy {
   size_t maxPairsPerSubnet = 256;  // ... and from one /24
   size_t maxNamesPerAddress = 32;  // user names of one address kept apart; the rest share one pair
   int forgetMs = 900000;        // a pair not locked out and without failures for this long may be pruned
-  size_t maxUnderWay = 4096;    // pairs with attempts under way or turns ahead; past this an attempt waits the longest delay
+  size_t maxUnderWay = 4096;    // pairs with attempts under way or turns ahead; past this an
+                                // attempt waits the longest delay
 };
 
 class LoginThrottle {

@@ -295,3 +295,19 @@ TEST(LoginThrottleTest, FiveHundredAddressesTimesThirtyThreeNamesNeverKeepTheRig
     EXPECT_LE(throttle.Pairs(), policy.maxPairs) << c.name;
   }
 }
+
+// More pairs under way than it keeps turns for: each further attempt waits
+// the longest delay, and is still checked.
+TEST(LoginThrottleTest, PastTheTurnsKeptAnAttemptWaitsTheLongestDelay) {
+  pelk::ThrottlePolicy policy;
+  policy.maxUnderWay = 4;
+  pelk::LoginThrottle throttle(policy);
+  const Clock::time_point now{};
+  for (uint32_t address = 1; address <= 4; ++address) EXPECT_EQ(throttle.Take(address, "admin", now).at, now);
+  const pelk::LoginThrottle::Turn past = throttle.Take(kUser, "admin", now);
+  EXPECT_EQ(past.at - now, std::chrono::milliseconds(policy.longestDelayMs));
+  EXPECT_FALSE(past.locked);
+  // Once those ended, turns are kept again.
+  for (uint32_t address = 1; address <= 4; ++address) throttle.Succeeded(address, "admin");
+  EXPECT_EQ(throttle.Take(kUser, "admin", now + std::chrono::seconds(2)).at, now + std::chrono::seconds(2));
+}
