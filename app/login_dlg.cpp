@@ -48,8 +48,23 @@ const char* BackgroundPicture(bool lock) {
 
 }  // namespace
 
-CLoginDlg::CLoginDlg(QWidget* parent, BOOL bLock, BOOL bUnlock)
-    : CDialog(IDD, parent), m_bLock(bLock), m_bUnlock(bUnlock) {}
+CLoginDlg::CLoginDlg(QWidget* parent, Purpose purpose)
+    : CDialog(IDD, parent), m_bLock(purpose != Purpose::kLogin), m_bUnlock(purpose == Purpose::kUnlock) {}
+
+INT_PTR CLoginDlg::Login() {
+  CLoginDlg dlg(nullptr, Purpose::kLogin);
+  return dlg.DoModal();
+}
+
+bool CLoginDlg::AskExitPassword(QWidget* parent) {
+  CLoginDlg dlg(parent, Purpose::kExit);
+  return dlg.DoModal() == IDOK;
+}
+
+bool CLoginDlg::AskUnlockPassword(QWidget* parent) {
+  CLoginDlg dlg(parent, Purpose::kUnlock);
+  return dlg.DoModal() == IDOK;
+}
 
 CLoginDlg::~CLoginDlg() { delete m_pMsgDlg; }
 
@@ -243,7 +258,10 @@ void CLoginDlg::LoginCloud(const CString& name, const CString& password) {
 }
 
 void CLoginDlg::OnBnClickedCancel() {
-  KillProcessByName(WatchProgramPath().c_str());
+  // Cancelling the start-up login ends the program, and its watchdog with it.
+  // Cancelling a password prompt keeps the program running as it was: its
+  // watchdog stays.
+  if (!m_bLock) KillProcessByName(WatchProgramPath().c_str());
   EndDialog(IDCANCEL);
 }
 

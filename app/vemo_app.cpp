@@ -187,17 +187,14 @@ BOOL CVistarelApp::InitInstance(int argc, char** argv) {
   g_pSplashDlg->show();
   if (argc == 2 && std::strcmp(argv[1], "autologin") == 0) g_bCmdAutoLogin = 1;
 
-  {
-    CLoginDlg login(nullptr, FALSE, FALSE);
-    if (login.DoModal() != IDOK) {
-      DestroySplash();
-      WriteLog(6, "CVistarelApp: Login cancel");
-      delete g_hSingleInstance;
-      g_hSingleInstance = nullptr;
-      ShowExitNotSaved(PrepareExit());
-      SetScreenSaverActive(true);
-      return FALSE;
-    }
+  if (CLoginDlg::Login() != IDOK) {
+    DestroySplash();
+    WriteLog(6, "CVistarelApp: Login cancel");
+    delete g_hSingleInstance;
+    g_hSingleInstance = nullptr;
+    ShowExitNotSaved(PrepareExit());
+    SetScreenSaverActive(true);
+    return FALSE;
   }
   g_pSplashDlg->ShowText(LoadStringW(kMsgLoggingIn).toStdWString());
   Pelk_Init();
