@@ -51,8 +51,9 @@ const char* BackgroundPicture(bool lock) {
 CLoginDlg::CLoginDlg(QWidget* parent, Purpose purpose)
     : CDialog(IDD, parent), m_bLock(purpose != Purpose::kLogin), m_bUnlock(purpose == Purpose::kUnlock) {}
 
-INT_PTR CLoginDlg::Login() {
+INT_PTR CLoginDlg::Login(const CStringW& notice) {
   CLoginDlg dlg(nullptr, Purpose::kLogin);
+  dlg.m_strNotice = notice;
   return dlg.DoModal();
 }
 
@@ -159,6 +160,12 @@ BOOL CLoginDlg::OnInitDialog() {
       SetWindowTextW(GetDlgItem(IDC_PASSWORD), codepage::ToQString(login.Password));
     }
     break;
+  }
+  if (!m_strNotice.empty()) {
+    // The accounts could not be read: an automatic login has nothing to log in
+    // with, and its message would hide why. The notice shows once the dialog does.
+    QTimer::singleShot(0, this, [this] { ShowText(QString::fromStdWString(m_strNotice)); });
+    return TRUE;
   }
   if (g_bAutoLogin || g_bCmdAutoLogin) {
     if (g_bAutoLogin) SetChecked(IDC_AUTO_LOGIN, true);

@@ -28,8 +28,9 @@ class CLoginDlg : public CDialog {
     IDC_CLOUD = 1013, IDC_CLOUD_ADDR = 1014, IDC_CLOUD_ADDR_LABEL = 1015,
   };
   // The start-up login (no parent): IDOK once a user has logged in, IDCANCEL
-  // when the login was cancelled.
-  static INT_PTR Login();
+  // when the login was cancelled. A `notice` (what became of an accounts file
+  // that could not be used) is shown in its message box as it opens.
+  static INT_PTR Login(const CStringW& notice = CStringW());
   // Lock mode for the logged-in user, its button "Exit" / "UnLock": true only
   // when that user's password was given, false after Cancel.
   static bool AskExitPassword(QWidget* parent);
@@ -72,6 +73,7 @@ class CLoginDlg : public CDialog {
   void SetChecked(int id, bool checked);
 
   CResMsgDlg* m_pMsgDlg = nullptr;
+  CStringW m_strNotice;
   BOOL m_bLock;
   BOOL m_bUnlock;
   CGdiManger m_skin;

@@ -13,6 +13,7 @@
 #include "app/single_instance.h"
 #include "core/app_data.h"
 #include "core/client_log.h"
+#include "core/config_file_notice.h"
 #include "core/dev_info_store.h"
 #include "core/login_logic.h"
 #include "core/module_path.h"
@@ -69,6 +70,10 @@ void RegisterActiveXDlls() {
   }
 }
 
+// What became of an accounts file that was there and could not be used; the
+// login window says so.
+ConfigFileProblem g_accountsProblem;
+
 void DestroySplash() {
   delete g_pSplashDlg;
   g_pSplashDlg = nullptr;
@@ -101,7 +106,8 @@ bool IsElevationSufficient() {
 void AppInit() {
   g_SyncTime = {0, 60, 10};
   CreateDirectoryTree(paths::ProgramFolder() + "Config");
-  if (LoadUserInfo() != 0) LoadUserInfo();
+  if (LoadUserInfoNotingProblem(&g_accountsProblem) != 0) LoadUserInfo();
+  LogAccountsFileProblem(g_accountsProblem);
   ReadInstallNumber(g_szInstallNumber);
   ReadLanguage();
   CheckAutoRun();
@@ -187,7 +193,7 @@ BOOL CVistarelApp::InitInstance(int argc, char** argv) {
   g_pSplashDlg->show();
   if (argc == 2 && std::strcmp(argv[1], "autologin") == 0) g_bCmdAutoLogin = 1;
 
-  if (CLoginDlg::Login() != IDOK) {
+  if (CLoginDlg::Login(AccountsFileNotice(g_accountsProblem)) != IDOK) {
     DestroySplash();
     WriteLog(6, "CVistarelApp: Login cancel");
     delete g_hSingleInstance;

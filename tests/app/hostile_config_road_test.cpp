@@ -186,8 +186,12 @@ TEST_P(HostileConfigRoadTest, TheAccountsFile) {
   const std::string socket = folder_.File("run/vemo.socket");
   ASSERT_TRUE(RunsUntil([&] { return fs::exists(socket); })) << "the login window did not come up";
   EXPECT_FALSE(program_.waitForFinished(3000)) << "ended";
-  // (What is refused here is logged before the accounts file says whether the
-  // log goes to a file: it goes out as a datagram only.)
+  // The accounts file says where the log goes: without it, the log goes to
+  // the default place, and says what became of the file.
+  const char* const became = GetParam() == Harm::kDeep || GetParam() == Harm::kLarge
+                                 ? "could not be used (damaged, or too large): kept as"
+                                 : "cannot be read (a folder, or no right to read it)";
+  EXPECT_TRUE(LineWith(Log(), "AppInit: the accounts file", became)) << Log();
   if (GetParam() == Harm::kDeep || GetParam() == Harm::kLarge) {
     // The default accounts file took its place: "admin" may log in.
     EXPECT_TRUE(fs::exists(folder_.File("Config/UserInfo.xml.bad")));

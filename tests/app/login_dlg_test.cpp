@@ -189,7 +189,9 @@ TEST_F(LoginDlgTest, UnlockTakesOnlyTheLoggedInUsersPassword) {
       ASSERT_TRUE(dlg->isVisible()) << "closed before the right password";
       Fill(*dlg, attempt.user, attempt.password);
       dlg->OnBnClickedLogin();
-      if (*attempt.message != '\0') EXPECT_EQ(Shown(*dlg), attempt.message);
+      if (*attempt.message != '\0') {
+        EXPECT_EQ(Shown(*dlg), attempt.message);
+      }
     }
   });
   EXPECT_EQ(shown, 1) << "the unlock was not asked";
