@@ -111,6 +111,9 @@ void AppInit() {
   ReadInstallNumber(g_szInstallNumber);
   ReadLanguage();
   CheckAutoRun();
+  // A registry file that is no file the program wrote was not read: the
+  // settings above kept their defaults.
+  for (const std::string& note : regstore::TakeFileNotes()) WriteLog(3, "AppInit: %s", note.c_str());
   WriteLog(6, "==================================Start Vemo2=================================");
   RegisterActiveXDlls();
   InitializeCriticalSection(&g_csAppData);

@@ -10,6 +10,7 @@
 // and with the accounts file itself harmed (the program reaches its login).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -26,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Harm { kDeep, kFolder, kLarge, kUnreadable };
+enum class Harm { kDeep, kFolder, kLarge, kUnreadable, kPipe };
 
 // A user without rights to the files, when the tests run as root.
 constexpr uid_t kNobody = 65534;
@@ -44,6 +45,7 @@ std::string HarmName(const ::testing::TestParamInfo<Harm>& info) {
     case Harm::kFolder: return "Folder";
     case Harm::kLarge: return "Large";
     case Harm::kUnreadable: return "Unreadable";
+    case Harm::kPipe: return "Pipe";
   }
   return "";
 }
@@ -101,6 +103,9 @@ class HostileConfigRoadTest : public AppTest, public ::testing::WithParamInterfa
       case Harm::kUnreadable:
         std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Root />";
         fs::permissions(path, fs::perms::none);
+        break;
+      case Harm::kPipe:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
         break;
     }
   }
@@ -204,5 +209,32 @@ TEST_P(HostileConfigRoadTest, TheAccountsFile) {
 
 INSTANTIATE_TEST_SUITE_P(Harms, HostileConfigRoadTest,
                          ::testing::Values(Harm::kDeep, Harm::kFolder, Harm::kLarge, Harm::kUnreadable), HarmName);
+
+// The registry file (its settings: language, autostart, installer number): a
+// pipe is never waited on, a file too large is put aside, anything else that
+// is no file the program wrote is left; the start goes on with the defaults
+// and the log says what became of the file.
+class HostileRegistryRoadTest : public HostileConfigRoadTest {};
+
+TEST_P(HostileRegistryRoadTest, TheRegistryFile) {
+  PrepareAccounts("letmein", false);
+  Damage("registry.ini");
+  Start(false);
+  const std::string socket = folder_.File("run/vemo.socket");
+  ASSERT_TRUE(RunsUntil([&] { return fs::exists(socket); })) << "the login window did not come up; its log:\n" << Log();
+  const char* const became = GetParam() == Harm::kLarge    ? "is larger than any the program writes: put aside as"
+                             : GetParam() == Harm::kUnreadable ? "cannot be read: left as it is"
+                                                               : "is not a file (a folder or another kind of entry)";
+  EXPECT_TRUE(RunsUntil([&] { return LineWith(Log(), "AppInit: Registry file", became); }, 30000)) << Log();
+  EXPECT_FALSE(program_.waitForFinished(2000)) << "ended";
+  if (GetParam() == Harm::kLarge) {
+    EXPECT_EQ(fs::file_size(folder_.File("registry.ini.bad")), uint64_t{2} << 30);
+  } else {
+    EXPECT_TRUE(fs::exists(fs::symlink_status(folder_.File("registry.ini")))) << "left as it is";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Harms, HostileRegistryRoadTest,
+                         ::testing::Values(Harm::kPipe, Harm::kFolder, Harm::kLarge, Harm::kUnreadable), HarmName);
 
 }  // namespace
