@@ -7,7 +7,10 @@
 //
 // Two starts per kind of harm: with every file read after the login harmed
 // (the accounts file intact, so that the saved login opens the main window),
-// and with the accounts file itself harmed (the program reaches its login).
+// and with the accounts file itself harmed (the program reaches its login,
+// on a display, with a message beside it that says what became of the file,
+// and logs that at the default log place). And one with the registry file
+// harmed, a pipe among the harms: the start is never held up by it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -22,6 +25,7 @@
 #include <thread>
 
 #include "app_test_env.h"
+#include "x_session.h"
 
 namespace {
 
@@ -110,8 +114,9 @@ class HostileConfigRoadTest : public AppTest, public ::testing::WithParamInterfa
     }
   }
 
-  // Starts the program as main does; with `autoLogin` it logs in by the saved login.
-  void Start(bool autoLogin) {
+  // Starts the program as main does; with `autoLogin` it logs in by the saved
+  // login. On the display `x` when given, else without one (offscreen).
+  void Start(bool autoLogin, const XSession* x = nullptr) {
     fs::create_directories(folder_.File("run"));
     fs::permissions(folder_.File("run"), fs::perms::owner_all);
     if (AsNobody()) {
@@ -132,7 +137,12 @@ class HostileConfigRoadTest : public AppTest, public ::testing::WithParamInterfa
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder_.File("run")));
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(folder_.File("config")));
     env.insert("HOME", QString::fromStdString(folder_.File("home")));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (x != nullptr) {
+      env.insert("DISPLAY", QString::fromStdString(x->Display()));
+      env.insert("QT_QPA_PLATFORM", "xcb");
+    } else {
+      env.insert("QT_QPA_PLATFORM", "offscreen");
+    }
     program_.setProcessEnvironment(env);
     program_.setProcessChannelMode(QProcess::ForwardedChannels);
     program_.start(QCoreApplication::applicationDirPath() + "/vemo",
@@ -186,10 +196,16 @@ TEST_P(HostileConfigRoadTest, FilesReadAfterTheLogin) {
 }
 
 TEST_P(HostileConfigRoadTest, TheAccountsFile) {
+  XSession x(false);
+  ASSERT_TRUE(x.Ready()) << x.Problem();
   Damage("Config/UserInfo.xml");
-  Start(false);
-  const std::string socket = folder_.File("run/vemo.socket");
-  ASSERT_TRUE(RunsUntil([&] { return fs::exists(socket); })) << "the login window did not come up";
+  Start(false, &x);
+  // The login window, and beside it the message box that says what became of the file.
+  uint32_t login = 0;
+  ASSERT_TRUE(RunsUntil([&] { return (login = x.FindShown("Vemo", QSize(420, 300))) != 0; }))
+      << "the login window did not come up";
+  const auto box = [](const QRect& at) { return at.height() < 300; };  // lower than the login window
+  EXPECT_TRUE(RunsUntil([&] { return x.FindShownWhere("Vemo", box) != 0; }, 15000)) << "no message beside it";
   EXPECT_FALSE(program_.waitForFinished(3000)) << "ended";
   // The accounts file says where the log goes: without it, the log goes to
   // the default place, and says what became of the file.
