@@ -8,6 +8,7 @@
 
 #include "core/client_log.h"
 #include "core/config_xml.h"
+#include "core/dev_key_change.h"
 #include "core/fixed_text.h"
 
 std::list<SurStatus> g_lstSurStatus;
@@ -78,4 +79,12 @@ bool SaveRecoverInfo() {
     }
   }
   return SaveConfigXml(doc, path);
+}
+
+int FollowKeyInSurStatus(const DevKeyChange& change) {
+  int followed = 0;
+  for (SurStatus& status : g_lstSurStatus) {
+    if (change.FollowFields(status.DevId, sizeof status.DevId, status.DevName, sizeof status.DevName)) ++followed;
+  }
+  return followed;
 }

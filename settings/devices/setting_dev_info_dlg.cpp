@@ -238,8 +238,12 @@ void CSettingDevInfoDlg::ShowSaved(bool saved, UINT id, const char* file) {
   m_pMsgDlg->ShowMsg(SaveFailedText(ConfigFilePath(file)), 2);
 }
 
-void CSettingDevInfoDlg::ShowRemoved(bool saved, UINT id, const StoppedUses& stopped) {
-  QString text = saved ? Text(id) : QString::fromStdWString(SaveFailedText(ConfigFilePath("DevInfo.xml")));
+std::string CSettingDevInfoDlg::UnsavedFile(bool saved, const std::string& store) {
+  return saved ? store : ConfigFilePath("DevInfo.xml");
+}
+
+void CSettingDevInfoDlg::ShowRemoved(const std::string& unsaved, UINT id, const StoppedUses& stopped) {
+  QString text = unsaved.empty() ? Text(id) : QString::fromStdWString(SaveFailedText(unsaved));
   for (const StoppedUse& use : stopped) {
     const QString device = codepage::ToQString(use.device);
     const QString line = use.decoder.empty() ? Text(use.textId).arg(device)

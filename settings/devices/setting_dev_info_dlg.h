@@ -160,8 +160,12 @@ class CSettingDevInfoDlg : public CConfigPanel {
   // change stays in the lists and goes into the file with the next save.
   void ShowSaved(bool saved, UINT id, const char* file = "DevInfo.xml");
   // The same for a removal (or change) of device records, with a line for
-  // each use of the device that it stopped.
-  void ShowRemoved(bool saved, UINT id, const StoppedUses& stopped);
+  // each use of the device that it stopped; `unsaved` is the path of the file
+  // that was not written, empty when every one was.
+  void ShowRemoved(const std::string& unsaved, UINT id, const StoppedUses& stopped);
+  // The file not written by a removal or change: DevInfo.xml when `saved` is
+  // false, else the first store of the device that was not (or "").
+  static std::string UnsavedFile(bool saved, const std::string& store);
   // A message whose "%s" names `name` (GBK).
   void ShowMsgAbout(UINT id, const std::string& name);
   // A message whose text holds one "%1".

@@ -34,7 +34,7 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevDel() {
   if (removed == 0) return ShowMsg(kMsgDevRemoveMissing);
   const bool saved = SaveDevInfo();
   RefreshDevList();
-  ShowRemoved(saved, kMsgDevRemoved, *removal.stopped);
+  ShowRemoved(UnsavedFile(saved, *removal.unsaved), kMsgDevRemoved, *removal.stopped);
 }
 
 int CSettingDevInfoDlg::DeletePlatformDevice(const std::string& domain, BOOL showResult) {
@@ -49,7 +49,7 @@ int CSettingDevInfoDlg::DeletePlatformDevice(const std::string& domain, BOOL sho
   } else {
     const bool saved = SaveDevInfo();
     RefreshDevList();
-    ShowRemoved(saved, kMsgDevRemoved, *removal.stopped);
+    ShowRemoved(UnsavedFile(saved, *removal.unsaved), kMsgDevRemoved, *removal.stopped);
   }
   return removed;
 }
