@@ -88,3 +88,11 @@ int FollowKeyInSurStatus(const DevKeyChange& change) {
   }
   return followed;
 }
+
+int ForgetInSurStatus(const char* devId, const char* devName) {
+  const size_t removed = g_lstSurStatus.remove_if([&](const SurStatus& status) {
+    return std::strncmp(status.DevId, devId, sizeof status.DevId) == 0 &&
+           std::strncmp(status.DevName, devName, sizeof status.DevName) == 0;
+  });
+  return static_cast<int>(removed);
+}

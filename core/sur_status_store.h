@@ -18,3 +18,6 @@ bool SaveRecoverInfo();  // false when the file was not written
 // panes that named one of its records name the record that took its place.
 // The number of entries that followed.
 int FollowKeyInSurStatus(const DevKeyChange& change);
+// A record went (a delete): the remembered panes that showed it are
+// forgotten. The number of entries removed.
+int ForgetInSurStatus(const char* devId, const char* devName);

@@ -5,9 +5,11 @@
 //
 // What names a device, and how it is kept:
 //   record schemes ("RecInfo.xml")       followed and saved; a deleted record leaves its schemes
-//   the live panes, "Recover.xml"         the panes wait for the new record; the remembered panes follow
+//   the live panes, "Recover.xml"         the panes wait for the new record; the remembered panes follow;
+//                                        a deleted record's panes stop and are no longer remembered
 //   alarm linkage window, map pop-up      closed by the change (host.stopWatch), opened again by the user
-//   grid and decoder patrols ("PatrolInfo.xml")  followed by the patrol page, saved
+//   grid and decoder patrols ("PatrolInfo.xml")  followed by the patrol page, saved; a plan is the
+//                                        user's: the point of a deleted device stays, and shows nothing
 //   broadcast list ("BroadcastInfo.xml") followed in the page and the file; a deleted record leaves it
 //   TV wall ("TVWall.xml") and the decoders' play lists  the monitors follow, the decoder is sent the list anew;
 //                                        a delete unbinds first (host.unbindDevice)
@@ -71,7 +73,10 @@ DevReferences CVistarelDlg::DeviceReferences() {
                      if (FollowKeyInSurStatus(change) == 0) return std::string();
                      return Unless(SaveRecoverInfo(), "Recover.xml");
                    },
-                   nullptr});
+                   [](const DevInfo& gone) {
+                     if (ForgetInSurStatus(gone.DevId, gone.DevName) == 0) return std::string();
+                     return Unless(SaveRecoverInfo(), "Recover.xml");
+                   }});
   table.push_back({"PatrolInfo.xml",
                    [this](const DevKeyChange&, const std::vector<DevRecordChange>& records) {
                      CConfigPatrol* patrols = m_pSysSettingDlg != nullptr ? m_pSysSettingDlg->PatrolPage() : nullptr;

@@ -9,6 +9,7 @@
 #include "core/dev_info_store.h"
 #include "core/dev_key_change.h"
 #include "core/fixed_text.h"
+#include "platform/file_api.h"
 
 namespace {
 
@@ -26,9 +27,11 @@ const char* TextAttribute(const TiXmlElement* e, const char* name) {
 // Edits the file's DevInfo elements in place: `edit` returns 1 when it changed
 // an element, 2 when the element goes. The number of elements changed or
 // removed; the file is written only when there is one, -1 when that failed.
+// A missing file names no device.
 template <class Edit>
 int EditBroadcastFile(Edit edit) {
   const std::string path = BroadcastFilePath();
+  if (!fileapi::Exists(path)) return 0;
   TiXmlDocument doc;
   if (!LoadConfigForSave(path, doc)) return -1;
   TiXmlElement* root = doc.RootElement();

@@ -123,7 +123,8 @@ class CSettingDevInfoDlg : public CConfigPanel {
   void AddCloudDevice();
   // Removes the records of the cloud device of that cloud address
   // (DevDomainName, platform devices only); with `showResult` the file is
-  // saved, the trees rebuilt and the outcome shown. The number removed.
+  // saved, the trees rebuilt and the outcome shown; without it (the P2P
+  // modify) the stores that name the device keep it. The number removed.
   int DeletePlatformDevice(const std::string& domain, BOOL showResult);
   // Rewrites "VssInfo.xml" from g_lstVssInfo.
   bool SaveVssInfo();
@@ -156,6 +157,9 @@ class CSettingDevInfoDlg : public CConfigPanel {
   void InitFoundList();
   void Layout();
   void ShowMsg(UINT id);
+  // A refusal of the form: its message and, when a field it needs is empty,
+  // the cursor in that field.
+  void ShowFormRefusal(UINT id, const DevForm& form);
   // The success `id` when the file was written, else the save failure: the
   // change stays in the lists and goes into the file with the next save.
   void ShowSaved(bool saved, UINT id, const char* file = "DevInfo.xml");

@@ -42,13 +42,13 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevModify() {
   DevForm form;
   if (!ReadDevForm(form)) return;
   for (const std::string* text : {&form.group, &form.name, &form.address, &form.login, &form.password}) {
-    if (text->empty()) return ShowMsg(kMsgDevConfigIncomplete);
+    if (text->empty()) return ShowFormRefusal(kMsgDevConfigIncomplete, form);
   }
   if (type == kTypeVss) return RenameVss(form);
   if (type == kTypeDecoder && m_pHost != nullptr && m_pHost->UnbindDecoder(m_curDev, FALSE)) {
     return ShowMsg(kMsgDecoderInUse);
   }
-  if (const UINT refused = CheckDevModify(form, m_curDev.DevId, g_lstDevInfo)) return ShowMsg(refused);
+  if (const UINT refused = CheckDevModify(form, m_curDev.DevId, g_lstDevInfo)) return ShowFormRefusal(refused, form);
   const DevInfo shown = m_curDev;
   WhenAddressFound(form, [this, form, shown] { ApplyDevModify(form, shown); });
 }

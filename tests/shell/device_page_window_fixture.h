@@ -15,6 +15,7 @@
 
 #include "common/wait_for.h"
 #include "core/dev_info_store.h"
+#include "core/rec_scheme_store.h"
 #include "core/fixed_text.h"
 #include "core/res_msg_dlg.h"
 #include "maker/gimbro/gimbro_link.h"
@@ -37,6 +38,7 @@ class DevicePageWindowTest : public MainWindowTest {
     ASSERT_TRUE(UseEnglishTexts());
     ASSERT_NE(LoadDevInfo(), 0);  // the default file, with the group "Default"
     ASSERT_EQ(LoadDevInfo(), 0);
+    LoadRecInfo();  // the default file, as the program's start writes it
     const std::string vss(kVssInfoEmpty);
     fileapi::WriteWhole(folder_.File("Config/VssInfo.xml"), vss.data(), vss.size());
   }
