@@ -83,15 +83,20 @@ class DevicePageRenameRoadTest : public DevicePageWindowTest {
 
 TEST_F(DevicePageRenameRoadTest, RenamedCamerasGoOnRecordingInTheirSchemesAndEveryStoreNamesTheNewRecord) {
   GimbroTimingsForNewLinks() = QuickGimbroTimings();
-  RtspTestServer rtsp;
-  ASSERT_TRUE(rtsp.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true));
-  const QStringList streams{"--password", "pw", "--rtsp-main", QString::fromStdString(rtsp.Url("/h264")),
-                            "--rtsp-sub", QString::fromStdString(rtsp.Url("/mpeg4cif"))};
-  FakeOnvifCamera porchPeer(0, streams);
-  FakeOnvifCamera gatePeer(0, streams);
+  // A stream server for each camera: each path has one client at a time.
+  RtspTestServer porchStream, gateStream;
+  ASSERT_TRUE(porchStream.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py"));
+  ASSERT_TRUE(gateStream.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py"));
+  auto streams = [](RtspTestServer& rtsp) {
+    return QStringList{"--password", "pw", "--rtsp-main", QString::fromStdString(rtsp.Url("/h264")), "--rtsp-sub",
+                       QString::fromStdString(rtsp.Url("/mpeg4cif"))};
+  };
+  FakeOnvifCamera porchPeer(0, streams(porchStream));
+  FakeOnvifCamera gatePeer(0, streams(gateStream));
   ASSERT_TRUE(porchPeer.Ready());
   ASSERT_TRUE(gatePeer.Ready());
-  g_lstDevInfo = {Camera("Porch", rtsp.Port(), porchPeer.Port()), Camera("Gate", rtsp.Port(), gatePeer.Port())};
+  g_lstDevInfo = {Camera("Porch", porchStream.Port(), porchPeer.Port()),
+                  Camera("Gate", gateStream.Port(), gatePeer.Port())};
   // Set elsewhere than on the device form: an alarm linkage entry of the porch.
   g_lstDevInfo.front().AlarmLink[1].OnOff = 1;
   CopyFixedText(g_lstDevInfo.front().AlarmLink[1].VoiceFilePath, "porch-alarm.wav");
