@@ -47,8 +47,8 @@
 #include <vector>
 
 #include "core/dev_info.h"
-#include "settings/devices/dev_references.h"
 #include "platform/win_types.h"
+#include "settings/devices/dev_references.h"
 
 // Messages of deleting a device (string ids).
 enum DevDeleteMessage : UINT {
