@@ -27,16 +27,6 @@ namespace {
 
 class DevicePageRenameRoadTest : public DevicePageWindowTest {
  protected:
-  static DevInfo Camera(const char* name, int rtspPort, int ptzPort) {
-    DevInfo camera = Dev(name, name, 1, "Default");
-    CopyFixedText(camera.IPAddr, "127.0.0.1");
-    camera.VideoPort = rtspPort;
-    camera.PtzPort = ptzPort;
-    camera.RtpOverRtsp = 1;
-    CopyFixedText(camera.LoginName, "admin");
-    CopyFixedText(camera.LoginPsw, "pw");
-    return camera;
-  }
   // A scheme that records all day on "D:\", on the main stream, without pre-recording.
   static RecSchemeInfo* AllDay(const char* name, const DevInfo& camera) {
     RecSchemeInfo* scheme = NewScheme(name, 1, TimeOfDay::FromHms(0, 0, 0), TimeOfDay::FromHms(23, 59, 59));
@@ -95,8 +85,8 @@ TEST_F(DevicePageRenameRoadTest, RenamedCamerasGoOnRecordingInTheirSchemesAndEve
   FakeOnvifCamera gatePeer(0, streams(gateStream));
   ASSERT_TRUE(porchPeer.Ready());
   ASSERT_TRUE(gatePeer.Ready());
-  g_lstDevInfo = {Camera("Porch", porchStream.Port(), porchPeer.Port()),
-                  Camera("Gate", gateStream.Port(), gatePeer.Port())};
+  g_lstDevInfo = {Camera("Porch", porchStream.Port(), porchPeer.Port(), "pw"),
+                  Camera("Gate", gateStream.Port(), gatePeer.Port(), "pw")};
   // Set elsewhere than on the device form: an alarm linkage entry of the porch.
   g_lstDevInfo.front().AlarmLink[1].OnOff = 1;
   CopyFixedText(g_lstDevInfo.front().AlarmLink[1].VoiceFilePath, "porch-alarm.wav");

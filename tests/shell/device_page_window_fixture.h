@@ -29,6 +29,7 @@
 #include "shell/cfg_manager_dlg.h"
 #include "shell/device_list_dlg.h"
 #include "shell/page_dlg.h"
+#include "tests/shell/dev_records.h"
 #include "tests/shell/main_window_fixture.h"
 
 class DevicePageWindowTest : public MainWindowTest {
@@ -49,6 +50,17 @@ class DevicePageWindowTest : public MainWindowTest {
     MainWindowTest::TearDown();
   }
 
+  // A camera at 127.0.0.1 with its stream at `rtspPort` and its messaging at `ptzPort`.
+  static DevInfo Camera(const char* name, int rtspPort, int ptzPort, const char* password = "") {
+    DevInfo camera = Dev(name, name, 1, "Default");
+    CopyFixedText(camera.IPAddr, "127.0.0.1");
+    camera.VideoPort = rtspPort;
+    camera.PtzPort = ptzPort;
+    camera.RtpOverRtsp = 1;
+    CopyFixedText(camera.LoginName, "admin");
+    CopyFixedText(camera.LoginPsw, password);
+    return camera;
+  }
   // The device page of the configuration manager, shown as its button shows it.
   CSettingDevInfoDlg* ShowDevicePage(CVistarelDlg& dlg) {
     dlg.m_pPageDlg->OnBnClickedConfig();
