@@ -10,6 +10,7 @@
 #include "core/client_log.h"
 #include "core/config_xml.h"
 #include "core/dev_info_store.h"
+#include "core/dev_key_change.h"
 #include "core/fixed_text.h"
 #include "core/text_convert.h"
 #include "core/xml_fields.h"
@@ -130,4 +131,39 @@ void FreeRecSchemeList() {
   CsLock lock(&g_csAppData);
   for (RecSchemeInfo* scheme : g_lstRecSchemeInfo) delete scheme;
   g_lstRecSchemeInfo.clear();
+}
+
+int FollowKeyInRecSchemes(const DevKeyChange& change) {
+  int followed = 0;
+  CsLock lock(&g_csAppData);
+  for (RecSchemeInfo* scheme : g_lstRecSchemeInfo) {
+    if (!scheme) continue;
+    for (DevInfo& entry : scheme->lstDev) {
+      if (!change.Names(FixedTextView(entry.DevId))) continue;
+      const auto [devId, devName] = change.Follow(FixedTextView(entry.DevId), FixedTextView(entry.DevName));
+      if (const DevInfo* dev = FindDevInfo(devName.c_str(), devId.c_str())) {
+        entry = *dev;
+      } else {
+        CopyFixedText(entry.DevId, devId.c_str());
+        CopyFixedText(entry.DevName, devName.c_str());
+        entry.pRtspEvent1 = nullptr;
+        entry.pRtspEvent2 = nullptr;
+        entry.RecFolder[0] = '\0';
+      }
+      ++followed;
+    }
+  }
+  return followed;
+}
+
+int ForgetInRecSchemes(const char* devId, const char* devName) {
+  size_t removed = 0;
+  CsLock lock(&g_csAppData);
+  for (RecSchemeInfo* scheme : g_lstRecSchemeInfo) {
+    if (!scheme) continue;
+    removed += scheme->lstDev.remove_if([&](const DevInfo& entry) {
+      return FixedTextView(entry.DevId) == devId && FixedTextView(entry.DevName) == devName;
+    });
+  }
+  return static_cast<int>(removed);
 }

@@ -8,6 +8,7 @@
 
 #include "core/client_log.h"
 #include "core/config_xml.h"
+#include "core/dev_key_change.h"
 #include "core/fixed_text.h"
 
 std::list<SurStatus> g_lstSurStatus;
@@ -78,4 +79,20 @@ bool SaveRecoverInfo() {
     }
   }
   return SaveConfigXml(doc, path);
+}
+
+int FollowKeyInSurStatus(const DevKeyChange& change) {
+  int followed = 0;
+  for (SurStatus& status : g_lstSurStatus) {
+    if (change.FollowFields(status.DevId, sizeof status.DevId, status.DevName, sizeof status.DevName)) ++followed;
+  }
+  return followed;
+}
+
+int ForgetInSurStatus(const char* devId, const char* devName) {
+  const size_t removed = g_lstSurStatus.remove_if([&](const SurStatus& status) {
+    return std::strncmp(status.DevId, devId, sizeof status.DevId) == 0 &&
+           std::strncmp(status.DevName, devName, sizeof status.DevName) == 0;
+  });
+  return static_cast<int>(removed);
 }

@@ -3,6 +3,8 @@
 
 #include "core/sur_status.h"
 
+struct DevKeyChange;
+
 // Appends the logged-in user's (g_szCurUser) remembered panes to g_lstSurStatus.
 // A missing or unparsable file is replaced by the default.
 void LoadRecoverInfo();
@@ -11,3 +13,11 @@ void LoadRecoverInfo();
 // entries of other users stay untouched. Without a loadable file it logs and
 // writes nothing.
 bool SaveRecoverInfo();  // false when the file was not written
+
+// A device changed its key (a rename on the device page): the remembered
+// panes that named one of its records name the record that took its place.
+// The number of entries that followed.
+int FollowKeyInSurStatus(const DevKeyChange& change);
+// A record went (a delete): the remembered panes that showed it are
+// forgotten. The number of entries removed.
+int ForgetInSurStatus(const char* devId, const char* devName);

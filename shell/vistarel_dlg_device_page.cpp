@@ -68,17 +68,7 @@ DevRemovalHost CVistarelDlg::RemovalHost() {
     if (m_pMapManagerDlg != nullptr && m_pMapManagerDlg->m_pMapDlg != nullptr)
       m_pMapManagerDlg->m_pMapDlg->RemoveDevicePoint(devName);
   };
-  host.followChanged = [this](const DevInfo& before, DevInfo& after) {
-    if (m_pMapManagerDlg != nullptr && m_pMapManagerDlg->m_pMapDlg != nullptr)
-      m_pMapManagerDlg->m_pMapDlg->RenameDevicePoint(before.DevName, after.DevName);
-    // The patrol plans first: a decoder's patrol that shows it is sent anew from them.
-    if (m_pSysSettingDlg != nullptr && m_pSysSettingDlg->PatrolPage() != nullptr)
-      m_pSysSettingDlg->PatrolPage()->RenameDevice(before, after);
-    if (m_pTVWallManager != nullptr) m_pTVWallManager->FollowChangedDevice(before.DevName, &after);
-  };
-  host.waitForChanged = [this](const DevInfo& before, const DevInfo& after) {
-    for (CVideoManagerDlg* grid : LiveGrids()) grid->WaitForChanged(before, after);
-  };
+  host.references = DeviceReferences();
   host.localMac = m_szAdapterAddr;
   return host;
 }

@@ -144,6 +144,12 @@ bool CDlgBroadcast::SaveBroadcastInfo() {
   return ::SaveBroadcastInfo(saved) == 0;
 }
 
+void CDlgBroadcast::FollowKey(const DevKeyChange& change) {
+  if (FollowKeyInBroadcastSettings(m_settings, change) == 0) return;
+  InitSourceDevTree();
+  InitBroadcastDevTree();
+}
+
 // Empties the tree (or only the items under its root) and gives back the root.
 QTreeWidgetItem* CDlgBroadcast::ResetTree(QTreeWidget* tree, bool clearRoot) {
   if (!tree) return nullptr;

@@ -67,6 +67,9 @@ class CDlgBroadcast : public CDialog {
   // Writes the broadcast list and the G711 radio into the file; false when
   // it was not written.
   bool SaveBroadcastInfo();
+  // A device changed its key on the device page: the chosen devices that
+  // named it name its new records, in the list and in the trees.
+  void FollowKey(const DevKeyChange& change);
   // Rebuilds the tree of devices to choose from / of the chosen devices.
   void InitSourceDevTree();
   void InitBroadcastDevTree();

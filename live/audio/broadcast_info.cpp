@@ -2,10 +2,14 @@
 
 #include <tinyxml.h>
 
+#include <tuple>
+
 #include "core/app_data.h"
 #include "core/config_xml.h"
 #include "core/dev_info_store.h"
+#include "core/dev_key_change.h"
 #include "core/fixed_text.h"
+#include "platform/file_api.h"
 
 namespace {
 
@@ -18,6 +22,30 @@ std::string BroadcastFilePath() { return ConfigFilePath("BroadcastInfo.xml"); }
 const char* TextAttribute(const TiXmlElement* e, const char* name) {
   const char* value = e->Attribute(name);
   return value ? value : "";
+}
+
+// Edits the file's DevInfo elements in place: `edit` returns 1 when it changed
+// an element, 2 when the element goes. The number of elements changed or
+// removed; the file is written only when there is one, -1 when that failed.
+// A missing file names no device.
+template <class Edit>
+int EditBroadcastFile(Edit edit) {
+  const std::string path = BroadcastFilePath();
+  if (!fileapi::Exists(path)) return 0;
+  TiXmlDocument doc;
+  if (!LoadConfigForSave(path, doc)) return -1;
+  TiXmlElement* root = doc.RootElement();
+  if (!root) return -1;
+  int edited = 0;
+  for (TiXmlElement* e = root->FirstChildElement("DevInfo"); e;) {
+    TiXmlElement* next = e->NextSiblingElement("DevInfo");
+    const int result = edit(*e);
+    if (result == 2) root->RemoveChild(e);
+    if (result != 0) ++edited;
+    e = next;
+  }
+  if (edited == 0) return 0;
+  return SaveConfigXml(doc, path) ? edited : -1;
 }
 
 }  // namespace
@@ -76,4 +104,33 @@ int SaveBroadcastInfo(const BroadcastSettings& settings) {
     root->LinkEndChild(element);
   }
   return SaveConfigXml(doc, path) ? 0 : -1;
+}
+
+int FollowKeyInBroadcastInfo(const DevKeyChange& change) {
+  return EditBroadcastFile([&change](TiXmlElement& e) {
+    const std::string_view devId = TextAttribute(&e, "DevId");
+    if (!change.Names(devId)) return 0;
+    const auto [newId, newName] = change.Follow(devId, TextAttribute(&e, "DevName"));
+    e.SetAttribute("DevId", newId.c_str());
+    e.SetAttribute("DevName", newName.c_str());
+    return 1;
+  });
+}
+
+int FollowKeyInBroadcastSettings(BroadcastSettings& settings, const DevKeyChange& change) {
+  int followed = 0;
+  for (BroadcastDevice& dev : settings.devices) {
+    if (!change.Names(dev.devId)) continue;
+    std::tie(dev.devId, dev.devName) = change.Follow(dev.devId, dev.devName);
+    ++followed;
+  }
+  return followed;
+}
+
+int ForgetInBroadcastInfo(const char* devId, const char* devName) {
+  return EditBroadcastFile([&](TiXmlElement& e) {
+    return std::string_view(TextAttribute(&e, "DevId")) == devId && std::string_view(TextAttribute(&e, "DevName")) == devName
+               ? 2
+               : 0;
+  });
 }

@@ -11,6 +11,8 @@
 
 #include "core/dev_info.h"
 
+struct DevKeyChange;
+
 // Audio selection of the broadcast.
 enum : int { kBroadcastG711 = 0, kBroadcastAac = 1 };
 
@@ -43,3 +45,13 @@ int LoadBroadcastInfo(BroadcastSettings& settings);
 // Rewrites the existing file with `settings`; a file that cannot be loaded is
 // left as it is (logged) and -1 returned.
 int SaveBroadcastInfo(const BroadcastSettings& settings);
+
+// A device changed its key (a rename on the device page): the file's entries
+// that named one of its records name the records that took their place. The
+// number of entries that followed, -1 when the file could not be rewritten.
+int FollowKeyInBroadcastInfo(const DevKeyChange& change);
+// The same for a list held in memory.
+int FollowKeyInBroadcastSettings(BroadcastSettings& settings, const DevKeyChange& change);
+// A record went (a delete): its entry leaves the file. The number of entries
+// removed, -1 when the file could not be rewritten.
+int ForgetInBroadcastInfo(const char* devId, const char* devName);

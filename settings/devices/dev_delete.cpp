@@ -63,6 +63,10 @@ void CleanUp(DevInfo& dev, DevRemoval kind, const DevRemovalHost& host) {
       Pelk_ReportDeviceState(key.c_str(), RelayChannelOf(dev), PELK_STATE_OFFLINE);
     }
   }
+  if (kind == DevRemoval::kDelete) {
+    const std::string failed = ForgetDevice(host.references, {dev});
+    if (!failed.empty() && host.unsaved->empty()) *host.unsaved = failed;
+  }
   WriteLog(6, "%s: device channel removed, DevName=%s, GimbroId=%ld, ip=%s", Caller(kind), dev.DevName,
            static_cast<long>(dev.GimbroId), dev.IPAddr);
 }

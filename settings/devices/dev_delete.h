@@ -33,7 +33,8 @@
 //  6. a delete only: the e-map takes its point off (by DevName);
 //  7. a delete only: the relay peers hear of it: an NVR as a change of the
 //     device list, any other device as its channel gone (its tag; a video
-//     server's channel is the last digit of its DevName).
+//     server's channel is the last digit of its DevName);
+//  8. a delete only: the stores that name devices forget it (host.references).
 // What stopped that the user started (a replay, a video pop-up, a peer's
 // video, a decoder's play list) is noted in host.stopped, for the page to
 // say with its result.
@@ -47,6 +48,7 @@
 
 #include "core/dev_info.h"
 #include "platform/win_types.h"
+#include "settings/devices/dev_references.h"
 
 // Messages of deleting a device (string ids).
 enum DevDeleteMessage : UINT {
@@ -90,12 +92,10 @@ struct DevRemovalHost {
   std::function<void(const DevInfo& dev)> recordingEnded;
   std::function<void(const DevInfo& dev)> removeFromMaintenance;
   std::function<void(const char* devName)> removeMapPoint;
-  // A changed record (kModify): the panes that wait for it as it was wait for
-  // it as it is now (a new name or id), and play it once it is online.
-  std::function<void(const DevInfo& before, const DevInfo& after)> waitForChanged;
-  // A changed record (kModify), `after` in the device list: its e-map point
-  // and TV-wall monitors, kept through the change, follow it.
-  std::function<void(const DevInfo& before, DevInfo& after)> followChanged;
+  // Every store that names a device (dev_references.h): a changed device's
+  // records are followed there by the Modify, a deleted record is forgotten
+  // there by the removal (after step 7).
+  DevReferences references;
   // The record page forgets a removed record: a replay that its device
   // streams stops (while its registration is still there); for a delete its
   // day rows go too, a local day that plays stopped first. True when
@@ -105,6 +105,8 @@ struct DevRemovalHost {
   // What the removal stopped, for the page that removes to tell (the hooks
   // add to it; copies of the host share it).
   std::shared_ptr<StoppedUses> stopped = std::make_shared<StoppedUses>();
+  // The first store a delete could not write (empty: all written).
+  std::shared_ptr<std::string> unsaved = std::make_shared<std::string>();
 };
 
 using DevRecordMatch = std::function<bool(const DevInfo& dev)>;

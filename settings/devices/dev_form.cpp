@@ -108,6 +108,20 @@ UINT CheckDevForm(const DevForm& form) {
   return 0;
 }
 
+DevFormField FirstEmptyField(const DevForm& form) {
+  const std::pair<DevFormField, const std::string*> texts[] = {
+      {DevFormField::kGroup, &form.group}, {DevFormField::kName, &form.name},
+      {DevFormField::kAddress, &form.address}, {DevFormField::kLogin, &form.login},
+      {DevFormField::kPassword, &form.password},
+  };
+  for (const auto& [field, text] : texts) {
+    if (text->empty()) return field;
+  }
+  if (NeedsPorts(form.type) && form.videoPort.empty()) return DevFormField::kVideoPort;
+  if (NeedsPorts(form.type) && form.ptzPort.empty()) return DevFormField::kPtzPort;
+  return DevFormField::kNone;
+}
+
 bool NeedsAddressLookup(const DevForm& form) { return !IsSerialAddress(form) && !IsIpv4Text(form.address); }
 
 UINT CheckDevDuplicate(const DevForm& form, const std::list<DevInfo>& devices, const char* changedDevId) {

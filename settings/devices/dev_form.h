@@ -58,6 +58,13 @@ struct DevForm {
 // its serial number). 0 when the form may be added.
 UINT CheckDevForm(const DevForm& form);
 
+// The form's fields that an add or a change needs.
+enum class DevFormField { kNone, kGroup, kName, kAddress, kLogin, kPassword, kVideoPort, kPtzPort };
+// The first of them that is empty, in the order the checks read them: group,
+// name, address, login, password, then the video and PTZ ports of the types
+// that need them (all but decoders and relay servers). kNone when none is.
+DevFormField FirstEmptyField(const DevForm& form);
+
 // Whether the form's address is a host name that must resolve (within
 // kHostLookupMs) before the device is added or changed.
 bool NeedsAddressLookup(const DevForm& form);

@@ -27,6 +27,14 @@ enum DevModifyMessage : UINT {
 // both ports. 0 when the change may be made.
 UINT CheckDevModify(const DevForm& form, const char* changedDevId, const std::list<DevInfo>& devices);
 
+// The stored fields the form does not show go from each old record to the
+// new one that takes its place (paired in order while the channel numbers
+// agree): the alarm linkage entries, the alarm panes' stream, the serial
+// number (unless the form gives one), the network settings the LAN search
+// found, the web port, the maker's NVR flag and the protocol text (of an unchanged access mode). A rename
+// or a new address keeps what was configured elsewhere.
+void KeepUnshownFields(const std::vector<DevInfo>& before, std::vector<DevInfo>& records);
+
 // Adds the changed device's records (BuildDevRecords) with the common channel
 // steps: each gets its two stream objects and, but a video server's channels,
 // the clock synchronisation (a decoder as a camera: it may be sent video

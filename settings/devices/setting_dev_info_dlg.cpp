@@ -233,13 +233,33 @@ void CSettingDevInfoDlg::keyPressEvent(QKeyEvent* event) {
 
 void CSettingDevInfoDlg::ShowMsg(UINT id) { m_pMsgDlg->ShowMsg(Text(id).toStdWString(), 2); }
 
+void CSettingDevInfoDlg::ShowFormRefusal(UINT id, const DevForm& form) {
+  ShowMsg(id);
+  if (id != kMsgDevIncomplete && id != kMsgDevConfigIncomplete) return;
+  static constexpr std::pair<DevFormField, int> kControls[] = {
+      {DevFormField::kGroup, IDC_GROUP_COMBO},  {DevFormField::kName, IDC_DEV_NAME},
+      {DevFormField::kAddress, IDC_ADDRESS},    {DevFormField::kLogin, IDC_LOGIN_NAME},
+      {DevFormField::kPassword, IDC_PASSWORD},  {DevFormField::kVideoPort, IDC_VIDEO_PORT},
+      {DevFormField::kPtzPort, IDC_PTZ_PORT},
+  };
+  const DevFormField empty = FirstEmptyField(form);
+  for (const auto& [field, control] : kControls) {
+    if (field != empty) continue;
+    if (QWidget* widget = GetDlgItem(control)) widget->setFocus(Qt::OtherFocusReason);
+  }
+}
+
 void CSettingDevInfoDlg::ShowSaved(bool saved, UINT id, const char* file) {
   if (saved) return ShowMsg(id);
   m_pMsgDlg->ShowMsg(SaveFailedText(ConfigFilePath(file)), 2);
 }
 
-void CSettingDevInfoDlg::ShowRemoved(bool saved, UINT id, const StoppedUses& stopped) {
-  QString text = saved ? Text(id) : QString::fromStdWString(SaveFailedText(ConfigFilePath("DevInfo.xml")));
+std::string CSettingDevInfoDlg::UnsavedFile(bool saved, const std::string& store) {
+  return saved ? store : ConfigFilePath("DevInfo.xml");
+}
+
+void CSettingDevInfoDlg::ShowRemoved(const std::string& unsaved, UINT id, const StoppedUses& stopped) {
+  QString text = unsaved.empty() ? Text(id) : QString::fromStdWString(SaveFailedText(unsaved));
   for (const StoppedUse& use : stopped) {
     const QString device = codepage::ToQString(use.device);
     const QString line = use.decoder.empty() ? Text(use.textId).arg(device)
@@ -638,7 +658,7 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevAdd() {
   if (m_nDevSource == 0) return AddCloudDevice();
   DevForm form;
   if (!ReadDevForm(form)) return;
-  if (const UINT refused = CheckDevForm(form)) return ShowMsg(refused);
+  if (const UINT refused = CheckDevForm(form)) return ShowFormRefusal(refused, form);
   if (const UINT refused = CheckDevDuplicate(form, g_lstDevInfo)) return ShowMsg(refused);
   if (form.type == kTypeVss) {
     const VssLogin server = MakeVssLogin(form);

@@ -123,7 +123,8 @@ class CSettingDevInfoDlg : public CConfigPanel {
   void AddCloudDevice();
   // Removes the records of the cloud device of that cloud address
   // (DevDomainName, platform devices only); with `showResult` the file is
-  // saved, the trees rebuilt and the outcome shown. The number removed.
+  // saved, the trees rebuilt and the outcome shown; without it (the P2P
+  // modify) the stores that name the device keep it. The number removed.
   int DeletePlatformDevice(const std::string& domain, BOOL showResult);
   // Rewrites "VssInfo.xml" from g_lstVssInfo.
   bool SaveVssInfo();
@@ -156,12 +157,19 @@ class CSettingDevInfoDlg : public CConfigPanel {
   void InitFoundList();
   void Layout();
   void ShowMsg(UINT id);
+  // A refusal of the form: its message and, when a field it needs is empty,
+  // the cursor in that field.
+  void ShowFormRefusal(UINT id, const DevForm& form);
   // The success `id` when the file was written, else the save failure: the
   // change stays in the lists and goes into the file with the next save.
   void ShowSaved(bool saved, UINT id, const char* file = "DevInfo.xml");
   // The same for a removal (or change) of device records, with a line for
-  // each use of the device that it stopped.
-  void ShowRemoved(bool saved, UINT id, const StoppedUses& stopped);
+  // each use of the device that it stopped; `unsaved` is the path of the file
+  // that was not written, empty when every one was.
+  void ShowRemoved(const std::string& unsaved, UINT id, const StoppedUses& stopped);
+  // The file not written by a removal or change: DevInfo.xml when `saved` is
+  // false, else the first store of the device that was not (or "").
+  static std::string UnsavedFile(bool saved, const std::string& store);
   // A message whose "%s" names `name` (GBK).
   void ShowMsgAbout(UINT id, const std::string& name);
   // A message whose text holds one "%1".

@@ -34,12 +34,15 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevDel() {
   if (removed == 0) return ShowMsg(kMsgDevRemoveMissing);
   const bool saved = SaveDevInfo();
   RefreshDevList();
-  ShowRemoved(saved, kMsgDevRemoved, *removal.stopped);
+  ShowRemoved(UnsavedFile(saved, *removal.unsaved), kMsgDevRemoved, *removal.stopped);
 }
 
 int CSettingDevInfoDlg::DeletePlatformDevice(const std::string& domain, BOOL showResult) {
-  // Every device of the cloud address goes, whatever its type.
-  const DevRemovalHost removal = RemovalHost();
+  // Every device of the cloud address goes, whatever its type. Without a
+  // result to show, the P2P modify adds the device again at once: the stores
+  // that name it keep it for the records that come back under the same keys.
+  DevRemovalHost removal = RemovalHost();
+  if (!showResult) removal.references.clear();
   const int removed = RemoveDeviceRecords(
       [&domain](const DevInfo& dev) { return dev.nPltDev != 0 && FixedTextView(dev.DevDomainName) == domain; },
       DevRemoval::kDelete, removal, true);
@@ -49,7 +52,7 @@ int CSettingDevInfoDlg::DeletePlatformDevice(const std::string& domain, BOOL sho
   } else {
     const bool saved = SaveDevInfo();
     RefreshDevList();
-    ShowRemoved(saved, kMsgDevRemoved, *removal.stopped);
+    ShowRemoved(UnsavedFile(saved, *removal.unsaved), kMsgDevRemoved, *removal.stopped);
   }
   return removed;
 }

@@ -14,6 +14,7 @@
 #include "settings/devices/cloud_dev_add.h"
 #include "settings/devices/dev_delete.h"
 #include "settings/devices/dev_modify.h"
+#include "settings/devices/dev_references.h"
 #include "settings/devices/device_page_host.h"
 #include "settings/devices/setting_dev_info_dlg.h"
 #include "settings/devices/vss_edit.h"
@@ -41,13 +42,13 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevModify() {
   DevForm form;
   if (!ReadDevForm(form)) return;
   for (const std::string* text : {&form.group, &form.name, &form.address, &form.login, &form.password}) {
-    if (text->empty()) return ShowMsg(kMsgDevConfigIncomplete);
+    if (text->empty()) return ShowFormRefusal(kMsgDevConfigIncomplete, form);
   }
   if (type == kTypeVss) return RenameVss(form);
   if (type == kTypeDecoder && m_pHost != nullptr && m_pHost->UnbindDecoder(m_curDev, FALSE)) {
     return ShowMsg(kMsgDecoderInUse);
   }
-  if (const UINT refused = CheckDevModify(form, m_curDev.DevId, g_lstDevInfo)) return ShowMsg(refused);
+  if (const UINT refused = CheckDevModify(form, m_curDev.DevId, g_lstDevInfo)) return ShowFormRefusal(refused, form);
   const DevInfo shown = m_curDev;
   WhenAddressFound(form, [this, form, shown] { ApplyDevModify(form, shown); });
 }
@@ -74,28 +75,25 @@ void CSettingDevInfoDlg::ApplyDevModify(const DevForm& form, const DevInfo& show
                                           DevRemoval::kModify, removal);
   if (removed == 0) return ShowMsg(kMsgDevModifyMissing);
 
-  const std::vector<DevInfo> records = BuildDevRecords(form);
+  std::vector<DevInfo> records = BuildDevRecords(form);
+  KeepUnshownFields(before, records);
   AddChangedDeviceRecords(records, AddServices());
-  // A renamed device plays again in the panes that showed it: each record's
-  // panes wait for the record that takes its place (same place, same channel).
-  if (removal.waitForChanged) {
-    for (size_t i = 0; i < before.size() && i < records.size(); ++i) {
-      if (before[i].CurNVRChannel == records[i].CurNVRChannel) removal.waitForChanged(before[i], records[i]);
-    }
-  }
-  // Its map point and TV-wall monitors follow each record; the map point of a
-  // record the change left out (a video server's streams that became one
-  // camera) goes.
+  // Everything that named the old records names the new ones (a record
+  // scheme, the panes, a patrol, the broadcast, the wall, the map ...). Each
+  // record is paired with the one that takes its place (same place, same
+  // channel); the map point of a record the change left out (a video
+  // server's streams that became one camera) goes.
+  std::vector<DevRecordChange> changes;
   for (size_t i = 0; i < before.size(); ++i) {
-    DevInfo* after = i < records.size() ? FindDevInfo(records[i].DevName, records[i].DevId) : nullptr;
-    if (after != nullptr && before[i].CurNVRChannel == records[i].CurNVRChannel) {
-      if (removal.followChanged) removal.followChanged(before[i], *after);
-      continue;
-    }
-    if (removal.removeMapPoint) removal.removeMapPoint(before[i].DevName);
+    DevInfo* after = i < records.size() && before[i].CurNVRChannel == records[i].CurNVRChannel
+                         ? FindDevInfo(records[i].DevName, records[i].DevId)
+                         : nullptr;
+    if (after == nullptr && removal.removeMapPoint) removal.removeMapPoint(before[i].DevName);
+    changes.push_back(DevRecordChange{before[i], after});
   }
+  const std::string unsaved = FollowDeviceKey(removal.references, MakeDevKeyChange(before, records), changes);
   RefreshDevList();
-  ShowRemoved(SaveDevInfo(), kMsgDevModified, *removal.stopped);
+  ShowRemoved(UnsavedFile(SaveDevInfo(), unsaved), kMsgDevModified, *removal.stopped);
   Pelk_NotifyUpdateDeviceList();
   // The changed device is the one shown now: Modify may change it again.
   if (!records.empty()) m_curDev = records.front();

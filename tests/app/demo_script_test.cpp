@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -84,7 +85,7 @@ class DemoScriptTest : public testing::Test {
     std::map<int, std::pair<int, int>> ports;
     const QString xml = QString::fromStdString(ReadFile(Config("DevInfo.xml")));
     static const QRegularExpression dev(QStringLiteral(
-        "<DevId>demo-camera-(\\d)</DevId>.*?<PtzPort>(\\d+)</PtzPort>.*?<VideoPort>(\\d+)</VideoPort>"),
+        "<DevId>Demo camera (\\d)</DevId>.*?<PtzPort>(\\d+)</PtzPort>.*?<VideoPort>(\\d+)</VideoPort>"),
         QRegularExpression::DotMatchesEverythingOption);
     for (auto it = dev.globalMatch(xml); it.hasNext();) {
       const auto m = it.next();
@@ -178,6 +179,60 @@ TEST_F(DemoScriptTest, KeepsItsConfigurationAndFollowsTheCamerasPortsUntilStarte
   EXPECT_EQ(ReadFile(Config("DevInfo.xml")).find(own), std::string::npos);
   EXPECT_EQ(ReadFile(Demo() + "/MapData/MapDevInfo.dll"), points);
   EXPECT_EQ(ReadFile(Demo() + "/arguments"), "\n");  // --fresh is the demo's, not the program's
+}
+
+// The devices are listed as the device page lists them (a camera's DevId is
+// its name), beside the group a cloud login puts its devices in. A camera
+// renamed on the device page and one added by the LAN search are reached at
+// the next start: their peers come back on their ports, and a peer whose port
+// another program took meanwhile takes the devices at that port with it.
+TEST_F(DemoScriptTest, ARenamedCameraAndAFoundOneAreReachedAtTheNextStart) {
+  const auto first = Run({});
+  const std::string listed = ReadFile(Config("DevInfo.xml"));
+  for (const char* name : {"Demo camera 1", "Demo camera 4", "Demo decoder"}) {
+    EXPECT_NE(listed.find("<DevId>" + std::string(name) + "</DevId>\n\t\t\t<DevName>" + name + "</DevName>"),
+              std::string::npos)
+        << name << "\n" << listed;
+  }
+  EXPECT_NE(listed.find("<GroupName nType=\"0\">Default</GroupName>"), std::string::npos) << listed;
+  // The found camera at 127.0.0.11: its port from the demo's own list.
+  static const QRegularExpression foundLine(QStringLiteral("found-camera1 127\\.0\\.0\\.11 (\\d+)"));
+  const auto found = foundLine.match(QString::fromStdString(ReadFile(Demo() + "/ports")));
+  ASSERT_TRUE(found.hasMatch()) << ReadFile(Demo() + "/ports");
+  const int foundPort = found.captured(1).toInt();
+
+  // Camera 2 renamed "Porch" (as the device page writes it), the found camera
+  // added; another program holds camera 2's port now.
+  std::string devices = listed;
+  for (const char* tag : {"DevId", "DevName"}) {
+    const std::string from = "<" + std::string(tag) + ">Demo camera 2<";
+    devices.replace(devices.find(from), from.size(), "<" + std::string(tag) + ">Porch<");
+  }
+  const std::string foundDev = "<Dev><DevId>127.0.0.11</DevId><DevName>127.0.0.11</DevName><IPAddr>127.0.0.11</IPAddr>"
+                               "<PtzPort>" + std::to_string(foundPort) + "</PtzPort><VideoPort>" +
+                               std::to_string(first.at(1).second) + "</VideoPort></Dev>";
+  devices.insert(devices.find("</DevList>"), foundDev);
+  WriteFile(Config("DevInfo.xml"), devices);
+  QTcpServer taken;
+  ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, static_cast<quint16>(first.at(2).first)));
+
+  const auto second = Run({});
+  taken.close();
+  ASSERT_NE(second.at(2).first, first.at(2).first);
+  const QString kept = QString::fromStdString(ReadFile(Config("DevInfo.xml")));
+  static const QRegularExpression porch(QStringLiteral("<DevId>Porch</DevId>.*?<PtzPort>(\\d+)</PtzPort>.*?"
+                                                       "<VideoPort>(\\d+)</VideoPort>"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+  const auto m = porch.match(kept);
+  ASSERT_TRUE(m.hasMatch()) << kept.toStdString();
+  EXPECT_EQ(m.captured(1).toInt(), second.at(2).first);
+  EXPECT_EQ(m.captured(2).toInt(), second.at(2).second);
+  const auto again = foundLine.match(QString::fromStdString(ReadFile(Demo() + "/ports")));
+  ASSERT_TRUE(again.hasMatch());
+  EXPECT_NE(kept.indexOf(QString::fromStdString("<IPAddr>127.0.0.11</IPAddr><PtzPort>" + again.captured(1).toStdString() +
+                                                "</PtzPort><VideoPort>" + std::to_string(second.at(1).second))),
+            -1)
+      << kept.toStdString();
 }
 
 }  // namespace

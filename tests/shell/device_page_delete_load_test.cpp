@@ -64,6 +64,11 @@ TEST_F(DevicePageDeleteLoadTest, AHundredCamerasRemovedWhilePlayingAndRecording)
       AddDeviceChannel(camera, ChannelSteps{}, services);
     }
     dlg.RefreshDevList();
+    if (round > 0) {
+      // A deleted camera left the scheme: added again, it joins it again.
+      CsLock lock(&g_csAppData);
+      for (int i = 0; i < kCameras; ++i) all->lstDev.push_back(*Record(CameraName(i)));
+    }
     for (int i = 0; i < kCameras; ++i) {
       ASSERT_EQ(grid->AddWatch(i, Record(CameraName(i)), TRUE, FALSE, 0, 0, FALSE, FALSE), 0);
     }
@@ -93,6 +98,7 @@ TEST_F(DevicePageDeleteLoadTest, AHundredCamerasRemovedWhilePlayingAndRecording)
       QCoreApplication::processEvents();
     }
     EXPECT_TRUE(g_lstDevInfo.empty());
+    EXPECT_TRUE(all->lstDev.empty()) << "a deleted camera leaves its scheme";
     EXPECT_TRUE(WaitFor([&] {
       QCoreApplication::processEvents();
       return LiveStreamObjects() == objectsBefore && StreamThreadCount() == 0 && ThreadsNamed("rtsppump") == 0;

@@ -75,17 +75,6 @@ class RelayWatcher {
 
 class DevicePageDeleteRoadTest : public DevicePageWindowTest {
  protected:
-  // A camera at 127.0.0.1 with its stream at `rtspPort` and its messaging at `ptzPort`.
-  static DevInfo Camera(const char* name, int rtspPort, int ptzPort, const char* password = "") {
-    DevInfo camera = Dev(name, name, 1, "Default");
-    CopyFixedText(camera.IPAddr, "127.0.0.1");
-    camera.VideoPort = rtspPort;
-    camera.PtzPort = ptzPort;
-    camera.RtpOverRtsp = 1;
-    CopyFixedText(camera.LoginName, "admin");
-    CopyFixedText(camera.LoginPsw, password);
-    return camera;
-  }
   // The camera "Porch" (a fake ONVIF camera streaming the RTSP test server)
   // and "Wall decoder" (the fake decoder), both at 127.0.0.1, in the device
   // list; "Porch" is a point of the map "Site" at (120, 90).

@@ -15,6 +15,7 @@
 
 #include "common/wait_for.h"
 #include "core/dev_info_store.h"
+#include "core/rec_scheme_store.h"
 #include "core/fixed_text.h"
 #include "core/res_msg_dlg.h"
 #include "maker/gimbro/gimbro_link.h"
@@ -28,6 +29,7 @@
 #include "shell/cfg_manager_dlg.h"
 #include "shell/device_list_dlg.h"
 #include "shell/page_dlg.h"
+#include "tests/shell/dev_records.h"
 #include "tests/shell/main_window_fixture.h"
 
 class DevicePageWindowTest : public MainWindowTest {
@@ -37,6 +39,7 @@ class DevicePageWindowTest : public MainWindowTest {
     ASSERT_TRUE(UseEnglishTexts());
     ASSERT_NE(LoadDevInfo(), 0);  // the default file, with the group "Default"
     ASSERT_EQ(LoadDevInfo(), 0);
+    LoadRecInfo();  // the default file, as the program's start writes it
     const std::string vss(kVssInfoEmpty);
     fileapi::WriteWhole(folder_.File("Config/VssInfo.xml"), vss.data(), vss.size());
   }
@@ -47,6 +50,17 @@ class DevicePageWindowTest : public MainWindowTest {
     MainWindowTest::TearDown();
   }
 
+  // A camera at 127.0.0.1 with its stream at `rtspPort` and its messaging at `ptzPort`.
+  static DevInfo Camera(const char* name, int rtspPort, int ptzPort, const char* password = "") {
+    DevInfo camera = Dev(name, name, 1, "Default");
+    CopyFixedText(camera.IPAddr, "127.0.0.1");
+    camera.VideoPort = rtspPort;
+    camera.PtzPort = ptzPort;
+    camera.RtpOverRtsp = 1;
+    CopyFixedText(camera.LoginName, "admin");
+    CopyFixedText(camera.LoginPsw, password);
+    return camera;
+  }
   // The device page of the configuration manager, shown as its button shows it.
   CSettingDevInfoDlg* ShowDevicePage(CVistarelDlg& dlg) {
     dlg.m_pPageDlg->OnBnClickedConfig();

@@ -6,6 +6,8 @@
 #include <QTreeWidget>
 
 #include "common/full_disk.h"
+#include "core/dev_key_change.h"
+#include "core/fixed_text.h"
 #include "gimbro/gimbro.h"
 #include "live/audio/broadcast_dlg.h"
 #include "live/audio/broadcast_run.h"
@@ -168,4 +170,45 @@ TEST_F(BroadcastDlgTest, AnOkOnAFullDiskSaysSoAndTheNextOkWritesTheList) {
   EXPECT_NE(ReadBytes(ConfigFile("BroadcastInfo.xml")).find(gate), std::string::npos);
   page.reset();
   EXPECT_EQ(ReadBytes(ConfigFile("BroadcastInfo.xml")).find("<DevInfo"), std::string::npos);
+}
+
+// A recorder renamed on the device page: its chosen channel keeps its place
+// in the page's list and in the file under the new DevId; the other device's
+// entry stays; a deleted device leaves the file. Without a file there is
+// nothing to follow.
+TEST_F(BroadcastDlgTest, ARenamedRecordersChannelStaysChosenAndADeletedDeviceLeaves) {
+  AddWired("IPC1", "Gate", 1);
+  AddWired("NVR1", "Cam2", kDevTypeNvr, 2);
+  DevInfo recorder;
+  CopyFixedText(recorder.DevId, "NVR1");
+  CopyFixedText(recorder.DevName, "NVR1");
+  DevInfo renamed = recorder;
+  CopyFixedText(renamed.DevId, "Shop");
+  CopyFixedText(renamed.DevName, "Shop");
+  const DevKeyChange change = MakeDevKeyChange({recorder}, {renamed});
+  EXPECT_EQ(FollowKeyInBroadcastInfo(change), 0);
+
+  CDlgBroadcast page;
+  ASSERT_TRUE(page.Create(CDlgBroadcast::IDD, nullptr));
+  page.OnTimer(CDlgBroadcast::TIMER_LOAD);
+  page.InitSourceDevTree();
+  for (int i = 0; i < 2; ++i) Root(page.SourceTree())->child(i)->setCheckState(0, Qt::Checked);
+  page.OnBnClickedAdd();
+  page.OnBnClickedOk();
+  ASSERT_EQ(Labels(page.BroadcastTree()), (QStringList{"Gate", "NVR1-Cam2"}));
+
+  // The device list as the change leaves it: the channel reported again under the new DevId.
+  CopyFixedText(g_lstDevInfo.back().DevId, "Shop");
+  page.FollowKey(change);
+  EXPECT_EQ(FollowKeyInBroadcastInfo(change), 1);
+  EXPECT_EQ(Labels(page.BroadcastTree()), (QStringList{"Gate", "Shop-Cam2"}));
+  EXPECT_EQ(ReadBytes(ConfigFile("BroadcastInfo.xml")),
+            "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<BroadcastList audio=\"0\">\n"
+            "    <DevInfo DevId=\"IPC1\" DevName=\"Gate\" />\n"
+            "    <DevInfo DevId=\"Shop\" DevName=\"Cam2\" />\n</BroadcastList>\n");
+
+  EXPECT_EQ(ForgetInBroadcastInfo("IPC1", "Gate"), 1);
+  EXPECT_EQ(ReadBytes(ConfigFile("BroadcastInfo.xml")),
+            "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<BroadcastList audio=\"0\">\n"
+            "    <DevInfo DevId=\"Shop\" DevName=\"Cam2\" />\n</BroadcastList>\n");
 }

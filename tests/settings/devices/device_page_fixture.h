@@ -45,9 +45,15 @@ class FakeDevicePageHost : public CDevicePageHost {
     };
     host.removeFromMaintenance = [this](const DevInfo& dev) { calls.push_back(std::string("maint ") + dev.IPAddr); };
     host.removeMapPoint = [this](const char* name) { calls.push_back(std::string("map ") + name); };
-    host.followChanged = [this](const DevInfo& before, DevInfo& after) {
-      calls.push_back(std::string("follow ") + before.DevName + " > " + after.DevName);
-    };
+    host.references.push_back({"calls", [this](const DevKeyChange&, const std::vector<DevRecordChange>& records) {
+                                 for (const DevRecordChange& record : records) {
+                                   if (record.after != nullptr)
+                                     calls.push_back(std::string("follow ") + record.before.DevName + " > " +
+                                                     record.after->DevName);
+                                 }
+                                 return std::string();
+                               },
+                               nullptr});
     host.localMac = "00-1A-2B-3C-4D-5E";
     return host;
   }

@@ -41,6 +41,11 @@ class DevicePageModifyTest : public DevicePageTest {
 TEST_F(DevicePageModifyTest, ACameraTakesTheFormsValuesWithNewRecordsAndRegistration) {
   AddDevice(CSettingDevInfoDlg::kTypeIpc, "Gate", "10.0.0.5");
   AddDevice(CSettingDevInfoDlg::kTypeIpc, "Dock", "10.0.0.8");
+  // Set elsewhere than on the form: an alarm linkage entry, what the LAN search found.
+  Named("Gate")->AlarmLink[2].OnOff = 1;
+  CopyFixedText(Named("Gate")->AlarmLink[2].VoiceFilePath, "/sounds/gate.wav");
+  CopyFixedText(Named("Gate")->MACAddr, "00-1A-2B-3C-4D-60");
+  Named("Gate")->WebPort = 8080;
   const DevInfo before = *Named("Gate");
   ShowToChange("Gate");
   PelkTestReset();
@@ -61,6 +66,10 @@ TEST_F(DevicePageModifyTest, ACameraTakesTheFormsValuesWithNewRecordsAndRegistra
   EXPECT_NE(gate->GimbroId, before.GimbroId);
   EXPECT_NE(gate->pRtspEvent1, nullptr);
   EXPECT_NE(gate->pRtspEvent1, before.pRtspEvent1);
+  EXPECT_EQ(gate->AlarmLink[2].OnOff, 1);
+  EXPECT_STREQ(gate->AlarmLink[2].VoiceFilePath, "/sounds/gate.wav");
+  EXPECT_STREQ(gate->MACAddr, "00-1A-2B-3C-4D-60");
+  EXPECT_EQ(gate->WebPort, 8080);
   // Its map point and TV-wall monitors follow it rather than losing it.
   EXPECT_EQ(host_.calls, (std::vector<std::string>{"maint 10.0.0.5", "follow Gate > Front gate"}));
   EXPECT_TRUE(PelkTestDeviceStates().empty()) << "a change is no removal to the relay peers";
@@ -195,6 +204,32 @@ TEST_F(DevicePageModifyTest, EveryRefusalLeavesTheDeviceAsItWas) {
   ASSERT_TRUE(fresh->GetMsgDlg()->isVisible());
   EXPECT_EQ(GetWindowTextW(fresh->GetMsgDlg()->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT)).toStdString(),
             "Please select device to be modified!");
+}
+
+// A field the change or the add needs and the form leaves empty gets the
+// cursor with the form's message: the password after a device was shown (the
+// form never shows it), then the name, a port; on Add the login.
+TEST_F(DevicePageModifyTest, AnEmptyFieldNeededGetsTheCursorWithTheMessage) {
+  AddDevice(CSettingDevInfoDlg::kTypeIpc, "Gate", "10.0.0.5");
+  auto focused = [this] { return page_->focusWidget(); };
+  Show("Gate");
+  EXPECT_EQ(Modify(), kIncomplete);
+  EXPECT_EQ(focused(), page_->GetDlgItem(CSettingDevInfoDlg::IDC_PASSWORD));
+  Type(CSettingDevInfoDlg::IDC_PASSWORD, "pw");
+  Type(CSettingDevInfoDlg::IDC_DEV_NAME, "");
+  EXPECT_EQ(Modify(), kIncomplete);
+  EXPECT_EQ(focused(), page_->GetDlgItem(CSettingDevInfoDlg::IDC_DEV_NAME));
+  Type(CSettingDevInfoDlg::IDC_DEV_NAME, "Gate");
+  Type(CSettingDevInfoDlg::IDC_PTZ_PORT, "");
+  EXPECT_EQ(Modify(), kIncomplete);
+  EXPECT_EQ(focused(), page_->GetDlgItem(CSettingDevInfoDlg::IDC_PTZ_PORT));
+  EXPECT_EQ(Names(), "Gate");
+
+  FillCamera("Dock", "10.0.0.8");
+  Type(CSettingDevInfoDlg::IDC_LOGIN_NAME, "");
+  EXPECT_EQ(Add(), "Incomplete device information!");
+  EXPECT_EQ(focused(), page_->GetDlgItem(CSettingDevInfoDlg::IDC_LOGIN_NAME));
+  EXPECT_EQ(Names(), "Gate");
 }
 
 TEST_F(DevicePageModifyTest, AChangeOfTypeAsksFirst) {

@@ -1,0 +1,56 @@
+// The demo's NVR renamed on the device page of a running main window: its
+// channel stays in the record scheme that holds it, under the NVR's new
+// DevId, and the channel the NVR reports again is the record the scheme names.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <string>
+
+#include "common/wait_for.h"
+#include "core/app_data.h"
+#include "core/rec_scheme_store.h"
+#include "tests/shell/demo_site_window_fixture.h"
+
+namespace {
+
+class NvrRenameRoadTest : public DemoSiteWindowTest {};
+
+}  // namespace
+
+TEST_F(NvrRenameRoadTest, ARenamedNvrsChannelStaysInItsScheme) {
+  ASSERT_NO_FATAL_FAILURE(StartSite());
+  LoadRecInfo();  // the default file
+  CVistarelDlg& dlg = Open();
+  ASSERT_TRUE(SiteOnline());
+  {
+    // The NVR's channel and a camera in a scheme that records nothing now.
+    CsLock lock(&g_csAppData);
+    KeepRecordingsOf({"Channel-1", kCamera1});
+  }
+  ASSERT_TRUE(SaveRecInfo());
+
+  CSettingDevInfoDlg* page = ShowDevicePage(dlg);
+  page->DisplayDevInfo(Record(kNvr));
+  Type(page, CSettingDevInfoDlg::IDC_DEV_NAME, "Shop NVR");
+  Type(page, CSettingDevInfoDlg::IDC_PASSWORD, "pw");
+  Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY);
+  ASSERT_EQ(PageMessage(page), "Modify device information success!");
+
+  // The scheme names the channel under the new DevId at once, in memory and in its file.
+  const RecSchemeInfo& plan = *g_lstRecSchemeInfo.back();
+  ASSERT_EQ(plan.lstDev.size(), 2u);
+  EXPECT_STREQ(plan.lstDev.front().DevId, "Shop NVR");
+  EXPECT_STREQ(plan.lstDev.front().DevName, "Channel-1");
+  EXPECT_STREQ(plan.lstDev.back().DevId, kCamera1) << "another device's entry stays";
+  EXPECT_NE(ConfigText("RecInfo.xml").find("<DevName DevId=\"Shop NVR\">Channel-1</DevName>"), std::string::npos)
+      << ConfigText("RecInfo.xml");
+  EXPECT_EQ(ConfigText("RecInfo.xml").find(kNvr), std::string::npos) << ConfigText("RecInfo.xml");
+  // The NVR comes back online and reports its channel: the record the scheme names.
+  ASSERT_TRUE(WaitFor([&] {
+    const DevInfo* nvr = FindDevInfo("Shop NVR", "Shop NVR");
+    if (nvr != nullptr && nvr->nOnline == 1 && nvr->NVRChannels == 0) Peer(kNvr).Command("status 26 1");
+    return FindDevInfo("Channel-1", "Shop NVR") != nullptr;
+  }, 60000));
+  EXPECT_EQ(FindDevInfo("Channel-1", kNvr), nullptr);
+  Exit();
+}
