@@ -49,16 +49,30 @@ endfunction()
 
 # One GoogleTest binary from every test file of tests/<folder> and of the named
 # sub-folders (mirroring the folder under test); each test is registered with
-# CTest and runs with Qt's offscreen platform. WEB_ENGINE marks a binary whose
-# tests embed the web engine: in the address-sanitizer build its processes
-# leave out the check that a sized delete names the allocated size, which the
-# engine's own code fails when a page goes (AddressSanitizer cannot leave out
-# one library's errors of this kind, only a process's).
+# CTest and runs with Qt's offscreen platform. FOLDERS makes one binary named
+# test_<name> of the test files of several folders instead.
+# WEB_ENGINE marks the one binary whose tests show web pages in the web engine.
+# In the address-sanitizer build its processes leave out the check that a sized
+# delete names the allocated size, which the engine's own code fails when a
+# page goes (AddressSanitizer cannot leave out one library's errors of this
+# kind, only a process's), and keep two frames of each allocation's stack (the
+# allocation and its caller), so that the engine's entry in scripts/lsan.supp
+# matches a leak only where the engine itself allocated, not where our code
+# that the engine calls did.
 #   vemo_test_binary(<folder> [WEB_ENGINE] [SUBDIRS <folders>...] DEPS <targets>...)
+#   vemo_test_binary(<name> [WEB_ENGINE] FOLDERS <folders>... DEPS <targets>...)
 function(vemo_test_binary folder)
-  cmake_parse_arguments(ARG "WEB_ENGINE" "" "SUBDIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WEB_ENGINE" "" "SUBDIRS;FOLDERS;DEPS" ${ARGN})
   string(REPLACE "/" "_" name "test_${folder}")
-  vemo_collect_sources(sources ${CMAKE_CURRENT_SOURCE_DIR}/${folder} ${ARG_SUBDIRS})
+  if(ARG_FOLDERS)
+    set(sources "")
+    foreach(from ${ARG_FOLDERS})
+      vemo_collect_sources(found ${CMAKE_CURRENT_SOURCE_DIR}/${from})
+      list(APPEND sources ${found})
+    endforeach()
+  else()
+    vemo_collect_sources(sources ${CMAKE_CURRENT_SOURCE_DIR}/${folder} ${ARG_SUBDIRS})
+  endif()
   if(NOT sources)
     return()
   endif()
@@ -72,7 +86,8 @@ function(vemo_test_binary folder)
   vemo_warnings(${name})
   set(sanitizer_env "")
   if(ARG_WEB_ENGINE AND VEMO_SANITIZE STREQUAL "address")
-    set(sanitizer_env ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
+    set(sanitizer_env ENVIRONMENT_MODIFICATION
+        "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0:malloc_context_size=2")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60

@@ -7,16 +7,23 @@
 
 namespace {
 
-QByteArray Answer(const QString& matches, const QString& bodyElement = QStringLiteral("d:ProbeMatches")) {
+QByteArray Answer(const QString& matches, const QString& bodyElement = QStringLiteral("d:ProbeMatches"),
+                  const QString& attributes = {}) {
   return QStringLiteral(
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
              "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
              "xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\" "
              "xmlns:d=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\">"
              "<s:Header><a:RelatesTo>urn:uuid:1</a:RelatesTo></s:Header>"
-             "<s:Body><%2>%1</%2></s:Body></s:Envelope>")
-      .arg(matches, bodyElement)
+             "<s:Body><%2%3>%1</%2></s:Body></s:Envelope>")
+      .arg(matches, bodyElement, attributes)
       .toUtf8();
+}
+
+QString ManyAttributes(int count) {
+  QString out;
+  for (int i = 0; i < count; ++i) out += QStringLiteral(" a%1=\"\"").arg(i);
+  return out;
 }
 
 QString Match(const QString& endpoint, const QString& scopes, const QString& xaddrs) {
@@ -65,6 +72,9 @@ TEST(DiscoveryMessageTest, AnythingButProbeMatchesGivesNothing) {
       // An element of that name in another namespace.
       "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body>"
       "<x:ProbeMatches xmlns:x=\"urn:other\"><x:ProbeMatch/></x:ProbeMatches></s:Body></s:Envelope>",
+      // Matches in an element of more attributes than the reader takes.
+      Answer(Match(QStringLiteral("urn:uuid:one"), {}, QStringLiteral("http://192.168.1.20/")),
+             QStringLiteral("d:ProbeMatches"), ManyAttributes(onvif::kMaxAttributes + 1)),
   };
   for (const QByteArray& datagram : cases) {
     EXPECT_TRUE(findro::ReadProbeMatches(datagram).empty()) << datagram.left(120).toStdString();

@@ -77,6 +77,116 @@ TEST(OnvifSoap, AnswersAreCheckedToBeEnvelopes) {
   EXPECT_FALSE(ReadAnswer(cases[3].data).NotAuthorized());
 }
 
+namespace {
+
+std::string Attributes(int count, const char* name = " a") {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += name + std::to_string(i) + "=\"v\"";
+  return out;
+}
+
+QByteArray Utf16(const QByteArray& utf8) {
+  const QString text = QString::fromUtf8(utf8);
+  return QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+}  // namespace
+
+// Attributes of one element and namespace declarations in force are counted
+// before the text is read (the reader compares them pairwise); what only looks
+// like them in values, comments and CDATA is not, and declarations leave force
+// with their element.
+TEST(OnvifSoap, AnswersPastTheAttributeBoundsAreRefusedBeforeReading) {
+  // The envelope declares two namespaces itself (env, tt and tds: three).
+  const auto answer = [](const std::string& body) { return Soap12(QString::fromStdString(body)); };
+  std::string megabyte = "<tds:R";
+  for (int i = 0; megabyte.size() < (1u << 20); ++i) megabyte += " a" + std::to_string(i) + "=\"\"";
+  megabyte += "/>";
+  std::string siblings;
+  for (int i = 0; i < 10; ++i) siblings += "<tds:S" + Attributes(200, " xmlns:n") + "><tds:C/></tds:S>";
+  struct Case {
+    const char* name;
+    QByteArray data;
+    const char* refusal;  // a word of the error, null when the answer is read
+  };
+  const Case cases[] = {
+      {"a megabyte of attributes", answer(megabyte), "attributes"},
+      {"a megabyte of attributes in UTF-16", Utf16(answer(megabyte)), "attributes"},
+      {"as many attributes as one element may have", answer("<tds:R" + Attributes(kMaxAttributes) + "/>"), nullptr},
+      {"one attribute more", answer("<tds:R" + Attributes(kMaxAttributes + 1) + "/>"), "attributes"},
+      {"attributes in a start tag with content",
+       answer("<tds:R" + Attributes(kMaxAttributes + 1) + "><tds:C/></tds:R>"), "attributes"},
+      {"declarations of nested elements, as many as may be in force",
+       answer("<tds:A" + Attributes(100, " xmlns:a") + "><tds:B" + Attributes(kMaxNamespaces - 103, " xmlns:b") +
+              "/></tds:A>"),
+       nullptr},
+      {"one declaration more in force",
+       answer("<tds:A" + Attributes(100, " xmlns:a") + "><tds:B" + Attributes(kMaxNamespaces - 102, " xmlns:b") +
+              "/></tds:A>"),
+       "namespace"},
+      {"declarations of siblings, each in force alone", answer("<tds:R>" + siblings + "</tds:R>"), nullptr},
+      {"a default namespace counts as a declaration",
+       answer("<tds:A" + Attributes(kMaxNamespaces - 3, " xmlns:a") + "><B xmlns=\"urn:b\"/></tds:A>"), "namespace"},
+      {"what looks like attributes in values, comments, CDATA and instructions",
+       answer("<tds:R v='" + Attributes(300, " x") + " />' w='>" + Attributes(300, " y") + "'><!--<c" +
+              Attributes(300) + ">--><![CDATA[<d" + Attributes(300) + ">]]><?p" + Attributes(300) +
+              "?></tds:R>"),
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SoapAnswer read = ReadAnswer(c.data);
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(read.kind, SoapAnswer::kOk) << read.Describe().toStdString();
+    } else {
+      EXPECT_EQ(read.kind, SoapAnswer::kNotSoap);
+      EXPECT_TRUE(read.error.contains(QLatin1String(c.refusal))) << read.error.toStdString();
+    }
+  }
+  // Within the bounds every attribute is kept.
+  const SoapAnswer full = ReadAnswer(answer("<tds:R" + Attributes(kMaxAttributes) + "/>"));
+  EXPECT_EQ(full.body.attributes.size(), static_cast<size_t>(kMaxAttributes));
+  EXPECT_EQ(full.body.Attribute(QStringLiteral("a255")), QStringLiteral("v"));
+}
+
+// An answer is read in the encoding its first bytes or its declaration give;
+// bytes its encoding does not have, or an encoding not known, refuse it.
+TEST(OnvifSoap, AnswersAreReadInTheirOwnEncoding) {
+  const QByteArray envelope = "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body>"
+                              "<x:R xmlns:x=\"urn:x\" n=\"caf\xC3\xA9\">\xE6\x97\xA5</x:R></s:Body></s:Envelope>";
+  struct Case {
+    const char* name;
+    QByteArray data;
+    QString text;  // the body's text; empty when refused
+  };
+  const Case cases[] = {
+      {"UTF-8", envelope, QString::fromUtf8("\xE6\x97\xA5")},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + envelope, QString::fromUtf8("\xE6\x97\xA5")},
+      {"UTF-16 with its mark", Utf16(envelope), QString::fromUtf8("\xE6\x97\xA5")},
+      {"declared Latin-1",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\">"
+       "<s:Body><x:R xmlns:x=\"urn:x\">caf\xE9</x:R></s:Body></s:Envelope>",
+       QString::fromUtf8("caf\xC3\xA9")},
+      {"UTF-8 that is not", "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body>"
+                            "<x:R xmlns:x=\"urn:x\">\xFF\xFE</x:R></s:Body></s:Envelope>", {}},
+      {"an encoding not known", "<?xml version=\"1.0\" encoding=\"no-such-code\"?>" + envelope, {}},
+      // A declaration of UTF-16 written in single bytes: the rest is not XML in UTF-16.
+      {"UTF-16 declared in single bytes", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + envelope, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SoapAnswer read = ReadAnswer(c.data);
+    if (c.text.isEmpty()) {
+      EXPECT_EQ(read.kind, SoapAnswer::kNotSoap) << read.Describe().toStdString();
+      EXPECT_TRUE(read.error.contains(QLatin1String("not XML"))) << read.error.toStdString();
+    } else {
+      ASSERT_EQ(read.kind, SoapAnswer::kOk) << read.Describe().toStdString();
+      EXPECT_EQ(read.body.text, c.text);
+    }
+  }
+  EXPECT_EQ(ReadAnswer(envelope).body.Attribute(QStringLiteral("n")), QString::fromUtf8("caf\xC3\xA9"));
+}
+
 // PasswordDigest = Base64(SHA-1(nonce + created + password)), as a second
 // implementation computes it for the same values.
 TEST(OnvifSoap, UsernameTokenCarriesTheDigestAndTheDevicesTime) {

@@ -43,8 +43,9 @@ VIDEO = (SOURCE + " ! x264enc tune=zerolatency speed-preset=ultrafast key-int-ma
          "video/x-h264,profile=baseline ! rtph264pay name=pay0 pt=96 config-interval=1")
 MPEG4 = SOURCE + " ! avenc_mpeg4 gop-size=25 bitrate=800000"
 # The pictures of an MPEG-4 encoder reach a client through its own source
-# element; "seek-data" lets the server's start-of-play seek pass it by.
-MPEG4_CLIENT = ("appsrc name=mp4vfeed is-live=true format=time do-timestamp=true stream-type=seekable "
+# element, stamped by the encoder's clock (see Mpeg4Feed.stamp); "seek-data"
+# lets the server's start-of-play seek pass it by.
+MPEG4_CLIENT = ("appsrc name=mp4vfeed is-live=true format=time do-timestamp=false stream-type=seekable "
                 "caps=video/mpeg,mpegversion=4,systemstream=false ! rtpmp4vpay name=pay0 pt=96")
 TONE = "audiotestsrc is-live=true wave=sine freq=440 ! audio/x-raw,rate=8000,channels=1 ! audioconvert ! "
 AUDIO = {
@@ -88,6 +89,7 @@ class Mpeg4Feed:
         self.headers = None
         self.ready = threading.Event()
         self.clients = {}  # source element -> started
+        self.offsets = {}  # source element -> its running time less the encoder's, at its first picture
         self.lock = threading.Lock()
 
     def start(self):
@@ -119,8 +121,32 @@ class Mpeg4Feed:
                     self.clients[source] = True
         for source, started in clients:
             if started or key:
-                source.emit("push-buffer", Gst.Buffer.new_wrapped(picture))  # each client stamps its time
+                out = Gst.Buffer.new_wrapped(picture)
+                out.pts = self.stamp(source, buffer.pts)
+                out.duration = buffer.duration
+                source.emit("push-buffer", out)
         return Gst.FlowReturn.OK
+
+    @staticmethod
+    def running_time(source):
+        clock = source.get_clock()
+        return clock.get_time() - source.get_base_time() if clock is not None else 0
+
+    def stamp(self, source, pts):
+        """A picture's time in a client's stream: the encoder's time stamp, moved
+        once to the client's running time at its first picture. The steps between
+        pictures are then the encoder's own (40 ms at 25 frames/s), however late
+        a busy machine hands a picture over. A client whose running time started
+        again (the start-of-play seek) is moved anew."""
+        now = self.running_time(source)
+        if pts == Gst.CLOCK_TIME_NONE:
+            return now
+        with self.lock:
+            offset = self.offsets.get(source)
+            if offset is None or pts + offset > now + Gst.SECOND:
+                offset = now - pts
+                self.offsets[source] = offset
+        return max(pts + offset, 0)
 
     def attach(self, media):
         source = media.get_element().get_by_name("mp4vfeed")
@@ -139,6 +165,7 @@ class Mpeg4Feed:
     def detach(self, source):
         with self.lock:
             self.clients.pop(source, None)
+            self.offsets.pop(source, None)
 
 
 def main():

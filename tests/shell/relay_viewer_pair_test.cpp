@@ -44,6 +44,10 @@
 
 namespace {
 
+// B's clock at its start, whatever the time of day: B's recording schedules
+// are set by it, and neither they nor the test run past B's midnight.
+constexpr int kBsClock = 12 * 3600;
+
 class RelayViewerPairTest : public MainWindowTest {
  protected:
   void SetUp() override {
@@ -142,9 +146,8 @@ class RelayViewerPairTest : public MainWindowTest {
 TEST_F(RelayViewerPairTest, AViewerFollowsThePeersCameraThroughTheRelay) {
   VemoPeerOptions options;
   // B records its camera for 20 s, a minute after it starts: by then A shows it.
-  const int now = QTime::currentTime().msecsSinceStartOfDay() / 1000;
-  if (now > 24 * 3600 - 300) GTEST_SKIP() << "B's recording would run past midnight";
-  options.recordFrom = now + 60;
+  options.clockAt = kBsClock;
+  options.recordFrom = kBsClock + 60;
   options.recordSeconds = 20;
   StreamingPeer b;
   ASSERT_NO_FATAL_FAILURE(StartStreamingPeer(b, options));
@@ -303,14 +306,13 @@ TEST_F(RelayViewerPairTest, TwoViewersWatchBsCameraAtOnce) {
 // when B records the camera (a recording camera is online too); the message
 // of B's disconnection goes once B is back.
 TEST_F(RelayViewerPairTest, AKilledAndRestartedServerIsLoggedInToAgainAndItsPanePlaysAgain) {
-  const int now = QTime::currentTime().msecsSinceStartOfDay() / 1000;
-  if (now > 24 * 3600 - 900) GTEST_SKIP() << "B's recording would run past midnight";
   for (const bool records : {false, true}) {
     SCOPED_TRACE(records ? "B records the camera" : "B does not record the camera");
     VemoPeerOptions options;
+    options.clockAt = kBsClock;
     if (records) {
       options.recordFrom = 0;  // from midnight to the end of the test
-      options.recordSeconds = now + 600;
+      options.recordSeconds = kBsClock + 600;
     }
     StreamingPeer b;
     ASSERT_NO_FATAL_FAILURE(StartStreamingPeer(b, options));

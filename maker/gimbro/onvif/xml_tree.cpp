@@ -1,6 +1,8 @@
 #include "maker/gimbro/onvif/xml_tree.h"
 
+#include <QStringConverter>
 #include <QXmlStreamReader>
+#include <optional>
 
 namespace onvif {
 
@@ -53,12 +55,139 @@ QString XmlNode::TextAt(const QString& path) const {
   return node != nullptr ? node->text : QString();
 }
 
+namespace {
+
+bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+// The text the reader reads, decoded as the reader would decode the bytes: by
+// their byte-order mark or first characters, else by the encoding the XML
+// declaration names, else as UTF-8. The reader is then given this text, so that
+// the measure below and the reading see the same characters whatever encoding
+// a device claims.
+bool DecodeText(const QByteArray& data, QString* text, QString* error) {
+  const std::optional<QStringConverter::Encoding> detected = QStringConverter::encodingForData(data, u'<');
+  QStringDecoder decoder(detected.value_or(QStringConverter::Utf8));
+  *text = decoder.decode(data);
+  if (!detected && text->startsWith(QLatin1String("<?xml"))) {
+    // Only the declaration is read here: it ends at the first "?>".
+    const qsizetype end = text->indexOf(QLatin1String("?>"));
+    QXmlStreamReader declaration(text->left(end < 0 ? text->size() : end + 2));
+    if (declaration.readNext() == QXmlStreamReader::StartDocument) {
+      const QString name = declaration.documentEncoding().toString();
+      if (!name.isEmpty() && QStringConverter::encodingForName(name.toLatin1().constData()) !=
+                                 std::optional<QStringConverter::Encoding>(QStringConverter::Utf8)) {
+        decoder = QStringDecoder(name.toLatin1().constData());
+        if (!decoder.isValid()) {
+          *error = QStringLiteral("not XML: the encoding %1 is not known").arg(name);
+          return false;
+        }
+        *text = decoder.decode(data);
+      }
+    }
+  }
+  if (decoder.hasError()) {
+    *error = QStringLiteral("not XML: characters not in the document's encoding");
+    return false;
+  }
+  return true;
+}
+
+// One pass over the text that counts what the reader would compare pairwise:
+// the attributes of each start tag and the namespace declarations in force.
+// Comments, CDATA sections and processing instructions are stepped over whole,
+// an attribute's value up to its closing quote. Where the text stops looking
+// like XML the reader stops with an error at that place or before it, so the
+// rest is not measured. Empty when the text keeps within the bounds.
+QString MeasureBroken(QStringView text) {
+  std::vector<int> declared;  // namespace declarations of each open element
+  int inForce = 0;
+  const qsizetype size = text.size();
+  qsizetype at = 0;
+  const auto skipTo = [&](QStringView end) {
+    const qsizetype found = text.indexOf(end, at);
+    at = found < 0 ? size : found + end.size();
+    return found >= 0;
+  };
+  const auto skipSpace = [&] {
+    while (at < size && IsXmlSpace(text[at].unicode())) ++at;
+  };
+  for (;;) {
+    at = text.indexOf(u'<', at);
+    if (at < 0) return {};
+    const QStringView rest = text.mid(at);
+    if (rest.startsWith(u"<!--")) {
+      at += 4;
+      if (!skipTo(u"-->")) return {};
+    } else if (rest.startsWith(u"<![CDATA[")) {
+      at += 9;
+      if (!skipTo(u"]]>")) return {};
+    } else if (rest.startsWith(u"<?")) {
+      at += 2;
+      if (!skipTo(u"?>")) return {};
+    } else if (rest.startsWith(u"<!")) {
+      return QStringLiteral("a document type declaration is not accepted");
+    } else if (rest.startsWith(u"</")) {
+      if (declared.empty()) return {};
+      inForce -= declared.back();
+      declared.pop_back();
+      ++at;
+    } else {
+      // A start tag: its name, then attributes up to "/>" or '>'.
+      ++at;
+      while (at < size && !IsXmlSpace(text[at].unicode()) && text[at] != u'/' && text[at] != u'>') ++at;
+      int attributes = 0;
+      int declarations = 0;
+      for (;;) {
+        skipSpace();
+        if (at >= size) return {};
+        if (text[at] == u'>' || text[at] == u'/') break;
+        const qsizetype nameStart = at;
+        while (at < size && !IsXmlSpace(text[at].unicode()) && text[at] != u'=' && text[at] != u'/' &&
+               text[at] != u'>') {
+          ++at;
+        }
+        if (++attributes > kMaxAttributes) {
+          return QStringLiteral("an element with more than %1 attributes").arg(kMaxAttributes);
+        }
+        const QStringView name = text.mid(nameStart, at - nameStart);
+        if (name == u"xmlns" || name.startsWith(u"xmlns:")) {
+          ++declarations;
+          if (inForce + declarations > kMaxNamespaces) {
+            return QStringLiteral("more than %1 namespace declarations in force").arg(kMaxNamespaces);
+          }
+        }
+        skipSpace();
+        if (at >= size || text[at] != u'=') return {};
+        ++at;
+        skipSpace();
+        if (at >= size || (text[at] != u'"' && text[at] != u'\'')) return {};
+        const char16_t quote = text[at].unicode();
+        ++at;
+        if (!skipTo(QStringView(&quote, 1))) return {};
+      }
+      if (text[at] == u'>') {
+        declared.push_back(declarations);
+        inForce += declarations;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 bool ParseXml(const QByteArray& data, XmlNode* root, QString* error) {
-  QXmlStreamReader reader(data);
+  *root = XmlNode();
+  QString text;
+  if (!DecodeText(data, &text, error)) return false;
+  const QString broken = MeasureBroken(text);
+  if (!broken.isEmpty()) {
+    *error = broken;
+    return false;
+  }
+  QXmlStreamReader reader(text);
   std::vector<XmlNode*> open;
   int nodes = 0;
   bool haveRoot = false;
-  *root = XmlNode();
   while (!reader.atEnd()) {
     switch (reader.readNext()) {
       case QXmlStreamReader::DTD:

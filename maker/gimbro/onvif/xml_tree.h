@@ -3,13 +3,22 @@
 // Devices choose their own namespace prefixes ("tt:", "tds:", "env:", "SOAP-ENV:"
 // ...), so elements are found by their local name, and their namespace URI is
 // kept for the few places that must check it (the SOAP envelope). Parsing is
-// bounded: a document deeper than kMaxDepth or with more than kMaxNodes elements
-// is refused, as is anything that is not well-formed XML.
+// bounded: a document deeper than kMaxDepth, with more than kMaxNodes elements,
+// with an element of more than kMaxAttributes attributes or with more than
+// kMaxNamespaces namespace declarations in force at once is refused, as is
+// anything that is not well-formed XML.
+//
+// The reader looks for a repeated attribute name among every attribute of the
+// element read so far, and for a prefix among every namespace declaration in
+// force, so either count unbounded makes reading time grow with the square of
+// the text: the text is measured in one pass before it is read.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 #include <vector>
+
+#include "platform/bounded_xml.h"
 
 namespace onvif {
 
@@ -45,6 +54,10 @@ struct XmlNode {
 
 constexpr int kMaxDepth = 64;
 constexpr int kMaxNodes = 200000;
+// As many as the program's bounded XML parse allows one element; the
+// declarations in force are those of the open elements together.
+constexpr int kMaxAttributes = XmlBounds{}.maxAttributes;
+constexpr int kMaxNamespaces = XmlBounds{}.maxAttributes;
 
 // Parses a whole document. False (with a reason) for anything that is not
 // one well-formed element tree within the bounds above.

@@ -189,7 +189,10 @@ class RelayPairTest : public ::testing::Test {
     // What A learns of B (B's key, new at every run) stays with this run.
     viewerConfig_ = new TempFolder();
     PelkTestSetConfigFolder(viewerConfig_->Path());
-    if (std::system("ffmpeg -hide_banner -version >/dev/null 2>&1") != 0) return;
+    if (std::system("ffmpeg -hide_banner -version >/dev/null 2>&1") != 0) {
+      notReady_ = "ffmpeg does not run";
+      return;
+    }
     device_ = new FakeDeviceProcess(0, {"--user", "admin", "--password", "secret"});
     peer_ = new VemoPeer();
     // B's record files: two of 20 s on 2026-12-10, 08:00:00 and 08:02:00 (a gap between).
@@ -198,13 +201,18 @@ class RelayPairTest : public ::testing::Test {
     const H264Clip clip = MakeH264Clip(peer_->Folder().File(""), kFileSeconds, 352, 288, 25);
     if (clip.frames.empty() || !WriteRecorderFile(clip, day + "080000-av1.avi") ||
         !WriteRecorderFile(clip, day + "080200-av1.avi")) {
+      notReady_ = "B's record files could not be made";
       return;
     }
     // A long file for a download that is still under way when A goes (about 7 s at B's pace).
     std::ofstream(day + "100000-av1.avi", std::ios::binary) << std::string(20 * 1024 * 1024, 'r');
     // A link in B's record tree that leads to B's own account file.
     fs::create_symlink(peer_->Folder().File("Config/UserInfo.xml"), day + "090000-av1.avi");
-    ready_ = device_->Ready() && peer_->Start(device_->Port());
+    if (!device_->Ready()) {
+      notReady_ = "B's camera (the fake device) did not start";
+    } else if (!peer_->Start(device_->Port())) {
+      notReady_ = "B did not start: " + peer_->Output();
+    }
   }
   static void TearDownTestSuite() {
     delete peer_;
@@ -217,7 +225,8 @@ class RelayPairTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (!ready_) GTEST_SKIP() << "B did not start" << (peer_ ? peer_->Output() : std::string());
+    // Every test here needs B: one that cannot start fails them all.
+    ASSERT_TRUE(notReady_.empty()) << notReady_;
     ASSERT_TRUE(LoadLanguageLibrary("LangEn.dll"));
     savedSchemes_ = g_lstRecSchemeInfo;
     g_lstRecSchemeInfo.clear();
@@ -288,7 +297,7 @@ class RelayPairTest : public ::testing::Test {
 
   static inline VemoPeer* peer_ = nullptr;
   static inline FakeDeviceProcess* device_ = nullptr;
-  static inline bool ready_ = false;
+  static inline std::string notReady_;  // why B is not there; empty when it runs
   static inline TempFolder* viewerConfig_ = nullptr;
   QWidget main_;
   CSearchRecDlg* page_ = nullptr;

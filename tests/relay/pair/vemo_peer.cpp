@@ -1,6 +1,7 @@
 #include "relay/pair/vemo_peer.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QTcpSocket>
 #include <chrono>
 #include <cstdio>
@@ -35,6 +36,22 @@ std::string YardDev(const VemoPeerOptions& options) {
          "<IPAddr>127.0.0.1</IPAddr><ProtocolType>RTSP</ProtocolType><DefRes>D1</DefRes><VisitMod>0</VisitMod>"
          "<PtzPort>" + std::to_string(options.yardPtzPort) + "</PtzPort><VideoPort>" +
          std::to_string(options.yardRtspPort) + "</VideoPort><RtpOverRtsp>1</RtpOverRtsp></Dev>";
+}
+
+// A POSIX time zone whose clock shows `secondOfDay` now: its offset from UTC is
+// the difference, within half a day either way, to the second.
+std::string TimeZoneShowing(int secondOfDay) {
+  constexpr int kDay = 24 * 3600;
+  const int utc = static_cast<int>(QDateTime::currentSecsSinceEpoch() % kDay);
+  int ahead = ((secondOfDay - utc) % kDay + kDay) % kDay;  // local = UTC + ahead
+  if (ahead > kDay / 2) ahead -= kDay;
+  // POSIX writes the offset the other way: the time to add to local time for UTC.
+  const int west = -ahead;
+  const int magnitude = west < 0 ? -west : west;
+  char text[32];
+  std::snprintf(text, sizeof text, "VMT%c%02d:%02d:%02d", west < 0 ? '-' : '+', magnitude / 3600, magnitude / 60 % 60,
+                magnitude % 60);
+  return text;
 }
 
 }  // namespace
@@ -97,6 +114,7 @@ bool VemoPeer::Restart() {
 bool VemoPeer::Start(int ptzPort, const VemoPeerOptions& options) {
   m_options = options;
   m_ptzPort = ptzPort;
+  m_timeZone = options.clockAt >= 0 ? TimeZoneShowing(options.clockAt) : std::string();
   if (m_relayPort.Port() > 0 && StartOn(m_relayPort.Port(), ptzPort)) return true;
   Stop();
   return false;
@@ -119,6 +137,7 @@ bool VemoPeer::StartOn(int relayPort, int ptzPort) {
   env.insert("XDG_CONFIG_HOME", QString::fromStdString(m_folder.File("config")));
   env.insert("VEMO_LOCAL_MAC", kMac);
   env.insert("QT_QPA_PLATFORM", "offscreen");
+  if (!m_timeZone.empty()) env.insert("TZ", QString::fromStdString(m_timeZone));
   m_process.setProcessEnvironment(env);
   m_process.setProcessChannelMode(QProcess::MergedChannels);
   DieWithParent(m_process);

@@ -16,6 +16,10 @@ struct VemoPeerOptions {
   bool nvr = false;        // the device is an NVR "Nvr" that has told no channels yet
   int recordFrom = -1;     // a schedule recording of the camera from this second of the day ...
   int recordSeconds = 0;   // ... for this long (none while recordFrom is negative)
+  // B's clock: the second of the day it shows as B starts (B's time zone is
+  // chosen so; the time then runs on, also over a Restart). The machine's time
+  // of day while negative.
+  int clockAt = -1;
   // A second camera "Yard" at the same address (cameras behind one router):
   // its device-messaging port and its stream's port; none while 0.
   int yardPtzPort = 0;
@@ -58,6 +62,7 @@ class VemoPeer {
 
   VemoPeerOptions m_options;
   int m_ptzPort = 0;
+  std::string m_timeZone;  // B's TZ when its clock is set
 
   TempFolder m_folder;
   const HeldPort m_relayPort;  // nobody else takes it before B listens there
