@@ -1,6 +1,9 @@
 #include "ui/image_button.h"
 
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <algorithm>
 
 #include "platform/codepage.h"
@@ -203,7 +206,8 @@ void CImageButton::paintEvent(QPaintEvent*) {
   painter.drawImage(0, 0, *picture);
   if (m_bHasCaption) {
     painter.setPen(ToQColor(m_crText));
-    DrawTextW(painter, QString::fromStdWString(m_strCaption), rect(), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawTextW(painter, QString::fromStdWString(m_strCaption), rect().adjusted(kCaptionMargin, 0, -kCaptionMargin, 0),
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
   }
 }
 
@@ -224,4 +228,26 @@ void CImageButton::leaveEvent(QEvent* event) {
 void CImageButton::resizeEvent(QResizeEvent* event) {
   m_bHaveBitmaps = FALSE;
   QPushButton::resizeEvent(event);
+}
+
+QString CImageButton::CutCaptionTip() const {
+  if (!m_bHasCaption) return QString();
+  QString caption = QString::fromStdWString(m_strCaption);
+  const QString whole = caption;
+  caption.remove(QLatin1Char('&'));
+  return QFontMetrics(font()).horizontalAdvance(caption) > width() - 2 * kCaptionMargin ? whole : QString();
+}
+
+bool CImageButton::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+    const QString tip = CutCaptionTip();
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+      event->ignore();
+    } else {
+      QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+    }
+    return true;
+  }
+  return QPushButton::event(event);
 }

@@ -1,6 +1,8 @@
 #include "ui/sort_list_ctrl.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -8,6 +10,7 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QToolTip>
 
 #include "platform/codepage.h"
 #include "platform/post_message.h"
@@ -52,6 +55,46 @@ CSortListCtrl::CSortListCtrl(QWidget* parent) : QTableView(parent) {
   pal.setColor(QPalette::Text, ToQColor(GetSysColor(COLOR_WINDOWTEXT)));
   setPalette(pal);
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) { OnColumnClick(column); });
+  horizontalHeader()->viewport()->installEventFilter(this);  // the tool tips of cut titles
+}
+
+QString CSortListCtrl::CutTextAt(const QPoint& at) const {
+  const QModelIndex index = indexAt(at);
+  if (!index.isValid()) return QString();
+  const QString text = index.data().toString();
+  if (text.isEmpty()) return QString();
+  QStyleOptionViewItem option;
+  option.initFrom(this);
+  option.font = font();
+  const int needed = itemDelegateForIndex(index)->sizeHint(option, index).width() + (showGrid() ? 1 : 0);
+  return needed > columnWidth(index.column()) ? text : QString();
+}
+
+QString CSortListCtrl::CutTitleAt(int x) const {
+  const QHeaderView* header = horizontalHeader();
+  const int section = header->logicalIndexAt(x);
+  if (section < 0) return QString();
+  const QString title = m_model.headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+  const int needed = QFontMetrics(header->font()).horizontalAdvance(title) +
+                     2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  return needed > header->sectionSize(section) ? title : QString();
+}
+
+// Shows `tip` for a tool-tip event, or hides the tool tip when it is empty.
+static bool ShowCutText(QEvent* event, const QString& tip, QWidget* over) {
+  if (tip.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, over);
+  }
+  return true;
+}
+
+bool CSortListCtrl::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip)
+    return ShowCutText(event, CutTextAt(static_cast<QHelpEvent*>(event)->pos()), viewport());
+  return QTableView::viewportEvent(event);
 }
 
 CSortListCtrl::~CSortListCtrl() = default;
@@ -414,6 +457,8 @@ bool CSortListCtrl::OnEditKey(int key) {
 }
 
 bool CSortListCtrl::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == horizontalHeader()->viewport() && event->type() == QEvent::ToolTip)
+    return ShowCutText(event, CutTitleAt(static_cast<QHelpEvent*>(event)->pos().x()), horizontalHeader()->viewport());
   if (watched == m_pEdit && event->type() == QEvent::KeyPress && IsEditing()) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (OnEditKey(key->key())) return true;

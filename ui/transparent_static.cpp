@@ -1,6 +1,9 @@
 #include "ui/transparent_static.h"
 
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "platform/codepage.h"
 #include "ui/draw_text.h"
@@ -38,4 +41,25 @@ void CTransparentStatic::paintEvent(QPaintEvent*) {
   painter.setFont(font());
   painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
   DrawTextW(painter, text(), rect(), StaticTextFormat(m_dwStyle));
+}
+
+QString CTransparentStatic::CutTextTip() const {
+  if (!(StaticTextFormat(m_dwStyle) & DT_SINGLELINE) && !(m_dwStyle & 0xC000)) return QString();
+  QString shown = text();
+  if (!(m_dwStyle & SS_NOPREFIX)) shown.remove(QLatin1Char('&'));
+  return QFontMetrics(font()).horizontalAdvance(shown) > width() ? text() : QString();
+}
+
+bool CTransparentStatic::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+    const QString tip = CutTextTip();
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+      event->ignore();
+    } else {
+      QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+    }
+    return true;
+  }
+  return QLabel::event(event);
 }
