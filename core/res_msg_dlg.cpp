@@ -77,7 +77,8 @@ void CResMsgDlg::Show(const QString& text, int type, bool ansiCounts) {
   if (!m_bInited) Create(IDD, parentWidget());
   for (int& flag : m_nFlags) flag = 0;
 
-  ResMsgLayout layout = LayoutResMsg(MeasureMessageText(text, fontMetrics(), ansiCounts), type);
+  ResMsgLayout layout =
+      LayoutResMsg(MeasureMessageText(text, fontMetrics(), ansiCounts), type, ResMsgTitleWidth(windowTitle(), font()));
   hide();
   SizeWindow(layout.window);
 
@@ -107,10 +108,11 @@ void CResMsgDlg::Show(const QString& text, int type, bool ansiCounts) {
   raise();
 }
 
-// The layout gives the whole window; the frame that the window system adds is
-// taken from it so that the client area holds the controls as laid out.
+// The layout gives the whole window; the frame that the window system adds
+// (at least a standard caption bar's) is taken from it so that the client
+// area holds the controls as laid out.
 void CResMsgDlg::SizeWindow(SIZE window) {
-  QSize frame = frameGeometry().size() - geometry().size();
+  const QSize frame = ResMsgFrame(frameGeometry().size() - geometry().size());
   resize(window.cx - frame.width(), window.cy - frame.height());
 }
 
