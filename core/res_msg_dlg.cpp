@@ -100,11 +100,11 @@ void CResMsgDlg::Show(const QString& text, int type, bool ansiCounts) {
   Place(ok, layout.ok);
   if (ok) ok->show();
 
-  Centre(layout.window);
+  Centre();
   show();
   // The frame is known once the window is shown the first time: size and place again.
   SizeWindow(layout.window);
-  Centre(layout.window);
+  Centre();
   raise();
 }
 
@@ -116,11 +116,14 @@ void CResMsgDlg::SizeWindow(SIZE window) {
   resize(window.cx - frame.width(), window.cy - frame.height());
 }
 
-void CResMsgDlg::Centre(SIZE window) {
+// In the middle of the screen, as large as the window now is (its frame and
+// client area).
+void CResMsgDlg::Centre() {
   QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
-  QRect area = screen->geometry();
-  move(area.x() + (area.width() - window.cx) / 2, area.y() + (area.height() - window.cy) / 2);
+  const QRect area = screen->geometry();
+  const QSize window = frameGeometry().size();
+  move(area.x() + (area.width() - window.width()) / 2, area.y() + (area.height() - window.height()) / 2);
 }
 
 void CResMsgDlg::OnBnClickedOk() {
