@@ -1,12 +1,12 @@
 #include "ui/image_button.h"
 
+#include <QEvent>
 #include <QFontMetrics>
-#include <QHelpEvent>
 #include <QPainter>
-#include <QToolTip>
 #include <algorithm>
 
 #include "platform/codepage.h"
+#include "ui/cut_text_tip.h"
 #include "ui/draw_text.h"
 #include "ui/sys_colors.h"
 
@@ -239,15 +239,6 @@ QString CImageButton::CutCaptionTip() const {
 }
 
 bool CImageButton::event(QEvent* event) {
-  if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
-    const QString tip = CutCaptionTip();
-    if (tip.isEmpty()) {
-      QToolTip::hideText();
-      event->ignore();
-    } else {
-      QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
-    }
-    return true;
-  }
+  if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) return ShowCutTextTip(event, CutCaptionTip(), this);
   return QPushButton::event(event);
 }

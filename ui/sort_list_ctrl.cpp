@@ -10,11 +10,11 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionViewItem>
-#include <QToolTip>
 
 #include "platform/codepage.h"
 #include "platform/post_message.h"
 #include "platform/wnd.h"
+#include "ui/cut_text_tip.h"
 #include "ui/list_compare.h"
 #include "ui/sys_colors.h"
 
@@ -80,20 +80,10 @@ QString CSortListCtrl::CutTitleAt(int x) const {
   return needed > header->sectionSize(section) ? title : QString();
 }
 
-// Shows `tip` for a tool-tip event, or hides the tool tip when it is empty.
-static bool ShowCutText(QEvent* event, const QString& tip, QWidget* over) {
-  if (tip.isEmpty()) {
-    QToolTip::hideText();
-    event->ignore();
-  } else {
-    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, over);
-  }
-  return true;
-}
 
 bool CSortListCtrl::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::ToolTip)
-    return ShowCutText(event, CutTextAt(static_cast<QHelpEvent*>(event)->pos()), viewport());
+    return ShowCutTextTip(event, CutTextAt(static_cast<QHelpEvent*>(event)->pos()), viewport());
   return QTableView::viewportEvent(event);
 }
 
@@ -458,7 +448,7 @@ bool CSortListCtrl::OnEditKey(int key) {
 
 bool CSortListCtrl::eventFilter(QObject* watched, QEvent* event) {
   if (watched == horizontalHeader()->viewport() && event->type() == QEvent::ToolTip)
-    return ShowCutText(event, CutTitleAt(static_cast<QHelpEvent*>(event)->pos().x()), horizontalHeader()->viewport());
+    return ShowCutTextTip(event, CutTitleAt(static_cast<QHelpEvent*>(event)->pos().x()), horizontalHeader()->viewport());
   if (watched == m_pEdit && event->type() == QEvent::KeyPress && IsEditing()) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (OnEditKey(key->key())) return true;

@@ -1,11 +1,11 @@
 #include "ui/transparent_static.h"
 
+#include <QEvent>
 #include <QFontMetrics>
-#include <QHelpEvent>
 #include <QPainter>
-#include <QToolTip>
 
 #include "platform/codepage.h"
+#include "ui/cut_text_tip.h"
 #include "ui/draw_text.h"
 
 UINT StaticTextFormat(DWORD style) {
@@ -51,15 +51,6 @@ QString CTransparentStatic::CutTextTip() const {
 }
 
 bool CTransparentStatic::event(QEvent* event) {
-  if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
-    const QString tip = CutTextTip();
-    if (tip.isEmpty()) {
-      QToolTip::hideText();
-      event->ignore();
-    } else {
-      QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
-    }
-    return true;
-  }
+  if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) return ShowCutTextTip(event, CutTextTip(), this);
   return QLabel::event(event);
 }

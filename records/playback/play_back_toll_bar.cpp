@@ -2,7 +2,6 @@
 
 #include <QHelpEvent>
 #include <QMouseEvent>
-#include <QToolTip>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "platform/window_registry.h"
 #include "records/playback/time_bar_geometry.h"
 #include "records/playback/time_bar_images.h"
+#include "ui/cut_text_tip.h"
 #include "ui/skin_slider.h"
 #include "ui/skin_static.h"
 
@@ -422,17 +422,10 @@ void CPlayBackTollBar::paintEvent(QPaintEvent*) {
 // --- mouse ---
 
 bool CPlayBackTollBar::event(QEvent* event) {
-  if (event->type() != QEvent::ToolTip) return CDialog::event(event);
   // A name the column cuts short shows whole over its row.
-  const auto* help = static_cast<QHelpEvent*>(event);
-  const QString name = CutNameAt(help->pos());
-  if (name.isEmpty()) {
-    QToolTip::hideText();
-    event->ignore();
-  } else {
-    QToolTip::showText(help->globalPos(), name, this);
-  }
-  return true;
+  if (event->type() == QEvent::ToolTip)
+    return ShowCutTextTip(event, CutNameAt(static_cast<QHelpEvent*>(event)->pos()), this);
+  return CDialog::event(event);
 }
 
 QString CPlayBackTollBar::CutNameAt(const QPoint& at) const {
