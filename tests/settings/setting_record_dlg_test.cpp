@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "record_page_fixture.h"
+#include "ui/image_button.h"
 #include "ui/transparent_static.h"
 
 TEST_F(RecordPageTest, CreatesTheDefaultSchemeOnceWhenDevicesExist) {
@@ -265,6 +266,15 @@ TEST_F(RecordPageTest, TheNoteAndTheLabelsKeepClearOfFramesAndControls) {
     const QRect record = page_.GetDlgItem(1258)->geometry();
     // Inside the basic frame, or wholly between the two.
     EXPECT_TRUE(basic.contains(note) || (note.top() > basic.bottom() && note.bottom() < record.top())) << c.height;
+  }
+  // The scheme buttons keep the page's font; a caption they cut shows whole in their tool tips.
+  for (int id : {1172, 1187, 1171}) {
+    auto* button = dynamic_cast<CImageButton*>(page_.GetDlgItem(id));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->font(), page_.font()) << id;
+    const bool cut = QFontMetrics(button->font()).horizontalAdvance(QString::fromStdWString(button->GetCaptionW())) >
+                     button->width() - 2 * CImageButton::kCaptionMargin;
+    EXPECT_EQ(button->CutCaptionTip(), cut ? QString::fromStdWString(button->GetCaptionW()) : QString()) << id;
   }
   for (int id : {1173, 1175, 1241, 1176, 1177, 1178}) {
     EXPECT_LT(page_.GetDlgItem(id)->geometry().right(), page_.GetDlgItem(1048)->geometry().left() - 1) << id;
