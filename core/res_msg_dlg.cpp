@@ -77,7 +77,8 @@ void CResMsgDlg::Show(const QString& text, int type, bool ansiCounts) {
   if (!m_bInited) Create(IDD, parentWidget());
   for (int& flag : m_nFlags) flag = 0;
 
-  ResMsgLayout layout = LayoutResMsg(MeasureMessageText(text, fontMetrics(), ansiCounts), type);
+  ResMsgLayout layout =
+      LayoutResMsg(MeasureMessageText(text, fontMetrics(), ansiCounts), type, ResMsgTitleWidth(windowTitle(), font()));
   hide();
   SizeWindow(layout.window);
 
@@ -99,26 +100,30 @@ void CResMsgDlg::Show(const QString& text, int type, bool ansiCounts) {
   Place(ok, layout.ok);
   if (ok) ok->show();
 
-  Centre(layout.window);
+  Centre();
   show();
   // The frame is known once the window is shown the first time: size and place again.
   SizeWindow(layout.window);
-  Centre(layout.window);
+  Centre();
   raise();
 }
 
-// The layout gives the whole window; the frame that the window system adds is
-// taken from it so that the client area holds the controls as laid out.
+// The layout gives the whole window; the frame that the window system adds
+// (at least a standard caption bar's) is taken from it so that the client
+// area holds the controls as laid out.
 void CResMsgDlg::SizeWindow(SIZE window) {
-  QSize frame = frameGeometry().size() - geometry().size();
+  const QSize frame = ResMsgFrame(frameGeometry().size() - geometry().size());
   resize(window.cx - frame.width(), window.cy - frame.height());
 }
 
-void CResMsgDlg::Centre(SIZE window) {
+// In the middle of the screen, as large as the window now is (its frame and
+// client area).
+void CResMsgDlg::Centre() {
   QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
-  QRect area = screen->geometry();
-  move(area.x() + (area.width() - window.cx) / 2, area.y() + (area.height() - window.cy) / 2);
+  const QRect area = screen->geometry();
+  const QSize window = frameGeometry().size();
+  move(area.x() + (area.width() - window.width()) / 2, area.y() + (area.height() - window.height()) / 2);
 }
 
 void CResMsgDlg::OnBnClickedOk() {

@@ -45,7 +45,7 @@ class CResMsgDlg : public CDialog {
  private:
   void Show(const QString& text, int type, bool ansiCounts);
   void SizeWindow(SIZE window);
-  void Centre(SIZE window);
+  void Centre();
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   int m_nFlags[5] = {0, 0, 0, 0, 0};  // types 5, 6, 7, 8 (exit on OK), 9 (stop video on OK)

@@ -1,6 +1,8 @@
 #include "core/res_msg_layout.h"
 
+#include <QFont>
 #include <QFontMetrics>
+#include <QSize>
 #include <QStringList>
 #include <algorithm>
 
@@ -24,9 +26,17 @@ SIZE MeasureMessageText(const QString& text, const QFontMetrics& metrics, bool a
 
 bool IsConfirmType(int type) { return type >= 5 && type <= 9; }
 
-ResMsgLayout LayoutResMsg(SIZE textSize, int type) {
+int ResMsgTitleWidth(const QString& title, const QFont& font) {
+  QFont bold = font;
+  bold.setBold(true);
+  return QFontMetrics(bold).horizontalAdvance(title) + kTitleBarRoom;
+}
+
+QSize ResMsgFrame(const QSize& actual) { return actual.expandedTo(QSize(0, 34)); }
+
+ResMsgLayout LayoutResMsg(SIZE textSize, int type, int titleWidth) {
   ResMsgLayout layout;
-  LONG w = textSize.cx + 70;
+  LONG w = std::max<LONG>(textSize.cx + 70, titleWidth);
   layout.window = SIZE{w, textSize.cy + 96};
   layout.text = RECT{10, 10, 10 + textSize.cx + 50, 10 + textSize.cy + 10};
   LONG y = textSize.cy + 25;

@@ -10,6 +10,7 @@
 #include "shell/device_list_dlg.h"
 #include "shell/module_rights.h"
 #include "shell/view_state.h"
+#include "ui/draw_text.h"
 #include "ui/image_file_button.h"
 #include "ui/picture_resource.h"
 
@@ -39,6 +40,7 @@ BOOL CPageDlg::OnInitDialog() {
     OnClicked(piece.id, [this, id = piece.id] { OnTabClicked(id); });
   }
   ApplyStrip(m_nChosenTab);
+  FitCaptionFont();
   m_buttons[1017]->show();
   m_buttons[1286]->show();
 
@@ -65,6 +67,24 @@ void CPageDlg::ApplyStrip(int chosenTab) {
     button->SetImageFile(m_strPictures[static_cast<size_t>(number - 1)]);
     if (piece.isTab) button->SetTextColor(piece.captionColour);
     button->SetIconFile(piece.icon.empty() ? std::string() : PictureResourcePath(piece.icon, "PNG"));
+  }
+}
+
+// The tabs share one caption font: 11 points, or the largest size below it at
+// which every caption keeps clear of its tab's edges (a long English caption
+// would touch the next tab's icon), so that no tab reads smaller than another.
+void CPageDlg::FitCaptionFont() {
+  constexpr qreal kSmallestPoints = 8;
+  QFont font = SongTiFont(110);
+  for (;;) {
+    bool all = true;
+    for (const auto& [id, button] : m_buttons) {
+      if (button->GetCaptionW().empty()) continue;
+      button->SetCaptionFont(font);
+      all = all && button->ContentWidth() <= button->width();
+    }
+    if (all || font.pointSizeF() <= kSmallestPoints) return;
+    font.setPointSizeF(font.pointSizeF() - 0.5);
   }
 }
 

@@ -53,6 +53,7 @@ class CPageDlg : public CDialog {
  private:
   void OnTabClicked(int tabId);
   void SwitchModule(int module);
+  void FitCaptionFont();
   void ApplyStrip(int chosenTab);
 
   CPageHost* m_pHost;

@@ -38,6 +38,15 @@ shot() {  # name [geometry to crop]: a JPG (the pages' pictures and videos keep 
 click() { xdotool mousemove "$1" "$2" click "${3:-1}"; sleep 1; }
 
 sleep 40  # the demo's peers, the login, the cameras
+# A motion alarm of the first camera, through its command port: the alarm
+# panel lists it and the alarm query finds it in the day's alarm log.
+port=$(sed -n 's/^Demo camera 1:.*commands on port \([0-9]*\).*/\1/p' "$out/demo-$suffix.out" | head -n1)
+if [ -n "$port" ]; then
+  exec 3<>"/dev/tcp/127.0.0.1/$port"
+  echo "motion on" >&3
+  head -n1 <&3 >/dev/null
+  exec 3>&-
+fi
 # Tabs of the navigation bar and buttons of the configuration panel.
 tab() { click "$1" 34; }
 live=111 records=276 alarms=440 config=605 wall=771 map=936
@@ -74,25 +83,36 @@ click 119 422            # PTZ Control, now above the panel: closes it
 click 119 746            # Alarm Message
 shot alarm_panel
 tab $records
-click 138 165            # the first camera of the tree
+click 126 246            # the demo NVR
+click 447 464            # the file source: its recordings ("Front-end Record")
+xdotool key Down Return
+sleep 1
 click 524 686            # Query
-shot record_query_files
-click 683 379            # OK of the message of an empty result (the middle of the screen)
+sleep 3
+xdotool mousemove 700 434 click --repeat 2 --delay 80 1  # the first file plays in the first player
+SETTLE=5 shot record_query_files
+click 447 464            # the file source back to the local recordings: the time line searches those
+xdotool key Up Return
+sleep 1
 click 419 734            # Time playback
 click 138 165
 click 138 185            # a day row for each of two cameras
 shot record_query_days
 click 305 734            # back to File playback
 tab $alarms
+click 138 165            # the first camera, whose alarms the log holds
+click 939 316            # Query
+click 683 397            # OK of the message that counts the results (the middle of the screen)
 shot alarm_query
 tab $wall
 shot tv_wall
 tab $map
-shot emap_page
+click 193 746            # Map List: the demo's floor plan opens with its cameras
+SETTLE=3 shot emap_page
 tab $config
 tool $devices; shot config_devices
 tool $users; shot config_users
-tool $recordcfg; shot config_records
+tool $recordcfg; click 350 104; shot config_records   # "Detail": the scheme's form
 tool $remote; click $nvr; SETTLE=8 shot config_remote
 tool $maintenance; click $nvr; SETTLE=4 shot config_maintenance
 tool $web; click $nvr; SETTLE=4 shot config_web

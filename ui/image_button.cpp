@@ -1,9 +1,12 @@
 #include "ui/image_button.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 
 #include "platform/codepage.h"
+#include "ui/cut_text_tip.h"
 #include "ui/draw_text.h"
 #include "ui/sys_colors.h"
 
@@ -203,7 +206,8 @@ void CImageButton::paintEvent(QPaintEvent*) {
   painter.drawImage(0, 0, *picture);
   if (m_bHasCaption) {
     painter.setPen(ToQColor(m_crText));
-    DrawTextW(painter, QString::fromStdWString(m_strCaption), rect(), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawTextW(painter, QString::fromStdWString(m_strCaption), rect().adjusted(kCaptionMargin, 0, -kCaptionMargin, 0),
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
   }
 }
 
@@ -224,4 +228,17 @@ void CImageButton::leaveEvent(QEvent* event) {
 void CImageButton::resizeEvent(QResizeEvent* event) {
   m_bHaveBitmaps = FALSE;
   QPushButton::resizeEvent(event);
+}
+
+QString CImageButton::CutCaptionTip() const {
+  if (!m_bHasCaption) return QString();
+  QString caption = QString::fromStdWString(m_strCaption);
+  const QString whole = caption;
+  caption.remove(QLatin1Char('&'));
+  return QFontMetrics(font()).horizontalAdvance(caption) > width() - 2 * kCaptionMargin ? whole : QString();
+}
+
+bool CImageButton::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) return ShowCutTextTip(event, CutCaptionTip(), this);
+  return QPushButton::event(event);
 }

@@ -54,12 +54,19 @@ class CImageButton : public QPushButton {
   // The size of the standard face's picture; empty without one.
   QSize FaceSize() const { return m_pStdImage && m_pStdImage->IsValid() ? m_pStdImage->Bitmap().size() : QSize(); }
   bool IsHovering() const { return m_bIsHovering; }
+  // A caption wider than the button (less the picture's rounded edges) is
+  // drawn cut short with "..." and shows whole in the button's tool tip,
+  // unless the button has a tool tip of its own: the whole caption when it is
+  // cut, else empty.
+  QString CutCaptionTip() const;
+  static constexpr int kCaptionMargin = 4;  // each side
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   BOOL LoadStdFace(std::unique_ptr<CPictureResource> picture, bool loaded);

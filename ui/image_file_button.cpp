@@ -7,7 +7,7 @@
 #include "ui/picture_resource.h"
 #include "ui/sys_colors.h"
 
-CImageFileButton::CImageFileButton(QWidget* parent) : QPushButton(parent) {}
+CImageFileButton::CImageFileButton(QWidget* parent) : QPushButton(parent), m_captionFont(SongTiFont(110)) {}
 
 BOOL CImageFileButton::SetImageFile(const CString& path) {
   m_strImageFile = path;
@@ -35,16 +35,21 @@ namespace {
 constexpr int kIconGap = 6;  // between the icon and the caption
 }  // namespace
 
+void CImageFileButton::SetCaptionFont(const QFont& font) {
+  m_captionFont = font;
+  update();
+}
+
 int CImageFileButton::ContentWidth() const {
-  const int text = QFontMetrics(SongTiFont(110)).horizontalAdvance(QString::fromStdWString(m_strCaption));
+  const int text = QFontMetrics(m_captionFont).horizontalAdvance(QString::fromStdWString(m_strCaption));
   const QImage icon = m_strIconFile.empty() ? QImage() : LoadPictureFile(m_strIconFile);
-  return icon.isNull() ? text : icon.width() + kIconGap + text;
+  return 2 * kCaptionMargin + (icon.isNull() ? text : icon.width() + kIconGap + text);
 }
 
 void CImageFileButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   m_gdi.DrawImageFile(m_strImageFile, RECT{0, 0, width(), height()}, &painter);
-  painter.setFont(SongTiFont(110));
+  painter.setFont(m_captionFont);
   painter.setPen(ToQColor(m_crText));
   const QString caption = QString::fromStdWString(m_strCaption);
   const QImage icon = m_strIconFile.empty() ? QImage() : LoadPictureFile(m_strIconFile);

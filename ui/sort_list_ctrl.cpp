@@ -1,6 +1,8 @@
 #include "ui/sort_list_ctrl.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -12,6 +14,7 @@
 #include "platform/codepage.h"
 #include "platform/post_message.h"
 #include "platform/wnd.h"
+#include "ui/cut_text_tip.h"
 #include "ui/list_compare.h"
 #include "ui/sys_colors.h"
 
@@ -52,6 +55,36 @@ CSortListCtrl::CSortListCtrl(QWidget* parent) : QTableView(parent) {
   pal.setColor(QPalette::Text, ToQColor(GetSysColor(COLOR_WINDOWTEXT)));
   setPalette(pal);
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) { OnColumnClick(column); });
+  horizontalHeader()->viewport()->installEventFilter(this);  // the tool tips of cut titles
+}
+
+QString CSortListCtrl::CutTextAt(const QPoint& at) const {
+  const QModelIndex index = indexAt(at);
+  if (!index.isValid()) return QString();
+  const QString text = index.data().toString();
+  if (text.isEmpty()) return QString();
+  QStyleOptionViewItem option;
+  option.initFrom(this);
+  option.font = font();
+  const int needed = itemDelegateForIndex(index)->sizeHint(option, index).width() + (showGrid() ? 1 : 0);
+  return needed > columnWidth(index.column()) ? text : QString();
+}
+
+QString CSortListCtrl::CutTitleAt(int x) const {
+  const QHeaderView* header = horizontalHeader();
+  const int section = header->logicalIndexAt(x);
+  if (section < 0) return QString();
+  const QString title = m_model.headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+  const int needed = QFontMetrics(header->font()).horizontalAdvance(title) +
+                     2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  return needed > header->sectionSize(section) ? title : QString();
+}
+
+
+bool CSortListCtrl::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip)
+    return ShowCutTextTip(event, CutTextAt(static_cast<QHelpEvent*>(event)->pos()), viewport());
+  return QTableView::viewportEvent(event);
 }
 
 CSortListCtrl::~CSortListCtrl() = default;
@@ -414,6 +447,8 @@ bool CSortListCtrl::OnEditKey(int key) {
 }
 
 bool CSortListCtrl::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == horizontalHeader()->viewport() && event->type() == QEvent::ToolTip)
+    return ShowCutTextTip(event, CutTitleAt(static_cast<QHelpEvent*>(event)->pos().x()), horizontalHeader()->viewport());
   if (watched == m_pEdit && event->type() == QEvent::KeyPress && IsEditing()) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (OnEditKey(key->key())) return true;

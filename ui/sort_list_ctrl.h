@@ -109,11 +109,19 @@ class CSortListCtrl : public QTableView {
   // The texts of two rows in the sort column, compared by the typed rules.
   int CompareItems(int row1, int row2) const;
 
+  // A cell or column title that its column cuts short shows whole in the
+  // list's tool tip: the whole text of the cell under `at` (viewport
+  // coordinates) or of the title at `x` (header coordinates) when its column
+  // cuts it, else empty.
+  QString CutTextAt(const QPoint& at) const;
+  QString CutTitleAt(int x) const;
+
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   void OnMouseDown(QMouseEvent* event, bool doubleClick);

@@ -1,8 +1,11 @@
 #include "ui/transparent_static.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include "platform/codepage.h"
+#include "ui/cut_text_tip.h"
 #include "ui/draw_text.h"
 
 UINT StaticTextFormat(DWORD style) {
@@ -38,4 +41,16 @@ void CTransparentStatic::paintEvent(QPaintEvent*) {
   painter.setFont(font());
   painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
   DrawTextW(painter, text(), rect(), StaticTextFormat(m_dwStyle));
+}
+
+QString CTransparentStatic::CutTextTip() const {
+  if (!(StaticTextFormat(m_dwStyle) & DT_SINGLELINE) && !(m_dwStyle & 0xC000)) return QString();
+  QString shown = text();
+  if (!(m_dwStyle & SS_NOPREFIX)) shown.remove(QLatin1Char('&'));
+  return QFontMetrics(font()).horizontalAdvance(shown) > width() ? text() : QString();
+}
+
+bool CTransparentStatic::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) return ShowCutTextTip(event, CutTextTip(), this);
+  return QLabel::event(event);
 }

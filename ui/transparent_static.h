@@ -31,8 +31,14 @@ class CTransparentStatic : public QLabel {
   void SetTextW(const CStringW& text);
   void PaintText();  // paints at once
 
+  // A one-line text that its rectangle cuts short (drawn with its ellipsis)
+  // shows whole in the static's tool tip: the whole text when it is cut,
+  // else empty. A tool tip set by the caller stays as it is.
+  QString CutTextTip() const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   DWORD m_dwStyle;

@@ -43,6 +43,10 @@ QColor MonitorFill(int status) {
   }
 }
 
+QColor MonitorTextColour(int status) {
+  return status == MONITOR_BOUND ? QColor(255, 0, 0) : QColor(176, 0, 0);
+}
+
 QString MonitorCaption(const CTVWallBoard& board, const MonitorInfo& monitor) {
   if (monitor.Status < MONITOR_BOUND || monitor.Status > MONITOR_PATROL) return QString();
   QString caption = LoadStringW(kStrDecoder) + NameOf(board.DecoderOf(monitor));
@@ -73,7 +77,7 @@ void PaintTVWall(QPainter& painter, const CTVWallBoard& board, int width, int he
     DrawMonitorBox(painter, drawn, MonitorFill(monitor.Status));
     const QString caption = MonitorCaption(board, monitor);
     if (caption.isEmpty()) continue;
-    painter.setPen(Qt::red);
+    painter.setPen(MonitorTextColour(monitor.Status));
     painter.setBackgroundMode(Qt::TransparentMode);
     DrawTextW(painter, caption, Inset(drawn, 3), DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
   }

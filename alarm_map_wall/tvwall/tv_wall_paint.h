@@ -1,7 +1,8 @@
 // How the TV-wall canvas looks, drawn with any painter (a window's or an
 // image's): the grid in black, the selected monitor framed in red, every
 // monitor a rectangle inset by one pixel inside its cells, white (no decoder),
-// black (decoder bound) or yellow (playing, patrol), with its caption in red.
+// black (decoder bound) or yellow (playing, patrol), with its caption in red
+// (a darker red on the light fills, where pure red reads poorly).
 #pragma once
 
 #include <QColor>
@@ -13,6 +14,11 @@ class QPainter;
 
 // The fill of a monitor in that state.
 QColor MonitorFill(int status);
+
+// The colour of a monitor's caption in that state: red, as dark as it must be
+// to read on the monitor's fill (a contrast of 4.5 or more): pure red on
+// black, a deep red on white and yellow.
+QColor MonitorTextColour(int status);
 
 // The caption of a monitor: nothing without a decoder; "Decoder:" and the
 // decoder's name; then, on a line of its own, "Encoder:" and the camera's name

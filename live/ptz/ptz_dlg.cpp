@@ -63,13 +63,12 @@ std::string ComboText(const QComboBox* combo) { return codepage::FromQString(com
 
 constexpr int kLabels[] = {CPTZDlg::IDC_STATIC_PAN, CPTZDlg::IDC_STATIC_TILT, CPTZDlg::IDC_STATIC_ADD,
                            CPTZDlg::IDC_STATIC_CALL, CPTZDlg::IDC_STATIC_DEL, CPTZDlg::IDC_STATIC_ADVANCE};
-constexpr int kSmallestLabelPixels = 9;
+constexpr int kSmallestLabelPixels = 10;
 const QColor kLabelColour(0xDF, 0xE7, 0xF0);
 
-// Whether `text`, wrapped at word breaks, fits `size` in `font`.
-bool FitsWrapped(const QFont& font, const QString& text, const QSize& size) {
-  const QRect bounds = QFontMetrics(font).boundingRect(QRect(0, 0, size.width(), 100000), Qt::TextWordWrap, text);
-  return bounds.width() <= size.width() && bounds.height() <= size.height();
+// Whether `text` fits `width` on one line in `font`.
+bool FitsLine(const QFont& font, const QString& text, int width) {
+  return QFontMetrics(font).horizontalAdvance(text) <= width;
 }
 
 }  // namespace
@@ -82,8 +81,11 @@ BOOL CPTZDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   for (int id : kLabels) {
     // The speed labels sit between two lists: centred, they keep clear of both.
+    // Each label is one line; one its 54 pixels cut ends in "..." and shows
+    // whole in its tool tip.
     const bool speed = id == IDC_STATIC_PAN || id == IDC_STATIC_TILT;
-    auto* label = ReplaceDlgItem(id, new CTransparentStatic(this, speed ? SS_CENTER : SS_LEFT));
+    auto* label = ReplaceDlgItem(
+        id, new CTransparentStatic(this, (speed ? SS_CENTER : SS_LEFT) | SS_CENTERIMAGE | SS_ENDELLIPSIS));
     QPalette colours = label->palette();
     colours.setColor(QPalette::WindowText, kLabelColour);  // light on the panel's dark background
     label->setPalette(colours);
@@ -135,15 +137,21 @@ BOOL CPTZDlg::OnInitDialog() {
   return TRUE;
 }
 
+// The labels share one font: the largest, from the panel's down to 10
+// pixels, at which each of them fits its line; a label too long for its line
+// even at 10 pixels is left out of the choice (it is cut, and whole in its tool tip).
 void CPTZDlg::FitLabelFont() {
   QFont font = this->font();
+  QFont smallest = font;
+  smallest.setPixelSize(kSmallestLabelPixels);
   int pixels = QFontInfo(font).pixelSize();
   for (; pixels > kSmallestLabelPixels; --pixels) {
     font.setPixelSize(pixels);
     bool all = true;
     for (int id : kLabels) {
       const QWidget* label = GetDlgItem(id);
-      all = all && FitsWrapped(font, GetWindowTextW(label), label->size());
+      const QString text = GetWindowTextW(label);
+      if (FitsLine(smallest, text, label->width())) all = all && FitsLine(font, text, label->width());
     }
     if (all) break;
   }

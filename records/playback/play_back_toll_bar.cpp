@@ -1,5 +1,6 @@
 #include "records/playback/play_back_toll_bar.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -8,11 +9,13 @@
 #include <cstring>
 
 #include "core/fixed_text.h"
+#include "platform/codepage.h"
 #include "platform/post_message.h"
 #include "platform/string_table.h"
 #include "platform/window_registry.h"
 #include "records/playback/time_bar_geometry.h"
 #include "records/playback/time_bar_images.h"
+#include "ui/cut_text_tip.h"
 #include "ui/skin_slider.h"
 #include "ui/skin_static.h"
 
@@ -23,6 +26,10 @@ namespace {
 constexpr UINT kLabelTexts[3] = {1092, 1093, 1094};  // "H", "M", "S"
 constexpr UINT kRowText = 42004;                       // "CH:%d"
 constexpr long kLabelLine = 13;                        // a line of the clicked row's label
+// Texts of the name column start 2 pixels right of its left edge (a glyph's
+// bearing reaches left of where it is drawn) and end 2 pixels before its border.
+constexpr long kTextLeft = 2;
+constexpr long kTextWidth = kNameWidth - 4 - kTextLeft;
 constexpr int kLabelX[3] = {12, 30, 48};
 // The labels are as high as their font's lines (16 pixels with the fallback
 // fonts of Linux), two pixels higher than the corner's glyphs end, so that no
@@ -127,7 +134,11 @@ void CPlayBackTollBar::PaintRow(PlayBackChannel& channel) {
 void CPlayBackTollBar::WriteName(const PlayBackChannel& channel) {
   const long top = kRowHeight * channel.nRow;
   m_namesImage.DrawRectangle(0, top, kNameWidth - 2, top + kRowHeight - 2, kIndexBackground, true);
-  FittedText(m_namesImage, 0, top + 3, kNameWidth - 4, channel.szName, 14);
+  // Between the separators, clear of the column's right border; a name cut
+  // short shows whole in the column's tool tip.
+  const bool whole = FittedText(m_namesImage, kTextLeft, top + 2, kTextWidth, kRowHeight - 4, channel.szName, 14);
+  if (whole) m_cutNames.erase(channel.nRow);
+  else m_cutNames.insert(channel.nRow);
   // The separator below the name, as far as the column's right border.
   m_namesImage.DrawLine(0, kNameWidth - 2, top + kRowHeight, top + kRowHeight, RGBQUAD{});
 }
@@ -152,6 +163,7 @@ int CPlayBackTollBar::ClearRow(int row) {
     RowsChanged();
   }
   m_namesImage.DrawRectangle(0, kRowHeight * row, kNameWidth - 2, kRowHeight * row + 22, kIndexBackground, true);
+  m_cutNames.erase(row);
   channel.nRow = -1;
   channel.nCursor = -1;
   Redraw();
@@ -311,7 +323,7 @@ void CPlayBackTollBar::Compose() {
   ClearBarImage(m_cornerImage);
   char text[16] = "00:00:00";
   if (m_nScale != kScaleDay) FormatHms(m_nViewStart, text);
-  FittedText(m_cornerImage, 0, 0, kCornerWidth - 2, text, kCornerFontHeight);
+  FittedText(m_cornerImage, 1, 0, kCornerWidth - 2, kCornerFontHeight, text, kCornerFontHeight);
   Put(painter, m_namesImage, 0, kScaleHeight);
   Put(painter, m_cornerImage, kCornerX, kCornerY);
   if (m_nBarWidth > 0 && m_rowsImage.IsValid()) {
@@ -409,6 +421,21 @@ void CPlayBackTollBar::paintEvent(QPaintEvent*) {
 
 // --- mouse ---
 
+bool CPlayBackTollBar::event(QEvent* event) {
+  // A name the column cuts short shows whole over its row.
+  if (event->type() == QEvent::ToolTip)
+    return ShowCutTextTip(event, CutNameAt(static_cast<QHelpEvent*>(event)->pos()), this);
+  return CDialog::event(event);
+}
+
+QString CPlayBackTollBar::CutNameAt(const QPoint& at) const {
+  if (at.x() < 0 || at.x() >= kNameWidth || at.y() < kScaleHeight) return QString();
+  const int row = (at.y() - kScaleHeight) / kRowHeight;
+  const PlayBackChannel* channel = GetRow(row);
+  if (channel == nullptr || m_cutNames.count(row) == 0) return QString();
+  return codepage::ToQString(std::string(channel->szName, strnlen(channel->szName, sizeof(channel->szName))));
+}
+
 void CPlayBackTollBar::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) OnLeftButtonUp(event->position().toPoint().x(), event->position().toPoint().y());
   CDialog::mouseReleaseEvent(event);
@@ -424,7 +451,8 @@ void CPlayBackTollBar::OnLeftButtonUp(int x, int y) {
       char text[16];
       FormatHms(second, text);
       ClearBarImage(m_clickedImage);
-      FittedText(m_clickedImage, 0, 0, kNameWidth - 4, text, 14);
+      // The bar's bottom 14 pixels show the picture's top: the time keeps in them.
+      FittedText(m_clickedImage, kTextLeft, 1, kTextWidth, kBottomHeight - 2, text, 14);
       if (const PlayBackChannel* channel = GetRow(hit.row)) {
         // The channel and the row's day, one above the other: on one line
         // they do not fit the column in a readable size.
@@ -432,9 +460,9 @@ void CPlayBackTollBar::OnLeftButtonUp(int x, int y) {
         std::snprintf(date, sizeof(date), "%u-%02u-%02u", channel->nYear, channel->nMonth, channel->nDay);
         const long bottom = static_cast<long>(m_namesImage.GetHeight());
         m_namesImage.DrawRectangle(0, bottom - 2 * kLabelLine, kNameWidth - 2, bottom - 1, kIndexBackground, true);
-        FittedText(m_namesImage, 0, bottom - 2 * kLabelLine, kNameWidth - 4,
+        FittedText(m_namesImage, kTextLeft, bottom - 2 * kLabelLine + 1, kTextWidth, kLabelLine - 2,
                    FormatStringA(kRowText, "CH:%d", {hit.row}).c_str(), 12);
-        FittedText(m_namesImage, 0, bottom - kLabelLine, kNameWidth - 4, date, 12);
+        FittedText(m_namesImage, kTextLeft, bottom - kLabelLine, kTextWidth, kLabelLine - 2, date, 12);
       }
       Redraw();
     }

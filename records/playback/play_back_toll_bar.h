@@ -16,8 +16,10 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "platform/dialog.h"
 #include "ui/raster_image.h"
@@ -76,12 +78,16 @@ class CPlayBackTollBar : public CDialog {
   CSkinSlider* GetSlider() const { return m_pSlider; }
   // What the bar shows (the window without its child controls).
   const QImage& Canvas();
+  // The whole name of the row under `at` in the name column when the column
+  // shows it cut short (its tool tip); empty otherwise.
+  QString CutNameAt(const QPoint& at) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void OnSize(int cx, int cy);
@@ -121,6 +127,7 @@ class CPlayBackTollBar : public CDialog {
   CRasterImage m_cornerImage;
   CRasterImage m_clickedImage;
   std::map<int, PlayBackChannel> m_rows;
+  std::set<int> m_cutNames;  // rows whose name the column cuts short
   QRect m_labelRects[3];
   QImage m_base;    // the bar without its cursors
   QImage m_canvas;  // the bar as shown (Canvas)

@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -110,19 +112,73 @@ void Text(CRasterImage& image, long x, long y, const char* text, long height, lo
   image.DrawString(nullptr, x, y, text, Quad(PaletteColour(kIndexBlack)), "Arial", height, weight, 0, 0);
 }
 
-void FittedText(CRasterImage& image, long x, long y, long width, const char* text, long height) {
-  constexpr long kSmallest = 9;
-  const QString shown = codepage::ToQString(text ? text : "");
+namespace {
+
+// The text's glyphs in white on black, cropped to the pixels they cover
+// (crisp, one bit a pixel, as the bar's 8-bit pictures draw them).
+QImage Glyphs(const QString& text, int pixels) {
   QFont font(QStringLiteral("Arial"));
-  for (long h = height; h >= kSmallest; --h) {
-    font.setPixelSize(static_cast<int>(h));
-    if (QFontMetrics(font).horizontalAdvance(shown) <= width) {
-      Text(image, x, y + (height - h) / 2, text, h);
-      return;
+  font.setPixelSize(pixels);
+  font.setStyleStrategy(QFont::NoAntialias);
+  const QFontMetrics metrics(font);
+  const QRect ink = metrics.tightBoundingRect(text);
+  if (ink.isEmpty()) return QImage();
+  QImage glyphs(ink.size() + QSize(2, 2), QImage::Format_RGB32);
+  glyphs.fill(Qt::black);
+  QPainter painter(&glyphs);
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  painter.drawText(QPoint(1 - ink.left(), 1 - ink.top()), text);
+  painter.end();
+  // Down to the pixels drawn.
+  int left = glyphs.width(), right = -1, top = glyphs.height(), bottom = -1;
+  for (int y = 0; y < glyphs.height(); ++y) {
+    for (int x = 0; x < glyphs.width(); ++x) {
+      if (qGreen(glyphs.pixel(x, y)) < 128) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
     }
   }
-  const QString cut = QFontMetrics(font).elidedText(shown, Qt::ElideRight, static_cast<int>(width));
-  Text(image, x, y + (height - kSmallest) / 2, codepage::FromQString(cut).c_str(), kSmallest);
+  return right < 0 ? QImage() : glyphs.copy(left, top, right - left + 1, bottom - top + 1);
+}
+
+void PutGlyphs(CRasterImage& image, const QImage& glyphs, long x, long y) {
+  const long h = static_cast<long>(image.GetHeight());
+  const long w = static_cast<long>(image.GetWidth());
+  for (int r = 0; r < glyphs.height(); ++r) {
+    for (int c = 0; c < glyphs.width(); ++c) {
+      if (qGreen(glyphs.pixel(c, r)) < 128) continue;
+      const long px = x + c, py = y + r;
+      if (px >= 0 && px < w && py >= 0 && py < h) image.SetPixelIndex(px, h - 1 - py, kIndexBlack);
+    }
+  }
+}
+
+}  // namespace
+
+bool FittedText(CRasterImage& image, long x, long top, long width, long height, const char* text, long largest) {
+  constexpr int kSmallest = 10;
+  if (!image.IsValid()) return true;
+  const QString shown = codepage::ToQString(text ? text : "");
+  if (shown.isEmpty()) return true;
+  QImage glyphs;
+  bool whole = false;
+  for (int pixels = static_cast<int>(largest); pixels >= kSmallest && !whole; --pixels) {
+    glyphs = Glyphs(shown, pixels);
+    whole = glyphs.width() <= width && glyphs.height() <= height;
+  }
+  if (!whole) {
+    QString cut = shown;
+    while (!cut.isEmpty() && (glyphs.isNull() || glyphs.width() > width || glyphs.height() > height)) {
+      cut.chop(1);
+      glyphs = Glyphs(cut + QStringLiteral("..."), kSmallest);
+    }
+  }
+  if (glyphs.isNull()) return whole;
+  PutGlyphs(image, glyphs, x, top + (height - glyphs.height()) / 2);
+  return whole;
 }
 
 bool BuildHourStrip(CRasterImage& strip, long width) {

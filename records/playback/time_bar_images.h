@@ -52,9 +52,13 @@ void VLine(CRasterImage& image, long x, long y1, long y2, BYTE index);
 
 // A text into the image, its top at y, Arial of `height` pixels.
 void Text(CRasterImage& image, long x, long y, const char* text, long height, long weight = 400);
-// A text that keeps within `width` pixels from x: in the largest Arial from
-// `height` down to 9 pixels that fits, else at 9 pixels cut short with "...".
-void FittedText(CRasterImage& image, long x, long y, long width, const char* text, long height);
+// A text whose glyphs keep inside the band from (x, top), `width` across and
+// `height` down: in the largest Arial from `largest` down to 10 pixels whose
+// glyphs fit, its first glyph at x and centred down the band; else at 10
+// pixels cut short with "...". Placed by the glyphs themselves, not by the
+// font's line, whose height and bearings differ from font to font (a Chinese
+// name is drawn in a fallback font). True when the text is drawn whole.
+bool FittedText(CRasterImage& image, long x, long top, long width, long height, const char* text, long largest);
 
 // The scale strips (28 high): the whole day over `width` pixels; 4 pixels a
 // minute (5760 wide); 2 pixels a second over the 8 hours from firstHour

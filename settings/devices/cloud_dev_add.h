@@ -28,7 +28,7 @@ class TiXmlElement;
 constexpr int kMaxCloudDevices = 256;
 
 enum CloudAddMessage : UINT {
-  kMsgCloudAddFailed = 1444,   // "添加失败" (the table holds it in Chinese only)
+  kMsgCloudAddFailed = 1444,   // "Add failed" ("添加失败")
   kMsgCloudTooMany = 47004,
   kMsgCloudPartlyAdded = 66003,  // the service refused after %d devices were added
 };

@@ -39,6 +39,13 @@ const std::vector<Place>& SecondRecordRow(bool russian) {
 
 }  // namespace
 
+bool NoteBetweenFrames(const RECT& client) {
+  const int T = client.top, H = client.bottom - client.top;
+  const int G = (H - T - 65) / 2;
+  const int basicBottom = T + 15 + G - 30;  // the "Basic Config" frame's bottom line
+  return T + 255 + 50 > basicBottom - 2;
+}
+
 std::map<int, RECT> RecPageLayout(const RECT& client, int language, int policyWidth) {
   const int L = client.left, T = client.top;
   const int W = client.right - client.left, H = client.bottom - client.top;
@@ -48,10 +55,13 @@ std::map<int, RECT> RecPageLayout(const RECT& client, int language, int policyWi
 
   put(1256, L + 3, T, W - 14, H - T - 10);
   put(1257, L + 14, T + 15, W - 34, G - 30);
+  // The labels end 2 pixels before the edits and combo boxes at L + 110 (a
+  // text under them could not be read).
   const int labels[] = {1173, 1175, 1241, 1176, 1177, 1178};
   const int labelY[] = {48, 85, 120, 158, 195, 225};
-  for (int i = 0; i < 6; ++i) put(labels[i], L + 24, T + labelY[i], 90, 23);
+  for (int i = 0; i < 6; ++i) put(labels[i], L + 24, T + labelY[i], 84, 23);
   put(1284, L + 24, T + 255, 260, 50);
+  if (NoteBetweenFrames(client)) put(1284, L + 24, T + G - 14, W - 54, 20);
   put(1048, L + 110, T + 48, 120, 23);
   put(1114, L + 110, T + 85, policyWidth, 100);
   put(1118, L + 110, T + 120, policyWidth, 100);

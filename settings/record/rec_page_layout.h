@@ -9,6 +9,13 @@
 
 #include "platform/win_types.h"
 
+// The note under the storage paths ("Note:You can create several record
+// strategy ...") takes its place under the paths, 260 x 50, when the "Basic
+// Config" frame is high enough to hold it; on a lower page its frame line
+// would cross it, and it goes on one line into the gap between the two frames
+// ("Basic Config" and "Record Config"), as wide as they are.
+bool NoteBetweenFrames(const RECT& client);
+
 // Control id -> its rectangle (left, top, right, bottom) in the page.
 // `policyWidth`: the width of the storage-policy and trigger combo boxes
 // (their items must fit); the channel trees move right to make room.

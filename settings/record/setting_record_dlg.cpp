@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmap>
@@ -102,17 +101,6 @@ QIcon TreeImage(int index) {
   return images.emplace(index, icon).first->second;
 }
 
-// A caption wider than its button ("Modify Strategy" in English) is drawn a
-// little smaller, down to 7 points, so that it stays whole on the picture.
-void FitCaption(CImageButton* button) {
-  QFont font = button->parentWidget() ? button->parentWidget()->font() : button->font();
-  const QString caption = QString::fromStdWString(button->GetCaptionW());
-  constexpr int kMargin = 4;
-  while (font.pointSizeF() > 7 && QFontMetrics(font).horizontalAdvance(caption) > button->width() - kMargin)
-    font.setPointSizeF(font.pointSizeF() - 0.5);
-  button->setFont(font);
-}
-
 void SetItemImage(QTreeWidgetItem* item, int image) {
   item->setData(0, kImageRole, image);
   item->setIcon(0, TreeImage(image));
@@ -170,9 +158,11 @@ BOOL CSettingRecordDlg::OnInitDialog() {
 }
 
 void CSettingRecordDlg::InitControls() {
-  // One-line labels stand centred beside their controls; the note may take two lines.
+  // One-line labels stand centred beside their controls, cut short with "..."
+  // (and whole in their tool tips) where a control beside them begins; the
+  // note may take two lines (Layout).
   auto label = [this](int id, const QString& text) {
-    auto* item = ReplaceDlgItem(id, new CTransparentStatic(nullptr, id == IDC_NOTE ? SS_LEFT : SS_CENTERIMAGE));
+    auto* item = ReplaceDlgItem(id, new CTransparentStatic(nullptr, id == IDC_NOTE ? SS_LEFT : SS_CENTERIMAGE | SS_ENDELLIPSIS));
     item->SetTextW(text.toStdWString());
   };
   for (const LabelText& text : kLabels) label(text.id, Text(text.text));
@@ -444,8 +434,10 @@ void CSettingRecordDlg::Layout() {
     if (control == nullptr) continue;
     const int height = qobject_cast<QComboBox*>(control) ? kComboHeight : rect.bottom - rect.top;
     control->setGeometry(rect.left, rect.top, rect.right - rect.left, height);
-    if (auto* button = dynamic_cast<CImageButton*>(control)) FitCaption(button);
   }
+  // The note: wrapped in its place under the paths, or on one line between the frames.
+  if (auto* note = dynamic_cast<CTransparentStatic*>(GetDlgItem(IDC_NOTE)))
+    note->SetStyle(NoteBetweenFrames(GetClientRect()) ? SS_CENTERIMAGE | SS_ENDELLIPSIS : SS_LEFT);
 }
 
 void CSettingRecordDlg::resizeEvent(QResizeEvent* event) {

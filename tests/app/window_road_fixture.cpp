@@ -175,7 +175,8 @@ std::vector<uint8_t> WindowRoadTest::Settled(const QRect& area) {
 }
 
 QPoint WindowRoadTest::MessageBoxOk(uint32_t box, UINT textId) const {
-  const ResMsgLayout layout = LayoutResMsg(MeasureMessageText(LoadStringW(textId), QFontMetrics(DialogFont())), 2);
+  const ResMsgLayout layout = LayoutResMsg(MeasureMessageText(LoadStringW(textId), QFontMetrics(DialogFont())), 2,
+                                           ResMsgTitleWidth(QStringLiteral("Vemo"), DialogFont()));  // the program's title
   return x_->Geometry(box).topLeft() + Centre(layout.ok);
 }
 

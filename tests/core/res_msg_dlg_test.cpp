@@ -71,16 +71,41 @@ TEST(ResMsgLayout, ButtonsByType) {
   EXPECT_FALSE(LayoutResMsg(SIZE{10, 10}, 10).showCancel);
 }
 
+// A short message under a long title: the box is as wide as its title bar
+// needs, the buttons centred in it; the frame counted is at least a caption bar.
+TEST(ResMsgLayout, TheBoxIsWideEnoughForItsTitle) {
+  const QFont font = QApplication::font();
+  const int title = ResMsgTitleWidth(QStringLiteral("System Configuration"), font);
+  QFont bold = font;
+  bold.setBold(true);
+  EXPECT_GE(title, QFontMetrics(bold).horizontalAdvance(QStringLiteral("System Configuration")) + 100);
+  const ResMsgLayout single = LayoutResMsg(SIZE{40, 16}, 2, title);
+  EXPECT_EQ(single.window.cx, title);
+  EXPECT_EQ(single.ok.left + 30, title / 2);
+  const ResMsgLayout confirm = LayoutResMsg(SIZE{40, 16}, 8, title);
+  EXPECT_EQ(confirm.ok.right + 5, title / 2);
+  EXPECT_EQ(confirm.cancel.left - 5, title / 2);
+  EXPECT_EQ(LayoutResMsg(SIZE{400, 16}, 2, title).window.cx, 470);  // a long text is wider than the title
+  EXPECT_EQ(ResMsgFrame(QSize(0, 0)), QSize(0, 34));
+  EXPECT_EQ(ResMsgFrame(QSize(2, 26)), QSize(2, 34));
+  EXPECT_EQ(ResMsgFrame(QSize(8, 40)), QSize(8, 40));
+}
+
 TEST_F(ResMsgTest, OneLineMessageSizesTheWindowAndReturnsAtOnce) {
   ASSERT_TRUE(box.HasTemplate());
-  box.ShowMsg(L"Capture failure!", 2);
+  box.setWindowTitle(QStringLiteral("V"));  // a title shorter than the text
+  box.ShowMsg(L"Capture failure! The picture could not be written", 2);
   EXPECT_TRUE(box.isVisible());  // shown, no answer awaited
   QFontMetrics metrics(box.font());
-  int w = metrics.horizontalAdvance("Capture failure!"), h = metrics.height();
+  int w = metrics.horizontalAdvance("Capture failure! The picture could not be written"), h = metrics.height();
+  ASSERT_GT(w + 70, ResMsgTitleWidth(QStringLiteral("V"), box.font()));
   EXPECT_EQ(box.frameGeometry().width(), w + 70);
-  EXPECT_EQ(box.frameGeometry().height(), h + 96);
+  // With a frame lower than a caption bar (offscreen, or a bare display) the
+  // client area is the 96 pixels less the 34 of a caption bar.
+  ASSERT_LT(box.frameGeometry().height() - box.height(), 34);
+  EXPECT_EQ(box.height(), h + 96 - 34);
   EXPECT_TRUE(box.windowFlags() & Qt::WindowStaysOnTopHint);
-  EXPECT_EQ(static_cast<QLabel*>(Item(CResMsgDlg::IDC_MSG_TEXT))->text(), "Capture failure!");
+  EXPECT_EQ(static_cast<QLabel*>(Item(CResMsgDlg::IDC_MSG_TEXT))->text(), "Capture failure! The picture could not be written");
   EXPECT_EQ(Item(CResMsgDlg::IDC_MSG_TEXT)->geometry(), QRect(10, 10, w + 50, h + 10));
   EXPECT_TRUE(Item(CResMsgDlg::IDC_MSG_CANCEL)->isHidden());
   EXPECT_EQ(Item(CResMsgDlg::IDC_MSG_OK)->geometry(), QRect((w + 70) / 2 - 30, h + 25, 60, 23));

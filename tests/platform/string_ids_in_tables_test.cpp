@@ -17,6 +17,8 @@
 #include <sstream>
 #include <string>
 
+#include <QString>
+
 #include "platform/string_table.h"
 
 namespace {
@@ -123,4 +125,22 @@ TEST(StringIds, BothTablesHoldTheSameIds) {
   for (UINT id : chinese)
     if (!english.count(id)) differences += std::to_string(id) + " is only in LangSC.xml\n";
   EXPECT_EQ(differences, "");
+}
+
+// The English table speaks English: no text of it holds a Chinese character
+// (CJK ideographs, CJK punctuation or full-width forms), which an English
+// console would show among its English texts.
+TEST(StringIds, TheEnglishTableHoldsNoChineseText) {
+  std::map<UINT, std::string> table;
+  ASSERT_TRUE(stringtable::Parse(ReadFile(kRoot / "resources" / "lang" / "LangEn.xml"), table));
+  std::string chinese;
+  for (const auto& [id, text] : table) {
+    for (const char32_t c : QString::fromStdString(text).toStdU32String()) {
+      if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF)) {
+        chinese += std::to_string(id) + " \"" + text + "\"\n";
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(chinese, "");
 }

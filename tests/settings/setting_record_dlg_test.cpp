@@ -3,6 +3,7 @@
 #include "settings/record/setting_record_dlg.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QTest>
 #include <QLineEdit>
@@ -10,6 +11,8 @@
 #include <filesystem>
 
 #include "record_page_fixture.h"
+#include "ui/image_button.h"
+#include "ui/transparent_static.h"
 
 TEST_F(RecordPageTest, CreatesTheDefaultSchemeOnceWhenDevicesExist) {
   CreatePage();
@@ -240,6 +243,46 @@ TEST_F(RecordPageTest, TheLayoutKeepsTheArrangementAndRussianRowsAreWider) {
   g_nLanguage = 3;
   page_.resize(1000, 701);
   EXPECT_EQ(page_.GetDlgItem(1296)->geometry().left(), 380);
+}
+
+// The note under the storage paths keeps its place where the "Basic Config"
+// frame holds it; on a lower page it goes on one line between the two frames,
+// where no frame line crosses it. The labels beside the edits end before them
+// and show a text they cut whole in their tool tips.
+TEST_F(RecordPageTest, TheNoteAndTheLabelsKeepClearOfFramesAndControls) {
+  CreatePage();
+  struct Case {
+    int height;
+    QRect note;
+  };
+  const Case cases[] = {{760, QRect(24, 255, 260, 50)}, {709, QRect(24, 255, 260, 50)},
+                        {700, QRect(24, (700 - 65) / 2 - 14, 1000 - 54, 20)},
+                        {560, QRect(24, (560 - 65) / 2 - 14, 1000 - 54, 20)}};
+  for (const Case& c : cases) {
+    page_.resize(1000, c.height);
+    const QRect note = page_.GetDlgItem(CSettingRecordDlg::IDC_NOTE)->geometry();
+    EXPECT_EQ(note, c.note) << c.height;
+    const QRect basic = page_.GetDlgItem(1257)->geometry();
+    const QRect record = page_.GetDlgItem(1258)->geometry();
+    // Inside the basic frame, or wholly between the two.
+    EXPECT_TRUE(basic.contains(note) || (note.top() > basic.bottom() && note.bottom() < record.top())) << c.height;
+  }
+  // The scheme buttons keep the page's font; a caption they cut shows whole in their tool tips.
+  for (int id : {1172, 1187, 1171}) {
+    auto* button = dynamic_cast<CImageButton*>(page_.GetDlgItem(id));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->font(), page_.font()) << id;
+    const bool cut = QFontMetrics(button->font()).horizontalAdvance(QString::fromStdWString(button->GetCaptionW())) >
+                     button->width() - 2 * CImageButton::kCaptionMargin;
+    EXPECT_EQ(button->CutCaptionTip(), cut ? QString::fromStdWString(button->GetCaptionW()) : QString()) << id;
+  }
+  for (int id : {1173, 1175, 1241, 1176, 1177, 1178}) {
+    EXPECT_LT(page_.GetDlgItem(id)->geometry().right(), page_.GetDlgItem(1048)->geometry().left() - 1) << id;
+    auto* label = dynamic_cast<CTransparentStatic*>(page_.GetDlgItem(id));
+    ASSERT_NE(label, nullptr);
+    const bool cut = QFontMetrics(label->font()).horizontalAdvance(label->text()) > label->width();
+    EXPECT_EQ(label->CutTextTip(), cut ? label->text() : QString()) << id;
+  }
 }
 
 TEST_F(RecordPageTest, EscapeEnterAndAltF4DoNothing) {

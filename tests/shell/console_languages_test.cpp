@@ -55,6 +55,10 @@
 #include "tests/shell/main_window_fixture.h"
 #include "tests/shell/main_window_pages.h"
 #include "core/res_msg_dlg.h"
+#include "core/res_msg_layout.h"
+#include "records/playback/play_back_toll_bar.h"
+#include "records/playback/time_bar_geometry.h"
+#include "records/search/search_rec_dlg.h"
 #include "settings/local/sys_setting_dlg.h"
 #include "common/label_contrast.h"
 #include "common/text_fit.h"
@@ -228,14 +232,10 @@ TEST_P(ConsoleLanguageTest, EveryWindowFitsItsTextsShowsThemReadablyAndInItsLang
   std::vector<std::string> faults;
   auto check = [&](const QWidget* window, const std::string& where) {
     QCoreApplication::processEvents();
-    for (const TextMisfit& m : TextsThatDoNotFit(window)) {
-      // The alarm panel's three columns are a third of its 219 pixels each,
-      // whatever their texts: a long English title, device name or alarm type
-      // is cut within its column there, while every alarm time shows whole.
-      static const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
-      if (m.where.find("CAlarmListDlg > CSortListCtrl") != std::string::npos && !time.match(m.text).hasMatch()) continue;
-      faults.push_back(where + ": cut: " + Describe({m}));
-    }
+    // The alarm panel's three columns are a third of its 219 pixels each,
+    // whatever their texts: a long English title, device name or alarm type
+    // is cut within its column there and shows whole in the list's tool tip.
+    for (const TextMisfit& m : TextsThatDoNotFit(window)) faults.push_back(where + ": cut: " + Describe({m}));
     for (const TextMisfit& m : ControlsThatOverlap(window))
       faults.push_back(where + ": lie across each other: " + m.where + " (" + std::to_string(m.needed) + " x " +
                        std::to_string(m.available) + " px shared)\n");
@@ -310,9 +310,51 @@ TEST_P(ConsoleLanguageTest, EveryWindowFitsItsTextsShowsThemReadablyAndInItsLang
       check(dlg.m_pSysSettingDlg, size + "system settings, tab " + std::to_string(i));
     }
     dlg.m_pSysSettingDlg->hide();
-    dlg.m_pResMsgDlg->ShowMsg(LoadStringW(284).toStdWString(), 2);
-    check(dlg.m_pResMsgDlg, size + "message box");
-    dlg.m_pResMsgDlg->hide();
+    // Message boxes, long and short, with OK alone and with OK and Cancel: each
+    // as wide as its title bar needs, with no empty band under its buttons.
+    const std::pair<UINT, int> messages[] = {{284, 2}, {1444, 2}, {1444, 8}};
+    for (const auto& [text, type] : messages) {
+      CResMsgDlg* box = dlg.m_pResMsgDlg;
+      box->ShowMsg(LoadStringW(text).toStdWString(), type);
+      const std::string name = size + "message box " + std::to_string(text) + " type " + std::to_string(type);
+      check(box, name);
+      if (box->frameGeometry().width() < ResMsgTitleWidth(box->windowTitle(), box->font()))
+        faults.push_back(name + ": narrower than its title needs\n");
+      if (box->height() - box->GetDlgItem(CResMsgDlg::IDC_MSG_OK)->geometry().bottom() > 20)
+        faults.push_back(name + ": an empty band under its buttons\n");
+      box->hide();
+    }
+    // The time line of the record query by time: each row's name and the
+    // clicked time and row keep inside the areas they are drawn in, and a
+    // name that its column cuts shows whole in the column's tool tip.
+    {
+      dlg.m_pPageDlg->OnBnClickedRecord();
+      dlg.m_pSearchRecDlg->OnBnClickedBtnTimeMode();
+      CPlayBackTollBar* bar = dlg.m_pSearchRecDlg->GetTimeBar();
+      const std::string dayMap(1440, 'A');
+      const std::string longName = codepage::Utf8ToGbk(GetParam().code == 0 ? "东门停车场入口球机" : "Loading Bay north gate");
+      ASSERT_EQ(bar->SetRow(dayMap.c_str(), "Front Door", 0), 0);
+      ASSERT_EQ(bar->SetRow(dayMap.c_str(), longName.c_str(), 1), 0);
+      bar->SetRowDate(0, 2024, 1, 5);
+      bar->SetRowDate(1, 2024, 1, 5);
+      QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(timebar::kNameWidth + 100, timebar::kScaleHeight + 10));
+      const QImage shown = bar->grab().toImage();
+      const int namesBottom = timebar::kScaleHeight + timebar::RowsHeight(bar->height());
+      std::vector<InkArea> areas;
+      for (int row = 0; row < 2; ++row)
+        areas.push_back({"name of row " + std::to_string(row),
+                         QRect(0, timebar::kScaleHeight + timebar::kRowHeight * row, timebar::kNameWidth - 1,
+                               timebar::kRowHeight - 1)});
+      areas.push_back({"clicked row", QRect(0, namesBottom - 26, timebar::kNameWidth - 1, 26)});
+      areas.push_back({"clicked time", QRect(0, bar->height() - timebar::kBottomHeight, timebar::kNameWidth, timebar::kBottomHeight)});
+      for (const TextMisfit& m : TextsCutInPicture(shown, areas, Qt::black))
+        faults.push_back(size + "time line: " + m.where + "\n");
+      const QString whole = codepage::ToQString(longName);
+      const QString tip = bar->CutNameAt(QPoint(10, timebar::kScaleHeight + timebar::kRowHeight + 10));
+      if (!tip.isEmpty() && tip != whole) faults.push_back(size + "time line: the cut name's tool tip differs\n");
+      bar->ClearRow(0);
+      bar->ClearRow(1);
+    }
     dlg.m_pDrawTVwallDlg->show();
     check(dlg.m_pDrawTVwallDlg, size + "TV wall layout");
     dlg.m_pDrawTVwallDlg->hide();

@@ -116,6 +116,45 @@ TEST(UserManual, TheBuildMakesBothManualsWithPagesPicturesAndText) {
   }
 }
 
+// In both manuals every picture lies inside the page's text (not wider than
+// A4 less the page's and the text's margins), and no chapter heading ends a
+// page without its text.
+TEST(UserManual, PicturesStayInsideThePageAndHeadingsWithTheirText) {
+  constexpr double kTextInches = (210.0 - 2 * 18 - 2 * 20) / 25.4;  // A4 less the page's margins and the text's 2 cm
+  for (const char* file : {"CH.pdf", "EN.pdf"}) {
+    SCOPED_TRACE(file);
+    const QString path = QString::fromStdString(paths::ProgramFolder() + file);
+    auto run = [&](const char* program, QStringList arguments) {
+      QProcess process;
+      process.start(program, arguments);
+      EXPECT_TRUE(process.waitForFinished(60000)) << program;
+      return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
+    const QStringList pictures = run("pdfimages", {"-list", path}).split('\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_GE(pictures.size(), 8);
+    for (const QString& line : pictures) {
+      const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+      ASSERT_GE(f.size(), 14) << line.toStdString();
+      EXPECT_LE(f[3].toDouble() / f[12].toDouble(), kTextInches) << "picture wider than the page's text: " << line.toStdString();
+    }
+    const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
+    const int count = pages.match(run("pdfinfo", {path})).captured(1).toInt();
+    ASSERT_GE(count, 3);
+    static const QRegularExpression heading(QStringLiteral("^\\d{1,2}\\. \\S"));
+    for (int page = 1; page < count; ++page) {
+      QStringList lines = run("pdftotext", {"-enc", "UTF-8", "-f", QString::number(page), "-l", QString::number(page), path, "-"})
+                              .split('\n', Qt::SkipEmptyParts);
+      while (!lines.isEmpty() && (lines.last().trimmed().isEmpty() || lines.last().trimmed() == QString::number(page) ||
+                                  lines.last().trimmed() == QStringLiteral("\f")))
+        lines.removeLast();
+      ASSERT_FALSE(lines.isEmpty()) << "page " << page;
+      EXPECT_FALSE(heading.match(lines.last().trimmed()).hasMatch())
+          << "page " << page << " ends with the heading \"" << lines.last().toStdString() << "\"";
+    }
+  }
+}
+
 }  // namespace
 
 #include "help_test.moc"

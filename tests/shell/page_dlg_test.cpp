@@ -11,6 +11,7 @@
 #include "platform/string_table.h"
 #include "shell/device_list_dlg.h"
 #include "tests/shell/fake_hosts.h"
+#include "ui/image_file_button.h"
 
 namespace {
 
@@ -162,6 +163,35 @@ TEST_F(PageDlgTest, MonitorMenuOnlyWithMonitorsTheOptionTheRightAndAnotherModule
     page->GetMonitorMenu()->hide();
   }
   EXPECT_TRUE(host.calls.empty());  // a right click switches nothing
+}
+
+// In English "Config Management" is too long for 11 points between its
+// tab's edges: every tab takes one smaller font, in which each caption keeps
+// clear of its edges (and of the next tab's icon); the Chinese captions keep
+// 11 points.
+TEST_F(PageDlgTest, TheTabsShareOneCaptionFontThatKeepsClearOfTheirEdges) {
+  for (const bool english : {true, false}) {
+    SCOPED_TRACE(english ? "English" : "Chinese");
+    if (!english) {
+      page.reset();
+      FreeLanguageLibrary();
+      ASSERT_TRUE(LoadLanguageLibrary("LangSC.dll"));
+      page = std::make_unique<CPageDlg>(&host);
+      ASSERT_TRUE(page->Create(CPageDlg::IDD, nullptr));
+      page->setGeometry(0, 0, 1040, 34);
+      page->show();
+    }
+    const auto* first = dynamic_cast<CImageFileButton*>(page->GetDlgItem(1012));
+    ASSERT_NE(first, nullptr);
+    for (const TabCase& tab : kTabs) {
+      const auto* button = dynamic_cast<CImageFileButton*>(page->GetDlgItem(tab.id));
+      ASSERT_NE(button, nullptr);
+      EXPECT_EQ(button->CaptionFont(), first->CaptionFont()) << tab.id;
+      EXPECT_LE(button->ContentWidth(), button->width()) << tab.id;  // the margins included
+    }
+    if (english) EXPECT_LT(first->CaptionFont().pointSizeF(), 11);
+    else EXPECT_EQ(first->CaptionFont().pointSizeF(), 11);
+  }
 }
 
 TEST_F(PageDlgTest, EnterAndEscapeAreSwallowed) {

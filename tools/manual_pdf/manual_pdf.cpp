@@ -2,32 +2,37 @@
 // the PDF file that the console's "Help" opens:
 //   manual_pdf <manual.md> <out.pdf> [title]
 // Pictures named in the source are read relative to the source's folder and
-// shown at most as wide as the page's text. The file is written through a
-// temporary one, so that a broken run leaves no half file behind.
+// shown at most as wide and as high as the page's text. A heading never ends
+// a page: it starts the next one with the text it heads. The file is written
+// through a temporary one, so that a broken run leaves no half file behind.
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QFontMetrics>
 #include <QImage>
+#include <QScreen>
 #include <QPageLayout>
 #include <QPdfWriter>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextFrame>
+#include <QTextLayout>
 #include <QTextImageFormat>
 #include <QUrl>
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
-constexpr qreal kTextWidth = 640;  // the text's width on an A4 page, in the document's pixels
-
 // Every picture of the document read from `folder`, put into the document
-// and shown at most as wide as the text, its side ratio kept. False when a
-// picture is missing.
-bool FitPictures(QTextDocument& document, const QString& folder) {
+// and shown at most `room` (in the pixels a picture's size is given in), its
+// side ratio kept. False when a picture is missing.
+bool FitPictures(QTextDocument& document, const QString& folder, const QSizeF& room) {
   bool found = true;
   struct Place {
     int position, length;
@@ -49,15 +54,52 @@ bool FitPictures(QTextDocument& document, const QString& folder) {
       continue;
     }
     document.addResource(QTextDocument::ImageResource, QUrl(place.picture.name()), image);
-    const qreal width = std::min<qreal>(image.width(), kTextWidth);
-    place.picture.setWidth(width);
-    place.picture.setHeight(image.height() * width / image.width());
+    const qreal scale = std::min({1.0, room.width() / image.width(), room.height() / image.height()});
+    place.picture.setWidth(image.width() * scale);
+    place.picture.setHeight(image.height() * scale);
     QTextCursor cursor(&document);
     cursor.setPosition(place.position);
     cursor.setPosition(place.position + place.length, QTextCursor::KeepAnchor);
     cursor.setCharFormat(place.picture);
   }
   return found;
+}
+
+// The resolution a picture's size in pixels is read at, as the text document
+// reads it: the main screen's logical dots per inch.
+qreal ScreenDpi() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? qRound(screen->logicalDotsPerInchY()) : 100;
+}
+
+// Where a laid-out block's first line stands: a block whose line does not fit
+// the rest of a page starts there, but its line goes to the next page.
+qreal FirstLineTop(const QTextBlock& block) {
+  const QTextLayout* text = block.layout();
+  if (text == nullptr) return 0;
+  return text->position().y() + (text->lineCount() > 0 ? text->lineAt(0).y() : 0);
+}
+
+// A heading whose following block starts on a later page (it would stand
+// alone at a page's foot) starts that page itself. `pages` is the document's
+// copy laid out in pages; each heading is looked at once, in order, as moving
+// one moves those after it, and the break is set in both.
+void KeepHeadingsWithTheirText(QTextDocument& pages, QTextDocument& document) {
+  const qreal page = pages.pageSize().height();
+  if (page <= 0) return;
+  QAbstractTextDocumentLayout* layout = pages.documentLayout();
+  QTextBlock original = document.begin();
+  for (QTextBlock block = pages.begin(); block.isValid() && original.isValid(); block = block.next(), original = original.next()) {
+    if (block.blockFormat().headingLevel() == 0 || !block.next().isValid()) continue;
+    layout->documentSize();  // the whole copy laid out (a layout runs in steps)
+    const int headingPage = static_cast<int>(FirstLineTop(block) / page);
+    const int nextPage = static_cast<int>(FirstLineTop(block.next()) / page);
+    if (nextPage == headingPage) continue;
+    QTextBlockFormat format = block.blockFormat();
+    format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    QTextCursor(block).setBlockFormat(format);  // the copy lays out again from here on
+    QTextCursor(original).setBlockFormat(format);
+  }
 }
 
 }  // namespace
@@ -83,16 +125,38 @@ int main(int argc, char** argv) {
   font.setStyleStrategy(QFont::PreferNoShaping);
   document.setDefaultFont(font);
   document.setMarkdown(QString::fromUtf8(input.readAll()), QTextDocument::MarkdownDialectGitHub);
-  if (!FitPictures(document, QFileInfo(source).absolutePath())) return 1;
 
   const QString temporary = target + ".tmp";
+  bool found = true;
   {
     QPdfWriter writer(temporary);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter);
     writer.setTitle(argc > 3 ? QString::fromUtf8(argv[3]) : QFileInfo(source).baseName());
     writer.setCreator(QStringLiteral("Vemo"));
-    document.print(&writer);
+    // The pictures fit the room a page gives them, and headings stay with
+    // their text, as the document prints: laid out by a copy of it in pages
+    // of the writer's size, with margins of 2 cm inside its printable area.
+    // Margins and picture sizes are given in the screen's pixels, which the
+    // layout draws at the writer's resolution.
+    const qreal perPixel = writer.logicalDpiY() / ScreenDpi();
+    const int margin = static_cast<int>(2 / 2.54 * ScreenDpi());
+    const QSizeF room(writer.width() / perPixel - 2 * margin - 4, (writer.height() / perPixel - 2 * margin) * 0.8);
+    found = FitPictures(document, QFileInfo(source).absolutePath(), room);
+    if (found) {
+      std::unique_ptr<QTextDocument> pages(document.clone());
+      pages->documentLayout()->setPaintDevice(&writer);
+      QTextFrameFormat frame = pages->rootFrame()->frameFormat();
+      frame.setMargin(margin);
+      pages->rootFrame()->setFrameFormat(frame);
+      pages->setPageSize(QSizeF(writer.width(), writer.height()));
+      KeepHeadingsWithTheirText(*pages, document);
+      document.print(&writer);
+    }
+  }
+  if (!found) {
+    QFile::remove(temporary);
+    return 1;
   }
   QFile::remove(target);
   if (!QFile::rename(temporary, target)) {

@@ -2,13 +2,30 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSpacerItem>
 
 #include "harlen/link/entry/harlen_resources.h"
 #include "harlen/link/entry/harlen_strings.h"
 
 namespace {
+
+// A short text under a long caption ("System Configuration"): the box is made
+// as wide as its title bar needs to show the caption whole (the caption in the
+// bar's bold font, and room for the bar's icon and buttons).
+void WidenForCaption(QMessageBox& box, const QString& caption) {
+  constexpr int kTitleBarRoom = 130;
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  QFont bold = box.font();
+  bold.setBold(true);
+  const int width = QFontMetrics(bold).horizontalAdvance(caption) + kTitleBarRoom;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
 
 // Runs a message box whose buttons read as Harlen's string table says, and
 // returns the button pressed. The box lives on the heap: when its parent is
@@ -16,6 +33,7 @@ namespace {
 QMessageBox::StandardButton Ask(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text,
                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
   QPointer<QMessageBox> box = new QMessageBox(icon, caption, text, buttons, parent);
+  WidenForCaption(*box, caption);
   const std::pair<QMessageBox::StandardButton, UINT> labels[] = {
       {QMessageBox::Ok, IDS_BUTTON_OK}, {QMessageBox::Yes, IDS_BUTTON_YES}, {QMessageBox::No, IDS_BUTTON_NO}};
   for (const auto& [which, id] : labels) {

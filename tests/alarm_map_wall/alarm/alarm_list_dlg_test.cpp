@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QWidget>
 #include <cstdio>
@@ -80,7 +79,8 @@ TEST_F(AlarmListDlgTest, TheSeventeenthAlarmPushesTheOldestRowOut) {
 // after as many alarms as a storm brings: beside the vertical scroll bar of a
 // full list, with a long NVR alarm text and a long device name, every column
 // stands inside the list (nothing scrolls sideways) and every alarm time shows
-// whole; a longer text is cut within its own column.
+// whole; a longer text is cut within its own column and shows whole in the
+// list's tool tip.
 TEST_F(AlarmListDlgTest, TheColumnsAreAThirdOfTheWidthEachAfterAStormInBothLanguages) {
   const QFont font = QApplication::font();
   QApplication::setFont(DialogFont());
@@ -115,13 +115,14 @@ TEST_F(AlarmListDlgTest, TheColumnsAreAThirdOfTheWidthEachAfterAStormInBothLangu
       EXPECT_LE(std::abs(List().columnWidth(column) - inside / 3), 2) << "column " << column;
     }
     EXPECT_EQ(List().horizontalScrollBar()->maximum(), 0) << "the time column stands inside the list";
-    Misfits cutTimes;
-    for (const TextMisfit& misfit : TextsThatDoNotFit(dlg_.get())) {
-      if (QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(misfit.text).hasMatch()) {
-        cutTimes.push_back(misfit);
-      }
-    }
-    EXPECT_EQ(Describe(cutTimes), "");
+    // Every text shows whole, or, cut by its column, whole in the list's tool
+    // tip: the operator can tell which camera raised the alarm.
+    EXPECT_EQ(Describe(TextsThatDoNotFit(dlg_.get())), "");
+    const QAbstractItemModel* model = List().model();
+    ASSERT_EQ(List().GetItemText(0, 0), "North loading bay gate recorder");
+    const QPoint name = List().visualRect(model->index(0, 0)).center();
+    EXPECT_EQ(List().CutTextAt(name), "North loading bay gate recorder");
+    EXPECT_EQ(List().CutTextAt(List().visualRect(model->index(0, 2)).center()), "");  // the time shows whole
   }
   QApplication::setFont(font);
 }

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "alarm_map_wall/tvwall/tv_wall_paint.h"
+#include "common/label_contrast.h"
 #include "core/dev_info_store.h"
 #include "tv_wall_test_env.h"
 
@@ -49,11 +50,18 @@ TEST_F(TVWallPaintTest, EachStateHasItsFillAndTheSelectionARedFrame) {
   EXPECT_EQ(At(image, 300, 300), QColor(Qt::red));         // the selection's frame on the cell edge
   EXPECT_EQ(At(image, 250, 75), QColor(Qt::black));        // a grid line between two free cells
   EXPECT_EQ(At(image, 250, 37), QColor(230, 229, 227));    // a free cell shows the page
-  // The captions start at the top left, in red.
-  bool red = false;
-  for (int x = 304; x < 400 && !red; ++x)
-    for (int y = 229; y < 245 && !red; ++y) red = At(image, x, y).red() > 200 && At(image, x, y).green() < 80;
-  EXPECT_TRUE(red);
+  // The captions start at the top left, in red: pure red on black, a deep red
+  // on yellow, each readable on its fill.
+  auto drawnIn = [&](QRect area, QColor colour) {
+    for (int x = area.left(); x <= area.right(); ++x)
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        if (At(image, x, y) == colour) return true;
+    return false;
+  };
+  EXPECT_TRUE(drawnIn(QRect(304, 229, 96, 16), MonitorTextColour(MONITOR_PATROL)));
+  EXPECT_TRUE(drawnIn(QRect(304, 4, 96, 16), QColor(Qt::red)));  // bound: on black
+  for (int status : states)
+    EXPECT_GE(ContrastRatio(MonitorTextColour(status), MonitorFill(status)), kReadableContrast) << status;
 }
 
 TEST_F(TVWallPaintTest, CaptionsNameTheDecoderAndWhatItShows) {

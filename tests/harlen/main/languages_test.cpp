@@ -3,6 +3,8 @@
 // buttons of its message boxes read as its string tables have them.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QProcess>
 #include <QStringList>
 
@@ -65,6 +67,14 @@ TEST_P(HarlenLanguages, MessageBoxButtonsReadAsTheStringTableHasThem) {
   ASSERT_EQ(answerer.ButtonTexts().size(), 2);
   EXPECT_EQ(answerer.ButtonTexts()[0], GetParam().okButton);
   EXPECT_EQ(answerer.ButtonTexts()[1], GetParam().yesNoButtons);
+  // Each box is wide enough for its title bar to show its caption whole
+  // (the caption in bold, and the bar's icon and buttons).
+  for (int i = 0; i < answerer.Answered(); ++i) {
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(answerer.Widths()[i], QFontMetrics(bold).horizontalAdvance(answerer.Titles()[i]) + 100)
+        << answerer.Titles()[i].toStdString();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Harlen, HarlenLanguages, ::testing::ValuesIn(kLanguages),

@@ -19,6 +19,8 @@ void ModalAnswerer::Look() {
     for (const QAbstractButton* button : box->buttons()) texts << button->text();
     texts.sort();
     buttonTexts_ << texts;
+    titles_ << box->windowTitle();
+    widths_ << box->width();
     QAbstractButton* button = nullptr;
     if (!buttons_.empty()) {
       button = box->button(buttons_.front());

@@ -24,6 +24,9 @@ class ModalAnswerer : public QObject {
   const QStringList& Messages() const { return messages_; }
   // The texts of each answered message box's buttons, sorted.
   const QList<QStringList>& ButtonTexts() const { return buttonTexts_; }
+  // The title and width of each answered message box.
+  const QStringList& Titles() const { return titles_; }
+  const QList<int>& Widths() const { return widths_; }
   int Answered() const { return answered_; }
   void Clear() { messages_.clear(); }
 
@@ -35,5 +38,7 @@ class ModalAnswerer : public QObject {
   std::deque<QString> files_;
   QStringList messages_;
   QList<QStringList> buttonTexts_;
+  QStringList titles_;
+  QList<int> widths_;
   int answered_ = 0;
 };

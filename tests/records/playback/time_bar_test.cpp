@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/text_fit.h"
+#include "platform/codepage.h"
 #include "platform/wnd.h"
 #include "records/playback/play_back_toll_bar.h"
 #include "records/playback/time_bar_geometry.h"
@@ -322,4 +324,34 @@ TEST_F(TimeBarTest, TextsKeepInsideTheirPlaces) {
   EXPECT_FALSE(inked(60, 61, 1, 14));   // within its 50 pixels from x 12
   EXPECT_TRUE(inked(0, 79, kScaleHeight + 3, kScaleHeight + 18));   // the name
   EXPECT_FALSE(inked(80, 81, kScaleHeight + 3, kScaleHeight + 18));  // before the column's border
+}
+
+// Names in Latin letters and in Chinese (a fallback font of other measures),
+// the clicked row and the clicked time: each keeps inside the area it is drawn
+// in, clear of the separators and of the window's bottom edge; a name that its
+// column cuts short shows whole in the column's tool tip.
+TEST_F(TimeBarTest, NamesAndTheClickedRowAndTimeKeepInsideTheirAreas) {
+  const std::string chinese = codepage::Utf8ToGbk("通道2");
+  const std::string longName = "Loading Bay north gate";
+  ASSERT_EQ(bar_->SetRow(DayMap(480, 60).c_str(), "Gate", 0), 0);
+  ASSERT_EQ(bar_->SetRow(DayMap(480, 60).c_str(), chinese.c_str(), 1), 0);
+  ASSERT_EQ(bar_->SetRow(DayMap(480, 60).c_str(), longName.c_str(), 2), 0);
+  for (int row = 0; row < 3; ++row) bar_->SetRowDate(row, 2024, 1, 5);
+  Click(QEvent::MouseButtonRelease, kNameWidth + 300, kScaleHeight + kRowHeight + 10);  // row 1 at 07:30:00
+  ASSERT_EQ(bar_->GetCursorTime(), 300 * 86400 / 960);
+  const QImage shot = bar_->grab().toImage();
+  std::vector<InkArea> areas;
+  for (int row = 0; row < 3; ++row)
+    areas.push_back({"row " + std::to_string(row), QRect(0, kScaleHeight + kRowHeight * row, kNameWidth - 1, kRowHeight - 1)});
+  const int namesBottom = kScaleHeight + RowsHeight(230);
+  areas.push_back({"clicked row", QRect(0, namesBottom - 26, kNameWidth - 1, 26)});
+  areas.push_back({"clicked time", QRect(0, 230 - kBottomHeight, kNameWidth, kBottomHeight)});
+  EXPECT_TRUE(TextsCutInPicture(shot, areas, QColor(Qt::black)).empty())
+      << Describe(TextsCutInPicture(shot, areas, QColor(Qt::black)));
+
+  EXPECT_EQ(bar_->CutNameAt(QPoint(10, kScaleHeight + 10)), "");  // "Gate" shows whole
+  EXPECT_EQ(bar_->CutNameAt(QPoint(10, kScaleHeight + 2 * kRowHeight + 10)), QString::fromStdString(longName));
+  EXPECT_EQ(bar_->CutNameAt(QPoint(100, kScaleHeight + 2 * kRowHeight + 10)), "");  // right of the column
+  bar_->ClearRow(2);
+  EXPECT_EQ(bar_->CutNameAt(QPoint(10, kScaleHeight + 2 * kRowHeight + 10)), "");
 }

@@ -292,7 +292,7 @@ TEST_F(DevicePageModifyTest, ACloudDeviceIsReplacedOnlyOnceTheServiceGaveItAgain
   Type(CSettingDevInfoDlg::IDC_LOGIN_NAME, "operator");
   Type(CSettingDevInfoDlg::IDC_PASSWORD, "op-pw");
   SetCloudDevicePortForTesting(ClosedPort());
-  EXPECT_EQ(ClickAndWait(CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY), "添加失败");
+  EXPECT_EQ(ClickAndWait(CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY), "Add failed");
   EXPECT_EQ(Names(), "Porch lan-2");
   EXPECT_STREQ(Named("Porch")->LoginName, "viewer");
   EXPECT_EQ(Named("Porch")->GimbroId, porchId);
@@ -308,7 +308,7 @@ TEST_F(DevicePageModifyTest, ACloudDeviceIsReplacedOnlyOnceTheServiceGaveItAgain
   g_lstDevInfo.push_back(refused);
   SetCloudDevicePortForTesting(cloud.Port());
   Type(CSettingDevInfoDlg::IDC_ADDRESS, "refused.127.0.0.1");
-  EXPECT_EQ(ClickAndWait(CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY), "添加失败");
+  EXPECT_EQ(ClickAndWait(CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY), "Add failed");
   EXPECT_NE(Named("Refused"), nullptr);
   g_lstDevInfo.pop_back();
 

@@ -23,7 +23,7 @@ namespace {
 const std::string kAdded = "Add device success!";
 // A relay server that cannot be reached says so, by name.
 const std::string kUnreachable = "The relay server Vemo B cannot be reached.";
-const std::string kCloudFailed = "添加失败";
+const std::string kCloudFailed = "Add failed";
 
 class DevicePageRemoteTest : public DevicePageTest {
  protected:

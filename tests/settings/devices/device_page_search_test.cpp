@@ -78,7 +78,7 @@ TEST_F(DevicePageSearchTest, SixteenCamerasAndAnNvrAreListedWithTheirFields) {
                  CSettingDevInfoDlg::IDC_BTN_AUTO_GAIN}) {
     EXPECT_TRUE(Item(id)->isEnabled()) << id;
   }
-  EXPECT_EQ(TextOf(CSettingDevInfoDlg::IDC_FOUND_COUNT), "17 .");
+  EXPECT_EQ(TextOf(CSettingDevInfoDlg::IDC_FOUND_COUNT), "17 found");
   const int camera = RowOf("127.0.0.9");
   ASSERT_GE(camera, 0);
   const std::string expected[8] = {"127.0.0.9", "255.0.0.0", "127.0.0.254", "127.0.0.53", "", "IPC 200", "SN", "02:7F:00:09:"};
