@@ -64,7 +64,7 @@ class SettingsMenuTest : public testing::Test {
 };
 
 TEST_F(SettingsMenuTest, BootAutomaticallyAlsoTurnsAutomaticLoginOn) {
-  mainmenu::ToggleBootAutomatically();
+  EXPECT_TRUE(mainmenu::ToggleBootAutomatically());
   EXPECT_TRUE(Checked(mainmenu::kBootAutomatically));
   EXPECT_TRUE(Checked(mainmenu::kAutomaticLogin));
   EXPECT_TRUE(RunEntryExists());
@@ -89,6 +89,36 @@ TEST_F(SettingsMenuTest, AutomaticLoginOffAlsoTurnsBootAutomaticallyOff) {
   mainmenu::ToggleAutomaticLogin();
   EXPECT_TRUE(Checked(mainmenu::kAutomaticLogin));
   EXPECT_FALSE(Checked(mainmenu::kBootAutomatically));
+}
+
+// The entry cannot be written (its folder is taken by a file, or the registry
+// file lies under one): the item stays unticked, automatic login stays as it
+// was, and no half of the entry is left to tick it at the next start.
+TEST_F(SettingsMenuTest, BootAutomaticallyThatCannotBeWrittenStaysOff) {
+  const std::string taken = folder_.File("taken");
+  std::ofstream(taken) << "a file, not a folder";
+  const struct {
+    const char* name;
+    std::string configHome, registryFile;
+  } kCases[] = {
+      {"autostart folder", taken, folder_.File("registry.ini")},
+      {"registry file", folder_.Path() + "xdg", taken + "/registry.ini"},
+  };
+  for (const auto& c : kCases) {
+    paths::SetConfigHome(c.configHome);
+    regstore::SetFilePath(c.registryFile);
+    EXPECT_FALSE(mainmenu::ToggleBootAutomatically()) << c.name;
+    EXPECT_FALSE(Checked(mainmenu::kBootAutomatically)) << c.name;
+    EXPECT_FALSE(Checked(mainmenu::kAutomaticLogin)) << c.name;
+    EXPECT_FALSE(RunEntryExists()) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(folder_.File("xdg/autostart/Vemo.desktop"))) << c.name;
+  }
+  // Written once the folder is free: ticked.
+  paths::SetConfigHome(folder_.Path() + "xdg");
+  regstore::SetFilePath(folder_.File("registry.ini"));
+  EXPECT_TRUE(mainmenu::ToggleBootAutomatically());
+  EXPECT_TRUE(Checked(mainmenu::kBootAutomatically));
+  EXPECT_TRUE(RunEntryExists());
 }
 
 TEST(SettingsMenu, SystemConfigurationNeedsTheUserManagerRight) {
