@@ -26,6 +26,7 @@ class ExtensionGridRoadTest : public WindowRoadTest {
   // The grid covers the second monitor, shown there, and the main window
   // stands on the first monitor with nothing over it.
   void BothMonitorsAsTheyWere(uint32_t grid, uint32_t main, const QRect& mainPlace) {
+    Settled(QRect(FirstMonitor().topLeft(), QSize(2 * XSession::kMonitorWidth, XSession::kMonitorHeight)));
     EXPECT_EQ(x_->Geometry(grid), SecondMonitor());
     EXPECT_EQ(x_->ClientAt(SecondMonitor().center()), grid) << "the second monitor shows its grid";
     EXPECT_EQ(x_->Geometry(main), mainPlace);
@@ -47,19 +48,21 @@ TEST_P(ExtensionGridRoadTest, FullScreenCoversTheSecondMonitorAndComesBackThere)
   ASSERT_NE(grid, main);
   ASSERT_EQ(x.Geometry(grid), second);
   const QPoint pane = second.topLeft() + QPoint(second.width() / 6, second.height() / 6);
-  const std::string on = "ToggleFullScreen(): full screen on, monitor=1, rect=(1280, 0, 2560, 1024)";
-  const std::string off = "ToggleFullScreen(): full screen off, monitor=1, rect=(1280, 0, 2560, 1024)";
+  const std::string on = "ToggleFullScreen(): full screen on, monitor=1,";
+  const std::string off = "ToggleFullScreen(): full screen off, monitor=1,";
 
   // "Full Screen": the grid covers its own monitor, not the first one.
   ASSERT_NO_FATAL_FAILURE(FullScreenItem(pane));
   ASSERT_TRUE(LogHas(on)) << LogLines("ToggleFullScreen");
   BothMonitorsAsTheyWere(grid, main, mainPlace);
+  EXPECT_EQ(LogCount(on + " rect=(1280, 0, 2560, 1024)"), 1) << LogLines("ToggleFullScreen");
   Shot("extension_full_screen");
 
   // Escape, pressed there, leaves it: the grid stays where it was.
   x.Key("Escape");
   ASSERT_TRUE(WaitFor([&] { return LogCount(off) == 1; })) << LogLines("ToggleFullScreen");
   BothMonitorsAsTheyWere(grid, main, mainPlace);
+  EXPECT_EQ(LogCount(off + " rect=(1280, 0, 2560, 1024)"), 1) << "back at its place";
 
   // Again, and out through the menu's "Exit Full Screen".
   ASSERT_NO_FATAL_FAILURE(FullScreenItem(pane));
