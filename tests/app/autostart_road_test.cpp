@@ -85,15 +85,7 @@ TEST_P(AutostartRoadTest, TheEntryStartsTheSameProgramInTheSameProgramFolder) {
   x.Key("Down Down Return");
   ASSERT_TRUE(WaitFor([&] { return !ExecValue(entry).empty(); })) << "the autostart entry is written";
 
-  // The exit, with the password asked again.
-  x.Click(Centre(layout.CloseButton()));
-  uint32_t password = 0;
-  ASSERT_TRUE(WaitFor([&] { return (password = x.FindShown("Vemo", QSize(420, 300))) != 0; }));
-  x.Click(x.Geometry(password).topLeft() + ControlRect(130, 1003).center());
-  x.StartTyping(kPassword, 30);
-  ASSERT_TRUE(WaitFor([&] { return x.TypingDone(); }));
-  x.Key("Return");
-  ASSERT_TRUE(WaitFor([&] { return program_.state() == QProcess::NotRunning; }, 60000)) << "the program ended";
+  ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
   ASSERT_EQ(LogCount("End Vemo2"), 1);
 
   // The entry run as the desktop runs it: nothing of the first start's
