@@ -14,6 +14,10 @@
 #include "core/user_settings.h"
 #include "platform/paths.h"
 #include "platform/registry_store.h"
+#include "platform/string_table.h"
+#include "platform/window_text.h"
+#include "core/res_msg_dlg.h"
+#include "tests/shell/main_window_fixture.h"
 
 namespace {
 
@@ -119,6 +123,28 @@ TEST_F(SettingsMenuTest, BootAutomaticallyThatCannotBeWrittenStaysOff) {
   EXPECT_TRUE(mainmenu::ToggleBootAutomatically());
   EXPECT_TRUE(Checked(mainmenu::kBootAutomatically));
   EXPECT_TRUE(RunEntryExists());
+}
+
+// The main window's item: the entry cannot be written, the window says so
+// and the item stays unticked.
+using BootAutomaticallyMenuTest = MainWindowTest;
+
+TEST_F(BootAutomaticallyMenuTest, AnEntryThatCannotBeWrittenIsSaid) {
+  ASSERT_TRUE(UseEnglishTexts());
+  std::ofstream(folder_.File("xdg")) << "a file where the configuration folder would be";
+  CVistarelDlg& dlg = Open();
+  g_bAutoRun = 0;
+  dlg.OnMenuCommand(mainmenu::kBootAutomatically);
+  EXPECT_TRUE(dlg.m_pResMsgDlg->isVisible());
+  EXPECT_EQ(GetWindowTextW(dlg.m_pResMsgDlg->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT)),
+            LoadStringW(mainmenu::kAutostartNotWrittenText));
+  EXPECT_FALSE(LoadStringW(mainmenu::kAutostartNotWrittenText).isEmpty());
+  EXPECT_EQ(g_bAutoRun, 0);
+  for (const mainmenu::Item& item : mainmenu::Items(true)) {
+    if (item.id == mainmenu::kBootAutomatically) {
+      EXPECT_FALSE(item.checked);
+    }
+  }
 }
 
 TEST(SettingsMenu, SystemConfigurationNeedsTheUserManagerRight) {
