@@ -3,8 +3,11 @@
 // them (shown, enabled, an edit box not read-only): each is changed as a user
 // changes it (typed over, clicked, stepped with the keys), saved with OK, and
 // the section texts the NVR receives must differ from the ones before; changed
-// back and saved again, they must be as before. A control that only chooses
-// what the page shows is named in the table below with the reason. A field
+// back and saved again, they must be as before. The controls a change offers
+// (a group a box switches on) are walked while it is on. A control that only
+// chooses what the page shows, or acts rather than holds a value, is named in
+// the tables below with the reason; a password and its confirmation are
+// typed together. A field
 // the NVR's sections have no place for is shown but not offered for an edit
 // (so that "保存成功" never follows an edit the save dropped): the table of
 // fields shown only checks those.
@@ -62,6 +65,11 @@ const Exempt kExempt[] = {
     {3, 1063, "the same"},
     {3, 1064, "the same"},
     {4, 1004, "the firmware file that \"升级\" gives the host"},
+    {8, 1136, "chooses the kind the schedule grid paints"},
+    {8, 1137, "the same"},
+    {8, 1138, "the same"},
+    {8, 1139, "the same"},
+    {8, 1140, "the same"},
     {5, 1005, "chooses the disk shown"},
     {6, 1005, "chooses the alarm input shown"},
     {6, 1008, "chooses the exception shown"},
@@ -71,6 +79,7 @@ const Exempt kExempt[] = {
 // undoing them is not a change back ("全天" paints the whole day).
 const Exempt kActions[] = {
     {3, 1020, "all day: paints the day with the kind chosen beside it"},
+    {8, 1134, "the same"},
 };
 
 // An edit that stores only together with its confirmation: walked as a pair.
@@ -284,7 +293,60 @@ class SaveAllWalk : public NvrPagesTest {
   }
 };
 
-class ControlsToSections : public SaveAllWalk, public ::testing::WithParamInterface<int> {};
+class ControlsToSections : public SaveAllWalk, public ::testing::WithParamInterface<int> {
+ protected:
+  // Walks the controls `ids` of the page from the texts `before` (left as the
+  // NVR has them at the end). A control whose change offers others (a box
+  // that switches its group on) has those walked while it is on.
+  // True when a change was left in place (an action, or no way back).
+  bool Walk(int tab, QWidget* page, const std::vector<int>& ids, std::map<int, std::string>& before,
+            std::set<int>& walked, bool nested) {
+    bool left = false;
+    for (int id : ids) {
+      // What a change did before may have shown or hidden others: found anew each time.
+      const std::map<int, QWidget*> offered = OfferedControls(page);
+      if (offered.count(id) == 0 || walked.count(id) != 0 || Listed(kExempt, tab, id)) continue;
+      Change change = ChangeOf(offered.at(id));
+      bool second = false;
+      for (const Pair& pair : kPairs) {
+        if (pair.tab != tab) continue;
+        second = second || pair.second == id;
+        if (pair.first == id) change = PairChange(page, pair.first, pair.second);
+      }
+      if (second || !change.make) continue;
+      walked.insert(id);
+      change.make(page);
+      Settle();
+      std::map<int, std::string> after = Save();
+      EXPECT_TRUE(after != before) << "tab " << tab << ", control " << id << ": its change never reached the NVR";
+      if (!nested) {
+        std::vector<int> opened;
+        for (const auto& [other, control] : OfferedControls(page)) {
+          if (offered.count(other) == 0 && walked.count(other) == 0) opened.push_back(other);
+        }
+        if (Walk(tab, page, opened, after, walked, true)) {
+          // What the group's actions painted stays: the box is switched back unchecked.
+          if (change.undo) change.undo(page);
+          Settle();
+          before = Save();
+          continue;
+        }
+      }
+      if (!change.undo || Listed(kActions, tab, id)) {
+        before = after;
+        left = true;
+        continue;
+      }
+      change.undo(page);
+      Settle();
+      const std::map<int, std::string> back = Save();
+      EXPECT_TRUE(back == before) << "tab " << tab << ", control " << id << ": changed back, these sections differ: "
+                                  << SectionNames(back, before);
+      before = back;
+    }
+    return left;
+  }
+};
 
 }  // namespace
 
@@ -307,34 +369,7 @@ TEST_P(ControlsToSections, EveryControlOfferedForAnEditReachesTheNvr) {
   std::set<int> walked;
   std::vector<int> ids;
   for (const auto& [id, control] : OfferedControls(page)) ids.push_back(id);
-  for (int id : ids) {
-    // What a change did before may have shown or hidden others: found anew each time.
-    const std::map<int, QWidget*> offered = OfferedControls(page);
-    if (offered.count(id) == 0 || Listed(kExempt, tab, id)) continue;
-    Change change = ChangeOf(offered.at(id));
-    bool second = false;
-    for (const Pair& pair : kPairs) {
-      if (pair.tab != tab) continue;
-      second = second || pair.second == id;
-      if (pair.first == id) change = PairChange(page, pair.first, pair.second);
-    }
-    if (second || !change.make) continue;
-    walked.insert(id);
-    change.make(page);
-    Settle();
-    const std::map<int, std::string> after = Save();
-    EXPECT_TRUE(after != before) << "tab " << tab << ", control " << id << ": its change never reached the NVR";
-    if (!change.undo || Listed(kActions, tab, id)) {
-      before = after;
-      continue;
-    }
-    change.undo(page);
-    Settle();
-    const std::map<int, std::string> back = Save();
-    EXPECT_TRUE(back == before) << "tab " << tab << ", control " << id << ": changed back, these sections differ: "
-                            << SectionNames(back, before);
-    before = back;
-  }
+  Walk(tab, page, ids, before, walked, false);
   RecordProperty("controls", static_cast<int>(walked.size()));
 }
 
