@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/client_log.h"
 #include "core/fixed_text.h"
 #include "core/md5.h"
 #include "core/module_path.h"
@@ -109,9 +110,13 @@ std::vector<std::string> AutostartCommand() {
 
 bool SetAutoRun() {
   CRegistry reg(HKEY_LOCAL_MACHINE);
-  if (!reg.Create(HKEY_LOCAL_MACHINE, kRunKey)) return false;
-  if (!reg.WriteString(kRunValue, paths::ProgramFile().c_str())) return false;
+  if (!reg.Create(HKEY_LOCAL_MACHINE, kRunKey) || !reg.WriteString(kRunValue, paths::ProgramFile().c_str())) {
+    WriteLog(3, "SetAutoRun(): the Run value could not be written in %s", regstore::FilePath().c_str());
+    return false;
+  }
   if (xdgautostart::WriteEntry(kAutostartName, AutostartCommand())) return true;
+  WriteLog(3, "SetAutoRun(): the autostart entry %s could not be written",
+           xdgautostart::EntryPath(kAutostartName).c_str());
   // Without the entry the desktop starts nothing: the Run value would claim it does.
   reg.DeleteValue(kRunValue);
   return false;
