@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   QApplication::setFont(DialogFont());  // the font the windows are laid out for
   // VEMO_PROGRAM_DIR points the program at another program folder (its
   // configuration, pictures and string tables), as the tests do.
-  if (const char* folder = std::getenv("VEMO_PROGRAM_DIR"); folder != nullptr && *folder != '\0') {
+  if (const char* folder = std::getenv(paths::kProgramFolderVariable); folder != nullptr && *folder != '\0') {
     paths::SetProgramFolder(folder);
   }
   CVistarelApp app([] {

@@ -3,11 +3,14 @@
 #include <cstring>
 #include <string>
 
+#include "core/client_log.h"
 #include "core/fixed_text.h"
 #include "core/md5.h"
 #include "core/module_path.h"
 #include "core/registry.h"
 #include "core/user_settings.h"
+#include "platform/paths.h"
+#include "platform/registry_store.h"
 #include "platform/xdg_autostart.h"
 
 int g_nLanguage = 0;
@@ -78,11 +81,45 @@ void CheckAutoRun() {
   }
 }
 
-void SetAutoRun() {
+std::vector<std::string> AutostartCommand() {
+  const std::string program = paths::ProgramFile();
+  std::vector<std::string> settings;
+  const size_t slash = program.find_last_of('/');
+  if (slash == std::string::npos || GetModuleDir() != program.substr(0, slash + 1)) {
+    settings.push_back(std::string(paths::kProgramFolderVariable) + "=" + paths::NativePath(GetModuleDir()));
+  }
+  const std::string registry = regstore::FilePath();
+  if (registry != regstore::DefaultPath(nullptr, paths::ConfigHome())) {
+    settings.push_back(std::string(regstore::kFileVariable) + "=" + registry);
+  }
+  const std::string drives = paths::DriveRoot();
+  const auto withoutDriveRoot = [](const char* name) {
+    return std::strcmp(name, paths::kDriveRootVariable) == 0 ? nullptr : paths::ProcessEnv(name);
+  };
+  if (drives != paths::DriveRoot(withoutDriveRoot)) {
+    settings.push_back(std::string(paths::kDriveRootVariable) + "=" + drives);
+  }
+  std::vector<std::string> command;
+  if (!settings.empty()) {
+    command.push_back("env");
+    command.insert(command.end(), settings.begin(), settings.end());
+  }
+  command.push_back(paths::NativePath(program));
+  return command;
+}
+
+bool SetAutoRun() {
   CRegistry reg(HKEY_LOCAL_MACHINE);
-  if (!reg.Create(HKEY_LOCAL_MACHINE, kRunKey)) return;
-  const std::string command = GetModuleDir() + kVemoProgramFile;
-  if (reg.WriteString(kRunValue, command.c_str())) xdgautostart::WriteEntry(kAutostartName, command);
+  if (!reg.Create(HKEY_LOCAL_MACHINE, kRunKey) || !reg.WriteString(kRunValue, paths::ProgramFile().c_str())) {
+    WriteLog(3, "SetAutoRun(): the Run value could not be written in %s", regstore::FilePath().c_str());
+    return false;
+  }
+  if (xdgautostart::WriteEntry(kAutostartName, AutostartCommand())) return true;
+  WriteLog(3, "SetAutoRun(): the autostart entry %s could not be written",
+           xdgautostart::EntryPath(kAutostartName).c_str());
+  // Without the entry the desktop starts nothing: the Run value would claim it does.
+  reg.DeleteValue(kRunValue);
+  return false;
 }
 
 void DeleteAutoRun() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // 0 Simplified Chinese (default), 1 English, 2 Traditional Chinese, 3 Russian, 5 Turkish.
 extern int g_nLanguage;
@@ -19,9 +20,6 @@ std::string StoredDevicePassword(const char* typed);
 // 1 when the autostart entry exists and is not empty.
 extern int g_bAutoRun;
 
-// The program file that the autostart entry starts, in the program folder.
-constexpr const char* kVemoProgramFile = "vemo";
-
 // Reads "Number" of the installer key, upper-cased, into `out` (256 bytes) only
 // when the read succeeds.
 void ReadInstallNumber(char* out);
@@ -30,8 +28,16 @@ void ReadLanguage();
 // A non-empty "Vemo" value of the Run key sets g_bAutoRun and g_bAutoLogin; an
 // empty or missing value clears g_bAutoRun; a missing key changes nothing.
 void CheckAutoRun();
-// Writes "Vemo" = <program folder>vemo into the Run key (created when missing)
-// and, beside it, the desktop's autostart entry.
-void SetAutoRun();
+// The command the desktop's autostart entry runs (native words): the running
+// program's own file, and before it, through "env", the folders this run was
+// pointed at that a start from the desktop would not find by itself (the
+// program folder, the registry file, the drive folders), where they are not
+// the defaults.
+std::vector<std::string> AutostartCommand();
+// Writes "Vemo" = the running program's file into the Run key (created when
+// missing) and, beside it, the desktop's autostart entry running
+// AutostartCommand. False, with neither left behind, when either could not be
+// written.
+bool SetAutoRun();
 // Deletes the "Vemo" value of the Run key and the desktop's autostart entry.
 void DeleteAutoRun();

@@ -87,7 +87,7 @@ void SetProgramFolder(const std::string& folder) {
 const char* ProcessEnv(const char* name) { return std::getenv(name); }
 
 std::string DriveRoot(const EnvLookup& env) {
-  if (const char* root = Set(env, "VEMO_DRIVE_ROOT")) return WithoutTrailingSlash(root);
+  if (const char* root = Set(env, kDriveRootVariable)) return WithoutTrailingSlash(root);
   if (const char* data = Set(env, "XDG_DATA_HOME")) return WithoutTrailingSlash(std::string(data) + "/vemo/drives");
   return WithoutTrailingSlash(Home(env) + "/.local/share/vemo/drives");
 }

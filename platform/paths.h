@@ -32,6 +32,11 @@ namespace paths {
 using EnvLookup = std::function<const char*(const char*)>;
 const char* ProcessEnv(const char* name);  // std::getenv
 
+// The environment variables that point a start of the program at folders of
+// its own: the program folder (read by main) and the drive folders.
+constexpr const char* kProgramFolderVariable = "VEMO_PROGRAM_DIR";
+constexpr const char* kDriveRootVariable = "VEMO_DRIVE_ROOT";
+
 // Full path of the running executable (ANSI), from /proc/self/exe.
 std::string ProgramFile();
 

@@ -52,7 +52,7 @@ std::optional<QString> ValueName(const std::string& name) {
 }
 
 std::string PathLocked() {
-  return g_fileOverride.empty() ? DefaultPath(paths::ProcessEnv("VEMO_REGISTRY_FILE"), paths::ConfigHome())
+  return g_fileOverride.empty() ? DefaultPath(paths::ProcessEnv(kFileVariable), paths::ConfigHome())
                                 : g_fileOverride;
 }
 

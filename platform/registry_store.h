@@ -29,6 +29,9 @@
 
 namespace regstore {
 
+// The environment variable that names the file.
+constexpr const char* kFileVariable = "VEMO_REGISTRY_FILE";
+
 enum class ValueType { None, String, Dword };
 
 std::string FilePath();                          // native path

@@ -46,17 +46,22 @@ void ToggleAutomaticLogin() {
   SaveUserInfo();
 }
 
-void ToggleBootAutomatically() {
+bool ToggleBootAutomatically() {
   if (g_bAutoRun) {
     g_bAutoRun = 0;
     DeleteAutoRun();
-    return;
+    return true;
+  }
+  // The entry first: when it cannot be written, nothing is switched on.
+  if (!SetAutoRun()) {
+    g_bAutoRun = 0;
+    return false;
   }
   g_bAutoRun = 1;
   g_bAutoLogin = 1;
   MarkLastLoginForAutoLogin();
   SaveUserInfo();
-  SetAutoRun();
+  return true;
 }
 
 CString AboutText(const CString& versionLabel) {

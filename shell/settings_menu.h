@@ -14,6 +14,9 @@ constexpr UINT kAutomaticLogin = 32776;
 constexpr UINT kHelp = 32778;
 constexpr UINT kSystemConfig = 32882;
 
+// Said when the autostart entry could not be written.
+constexpr UINT kAutostartNotWrittenText = 54780;
+
 struct Item {
   UINT id;
   UINT stringId;
@@ -29,9 +32,10 @@ std::vector<Item> Items(bool mayConfigure);
 // is kept). Off: also start-with-the-desktop off and its entry removed. Then
 // "UserInfo.xml" is saved.
 void ToggleAutomaticLogin();
-// Start-with-the-desktop on: automatic login on as well, "UserInfo.xml" saved
-// and the autostart entry written. Off: the entry removed.
-void ToggleBootAutomatically();
+// Start-with-the-desktop on: the autostart entry written, then automatic
+// login on as well and "UserInfo.xml" saved. Off: the entry removed. False
+// when the entry could not be written: the item stays off and nothing changed.
+bool ToggleBootAutomatically();
 
 // "Version:<Version setting>", or the built-in version when the setting is empty.
 CString AboutText(const CString& versionLabel);

@@ -77,7 +77,11 @@ void CVistarelDlg::OnBnClickedBtnSetting() {
 void CVistarelDlg::OnMenuCommand(UINT id) {
   switch (id) {
     case mainmenu::kAutomaticLogin: mainmenu::ToggleAutomaticLogin(); break;
-    case mainmenu::kBootAutomatically: mainmenu::ToggleBootAutomatically(); break;
+    case mainmenu::kBootAutomatically:
+      if (!mainmenu::ToggleBootAutomatically()) {
+        m_pResMsgDlg->ShowMsg(LoadStringW(mainmenu::kAutostartNotWrittenText).toStdWString(), 2);
+      }
+      break;
     case mainmenu::kAbout:
       m_pResMsgDlg->ShowMsgA(mainmenu::AboutText(LoadStringA(259)), 2);
       break;

@@ -302,7 +302,13 @@ bool CVistarelDlg::eventFilter(QObject* watched, QEvent* event) {
   if (widget == nullptr) return CDialog::eventFilter(watched, event);
   QWidget* top = widget->window();
   bool ours = top == this || top == m_pVideoManagerDlg;
-  for (const ScreenInfo* screen : m_lstScreenInfo) ours = ours || top == screen->pVideoManagerDlg;
+  // Escape goes to the main grid, or to the extension monitor's grid it was pressed in.
+  CVideoManagerDlg* escapeGrid = m_pVideoManagerDlg;
+  for (const ScreenInfo* screen : m_lstScreenInfo) {
+    if (top != screen->pVideoManagerDlg) continue;
+    ours = true;
+    escapeGrid = screen->pVideoManagerDlg;
+  }
   if (!ours || event->type() != QEvent::KeyPress) return CDialog::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   switch (key->key()) {
@@ -311,7 +317,7 @@ bool CVistarelDlg::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_Space:
       return !IsTextBox(widget);
     case Qt::Key_Escape:
-      if (m_pVideoManagerDlg != nullptr) m_pVideoManagerDlg->PreTranslateKeyDown(kWmKeyDown, kVkEscape);
+      if (escapeGrid != nullptr) escapeGrid->PreTranslateKeyDown(kWmKeyDown, kVkEscape);
       return true;
     case Qt::Key_F4:
       return (key->modifiers() & Qt::AltModifier) != 0;

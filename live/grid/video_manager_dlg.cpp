@@ -220,18 +220,44 @@ void CVideoManagerDlg::Relayout() {
   }
 }
 
+// The screen the grid belongs to: for a grid that is a window of its own (an
+// extension monitor's), the monitor its normal rectangle lies on; for a grid
+// inside the main window, the main window's screen.
+QScreen* CVideoManagerDlg::OwnScreen() const {
+  QScreen* screen = nullptr;
+  if (isWindow()) {
+    const RECT& r = m_rcNormal;
+    screen = QGuiApplication::screenAt(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  }
+  if (screen == nullptr) screen = window()->screen();
+  return screen != nullptr ? screen : QGuiApplication::primaryScreen();
+}
+
+// Full screen covers the grid's own screen: a window of its own takes that
+// monitor's rectangle; a grid inside the main window takes the screen's size
+// from the main window's corner.
+RECT CVideoManagerDlg::FullScreenRect() const {
+  const QScreen* screen = OwnScreen();
+  const QRect area = screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
+  if (isWindow()) return RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+  return RECT{0, 0, area.width(), area.height()};
+}
+
 void CVideoManagerDlg::ToggleFullScreen() {
   m_bLayoutChanging = true;
-  if (m_bFullScreen) {
-    m_rcCurrent = m_rcNormal;
-  } else {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize size = screen ? screen->size() : QSize(1024, 768);
-    m_rcCurrent = RECT{0, 0, size.width(), size.height()};
-  }
+  m_rcCurrent = m_bFullScreen ? m_rcNormal : FullScreenRect();
   MoveWindow(m_rcCurrent);
   SetDisplayMode(m_bMaximised ? 1 : m_nDisplayMode, m_bFullScreen ? FALSE : TRUE);
-  VideoHost().FocusMainWindow();
+  WriteLog(kLog, "CVideoManagerDlg::ToggleFullScreen(): full screen %s, monitor=%d, rect=(%d, %d, %d, %d)",
+           m_bFullScreen ? "on" : "off", m_nMonitorNum, m_rcCurrent.left, m_rcCurrent.top, m_rcCurrent.right,
+           m_rcCurrent.bottom);
+  // A grid of its own keeps the keys (Escape leaves its full screen); the main
+  // window's grid gives them to the main window.
+  if (isWindow()) {
+    activateWindow();
+  } else {
+    VideoHost().FocusMainWindow();
+  }
   m_bLayoutChanging = false;
 }
 
@@ -245,10 +271,7 @@ void CVideoManagerDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 int CVideoManagerDlg::PreTranslateKeyDown(UINT msg, WPARAM key) {
-  if (msg == kWmKeyDown && key == kVkEscape && m_bFullScreen) {
-    ToggleFullScreen();
-    VideoHost().FocusMainWindow();
-  }
+  if (msg == kWmKeyDown && key == kVkEscape && m_bFullScreen) ToggleFullScreen();
   return 0;
 }
 

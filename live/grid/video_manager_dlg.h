@@ -24,6 +24,7 @@
 #include "platform/dialog.h"
 
 class CResMsgDlg;
+class QScreen;
 class CVideoWnd;
 struct DevInfo;
 
@@ -134,6 +135,8 @@ class CVideoManagerDlg : public CDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  QScreen* OwnScreen() const;
+  RECT FullScreenRect() const;
   void LayOut(int count);
   // Puts the shown panes at their places for the grid's present size.
   void Relayout();

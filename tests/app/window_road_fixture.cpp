@@ -142,6 +142,20 @@ void WindowRoadTest::StartProgram(FakeDeviceProcess& peer, uint32_t* main) {
   })) << "the main window shows";
 }
 
+void WindowRoadTest::ExitWithThePassword() {
+  XSession& x = *x_;
+  const MainLayout layout = MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight);
+  x.Click(Centre(layout.CloseButton()));
+  uint32_t password = 0;
+  ASSERT_TRUE(WaitFor([&] { return (password = x.FindShown("Vemo", QSize(420, 300))) != 0; }))
+      << "the exit asks the password";
+  x.Click(x.Geometry(password).topLeft() + ControlRect(130, 1003).center());
+  x.StartTyping(kPassword, 30);
+  ASSERT_TRUE(WaitFor([&] { return x.TypingDone(); }));
+  x.Key("Return");
+  ASSERT_TRUE(WaitFor([&] { return program_.state() == QProcess::NotRunning; }, 60000)) << "the program ended";
+}
+
 bool WindowRoadTest::LogHas(const std::string& text, int limitMs) {
   return WaitFor([&] { return Log().find(text) != std::string::npos; }, limitMs);
 }

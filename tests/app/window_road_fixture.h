@@ -83,6 +83,9 @@ class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> 
   // text of the string table's `textId` (as the box lays itself out, in the
   // program's font).
   QPoint MessageBoxOk(uint32_t box, UINT textId) const;
+  // The exit as the user takes it: the main window's close button, the
+  // password asked again, typed, Return; until the program has ended.
+  void ExitWithThePassword();
   // Closes a window as the user does: the close button of its frame, or
   // without a window manager the close a task bar sends.
   void CloseWindow(uint32_t window);

@@ -149,15 +149,7 @@ TEST_P(WindowRoadTest, EveryWindowTakesMouseKeysAndClose) {
   EXPECT_GE(alarms, 20);
 
   // The exit asks the password again and then ends the program.
-  x.Click(Centre(layout.CloseButton()));
-  uint32_t password = 0;
-  ASSERT_TRUE(WaitFor([&] { return (password = x.FindShown("Vemo", QSize(420, 300))) != 0; }))
-      << "the exit asks the password";
-  x.Click(x.Geometry(password).topLeft() + ControlRect(130, 1003).center());
-  x.StartTyping(kPassword, 30);
-  ASSERT_TRUE(WaitFor([&] { return x.TypingDone(); }));
-  x.Key("Return");
-  EXPECT_TRUE(WaitFor([&] { return program_.state() == QProcess::NotRunning; }, 60000)) << "the program ended";
+  ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
   EXPECT_EQ(program_.exitCode(), 0);
   EXPECT_EQ(LogCount("End Vemo2"), 1);
 }

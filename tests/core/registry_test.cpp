@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/module_path.h"
 #include "core/registry.h"
 #include "core/startup_settings.h"
 #include "core/user_settings.h"
+#include "platform/paths.h"
 #include "platform/registry_store.h"
 #include "tests/core/config_test_env.h"
 
@@ -113,13 +116,18 @@ TEST_F(RegistryTest, AutostartEntrySwitchesAutomaticLoginOn) {
   CheckAutoRun();  // no Run key: nothing changes
   EXPECT_EQ(g_bAutoRun, 0);
   g_bAutoLogin = 0;
-  SetAutoRun();
+  ASSERT_TRUE(SetAutoRun());
   CString command;
   ASSERT_TRUE(regstore::ReadString(std::string("HKEY_LOCAL_MACHINE\\") + kRunKey, "Vemo", command));
-  EXPECT_EQ(command, GetModuleDir() + "vemo");
+  EXPECT_EQ(command, paths::ProgramFile()) << "the program running now";
   const std::string desktop = folder_.File("xdg/autostart/Vemo.desktop");
   const std::string entry = ReadBytes(desktop);
-  EXPECT_NE(entry.find("Exec=\"" + folder_.Path() + "vemo\"\n"), std::string::npos);
+  // It starts the same program, pointed at this program folder, registry and drives.
+  EXPECT_NE(entry.find("Exec=\"env\" \"VEMO_PROGRAM_DIR=" + folder_.Path() + "\" \"VEMO_REGISTRY_FILE=" +
+                       folder_.File("registry.ini") + "\" \"VEMO_DRIVE_ROOT=" + folder_.Path() + "drives\" \"" +
+                       paths::ProgramFile() + "\"\n"),
+            std::string::npos)
+      << entry;
   EXPECT_NE(entry.find("Type=Application\n"), std::string::npos);
 
   CheckAutoRun();
@@ -136,4 +144,44 @@ TEST_F(RegistryTest, AutostartEntrySwitchesAutomaticLoginOn) {
   g_bAutoRun = 1;
   CheckAutoRun();
   EXPECT_EQ(g_bAutoRun, 0);
+}
+
+// The autostart command names only the folders a start from the desktop would
+// not find by itself: those that differ from the defaults of this environment.
+TEST_F(RegistryTest, AutostartCommandCarriesTheFoldersThatAreNotTheDefaults) {
+  const std::string program = paths::ProgramFile();
+  const std::string exeFolder = program.substr(0, program.find_last_of('/') + 1);
+  const std::string registry = folder_.File("registry.ini");
+  const std::string drives = folder_.Path() + "drives";
+  const struct {
+    const char* name;
+    std::string programFolder, registryFile, driveRoot;
+    std::vector<std::string> command;
+  } kCases[] = {
+      {"defaults", exeFolder, "", "", {program}},
+      {"program folder", folder_.Path(), "", "", {"env", "VEMO_PROGRAM_DIR=" + folder_.Path(), program}},
+      {"registry", exeFolder, registry, "", {"env", "VEMO_REGISTRY_FILE=" + registry, program}},
+      {"drives", exeFolder, "", drives, {"env", "VEMO_DRIVE_ROOT=" + drives, program}},
+      {"all three",
+       folder_.Path(),
+       registry,
+       drives,
+       {"env", "VEMO_PROGRAM_DIR=" + folder_.Path(), "VEMO_REGISTRY_FILE=" + registry, "VEMO_DRIVE_ROOT=" + drives,
+        program}},
+  };
+  for (const auto& c : kCases) {
+    paths::SetProgramFolder(c.programFolder);
+    regstore::SetFilePath(c.registryFile);
+    paths::SetDriveRoot(c.driveRoot);
+    // Where the environment of this test names its own registry or drives,
+    // those are not the defaults either, and are carried too.
+    if (c.registryFile.empty() && regstore::FilePath() != regstore::DefaultPath(nullptr, paths::ConfigHome())) {
+      continue;
+    }
+    if (c.driveRoot.empty() && std::getenv(paths::kDriveRootVariable) != nullptr) continue;
+    EXPECT_EQ(AutostartCommand(), c.command) << c.name;
+  }
+  regstore::SetFilePath(registry);
+  paths::SetDriveRoot(drives);
+  paths::SetProgramFolder(folder_.Path());
 }

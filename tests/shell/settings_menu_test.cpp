@@ -14,6 +14,10 @@
 #include "core/user_settings.h"
 #include "platform/paths.h"
 #include "platform/registry_store.h"
+#include "platform/string_table.h"
+#include "platform/window_text.h"
+#include "core/res_msg_dlg.h"
+#include "tests/shell/main_window_fixture.h"
 
 namespace {
 
@@ -64,7 +68,7 @@ class SettingsMenuTest : public testing::Test {
 };
 
 TEST_F(SettingsMenuTest, BootAutomaticallyAlsoTurnsAutomaticLoginOn) {
-  mainmenu::ToggleBootAutomatically();
+  EXPECT_TRUE(mainmenu::ToggleBootAutomatically());
   EXPECT_TRUE(Checked(mainmenu::kBootAutomatically));
   EXPECT_TRUE(Checked(mainmenu::kAutomaticLogin));
   EXPECT_TRUE(RunEntryExists());
@@ -89,6 +93,58 @@ TEST_F(SettingsMenuTest, AutomaticLoginOffAlsoTurnsBootAutomaticallyOff) {
   mainmenu::ToggleAutomaticLogin();
   EXPECT_TRUE(Checked(mainmenu::kAutomaticLogin));
   EXPECT_FALSE(Checked(mainmenu::kBootAutomatically));
+}
+
+// The entry cannot be written (its folder is taken by a file, or the registry
+// file lies under one): the item stays unticked, automatic login stays as it
+// was, and no half of the entry is left to tick it at the next start.
+TEST_F(SettingsMenuTest, BootAutomaticallyThatCannotBeWrittenStaysOff) {
+  const std::string taken = folder_.File("taken");
+  std::ofstream(taken) << "a file, not a folder";
+  const struct {
+    const char* name;
+    std::string configHome, registryFile;
+  } kCases[] = {
+      {"autostart folder", taken, folder_.File("registry.ini")},
+      {"registry file", folder_.Path() + "xdg", taken + "/registry.ini"},
+  };
+  for (const auto& c : kCases) {
+    paths::SetConfigHome(c.configHome);
+    regstore::SetFilePath(c.registryFile);
+    EXPECT_FALSE(mainmenu::ToggleBootAutomatically()) << c.name;
+    EXPECT_FALSE(Checked(mainmenu::kBootAutomatically)) << c.name;
+    EXPECT_FALSE(Checked(mainmenu::kAutomaticLogin)) << c.name;
+    EXPECT_FALSE(RunEntryExists()) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(folder_.File("xdg/autostart/Vemo.desktop"))) << c.name;
+  }
+  // Written once the folder is free: ticked.
+  paths::SetConfigHome(folder_.Path() + "xdg");
+  regstore::SetFilePath(folder_.File("registry.ini"));
+  EXPECT_TRUE(mainmenu::ToggleBootAutomatically());
+  EXPECT_TRUE(Checked(mainmenu::kBootAutomatically));
+  EXPECT_TRUE(RunEntryExists());
+}
+
+// The main window's item: the entry cannot be written, the window says so
+// and the item stays unticked.
+using BootAutomaticallyMenuTest = MainWindowTest;
+
+TEST_F(BootAutomaticallyMenuTest, AnEntryThatCannotBeWrittenIsSaid) {
+  ASSERT_TRUE(UseEnglishTexts());
+  std::ofstream(folder_.File("xdg")) << "a file where the configuration folder would be";
+  CVistarelDlg& dlg = Open();
+  g_bAutoRun = 0;
+  dlg.OnMenuCommand(mainmenu::kBootAutomatically);
+  EXPECT_TRUE(dlg.m_pResMsgDlg->isVisible());
+  EXPECT_EQ(GetWindowTextW(dlg.m_pResMsgDlg->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT)),
+            LoadStringW(mainmenu::kAutostartNotWrittenText));
+  EXPECT_FALSE(LoadStringW(mainmenu::kAutostartNotWrittenText).isEmpty());
+  EXPECT_EQ(g_bAutoRun, 0);
+  for (const mainmenu::Item& item : mainmenu::Items(true)) {
+    if (item.id == mainmenu::kBootAutomatically) {
+      EXPECT_FALSE(item.checked);
+    }
+  }
 }
 
 TEST(SettingsMenu, SystemConfigurationNeedsTheUserManagerRight) {

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTreeWidget>
 
 #include "harlen/link/entry/harlen_resources.h"
@@ -19,6 +21,21 @@ void EnableDlgItems(const CWnd* wnd, std::initializer_list<int> ids, bool enable
   for (int id : ids) {
     if (id == 0) continue;  // the id of unnamed controls: never meant
     if (QWidget* item = wnd->GetDlgItem(id)) item->setEnabled(enable);
+  }
+}
+
+void ShowUnbound(const CWnd* wnd, std::initializer_list<int> ids) {
+  for (int id : ids) {
+    QWidget* item = id != 0 ? wnd->GetDlgItem(id) : nullptr;
+    if (item == nullptr) continue;
+    if (auto* edit = qobject_cast<QLineEdit*>(item)) edit->clear();
+    if (auto* list = qobject_cast<QComboBox*>(item)) list->setCurrentIndex(-1);
+    if (auto* button = qobject_cast<QAbstractButton*>(item)) button->setChecked(false);
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(item)) {
+      spin->setSpecialValueText(QStringLiteral(" "));  // the lowest value shows as nothing
+      if (auto* number = qobject_cast<QSpinBox*>(spin)) number->setValue(number->minimum());
+    }
+    item->setEnabled(false);
   }
 }
 

@@ -21,6 +21,10 @@ void CheckDlgButton(const CWnd* wnd, int id, bool checked);
 // Enables or disables every control of `ids` that exists (id 0, the unnamed controls, is skipped).
 void EnableDlgItems(const CWnd* wnd, std::initializer_list<int> ids, bool enable);
 void ShowDlgItems(const CWnd* wnd, std::initializer_list<int> ids, bool show);
+// Controls that no record field stands behind (the NVR's sections have no
+// place for them): shown empty and disabled, so that nothing is typed or
+// chosen that a save would drop.
+void ShowUnbound(const CWnd* wnd, std::initializer_list<int> ids);
 
 // The selection index of drop list `id` (-1 when none or no such list).
 int GetCurSel(const CWnd* wnd, int id);

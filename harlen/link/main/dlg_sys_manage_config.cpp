@@ -40,6 +40,8 @@ BOOL CDlgSysManageConfig::OnInitDialog() {
     m_pMaintainCombo->clear();
     for (UINT id = IDS_MAINT_DISABLED; id <= IDS_MAINT_ONCE; ++id) m_pMaintainCombo->addItem(harlenres::LoadString(id));
     m_pMaintainCombo->setCurrentIndex(0);
+    // Shown as the NVR has it: the maintenance element is never sent back.
+    m_pMaintainCombo->setEnabled(false);
   }
   if (m_pProgress != nullptr) {
     m_pProgress->setRange(0, 100);

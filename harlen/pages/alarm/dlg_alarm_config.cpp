@@ -23,9 +23,11 @@ constexpr int kOutputButtons[] = {1107, 1033, 1034, 1035, 1036};
 BOOL CDlgAlarmConfig::OnInitDialog() {
   CRgbPage::OnInitDialog();
   for (int id : kOutputButtons) ShowDlgItems(this, {id}, false);
+  // The alarm section has no place for an input's name: the NVR never gets
+  // it, so it is shown as read and cannot be typed over.
   if (auto* name = DlgItem<QLineEdit>(this, IDC_EDIT_NAME)) {
     name->setMaxLength(kNameChars);
-    QObject::connect(name, &QLineEdit::textEdited, this, [this] { OnNameChanged(); });
+    name->setReadOnly(true);
   }
   FillDropList(this, IDC_COMBO_INPUT, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
   FillDropList(this, IDC_COMBO_EXCEPTION, LoadStrings(IDS_EXCEPTION_DISK_FULL, IDS_EXCEPTION_VIDEO));
@@ -78,12 +80,6 @@ void CDlgAlarmConfig::OnHandleClicked() {
   const bool checked = IsDlgButtonChecked(this, IDC_CHECK_HANDLE);
   EnableDlgItems(this, {IDC_BTN_ARMING, IDC_BTN_LINKAGE, IDC_BTN_COPY}, checked);
   if (const int input = SelectedInput(); input >= 0) g_AlarmLinkage.inputAlarm[input].Enable = checked ? 1 : 0;
-}
-
-void CDlgAlarmConfig::OnNameChanged() {
-  const int input = SelectedInput();
-  auto* name = DlgItem<QLineEdit>(this, IDC_EDIT_NAME);
-  if (input >= 0 && name != nullptr) StoreFieldQText(g_AlarmLinkage.inputAlarm[input].name, name->text());
 }
 
 void CDlgAlarmConfig::OnExceptionFlag(int id) {

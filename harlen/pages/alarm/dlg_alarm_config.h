@@ -1,5 +1,6 @@
 // CDlgAlarmConfig: the alarm page "报警异常": the four local alarm inputs
-// (enable, name, arming time, linkage, copy-to) and the six system exception
+// (enable, arming time, linkage, copy-to; the name shown, not edited: the
+// section carries none) and the six system exception
 // alarms of the alarm linkage record, edited in place; save-all sends them.
 #pragma once
 
@@ -31,7 +32,6 @@ class CDlgAlarmConfig : public CRgbPage {
 
  private:
   void OnHandleClicked();
-  void OnNameChanged();
   void OnExceptionFlag(int id);
   void OnArmingTime();
   void OnLinkage();

@@ -46,7 +46,6 @@ void CLinkSetBase::OnOK() {
       for (int i = 0; i < kLinkChannels; ++i) boxes[i] = IsDlgButtonChecked(this, IDC_CHANNEL_FIRST + i);
       StoreLinkChannels(boxes, *fields.chnNum, *fields.chnArray);
     }
-    StoreMore();
   }
   CRgbDialog::OnOK();
 }
@@ -66,6 +65,9 @@ BOOL CDlgLinkSet::OnInitDialog() {
   actions << actions.value(0);
   FillDropList(this, IDC_PTZ_ACTION, actions);
   FillDropList(this, IDC_PTZ_NUMBER, numbers);
+  // The alarm section has no place for an input's PTZ linkage: the NVR never
+  // gets it, so the lists show the record and cannot be changed.
+  EnableDlgItems(this, {IDC_PTZ_CHANNEL, IDC_PTZ_ACTION, IDC_PTZ_NUMBER}, false);
   return CLinkSetBase::OnInitDialog();
 }
 
@@ -75,16 +77,6 @@ void CDlgLinkSet::ShowMore() {
   SetCurSel(this, IDC_PTZ_CHANNEL, m_pRecord->PtzChannel);
   SetCurSel(this, IDC_PTZ_ACTION, m_pRecord->PtzAction);
   SetCurSel(this, IDC_PTZ_NUMBER, m_pRecord->PtzNumber);
-}
-
-void CDlgLinkSet::StoreMore() {
-  // A list without a selection keeps the record's value.
-  const int channel = GetCurSel(this, IDC_PTZ_CHANNEL);
-  const int action = GetCurSel(this, IDC_PTZ_ACTION);
-  const int number = GetCurSel(this, IDC_PTZ_NUMBER);
-  if (channel >= 0) m_pRecord->PtzChannel = static_cast<uint8_t>(channel);
-  if (action >= 0) m_pRecord->PtzAction = static_cast<uint8_t>(action);
-  if (number >= 0) m_pRecord->PtzNumber = static_cast<uint8_t>(number);
 }
 
 CChannelLinkSet::CChannelLinkSet(UINT idd, bool channels, QWidget* parent)

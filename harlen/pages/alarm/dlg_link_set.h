@@ -1,6 +1,7 @@
 // The three linkage windows "联动设置": what an alarm sets off.
 //
-//   CDlgLinkSet       (117) an alarm input: six actions, record channels, PTZ linkage
+//   CDlgLinkSet       (117) an alarm input: six actions, record channels, PTZ
+//                     linkage (shown only: the alarm section does not carry it)
 //   CDlgMoveLinkSet   (123) a channel's motion detection: six actions, record channels
 //   CDlgVideoLinkSet  (124) a channel's video loss or occlusion: six actions
 //
@@ -43,7 +44,6 @@ class CLinkSetBase : public CRgbDialog {
   virtual bool HasRecord() const = 0;
   virtual LinkageFields Fields() = 0;
   virtual void ShowMore() {}
-  virtual void StoreMore() {}
 
  private:
   void OnCheckAll();
@@ -65,7 +65,6 @@ class CDlgLinkSet : public CLinkSetBase {
   bool HasRecord() const override { return m_pRecord != nullptr; }
   LinkageFields Fields() override;
   void ShowMore() override;
-  void StoreMore() override;
 
  private:
   AlarmPortEntry* m_pRecord = nullptr;

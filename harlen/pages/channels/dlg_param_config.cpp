@@ -28,7 +28,7 @@ QStringList Items(std::initializer_list<const char*> texts) {
 const SchedulePanelIds kScheduleIds{CDlgParamConfig::IDC_GRID,      CDlgParamConfig::IDC_CHECK_RECORD,
                                     CDlgParamConfig::IDC_CHECK_ALLDAY, CDlgParamConfig::IDC_COMBO_ALLDAY,
                                     {1060, 1061, 1062, 1064, 1063},    CDlgParamConfig::IDC_BTN_COPY_SCHEDULE,
-                                    CDlgParamConfig::IDC_COMBO_DELAY};
+                                    0};  // the record delay beside it is bound to no record
 
 }  // namespace
 
@@ -68,6 +68,12 @@ BOOL CDlgParamConfig::OnInitDialog() {
   address->setValue(1);
   FillDropList(this, IDC_COMBO_DELAY, LoadStrings(IDS_DELAY_5S, IDS_DELAY_10M));
 
+  // The serial PTZ block, the stream type, the self-defined rate and the
+  // record delay: no record holds them. The bit-rate limit is shown as read:
+  // how its items map onto the stored value is not known.
+  ShowUnbound(this, {IDC_COMBO_BAUD, IDC_COMBO_DATABITS, IDC_COMBO_STOPBITS, IDC_COMBO_PARITY, IDC_COMBO_FLOW,
+                     IDC_COMBO_PROTOCOL, IDC_EDIT_ADDRESS, IDC_COMBO_STREAM_TYPE, IDC_EDIT_RATE, IDC_COMBO_DELAY});
+  EnableDlgItems(this, {IDC_COMBO_RATE_LIMIT}, false);
   m_pSlider = DlgItem<QSlider>(this, IDC_SLIDER_FPS);
   if (m_pSlider != nullptr) {
     m_pSlider->setRange(kMinFps, kMaxFps);

@@ -1,8 +1,9 @@
 // CDlgParamConfig: the video parameter page "参数设置". For the channel chosen
 // in the tree it edits the channel's main and sub stream (resolution, bit-rate
 // type, frame rate) and its weekly record schedule, in place in the channel
-// record; save-all sends them. The serial PTZ block shows fixed defaults and
-// is bound to no record.
+// record; save-all sends them. The serial PTZ block, the stream type, the
+// self-defined rate and the record delay are bound to no record: shown empty
+// and disabled.
 #pragma once
 
 #include <memory>

@@ -94,6 +94,8 @@ BOOL CDlgDevParamConfig::OnInitDialog() {
       QObject::connect(list, &QComboBox::currentIndexChanged, this, [this, id] { OnListChanged(id); });
     }
   }
+  // Cyclic recording, panel version and RS485 use: no record holds them.
+  ShowUnbound(this, {IDC_COMBO_CYCLE, IDC_COMBO_PANEL, IDC_COMBO_RS485});
   OnClicked(IDC_CHECK_DST, [this] { OnSummerTimeClicked(); });
   OnClicked(IDC_CHECK_IPCTIME, [this] { g_CommonCfg.setipctime = IsDlgButtonChecked(this, IDC_CHECK_IPCTIME) ? 1 : 0; });
   OnClicked(IDC_BTN_APPLY, [this] { OnApply(); });

@@ -42,11 +42,9 @@ BOOL CDlgHardwareConfig::OnInitDialog() {
   if (auto* disks = DlgItem<QComboBox>(this, IDC_COMBO_DISK)) {
     QObject::connect(disks, &QComboBox::currentIndexChanged, this, [this] { ShowSelectedDisk(); });
   }
-  for (int id : {IDC_COMBO_MODE, IDC_COMBO_STATE}) {
-    if (auto* list = DlgItem<QComboBox>(this, id)) {
-      QObject::connect(list, &QComboBox::currentIndexChanged, this, [this, id] { OnModeChanged(id); });
-    }
-  }
+  // A disk's mode and state come with the disk status; nothing sends them
+  // back to the NVR, so they are shown and cannot be changed.
+  EnableDlgItems(this, {IDC_COMBO_MODE, IDC_COMBO_STATE}, false);
   OnClicked(IDC_BTN_FORMAT, [this] { OnFormat(); });
   OnClicked(IDC_BTN_REFRESH, [this] { OnRefresh(); });
   return TRUE;
@@ -89,21 +87,9 @@ void CDlgHardwareConfig::FillDiskList() {
 void CDlgHardwareConfig::ShowSelectedDisk() {
   const int disk = SelectedDisk();
   if (disk < 0) return;
-  const DiskStatusEntry entry = g_DiskStatus.disks[disk];
+  const DiskStatusEntry& entry = g_DiskStatus.disks[disk];
   SetCurSel(this, IDC_COMBO_MODE, entry.mode);
   SetCurSel(this, IDC_COMBO_STATE, entry.inUse);
-  g_DiskStatus.disks[disk] = entry;  // showing stores nothing
-}
-
-void CDlgHardwareConfig::OnModeChanged(int id) {
-  const int disk = SelectedDisk();
-  const int index = GetCurSel(this, id);
-  if (disk < 0 || index < 0) return;
-  if (id == IDC_COMBO_MODE) {
-    g_DiskStatus.disks[disk].mode = static_cast<uint16_t>(index);
-  } else {
-    g_DiskStatus.disks[disk].inUse = static_cast<uint16_t>(index);
-  }
 }
 
 void CDlgHardwareConfig::OnFormat() {

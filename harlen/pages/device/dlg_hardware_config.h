@@ -1,6 +1,7 @@
 // CDlgHardwareConfig: the disks page "硬盘管理": the NVR's disks from the disk
-// status (their use and state editable on the record), formatting a disk and
-// following its progress, and refreshing the list.
+// status (their use and state shown; nothing takes a change of them back to
+// the NVR), formatting a disk and following its progress, and refreshing the
+// list.
 #pragma once
 
 #include "harlen/link/controls/rgb_page.h"
@@ -41,7 +42,6 @@ class CDlgHardwareConfig : public CRgbPage {
  private:
   int SelectedDisk() const;  // -1 when none
   void ShowSelectedDisk();
-  void OnModeChanged(int id);
   void OnFormat();
   void OnRefresh();
 

@@ -11,11 +11,11 @@ BOOL CDlgNetAdvanced::OnInitDialog() {
   CRgbDialog::OnInitDialog();
   if (auto* dns1 = DlgItem<QLineEdit>(this, IDC_EDIT_DNS1)) dns1->setText(DottedQText(g_NetworkCfg.DNS1));
   if (auto* dns2 = DlgItem<QLineEdit>(this, IDC_EDIT_DNS2)) dns2->setText(DottedQText(g_NetworkCfg.DNS2));
-  OnClicked(IDC_CHECK_HOST1, [this] { EnableDlgItems(this, {1008, 1009}, IsDlgButtonChecked(this, IDC_CHECK_HOST1)); });
-  OnClicked(IDC_CHECK_HOST2, [this] { EnableDlgItems(this, {1010, 1011}, IsDlgButtonChecked(this, IDC_CHECK_HOST2)); });
-  OnClicked(IDC_CHECK_PPPOE,
-            [this] { EnableDlgItems(this, {1012, 1013, 1014, 1015}, IsDlgButtonChecked(this, IDC_CHECK_PPPOE)); });
-  OnClicked(IDC_CHECK_UPNP, [] {});
+  CheckDlgButton(this, IDC_CHECK_UPNP, g_NetworkCfg.upnp != 0);
+  // The alarm host, the two management hosts and PPPoE: the network section
+  // has no place for them.
+  ShowUnbound(this, {1006, 1007, IDC_CHECK_HOST1, 1008, 1009, IDC_CHECK_HOST2, 1010, 1011, IDC_CHECK_PPPOE, 1012,
+                     1013, 1014, 1015});
   return TRUE;
 }
 
@@ -23,5 +23,6 @@ void CDlgNetAdvanced::OnOK() {
   if (RefuseBadAddress(this, {IDC_EDIT_DNS1, IDC_EDIT_DNS2}) != 0) return;  // stays open, nothing stored
   if (const auto* dns1 = DlgItem<QLineEdit>(this, IDC_EDIT_DNS1)) AddressFromQText(dns1->text(), g_NetworkCfg.DNS1);
   if (const auto* dns2 = DlgItem<QLineEdit>(this, IDC_EDIT_DNS2)) AddressFromQText(dns2->text(), g_NetworkCfg.DNS2);
+  g_NetworkCfg.upnp = IsDlgButtonChecked(this, IDC_CHECK_UPNP) ? 1 : 0;
   CRgbDialog::OnOK();
 }

@@ -1,6 +1,6 @@
-// CDlgNetAdvanced: the modal window "高级" with the two DNS addresses of the
-// network record, stored on OK. Its alarm host, management host, PPPoE and
-// UPnP controls have no record behind them: their checks only switch their edits.
+// CDlgNetAdvanced: the modal window "高级" with the two DNS addresses and the
+// UPnP switch of the network record, stored on OK. Its alarm host, management
+// host and PPPoE controls have no record behind them: shown empty, disabled.
 #pragma once
 
 #include "harlen/link/controls/rgb_dialog.h"

@@ -46,8 +46,7 @@ constexpr std::initializer_list<int> kDdnsControls = {
     Page::IDC_EDIT_DDNS_USER,      Page::IDC_EDIT_DDNS_PASSWORD, Page::IDC_EDIT_DDNS_CONFIRM,
     Page::IDC_EDIT_DDNS_DEVDOMAIN};
 constexpr std::initializer_list<int> kNtpControls = {
-    Page::IDC_EDIT_NTP_SERVER, Page::IDC_EDIT_NTP_PORT,   Page::IDC_EDIT_NTP_INTERVAL,
-    Page::IDC_COMBO_NTP_ZONE,  Page::IDC_EDIT_GMT_HOURS, Page::IDC_EDIT_GMT_MINUTES};
+    Page::IDC_EDIT_NTP_SERVER, Page::IDC_EDIT_NTP_PORT, Page::IDC_EDIT_NTP_INTERVAL, Page::IDC_COMBO_NTP_ZONE};
 
 // The port edits and the fields they store.
 // The NVR's own ports read back only up to 65534.
@@ -113,6 +112,11 @@ BOOL CDlgNetConfig::OnInitDialog() {
   }
   OnClicked(IDC_CHECK_DDNS, [this] { OnDdnsClicked(); });
   OnClicked(IDC_CHECK_NTP, [this] { OnNtpClicked(); });
+  OnClicked(IDC_CHECK_DHCP, [this] { g_NetworkCfg.DHCP = IsDlgButtonChecked(this, IDC_CHECK_DHCP) ? 1 : 0; });
+  // The GMT offset, its fine tune, the send interval and the SMTP server: no
+  // section has a place for them.
+  ShowUnbound(this, {IDC_EDIT_GMT_HOURS, IDC_EDIT_GMT_MINUTES, IDC_CHECK_FINE_TUNE, IDC_EDIT_MAIL_INTERVAL,
+                     IDC_EDIT_MAIL_SMTP});
   OnClicked(IDC_CHECK_SSL, [this] { g_EmailCfg.ssl = IsDlgButtonChecked(this, IDC_CHECK_SSL) ? 1 : 0; });
   OnClicked(IDC_CHECK_ATTACH, [this] { g_EmailCfg.attach = IsDlgButtonChecked(this, IDC_CHECK_ATTACH) ? 1 : 0; });
   OnClicked(IDC_BTN_ADVANCED, [this] { OnAdvanced(); });
@@ -179,6 +183,7 @@ void CDlgNetConfig::FillFromConfig() {
   SetText(IDC_EDIT_MAC, MacText(net.MAC));
   SetText(IDC_EDIT_HTTP, QString::number(net.httpport));
   SetText(IDC_EDIT_MULTICAST, Dotted(net.MULTICAST));
+  CheckDlgButton(this, IDC_CHECK_DHCP, net.DHCP != 0);
 
   const DdnsCfg& ddns = g_DdnsCfg;
   CheckDlgButton(this, IDC_CHECK_DDNS, ddns.enable != 0);

@@ -117,7 +117,7 @@ TEST(ArmingTime, ArmedHoursArePaintedAndPaintedHoursAreStoredArmed) {
   EXPECT_EQ(std::memcmp(before, record, sizeof before), 0);
 }
 
-TEST(LinkSet, AlarmInputWindowStoresActionsRecordChannelsAndPtz) {
+TEST(LinkSet, AlarmInputWindowStoresActionsAndRecordChannelsAndShowsThePtzLinkage) {
   AlarmPortEntry port{};
   port.trigger.VoiceAlarm = 1;
   port.ChnNum = 3;
@@ -134,10 +134,13 @@ TEST(LinkSet, AlarmInputWindowStoresActionsRecordChannelsAndPtz) {
     EXPECT_EQ(GetCurSel(dlg, CDlgLinkSet::IDC_PTZ_CHANNEL), 4);
     EXPECT_EQ(DlgItem<QComboBox>(dlg, CDlgLinkSet::IDC_PTZ_ACTION)->currentText(), QStringLiteral("启用预置点"));
     EXPECT_EQ(GetCurSel(dlg, CDlgLinkSet::IDC_PTZ_NUMBER), 8);
+    // The alarm section carries no PTZ linkage: shown, not offered for a change.
+    for (int id : {CDlgLinkSet::IDC_PTZ_CHANNEL, CDlgLinkSet::IDC_PTZ_ACTION, CDlgLinkSet::IDC_PTZ_NUMBER}) {
+      EXPECT_FALSE(dlg->GetDlgItem(id)->isEnabled()) << id;
+    }
     for (int id : {1007, 1008, 1009, 1010}) EXPECT_FALSE(dlg->GetDlgItem(id)->isVisible());
     Click(dlg, 1004);  // e-mail
     Click(dlg, 1026);  // channel 16
-    SetCurSel(dlg, CDlgLinkSet::IDC_PTZ_ACTION, 2);
     Click(dlg, IDOK);
   });
   CDlgLinkSet dlg;
@@ -147,7 +150,7 @@ TEST(LinkSet, AlarmInputWindowStoresActionsRecordChannelsAndPtz) {
   EXPECT_EQ(port.trigger.VoiceAlarm, 1);
   EXPECT_EQ(port.ChnNum, 16) << "the record channels shown are stored";
   EXPECT_STREQ(port.ChnArray, "1010000000000001");
-  EXPECT_EQ(port.PtzAction, 2);
+  EXPECT_EQ(port.PtzAction, 1) << "as it was";
   EXPECT_EQ(port.PtzChannel, 4);
 }
 

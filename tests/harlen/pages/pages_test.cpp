@@ -73,9 +73,13 @@ TEST_F(Pages, AlarmPageShowsEditsAndSavesTheAlarmInputs) {
     Click(dlg, IDOK);
   });
   Click(page, CDlgAlarmConfig::IDC_BTN_LINKAGE);
-  // A name, cut to the field (two-byte characters: 63 of them fit in 127 bytes).
-  Type(page, CDlgAlarmConfig::IDC_EDIT_NAME, QString(64, QChar(0x4E00)));
-  EXPECT_EQ(FieldText(g_AlarmLinkage.inputAlarm[2].name).size(), 126u);
+  // The name: the NVR's alarm section has no place for it, so it is shown
+  // and cannot be typed over (no edit is dropped by the save).
+  auto* name = DlgItem<QLineEdit>(page, CDlgAlarmConfig::IDC_EDIT_NAME);
+  EXPECT_TRUE(name->isReadOnly());
+  Type(page, CDlgAlarmConfig::IDC_EDIT_NAME, QStringLiteral("Gate"));
+  EXPECT_EQ(name->text(), QString());
+  EXPECT_EQ(FieldText(g_AlarmLinkage.inputAlarm[2].name), "");
 
   // An exception flag of the second type.
   SetCurSel(page, CDlgAlarmConfig::IDC_COMBO_EXCEPTION, 1);
@@ -264,8 +268,10 @@ TEST_F(Pages, DiskPageListsFormatsAndRefreshes) {
   EXPECT_EQ(GetCurSel(page, CDlgHardwareConfig::IDC_COMBO_STATE), 1) << "in use";
   SetCurSel(page, CDlgHardwareConfig::IDC_COMBO_DISK, 1);
   EXPECT_EQ(GetCurSel(page, CDlgHardwareConfig::IDC_COMBO_MODE), 2) << "backup";
-  SetCurSel(page, CDlgHardwareConfig::IDC_COMBO_STATE, 1);
-  EXPECT_EQ(g_DiskStatus.disks[1].inUse, 1);
+  // Mode and state are shown only: nothing takes a change of them to the NVR.
+  for (int id : {CDlgHardwareConfig::IDC_COMBO_MODE, CDlgHardwareConfig::IDC_COMBO_STATE}) {
+    EXPECT_FALSE(page->GetDlgItem(id)->isEnabled()) << id;
+  }
 
   // Refresh asks for the disk section and the disk status, which refills the list.
   nvr.Command("clear");

@@ -70,7 +70,8 @@ TEST_F(SchedulePages, VideoPageEditsStreamsAndTheRecordSchedule) {
 
   // The record schedule of channel 2: recording on, all day of alarm recording.
   if (!IsDlgButtonChecked(page, CDlgParamConfig::IDC_CHECK_RECORD)) Click(page, CDlgParamConfig::IDC_CHECK_RECORD);
-  EXPECT_TRUE(page->GetDlgItem(CDlgParamConfig::IDC_COMBO_DELAY)->isEnabled());
+  EXPECT_TRUE(page->GetDlgItem(CDlgParamConfig::IDC_CHECK_ALLDAY)->isEnabled());
+  EXPECT_FALSE(page->GetDlgItem(CDlgParamConfig::IDC_COMBO_DELAY)->isEnabled()) << "no record holds the delay";
   SetCurSel(page, CDlgParamConfig::IDC_COMBO_ALLDAY, 2);
   Click(page, CDlgParamConfig::IDC_CHECK_ALLDAY);
   EXPECT_TRUE(AllCells(g_ChannelCfg.recordScheme.tables[1], 3));
