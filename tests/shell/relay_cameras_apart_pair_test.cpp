@@ -26,7 +26,7 @@
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
 #include "live/streams/relay_video_player.h"
-#include "main_window_fixture.h"
+#include "relay_viewer_window_fixture.h"
 #include "platform/file_api.h"
 #include "records/search/search_rec_dlg.h"
 #include "relay/login/vss_info.h"
@@ -44,18 +44,8 @@ namespace {
 // The server's cameras: "Gate" is the peer's first one, the others follow it.
 const char* const kCameras[] = {"Gate", "Yard", "Door", "Hall"};
 
-class RelayCamerasApartPairTest : public MainWindowTest {
+class RelayCamerasApartPairTest : public RelayViewerWindowTest {
  protected:
-  void SetUp() override {
-    MainWindowTest::SetUp();
-    ASSERT_TRUE(UseEnglishTexts());
-  }
-  void TearDown() override {
-    dlg_.reset();
-    g_lstVssInfo.clear();
-    MainWindowTest::TearDown();
-  }
-
   // The server with its four cameras (fake devices), each with the stream of
   // its own RTSP test server when `patterns` names them. Members end in
   // reverse: the server first, then its cameras.
