@@ -2,9 +2,9 @@
 // program (the server) whose cameras all have its address 127.0.0.1, as
 // cameras behind one router do. The viewer tells them apart by the server's
 // record of each: every pane shows the camera the operator put there, also
-// after the server was killed and is back; each camera's alarm is listed,
-// blinks and is logged under its own name; a search by file lists that
-// camera's own files.
+// after the server was killed and is back, and moves that camera by PTZ; each
+// camera's alarm is listed, blinks and is logged under its own name; a search
+// by file lists that camera's own files.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -145,9 +145,10 @@ bool Looks(const QColor& c, const char* pattern) {
 
 // The operator puts the four cameras in panes of their choice; each pane shows
 // its camera's own picture and each item shows its camera shown here. The
-// server is killed and comes back: every camera goes back to its own pane, and
-// the sound that was on in one of them is on again.
-TEST_F(RelayCamerasApartPairTest, EachPaneShowsItsOwnCameraAlsoAfterTheServerIsBack) {
+// server is killed and comes back: every camera goes back to its own pane, the
+// sound that was on in one of them is on again, and a pane's PTZ moves its own
+// camera.
+TEST_F(RelayCamerasApartPairTest, EachPaneShowsAndMovesItsOwnCameraAlsoAfterTheServerIsBack) {
   const std::vector<const char*> patterns = {"red", "green", "blue", "white"};
   Server server;
   ASSERT_NO_FATAL_FAILURE(StartServer(server, patterns));
@@ -182,6 +183,12 @@ TEST_F(RelayCamerasApartPairTest, EachPaneShowsItsOwnCameraAlsoAfterTheServerIsB
   EXPECT_TRUE(WaitFor(everyPaneShowsItsCamera, 30000)) << "each pane with its own camera's picture";
   if (soundOn) EXPECT_TRUE(yardPane->IsSoundOn()) << "the sound that was on is on again";
   for (const char* name : kCameras) EXPECT_TRUE(WaitFor([&] { return Image(name) == kImgOnlineWatched; })) << name;
+
+  // PTZ in Door's pane moves Door, and no other camera at the address.
+  CVideoWnd* doorPane = dlg_->m_pVideoManagerDlg->Pane(paneOf.at("Door"));
+  EXPECT_EQ(doorPane->SetRelayPtzDirection(1, 5, 6), 0);
+  EXPECT_NE(server.cameras[2]->Take("PTZ ", 20.0), "") << "Door moves";
+  for (const int other : {0, 1, 3}) EXPECT_EQ(server.cameras[other]->Command("count PTZ "), "OK 0") << kCameras[other];
 }
 
 // Motion at two of the server's cameras: two rows, each naming its camera as
