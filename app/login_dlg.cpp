@@ -48,8 +48,24 @@ const char* BackgroundPicture(bool lock) {
 
 }  // namespace
 
-CLoginDlg::CLoginDlg(QWidget* parent, BOOL bLock, BOOL bUnlock)
-    : CDialog(IDD, parent), m_bLock(bLock), m_bUnlock(bUnlock) {}
+CLoginDlg::CLoginDlg(QWidget* parent, Purpose purpose)
+    : CDialog(IDD, parent), m_bLock(purpose != Purpose::kLogin), m_bUnlock(purpose == Purpose::kUnlock) {}
+
+INT_PTR CLoginDlg::Login(const CStringW& notice) {
+  CLoginDlg dlg(nullptr, Purpose::kLogin);
+  dlg.m_strNotice = notice;
+  return dlg.DoModal();
+}
+
+bool CLoginDlg::AskExitPassword(QWidget* parent) {
+  CLoginDlg dlg(parent, Purpose::kExit);
+  return dlg.DoModal() == IDOK;
+}
+
+bool CLoginDlg::AskUnlockPassword(QWidget* parent) {
+  CLoginDlg dlg(parent, Purpose::kUnlock);
+  return dlg.DoModal() == IDOK;
+}
 
 CLoginDlg::~CLoginDlg() { delete m_pMsgDlg; }
 
@@ -144,6 +160,12 @@ BOOL CLoginDlg::OnInitDialog() {
       SetWindowTextW(GetDlgItem(IDC_PASSWORD), codepage::ToQString(login.Password));
     }
     break;
+  }
+  if (!m_strNotice.empty()) {
+    // The accounts could not be read: an automatic login has nothing to log in
+    // with, and its message would hide why. The notice shows once the dialog does.
+    QTimer::singleShot(0, this, [this] { ShowText(QString::fromStdWString(m_strNotice)); });
+    return TRUE;
   }
   if (g_bAutoLogin || g_bCmdAutoLogin) {
     if (g_bAutoLogin) SetChecked(IDC_AUTO_LOGIN, true);
@@ -243,7 +265,10 @@ void CLoginDlg::LoginCloud(const CString& name, const CString& password) {
 }
 
 void CLoginDlg::OnBnClickedCancel() {
-  KillProcessByName(WatchProgramPath().c_str());
+  // Cancelling the start-up login ends the program, and its watchdog with it.
+  // Cancelling a password prompt keeps the program running as it was: its
+  // watchdog stays.
+  if (!m_bLock) KillProcessByName(WatchProgramPath().c_str());
   EndDialog(IDCANCEL);
 }
 

@@ -3,6 +3,10 @@
 // user's password again (before the program closes, or to unlock). Wrong input
 // never closes it: the message box shows why and the user tries again.
 // The rules themselves live in core/login_logic.h.
+//
+// Each use has its own opener, which builds the dialog in that use's mode:
+// nobody else sets the mode, so an unlock can never come up as a start-up
+// login (with automatic login, saved passwords or another user).
 #pragma once
 
 #include "core/res_msg_dlg.h"
@@ -23,8 +27,15 @@ class CLoginDlg : public CDialog {
     IDC_SVR_PORT_LABEL = 1009, IDC_SVR_PORT = 1010, IDC_SELECT_SERVER = 1011, IDC_AUTO_LOGIN = 1012,
     IDC_CLOUD = 1013, IDC_CLOUD_ADDR = 1014, IDC_CLOUD_ADDR_LABEL = 1015,
   };
-  // Start-up passes (null, FALSE, FALSE); the exit passes lock mode.
-  CLoginDlg(QWidget* parent, BOOL bLock, BOOL bUnlock);
+  // The start-up login (no parent): IDOK once a user has logged in, IDCANCEL
+  // when the login was cancelled. A `notice` (what became of an accounts file
+  // that could not be used) is shown in its message box as it opens.
+  static INT_PTR Login(const CStringW& notice = CStringW());
+  // Lock mode for the logged-in user, its button "Exit" / "UnLock": true only
+  // when that user's password was given, false after Cancel.
+  static bool AskExitPassword(QWidget* parent);
+  static bool AskUnlockPassword(QWidget* parent);
+
   ~CLoginDlg() override;
 
   BOOL OnInitDialog() override;
@@ -43,6 +54,10 @@ class CLoginDlg : public CDialog {
   CResMsgDlg* MsgDlg() const { return m_pMsgDlg; }
 
  protected:
+  enum class Purpose { kLogin, kExit, kUnlock };
+  // Only the openers above (and the tests, through a subclass) build one.
+  CLoginDlg(QWidget* parent, Purpose purpose);
+
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -58,6 +73,7 @@ class CLoginDlg : public CDialog {
   void SetChecked(int id, bool checked);
 
   CResMsgDlg* m_pMsgDlg = nullptr;
+  CStringW m_strNotice;
   BOOL m_bLock;
   BOOL m_bUnlock;
   CGdiManger m_skin;

@@ -8,14 +8,8 @@ MainWindowEnv MakeMainWindowEnv() {
   MainWindowEnv env;
   env.screenWidth = g_nScreenWidth;
   env.screenHeight = g_nScreenHeight;
-  env.askExitPassword = [](QWidget* parent) {
-    CLoginDlg exitDlg(parent, TRUE, FALSE);
-    return exitDlg.DoModal() == IDOK;
-  };
-  env.askUnlockPassword = [](QWidget* parent) {
-    CLoginDlg unlockDlg(parent, FALSE, TRUE);
-    return unlockDlg.DoModal() == IDOK;
-  };
+  env.askExitPassword = &CLoginDlg::AskExitPassword;
+  env.askUnlockPassword = &CLoginDlg::AskUnlockPassword;
   env.hideSplash = [] {
     if (g_pSplashDlg != nullptr) g_pSplashDlg->hide();
   };

@@ -13,6 +13,7 @@
 #include "app/single_instance.h"
 #include "core/app_data.h"
 #include "core/client_log.h"
+#include "core/config_file_notice.h"
 #include "core/dev_info_store.h"
 #include "core/login_logic.h"
 #include "core/module_path.h"
@@ -69,6 +70,10 @@ void RegisterActiveXDlls() {
   }
 }
 
+// What became of an accounts file that was there and could not be used; the
+// login window says so.
+ConfigFileProblem g_accountsProblem;
+
 void DestroySplash() {
   delete g_pSplashDlg;
   g_pSplashDlg = nullptr;
@@ -101,10 +106,14 @@ bool IsElevationSufficient() {
 void AppInit() {
   g_SyncTime = {0, 60, 10};
   CreateDirectoryTree(paths::ProgramFolder() + "Config");
-  if (LoadUserInfo() != 0) LoadUserInfo();
+  if (LoadUserInfoNotingProblem(&g_accountsProblem) != 0) LoadUserInfo();
+  LogAccountsFileProblem(g_accountsProblem);
   ReadInstallNumber(g_szInstallNumber);
   ReadLanguage();
   CheckAutoRun();
+  // A registry file that is no file the program wrote was not read: the
+  // settings above kept their defaults.
+  for (const std::string& note : regstore::TakeFileNotes()) WriteLog(3, "AppInit: %s", note.c_str());
   WriteLog(6, "==================================Start Vemo2=================================");
   RegisterActiveXDlls();
   InitializeCriticalSection(&g_csAppData);
@@ -187,17 +196,14 @@ BOOL CVistarelApp::InitInstance(int argc, char** argv) {
   g_pSplashDlg->show();
   if (argc == 2 && std::strcmp(argv[1], "autologin") == 0) g_bCmdAutoLogin = 1;
 
-  {
-    CLoginDlg login(nullptr, FALSE, FALSE);
-    if (login.DoModal() != IDOK) {
-      DestroySplash();
-      WriteLog(6, "CVistarelApp: Login cancel");
-      delete g_hSingleInstance;
-      g_hSingleInstance = nullptr;
-      ShowExitNotSaved(PrepareExit());
-      SetScreenSaverActive(true);
-      return FALSE;
-    }
+  if (CLoginDlg::Login(AccountsFileNotice(g_accountsProblem)) != IDOK) {
+    DestroySplash();
+    WriteLog(6, "CVistarelApp: Login cancel");
+    delete g_hSingleInstance;
+    g_hSingleInstance = nullptr;
+    ShowExitNotSaved(PrepareExit());
+    SetScreenSaverActive(true);
+    return FALSE;
   }
   g_pSplashDlg->ShowText(LoadStringW(kMsgLoggingIn).toStdWString());
   Pelk_Init();

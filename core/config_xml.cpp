@@ -127,7 +127,11 @@ namespace {
 // in the file's place (a file that cannot be parsed kept first as <file>.bad).
 template <class WriteDefault>
 bool LoadOrReplace(const std::string& path, TiXmlDocument& doc, WriteDefault writeDefault,
-                   ConfigFileStamp* stamp = nullptr, const ConfigQuickRead& quickRead = nullptr) {
+                   ConfigFileStamp* stamp = nullptr, const ConfigQuickRead& quickRead = nullptr,
+                   ConfigFileProblem* problem = nullptr) {
+  ConfigFileProblem ignored;
+  ConfigFileProblem& found = problem != nullptr ? *problem : ignored;
+  found = ConfigFileProblem{ConfigFileProblem::kNone, path, ""};
   const LoadResult result = LoadDocument(path, doc, quickRead);
   if (result.kind == LoadResult::Loaded) {
     if (stamp) *stamp = result.stamp;
@@ -140,8 +144,10 @@ bool LoadOrReplace(const std::string& path, TiXmlDocument& doc, WriteDefault wri
   }
   if (result.kind == LoadResult::Unreadable) {
     WriteLog(6, "Config file %s cannot be read (a folder, or no right to read it): left as it is", path.c_str());
+    found.kind = ConfigFileProblem::kUnreadable;
     return false;
   }
+  if (result.kind != LoadResult::Missing) found.kind = ConfigFileProblem::kLeft;  // until a copy is safe
   if (result.kind == LoadResult::TooLarge) {
     // Too large to be read or copied: the file itself is put aside.
     if (!fileapi::Rename(path, path + ".bad")) {
@@ -161,6 +167,10 @@ bool LoadOrReplace(const std::string& path, TiXmlDocument& doc, WriteDefault wri
     }
     WriteLog(6, "Config file cannot be parsed (%s), kept as %s.bad", doc.ErrorDesc(), path.c_str());
   }
+  if (result.kind != LoadResult::Missing) {
+    found.kind = ConfigFileProblem::kSetAside;
+    found.copy = path + ".bad";
+  }
   writeDefault();
   return false;
 }
@@ -169,7 +179,7 @@ bool LoadOrReplace(const std::string& path, TiXmlDocument& doc, WriteDefault wri
 
 bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc,
                               const char* defaultText, size_t blockSize, ConfigFileStamp* stamp,
-                              const ConfigQuickRead& quickRead) {
+                              const ConfigQuickRead& quickRead, ConfigFileProblem* problem) {
   return LoadOrReplace(
       path, doc,
       [&] {
@@ -177,7 +187,7 @@ bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc,
         std::strncpy(block.data(), defaultText, blockSize > 0 ? blockSize - 1 : 0);
         WriteConfigFile(path, block.data(), block.size());
       },
-      stamp, quickRead);
+      stamp, quickRead, problem);
 }
 
 bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc, const char* defaultText) {

@@ -47,10 +47,22 @@ ConfigFileStamp StampOfConfigFile(const std::string& path);
 // With `quickRead`, a store reads the text of a GBK file first itself (LF line
 // ends, zero bytes after it); when that returns true it has read what it needs
 // and put the rest into the document, and the text is not parsed whole.
+// With `problem`, what became of a file that was there and could not be used
+// (a missing file is none: its default is simply written).
+struct ConfigFileProblem {
+  enum Kind {
+    kNone,
+    kUnreadable,  // a folder, a pipe, no right to read it: left as it is
+    kSetAside,    // damaged or too large: kept as `copy`, the default in its place
+    kLeft,        // damaged or too large, and no copy could be made: left as it is
+  } kind = kNone;
+  std::string path;
+  std::string copy;
+};
 using ConfigQuickRead = std::function<bool(const std::string& text, TiXmlDocument& doc)>;
 bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc,
                               const char* defaultText, size_t blockSize, ConfigFileStamp* stamp = nullptr,
-                              const ConfigQuickRead& quickRead = nullptr);
+                              const ConfigQuickRead& quickRead = nullptr, ConfigFileProblem* problem = nullptr);
 // The same for a default document written as its text alone (no zero bytes).
 bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc, const char* defaultText);
 

@@ -16,17 +16,18 @@ constexpr UINT kMsgExitNotSaved = 54621;
 std::mutex g_mutex;
 std::vector<std::string> g_unsaved;
 
-// The file's name for a person: below the program folder when it lies there, with '/'.
-QString Shown(const std::string& path) {
+QString Shown(const std::string& path) { return QString::fromStdWString(ShownFileName(path)); }
+
+}  // namespace
+
+CStringW ShownFileName(const std::string& path) {
   std::string name = path;
   const std::string program = paths::ProgramFolder();
   if (name.compare(0, program.size(), program) == 0) name = name.substr(program.size());
   QString shown = codepage::ToQString(name);
   shown.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  return shown;
+  return shown.toStdWString();
 }
-
-}  // namespace
 
 CStringW SaveFailedText(const std::string& path) {
   return LoadStringW(kMsgSaveFailed).arg(Shown(path)).toStdWString();

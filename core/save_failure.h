@@ -13,6 +13,10 @@
 
 #include "platform/win_types.h"
 
+// A file's name for a person: below the program folder when it lies there
+// (as "Config/DevInfo.xml"), with '/'.
+CStringW ShownFileName(const std::string& path);
+
 // "Not saved: the file <name> cannot be written ..." (<name> below the program
 // folder, as "Config/DevInfo.xml").
 CStringW SaveFailedText(const std::string& path);

@@ -140,9 +140,11 @@ void WriteDispInfoSetting(TiXmlElement* parent) {
   parent->LinkEndChild(sync);
 }
 
+constexpr char kDefaultTitle[] = "Vemo";  // the title of the default document
+
 // The client log's file in "D:\\<title>-Log", its folder created first.
-void SwitchFileLogOn() {
-  const std::string folder = "D:\\" + g_strTitle + "-Log";
+void SwitchFileLogOn(const std::string& title = g_strTitle) {
+  const std::string folder = "D:\\" + title + "-Log";
   CreateDirectoryTree(folder);
   OpenLogFile((folder + "\\clientlog.txt").c_str());
 }
@@ -220,10 +222,14 @@ void WriteLoginSetting(TiXmlElement* parent) {
 
 }  // namespace
 
-int LoadUserInfo() {
+void OpenDefaultClientLog() { SwitchFileLogOn(kDefaultTitle); }
+
+int LoadUserInfo() { return LoadUserInfoNotingProblem(nullptr); }
+
+int LoadUserInfoNotingProblem(ConfigFileProblem* problem) {
   const std::string path = ConfigFilePath("UserInfo.xml");
   TiXmlDocument doc;
-  if (!LoadConfigOrWriteDefault(path, doc, kDefaultDocument, kDefaultBlockSize)) return -1;
+  if (!LoadConfigOrWriteDefault(path, doc, kDefaultDocument, kDefaultBlockSize, nullptr, nullptr, problem)) return -1;
   const TiXmlElement* root = doc.RootElement();
   if (!root) return -1;
   // Elements take effect in document order ("mlog" uses the title read so far).

@@ -6,6 +6,14 @@
 // has then been written, so the caller reads once more). A non-zero "mlog"
 // switches file logging on in the folder "D:\\<title>-Log".
 int LoadUserInfo();
+// The same; `problem` gets what became of a file that was there and could not be used.
+struct ConfigFileProblem;
+int LoadUserInfoNotingProblem(ConfigFileProblem* problem);
+
+// Opens the client log where the default accounts file puts it
+// ("D:\\Vemo-Log\\clientlog.txt") unless a log file is open already: for a
+// start whose accounts file, which says where the log goes, could not be read.
+void OpenDefaultClientLog();
 
 // Writes the settings and the lists into the existing file; without a loadable
 // file it logs and writes nothing. Elements it does not own ("mlog",

@@ -213,11 +213,15 @@ const char* DataFileErrorText(DataFileError error) {
 }
 
 FILE* OpenDataFile(const std::string& path, int64_t maxBytes, DataFileError* error) {
+  return OpenNativeDataFile(paths::NativePath(path), maxBytes, error);
+}
+
+FILE* OpenNativeDataFile(const std::string& nativePath, int64_t maxBytes, DataFileError* error) {
   DataFileError why = DataFileError::kNone;
   FILE* file = nullptr;
   // Opened without waiting, so that a pipe under the file's name is found out
   // by its kind instead of waiting for a writer.
-  const int fd = ::open(paths::NativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat st {};
   if (fd < 0) {
     why = errno == ENOENT || errno == ENOTDIR ? DataFileError::kMissing : DataFileError::kCannotRead;

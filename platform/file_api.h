@@ -73,6 +73,9 @@ const char* DataFileErrorText(DataFileError error);
 // socket under the file's name is not read (a pipe is not waited on), nor is a
 // larger file. Null, with *error saying why, when it is not opened.
 FILE* OpenDataFile(const std::string& path, int64_t maxBytes = kMaxDataFileBytes, DataFileError* error = nullptr);
+// The same for a native (UTF-8) path, such as a file of the user's configuration folder.
+FILE* OpenNativeDataFile(const std::string& nativePath, int64_t maxBytes = kMaxDataFileBytes,
+                         DataFileError* error = nullptr);
 
 // Reads a configuration or data file whole, as OpenDataFile opens it; false
 // (with *error) when it is not opened or not read to its end within `maxBytes`.

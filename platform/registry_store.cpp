@@ -2,10 +2,13 @@
 
 #include <QRegularExpression>
 #include <QSettings>
+#include <cstdio>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "platform/codepage.h"
+#include "platform/file_api.h"
 #include "platform/paths.h"
 
 namespace regstore {
@@ -53,16 +56,51 @@ std::string PathLocked() {
                                 : g_fileOverride;
 }
 
+std::vector<std::string> g_notes;
+fileapi::DataFileError g_lastRefusal = fileapi::DataFileError::kNone;  // of the file left as it is
+
+// Whether the settings may read and write the file at `path`: a missing file
+// may be written, a regular file of a sane size read. A larger one is put
+// aside and the store starts afresh; anything else is left and refused.
+bool FileUsableLocked(const std::string& path) {
+  fileapi::DataFileError why = fileapi::DataFileError::kNone;
+  if (FILE* file = fileapi::OpenNativeDataFile(path, kMaxFileBytes, &why)) std::fclose(file);
+  if (why == fileapi::DataFileError::kNone || why == fileapi::DataFileError::kMissing) {
+    g_lastRefusal = fileapi::DataFileError::kNone;
+    return true;
+  }
+  if (why == fileapi::DataFileError::kTooLarge) {
+    const std::string aside = path + ".bad";
+    if (std::rename(path.c_str(), aside.c_str()) == 0) {
+      g_notes.push_back("Registry file " + path + " is larger than any the program writes: put aside as " + aside +
+                        ", the settings start from their defaults");
+      g_lastRefusal = fileapi::DataFileError::kNone;
+      return true;
+    }
+  }
+  if (why != g_lastRefusal) {
+    g_notes.push_back("Registry file " + path + " is " + fileapi::DataFileErrorText(why) +
+                      (why == fileapi::DataFileError::kTooLarge ? " and cannot be put aside" : "") +
+                      ": left as it is, the settings keep their defaults and none is saved");
+  }
+  g_lastRefusal = why;
+  return false;
+}
+
 // Runs `fn` on the store's settings under the lock; with `write` the change is
-// flushed before the lock is released.
+// flushed before the lock is released. Nothing runs (an empty result) while
+// the file may not be used.
 template <class Fn>
 auto WithSettings(bool write, Fn fn) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  QSettings settings(QString::fromStdString(PathLocked()), QSettings::IniFormat);
+  const std::string path = PathLocked();
+  using Result = decltype(fn(std::declval<QSettings&>()));
+  if (!FileUsableLocked(path)) return Result{};
+  QSettings settings(QString::fromStdString(path), QSettings::IniFormat);
   auto result = fn(settings);
   if (write) {
     settings.sync();
-    if (settings.status() != QSettings::NoError) return decltype(result){};
+    if (settings.status() != QSettings::NoError) return Result{};
   }
   return result;
 }
@@ -153,6 +191,11 @@ ValueType QueryValue(const std::string& key, const std::string& name) {
   if (data->startsWith(kStringPrefix)) return ValueType::String;
   if (data->startsWith(kDwordPrefix)) return ValueType::Dword;
   return ValueType::None;
+}
+
+std::vector<std::string> TakeFileNotes() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return std::exchange(g_notes, {});
 }
 
 bool DeleteValue(const std::string& key, const std::string& name) {

@@ -12,9 +12,18 @@
 // tests set their own with SetFilePath. One
 // INI group per key; a key's own entry "(key)" marks that it exists, values are
 // written "sz:<text>" or "dword:<decimal>".
+//
+// The file is read only when it is a regular file of a sane size (the few
+// values the program keeps never come near kMaxFileBytes). One that is larger
+// is put aside as <file>.bad and the store starts afresh; a folder, a pipe or a
+// file that cannot be read is left as it is, and while it is there every read
+// finds nothing (the settings keep their defaults) and every write fails.
+// What was found is noted once, for the program to log (TakeFileNotes).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/win_types.h"
 
@@ -42,5 +51,12 @@ bool ReadDword(const std::string& key, const std::string& name, DWORD& out);
 
 ValueType QueryValue(const std::string& key, const std::string& name);
 bool DeleteValue(const std::string& key, const std::string& name);  // false when missing
+
+constexpr int64_t kMaxFileBytes = int64_t{1} << 20;
+
+// What the store found wrong with its file since the last call, one line each
+// (the file's path, what it is, what became of it). A file that stays as it is
+// is noted once, until it has been usable again.
+std::vector<std::string> TakeFileNotes();
 
 }  // namespace regstore

@@ -80,6 +80,9 @@ bool CVideoWnd::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
+      // A locked grid (disabled) takes no mouse: these filters see the
+      // events before the disabled pane would turn them away.
+      if (!isEnabled()) return true;
       // The owner's full-screen switch runs once: the picture's double click
       // is not passed on to the pane as well.
       if (event->type() == QEvent::MouseButtonDblClick && watched == m_pPicture && (m_bAlarmWnd || m_bMapWnd) &&

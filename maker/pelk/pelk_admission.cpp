@@ -27,6 +27,14 @@ void Admission::Arrivals::Count(Clock::time_point now, Clock::duration window) {
   last = now;
 }
 
+void Admission::Arrivals::Uncount(Clock::time_point counted, Clock::duration window) {
+  if (counted >= windowStart) {
+    if (current > 0) --current;
+  } else if (counted >= windowStart - window) {
+    if (earlier > 0) --earlier;
+  }
+}
+
 uint32_t Admission::Activity(uint32_t address) const {
   auto found = addresses_.find(address);
   auto subnet = subnets_.find(Subnet(address));
@@ -34,18 +42,30 @@ uint32_t Admission::Activity(uint32_t address) const {
          (subnet != subnets_.end() ? subnet->second.Recent() : 0);
 }
 
+bool Admission::GoodLoginLately(const Address& entry, Clock::time_point now) const {
+  return entry.loggedIn && now - entry.goodLogin < std::chrono::milliseconds(policy_.goodLoginMs);
+}
+
+bool Admission::Trusted(uint32_t address, Clock::time_point now) const {
+  auto found = addresses_.find(address);
+  return found != addresses_.end() && GoodLoginLately(found->second, now);
+}
+
 template <class Map>
-void Admission::Forget(Map& map, const std::function<const Arrivals&(const typename Map::mapped_type&)>& arrivals) {
+void Admission::Forget(Map& map, const std::function<const Arrivals&(const typename Map::mapped_type&)>& arrivals,
+                       const std::function<bool(const typename Map::mapped_type&)>& trusted) {
   if (map.size() < policy_.maxAddresses) return;
-  // Those with a connection here stay; of the others, the longest unseen go
-  // first, down to three quarters, so that this runs now and then only.
-  std::vector<std::pair<Clock::time_point, uint32_t>> idle;
+  // Those with a connection here stay; of the others, those with a good login
+  // lately go last (a flood from many addresses must not make the server
+  // forget its real peers), and the longest unseen first, down to three
+  // quarters, so that this runs now and then only.
+  std::vector<std::tuple<bool, Clock::time_point, uint32_t>> idle;
   for (const auto& [key, entry] : map) {
-    if (arrivals(entry).held == 0) idle.emplace_back(arrivals(entry).last, key);
+    if (arrivals(entry).held == 0) idle.emplace_back(trusted(entry), arrivals(entry).last, key);
   }
   std::sort(idle.begin(), idle.end());
   const size_t keep = policy_.maxAddresses * 3 / 4;
-  for (const auto& [seen, key] : idle) {
+  for (const auto& [good, seen, key] : idle) {
     if (map.size() <= keep) break;
     map.erase(key);
   }
@@ -54,13 +74,16 @@ void Admission::Forget(Map& map, const std::function<const Arrivals&(const typen
 Admission::Address& Admission::Touch(uint32_t address, Clock::time_point now) {
   const auto window = std::chrono::milliseconds(policy_.recentMs);
   if (!subnets_.count(Subnet(address))) {
-    Forget<std::map<uint32_t, Arrivals>>(subnets_, [](const Arrivals& entry) -> const Arrivals& { return entry; });
+    Forget<std::map<uint32_t, Arrivals>>(
+        subnets_, [](const Arrivals& entry) -> const Arrivals& { return entry; },
+        [](const Arrivals&) { return false; });
   }
   subnets_[Subnet(address)].Count(now, window);
   auto found = addresses_.find(address);
   if (found == addresses_.end()) {
-    Forget<std::map<uint32_t, Address>>(addresses_,
-                                        [](const Address& entry) -> const Arrivals& { return entry.arrivals; });
+    Forget<std::map<uint32_t, Address>>(
+        addresses_, [](const Address& entry) -> const Arrivals& { return entry.arrivals; },
+        [&](const Address& entry) { return GoodLoginLately(entry, now); });
     Address& fresh = addresses_[address];
     fresh.tokens = policy_.connectBurst;
     fresh.refilled = now;
@@ -77,15 +100,16 @@ Admission::Address& Admission::Touch(uint32_t address, Clock::time_point now) {
 }
 
 uint32_t Admission::Victim(uint32_t id, uint32_t address, Clock::time_point now) const {
-  // Most arrivals of its address and its neighbourhood lately, then the
+  // No good login from its address lately, then the most connections of its
+  // address and its neighbourhood lately that did not log in, then the
   // longest wait for its peer's next step, then the oldest. The newcomer has
   // waited for nothing yet.
-  using Rank = std::tuple<uint32_t, Clock::duration, Clock::duration>;
+  using Rank = std::tuple<bool, uint32_t, Clock::duration, Clock::duration>;
   uint32_t victim = id;
-  Rank worst{Activity(address), Clock::duration::zero(), Clock::duration::zero()};
+  Rank worst{!Trusted(address, now), Activity(address), Clock::duration::zero(), Clock::duration::zero()};
   for (const auto& [other, conn] : conns_) {
     if (conn.state != State::kPending || conn.checking) continue;
-    const Rank rank{Activity(conn.address), now - conn.lastStep, now - conn.arrived};
+    const Rank rank{!Trusted(conn.address, now), Activity(conn.address), now - conn.lastStep, now - conn.arrived};
     if (rank > worst) {
       worst = rank;
       victim = other;
@@ -146,10 +170,12 @@ Admission::Verdict Admission::Arrive(uint32_t id, uint32_t address, Clock::time_
   }
   if (pending_ >= policy_.maxPending) {
     const uint32_t victim = Victim(id, address, now);
-    if (victim == id) return refuseNewcomer("too many logins in progress; its address opened the most lately");
+    if (victim == id) {
+      return refuseNewcomer("too many logins in progress; its address made the most that did not log in");
+    }
     auto evicted = conns_.find(victim);
     verdict.evicted = victim;
-    verdict.why = "too many logins in progress; its address opened the most lately, or it waited longest";
+    verdict.why = "too many logins in progress; its address made the most that did not log in, or it waited longest";
     if (refusing_ >= policy_.maxRefusing) {
       verdict.dropEvicted = true;
       Erase(evicted);
@@ -173,6 +199,23 @@ void Admission::Checking(uint32_t id, bool checking) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto found = conns_.find(id);
   if (found != conns_.end()) found->second.checking = checking;
+}
+
+void Admission::LoggedIn(uint32_t id, Clock::time_point now) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = conns_.find(id);
+  if (found == conns_.end()) return;
+  const Conn& conn = found->second;
+  const auto window = std::chrono::milliseconds(policy_.recentMs);
+  auto address = addresses_.find(conn.address);
+  if (address != addresses_.end()) {
+    address->second.arrivals.Uncount(conn.arrived, window);
+    address->second.loggedIn = true;
+    address->second.goodLogin = now;
+  }
+  auto subnet = subnets_.find(Subnet(conn.address));
+  if (subnet != subnets_.end()) subnet->second.Uncount(conn.arrived, window);
+  Erase(found);
 }
 
 void Admission::Ended(uint32_t id) {

@@ -5,9 +5,11 @@
 namespace pelk {
 
 namespace {
-// The pair of an address's surplus user names: a name with a control byte,
-// which no login may have (the server refuses such names at once).
+// Names no login may have (the server refuses user names with a control
+// byte at once): the pair of an address's surplus user names, and the
+// failures of an address that found no room in the table.
 const char kSurplusNames[] = "\x01";
+const char kUnrecorded[] = "\x02";
 }  // namespace
 
 LoginThrottle::Key LoginThrottle::MakeKey(uint32_t address, const std::string& user) {
@@ -18,15 +20,56 @@ LoginThrottle::Key LoginThrottle::MakeKey(uint32_t address, const std::string& u
   return {address, folded};
 }
 
-LoginThrottle::Key LoginThrottle::KeyFor(uint32_t address, const std::string& user) const {
+bool LoginThrottle::Room(uint32_t address, Clock::time_point now) {
+  auto full = [&] {
+    auto subnet = subnetPairs_.find(Subnet(address));
+    return records_.size() >= policy_.maxPairs ||
+           (subnet != subnetPairs_.end() && subnet->second >= policy_.maxPairsPerSubnet);
+  };
+  if (full()) Prune(now);
+  return !full();
+}
+
+LoginThrottle::Key LoginThrottle::KeyFor(uint32_t address, const std::string& user, Clock::time_point now) {
+  if (user == kUnrecorded) return {address, kUnrecorded};
   Key key = MakeKey(address, user);
-  if (pairs_.count(key)) return key;
+  if (records_.count(key)) return key;
   size_t names = 0;
-  for (auto it = pairs_.lower_bound(Key{address, std::string()}); it != pairs_.end() && it->first.first == address;
+  for (auto it = records_.lower_bound(Key{address, std::string()}); it != records_.end() && it->first.first == address;
        ++it) {
-    if (++names >= policy_.maxNamesPerAddress) return Key{address, kSurplusNames};
+    if (++names >= policy_.maxNamesPerAddress) {
+      key = Key{address, kSurplusNames};
+      if (records_.count(key)) return key;
+      break;
+    }
   }
-  return key;
+  return Room(address, now) ? key : Key{address, kUnrecorded};
+}
+
+LoginThrottle::Flight* LoginThrottle::FlightOf(const Key& key, bool make, Clock::time_point now) {
+  auto found = flights_.find(key);
+  if (found != flights_.end()) return &found->second;
+  if (!make) return nullptr;
+  if (flights_.size() >= policy_.maxUnderWay || now - lastFlightPrune_ >= std::chrono::seconds(1)) {
+    // Done with: nothing under way, and no turn ahead.
+    lastFlightPrune_ = now;
+    std::erase_if(flights_, [&](const auto& entry) {
+      return entry.second.underWay == 0 && entry.second.settled <= now;
+    });
+  }
+  if (flights_.size() >= policy_.maxUnderWay) return nullptr;
+  return &flights_[key];
+}
+
+void LoginThrottle::Settle(Flight& flight, Clock::time_point until) {
+  flight.settled = std::max(flight.settled, until);
+  flight.next = std::max(flight.next, until);
+}
+
+void LoginThrottle::EraseRecord(std::map<Key, Record>::iterator it) {
+  auto subnet = subnetPairs_.find(Subnet(it->first.first));
+  if (subnet != subnetPairs_.end() && --subnet->second == 0) subnetPairs_.erase(subnet);
+  records_.erase(it);
 }
 
 LoginThrottle::Clock::duration LoginThrottle::Delay(int failures) const {
@@ -39,48 +82,62 @@ LoginThrottle::Clock::duration LoginThrottle::Delay(int failures) const {
 
 LoginThrottle::Turn LoginThrottle::Take(uint32_t address, const std::string& user, Clock::time_point now) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const Key key = KeyFor(address, user);
+  const Key key = KeyFor(address, user, now);
+  const auto longest = std::chrono::milliseconds(policy_.longestDelayMs);
   Turn turn;
   turn.name = key.second;
-  auto found = pairs_.find(key);
-  if (found == pairs_.end()) {
-    if (pairs_.size() >= policy_.maxPairs) Prune(now);
-    if (pairs_.size() >= policy_.maxPairs) {
-      // Full of pairs that must be kept: no room is made by forgetting one.
-      turn.at = now;
-      turn.busy = true;
-      return turn;
-    }
-    found = pairs_.emplace(key, Pair{}).first;
+  auto record = records_.find(key);
+  const int failures = record != records_.end() ? record->second.failures : 0;
+  const Clock::time_point lockedUntil = record != records_.end() ? record->second.lockedUntil : Clock::time_point{};
+  Flight* flight = FlightOf(key, true, now);
+  if (!flight) {
+    // Too many under way to keep their turns: each waits the longest delay.
+    turn.at = now + longest;
+    turn.locked = turn.at < lockedUntil;
+    return turn;
   }
-  Pair& pair = found->second;
   // With nothing under way, the turns kept for attempts that ended without an
   // answer (cut off, gone) are given back.
-  if (pair.underWay == 0) pair.next = pair.settled;
-  turn.at = std::max(now, pair.next);
-  turn.locked = turn.at < pair.lockedUntil;
-  ++pair.underWay;
+  if (flight->underWay == 0) flight->next = flight->settled;
+  turn.at = std::max(now, flight->next);
+  turn.locked = turn.at < lockedUntil;
+  ++flight->underWay;
   // Whatever this attempt brings, the next one waits its turn behind it.
-  const Clock::duration delay = turn.locked ? std::chrono::milliseconds(policy_.longestDelayMs)
-                                            : Delay(pair.failures + pair.underWay);
-  pair.next = turn.at + delay;
+  const bool slowest = turn.locked || key.second == kUnrecorded;
+  flight->next = turn.at + (slowest ? Clock::duration(longest) : Delay(failures + flight->underWay));
   return turn;
 }
 
 bool LoginThrottle::Failed(uint32_t address, const std::string& name, Clock::time_point now) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Pair& pair = pairs_[MakeKey(address, name)];
-  const bool wasLocked = now < pair.lockedUntil;
-  pair.underWay = std::max(0, pair.underWay - 1);
-  ++pair.failures;
-  pair.lastFailure = now;
-  const Clock::duration delay =
-      wasLocked ? std::chrono::milliseconds(policy_.longestDelayMs) : Delay(pair.failures);
-  pair.next = std::max(pair.next, now + delay);
-  pair.settled = now + delay;
-  if (pair.failures >= policy_.lockoutFailures) {
+  const auto longest = std::chrono::milliseconds(policy_.longestDelayMs);
+  if (Flight* flight = FlightOf(MakeKey(address, name), false, now)) {
+    flight->underWay = std::max(0, flight->underWay - 1);
+  }
+  // Counted under its own pair, or, when the address has since spent its
+  // names or the table its room, where a new attempt would be.
+  const Key key = KeyFor(address, name, now);
+  if (key.second == kUnrecorded) {
+    if (Flight* unrecorded = FlightOf(key, true, now)) Settle(*unrecorded, now + longest);
+    return false;
+  }
+  auto found = records_.find(key);
+  if (found == records_.end()) {
+    found = records_.emplace(key, Record{}).first;
+    ++subnetPairs_[Subnet(address)];
+  }
+  Record& record = found->second;
+  const bool wasLocked = now < record.lockedUntil;
+  ++record.failures;
+  record.lastFailure = now;
+  if (Flight* flight = FlightOf(key, true, now)) {
+    const Clock::time_point until = now + (wasLocked ? Clock::duration(longest) : Delay(record.failures));
+    flight->next = std::max(flight->next, until);
+    flight->settled = until;
+  }
+  if (record.failures >= policy_.lockoutFailures) {
     // Every further failure keeps the lock: it ends a while after the attacks do.
-    pair.lockedUntil = now + std::chrono::milliseconds(policy_.lockoutMs);
+    record.lockedUntil = now + std::chrono::milliseconds(policy_.lockoutMs);
     return !wasLocked;
   }
   return false;
@@ -88,33 +145,37 @@ bool LoginThrottle::Failed(uint32_t address, const std::string& name, Clock::tim
 
 void LoginThrottle::Succeeded(uint32_t address, const std::string& name) {
   std::lock_guard<std::mutex> lock(mutex_);
-  auto found = pairs_.find(MakeKey(address, name));
-  if (found == pairs_.end()) return;
-  if (name == kSurplusNames) {
-    found->second.underWay = std::max(0, found->second.underWay - 1);
-    return;
+  const Key key = MakeKey(address, name);
+  auto flight = flights_.find(key);
+  if (flight != flights_.end()) flight->second.underWay = std::max(0, flight->second.underWay - 1);
+  // The pair of an address's surplus names, or its unrecorded failures, keep
+  // what they counted: those failures are not this user's.
+  if (name == kSurplusNames || name == kUnrecorded) return;
+  auto found = records_.find(key);
+  if (found != records_.end()) EraseRecord(found);
+  if (flight != flights_.end()) {
+    flight->second.settled = Clock::time_point{};
+    if (flight->second.underWay == 0) flights_.erase(flight);
   }
-  pairs_.erase(found);
 }
 
 void LoginThrottle::Abandoned(uint32_t address, const std::string& name) {
   std::lock_guard<std::mutex> lock(mutex_);
-  auto found = pairs_.find(MakeKey(address, name));
-  if (found == pairs_.end()) return;
-  Pair& pair = found->second;
-  pair.underWay = std::max(0, pair.underWay - 1);
-  if (pair.failures == 0 && pair.underWay == 0) pairs_.erase(found);
+  auto flight = flights_.find(MakeKey(address, name));
+  if (flight == flights_.end()) return;
+  flight->second.underWay = std::max(0, flight->second.underWay - 1);
+  if (flight->second.underWay == 0 && flight->second.settled == Clock::time_point{}) flights_.erase(flight);
 }
 
 size_t LoginThrottle::Pairs() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return pairs_.size();
+  return records_.size();
 }
 
 bool LoginThrottle::IsLocked(uint32_t address, const std::string& user, Clock::time_point now) {
   std::lock_guard<std::mutex> lock(mutex_);
-  auto found = pairs_.find(KeyFor(address, user));
-  return found != pairs_.end() && now < found->second.lockedUntil;
+  auto found = records_.find(KeyFor(address, user, now));
+  return found != records_.end() && now < found->second.lockedUntil;
 }
 
 void LoginThrottle::Prune(Clock::time_point now) {
@@ -122,10 +183,14 @@ void LoginThrottle::Prune(Clock::time_point now) {
   pruned_ = true;
   lastPrune_ = now;
   const auto forget = std::chrono::milliseconds(policy_.forgetMs);
-  for (auto it = pairs_.begin(); it != pairs_.end();) {
-    const Pair& pair = it->second;
-    const bool keep = pair.underWay > 0 || now < pair.lockedUntil || now - pair.lastFailure <= forget;
-    it = keep ? std::next(it) : pairs_.erase(it);
+  for (auto it = records_.begin(); it != records_.end();) {
+    const Record& record = it->second;
+    const bool keep = now < record.lockedUntil || now - record.lastFailure <= forget;
+    if (keep) {
+      ++it;
+    } else {
+      EraseRecord(it++);
+    }
   }
 }
 

@@ -171,7 +171,7 @@ void Server::AcceptLoop() {
 
 void Server::LogBusy(uint32_t address, const char* why) {
   const auto now = std::chrono::steady_clock::now();
-  auto& [last, count] = busyLog_[address];
+  auto& [last, count] = busyLog_[{address, why}];
   ++count;
   if (now - last < std::chrono::seconds(1)) return;
   in_addr raw{};
@@ -353,7 +353,6 @@ void Server::Login(Link& link, uint16_t type, const uint8_t* payload, size_t len
   LoginThrottle& throttle = admission_.Throttle();
   const uint32_t address = link.PeerAddress();
   const LoginThrottle::Turn turn = throttle.Take(address, verifier.userName, std::chrono::steady_clock::now());
-  if (turn.busy) return refuse(kWelcomeBusy, verifier.userName, "too many failed logins to keep count of");
   // The attempt ends with a verdict on its password, or without one.
   bool judged = false;
   struct Unjudged {
@@ -400,7 +399,7 @@ void Server::Login(Link& link, uint16_t type, const uint8_t* payload, size_t len
     std::lock_guard<std::mutex> lock(mutex_);
     peers_[link.Id()].loggedIn = true;
   }
-  admission_.Ended(link.Id());
+  admission_.LoggedIn(link.Id(), std::chrono::steady_clock::now());
   link.SetLoggedIn();
   qCInfo(lcPelk) << "relay server: peer" << PrintableText(verifier.userName).c_str() << "from"
                  << link.PeerText().c_str() << "logged in";

@@ -188,7 +188,8 @@ class Server : public LinkHandler {
   std::atomic<size_t> taken_{0};
   std::shared_ptr<const Identity> identity_;
   Admission admission_;
-  std::map<uint32_t, std::pair<std::chrono::steady_clock::time_point, size_t>> busyLog_;  // by address
+  // By address and reason: each reason is said with its own count.
+  std::map<std::pair<uint32_t, std::string>, std::pair<std::chrono::steady_clock::time_point, size_t>> busyLog_;
 
   std::atomic<bool> running_{false};
   int listenFd_ = -1;

@@ -7,9 +7,13 @@
 //
 // Two starts per kind of harm: with every file read after the login harmed
 // (the accounts file intact, so that the saved login opens the main window),
-// and with the accounts file itself harmed (the program reaches its login).
+// and with the accounts file itself harmed (the program reaches its login,
+// on a display, with a message beside it that says what became of the file,
+// and logs that at the default log place). And one with the registry file
+// harmed, a pipe among the harms: the start is never held up by it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -21,12 +25,13 @@
 #include <thread>
 
 #include "app_test_env.h"
+#include "x_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-enum class Harm { kDeep, kFolder, kLarge, kUnreadable };
+enum class Harm { kDeep, kFolder, kLarge, kUnreadable, kPipe };
 
 // A user without rights to the files, when the tests run as root.
 constexpr uid_t kNobody = 65534;
@@ -44,6 +49,7 @@ std::string HarmName(const ::testing::TestParamInfo<Harm>& info) {
     case Harm::kFolder: return "Folder";
     case Harm::kLarge: return "Large";
     case Harm::kUnreadable: return "Unreadable";
+    case Harm::kPipe: return "Pipe";
   }
   return "";
 }
@@ -102,11 +108,15 @@ class HostileConfigRoadTest : public AppTest, public ::testing::WithParamInterfa
         std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Root />";
         fs::permissions(path, fs::perms::none);
         break;
+      case Harm::kPipe:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        break;
     }
   }
 
-  // Starts the program as main does; with `autoLogin` it logs in by the saved login.
-  void Start(bool autoLogin) {
+  // Starts the program as main does; with `autoLogin` it logs in by the saved
+  // login. On the display `x` when given, else without one (offscreen).
+  void Start(bool autoLogin, const XSession* x = nullptr) {
     fs::create_directories(folder_.File("run"));
     fs::permissions(folder_.File("run"), fs::perms::owner_all);
     if (AsNobody()) {
@@ -127,7 +137,12 @@ class HostileConfigRoadTest : public AppTest, public ::testing::WithParamInterfa
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder_.File("run")));
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(folder_.File("config")));
     env.insert("HOME", QString::fromStdString(folder_.File("home")));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (x != nullptr) {
+      env.insert("DISPLAY", QString::fromStdString(x->Display()));
+      env.insert("QT_QPA_PLATFORM", "xcb");
+    } else {
+      env.insert("QT_QPA_PLATFORM", "offscreen");
+    }
     program_.setProcessEnvironment(env);
     program_.setProcessChannelMode(QProcess::ForwardedChannels);
     program_.start(QCoreApplication::applicationDirPath() + "/vemo",
@@ -181,13 +196,23 @@ TEST_P(HostileConfigRoadTest, FilesReadAfterTheLogin) {
 }
 
 TEST_P(HostileConfigRoadTest, TheAccountsFile) {
+  XSession x(false);
+  ASSERT_TRUE(x.Ready()) << x.Problem();
   Damage("Config/UserInfo.xml");
-  Start(false);
-  const std::string socket = folder_.File("run/vemo.socket");
-  ASSERT_TRUE(RunsUntil([&] { return fs::exists(socket); })) << "the login window did not come up";
+  Start(false, &x);
+  // The login window, and beside it the message box that says what became of the file.
+  uint32_t login = 0;
+  ASSERT_TRUE(RunsUntil([&] { return (login = x.FindShown("Vemo", QSize(420, 300))) != 0; }))
+      << "the login window did not come up";
+  const auto box = [](const QRect& at) { return at.height() < 300; };  // lower than the login window
+  EXPECT_TRUE(RunsUntil([&] { return x.FindShownWhere("Vemo", box) != 0; }, 15000)) << "no message beside it";
   EXPECT_FALSE(program_.waitForFinished(3000)) << "ended";
-  // (What is refused here is logged before the accounts file says whether the
-  // log goes to a file: it goes out as a datagram only.)
+  // The accounts file says where the log goes: without it, the log goes to
+  // the default place, and says what became of the file.
+  const char* const became = GetParam() == Harm::kDeep || GetParam() == Harm::kLarge
+                                 ? "could not be used (damaged, or too large): kept as"
+                                 : "cannot be read (a folder, or no right to read it)";
+  EXPECT_TRUE(LineWith(Log(), "AppInit: the accounts file", became)) << Log();
   if (GetParam() == Harm::kDeep || GetParam() == Harm::kLarge) {
     // The default accounts file took its place: "admin" may log in.
     EXPECT_TRUE(fs::exists(folder_.File("Config/UserInfo.xml.bad")));
@@ -200,5 +225,32 @@ TEST_P(HostileConfigRoadTest, TheAccountsFile) {
 
 INSTANTIATE_TEST_SUITE_P(Harms, HostileConfigRoadTest,
                          ::testing::Values(Harm::kDeep, Harm::kFolder, Harm::kLarge, Harm::kUnreadable), HarmName);
+
+// The registry file (its settings: language, autostart, installer number): a
+// pipe is never waited on, a file too large is put aside, anything else that
+// is no file the program wrote is left; the start goes on with the defaults
+// and the log says what became of the file.
+class HostileRegistryRoadTest : public HostileConfigRoadTest {};
+
+TEST_P(HostileRegistryRoadTest, TheRegistryFile) {
+  PrepareAccounts("letmein", false);
+  Damage("registry.ini");
+  Start(false);
+  const std::string socket = folder_.File("run/vemo.socket");
+  ASSERT_TRUE(RunsUntil([&] { return fs::exists(socket); })) << "the login window did not come up; its log:\n" << Log();
+  const char* const became = GetParam() == Harm::kLarge    ? "is larger than any the program writes: put aside as"
+                             : GetParam() == Harm::kUnreadable ? "cannot be read: left as it is"
+                                                               : "is not a file (a folder or another kind of entry)";
+  EXPECT_TRUE(RunsUntil([&] { return LineWith(Log(), "AppInit: Registry file", became); }, 30000)) << Log();
+  EXPECT_FALSE(program_.waitForFinished(2000)) << "ended";
+  if (GetParam() == Harm::kLarge) {
+    EXPECT_EQ(fs::file_size(folder_.File("registry.ini.bad")), uint64_t{2} << 30);
+  } else {
+    EXPECT_TRUE(fs::exists(fs::symlink_status(folder_.File("registry.ini")))) << "left as it is";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Harms, HostileRegistryRoadTest,
+                         ::testing::Values(Harm::kPipe, Harm::kFolder, Harm::kLarge, Harm::kUnreadable), HarmName);
 
 }  // namespace

@@ -15,7 +15,19 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
 #include "app/message_placement.h"
+#include "common/wait_for.h"
+#include "core/fixed_text.h"
+#include "core/process_query.h"
+#include "core/start_thread.h"
+#include "ui/image_button.h"
 #include "app_test_env.h"
 #include "core/startup_settings.h"
 #include "platform/string_table.h"
@@ -29,6 +41,13 @@
 #include "platform/codepage.h"
 
 namespace {
+
+// The dialog as its openers build it, for a test to look into before it runs.
+class TestLoginDlg : public CLoginDlg {
+ public:
+  using CLoginDlg::Purpose;
+  explicit TestLoginDlg(Purpose purpose = Purpose::kLogin) : CLoginDlg(nullptr, purpose) {}
+};
 
 class LoginDlgTest : public AppTest {
  protected:
@@ -48,7 +67,7 @@ class LoginDlgTest : public AppTest {
 };
 
 TEST_F(LoginDlgTest, LocalLoginWrongThenRight) {
-  CLoginDlg dlg(nullptr, FALSE, FALSE);
+  TestLoginDlg dlg;
   ASSERT_TRUE(dlg.Create(CLoginDlg::IDD, nullptr));
   Fill(dlg, "admin", "nope");
   dlg.OnBnClickedLogin();
@@ -71,7 +90,7 @@ TEST_F(LoginDlgTest, LocalLoginWrongThenRight) {
 }
 
 TEST_F(LoginDlgTest, EmptyServerFieldsNameTheMissingOne) {
-  CLoginDlg dlg(nullptr, FALSE, FALSE);
+  TestLoginDlg dlg;
   ASSERT_TRUE(dlg.Create(CLoginDlg::IDD, nullptr));
   qobject_cast<QCheckBox*>(dlg.GetDlgItem(CLoginDlg::IDC_SELECT_SERVER))->setChecked(true);
   dlg.OnBnClickedSelectServer();
@@ -88,7 +107,7 @@ TEST_F(LoginDlgTest, EmptyServerFieldsNameTheMissingOne) {
 TEST_F(LoginDlgTest, AutomaticLoginWithTheSavedDigest) {
   PrepareAccounts("letmein", true);
   ASSERT_EQ(LoadUserInfo(), 0);
-  CLoginDlg dlg(nullptr, FALSE, FALSE);
+  TestLoginDlg dlg;
   EXPECT_EQ(dlg.DoModal(), IDOK);  // logged in during its initialisation, never shown
   EXPECT_STREQ(g_szCurUser, "admin");
   EXPECT_EQ(std::string(g_szCurPassword), Md5("letmein"));
@@ -96,7 +115,7 @@ TEST_F(LoginDlgTest, AutomaticLoginWithTheSavedDigest) {
 
 TEST_F(LoginDlgTest, ExitPasswordIsAskedAgain) {
   SetCurrentUser("admin", Md5("letmein"), true);
-  CLoginDlg dlg(nullptr, TRUE, FALSE);
+  TestLoginDlg dlg(TestLoginDlg::Purpose::kExit);
   QTimer::singleShot(0, &dlg, [&] {
     Fill(dlg, "admin", "wrong");
     dlg.OnBnClickedLogin();
@@ -110,15 +129,112 @@ TEST_F(LoginDlgTest, ExitPasswordIsAskedAgain) {
   EXPECT_EQ(dlg.DoModal(), IDOK);
 }
 
+// Runs `open` (one of the dialog's openers) and hands the dialog it shows to
+// `work` once it runs its loop; the number of times a dialog was shown.
+int WithShownDialog(const std::function<void()>& open, const std::function<void(CLoginDlg*)>& work) {
+  int shown = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dlg = dynamic_cast<CLoginDlg*>(QApplication::activeModalWidget());
+    if (dlg == nullptr || dlg->property("seen").toBool()) return;
+    dlg->setProperty("seen", true);
+    ++shown;
+    work(dlg);
+  });
+  poll.start(10);
+  open();
+  return shown;
+}
+
+// The unlock asks the logged-in user's own password: automatic login and the
+// saved password never apply, the user cannot be changed, another account's
+// password does not open it, and a wrong one leaves it asking.
+TEST_F(LoginDlgTest, UnlockTakesOnlyTheLoggedInUsersPassword) {
+  PrepareAccounts("letmein", true);  // the saved login with its digest, automatic login on
+  ASSERT_EQ(LoadUserInfo(), 0);
+  UserInfo guard;
+  CopyFixedText(guard.UserName, "guard");
+  CopyFixedText(guard.Password, Md5("guardpw").c_str());
+  CopyFixedText(guard.RoleName, "default");
+  g_lstUserInfo.push_back(guard);
+  g_bCmdAutoLogin = 1;
+  SetCurrentUser("admin", Md5("letmein"), false);
+  const std::string savedDigest = Md5("letmein");
+
+  const struct {
+    const char* user;
+    const char* password;
+    const char* message;
+  } attempts[] = {
+      {"admin", "", "Wrong password!"},
+      {"admin", savedDigest.c_str(), "Wrong password!"},  // the saved digest is no password here
+      {"admin", "LETMEIN", "Wrong password!"},
+      {"guard", "guardpw", "The username not exist!"},     // another account does not unlock
+      {"admin", "letmein", ""},
+  };
+  bool unlocked = false;
+  const int shown = WithShownDialog([&] { unlocked = CLoginDlg::AskUnlockPassword(nullptr); }, [&](CLoginDlg* dlg) {
+    auto* user = qobject_cast<QComboBox*>(dlg->GetDlgItem(CLoginDlg::IDC_USER));
+    EXPECT_EQ(user->currentText(), "admin");
+    EXPECT_FALSE(user->isEnabled());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dlg->GetDlgItem(CLoginDlg::IDC_PASSWORD))->text(), "");
+    EXPECT_EQ(QString::fromStdWString(static_cast<CImageButton*>(dlg->GetDlgItem(CLoginDlg::IDC_LOGIN))->GetCaptionW()),
+              "UnLock");
+    for (int hidden : {CLoginDlg::IDC_AUTO_LOGIN, CLoginDlg::IDC_SAVE_PASSWORD, CLoginDlg::IDC_CLOUD,
+                       CLoginDlg::IDC_CLOUD_ADDR, CLoginDlg::IDC_SELECT_SERVER}) {
+      EXPECT_FALSE(dlg->GetDlgItem(hidden)->isVisible()) << hidden;
+    }
+    for (const auto& attempt : attempts) {
+      SCOPED_TRACE(std::string(attempt.user) + "/" + attempt.password);
+      ASSERT_TRUE(dlg->isVisible()) << "closed before the right password";
+      Fill(*dlg, attempt.user, attempt.password);
+      dlg->OnBnClickedLogin();
+      if (*attempt.message != '\0') {
+        EXPECT_EQ(Shown(*dlg), attempt.message);
+      }
+    }
+  });
+  EXPECT_EQ(shown, 1) << "the unlock was not asked";
+  EXPECT_TRUE(unlocked);
+  EXPECT_STREQ(g_szCurUser, "admin") << "the logged-in user stays";
+  g_bCmdAutoLogin = 0;
+}
+
+// Cancel of a password prompt answers "no" and leaves the program as it was,
+// its watchdog running; Cancel of the start-up login ends the watchdog too.
+TEST_F(LoginDlgTest, CancelOfAPromptKeepsTheWatchdog) {
+  const std::string watch = folder_.File(kWatchProgramName);
+  std::filesystem::copy_file("/bin/sleep", watch);
+  pid_t pid = 0;
+  char* const argv[] = {const_cast<char*>(watch.c_str()), const_cast<char*>("60"), nullptr};
+  ASSERT_EQ(posix_spawn(&pid, watch.c_str(), nullptr, nullptr, argv, environ), 0);
+  ASSERT_TRUE(WaitFor([&] { return IsProcessRunning(WatchProgramPath().c_str()) != FALSE; }));
+  SetCurrentUser("admin", Md5("letmein"), false);
+  const auto cancel = [](CLoginDlg* dlg) { QTimer::singleShot(0, dlg, [dlg] { dlg->OnBnClickedCancel(); }); };
+
+  bool answer = true;
+  EXPECT_EQ(WithShownDialog([&] { answer = CLoginDlg::AskUnlockPassword(nullptr); }, cancel), 1);
+  EXPECT_FALSE(answer);
+  answer = true;
+  EXPECT_EQ(WithShownDialog([&] { answer = CLoginDlg::AskExitPassword(nullptr); }, cancel), 1);
+  EXPECT_FALSE(answer);
+  EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the watchdog was ended";
+
+  INT_PTR result = IDOK;
+  EXPECT_EQ(WithShownDialog([&] { result = CLoginDlg::Login(); }, cancel), 1);
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(::waitpid(pid, nullptr, 0), pid) << "the start-up's Cancel ends the watchdog";
+}
+
 TEST_F(LoginDlgTest, CancelEndsWithCancel) {
-  CLoginDlg dlg(nullptr, FALSE, FALSE);
+  TestLoginDlg dlg;
   QTimer::singleShot(0, &dlg, [&] { dlg.OnBnClickedCancel(); });
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
 // A message opens beside the dialog, never over its fields.
 TEST_F(LoginDlgTest, MessagesLeaveTheFieldsInView) {
-  CLoginDlg dlg(nullptr, FALSE, FALSE);
+  TestLoginDlg dlg;
   ASSERT_TRUE(dlg.Create(CLoginDlg::IDD, nullptr));
   dlg.show();
   Fill(dlg, "admin", "nope");
@@ -165,15 +281,19 @@ TEST_F(LoginDlgTest, EachLanguageHasItsBackgroundAndItsTextsFit) {
     SCOPED_TRACE(language.suffix);
     ASSERT_TRUE(LoadLanguageLibrary(language.library));
     g_nLanguage = language.code;
-    for (BOOL lock : {FALSE, TRUE}) {
-      CLoginDlg dlg(nullptr, lock, FALSE);
+    for (auto purpose : {TestLoginDlg::Purpose::kLogin, TestLoginDlg::Purpose::kExit, TestLoginDlg::Purpose::kUnlock}) {
+      const bool lock = purpose != TestLoginDlg::Purpose::kLogin;
+      const char* shotName = purpose == TestLoginDlg::Purpose::kExit     ? "login_lock_"
+                             : purpose == TestLoginDlg::Purpose::kUnlock ? "login_unlock_"
+                                                                         : "login_";
+      TestLoginDlg dlg(purpose);
       ASSERT_TRUE(dlg.Create(CLoginDlg::IDD, nullptr));
       dlg.show();
       EXPECT_EQ(Describe(TextsThatDoNotFit(&dlg)), "");
       EXPECT_EQ(Describe(LabelsHardToRead(&dlg)), "");
       const QImage shot = dlg.grab().toImage();
       EXPECT_LT(shot.pixelColor(dlg.width() - 20, 10).lightness(), 100) << "the dark band of the background";
-      ASSERT_TRUE(shot.save(folder + "login_" + (lock ? "lock_" : "") + language.suffix + ".png"));
+      ASSERT_TRUE(shot.save(folder + shotName + language.suffix + ".png"));
       if (lock) continue;
       Fill(dlg, "admin", "nope");
       dlg.OnBnClickedLogin();

@@ -45,6 +45,10 @@ Modes (each prints result lines on stdout; "DONE" last):
                 source addresses from --source on (127.0.2.1 ...), each
                 sending half a TLS hello and closed after --hold seconds;
                 "CHURNING" once the first round is out, until killed
+  held          a connection from each of --addresses source addresses from
+                --source on (127.0.4.2 ...), each sending a whole TLS client
+                hello and then nothing, a new one the moment the server
+                closes one; "HELD <n>" once all are open, until killed
   hellos        --rate connections a second from --source, each sending a
                 whole TLS client hello (the server's handshake work) and
                 closed after --hold seconds; "SENT <n>" each second, until
@@ -376,7 +380,10 @@ def paced(port, rate, sources, payload, hold, on_round=None, on_second=None):
         while open_sockets and open_sockets[0][0] <= now:
             open_sockets.pop(0)[1].close()
         due = int((now - start) * rate)
-        while made < due:
+        # Behind the rate (connections made slowly on a loaded machine): a
+        # while at a time, so that the sockets due are closed and the second
+        # reported all the same.
+        while made < due and time.monotonic() - now < 0.05:
             source = sources[made % len(sources)]
             try:
                 sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -400,6 +407,36 @@ def paced(port, rate, sources, payload, hold, on_round=None, on_second=None):
             sent_this_second = 0
             last_second = now
         time.sleep(0.001)
+
+
+def held(port, sources, payload):
+    """Keeps a connection from each source address that sent `payload` and
+    then nothing, opening a new one the moment the server closes one."""
+    raise_descriptor_limit()
+    by_socket = {}
+    closed = list(sources)
+    reported = False
+    while True:
+        for source in list(closed):
+            try:
+                sock = connect_raw(port, source)
+                sock.sendall(payload)
+            except OSError:
+                continue
+            by_socket[sock] = source
+            closed.remove(source)
+        if not closed and not reported:
+            reported = True
+            say("HELD", len(by_socket))
+        readable, _, _ = select.select(list(by_socket), [], [], 0.2)
+        for sock in readable:
+            try:
+                if sock.recv(1 << 16):
+                    continue  # the server's side of the handshake: never answered
+            except OSError:
+                pass
+            closed.append(by_socket.pop(sock))
+            sock.close()
 
 
 def source_range(first, count):
@@ -457,6 +494,9 @@ def main():
         sources = source_range(source or "127.0.2.1", int(options["--addresses"]))
         paced(port, float(options["--rate"]), sources, hello_bytes[:len(hello_bytes) // 2],
               float(options["--hold"]), on_round=lambda: say("CHURNING"))
+        return
+    if mode == "held":
+        held(port, source_range(source or "127.0.4.2", int(options["--addresses"])), client_hello())
         return
     if mode == "hellos":
         paced(port, float(options["--rate"]), [source or "127.0.0.1"], client_hello(), float(options["--hold"]),

@@ -183,6 +183,92 @@ TEST(AdmissionTest, ARealPeerLogsInThroughEveryFlood) {
   }
 }
 
+// A real peer that logs in: it arrives, takes a step every round trip (TLS
+// handshake, HELLO, PROOF), its password is checked for a millisecond and it
+// is in; while the server's part goes on each millisecond (`tick`). False
+// when it was made to give way or refused.
+template <class Tick>
+bool LogIn(SimServer& server, uint32_t address, int roundTripMs, Tick tick) {
+  if (server.Arrive(address, milliseconds(10000)).entry != Entry::kAdmit) return false;
+  const uint32_t id = server.lastId;
+  for (int step = 0; step < 3; ++step) {
+    for (int ms = 0; ms < roundTripMs; ++ms) {
+      tick();
+      server.Advance(milliseconds(1));
+      if (!server.Kept(id)) return false;
+    }
+    server.admission.Stepped(id, server.now);
+  }
+  server.admission.Checking(id, true);
+  server.Advance(milliseconds(1));
+  server.admission.LoggedIn(id, server.now);
+  server.ends.erase(id);
+  return true;
+}
+
+// Half-made TLS handshakes held from many addresses, in one network or one
+// each: each address keeps a connection open all the time (a new one the
+// moment the server ends one). A real peer that logged in several times in
+// the minute before, or never, and wherever its address lies, logs in 2 s and
+// 6 s into the flood: its good logins do not count against it, and the
+// flood's own connections give way.
+TEST(AdmissionTest, HeldHandshakesFromManyAddressesNeverSendARealPeerAway) {
+  struct Case {
+    const char* name;
+    int addresses;
+    uint32_t first;
+    uint32_t stride;  // 1: one /24; 256: a /24 each
+    uint32_t peer;
+    int priorLogins;
+    int goodLoginMs = pelk::AdmissionPolicy{}.goodLoginMs;  // 1: the count of what did not log in alone
+  };
+  const Case cases[] = {
+      {"64 addresses of the peer's /24, 5 logins before", 64, Ip(10, 1, 0, 2), 1, Ip(10, 1, 0, 1), 5},
+      {"64 addresses of another /24, 5 logins before", 64, Ip(10, 1, 0, 2), 1, Ip(10, 7, 0, 1), 5},
+      {"64 addresses of 64 /24s, the peer among them, 5 logins before", 64, Ip(10, 1, 0, 2), 256, Ip(10, 1, 0, 1), 5},
+      {"64 addresses of 64 /24s, the peer elsewhere, 5 logins before", 64, Ip(10, 1, 0, 2), 256, Ip(10, 200, 0, 1),
+       5},
+      {"64 addresses of the peer's /24, never logged in", 64, Ip(10, 1, 0, 2), 1, Ip(10, 1, 0, 1), 0},
+      {"64 addresses of 64 /24s, never logged in", 64, Ip(10, 1, 0, 2), 256, Ip(10, 200, 0, 1), 0},
+      {"250 addresses of the peer's /24, 5 logins before", 250, Ip(10, 1, 0, 2), 1, Ip(10, 1, 0, 1), 5},
+      {"250 addresses of 250 /24s, 5 logins before", 250, Ip(10, 1, 0, 2), 256, Ip(10, 1, 0, 1), 5},
+      {"64 addresses of the peer's /24, 5 logins before, not remembered", 64, Ip(10, 1, 0, 2), 1, Ip(10, 1, 0, 1), 5,
+       1},
+      {"64 addresses of 64 /24s, 5 logins before, not remembered", 64, Ip(10, 1, 0, 2), 256, Ip(10, 1, 0, 1), 5, 1},
+  };
+  for (const Case& c : cases) {
+    pelk::AdmissionPolicy policy;
+    policy.goodLoginMs = c.goodLoginMs;
+    SimServer server(policy);
+    auto idle = [] {};
+    // Logged in 5 times in the minute before, 10 s apart.
+    for (int i = 0; i < c.priorLogins; ++i) {
+      ASSERT_TRUE(LogIn(server, c.peer, 50, idle)) << c.name;
+      server.Advance(milliseconds(10000));
+    }
+    std::vector<uint32_t> held(static_cast<size_t>(c.addresses), 0);
+    auto flood = [&] {
+      for (size_t i = 0; i < held.size(); ++i) {
+        if (held[i] != 0 && server.ends.count(held[i])) continue;
+        server.Arrive(c.first + static_cast<uint32_t>(i) * c.stride, milliseconds(10000));  // to the login deadline
+        held[i] = server.lastId;
+      }
+    };
+    for (int ms = 0; ms < 2000; ++ms) {
+      flood();
+      server.Advance(milliseconds(1));
+    }
+    EXPECT_EQ(server.admission.Pending(), 64u) << c.name << ": every slot is taken";
+    EXPECT_TRUE(LogIn(server, c.peer, 50, flood)) << c.name << ", 2 s into the flood";
+    for (int ms = 0; ms < 4000; ++ms) {
+      flood();
+      server.Advance(milliseconds(1));
+    }
+    EXPECT_EQ(server.admission.Pending(), 64u) << c.name << ": every slot is taken";
+    EXPECT_TRUE(LogIn(server, c.peer, 50, flood)) << c.name << ", 6 s into the flood";
+  }
+}
+
 // A flood of 1,000 connections a second from one address: a burst, then the
 // address's rate, get a TLS handshake; the rest are closed before any.
 TEST(AdmissionTest, AFloodFromOneAddressGetsItsRateOfHandshakesAndNoMore) {
@@ -221,9 +307,10 @@ TEST(AdmissionTest, AnAddressPastItsShareIsToldSoThenClosed) {
   EXPECT_EQ(server.Arrive(Ip(10, 2, 0, 1), milliseconds(10000)).entry, Entry::kAdmit);
 }
 
-// When every slot is taken, who gives way, by table: the address that opened
-// the most lately, then the longest wait for the peer's next step, then the
-// oldest; a connection whose password is being checked never.
+// When every slot is taken, who gives way, by table: an address with a good
+// login lately last; then the address that made the most connections lately
+// that did not log in, then the longest wait for the peer's next step, then
+// the oldest; a connection whose password is being checked never.
 TEST(AdmissionTest, TheOneThatGivesWayIsTheBusiestAddressesLongestWaiting) {
   pelk::AdmissionPolicy policy;
   policy.maxPending = 3;
@@ -233,12 +320,14 @@ TEST(AdmissionTest, TheOneThatGivesWayIsTheBusiestAddressesLongestWaiting) {
     int extraArrivals;  // earlier connections of its address (refused at once, not held)
     int lastStepMsAgo;
     bool checking;
+    int goodLogins = 0;  // earlier connections of its address that logged in
   };
   struct Case {
     const char* name;
     std::vector<Held> held;
     int newcomerExtraArrivals;
     int expected;  // index of the one that gives way; -1 the newcomer
+    int newcomerGoodLogins = 0;
   };
   const Case cases[] = {
       {"all alike: the longest waiting", {{1, 0, 300, false}, {2, 0, 900, false}, {3, 0, 100, false}}, 0, 1},
@@ -247,6 +336,12 @@ TEST(AdmissionTest, TheOneThatGivesWayIsTheBusiestAddressesLongestWaiting) {
       {"checked ones never", {{1, 0, 300, false}, {2, 0, 900, true}, {3, 0, 100, false}}, 0, 0},
       {"all checked: the newcomer", {{1, 0, 300, true}, {2, 0, 900, true}, {3, 0, 100, true}}, 0, -1},
       {"the newcomer waited for nothing yet", {{1, 0, 0, false}, {2, 0, 0, false}, {3, 0, 0, false}}, 0, 0},
+      {"a good login lately gives way last, however busy",
+       {{1, 0, 300, false}, {2, 6, 900, false, 1}, {3, 0, 100, false}}, 0, 0},
+      {"the newcomer with a good login lately, however busy",
+       {{1, 0, 300, false}, {2, 0, 900, false}, {3, 0, 100, false}}, 6, 1, 1},
+      {"all with good logins: the busiest",
+       {{1, 0, 300, false, 1}, {2, 0, 900, false, 1}, {3, 4, 100, false, 1}}, 0, 2, 1},
   };
   for (const Case& c : cases) {
     pelk::Admission admission(policy);
@@ -254,15 +349,19 @@ TEST(AdmissionTest, TheOneThatGivesWayIsTheBusiestAddressesLongestWaiting) {
     uint32_t id = 1;
     std::vector<uint32_t> ids;
     const uint32_t newcomerAddress = 100;
-    for (int i = 0; i < c.newcomerExtraArrivals; ++i) {
-      admission.Arrive(id, newcomerAddress, now);
-      admission.Ended(id++);
-    }
-    for (const Held& held : c.held) {
-      for (int i = 0; i < held.extraArrivals; ++i) {
-        admission.Arrive(id, held.address, now);
+    auto earlier = [&](uint32_t address, int failed, int loggedIn) {
+      for (int i = 0; i < failed; ++i) {
+        admission.Arrive(id, address, now);
         admission.Ended(id++);
       }
+      for (int i = 0; i < loggedIn; ++i) {
+        admission.Arrive(id, address, now);
+        admission.LoggedIn(id++, now);
+      }
+    };
+    earlier(newcomerAddress, c.newcomerExtraArrivals, c.newcomerGoodLogins);
+    for (const Held& held : c.held) {
+      earlier(held.address, held.extraArrivals, held.goodLogins);
       ASSERT_EQ(admission.Arrive(id, held.address, now).entry, Entry::kAdmit) << c.name;
       ids.push_back(id++);
       now += milliseconds(1);
@@ -302,6 +401,38 @@ TEST(AdmissionTest, TheAddressTableIsBoundedAndKeepsAddressesWithConnections) {
   EXPECT_EQ(admission.PendingFrom(holder), 1u);
   admission.Ended(1);
   EXPECT_EQ(admission.Pending(), 0u);
+}
+
+// A flood from 20,000 addresses makes the server forget addresses, but not
+// one with a good login lately: it still gives way last after the flood.
+TEST(AdmissionTest, AGoodLoginIsRememberedThroughAFloodOfAddresses) {
+  pelk::AdmissionPolicy policy;
+  policy.maxAddresses = 1000;
+  policy.maxPending = 3;
+  policy.connectBurst = 1000;
+  pelk::Admission admission(policy);
+  Clock::time_point now{};
+  uint32_t id = 1;
+  const uint32_t peer = Ip(10, 0, 0, 1);
+  ASSERT_EQ(admission.Arrive(id, peer, now).entry, Entry::kAdmit);
+  admission.LoggedIn(id++, now);
+  for (uint32_t i = 0; i < 20000; ++i) {
+    now += milliseconds(1);
+    admission.Arrive(id, Ip(11, 0, 0, 0) + i, now);
+    admission.Ended(id++);
+  }
+  ASSERT_LE(admission.Addresses(), policy.maxAddresses);
+  // The peer's own connections that did not log in make its address the
+  // busiest; its good login still keeps it from giving way.
+  for (int i = 0; i < 3; ++i) {
+    admission.Arrive(id, peer, now);
+    admission.Ended(id++);
+  }
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(admission.Arrive(id++, Ip(12, 0, i, 1), now).entry, Entry::kAdmit);
+  now += milliseconds(500);
+  const pelk::Admission::Verdict verdict = admission.Arrive(id, peer, now);
+  EXPECT_EQ(verdict.entry, Entry::kAdmit);
+  EXPECT_NE(verdict.evicted, 0u);
 }
 
 // Every byte value in a user name: control bytes are refused, every other

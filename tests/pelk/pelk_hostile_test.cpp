@@ -331,8 +331,8 @@ TEST(PelkHostileTest, WrongPasswordsFromOneAddressAreSlowedAndLockedOutWhileTheR
   EXPECT_EQ(log.Count("locked out for 60 s after 8 failed logins"), 1);
   EXPECT_GE(lockedOut, 1);
   // Junk failures under made-up names from other addresses, more than the
-  // table keeps, erase nothing: the table is full, and a new pair is turned
-  // away rather than a lock forgotten.
+  // table keeps, erase nothing: the table is full, and a failure that finds
+  // no room is kept under its address alone rather than a lock forgotten.
   for (const auto& [from, count] : {std::pair{"127.0.0.3", "40"}, std::pair{"127.0.0.4", "20"}}) {
     Peer junk(pair.port, "guess",
               {"--count", count, "--parallel", "4", "--vary", "1", "--user", "junk", "--source", from});
@@ -343,8 +343,11 @@ TEST(PelkHostileTest, WrongPasswordsFromOneAddressAreSlowedAndLockedOutWhileTheR
   // the peer is told why.
   Peer right(pair.port, "login", {"--source", "127.0.0.2"});
   EXPECT_TRUE(right.Expect("STATUS 6"));
+  // The right password needs no room: from a new address it is checked and
+  // admitted, the table full or not.
   Peer newcomer(pair.port, "login", {"--source", "127.0.0.5"});
-  EXPECT_TRUE(newcomer.Expect("STATUS 5")) << "no room for a new pair";
+  EXPECT_TRUE(newcomer.Expect("STATUS 0")) << "the right password with the table full";
+  EXPECT_EQ(pair.b->server().Admissions().Throttle().Pairs(), 40u);
 }
 
 // A user name with a control byte, a NUL above all, is refused at once with
@@ -411,6 +414,33 @@ TEST(PelkHostileTest, ChurnFromManyAddressesNeverKeepsARealPeerOut) {
   }
 }
 
+// A real peer logged in 5 times, then 64 addresses of its /24 each hold a
+// connection that sent a whole TLS client hello and nothing more (a new one
+// the moment the server drops one): the peer logs in while every slot is
+// taken, twice, its good logins counting for nothing against it.
+TEST(PelkHostileTest, HeldHandshakesFromItsNetworkNeverSendAwayAPeerThatLoggedInBefore) {
+  pelk::EngineOptions options = FastOptions();
+  options.timing.loginMs = 10000;
+  options.timing.deadAfterMs = 30000;
+  EnginePair pair(16, 8, options);
+  ServeLists(pair);
+  pelk::Server& server = pair.b->server();
+  for (int i = 0; i < 5; ++i) {
+    Peer before(pair.port, "login", {"--source", "127.0.4.1"});
+    ASSERT_TRUE(before.Expect("LIST 0")) << i;
+  }
+  Peer flood(pair.port, "held", {"--addresses", "64", "--source", "127.0.4.2"});
+  ASSERT_TRUE(flood.Expect("HELD", 30000));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ASSERT_TRUE(WaitFor([&] { return server.PendingLogins() == 64; }, 30000)) << attempt << ": every slot is taken";
+    Peer real(pair.port, "login", {"--source", "127.0.4.1"});
+    std::string status;
+    ASSERT_TRUE(real.Expect("STATUS", 15000, &status)) << attempt;
+    ASSERT_EQ(status, "STATUS 0") << attempt;
+    EXPECT_TRUE(real.Expect("LIST 0")) << attempt;
+  }
+}
+
 // 1,000 TLS hellos a second from one address: past the address's rate they
 // are closed before any TLS work, and a real peer from another address logs
 // in meanwhile.
@@ -420,6 +450,9 @@ TEST(PelkHostileTest, AHandshakeFloodFromOneAddressIsClosedBeforeTlsWhileARealPe
   Peer flood(pair.port, "hellos", {"--rate", "1000", "--source", "127.0.0.2", "--hold", "0.2"});
   ASSERT_TRUE(flood.Expect("SENT", 15000));
   ASSERT_TRUE(flood.Expect("SENT", 15000));
+  // Said once a second for each reason: connections past the address's share
+  // of logins in progress (slow handshakes on a loaded machine) do not hide
+  // those closed before any TLS.
   EXPECT_GT(log.Count("opens connections too fast"), 0);
   const int links = pair.b->LiveLinks();
   EXPECT_LT(links, 200) << "connections with a TLS handshake of their own";

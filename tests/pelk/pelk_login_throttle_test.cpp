@@ -120,7 +120,8 @@ TEST(LoginThrottleTest, AttemptsUnderWayAtOnceAreAnsweredAsSlowlyAsOneAfterAnoth
 
 // A pair locked out stays locked out for its whole time, whatever fails
 // meanwhile and wherever from; the table's memory stays bounded and nothing
-// is made room for by forgetting a lock.
+// is made room for by forgetting a lock (failures that find no room are
+// counted under their address alone).
 TEST(LoginThrottleTest, ALockOutOutlastsFiveThousandJunkFailures) {
   struct Case {
     const char* name;
@@ -157,14 +158,11 @@ TEST(LoginThrottleTest, ALockOutOutlastsFiveThousandJunkFailures) {
     // 5,000 attempts in 7 s, each failing at its turn; one whose turn is past
     // the login's 10 s is cut off by the server before it.
     Clock::time_point now = locked;
-    int busy = 0;
     for (int i = 0; i < 5000; ++i) {
       now += std::chrono::microseconds(1400);
       const auto [address, user] = c.junk(i);
       const pelk::LoginThrottle::Turn turn = throttle.Take(address, user, now);
-      if (turn.busy) {
-        ++busy;
-      } else if (turn.at > now + std::chrono::seconds(10)) {
+      if (turn.at > now + std::chrono::seconds(10)) {
         throttle.Abandoned(address, turn.name);
       } else {
         throttle.Failed(address, turn.name, turn.at);
@@ -174,7 +172,7 @@ TEST(LoginThrottleTest, ALockOutOutlastsFiveThousandJunkFailures) {
     EXPECT_TRUE(throttle.Take(kAttacker, "Admin", now).locked) << c.name;
     EXPECT_LE(throttle.Pairs(), c.maxPairs) << c.name;
     if (c.maxPairs < 5000) {
-      EXPECT_GT(busy, 0) << c.name << ": a full table turns new pairs away";
+      EXPECT_EQ(throttle.Pairs(), c.maxPairs) << c.name << ": the table is full";
     }
     EXPECT_TRUE(throttle.IsLocked(kAttacker, "admin", locked + std::chrono::milliseconds(policy.lockoutMs) -
                                                           std::chrono::seconds(1)))
@@ -191,7 +189,6 @@ TEST(LoginThrottleTest, AnAddresssSurplusNamesShareOneSlowedPair) {
   int answeredAtOnce = 0;
   for (int i = 0; i < 200; ++i) {
     const pelk::LoginThrottle::Turn turn = throttle.Take(kAttacker, "name" + std::to_string(i), now);
-    ASSERT_FALSE(turn.busy);
     answeredAtOnce += turn.at == now ? 1 : 0;
     now = turn.at;
     throttle.Failed(kAttacker, turn.name, now);
@@ -203,4 +200,114 @@ TEST(LoginThrottleTest, AnAddresssSurplusNamesShareOneSlowedPair) {
   EXPECT_LE(throttle.Pairs(), policy.maxNamesPerAddress + 1);
   // The real user's name from another address is not touched.
   EXPECT_FALSE(throttle.Take(kUser, "name150", now).locked);
+}
+
+// A right password needs no room: attempts under way and successes leave
+// nothing in the table; only a failure does.
+TEST(LoginThrottleTest, TheTableHoldsFailuresOnly) {
+  pelk::ThrottlePolicy policy;
+  policy.maxPairs = 1;
+  pelk::LoginThrottle throttle(policy);
+  const Clock::time_point now{};
+  std::vector<pelk::LoginThrottle::Turn> turns;
+  for (uint32_t address = 1; address <= 50; ++address) turns.push_back(throttle.Take(address, "admin", now));
+  EXPECT_EQ(throttle.Pairs(), 0u) << "attempts under way";
+  for (uint32_t address = 1; address <= 50; ++address) {
+    const pelk::LoginThrottle::Turn& turn = turns[address - 1];
+    EXPECT_EQ(turn.at, now);
+    EXPECT_FALSE(turn.locked);
+    throttle.Succeeded(address, turn.name);
+  }
+  EXPECT_EQ(throttle.Pairs(), 0u) << "successes";
+  throttle.Failed(kUser, throttle.Take(kUser, "admin", now).name, now);
+  EXPECT_EQ(throttle.Pairs(), 1u);
+}
+
+// 500 addresses, each failing under 33 made-up user names, in two networks
+// or in a network each, after one pair was locked out. A network keeps its
+// share of the table at most; a network each fills it, and then nothing is
+// forgotten and nothing turned away: a real user from an address not in the
+// table, in a network of the attack or elsewhere, has the right password
+// checked at once and leaves no entry. A failure that finds no room is
+// answered as slowly as a lock-out: the address's next attempt, under
+// whatever name, waits the longest delay (the right password too, and it is
+// still checked).
+TEST(LoginThrottleTest, FiveHundredAddressesTimesThirtyThreeNamesNeverKeepTheRightPasswordOut) {
+  struct Case {
+    const char* name;
+    uint32_t stride;  // between the attack's addresses, from 11.0.0.0 on
+    uint32_t realUser;
+    size_t pairs;          // the table after the attack
+    bool roomForRealUser;  // a failure of the real user is kept
+  };
+  const pelk::ThrottlePolicy defaults;
+  const Case cases[] = {
+      {"two /24s, the real user elsewhere", 1, 0x0C000001, 2 * defaults.maxPairsPerSubnet + 1, true},
+      {"two /24s, the real user in one", 1, 0x0B0001FA, 2 * defaults.maxPairsPerSubnet + 1, false},
+      {"a /24 each, the real user elsewhere", 256, 0x0C000001, defaults.maxPairs, false},
+      {"a /24 each, the real user in one", 256, 0x0B000507, defaults.maxPairs, false},
+  };
+  for (const Case& c : cases) {
+    pelk::LoginThrottle throttle;
+    const pelk::ThrottlePolicy& policy = throttle.Policy();
+    const auto longest = std::chrono::milliseconds(policy.longestDelayMs);
+    int lockouts = 0;
+    Clock::time_point now = GuessInTurn(throttle, policy.lockoutFailures, Clock::time_point{}, &lockouts);
+    ASSERT_EQ(lockouts, 1) << c.name;
+    for (uint32_t a = 0; a < 500; ++a) {
+      const uint32_t address = 0x0B000000 + a * c.stride;
+      for (int n = 0; n < 33; ++n) {
+        now += std::chrono::microseconds(500);
+        const pelk::LoginThrottle::Turn turn =
+            throttle.Take(address, "u" + std::to_string(a) + "-" + std::to_string(n), now);
+        throttle.Failed(address, turn.name, std::max(now, turn.at));
+      }
+    }
+    EXPECT_EQ(throttle.Pairs(), c.pairs) << c.name;
+    EXPECT_TRUE(throttle.IsLocked(kAttacker, "admin", now)) << c.name << ": the lock-out holds";
+    // The real user, the right password at once.
+    const pelk::LoginThrottle::Turn right = throttle.Take(c.realUser, "admin", now);
+    EXPECT_EQ(right.at, now) << c.name;
+    EXPECT_FALSE(right.locked) << c.name;
+    throttle.Succeeded(c.realUser, right.name);
+    EXPECT_EQ(throttle.Pairs(), c.pairs) << c.name << ": a success leaves no entry";
+    // A typo, then the right password: as slow as a lock-out when the typo
+    // found no room, still checked.
+    const pelk::LoginThrottle::Turn typo = throttle.Take(c.realUser, "admin", now);
+    EXPECT_EQ(typo.at, now) << c.name;
+    EXPECT_FALSE(throttle.Failed(c.realUser, typo.name, now)) << c.name;
+    const pelk::LoginThrottle::Turn again = throttle.Take(c.realUser, "admin", now);
+    EXPECT_FALSE(again.locked) << c.name;
+    EXPECT_EQ(again.at - now, c.roomForRealUser ? Clock::duration::zero() : Clock::duration(longest)) << c.name;
+    throttle.Succeeded(c.realUser, again.name);
+    // An address of the attack that goes on under new names: one answer per
+    // longest delay, whatever the name.
+    const uint32_t attacker = 0x0B000000 + 499 * c.stride;
+    Clock::time_point answered = now;
+    for (int n = 0; n < 5; ++n) {
+      const pelk::LoginThrottle::Turn turn = throttle.Take(attacker, "more" + std::to_string(n), answered);
+      if (n > 0) {
+        EXPECT_GE(turn.at - answered, longest) << c.name << " " << n;
+      }
+      answered = turn.at;
+      throttle.Failed(attacker, turn.name, answered);
+    }
+    EXPECT_LE(throttle.Pairs(), policy.maxPairs) << c.name;
+  }
+}
+
+// More pairs under way than it keeps turns for: each further attempt waits
+// the longest delay, and is still checked.
+TEST(LoginThrottleTest, PastTheTurnsKeptAnAttemptWaitsTheLongestDelay) {
+  pelk::ThrottlePolicy policy;
+  policy.maxUnderWay = 4;
+  pelk::LoginThrottle throttle(policy);
+  const Clock::time_point now{};
+  for (uint32_t address = 1; address <= 4; ++address) EXPECT_EQ(throttle.Take(address, "admin", now).at, now);
+  const pelk::LoginThrottle::Turn past = throttle.Take(kUser, "admin", now);
+  EXPECT_EQ(past.at - now, std::chrono::milliseconds(policy.longestDelayMs));
+  EXPECT_FALSE(past.locked);
+  // Once those ended, turns are kept again.
+  for (uint32_t address = 1; address <= 4; ++address) throttle.Succeeded(address, "admin");
+  EXPECT_EQ(throttle.Take(kUser, "admin", now + std::chrono::seconds(2)).at, now + std::chrono::seconds(2));
 }

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -108,6 +113,72 @@ TEST_F(RegistryStoreTest, WritesFromManyThreadsAllLand) {
       EXPECT_EQ(value, i);
     }
   }
+}
+
+// Only a regular file of a sane size is read. One too large is put aside and
+// the store starts afresh; a pipe (never waited on), a folder or a file that
+// cannot be read is left as it is: reads find nothing, writes fail. Each is
+// noted once for the log.
+TEST_F(RegistryStoreTest, OnlyARegularFileOfASaneSizeIsRead) {
+  namespace fs = std::filesystem;
+  enum class Kind { kPipe, kFolder, kForbidden, kLarge };
+  const struct {
+    Kind kind;
+    const char* noted;
+    bool usableAfter;  // writes land afterwards (the file was put aside)
+  } cases[] = {
+      {Kind::kPipe, "is not a file (a folder or another kind of entry): left as it is", false},
+      {Kind::kFolder, "is not a file (a folder or another kind of entry): left as it is", false},
+      {Kind::kForbidden, "cannot be read: left as it is", false},
+      {Kind::kLarge, "is larger than any the program writes: put aside as", true},
+  };
+  const std::string file = folder_.File("sub/registry.ini");
+  fs::create_directories(folder_.File("sub"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.noted);
+    fs::remove_all(file);
+    fs::remove_all(file + ".bad");
+    regstore::KeyExists(kRun);  // the store sees a usable (missing) file between the cases
+    regstore::TakeFileNotes();
+    switch (c.kind) {
+      case Kind::kPipe: ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); break;
+      case Kind::kFolder: fs::create_directory(file); break;
+      case Kind::kForbidden:
+        std::ofstream(file) << "[hkey_local_machine]\n(key)=1\n";
+        fs::permissions(file, fs::perms::none);
+        break;
+      case Kind::kLarge:
+        std::ofstream(file) << "[hkey_local_machine]\n";
+        fs::resize_file(file, uint64_t{2} << 30);  // sparse: no disk is used
+        break;
+    }
+    const bool asNobody = c.kind == Kind::kForbidden && ::geteuid() == 0;
+    if (asNobody) ::setfsuid(65534);  // this thread reads as a user without the right
+    std::string text = "kept";
+    EXPECT_FALSE(regstore::ReadString(kVemo, "Language", text));
+    EXPECT_EQ(text, "kept");
+    EXPECT_FALSE(regstore::KeyExists(kRun));
+    EXPECT_EQ(regstore::WriteString(kRun, "Vemo", "/opt/vemo/Vemo.exe"), c.usableAfter);
+    EXPECT_EQ(regstore::ReadString(kRun, "Vemo", text), c.usableAfter);
+    if (asNobody) ::setfsuid(0);
+
+    const std::vector<std::string> notes = regstore::TakeFileNotes();
+    ASSERT_EQ(notes.size(), 1u) << "noted once, however often the file was asked for";
+    EXPECT_NE(notes[0].find(file), std::string::npos) << notes[0];
+    EXPECT_NE(notes[0].find(c.noted), std::string::npos) << notes[0];
+    if (c.kind == Kind::kLarge) {
+      EXPECT_EQ(fs::file_size(file + ".bad"), uint64_t{2} << 30);
+      EXPECT_LT(fs::file_size(file), 4096u);
+    } else {
+      EXPECT_TRUE(fs::exists(fs::symlink_status(file))) << "left as it is";
+      EXPECT_FALSE(fs::exists(file + ".bad"));
+    }
+    fs::permissions(file, fs::perms::owner_all, fs::perm_options::replace);
+  }
+  // Usable again: the store reads and writes it.
+  fs::remove_all(file);
+  EXPECT_TRUE(regstore::WriteDword(kVemo, "Count", 3));
+  EXPECT_TRUE(regstore::TakeFileNotes().empty());
 }
 
 TEST(RegistryStorePath, DefaultFollowsTheEnvironment) {

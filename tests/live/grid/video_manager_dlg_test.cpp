@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QImage>
 #include <ctime>
 #include <memory>
@@ -68,6 +70,28 @@ class VideoManagerTest : public LiveViewFixture {
   const HeldPort closedPort_;
   std::vector<std::unique_ptr<CVideoManagerDlg>> grids_;
 };
+
+// A locked grid (disabled by the toolbar's lock) takes no mouse: a click on a
+// pane neither selects it nor asks anything of its device; unlocked, it does.
+TEST_F(VideoManagerTest, ALockedGridTakesNoMouse) {
+  CVideoManagerDlg* grid = NewGrid();
+  ASSERT_EQ(grid->GetSelectedIndex(), 0);
+  const auto click = [&](int pane) {
+    QWidget* target = grid->Pane(pane);
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &event);
+    }
+  };
+  grid->setEnabled(false);
+  click(4);
+  EXPECT_EQ(grid->GetSelectedIndex(), 0) << "a locked grid's pane was selected";
+  grid->setEnabled(true);
+  click(4);
+  EXPECT_EQ(grid->GetSelectedIndex(), 4);
+}
 
 // A grid is laid out as its monitor's remembered panes from the start: no
 // other layout shows while the devices come up.

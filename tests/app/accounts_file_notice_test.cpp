@@ -1,0 +1,145 @@
+// An accounts file that is there and cannot be used: the start says which
+// file it is, what became of it and where its old content lies, on the login
+// window and in the log at the default log place (the accounts file that
+// would say where the log goes is the one that could not be read).
+#include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "app/login_dlg.h"
+#include "app_test_env.h"
+#include "common/wait_for.h"
+#include "core/client_log.h"
+#include "core/config_file_notice.h"
+#include "core/config_xml.h"
+#include "core/user_info.h"
+#include "core/user_info_store.h"
+#include "core/user_settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Harm { kNone, kFolder, kForbidden, kDeep, kLarge, kNoRoomForTheCopy };
+
+class AccountsFileNoticeTest : public AppTest {
+ protected:
+  std::string File() const { return folder_.File("Config/UserInfo.xml"); }
+
+  void Damage(Harm harm) {
+    fs::create_directories(folder_.File("Config"));
+    switch (harm) {
+      case Harm::kNone: break;
+      case Harm::kFolder: fs::create_directory(File()); break;
+      case Harm::kForbidden:
+        std::ofstream(File()) << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<UserInfo />";
+        fs::permissions(File(), fs::perms::none);
+        break;
+      case Harm::kDeep: {
+        std::ofstream out(File());
+        out << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<UserInfo>";
+        for (int i = 0; i < 100000; ++i) out << "<a>";
+        break;
+      }
+      case Harm::kLarge:
+        std::ofstream(File()) << "<?xml version=\"1.0\" ?>";
+        fs::resize_file(File(), uint64_t{2} << 30);  // sparse
+        break;
+      case Harm::kNoRoomForTheCopy:
+        std::ofstream(File()) << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<UserInfo><LoginList>";
+        fs::create_directory(File() + ".bad");  // no copy can be written there
+        break;
+    }
+  }
+
+  // The two reads of the start, as a user without rights to a forbidden file
+  // (the file-system user changed when the tests run as root).
+  ConfigFileProblem ReadAsAtStart(Harm harm) {
+    ConfigFileProblem problem;
+    const bool root = harm == Harm::kForbidden && ::geteuid() == 0;
+    if (root) ::setfsuid(65534);
+    if (LoadUserInfoNotingProblem(&problem) != 0) LoadUserInfo();
+    if (root) ::setfsuid(0);
+    return problem;
+  }
+};
+
+TEST_F(AccountsFileNoticeTest, EachHarmIsToldOnTheWindowAndInTheDefaultLog) {
+  const struct {
+    Harm harm;
+    ConfigFileProblem::Kind kind;
+    const char* said;  // in the notice, after the file's name
+  } cases[] = {
+      {Harm::kNone, ConfigFileProblem::kNone, ""},
+      {Harm::kFolder, ConfigFileProblem::kUnreadable, "cannot be read"},
+      {Harm::kForbidden, ConfigFileProblem::kUnreadable, "cannot be read"},
+      {Harm::kDeep, ConfigFileProblem::kSetAside, "It was put aside as Config/UserInfo.xml.bad"},
+      {Harm::kLarge, ConfigFileProblem::kSetAside, "It was put aside as Config/UserInfo.xml.bad"},
+      {Harm::kNoRoomForTheCopy, ConfigFileProblem::kLeft, "could not be put aside"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.harm));
+    CloseLogFile();
+    fs::remove_all(folder_.File("drives"));
+    fs::remove_all(folder_.File("Config"));
+    g_lstUserInfo.clear();
+    g_strTitle.clear();
+    Damage(c.harm);
+
+    const ConfigFileProblem problem = ReadAsAtStart(c.harm);
+    LogAccountsFileProblem(problem);
+    FlushLog();
+    EXPECT_EQ(problem.kind, c.kind);
+    const QString notice = QString::fromStdWString(AccountsFileNotice(problem));
+    if (c.kind == ConfigFileProblem::kNone) {
+      EXPECT_TRUE(notice.isEmpty());
+      EXPECT_EQ(Log().find("accounts file"), std::string::npos) << "a first start says nothing";
+      continue;
+    }
+    EXPECT_TRUE(notice.startsWith("The accounts file Config/UserInfo.xml ")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(c.said)) << notice.toStdString();
+    // The line is in the log file at the default place, whatever became of the file.
+    EXPECT_NE(Log().find("AppInit: the accounts file " + problem.path), std::string::npos) << Log();
+    EXPECT_NE(problem.path.find("UserInfo.xml"), std::string::npos);
+    if (c.kind == ConfigFileProblem::kSetAside) {
+      EXPECT_TRUE(fs::is_regular_file(File() + ".bad"));
+      EXPECT_FALSE(g_lstUserInfo.empty()) << "the default accounts were read";
+    } else {
+      EXPECT_TRUE(g_lstUserInfo.empty());
+    }
+  }
+  fs::permissions(folder_.File("Config"), fs::perms::owner_all);
+}
+
+// The login window opens with the notice in its message box; an automatic
+// login, which has nothing to log in with, does not hide it.
+TEST_F(AccountsFileNoticeTest, TheLoginWindowShowsTheNoticeInsteadOfLoggingInAutomatically) {
+  Damage(Harm::kFolder);
+  const ConfigFileProblem problem = ReadAsAtStart(Harm::kFolder);
+  ASSERT_EQ(problem.kind, ConfigFileProblem::kUnreadable);
+  g_bAutoLogin = 1;
+  const QString notice = QString::fromStdWString(AccountsFileNotice(problem));
+  QString shown;
+  bool asked = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dlg = dynamic_cast<CLoginDlg*>(QApplication::activeModalWidget());
+    if (dlg == nullptr || asked || !dlg->MsgDlg()->isVisible()) return;
+    asked = true;
+    shown = qobject_cast<QLabel*>(dlg->MsgDlg()->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT))->text();
+    dlg->OnBnClickedCancel();
+  });
+  poll.start(10);
+  EXPECT_EQ(CLoginDlg::Login(notice.toStdWString()), IDCANCEL);
+  EXPECT_TRUE(asked) << "the login window did not show the notice";
+  EXPECT_EQ(shown, notice);
+  g_bAutoLogin = 0;
+}
+
+}  // namespace
