@@ -49,10 +49,11 @@ struct RelayHost {
   // Clears the relay state of the main-grid panes that show the device, without
   // a close at the relay (its server is gone); the panes that showed it.
   std::function<std::vector<RelayPaneSlot>(const RelayDevice& device)> ResetRelayPanes;
-  // Shows an answered relay video in that main-grid pane; false (nothing done)
-  // when the pane shows something else now.
-  std::function<bool(int pane, const RelayDevice& device, DWORD mainId, DWORD subId, const BYTE* videoParam,
-                     const BYTE* audioParam)>
+  // Shows an answered relay video in the main-grid pane of the slot, with its
+  // sound on again when it was on (or tells the operator it is not); false
+  // (nothing done) when the pane shows something else now.
+  std::function<bool(const RelayPaneSlot& slot, const RelayDevice& device, DWORD mainId, DWORD subId,
+                     const BYTE* videoParam, const BYTE* audioParam)>
       PlaceRelayVideoInPane;
   // CVistarelDlg::StopVemo2Watch: closes the panes that show the device (its
   // DevName and MAC) in every grid.
@@ -72,8 +73,9 @@ struct RelayHost {
   // A relay server's first device list arrived (its login handle).
   std::function<void(LONG login)> FirstDeviceList;
   // A peer's alarm for one of its devices (CAlarmListDlg::AddRemoteAlarm): the
-  // relay device key "MAC:IP" (zero-terminated) and the alarm.
-  std::function<void(const char* key, const RelayAlarmRecord* alarm)> AddRemoteAlarm;
+  // relay device key "MAC:IP" (zero-terminated), the channel word that names
+  // the device at that address, and the alarm.
+  std::function<void(const char* key, DWORD channel, const RelayAlarmRecord* alarm)> AddRemoteAlarm;
   // What the device-state reports of this client's own devices ask.
   DeviceStateHost devices;
 };

@@ -123,7 +123,7 @@ BOOL CRelayMessageHandler::HandleRelayMessage(UINT msg, WPARAM wParam, LPARAM lP
       OnRelayVideoClose(static_cast<RelayRequestRecord*>(record), word, LocalMac().c_str());
       return TRUE;
     case WM_RELAY_SERVER_CLOSED:
-      m_servers.OnRelayServerClosed(static_cast<LONG>(lParam));
+      m_servers.OnRelayServerClosed(static_cast<LONG>(lParam), wParam == PELK_SERVER_STOPPED);
       return TRUE;
     case WM_RELAY_DEVICE_LIST:
       m_servers.OnRelayDeviceList(static_cast<RelayDeviceListRecord*>(record), static_cast<LONG>(lParam));
@@ -145,7 +145,7 @@ BOOL CRelayMessageHandler::HandleRelayMessage(UINT msg, WPARAM wParam, LPARAM lP
       const auto* key = static_cast<const RelayAlarmKeyRecord*>(record);
       const auto* alarm = reinterpret_cast<const RelayAlarmRecord*>(lParam);
       if (key != nullptr && alarm != nullptr && m_host.AddRemoteAlarm) {
-        m_host.AddRemoteAlarm(FixedText(key->szDevKey).c_str(), alarm);
+        m_host.AddRemoteAlarm(FixedText(key->szDevKey).c_str(), key->dwChannel, alarm);
       }
       Pelk_Delete(record, PELK_DELETE_RECORD);
       Pelk_Delete(reinterpret_cast<void*>(lParam), PELK_DELETE_RECORD);

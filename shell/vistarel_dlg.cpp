@@ -118,9 +118,9 @@ CVistarelDlg::CVistarelDlg(MainWindowEnv env, QWidget* parent)
   };
   relayHost.CloseRelayPane = [this](const RelayDevice& device) { ClosePanesShowing(device, false, false, true); };
   relayHost.ResetRelayPanes = [this](const RelayDevice& device) { return ClosePanesShowing(device, false, false, false); };
-  relayHost.PlaceRelayVideoInPane = [this](int pane, const RelayDevice& device, DWORD mainId, DWORD subId,
-                                           const BYTE* video, const BYTE* audio) {
-    return PlaceRelayVideoInPane(pane, device, mainId, subId, video, audio);
+  relayHost.PlaceRelayVideoInPane = [this](const RelayPaneSlot& slot, const RelayDevice& device, DWORD mainId,
+                                           DWORD subId, const BYTE* video, const BYTE* audio) {
+    return PlaceRelayVideoInPane(slot, device, mainId, subId, video, audio);
   };
   relayHost.StopVemo2Watch = [this](const RelayDevice& device) {
     WriteLog(6, "CVistarelDlg::StopVemo2Watch(): Begin...");

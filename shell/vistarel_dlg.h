@@ -444,10 +444,12 @@ class CVistarelDlg : public CDialog,
   void FillDeviceStateHost(DeviceStateHost& host);
   void PlaceRelayVideo(const std::string& paneKey, const RelayDevice& device, DWORD mainId, DWORD subId,
                        const BYTE* videoParam, const BYTE* audioParam);
-  // Shows the answered relay video in that main-grid pane unless it shows something now.
-  bool PlaceRelayVideoInPane(int pane, const RelayDevice& device, DWORD mainId, DWORD subId, const BYTE* videoParam,
-                             const BYTE* audioParam);
-  // The main-grid panes it closed, with the stream and channel each showed.
+  // Shows the answered relay video in the slot's main-grid pane unless it shows
+  // something now, with its sound on again when it was on.
+  bool PlaceRelayVideoInPane(const RelayPaneSlot& slot, const RelayDevice& device, DWORD mainId, DWORD subId,
+                             const BYTE* videoParam, const BYTE* audioParam);
+  // The main-grid panes it closed, with the stream and channel each showed and
+  // whether its sound was on.
   std::vector<RelayPaneSlot> ClosePanesShowing(const RelayDevice& device, bool byName, bool everyGrid, bool firstOnly);
   // The record search page takes (or, before it is destroyed, no longer takes)
   // the relay's answers and data.

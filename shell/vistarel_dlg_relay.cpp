@@ -44,6 +44,7 @@ namespace {
 
 constexpr long kVideoBlock = PELK_VIDEO_PARAM_SIZE;
 constexpr long kAudioBlock = PELK_AUDIO_PARAM_SIZE;
+constexpr UINT kStringRelaySoundNotBack = 44007;  // "The sound of %s could not be turned on again ..."
 
 // The pane's copy of a relay device, with the name of the server that lists it.
 PaneRelayDevice ToPaneDevice(const RelayDevice& device) {
@@ -62,15 +63,6 @@ PaneRelayDevice ToPaneDevice(const RelayDevice& device) {
     }
   }
   return pane;
-}
-
-RelayDevice* ListedDevice(const char* mac, const char* ip) {
-  for (Vemo2Node& server : g_lstVssInfo) {
-    for (RelayDevice& device : server.lstRelayDevice) {
-      if (std::strcmp(device.MACAddr, mac) == 0 && std::strcmp(device.IPAddr, ip) == 0) return &device;
-    }
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -111,12 +103,24 @@ void CVistarelDlg::PlaceRelayVideo(const std::string& paneKey, const RelayDevice
   }
 }
 
-bool CVistarelDlg::PlaceRelayVideoInPane(int pane, const RelayDevice& device, DWORD mainId, DWORD subId,
-                                         const BYTE* videoParam, const BYTE* audioParam) {
-  CVideoWnd* wnd = m_pVideoManagerDlg != nullptr ? m_pVideoManagerDlg->Pane(pane) : nullptr;
+bool CVistarelDlg::PlaceRelayVideoInPane(const RelayPaneSlot& slot, const RelayDevice& device, DWORD mainId,
+                                         DWORD subId, const BYTE* videoParam, const BYTE* audioParam) {
+  CVideoWnd* wnd = m_pVideoManagerDlg != nullptr ? m_pVideoManagerDlg->Pane(slot.pane) : nullptr;
   if (wnd == nullptr || wnd->IsBusy()) return false;
-  m_pVideoManagerDlg->OpenRelayVideoInWnd(pane, ToPaneDevice(device), static_cast<long>(mainId),
+  m_pVideoManagerDlg->OpenRelayVideoInWnd(slot.pane, ToPaneDevice(device), static_cast<long>(mainId),
                                           static_cast<long>(subId), videoParam, kVideoBlock, audioParam, kAudioBlock);
+  // The sound that was on before the connection ended is on again, or the
+  // operator is told that it is not.
+  if (slot.sound && wnd->IsRelaying() && !wnd->IsSoundOn() && wnd->OpenSound() != 0) {
+    WriteLog(6, "CVistarelDlg::PlaceRelayVideoInPane(): the sound of %s could not be turned on again",
+             device.DevName);
+    if (m_pResMsgDlg != nullptr) {
+      const CString format = LoadStringA(kStringRelaySoundNotBack);
+      char text[1024];
+      std::snprintf(text, sizeof text, format.c_str(), device.DevName);
+      m_pResMsgDlg->ShowMsgA(text, 2);
+    }
+  }
   return true;
 }
 
@@ -135,15 +139,15 @@ std::vector<RelayPaneSlot> CVistarelDlg::ClosePanesShowing(const RelayDevice& de
       CVideoWnd* pane = grid->Pane(i);
       if (pane == nullptr || !pane->IsRelaying()) continue;
       const PaneRelayDevice& shown = pane->RelayDev();
-      // The channels of a relay video server or NVR share its MAC and IP: a
-      // channel is the one with its own name too.
-      const bool channel = device.nType == kRelayKindVideoServer || device.nType == kRelayKindNvr;
+      // The devices of a server share its MAC, and several can share an
+      // address: a pane shows this device when it names it by its name too.
       const bool same = std::strcmp(shown.MACAddr, device.MACAddr) == 0 &&
-                        (byName ? std::strcmp(shown.DevName, device.DevName) == 0
-                                : std::strcmp(shown.IPAddr, device.IPAddr) == 0 &&
-                                      (!channel || std::strcmp(shown.DevName, device.DevName) == 0));
+                        std::strcmp(shown.DevName, device.DevName) == 0 &&
+                        (byName || std::strcmp(shown.IPAddr, device.IPAddr) == 0);
       if (!same) continue;
-      if (grid == m_pVideoManagerDlg) closed.push_back(RelayPaneSlot{i, pane->RelayMainSession(), pane->RelaySubSession()});
+      if (grid == m_pVideoManagerDlg) {
+        closed.push_back(RelayPaneSlot{i, pane->RelayMainSession(), pane->RelaySubSession(), pane->IsSoundOn()});
+      }
       pane->CloseRelayVideo();
       if (firstOnly) break;
     }
@@ -156,8 +160,9 @@ long CVistarelDlg::RegisterRelayRealData(const std::string& key, long mainId, lo
   char mac[PELK_KEY_PART_SIZE];
   char ip[PELK_KEY_PART_SIZE];
   SplitDeviceKey(key.c_str(), mac, ip);
-  // The relay device is shown here now: its record knows the player.
-  if (RelayDevice* device = ListedDevice(mac, ip)) {
+  // The relay device is shown here now: its record knows the player. The
+  // channel word names it among the devices at its address.
+  if (RelayDevice* device = FindRelayDevice(mac, ip, static_cast<DWORD>(subId))) {
     CsLock lock(&g_csVssInfo);  // the patrol step reads the states on its own thread
     device->pRelayPlayer = player;
     device->nState = device->nState == 3 || device->nState == 4 ? 4 : 2;
@@ -169,7 +174,7 @@ long CVistarelDlg::RegisterRelayRealData(const std::string& key, long mainId, lo
 
 long CVistarelDlg::InviteCloseDeviceVideo(const PaneRelayDevice& dev, const std::string& key, long mainId,
                                           long subId) {
-  if (RelayDevice* device = ListedDevice(dev.MACAddr, dev.IPAddr)) {
+  if (RelayDevice* device = FindRelayDevice(dev.MACAddr, dev.IPAddr, static_cast<DWORD>(CVideoWnd::RelayChannel(dev)))) {
     CsLock lock(&g_csVssInfo);
     device->pRelayPlayer.reset();
     if (device->nState == 2) device->nState = 1;
@@ -308,8 +313,8 @@ void CVistarelDlg::FillRelayHost(RelayHost& host) {
       break;
     }
   };
-  host.AddRemoteAlarm = [this](const char* key, const RelayAlarmRecord* alarm) {
-    if (!m_bClosing && m_pAlarmListDlg != nullptr) m_pAlarmListDlg->AddRemoteAlarm(key, alarm);
+  host.AddRemoteAlarm = [this](const char* key, DWORD channel, const RelayAlarmRecord* alarm) {
+    if (!m_bClosing && m_pAlarmListDlg != nullptr) m_pAlarmListDlg->AddRemoteAlarm(key, channel, alarm);
   };
   CAddPatrolDlg::SetRelayKeys(RelayPatrolChoices);
 }

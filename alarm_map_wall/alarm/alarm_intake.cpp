@@ -48,18 +48,12 @@ AlarmReport MakeAlarmReport(const std::string& localMac, const DevInfo& dev, con
   char key[260] = {};
   CopyFixedText(key, FormatDeviceKey(localMac.c_str(), FixedText(dev.IPAddr).c_str()).c_str());
   report.key = key;
-  const std::string_view name = FixedTextView(dev.DevName);
-  if (dev.DevType == 0 && !name.empty() && name.back() >= '0' && name.back() <= '9') report.channel = name.back() - '0';
+  // The word that names the device among those at its address: a video
+  // server's channel number, a camera's tag (an NVR's alarms name the NVR).
+  if (dev.DevType != kDevTypeNvr) {
+    report.channel = static_cast<LONG>(Pelk_ChannelWord(dev.DevType, FixedText(dev.DevName).c_str()));
+  }
   report.record = RelayRecordOf(record);
   return report;
 }
 
-RelayDevice* FindRelayDevice(const char* mac, const char* ip) {
-  if (mac == nullptr || ip == nullptr) return nullptr;
-  for (Vemo2Node& server : g_lstVssInfo) {
-    for (RelayDevice& device : server.lstRelayDevice) {
-      if (FixedTextView(device.MACAddr) == mac && FixedTextView(device.IPAddr) == ip) return &device;
-    }
-  }
-  return nullptr;
-}

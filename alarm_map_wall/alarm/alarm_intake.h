@@ -31,8 +31,9 @@ AlarmIntake TakeRemoteAlarm(const AlarmRecord& record, int filterAlarm);
 
 // The report of an accepted local alarm to the relay peers: the key "%s:%s" of
 // this client's MAC text and the device's IP text (at most 259 bytes), the
-// channel (a video server's (DevType 0) channel is the last character of its
-// DevName when that is a digit, else 0; other devices 0) and the record.
+// channel word that names the device at its address (a video server's (DevType
+// 0) channel is the last character of its DevName when that is a digit, else
+// 0; a camera's the tag of its name; an NVR's 0) and the record.
 struct AlarmReport {
   std::string key;
   LONG channel = 0;
@@ -40,6 +41,3 @@ struct AlarmReport {
 };
 AlarmReport MakeAlarmReport(const std::string& localMac, const DevInfo& dev, const AlarmRecord& record);
 
-// The first relay device of the logged-in relay servers (g_lstVssInfo, in
-// order) whose MAC and IP texts are these; null when none is.
-RelayDevice* FindRelayDevice(const char* mac, const char* ip);

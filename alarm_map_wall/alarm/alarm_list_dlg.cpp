@@ -99,7 +99,7 @@ void CAlarmListDlg::AddAlarm(DevInfo* pDevInfo, const GimbroAlarmRecord* pAlarm)
   Pelk_ReportAlarmInfo(report.key.c_str(), report.channel, &report.record);
 }
 
-void CAlarmListDlg::AddRemoteAlarm(const char* key, const RelayAlarmRecord* pAlarm) {
+void CAlarmListDlg::AddRemoteAlarm(const char* key, DWORD channel, const RelayAlarmRecord* pAlarm) {
   if (key == nullptr || pAlarm == nullptr) return;
   char mac[PELK_KEY_PART_SIZE];
   char ip[PELK_KEY_PART_SIZE];
@@ -109,14 +109,16 @@ void CAlarmListDlg::AddRemoteAlarm(const char* key, const RelayAlarmRecord* pAla
     return;
   }
   const AlarmIntake alarm = TakeRemoteAlarm(AlarmRecordOf(*pAlarm), g_bFilterAlarm);
-  RelayDevice* device = alarm.accepted ? FindRelayDevice(mac, ip) : nullptr;
+  RelayDevice* device = alarm.accepted ? FindRelayDevice(mac, ip, channel) : nullptr;
   if (device == nullptr) {
-    WriteLog(6, "CAlarmListDlg::AddRemoteAlarm: alarm type %d of %s dropped%s", static_cast<int>(pAlarm->nType), key,
+    WriteLog(6, "CAlarmListDlg::AddRemoteAlarm: alarm type %d of %s (channel %lu) dropped%s",
+             static_cast<int>(pAlarm->nType), key, static_cast<unsigned long>(channel),
              alarm.accepted ? ": no logged-in relay server lists the device" : "");
     return;
   }
-  AddRow(key, alarm.text, alarm.timeText);
-  if (m_pLog) m_pLog->Push({RelayAlarmLogName(mac, ip), alarm.timeValue, alarm.record.type, alarm.text});
+  const std::string name = RelayAlarmLogName(FixedText(device->DevName).c_str());
+  AddRow(name, alarm.text, alarm.timeText);
+  if (m_pLog) m_pLog->Push({name, alarm.timeValue, alarm.record.type, alarm.text});
   if (g_bAlarmAudio == 1) StartSound(alarm.soundClass);
   if (m_bBellSwitch) {
     device->bAlarmFlag = 1;

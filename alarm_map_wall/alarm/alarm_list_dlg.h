@@ -48,8 +48,10 @@ class CAlarmListDlg : public CDialog {
 
   // A local device's alarm; nothing for a null device or record.
   void AddAlarm(DevInfo* pDevInfo, const GimbroAlarmRecord* pAlarm);
-  // A relay peer's alarm: `key` is the relay device key "MAC:IP".
-  void AddRemoteAlarm(const char* key, const RelayAlarmRecord* pAlarm);
+  // A relay peer's alarm: `key` is the relay device key "MAC:IP", `channel`
+  // the word that names the device at that address (a camera's tag). The row
+  // and the log name the device as its server names it.
+  void AddRemoteAlarm(const char* key, DWORD channel, const RelayAlarmRecord* pAlarm);
 
   // The bell switch (the toolbar's "alarm action"): off at start. Toggle gives
   // the new value; the main window's close clears it.

@@ -75,7 +75,9 @@ DWORD Pelk_ChannelWord(int kind, const char* devName);
 // Window messages (wParam / lParam as each one says)
 // ---------------------------------------------------------------------------
 // Viewing side (answers and notices of the servers this client logged in to):
-constexpr UINT WM_RELAY_SERVER_CLOSED = WM_USER + 8000;        // - / login handle: the connection ended
+constexpr UINT WM_RELAY_SERVER_CLOSED = WM_USER + 8000;        // PELK_SERVER_* / login handle: the connection ended
+constexpr WPARAM PELK_SERVER_GONE = 0;     // WM_RELAY_SERVER_CLOSED: the server or the line went away
+constexpr WPARAM PELK_SERVER_STOPPED = 1;  // WM_RELAY_SERVER_CLOSED: the server said it stops
 constexpr UINT WM_RELAY_DEVICE_LIST = WM_USER + 8006;          // RelayDeviceListRecord* / login handle
 constexpr UINT WM_RELAY_DEVICE_STATE = WM_USER + 8008;         // RelayDeviceStateRecord* / state event
 constexpr UINT WM_RELAY_ALARM = WM_USER + 8010;                // RelayAlarmKeyRecord* / RelayAlarmRecord*

@@ -438,6 +438,7 @@ void Client::OnClosed(Link& link) {
   const LONG login = static_cast<LONG>(link.Id());
   std::shared_ptr<Link> self;
   bool wasLogin = false;
+  bool stopped = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     auto attempt = attempts_.find(link.Id());
@@ -449,6 +450,7 @@ void Client::OnClosed(Link& link) {
     if (found != logins_.end()) {
       self = found->second.link;
       wasLogin = self != nullptr;
+      stopped = found->second.serverStopping;
       logins_.erase(found);
     }
   }
@@ -456,8 +458,9 @@ void Client::OnClosed(Link& link) {
   // whose login failed or was given up by Login.
   if (!wasLogin) return;
   // Not logged out here: the server or the line went away.
-  qCWarning(lcPelk) << "relay connection to" << link.PeerText().c_str() << "ended (" << link.CloseReason() << ")";
-  engine_.PostPlain(WM_RELAY_SERVER_CLOSED, 0, login);
+  qCWarning(lcPelk) << "relay connection to" << link.PeerText().c_str() << "ended (" << link.CloseReason() << ")"
+                    << (stopped ? "; the server stopped" : "");
+  engine_.PostPlain(WM_RELAY_SERVER_CLOSED, stopped ? PELK_SERVER_STOPPED : PELK_SERVER_GONE, login);
   engine_.Reap(std::move(self));
 }
 
@@ -745,6 +748,11 @@ void Client::Dispatch(LONG login, uint16_t type, const uint8_t* payload, size_t 
     case kDeviceListChanged:
       engine_.PostPlain(WM_RELAY_DEVICE_LIST_CHANGED, 0, login);
       return;
+    case kServerStopping: {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (LoginState* state = Find(login)) state->serverStopping = true;
+      return;
+    }
     case kAlarm: {
       auto* keyRecord = records.NewRecord<RelayAlarmKeyRecord>();
       auto* alarm = records.NewRecord<RelayAlarmRecord>();

@@ -96,6 +96,7 @@ class Client : public LinkHandler {
 
   struct LoginState {
     std::shared_ptr<Link> link;
+    bool serverStopping = false;  // the server said it stops: its end is no failure
     uint32_t nextRid = 1;
     std::map<uint32_t, Pending> pending;   // by request id
     std::map<uint32_t, Session> sessions;  // by session word

@@ -125,7 +125,17 @@ LONG Server::Stop() {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& [id, peer] : peers_) links.push_back(peer.link);
   }
-  for (auto& link : links) link->Close("relay server stopped");
+  // A peer that is logged in is told that the server stops (not that it went
+  // away) before its connection ends; the others are closed at once.
+  const std::vector<uint8_t> stopping = FrameBuilder(kServerStopping).Finish();
+  for (auto& link : links) {
+    if (link->IsLoggedIn()) {
+      link->Send(stopping, SendClass::kControl);
+      link->CloseWhenSent("relay server stopped");
+    } else {
+      link->Close("relay server stopped");
+    }
+  }
   // The peers' readers clean up; one may be waiting for this (UI) thread's user check.
   std::unique_lock<std::mutex> lock(mutex_);
   engine_.Gate().UiWait(lock, peersCv_, 15000, [&] { return peers_.empty(); });

@@ -69,6 +69,7 @@ enum FrameType : uint16_t {
   kDeviceState = 0x20F,
   kDeviceListChanged = 0x210,
   kAlarm = 0x211,
+  kServerStopping = 0x212,
 };
 
 // WELCOME status.

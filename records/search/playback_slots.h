@@ -42,7 +42,8 @@ struct VssPlaybackStatus {
   int nMonth = 0;
   int nDay = 0;
   char szDevKey[260] = {};  // the relay channel's MAC text, ':', its IP text
-  int nChannel = -1;
+  int nChannel = -1;        // with the key, names the device (a camera by its tag)
+  char szDevName[256] = {}; // the device's name as its server lists it (the row's label)
   int nStartSecond = 0;
   int nPosSecond = 0;
   char szDayMap[kDayMinutes] = {};

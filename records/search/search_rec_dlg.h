@@ -318,6 +318,11 @@ class CSearchRecDlg : public CDialog, public IPlayBackEvents {
   // The page's relay channel: its key ("MAC:IP") and channel number.
   std::string VssDeviceKey() const;
   int VssChannel() const;
+  // A relay channel chosen in the time view: its day row asked of its peer;
+  // FALSE when no row is free or it has one.
+  BOOL AddVssDayRow(const RelayDevice& dev);
+  // The relay channel the search by file is of.
+  void SetVssFileDevice(const RelayDevice& dev);
   void OpenRelayDay(int row, int second);
   void OpenNvrDay(int row, int second);
   void OpenLocalDay(int row, int second);

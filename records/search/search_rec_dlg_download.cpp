@@ -96,28 +96,25 @@ struct RelayPrefix {
   LONG channel = 0;
 };
 
-RelayPrefix PrefixOf(const RelayDevice& dev, const CSearchRecDlg::RelayLoginFinder& findLogin) {
+// `channel`: the word that names the device among those at its address.
+RelayPrefix PrefixOf(const RelayDevice& dev, LONG channel, const CSearchRecDlg::RelayLoginFinder& findLogin) {
   RelayPrefix prefix;
   prefix.login = findLogin ? findLogin(dev.IPAddr, dev.MACAddr) : -1;
   prefix.key = FormatDeviceKey(FixedText(dev.MACAddr).c_str(), FixedText(dev.IPAddr).c_str());
   prefix.stream = dev.nStream;
-  if (dev.nType == kRelayKindVideoServer) {
-    const size_t length = strnlen(dev.DevName, sizeof(dev.DevName));
-    const char last = length ? dev.DevName[length - 1] : '\0';
-    prefix.channel = last >= '0' && last <= '9' ? last - '0' : 0;
-  }
+  prefix.channel = channel;
   return prefix;
 }
 
 }  // namespace
 
 LONG CSearchRecDlg::RelayDownloads::Start(const std::string& peerPath) {
-  const RelayPrefix prefix = PrefixOf(page_->m_vssDevice, page_->m_findRelayLogin);
+  const RelayPrefix prefix = PrefixOf(page_->m_vssDevice, page_->VssChannel(), page_->m_findRelayLogin);
   return Pelk_InviteDloadStart(prefix.login, prefix.key.c_str(), prefix.stream, prefix.channel, 1, peerPath.c_str());
 }
 
 void CSearchRecDlg::RelayDownloads::Stop(const std::string& peerPath) {
-  const RelayPrefix prefix = PrefixOf(page_->m_vssDevice, page_->m_findRelayLogin);
+  const RelayPrefix prefix = PrefixOf(page_->m_vssDevice, page_->VssChannel(), page_->m_findRelayLogin);
   Pelk_InviteDloadStop(prefix.login, prefix.key.c_str(), prefix.stream, prefix.channel, peerPath.c_str());
 }
 

@@ -60,48 +60,63 @@ int CSearchRecDlg::VssChannel() const { return RelayChannelOf(m_vssDevice); }
 BOOL CSearchRecDlg::SearchVssRecByDate(RelayDevice* pRelayDevice) {
   if (IsDownloading() || m_bSearching || !pRelayDevice) return FALSE;
   const RelayDevice& dev = *pRelayDevice;
+  if (m_bTimeMode) {
+    const BOOL added = AddVssDayRow(dev);
+    // The search by file, when the view turns to it, is of the device chosen
+    // last, not of one chosen before.
+    SetVssFileDevice(dev);
+    return added;
+  }
+  SetVssFileDevice(dev);
+  return TRUE;
+}
+
+BOOL CSearchRecDlg::AddVssDayRow(const RelayDevice& dev) {
   const std::string key = FormatDeviceKey(FixedText(dev.MACAddr).c_str(), FixedText(dev.IPAddr).c_str());
   const int channel = RelayChannelOf(dev);
-  if (m_bTimeMode) {
-    const int slot = m_slots.FindFreeRow();
-    if (slot < 0) return FALSE;
-    for (const VssPlaybackStatus& vss : m_slots.vss) {
-      // The channel has a row already, whatever its day.
-      if (vss.nRow != -1 && vss.nChannel == channel && key == FixedText(vss.szDevKey)) return FALSE;
-    }
-    QDate day = QDate::currentDate();
-    if (auto* picker = qobject_cast<QDateTimeEdit*>(GetDlgItem(IDC_QUERY_DAY))) day = picker->date();
-    {
-      std::lock_guard<std::mutex> lock(m_csFeed);
-      PlaybackStatus& local = m_slots.pb[slot];
-      if (local.nRow != -1) {
-        local.nRow = -1;
-        std::memset(local.szDevKey, 0, sizeof(local.szDevKey));
-      }
-    }
-    SYSTEMTIME date;
-    date.wYear = static_cast<WORD>(day.year());
-    date.wMonth = static_cast<WORD>(day.month());
-    date.wDay = static_cast<WORD>(day.day());
-    Pelk_InviteReplaySearchByDate(m_findRelayLogin ? m_findRelayLogin(dev.IPAddr, dev.MACAddr) : -1, key.c_str(),
-                                  channel, &date);
-    {
-      std::lock_guard<std::mutex> lock(m_csFeed);
-      VssPlaybackStatus& vss = m_slots.vss[slot];
-      vss = VssPlaybackStatus{};
-      vss.nRow = slot;
-      CopyFixedText(vss.szDevKey, key.c_str());
-      vss.nChannel = channel;
-    }
-    ++m_slots.nNextRow;
-    return TRUE;
+  const int slot = m_slots.FindFreeRow();
+  if (slot < 0) return FALSE;
+  for (const VssPlaybackStatus& vss : m_slots.vss) {
+    // The channel has a row already, whatever its day.
+    if (vss.nRow != -1 && vss.nChannel == channel && key == FixedText(vss.szDevKey)) return FALSE;
   }
+  QDate day = QDate::currentDate();
+  if (auto* picker = qobject_cast<QDateTimeEdit*>(GetDlgItem(IDC_QUERY_DAY))) day = picker->date();
+  {
+    std::lock_guard<std::mutex> lock(m_csFeed);
+    PlaybackStatus& local = m_slots.pb[slot];
+    if (local.nRow != -1) {
+      local.nRow = -1;
+      std::memset(local.szDevKey, 0, sizeof(local.szDevKey));
+    }
+  }
+  SYSTEMTIME date;
+  date.wYear = static_cast<WORD>(day.year());
+  date.wMonth = static_cast<WORD>(day.month());
+  date.wDay = static_cast<WORD>(day.day());
+  Pelk_InviteReplaySearchByDate(m_findRelayLogin ? m_findRelayLogin(dev.IPAddr, dev.MACAddr) : -1, key.c_str(),
+                                channel, &date);
+  {
+    std::lock_guard<std::mutex> lock(m_csFeed);
+    VssPlaybackStatus& vss = m_slots.vss[slot];
+    vss = VssPlaybackStatus{};
+    vss.nRow = slot;
+    CopyFixedText(vss.szDevKey, key.c_str());
+    vss.nChannel = channel;
+    CopyFixedText(vss.szDevName, FixedText(dev.DevName).c_str());
+  }
+  ++m_slots.nNextRow;
+  return TRUE;
+}
 
+void CSearchRecDlg::SetVssFileDevice(const RelayDevice& dev) {
   RefillCombo(IDC_SOURCE, {IDS_LOCAL_RECORD}, 0);
   EnableControl(IDC_TIME_MODE, true);
   ClearFormForDevice();
   m_vssDevice = dev;
-  if (auto* label = dynamic_cast<CTransparentStatic*>(GetDlgItem(IDC_DEVICE))) label->SetText(key);
+  // Named as its server names it: the devices of one server at one address
+  // share their key.
+  if (auto* label = dynamic_cast<CTransparentStatic*>(GetDlgItem(IDC_DEVICE))) label->SetText(FixedText(dev.DevName));
   ShowPlaybackHint();
   auto* media = qobject_cast<QComboBox*>(GetDlgItem(IDC_MEDIA_TYPE));
   const int keep = media ? media->currentIndex() : 0;
@@ -112,7 +127,6 @@ BOOL CSearchRecDlg::SearchVssRecByDate(RelayDevice* pRelayDevice) {
   std::string server;
   if (!FindVssServerName(dev, &server)) server = "NoName";
   m_strSaveFolder = RelaySaveFolder(server, FixedText(dev.DevName), g_lstRecSchemeInfo);
-  return TRUE;
 }
 
 bool CSearchRecDlg::FindVssServerName(const RelayDevice& device, std::string* name) const {
@@ -209,7 +223,7 @@ void CSearchRecDlg::OnSearchRecByDateResult(const char* key, int channel, const 
       char map[kDayMinutes + 1] = {};
       std::memcpy(map, slot.szDayMap, kDayMinutes);
       m_pTimeBar->ClearRow(slot.nRow);
-      m_pTimeBar->SetRow(map, key, slot.nRow);
+      m_pTimeBar->SetRow(map, slot.szDevName, slot.nRow);
       m_pTimeBar->SetRowDate(slot.nRow, year, month, day);
     }
     return;

@@ -1,11 +1,14 @@
 #include "relay/forward/forward_info.h"
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <tinyxml.h>
 #include <unistd.h>
 
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,7 +64,16 @@ BOOL SaveForwardInfo(const ForwardSettings& settings) {
   return SaveConfigXml(doc, path) ? TRUE : FALSE;
 }
 
-std::vector<std::string> LocalAddresses() {
+namespace {
+
+std::string DottedText(const sockaddr* address) {
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
+  return text;
+}
+
+// The host name's IPv4 addresses, in the resolver's order.
+std::vector<std::string> ResolvedHostAddresses() {
   std::vector<std::string> addresses;
   char host[256] = {};
   if (gethostname(host, sizeof host - 1) != 0) return addresses;
@@ -71,13 +83,41 @@ std::vector<std::string> LocalAddresses() {
   addrinfo* answer = nullptr;
   if (getaddrinfo(host, nullptr, &hints, &answer) != 0) return addresses;
   for (const addrinfo* item = answer; item; item = item->ai_next) {
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(item->ai_addr)->sin_addr, text, sizeof text);
-    addresses.emplace_back(text);
+    if (item->ai_addr != nullptr && item->ai_family == AF_INET) addresses.push_back(DottedText(item->ai_addr));
   }
   freeaddrinfo(answer);
   return addresses;
 }
+
+// The IPv4 addresses of the interfaces that are up.
+std::vector<std::string> InterfaceAddresses() {
+  std::vector<std::string> addresses;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return addresses;
+  for (const ifaddrs* item = list; item; item = item->ifa_next) {
+    if (item->ifa_addr == nullptr || item->ifa_addr->sa_family != AF_INET || (item->ifa_flags & IFF_UP) == 0) continue;
+    addresses.push_back(DottedText(item->ifa_addr));
+  }
+  freeifaddrs(list);
+  return addresses;
+}
+
+}  // namespace
+
+std::vector<std::string> MergeLocalAddresses(const std::vector<std::string>& resolved,
+                                             const std::vector<std::string>& interfaces) {
+  std::vector<std::string> addresses;
+  for (const std::vector<std::string>* source : {&resolved, &interfaces}) {
+    for (const std::string& address : *source) {
+      if (!address.empty() && std::find(addresses.begin(), addresses.end(), address) == addresses.end()) {
+        addresses.push_back(address);
+      }
+    }
+  }
+  return addresses;
+}
+
+std::vector<std::string> LocalAddresses() { return MergeLocalAddresses(ResolvedHostAddresses(), InterfaceAddresses()); }
 
 int FindAddressByPrefix(const std::vector<std::string>& items, const std::string& saved) {
   const int count = static_cast<int>(items.size());

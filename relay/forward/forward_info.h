@@ -29,8 +29,15 @@ BOOL LoadForwardInfo(ForwardSettings* settings);
 // only once it is written whole. FALSE when nothing was saved.
 BOOL SaveForwardInfo(const ForwardSettings& settings);
 
-// This machine's IPv4 addresses: its host name resolved, in the answer's order.
+// This machine's IPv4 addresses: its host name resolved, in the answer's order
+// (where that works), then the addresses of its interfaces that are up, in the
+// system's order, each address once. A host name that resolves to the
+// loopback address alone still leaves the adapters' addresses to serve on.
 std::vector<std::string> LocalAddresses();
+// The list of LocalAddresses from its two sources: `resolved` first, then
+// `interfaces`, without repeats or empty texts.
+std::vector<std::string> MergeLocalAddresses(const std::vector<std::string>& resolved,
+                                             const std::vector<std::string>& interfaces);
 
 // The first item whose text begins with `saved` (without regard to letter
 // case), searched from the second item on and wrapping round to the first;

@@ -1,4 +1,63 @@
 #include "relay/login/vss_info.h"
 
+#include <cstring>
+
 std::list<Vemo2Node> g_lstVssInfo;
 CRITICAL_SECTION g_csVssInfo;
+
+namespace {
+
+// A device that a channel number names (a video server stream, an NVR
+// channel or an NVR's own entry), or a relay node: never named by a tag.
+bool Numbered(const RelayDeviceEntry& device) {
+  return device.nType == kRelayKindVideoServer || device.nType == kRelayKindNvr || device.nType == kRelayKindNode;
+}
+
+template <size_t N>
+bool Is(const char (&field)[N], const char* text) {
+  return std::strncmp(field, text, N) == 0 && std::strlen(text) < N;
+}
+
+}  // namespace
+
+DWORD RelayDeviceChannel(const RelayDeviceEntry& device) {
+  char name[sizeof device.DevName + 1] = {};
+  std::memcpy(name, device.DevName, sizeof device.DevName);
+  return Pelk_ChannelWord(device.nType, name);
+}
+
+bool SameRelayDevice(const RelayDeviceEntry& a, const RelayDeviceEntry& b) {
+  return a.nType == b.nType && std::strncmp(a.MACAddr, b.MACAddr, sizeof a.MACAddr) == 0 &&
+         std::strncmp(a.IPAddr, b.IPAddr, sizeof a.IPAddr) == 0 &&
+         std::strncmp(a.DevName, b.DevName, sizeof a.DevName) == 0;
+}
+
+RelayDevice* FindRelayDevice(const char* mac, const char* ip, DWORD channel) {
+  if (mac == nullptr || ip == nullptr || *mac == '\0' || *ip == '\0') return nullptr;
+  const bool tagged = Pelk_IsDeviceTag(channel);
+  RelayDevice* named = nullptr;
+  int namedCount = 0;
+  RelayDevice* single = nullptr;
+  int singleCount = 0;
+  for (Vemo2Node& server : g_lstVssInfo) {
+    for (RelayDevice& device : server.lstRelayDevice) {
+      if (!Is(device.MACAddr, mac) || !Is(device.IPAddr, ip)) continue;
+      if (Numbered(device)) {
+        if (!tagged && device.nType != kRelayKindNode && RelayDeviceChannel(device) == channel) {
+          if (named == nullptr) named = &device;
+          ++namedCount;
+        }
+        continue;
+      }
+      if (tagged && RelayDeviceChannel(device) == channel) {
+        named = &device;
+        ++namedCount;
+      }
+      single = &device;
+      ++singleCount;
+    }
+  }
+  if (tagged) return namedCount == 1 ? named : nullptr;
+  if (named != nullptr) return named;
+  return channel == 0 && singleCount == 1 ? single : nullptr;
+}

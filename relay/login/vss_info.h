@@ -42,6 +42,26 @@ constexpr int kRelayKindCamera = 1;
 constexpr int kRelayKindNode = 3;
 constexpr int kRelayKindNvr = 4;
 
+// A relay device is its server's record of it, not its address: the devices of
+// one server share its MAC, and several can share an address (cameras behind
+// one router). The channel word tells them apart on the wire: a video server
+// stream's or an NVR channel's number, the tag of any other device's name
+// (Pelk_ChannelWord).
+DWORD RelayDeviceChannel(const RelayDeviceEntry& device);
+
+// The same record of the same server: the server's MAC, the device's address,
+// kind and name.
+bool SameRelayDevice(const RelayDeviceEntry& a, const RelayDeviceEntry& b);
+
+// The listed device (of any logged-in server) that a relay key's MAC and
+// address and a channel word name: a tag names the device of that name's tag; a
+// plain word a video server stream or NVR channel (or an NVR's own entry, 0) of
+// that number, and else (an older peer's 0 for a camera) the one device at that
+// address that has no channel numbers. Null when none fits, or when two fit
+// alike: a device is never taken for another that shares its address.
+// UI thread, or a caller holding g_csVssInfo.
+RelayDevice* FindRelayDevice(const char* mac, const char* ip, DWORD channel);
+
 // One relay server (a line of "Config\VssInfo.xml" logged in to).
 struct Vemo2Node {
   LONG nLoginHandle = 0;       // Pelk_Login's handle; 0 while the server is offline (not logged in)

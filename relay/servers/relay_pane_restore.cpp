@@ -7,6 +7,8 @@
 #include "pelk/pelk.h"
 #include "relay/login/vss_info.h"
 
+// The device's record at its server: its MAC, address and name (devices at
+// one address are told apart by their names).
 bool CRelayPaneRestore::Shows(const Entry& entry, const RelayDevice& device) {
   return entry.mac == device.MACAddr && entry.ip == device.IPAddr && entry.name == device.DevName;
 }
@@ -41,13 +43,13 @@ void CRelayPaneRestore::OnDeviceList(const Vemo2Node& server) {
   }
 }
 
-int CRelayPaneRestore::TakePane(const RelayDevice& device) {
+RelayPaneSlot CRelayPaneRestore::TakePane(const RelayDevice& device) {
   const auto found = std::find_if(m_entries.begin(), m_entries.end(),
                                   [&](const Entry& entry) { return entry.asked && Shows(entry, device); });
-  if (found == m_entries.end()) return -1;
-  const int pane = found->slot.pane;
+  if (found == m_entries.end()) return RelayPaneSlot{};
+  const RelayPaneSlot slot = found->slot;
   m_entries.erase(found);
-  return pane;
+  return slot;
 }
 
 void CRelayPaneRestore::Forget(const char* serverIp, int serverPort) {

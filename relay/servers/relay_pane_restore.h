@@ -14,12 +14,13 @@
 struct RelayDevice;
 struct Vemo2Node;
 
-// A main-grid pane that showed a relay device: its index and the stream word
-// and channel its video was asked with.
+// A main-grid pane that showed a relay device: its index, the stream word
+// and channel its video was asked with, and whether its sound was on.
 struct RelayPaneSlot {
   int pane = -1;
   long stream = 1;
   long channel = 0;
+  bool sound = false;
 };
 
 class CRelayPaneRestore {
@@ -30,8 +31,8 @@ class CRelayPaneRestore {
   // of each remembered device that is online now; the others are forgotten.
   void OnDeviceList(const Vemo2Node& server);
   // The answer to a video asked for here: the pane it goes to (taken off the
-  // list); -1 when it was not asked for here.
-  int TakePane(const RelayDevice& device);
+  // list); a slot with pane -1 when it was not asked for here.
+  RelayPaneSlot TakePane(const RelayDevice& device);
   // The server is given up: what waits for it goes.
   void Forget(const char* serverIp, int serverPort);
   size_t Waiting() const { return m_entries.size(); }

@@ -13,13 +13,13 @@
 #include "relay/login/vss_info.h"
 #include "relay/login/vss_info_file.h"
 #include "relay/relay_messages.h"
-#include "relay/relay_names.h"
 #include "relay/servers/relay_pane_keys.h"
 
 namespace {
 
 constexpr int kStringListAdded = 1067;       // "The list of devices to add success"
 constexpr int kStringServerDropped = 1068;   // "The Vemo with the remote:%s abnormal disconnect"
+constexpr int kStringServerStopped = 44006;  // "The relay server %s was stopped."
 
 Vemo2Node* FindServer(LONG login) {
   if (login == 0) return nullptr;  // an offline server has no login
@@ -41,20 +41,12 @@ Vemo2Node* FindKept(const Vemo2Node& record) {
   return nullptr;
 }
 
-bool SameDevice(const RelayDevice& a, const RelayDevice& b) {
-  return std::strcmp(a.IPAddr, b.IPAddr) == 0 && std::strcmp(a.MACAddr, b.MACAddr) == 0;
-}
-
-// The old record that a new one continues: same IP and MAC, and for a camera
-// that is all; for a video server or NVR channel the name must match too.
+// The old record that a new one continues: the same record of the server
+// (its MAC, address, kind and name; cameras that share an address are told
+// apart by their names).
 const RelayDevice* Counterpart(const std::list<RelayDevice>& list, const RelayDevice& device) {
   for (const RelayDevice& other : list) {
-    if (!SameDevice(other, device)) continue;
-    if (other.nType == kRelayKindCamera) return &other;
-    if ((other.nType == kRelayKindVideoServer || other.nType == kRelayKindNvr) &&
-        std::strcmp(other.DevName, device.DevName) == 0) {
-      return &other;
-    }
+    if (SameRelayDevice(other, device)) return &other;
   }
   return nullptr;
 }
@@ -73,58 +65,6 @@ int ListedState(int oldState, int listed) {
 }
 
 bool StartsWithChannel(const char* name) { return std::strncmp(name, "Channel", 7) == 0; }
-
-// The relay device a video answer is for: by key; a video server or NVR
-// channel also by the answer's channel, a single device by the tag of its
-// name when the answer carries one (devices that share an address), else the
-// last one listed.
-const RelayDevice* AnsweredDevice(const RelayVideoAnswer& answer) {
-  const RelayDevice* single = nullptr;
-  const bool tagged = Pelk_IsDeviceTag(answer.dwSubId);
-  for (const Vemo2Node& server : g_lstVssInfo) {
-    for (const RelayDevice& device : server.lstRelayDevice) {
-      if (FormatDeviceKey(device.MACAddr, device.IPAddr) != answer.szDevKey) continue;
-      if (device.nType != kRelayKindVideoServer && device.nType != kRelayKindNvr) {
-        if (!tagged) {
-          single = &device;
-        } else if (Pelk_ChannelWord(device.nType, device.DevName) == answer.dwSubId) {
-          return &device;
-        }
-        continue;
-      }
-      if (device.nType == kRelayKindNvr && !StartsWithChannel(device.DevName)) continue;
-      const int number = device.nType == kRelayKindNvr ? NameNumber(device.DevName) : LastCharNumber(device.DevName);
-      if (number == static_cast<int>(answer.dwSubId)) return &device;
-    }
-  }
-  return single;
-}
-
-// The device a state event is for: the first with the key's MAC and IP. The
-// channels of a video server or NVR share those: among them the event's
-// channel picks its own (the last digit of a video server channel's name, the
-// number of an NVR channel's "Channel-n"); without a match the first one.
-// An event that names a single device by its tag is that device's only.
-RelayDevice* FindStateDevice(const char* mac, const char* ip, int channel) {
-  RelayDevice* first = nullptr;
-  const bool tagged = Pelk_IsDeviceTag(static_cast<DWORD>(channel));
-  for (Vemo2Node& server : g_lstVssInfo) {
-    for (RelayDevice& device : server.lstRelayDevice) {
-      if (std::strcmp(device.MACAddr, mac) != 0 || std::strcmp(device.IPAddr, ip) != 0) continue;
-      if (tagged) {
-        if (Pelk_ChannelWord(device.nType, device.DevName) == static_cast<DWORD>(channel)) return &device;
-        continue;
-      }
-      if (first == nullptr) first = &device;
-      if (channel <= 0) return first;
-      const bool ownChannel =
-          (device.nType == kRelayKindVideoServer && LastCharNumber(device.DevName) == channel) ||
-          (device.nType == kRelayKindNvr && StartsWithChannel(device.DevName) && NameNumber(device.DevName) == channel);
-      if (ownChannel) return &device;
-    }
-  }
-  return first;
-}
 
 }  // namespace
 
@@ -236,6 +176,7 @@ void CRelayServers::OnLoginFailed(const Vemo2Node& record) {
 void CRelayServers::WithdrawAbsence(const Vemo2Node& server) {
   if (!m_host.WithdrawDevicePageMessage) return;
   m_host.WithdrawDevicePageMessage(kStringServerDropped, server.DevName);
+  m_host.WithdrawDevicePageMessage(kStringServerStopped, server.DevName);
   if (const int said = RelayLoginFailureString(server.nLoginError)) {
     m_host.WithdrawDevicePageMessage(said, server.DevName);
   }
@@ -310,10 +251,10 @@ void CRelayServers::OnRelayDeviceState(RelayDeviceStateRecord* record, LONG even
   char mac[PELK_KEY_PART_SIZE];
   char ip[PELK_KEY_PART_SIZE];
   SplitDeviceKey(record->szDevKey, mac, ip);
-  const int channel = static_cast<int>(record->dwChannel);
+  const DWORD channel = record->dwChannel;
   Pelk_Delete(record, PELK_DELETE_RECORD);
   if (Closing()) return;
-  RelayDevice* found = FindStateDevice(mac, ip, channel);
+  RelayDevice* found = FindRelayDevice(mac, ip, channel);
   if (!found) return;
   const int before = found->nState;
   int after = before;
@@ -342,22 +283,22 @@ void CRelayServers::OnRelayDeviceState(RelayDeviceStateRecord* record, LONG even
   Refresh();
 }
 
-void CRelayServers::OnRelayServerClosed(LONG login) {
+void CRelayServers::OnRelayServerClosed(LONG login, bool stopped) {
   if (Closing()) return;
   Vemo2Node* server = FindServer(login);
   if (!server) return;
-  WriteLog(6, "CVistarelDlg::OnRelayServerClosed(): the connection to %s ended", server->DevName);
+  WriteLog(6, "CVistarelDlg::OnRelayServerClosed(): the connection to %s ended%s", server->DevName,
+           stopped ? ": the server stopped" : "");
   if (server->bHasDeviceList) {
     for (RelayDevice& device : server->lstRelayDevice) {
       if (m_host.ResetRelayPanes) m_restore.Remember(*server, device, m_host.ResetRelayPanes(device));
       if (auto player = device.pRelayPlayer.lock()) player->Close();
       device.pRelayPlayer.reset();
       const std::string key = FormatDeviceKey(device.MACAddr, device.IPAddr);
-      if (device.nType == kRelayKindCamera) {
-        Pelk_ReportDeviceState(key.c_str(), 0, PELK_STATE_OFFLINE);
-      } else if (device.nType == kRelayKindVideoServer ||
-                 (device.nType == kRelayKindNvr && StartsWithChannel(device.DevName))) {
-        Pelk_ReportDeviceState(key.c_str(), NameNumber(device.DevName), PELK_STATE_OFFLINE);
+      // Told to this client's own peers by the word that names the device.
+      if (device.nType == kRelayKindCamera || device.nType == kRelayKindVideoServer ||
+          (device.nType == kRelayKindNvr && StartsWithChannel(device.DevName))) {
+        Pelk_ReportDeviceState(key.c_str(), static_cast<LONG>(RelayDeviceChannel(device)), PELK_STATE_OFFLINE);
       }
     }
   }
@@ -371,18 +312,25 @@ void CRelayServers::OnRelayServerClosed(LONG login) {
     server->nLoginHandle = 0;
     server->nLoginError = PELK_LOGIN_UNREACHABLE;  // said by the message below
   }
-  if (m_host.ShowDevicePageMessage) m_host.ShowDevicePageMessage(kStringServerDropped, server->DevName);
+  if (m_host.ShowDevicePageMessage) {
+    m_host.ShowDevicePageMessage(stopped ? kStringServerStopped : kStringServerDropped, server->DevName);
+  }
   Refresh();
 }
 
 void CRelayServers::OnRelayChannelNotify(RelayVideoAnswer* record) {
   if (!record) return;
   const RelayDevice* chosen = nullptr;
-  if (record->AudioParam[0] != 0 || record->VideoParam[0] != 0) chosen = AnsweredDevice(*record);
+  if (record->AudioParam[0] != 0 || record->VideoParam[0] != 0) {
+    char mac[PELK_KEY_PART_SIZE];
+    char ip[PELK_KEY_PART_SIZE];
+    SplitDeviceKey(record->szDevKey, mac, ip);
+    chosen = FindRelayDevice(mac, ip, record->dwSubId);
+  }
   // A video asked for again after its server's login again goes back to its pane.
-  const int pane = chosen ? m_restore.TakePane(*chosen) : -1;
-  const bool restored = pane >= 0 && m_host.PlaceRelayVideoInPane &&
-                        m_host.PlaceRelayVideoInPane(pane, *chosen, record->dwMainId, record->dwSubId,
+  const RelayPaneSlot slot = chosen ? m_restore.TakePane(*chosen) : RelayPaneSlot{};
+  const bool restored = slot.pane >= 0 && m_host.PlaceRelayVideoInPane &&
+                        m_host.PlaceRelayVideoInPane(slot, *chosen, record->dwMainId, record->dwSubId,
                                                      record->VideoParam, record->AudioParam);
   if (chosen && !restored && m_host.PlaceRelayVideo) {
     m_host.PlaceRelayVideo(RelayPaneKey(*chosen), *chosen, record->dwMainId, record->dwSubId, record->VideoParam,
@@ -397,10 +345,9 @@ void CRelayServers::OnRelayPresetListAnswer(RelayPresetListAnswer* record) {
   char ip[PELK_KEY_PART_SIZE];
   SplitDeviceKey(record->szDevKey, mac, ip);
   RelayDeviceEntry shown;
-  if (m_host.SelectedRelayDevice && m_host.SelectedRelayDevice(shown) && std::strcmp(shown.MACAddr, mac) == 0 &&
-      std::strcmp(shown.IPAddr, ip) == 0 &&
-      (shown.nType != kRelayKindVideoServer || LastCharNumber(shown.DevName) == static_cast<int>(record->dwChannel)) &&
-      m_host.ShowPresetList) {
+  const RelayDevice* answered = FindRelayDevice(mac, ip, record->dwChannel);
+  if (answered != nullptr && m_host.SelectedRelayDevice && m_host.SelectedRelayDevice(shown) &&
+      SameRelayDevice(shown, *answered) && m_host.ShowPresetList) {
     record->szText[sizeof record->szText - 1] = '\0';
     m_host.ShowPresetList(record->szText);
   }

@@ -37,8 +37,10 @@ class CRelayServers {
   // WM_RELAY_DEVICE_STATE: a device went on- or offline, or its recording
   // started or stopped (lParam the event).
   void OnRelayDeviceState(RelayDeviceStateRecord* record, LONG event);
-  // WM_RELAY_SERVER_CLOSED: the server's connection ended.
-  void OnRelayServerClosed(LONG login);
+  // WM_RELAY_SERVER_CLOSED: the server's connection ended; `stopped` when the
+  // server said it stops (its forwarding server switched off, its program's
+  // exit), which is said as a stop, not as an abnormal end.
+  void OnRelayServerClosed(LONG login, bool stopped = false);
   // WM_RELAY_CHANNEL_NOTIFY: the answer to this client's own video invitation.
   void OnRelayChannelNotify(RelayVideoAnswer* record);
   // WM_RELAY_PRESET_LIST_ANSWER: the preset list of a relay device goes to the

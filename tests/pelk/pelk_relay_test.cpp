@@ -6,6 +6,9 @@
 #include <cstring>
 #include <thread>
 
+#include <QProcess>
+
+#include "common/held_port.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
 #include "pelk/pelk_client.h"
@@ -93,11 +96,13 @@ TEST(PelkLoginTest, ALoginFromTheUiThreadToItsOwnServerIsChecked) {
   EXPECT_NE(handle, 0);
   EXPECT_EQ(sink.checks, 1);
   EXPECT_LT(took, std::chrono::milliseconds(FastOptions().checkTimeoutMs));
-  // Stopping the server from the UI thread while its peer is there.
+  // Stopping the server from the UI thread while its peer is there: the peer
+  // learns that it stopped.
   EXPECT_EQ(engine.server().Stop(), 0);
   PostedMessage closed;
   EXPECT_TRUE(sink.Take(WM_RELAY_SERVER_CLOSED, &closed));
   EXPECT_EQ(closed.lParam, handle);
+  EXPECT_EQ(closed.wParam, PELK_SERVER_STOPPED);
 }
 
 TEST(PelkLoginTest, MoreUsersThanTheLimitAreRefused) {
@@ -937,6 +942,36 @@ TEST(PelkRelayTest, TheViewerLearnsThatItsServerWentAway) {
   EXPECT_EQ(closed.lParam, login);
   EXPECT_EQ(pair.a->client().InviteDeviceList(login), 0);
   EXPECT_TRUE(WaitFor([&] { return pair.a->LiveLinks() == 0; }));
+}
+
+// A server that stops tells its viewers so before their connections end; a
+// connection that breaks (the server killed, the line cut) is told as gone.
+TEST(PelkRelayTest, AStoppedServerIsToldApartFromOneThatWentAway) {
+  EnginePair pair;
+  // The line: a TCP relay in front of B that the test cuts.
+  const HeldPort held;
+  QProcess line;
+  line.start("socat", {"TCP-LISTEN:" + QString::number(held.Port()) + ",bind=127.0.0.1,reuseaddr",
+                       "TCP:127.0.0.1:" + QString::number(pair.port)});
+  ASSERT_TRUE(line.waitForStarted(10000));
+  LONG cut = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    cut = pair.a->client().Login("127.0.0.1", held.Port(), kTestUser, kTestDigest);
+    return cut != 0;
+  }, 20000));
+  line.kill();
+  line.waitForFinished(10000);
+  PostedMessage closed;
+  ASSERT_TRUE(pair.sinkA->Take(WM_RELAY_SERVER_CLOSED, &closed));
+  EXPECT_EQ(closed.lParam, cut);
+  EXPECT_EQ(closed.wParam, PELK_SERVER_GONE);
+
+  const LONG login = pair.Login();
+  ASSERT_NE(login, 0);
+  EXPECT_EQ(pair.b->server().Stop(), 0);
+  ASSERT_TRUE(pair.sinkA->Take(WM_RELAY_SERVER_CLOSED, &closed));
+  EXPECT_EQ(closed.lParam, login);
+  EXPECT_EQ(closed.wParam, PELK_SERVER_STOPPED);
 }
 
 TEST(PelkRelayTest, ALoggedOutServerPostsNothingAndCallsNothing) {

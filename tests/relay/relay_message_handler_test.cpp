@@ -138,12 +138,15 @@ TEST_F(RelayMessageHandlerTest, EveryRelayLibraryRecordIsGivenBack) {
 }
 
 // A peer's alarm reaches the alarm panel's hook with its key ended by its zero
-// (a peer may fill the key field to the brim) and its nine words.
+// (a peer may fill the key field to the brim), the channel word that names the
+// device at that address, and its nine words.
 TEST_F(RelayMessageHandlerTest, APeersAlarmGoesToTheAlarmPanel) {
   std::vector<std::string> keys;
   std::vector<LONG> types;
-  host_.AddRemoteAlarm = [&](const char* key, const RelayAlarmRecord* alarm) {
+  std::vector<DWORD> channels;
+  host_.AddRemoteAlarm = [&](const char* key, DWORD channel, const RelayAlarmRecord* alarm) {
     keys.push_back(key);
+    channels.push_back(channel);
     types.push_back(alarm->nType);
   };
   CRelayMessageHandler handler(host_);
@@ -152,11 +155,13 @@ TEST_F(RelayMessageHandlerTest, APeersAlarmGoesToTheAlarmPanel) {
   auto* key = records.NewRecord<RelayAlarmKeyRecord>();
   std::memset(key->szDevKey, 'k', sizeof key->szDevKey);
   key->szDevKey[3] = ':';
+  key->dwChannel = Pelk_DeviceTag("Yard");
   auto* alarm = records.NewRecord<RelayAlarmRecord>();
   alarm->nType = 14;
   EXPECT_TRUE(handler.HandleMessage(WM_RELAY_ALARM, reinterpret_cast<WPARAM>(key), reinterpret_cast<LPARAM>(alarm)));
   EXPECT_EQ(keys, (std::vector<std::string>{"kkk:" + std::string(PELK_KEY_SIZE - 4, 'k')}));
   EXPECT_EQ(types, (std::vector<LONG>{14}));
+  EXPECT_EQ(channels, (std::vector<DWORD>{Pelk_DeviceTag("Yard")}));
   EXPECT_EQ(records.Outstanding(), before);
 }
 

@@ -30,7 +30,7 @@
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
 #include "live/streams/relay_video_player.h"
-#include "main_window_fixture.h"
+#include "relay_viewer_window_fixture.h"
 #include "platform/file_api.h"
 #include "platform/window_text.h"
 #include "pelk/pelk_client.h"
@@ -48,18 +48,8 @@ namespace {
 // are set by it, and neither they nor the test run past B's midnight.
 constexpr int kBsClock = 12 * 3600;
 
-class RelayViewerPairTest : public MainWindowTest {
+class RelayViewerPairTest : public RelayViewerWindowTest {
  protected:
-  void SetUp() override {
-    MainWindowTest::SetUp();
-    ASSERT_TRUE(UseEnglishTexts());
-  }
-  void TearDown() override {
-    dlg_.reset();
-    g_lstVssInfo.clear();
-    MainWindowTest::TearDown();
-  }
-
   // B's camera as A keeps it, or null.
   static RelayDevice* Gate() {
     for (Vemo2Node& server : g_lstVssInfo) {
@@ -355,10 +345,11 @@ TEST_F(RelayViewerPairTest, AKilledAndRestartedServerIsLoggedInToAgainAndItsPane
   }
 }
 
-// An alarm of B's camera travels through the relay: A lists it under the relay
-// device key "MAC:IP", logs it under "MAC_IP", makes the camera's item blink
-// while its alarm action is on, and the alarm search finds it under that name.
-TEST_F(RelayViewerPairTest, APeersAlarmIsListedAndLoggedUnderItsRelayKey) {
+// An alarm of B's camera travels through the relay: A lists it under the
+// camera's name as B names it, logs it under that name, makes the camera's item
+// blink while its alarm action is on, and the alarm search finds it under that
+// name.
+TEST_F(RelayViewerPairTest, APeersAlarmIsListedAndLoggedUnderTheCamerasName) {
   auto device = std::make_unique<FakeDeviceProcess>(0, QStringList{"--user", "admin", "--password", "secret"});
   ASSERT_TRUE(device->Ready());
   VemoPeer peer;
@@ -369,12 +360,11 @@ TEST_F(RelayViewerPairTest, APeersAlarmIsListedAndLoggedUnderItsRelayKey) {
   ASSERT_TRUE(WaitFor([&] { return GateState() == 1; }, 30000)) << "B's camera online in A's list";
   ASSERT_EQ(a.ToggleSoundSwitch(), 1);
 
-  const std::string key = std::string(VemoPeer::kMac) + ":127.0.0.1";
-  const std::string logName = std::string(VemoPeer::kMac) + "_127.0.0.1";
+  const std::string name = "Gate";
   CSortListCtrl* panel = a.m_pAlarmListDlg->GetList();
   auto listed = [&] {
     for (int row = 0; row < panel->GetItemCount(); ++row) {
-      if (panel->GetItemText(row, 0) == key && panel->GetItemText(row, 1) == "Motion Detect") return true;
+      if (panel->GetItemText(row, 0) == name && panel->GetItemText(row, 1) == "Motion Detect") return true;
     }
     return false;
   };
@@ -384,17 +374,17 @@ TEST_F(RelayViewerPairTest, APeersAlarmIsListedAndLoggedUnderItsRelayKey) {
 
   CSearchAlarmDlg* search = a.m_pSearchAlarmDlg;
   search->SetRemoteDevice(Gate());
-  EXPECT_EQ(search->DeviceText(), logName);
+  EXPECT_EQ(search->DeviceText(), name);
   qobject_cast<QDateTimeEdit*>(search->GetDlgItem(CSearchAlarmDlg::IDC_START))
       ->setDateTime(QDateTime(QDate(2026, 1, 5), QTime(0, 0)));
   auto found = [&] {
     search->OnBnClickedQuery();
     for (const AlarmResult& result : search->Results()) {
-      if (std::string(result.DevName) == logName && std::string(result.Type) == "14") return true;
+      if (std::string(result.DevName) == name && std::string(result.Type) == "14") return true;
     }
     return false;
   };
-  EXPECT_TRUE(WaitFor(found, 20000)) << "written within the log worker's ten seconds, found under MAC_IP";
+  EXPECT_TRUE(WaitFor(found, 20000)) << "written within the log worker's ten seconds, found under its name";
 }
 // B's two cameras share B's address, as cameras behind one router do: A asks
 // for each, and each pane shows that camera's own pictures (one camera's

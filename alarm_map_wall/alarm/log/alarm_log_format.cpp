@@ -68,10 +68,9 @@ std::string AlarmLogLine(const AlarmLogEntry& entry) {
   return line;
 }
 
-std::string RelayAlarmLogName(const char* mac, const char* ip) {
-  const std::string joined = std::string(mac ? mac : "") + "_" + (ip ? ip : "");
+std::string RelayAlarmLogName(const char* devName) {
   char name[260] = {};
-  CopyFixedText(name, joined.c_str());
+  CopyFixedText(name, devName ? devName : "");
   return name;
 }
 

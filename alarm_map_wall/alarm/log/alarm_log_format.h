@@ -38,8 +38,9 @@ struct AlarmLogEntry {
 // character references, so that one alarm is always one line.
 std::string AlarmLogLine(const AlarmLogEntry& entry);
 
-// A relay device's log name: "%s_%s" of its MAC and IP texts, at most 259 bytes.
-std::string RelayAlarmLogName(const char* mac, const char* ip);
+// A relay device's log name: its name as its server names it (devices of one
+// server that share an address are apart), at most 259 bytes.
+std::string RelayAlarmLogName(const char* devName);
 // The file name (without ".xml") of a device log name, mapped as above.
 std::string AlarmLogFileName(std::string_view devLogName);
 

@@ -165,7 +165,7 @@ void CSearchAlarmDlg::SetLocalDevice(DevInfo* pDevInfo) {
 
 void CSearchAlarmDlg::SetRemoteDevice(RelayDevice* pRelayDevice) {
   if (pRelayDevice == nullptr) return;
-  SetDeviceText(RelayAlarmLogName(FixedText(pRelayDevice->MACAddr).c_str(), FixedText(pRelayDevice->IPAddr).c_str()));
+  SetDeviceText(RelayAlarmLogName(FixedText(pRelayDevice->DevName).c_str()));
   ClearResults();
 }
 

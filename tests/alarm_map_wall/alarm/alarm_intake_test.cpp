@@ -189,13 +189,15 @@ TEST_F(AlarmIntakeTest, TimesPast2038AndOddYearsKeepTheirOwnTime) {
   EXPECT_EQ(AlarmDayText(LocalTime(2026, 1, 5, 23, 59, 59)), "2026-1-5");
 }
 
-TEST_F(AlarmIntakeTest, TheReportNamesThisClientAndTheChannelOfAVideoServer) {
+TEST_F(AlarmIntakeTest, TheReportNamesThisClientAndTheWordThatNamesTheDevice) {
   struct Case {
     const char* name;
     int devType;
     LONG channel;
   } cases[] = {
-      {"Server-3", 0, 3}, {"Server-0", 0, 0}, {"ServerA", 0, 0}, {"Cam3", 1, 0}, {"Nvr-3", 4, 0}, {"", 0, 0},
+      {"Server-3", 0, 3}, {"Server-0", 0, 0}, {"ServerA", 0, 0},
+      {"Cam3", 1, static_cast<LONG>(Pelk_DeviceTag("Cam3"))},  // a camera by its tag
+      {"Nvr-3", 4, 0}, {"", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,12 +210,54 @@ TEST_F(AlarmIntakeTest, TheReportNamesThisClientAndTheChannelOfAVideoServer) {
   }
 }
 
-TEST_F(AlarmIntakeTest, ARelayDeviceIsFoundByItsMacAndIpTexts) {
-  AddRelayDevice("00-11-22-33-44-55", "192.168.1.9", "A");
-  RelayDevice& second = AddRelayDevice("00-11-22-33-44-55", "192.168.1.10", "B");
-  EXPECT_EQ(FindRelayDevice("00-11-22-33-44-55", "192.168.1.10"), &second);
-  EXPECT_EQ(FindRelayDevice("00-11-22-33-44-55", "192.168.1.1"), nullptr);
-  EXPECT_EQ(FindRelayDevice("00-11-22-33-44-5", "192.168.1.9"), nullptr);
-  EXPECT_EQ(FindRelayDevice("", ""), nullptr);
-  EXPECT_EQ(FindRelayDevice(nullptr, "192.168.1.9"), nullptr);
+// A relay device is its server's record: its MAC and address, and among the
+// devices that share them the channel word (a camera's tag). A plain word of
+// an older peer names a camera only where it is alone at its address.
+TEST_F(AlarmIntakeTest, ARelayDeviceIsFoundByItsKeyAndTheWordThatNamesIt) {
+  RelayDevice& gate = AddRelayDevice("00-11-22-33-44-55", "192.168.1.9", "Gate");
+  RelayDevice& yard = AddRelayDevice("00-11-22-33-44-55", "192.168.1.9", "Yard");
+  RelayDevice& alone = AddRelayDevice("00-11-22-33-44-55", "192.168.1.10", "Alone");
+  const DWORD gateTag = Pelk_DeviceTag("Gate");
+  const DWORD yardTag = Pelk_DeviceTag("Yard");
+  struct Case {
+    const char* mac;
+    const char* ip;
+    DWORD channel;
+    RelayDevice* found;
+  } cases[] = {
+      {"00-11-22-33-44-55", "192.168.1.9", gateTag, &gate},
+      {"00-11-22-33-44-55", "192.168.1.9", yardTag, &yard},
+      {"00-11-22-33-44-55", "192.168.1.9", 0, nullptr},  // two cameras there: neither is taken
+      {"00-11-22-33-44-55", "192.168.1.10", 0, &alone},
+      {"00-11-22-33-44-55", "192.168.1.10", Pelk_DeviceTag("Alone"), &alone},
+      {"00-11-22-33-44-55", "192.168.1.10", gateTag, nullptr},  // another address's camera
+      {"00-11-22-33-44-55", "192.168.1.1", 0, nullptr},
+      {"00-11-22-33-44-5", "192.168.1.9", gateTag, nullptr},
+      {"", "", 0, nullptr},
+      {nullptr, "192.168.1.9", gateTag, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mac ? c.mac : "(null)") + " " + c.ip + " " + std::to_string(c.channel));
+    EXPECT_EQ(FindRelayDevice(c.mac, c.ip, c.channel), c.found);
+  }
+}
+
+// A video server's streams and an NVR's channels at one address are named by
+// their numbers, the NVR's own entry by 0.
+TEST_F(AlarmIntakeTest, RelayChannelsAreFoundByTheirNumbers) {
+  auto add = [&](const char* name, int kind) -> RelayDevice& {
+    RelayDevice& device = AddRelayDevice("00-11-22-33-44-55", "192.168.1.20", name);
+    device.nType = kind;
+    return device;
+  };
+  RelayDevice& nvr = add("Nvr", kRelayKindNvr);
+  RelayDevice& two = add("Channel-2", kRelayKindNvr);
+  RelayDevice& twelve = add("Channel-12", kRelayKindNvr);
+  EXPECT_EQ(FindRelayDevice("00-11-22-33-44-55", "192.168.1.20", 0), &nvr);
+  EXPECT_EQ(FindRelayDevice("00-11-22-33-44-55", "192.168.1.20", 2), &two);
+  EXPECT_EQ(FindRelayDevice("00-11-22-33-44-55", "192.168.1.20", 12), &twelve);
+  EXPECT_EQ(FindRelayDevice("00-11-22-33-44-55", "192.168.1.20", 3), nullptr);
+  RelayDevice& stream3 = add("Gate-Stream3", kRelayKindVideoServer);
+  EXPECT_EQ(FindRelayDevice("00-11-22-33-44-55", "192.168.1.20", 3), &stream3);
+  EXPECT_EQ(FindRelayDevice("00-11-22-33-44-55", "192.168.1.20", Pelk_DeviceTag("Channel-2")), nullptr);
 }

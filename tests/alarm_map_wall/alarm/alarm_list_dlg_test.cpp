@@ -54,7 +54,9 @@ class AlarmListDlgTest : public AlarmTest {
     return records;
   }
   void Add(DevInfo& dev, const GimbroAlarmRecord& alarm) { dlg_->AddAlarm(&dev, &alarm); }
-  void AddRemote(const char* key, const RelayAlarmRecord& alarm) { dlg_->AddRemoteAlarm(key, &alarm); }
+  void AddRemote(const char* key, const RelayAlarmRecord& alarm, DWORD channel = 0) {
+    dlg_->AddRemoteAlarm(key, channel, &alarm);
+  }
 
   QWidget main_;
   std::unique_ptr<CAlarmListDlg> dlg_;
@@ -261,12 +263,12 @@ TEST_F(AlarmListDlgTest, EachSoundClassRingsItsOwnFileForTenTicks) {
   EXPECT_EQ(dlg_->Sounds().Starts(), starts);
 }
 
-TEST_F(AlarmListDlgTest, ARelayPeersAlarmIsListedUnderItsKeyAndLoggedUnderMacIp) {
-  RelayDevice& peer = AddRelayDevice("00-11-22-33-44-55", "192.168.1.9");
+TEST_F(AlarmListDlgTest, ARelayPeersAlarmIsListedAndLoggedUnderTheDevicesName) {
+  RelayDevice& peer = AddRelayDevice("00-11-22-33-44-55", "192.168.1.9", "Demo camera 2");
   LogCapture log(Folder());
-  AddRemote("00-11-22-33-44-55:192.168.1.9", RelayAlarm(14, 1980));
+  AddRemote("00-11-22-33-44-55:192.168.1.9", RelayAlarm(14, 1980));  // an older peer's plain word
   ASSERT_EQ(List().GetItemCount(), 1);
-  EXPECT_EQ(List().GetItemText(0, 0), "00-11-22-33-44-55:192.168.1.9");
+  EXPECT_EQ(List().GetItemText(0, 0), "Demo camera 2");
   EXPECT_EQ(dlg_->Sounds().Starts(), 0);
   EXPECT_EQ(peer.bAlarmFlag, 0);
 
@@ -287,10 +289,37 @@ TEST_F(AlarmListDlgTest, ARelayPeersAlarmIsListedUnderItsKeyAndLoggedUnderMacIp)
   EXPECT_EQ(log.Count("is not MAC:IP"), 4);
   EXPECT_TRUE(PelkTestAlarmReports().empty()) << "a peer's alarm is not reported on";
 
-  const auto records = Logged("00-11-22-33-44-55_192.168.1.9");
+  const auto records = Logged("Demo camera 2");
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0].DevName, "00-11-22-33-44-55_192.168.1.9");
+  EXPECT_EQ(records[0].DevName, "Demo camera 2");
   EXPECT_EQ(records[0].DateTime, std::to_string(LocalTime(1980, 1, 5, 10, 30)));  // a peer's date is kept
+}
+
+// Two cameras of one server at one address: each alarm is the camera's that
+// its tag names, listed, logged and blinking under that camera's name; a plain
+// word that fits both is taken for neither.
+TEST_F(AlarmListDlgTest, AlarmsOfTwoCamerasAtOneAddressAreEachTheirOwn) {
+  RelayDevice& two = AddRelayDevice("00-11-22-33-44-55", "127.0.0.1", "Demo camera 2");
+  RelayDevice& four = AddRelayDevice("00-11-22-33-44-55", "127.0.0.1", "Demo camera 4");
+  LogCapture log(Folder());
+  dlg_->ToggleSoundSwitch();
+  const char* key = "00-11-22-33-44-55:127.0.0.1";
+  AddRemote(key, RelayAlarm(14), Pelk_DeviceTag("Demo camera 4"));
+  EXPECT_EQ(four.bAlarmFlag, 1);
+  EXPECT_EQ(two.bAlarmFlag, 0);
+  AddRemote(key, RelayAlarm(15), Pelk_DeviceTag("Demo camera 2"));
+  EXPECT_EQ(two.bAlarmFlag, 1);
+  AddRemote(key, RelayAlarm(14));
+  ASSERT_EQ(List().GetItemCount(), 2);
+  EXPECT_EQ(List().GetItemText(0, 0), "Demo camera 2");
+  EXPECT_EQ(List().GetItemText(1, 0), "Demo camera 4");
+  EXPECT_EQ(log.Count("no logged-in relay server lists the device"), 1);
+  const auto fourLogged = Logged("Demo camera 4");
+  ASSERT_EQ(fourLogged.size(), 1u);
+  EXPECT_EQ(fourLogged[0].Type, "14");
+  const auto twoLogged = Logged("Demo camera 2");
+  ASSERT_EQ(twoLogged.size(), 1u);
+  EXPECT_EQ(twoLogged[0].Type, "15");
 }
 
 // Without its files a sound is silent; its timer still runs its ten ticks.
@@ -312,6 +341,6 @@ TEST_F(AlarmListDlgTest, NullRecordsAreIgnored) {
   const GimbroAlarmRecord alarm = Alarm(14);
   dlg_->AddAlarm(nullptr, &alarm);
   dlg_->AddAlarm(&gate, nullptr);
-  dlg_->AddRemoteAlarm(nullptr, nullptr);
+  dlg_->AddRemoteAlarm(nullptr, 0, nullptr);
   EXPECT_EQ(List().GetItemCount(), 0);
 }

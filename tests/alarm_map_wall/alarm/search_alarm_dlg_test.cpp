@@ -95,14 +95,15 @@ TEST_F(SearchAlarmDlgTest, AQueryListsTheChosenDevicesAlarmsAndCountsThem) {
   EXPECT_EQ(List().GetItemText(0, 2), "2026-01-05 10:30:00");
   EXPECT_EQ(List().GetItemText(0, 3), "Motion Detect");
 
-  // Another device empties the list; a relay device is searched under MAC_IP.
-  RelayDevice& peer = AddRelayDevice("00-11-22-33-44-55", "192.168.1.9");
+  // Another device empties the list; a relay device is searched under its
+  // name as its server names it.
+  RelayDevice& peer = AddRelayDevice("00-11-22-33-44-55", "192.168.1.9", "Yard");
   page_->SetRemoteDevice(&peer);
   EXPECT_EQ(List().GetItemCount(), 0);
-  EXPECT_EQ(page_->DeviceText(), "00-11-22-33-44-55_192.168.1.9");
+  EXPECT_EQ(page_->DeviceText(), "Yard");
   page_->SetLocalDevice(nullptr);
   page_->SetRemoteDevice(nullptr);
-  EXPECT_EQ(page_->DeviceText(), "00-11-22-33-44-55_192.168.1.9");
+  EXPECT_EQ(page_->DeviceText(), "Yard");
 
   // An inverted span is refused.
   Span(kDayEnd, kDayStart);

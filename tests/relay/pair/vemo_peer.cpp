@@ -28,14 +28,36 @@ bool Accepts(int port) {
   return up;
 }
 
-// The second camera's record, when it has one.
-std::string YardDev(const VemoPeerOptions& options) {
-  if (options.yardPtzPort == 0) return std::string();
-  return "<Dev><DevType>1</DevType><DevSN>SN-B-2</DevSN><DevId>Yard</DevId><DevName>Yard</DevName>"
-         "<GroupName>Default</GroupName><LoginName>admin</LoginName><LoginPsw>secret</LoginPsw>"
-         "<IPAddr>127.0.0.1</IPAddr><ProtocolType>RTSP</ProtocolType><DefRes>D1</DefRes><VisitMod>0</VisitMod>"
-         "<PtzPort>" + std::to_string(options.yardPtzPort) + "</PtzPort><VideoPort>" +
-         std::to_string(options.yardRtspPort) + "</VideoPort><RtpOverRtsp>1</RtpOverRtsp></Dev>";
+// The cameras after the first one: "Yard" when it has a port, then the list.
+std::vector<VemoPeerCamera> MoreCameras(const VemoPeerOptions& options) {
+  std::vector<VemoPeerCamera> cameras;
+  if (options.yardPtzPort != 0) cameras.push_back({"Yard", options.yardPtzPort, options.yardRtspPort});
+  cameras.insert(cameras.end(), options.cameras.begin(), options.cameras.end());
+  return cameras;
+}
+
+// The records of the cameras after the first one.
+std::string MoreDevs(const VemoPeerOptions& options) {
+  std::string devs;
+  int serial = 2;
+  for (const VemoPeerCamera& camera : MoreCameras(options)) {
+    devs += "<Dev><DevType>1</DevType><DevSN>SN-B-" + std::to_string(serial++) + "</DevSN><DevId>" + camera.name +
+            "</DevId><DevName>" + camera.name + "</DevName>"
+            "<GroupName>Default</GroupName><LoginName>admin</LoginName><LoginPsw>secret</LoginPsw>"
+            "<IPAddr>127.0.0.1</IPAddr><ProtocolType>RTSP</ProtocolType><DefRes>D1</DefRes><VisitMod>0</VisitMod>"
+            "<PtzPort>" + std::to_string(camera.ptzPort) + "</PtzPort><VideoPort>" +
+            std::to_string(camera.rtspPort) + "</VideoPort><RtpOverRtsp>1</RtpOverRtsp></Dev>";
+  }
+  return devs;
+}
+
+// The record scheme's entries of the cameras of the list.
+std::string MoreSchemeDevs(const VemoPeerOptions& options) {
+  std::string devs;
+  for (const VemoPeerCamera& camera : options.cameras) {
+    devs += "<Dev><DevName>" + camera.name + "</DevName><DevId>" + camera.name + "</DevId></Dev>";
+  }
+  return devs;
 }
 
 // A POSIX time zone whose clock shows `secondOfDay` now: its offset from UTC is
@@ -77,7 +99,7 @@ void VemoPeer::WriteConfig(int relayPort, int ptzPort) const {
             "<LoginName>admin</LoginName><LoginPsw>secret</LoginPsw><IPAddr>127.0.0.1</IPAddr>"
             "<ProtocolType>RTSP</ProtocolType><DefRes>D1</DefRes><VisitMod>0</VisitMod><PtzPort>" +
             std::to_string(ptzPort) + "</PtzPort><VideoPort>" + std::to_string(m_options.rtspPort) +
-            "</VideoPort><RtpOverRtsp>1</RtpOverRtsp></Dev>" + YardDev(m_options) + "</DevList>\n"
+            "</VideoPort><RtpOverRtsp>1</RtpOverRtsp></Dev>" + MoreDevs(m_options) + "</DevList>\n"
             "\t<GroupList><Group><GroupName nType=\"1\">Default</GroupName></Group></GroupList>\n</DevInfo>\n");
   // The scheme records only while it has a span: from recordFrom, every day.
   const bool records = m_options.recordFrom >= 0;
@@ -99,7 +121,7 @@ void VemoPeer::WriteConfig(int relayPort, int ptzPort) const {
             std::string(records ? "1" : "0") +
             "</OnOff><PreRecTime>0</PreRecTime><RecFileTime>600</RecFileTime><DetRecTime>0</DetRecTime>"
             "<RecAudio>1</RecAudio><RecStreamType>1</RecStreamType><Dev><DevName>" + name + "</DevName><DevId>" +
-            name + "</DevId></Dev><RecTimeList>" + spans + "</RecTimeList></RecScheme>\n</RecInfo>\n");
+            name + "</DevId></Dev>" + MoreSchemeDevs(m_options) + "<RecTimeList>" + spans + "</RecTimeList></RecScheme>\n</RecInfo>\n");
   Write(config + "ForwardInfo.xml",
         "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Forwarded><Forward IPAddr=\"127.0.0.1\" Port=\"" +
             std::to_string(relayPort) + "\" ChannelCount=\"16\" UserCount=\"4\" Running=\"1\" /></Forwarded>\n");

@@ -6,9 +6,18 @@
 
 #include <QProcess>
 #include <string>
+#include <vector>
 
 #include "common/held_port.h"
 #include "common/temp_folder.h"
+
+// A further camera of B at B's address 127.0.0.1 (cameras behind one router),
+// held by B's record scheme too.
+struct VemoPeerCamera {
+  std::string name;
+  int ptzPort = 0;   // its device-messaging port
+  int rtspPort = 0;  // its stream's port
+};
 
 // What else B is given (the defaults are the camera above with no stream).
 struct VemoPeerOptions {
@@ -24,6 +33,8 @@ struct VemoPeerOptions {
   // its device-messaging port and its stream's port; none while 0.
   int yardPtzPort = 0;
   int yardRtspPort = 0;
+  // More cameras at the same address, listed after the others.
+  std::vector<VemoPeerCamera> cameras;
 };
 
 class VemoPeer {

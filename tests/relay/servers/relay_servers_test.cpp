@@ -46,10 +46,11 @@ class RelayServersTest : public ::testing::Test {
       // "Cam" was shown in the third pane, on its sub stream.
       return std::string(d.DevName) == "Cam" ? std::vector<RelayPaneSlot>{{2, 0, 0}} : std::vector<RelayPaneSlot>{};
     };
-    host_.PlaceRelayVideoInPane = [this](int pane, const RelayDevice& d, DWORD mainId, DWORD, const BYTE*,
-                                         const BYTE*) {
+    host_.PlaceRelayVideoInPane = [this](const RelayPaneSlot& slot, const RelayDevice& d, DWORD mainId, DWORD,
+                                         const BYTE*, const BYTE*) {
       if (!paneFree_) return false;
-      placed_.push_back("pane " + std::to_string(pane) + "/" + d.DevName + "/" + std::to_string(mainId));
+      placed_.push_back("pane " + std::to_string(slot.pane) + "/" + d.DevName + "/" + std::to_string(mainId) +
+                        (slot.sound ? "/sound" : ""));
       return true;
     };
     host_.CloseRelayPane = [this](const RelayDevice& d) { closedPanes_.push_back(d.DevName); };
@@ -155,19 +156,30 @@ TEST_F(RelayServersTest, AFirstListIsTakenInAndALaterOneKeepsWhatIsShown) {
   it->pRelayPlayer = camPlayer;
   std::next(it, 2)->nState = 4;
   std::next(it, 2)->pRelayPlayer = channelPlayer;
-  // The later list names the camera otherwise (a camera is matched by IP and
-  // MAC alone) and no longer has channel 2.
-  servers.OnRelayDeviceList(List({Entry(1, "10.0.0.1", "AA", "Renamed", 1), Entry(4, "10.0.0.3", "AA", "Channel-1", 1)}),
+  // The later list has the camera and channel 1, and no longer channel 2.
+  servers.OnRelayDeviceList(List({Entry(1, "10.0.0.1", "AA", "Cam", 1), Entry(4, "10.0.0.3", "AA", "Channel-1", 1)}),
                             2);
-  ASSERT_EQ(Names(server), (std::vector<std::string>{"Renamed", "Channel-1"}));
+  ASSERT_EQ(Names(server), (std::vector<std::string>{"Cam", "Channel-1"}));
   EXPECT_EQ(server.lstRelayDevice.front().nState, 2);
   EXPECT_EQ(server.lstRelayDevice.front().pRelayPlayer.lock(), camPlayer);
   EXPECT_EQ(stopped_, (std::vector<std::string>{"Channel-2"}));
+
+  // A camera is its record, not its address: another camera at the same
+  // address (a renamed one, or one behind the same router) is not the shown
+  // one and takes neither its state nor its player; the shown one that is no
+  // longer listed has its video stopped.
+  stopped_.clear();
+  servers.OnRelayDeviceList(List({Entry(1, "10.0.0.1", "AA", "Renamed", 1), Entry(4, "10.0.0.3", "AA", "Channel-1", 1)}),
+                            2);
+  ASSERT_EQ(Names(server), (std::vector<std::string>{"Renamed", "Channel-1"}));
+  EXPECT_EQ(server.lstRelayDevice.front().nState, 1);
+  EXPECT_TRUE(server.lstRelayDevice.front().pRelayPlayer.expired());
+  EXPECT_EQ(stopped_, (std::vector<std::string>{"Cam"}));
   EXPECT_EQ(messages_.size(), 1u);  // no message for a later list
 
   // A list for a handle that no server has is only given back.
   servers.OnRelayDeviceList(List({Entry(1, "10.0.0.7", "DD", "Stray")}), 99);
-  EXPECT_EQ(refreshes_, 3);
+  EXPECT_EQ(refreshes_, 4);
 }
 
 // The confirmation of a first list is for the user on the device page: the
@@ -288,11 +300,12 @@ TEST_F(RelayServersTest, AServerThatWentAwayStaysOfflineWithoutItsPanesAndPlayer
   EXPECT_FALSE(gone.bHasDeviceList);
   EXPECT_TRUE(gone.lstRelayDevice.empty());
   EXPECT_FALSE(player->HasPlayer());
-  // This client's own peers learn that the server's camera and channel 3 went offline.
+  // This client's own peers learn that the server's camera (by its tag) and
+  // channel 3 went offline.
   const std::vector<PelkDeviceStateReport> reports = PelkTestDeviceStates();
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[0].deviceKey, "AA:10.0.0.1");
-  EXPECT_EQ(reports[0].channel, 0);
+  EXPECT_EQ(static_cast<DWORD>(reports[0].channel), Pelk_DeviceTag("Cam"));
   EXPECT_EQ(reports[1].channel, 3);
   EXPECT_EQ(reports[1].state, PELK_STATE_OFFLINE);
   EXPECT_EQ(refreshes_, 1);
@@ -337,6 +350,58 @@ TEST_F(RelayServersTest, AServerBackAgainShowsItsDevicesInThePanesThatShowedThem
     EXPECT_EQ(placed_[0], free ? "pane 2/Cam/0" : "AA:Cam/Cam/0/0/H264") << free;
     EXPECT_EQ(servers.PaneRestore().Waiting(), 0u);
   }
+}
+
+// Four cameras at one address, shown in panes of the operator's choice, one
+// with its sound on: when their server is back each goes to its own pane, the
+// one with sound with its sound, whatever order the answers come in.
+TEST_F(RelayServersTest, CamerasAtOneAddressGoBackToTheirOwnPanesWithTheirSound) {
+  const char* names[] = {"Demo camera 1", "Demo camera 2", "Demo camera 3", "Demo camera 4"};
+  const int panes[] = {2, 0, 3, 1};
+  host_.ResetRelayPanes = [&](const RelayDevice& d) {
+    for (int i = 0; i < 4; ++i) {
+      if (std::string(d.DevName) == names[i]) {
+        return std::vector<RelayPaneSlot>{{panes[i], 1, static_cast<long>(Pelk_DeviceTag(names[i])), i == 1}};
+      }
+    }
+    return std::vector<RelayPaneSlot>{};
+  };
+  Vemo2Node& server = AddServer(2, "A");
+  server.bHasDeviceList = true;
+  for (const char* name : names) server.lstRelayDevice.emplace_back(Entry(1, "127.0.0.1", "AA", name));
+  CRelayServers servers(host_);
+  servers.OnRelayServerClosed(2);
+  EXPECT_EQ(servers.PaneRestore().Waiting(), 4u);
+
+  g_lstVssInfo.front().nLoginHandle = 3;
+  PelkTestReset();
+  std::vector<RelayDeviceEntry> listed;
+  for (const char* name : names) listed.push_back(Entry(1, "127.0.0.1", "AA", name));
+  servers.OnRelayDeviceList(List(listed), 3);
+  EXPECT_EQ(PelkTestCounts().inviteDeviceVideo, 4);
+  for (const int i : {3, 0, 2, 1}) {
+    auto* answer = Records().NewRecord<RelayVideoAnswer>();
+    std::snprintf(answer->szDevKey, sizeof answer->szDevKey, "AA:127.0.0.1");
+    answer->dwMainId = 1;
+    answer->dwSubId = Pelk_DeviceTag(names[i]);
+    std::memcpy(answer->VideoParam, "H264", 5);
+    servers.OnRelayChannelNotify(answer);
+  }
+  EXPECT_EQ(placed_, (std::vector<std::string>{"pane 1/Demo camera 4/1", "pane 2/Demo camera 1/1",
+                                               "pane 3/Demo camera 3/1", "pane 0/Demo camera 2/1/sound"}));
+  EXPECT_EQ(servers.PaneRestore().Waiting(), 0u);
+}
+
+// A server that said it stops is said to have stopped, not to have ended
+// abnormally; it stays listed, offline, to be logged in to again.
+TEST_F(RelayServersTest, AStoppedServerIsSaidToHaveStopped) {
+  Vemo2Node& server = AddServer(2, "Vemo A");
+  server.bHasDeviceList = true;
+  CRelayServers servers(host_);
+  servers.OnRelayServerClosed(2, true);
+  EXPECT_EQ(messages_, (std::vector<std::string>{"44006:Vemo A"}));
+  ASSERT_EQ(g_lstVssInfo.size(), 1u);
+  EXPECT_FALSE(g_lstVssInfo.front().IsOnline());
 }
 
 // A login that fails keeps the server in the trees, offline, and says why,
@@ -384,6 +449,8 @@ TEST_F(RelayServersTest, AVideoAnswerIsPlacedForItsDevice) {
   server.lstRelayDevice.emplace_back(Entry(4, "10.0.0.2", "AA", "Nvr"));
   server.lstRelayDevice.emplace_back(Entry(4, "10.0.0.2", "AA", "Channel-2"));
   server.lstRelayDevice.emplace_back(Entry(0, "10.0.0.3", "AA", "Dvs4"));
+  server.lstRelayDevice.emplace_back(Entry(1, "10.0.0.4", "AA", "Gate"));
+  server.lstRelayDevice.emplace_back(Entry(1, "10.0.0.4", "AA", "Yard"));
   CRelayServers servers(host_);
   struct Case {
     const char* key;
@@ -391,6 +458,8 @@ TEST_F(RelayServersTest, AVideoAnswerIsPlacedForItsDevice) {
     bool withBlocks;
     const char* placed;  // "" none
   };
+  const DWORD yard = Pelk_DeviceTag("Yard");
+  const std::string yardPlaced = "AA:Yard/Yard/1/" + std::to_string(yard) + "/H264";
   const Case cases[] = {
       {"AA:10.0.0.1", 0, true, "AA:Cam/Cam/1/0/H264"},
       {"AA:10.0.0.2", 2, true, "AA:10.0.0.2:Channel-2/Channel-2/1/2/H264"},
@@ -398,6 +467,10 @@ TEST_F(RelayServersTest, AVideoAnswerIsPlacedForItsDevice) {
       {"AA:10.0.0.3", 4, true, "AA:Dvs4/Dvs4/1/4/H264"},
       {"AA:10.0.0.1", 0, false, ""},  // a refused answer
       {"BB:10.0.0.1", 0, true, ""},
+      // Two cameras at one address: the tag names one, a plain word neither.
+      {"AA:10.0.0.4", yard, true, yardPlaced.c_str()},
+      {"AA:10.0.0.4", 0, true, ""},
+      {"AA:10.0.0.1", Pelk_DeviceTag("Yard"), true, ""},
   };
   for (const Case& c : cases) {
     placed_.clear();
@@ -424,8 +497,16 @@ TEST_F(RelayServersTest, ALoginWhoseListCannotBeAskedForIsDroppedAndTheEndStopsT
 }
 
 // A preset list answer reaches the PTZ panel only while the main grid's
-// selected pane shows that device (for a video server also that channel).
+// selected pane shows the listed device its key and channel word name (for a
+// video server that channel, for a camera among others at its address its tag).
 TEST_F(RelayServersTest, APresetListGoesToThePtzPanelForTheShownDeviceOnly) {
+  Vemo2Node& server = AddServer(1, "S");
+  server.bHasDeviceList = true;
+  for (const RelayDeviceEntry& entry : {Entry(1, "10.0.0.1", "AA", "Cam"), Entry(0, "10.0.0.3", "AA", "Dvs2"),
+                                        Entry(0, "10.0.0.3", "AA", "Dvs3"), Entry(1, "10.0.0.5", "AA", "Gate"),
+                                        Entry(1, "10.0.0.5", "AA", "Yard")}) {
+    server.lstRelayDevice.emplace_back(entry);
+  }
   RelayDeviceEntry shown;
   bool showing = true;
   std::vector<std::string> lists;
@@ -449,6 +530,9 @@ TEST_F(RelayServersTest, APresetListGoesToThePtzPanelForTheShownDeviceOnly) {
       {Entry(1, "10.0.0.1", "AA", "Cam"), true, "BB:10.0.0.1", 0, false},
       {Entry(0, "10.0.0.3", "AA", "Dvs2"), true, "AA:10.0.0.3", 2, true},
       {Entry(0, "10.0.0.3", "AA", "Dvs2"), true, "AA:10.0.0.3", 3, false},  // another channel of the server
+      {Entry(1, "10.0.0.5", "AA", "Yard"), true, "AA:10.0.0.5", Pelk_DeviceTag("Yard"), true},
+      {Entry(1, "10.0.0.5", "AA", "Yard"), true, "AA:10.0.0.5", Pelk_DeviceTag("Gate"), false},  // the other camera's
+      {Entry(1, "10.0.0.5", "AA", "Yard"), true, "AA:10.0.0.5", 0, false},  // fits both cameras there
   };
   for (const Case& c : cases) {
     shown = c.shown;

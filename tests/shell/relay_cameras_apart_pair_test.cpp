@@ -1,0 +1,273 @@
+// Two instances: this test's main window (the viewer) logs in to a second Vemo
+// program (the server) whose cameras all have its address 127.0.0.1, as
+// cameras behind one router do. The viewer tells them apart by the server's
+// record of each: every pane shows the camera the operator put there, also
+// after the server was killed and is back, and moves that camera by PTZ; each
+// camera's alarm is listed, blinks and is logged under its own name; a search
+// by file lists that camera's own files.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QImage>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+
+#include "alarm_map_wall/alarm/alarm_list_dlg.h"
+#include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
+#include "common/wait_for.h"
+#include "core/dev_state_image.h"
+#include "fake_device_process.h"
+#include "h264_clip.h"
+#include "live/grid/video_manager_dlg.h"
+#include "live/grid/video_wnd.h"
+#include "live/streams/relay_video_player.h"
+#include "relay_viewer_window_fixture.h"
+#include "platform/file_api.h"
+#include "records/search/search_rec_dlg.h"
+#include "relay/login/vss_info.h"
+#include "relay/pair/recorder_file.h"
+#include "relay/pair/vemo_peer.h"
+#include "rtsp_test_server.h"
+#include "shell/dev_tree.h"
+#include "shell/device_list_dlg.h"
+#include "ui/sort_list_ctrl.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The server's cameras: "Gate" is the peer's first one, the others follow it.
+const char* const kCameras[] = {"Gate", "Yard", "Door", "Hall"};
+
+class RelayCamerasApartPairTest : public RelayViewerWindowTest {
+ protected:
+  // The server with its four cameras (fake devices), each with the stream of
+  // its own RTSP test server when `patterns` names them. Members end in
+  // reverse: the server first, then its cameras.
+  struct Server {
+    std::vector<std::unique_ptr<RtspTestServer>> rtsp;
+    std::vector<std::unique_ptr<FakeDeviceProcess>> cameras;
+    VemoPeer peer;
+  };
+  void StartServer(Server& server, const std::vector<const char*>& patterns) {
+    const std::string script = std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py";
+    std::vector<int> rtspPorts(4, 1);
+    for (size_t i = 0; i < patterns.size(); ++i) {
+      server.rtsp.push_back(std::make_unique<RtspTestServer>());
+      ASSERT_TRUE(server.rtsp.back()->Start(script, 0, true, {"--pattern", patterns[i]}));
+      rtspPorts[i] = server.rtsp.back()->Port();
+    }
+    for (int i = 0; i < 4; ++i) {
+      server.cameras.push_back(
+          std::make_unique<FakeDeviceProcess>(0, QStringList{"--user", "admin", "--password", "secret"}));
+      ASSERT_TRUE(server.cameras.back()->Ready());
+    }
+    VemoPeerOptions options;
+    options.rtspPort = rtspPorts[0];
+    for (int i = 1; i < 4; ++i) options.cameras.push_back({kCameras[i], server.cameras[i]->Port(), rtspPorts[i]});
+    ASSERT_TRUE(server.peer.Start(server.cameras[0]->Port(), options)) << server.peer.Output();
+    const std::string vss = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<VssList>\n<Vemo2Node DevName=\"Vemo A\" "
+                            "IPAddr=\"127.0.0.1\" LoginName=\"admin\" Password=\"" +
+                            std::string(VemoPeer::kDigest) + "\" nPort=\"" + std::to_string(server.peer.Port()) +
+                            "\" />\n</VssList>\n";
+    fileapi::WriteWhole(folder_.File("Config/VssInfo.xml"), vss.data(), vss.size());
+  }
+
+  static RelayDevice* Device(const std::string& name) {
+    for (Vemo2Node& server : g_lstVssInfo) {
+      for (RelayDevice& device : server.lstRelayDevice) {
+        if (device.DevName == name) return &device;
+      }
+    }
+    return nullptr;
+  }
+  static bool AllOnline() {
+    for (const char* name : kCameras) {
+      if (Device(name) == nullptr || Device(name)->nState != 1) return false;
+    }
+    return true;
+  }
+  QTreeWidgetItem* Item(const std::string& name) {
+    for (QTreeWidgetItemIterator it(dlg_->m_pDeviceListDlg->GetTree()); *it; ++it) {
+      if ((*it)->text(0).toStdString() == name && CDevTree::ItemKind(*it) == DevTreeData::kRelayDevice) return *it;
+    }
+    return nullptr;
+  }
+  int Image(const std::string& name) {
+    QTreeWidgetItem* item = Item(name);
+    return item != nullptr ? CDevTree::ItemImage(item) : -1;
+  }
+  // The name of the relay device that main-grid pane shows ("" none).
+  std::string Shown(int pane) {
+    CVideoWnd* wnd = dlg_->m_pVideoManagerDlg->Pane(pane);
+    return wnd != nullptr && wnd->IsRelaying() ? std::string(wnd->RelayDev().DevName) : std::string();
+  }
+  bool Plays(int pane) {
+    CVideoWnd* wnd = dlg_->m_pVideoManagerDlg->Pane(pane);
+    return wnd != nullptr && wnd->IsRelaying() && wnd->RelayPlayer() != nullptr && wnd->RelayPlayer()->FramesFed() > 10;
+  }
+  // The colour of the middle of the pane's picture, by a snapshot of its player.
+  QColor Colour(int pane) {
+    CVideoWnd* wnd = dlg_->m_pVideoManagerDlg->Pane(pane);
+    const std::string file = folder_.File("pane" + std::to_string(pane) + ".jpg");
+    fs::remove(file);
+    if (wnd == nullptr || wnd->RelayPlayer() == nullptr || wnd->RelayPlayer()->SnapShot(file) != 0) return QColor();
+    const QImage picture(QString::fromStdString(file));
+    return picture.isNull() ? QColor() : picture.pixelColor(picture.width() / 2, picture.height() / 2);
+  }
+  // The camera's item double-clicked while `pane` is the selected one.
+  void PlayIn(const std::string& name, int pane) {
+    CDeviceListDlg* panel = dlg_->m_pDeviceListDlg;
+    dlg_->m_pVideoManagerDlg->SetSelectWnd(pane);
+    ASSERT_NE(Item(name), nullptr) << name;
+    panel->GetTree()->scrollToItem(Item(name));
+    panel->OnDblclkDevTree(panel->GetTree()->visualItemRect(Item(name)).center());
+    ASSERT_TRUE(WaitFor([&] { return Plays(pane); }, 30000)) << name << " plays in pane " << pane;
+  }
+};
+
+// The test patterns' colours: a picture is the camera's when its middle has it.
+bool Looks(const QColor& c, const char* pattern) {
+  if (!c.isValid()) return false;
+  const std::string p = pattern;
+  if (p == "red") return c.red() > 150 && c.green() < 100 && c.blue() < 100;
+  if (p == "green") return c.green() > 150 && c.red() < 100 && c.blue() < 100;
+  if (p == "blue") return c.blue() > 150 && c.red() < 100 && c.green() < 100;
+  return c.red() > 180 && c.green() > 180 && c.blue() > 180;  // white
+}
+
+}  // namespace
+
+// The operator puts the four cameras in panes of their choice; each pane shows
+// its camera's own picture and each item shows its camera shown here. The
+// server is killed and comes back: every camera goes back to its own pane, the
+// sound that was on in one of them is on again, and a pane's PTZ moves its own
+// camera.
+TEST_F(RelayCamerasApartPairTest, EachPaneShowsAndMovesItsOwnCameraAlsoAfterTheServerIsBack) {
+  const std::vector<const char*> patterns = {"red", "green", "blue", "white"};
+  Server server;
+  ASSERT_NO_FATAL_FAILURE(StartServer(server, patterns));
+  maintimers::SetDivisor(5);
+  Open();
+  ASSERT_TRUE(WaitFor(AllOnline, 60000)) << "the four cameras online in the viewer's list";
+
+  const std::map<std::string, int> paneOf = {{"Gate", 2}, {"Yard", 0}, {"Door", 3}, {"Hall", 1}};
+  for (const char* name : kCameras) ASSERT_NO_FATAL_FAILURE(PlayIn(name, paneOf.at(name)));
+  auto everyPaneShowsItsCamera = [&] {
+    for (int i = 0; i < 4; ++i) {
+      if (Shown(paneOf.at(kCameras[i])) != kCameras[i] || !Looks(Colour(paneOf.at(kCameras[i])), patterns[i]))
+        return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(WaitFor(everyPaneShowsItsCamera, 30000));
+  for (const char* name : kCameras) {
+    EXPECT_EQ(Device(name)->nState, 2) << name;
+    EXPECT_TRUE(WaitFor([&] { return Image(name) == kImgOnlineWatched; })) << name << " shown here in the tree";
+  }
+  CVideoWnd* yardPane = dlg_->m_pVideoManagerDlg->Pane(paneOf.at("Yard"));
+  const bool soundOn = yardPane->OpenSound() == 0;
+
+  server.peer.Stop();  // killed
+  ASSERT_TRUE(WaitFor([&] { return Shown(0).empty() && Shown(1).empty() && Shown(2).empty() && Shown(3).empty(); },
+                      30000));
+  ASSERT_TRUE(server.peer.Restart()) << server.peer.Output();
+  ASSERT_TRUE(WaitFor([&] { return Plays(0) && Plays(1) && Plays(2) && Plays(3); }, 180000))
+      << "the four cameras play again";
+  for (const char* name : kCameras) EXPECT_EQ(Shown(paneOf.at(name)), name) << "in the pane that showed it";
+  EXPECT_TRUE(WaitFor(everyPaneShowsItsCamera, 30000)) << "each pane with its own camera's picture";
+  if (soundOn) EXPECT_TRUE(yardPane->IsSoundOn()) << "the sound that was on is on again";
+  for (const char* name : kCameras) EXPECT_TRUE(WaitFor([&] { return Image(name) == kImgOnlineWatched; })) << name;
+
+  // PTZ in Door's pane moves Door, and no other camera at the address.
+  CVideoWnd* doorPane = dlg_->m_pVideoManagerDlg->Pane(paneOf.at("Door"));
+  EXPECT_EQ(doorPane->SetRelayPtzDirection(1, 5, 6), 0);
+  EXPECT_NE(server.cameras[2]->Take("PTZ ", 20.0), "") << "Door moves";
+  for (const int other : {0, 1, 3}) EXPECT_EQ(server.cameras[other]->Command("count PTZ "), "OK 0") << kCameras[other];
+}
+
+// Motion at two of the server's cameras: two rows, each naming its camera as
+// the server names it, two log files, and only those two items blink.
+TEST_F(RelayCamerasApartPairTest, AlarmsOfTwoCamerasAreListedAndLoggedEachUnderItsName) {
+  Server server;
+  ASSERT_NO_FATAL_FAILURE(StartServer(server, {}));
+  for (auto& camera : server.cameras) ASSERT_NE(camera->Take("LOGIN admin ok", 30), "");
+  CVistarelDlg& dlg = Open();
+  ASSERT_TRUE(WaitFor(AllOnline, 60000)) << "the four cameras online in the viewer's list";
+  ASSERT_EQ(dlg.ToggleSoundSwitch(), 1);
+
+  ASSERT_EQ(server.cameras[1]->Command("alarm 2026 1 5 0 10 30 0 14 0"), "OK 1");  // Yard
+  ASSERT_EQ(server.cameras[3]->Command("alarm 2026 1 5 0 10 31 0 14 0"), "OK 1");  // Hall
+  CSortListCtrl* panel = dlg.m_pAlarmListDlg->GetList();
+  auto rows = [&] {
+    std::vector<std::string> names;
+    for (int row = 0; row < panel->GetItemCount(); ++row) {
+      if (panel->GetItemText(row, 1) == "Motion Detect") names.push_back(panel->GetItemText(row, 0));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  ASSERT_TRUE(WaitFor([&] { return rows().size() == 2u; }, 30000));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Hall", "Yard"}));
+  EXPECT_EQ(Device("Yard")->bAlarmFlag, 1);
+  EXPECT_EQ(Device("Hall")->bAlarmFlag, 1);
+  EXPECT_EQ(Device("Gate")->bAlarmFlag, 0);
+  EXPECT_EQ(Device("Door")->bAlarmFlag, 0);
+
+  CSearchAlarmDlg* search = dlg.m_pSearchAlarmDlg;
+  qobject_cast<QDateTimeEdit*>(search->GetDlgItem(CSearchAlarmDlg::IDC_START))
+      ->setDateTime(QDateTime(QDate(2026, 1, 5), QTime(0, 0)));
+  for (const char* name : {"Yard", "Hall"}) {
+    search->SetRemoteDevice(Device(name));
+    EXPECT_EQ(search->DeviceText(), name);
+    auto found = [&] {
+      search->OnBnClickedQuery();
+      return search->Results().size() == 1u && std::string(search->Results()[0].DevName) == name;
+    };
+    EXPECT_TRUE(WaitFor(found, 20000)) << name << ": its own log, written within the log worker's ten seconds";
+  }
+}
+
+// Files of two cameras in the server's record tree: a search by file for a
+// camera lists that camera's files, also when the camera was chosen while the
+// time view was shown.
+TEST_F(RelayCamerasApartPairTest, ASearchByFileListsTheChosenCamerasOwnFiles) {
+  Server server;
+  const H264Clip clip = MakeH264Clip(folder_.File(""), 2, 352, 288, 25);
+  ASSERT_FALSE(clip.frames.empty());
+  for (const char* name : {"Gate", "Yard"}) {
+    const std::string day = server.peer.DriveD() + "/Record/" + name + "/Local/Schedule/2026/12/10/";
+    fs::create_directories(day);
+    ASSERT_TRUE(WriteRecorderFile(clip, day + (std::string(name) == "Gate" ? "080000-av1.avi" : "090000-av1.avi")));
+  }
+  ASSERT_NO_FATAL_FAILURE(StartServer(server, {}));
+  CVistarelDlg& dlg = Open();
+  ASSERT_TRUE(WaitFor(AllOnline, 60000));
+  CSearchRecDlg* page = dlg.m_pSearchRecDlg;
+  ASSERT_NE(page, nullptr);
+  auto search = [&] {
+    for (int id : {CSearchRecDlg::IDC_FROM, CSearchRecDlg::IDC_TO}) {
+      qobject_cast<QDateTimeEdit*>(page->GetDlgItem(id))
+          ->setDateTime(QDateTime(QDate(2026, 12, 10), id == CSearchRecDlg::IDC_FROM ? QTime(7, 0) : QTime(9, 59)));
+    }
+    qobject_cast<QComboBox*>(page->GetDlgItem(CSearchRecDlg::IDC_MEDIA_TYPE))->setCurrentIndex(1);
+    page->OnBnClickedBtnSearch();
+    std::vector<std::string> paths;
+    // The rows of the last answer (a new device empties the list first).
+    if (!WaitFor([&] { return page->GetResultList()->GetItemCount() > 0; }, 20000)) return paths;
+    for (const RecFileItem& item : page->GetResults()) paths.push_back(item.strFilePath);
+    return paths;
+  };
+  ASSERT_TRUE(page->SearchVssRecByDate(Device("Gate")));
+  EXPECT_EQ(search(), (std::vector<std::string>{"D:\\Record\\Gate\\Local\\Schedule\\2026\\12\\10\\080000-av1.avi"}));
+  page->OnBnClickedBtnTimeMode();
+  ASSERT_TRUE(page->SearchVssRecByDate(Device("Yard")));
+  page->OnBnClickedBtnFileMode();
+  EXPECT_EQ(page->GetSearchVssDevice().DevName, std::string("Yard"));
+  EXPECT_EQ(search(), (std::vector<std::string>{"D:\\Record\\Yard\\Local\\Schedule\\2026\\12\\10\\090000-av1.avi"}));
+}
