@@ -188,6 +188,7 @@ void Session::Poll() {
     if (r.Ok()) {
       polling_ = false;
       TakeClock(r);
+      owner_->OnvifAnswered();
       return;
     }
     if (r.kind == SoapResult::kFault || r.AuthRefused()) {
@@ -195,7 +196,10 @@ void Session::Poll() {
       // judged by a request with the token, as at the login.
       Call(device_, GetDeviceInformation(), true, [this](const SoapResult& probe) {
         polling_ = false;
-        if (probe.Ok()) return;
+        if (probe.Ok()) {
+          owner_->OnvifAnswered();
+          return;
+        }
         if (probe.AuthRefused()) {
           LoginFailed(probe, "GetDeviceInformation");
         } else if (probe.kind == SoapResult::kFault) {
