@@ -313,6 +313,12 @@ void Session::Subscribe() {
     }
     qCInfo(lcGimbro, "device %d: events pulled from %s", static_cast<int>(params_.id),
            qPrintable(subscription_->address));
+    if (lostTries_ > 0) {
+      qCInfo(lcGimbro, "device %d: event subscription held again after %d lost", static_cast<int>(params_.id),
+             lostTries_);
+    }
+    lostWhy_.clear();
+    lostTries_ = 0;
     renewTimer_.start();
     alarms_.NewSubscription();
     Pull();
@@ -359,8 +365,12 @@ void Session::RenewSubscription() {
 
 void Session::ResubscribeLater(const QString& why) {
   if (stopped_) return;
-  qCWarning(lcGimbro, "device %d: event subscription lost (%s); subscribing again later", static_cast<int>(params_.id),
-            qPrintable(why));
+  if (lostTries_ == 0 || why != lostWhy_) {
+    qCWarning(lcGimbro, "device %d: event subscription lost (%s); subscribing again later", static_cast<int>(params_.id),
+              qPrintable(why));
+  }
+  lostWhy_ = why;
+  ++lostTries_;
   subscription_.reset();
   renewTimer_.stop();
   resubscribeTimer_.start(timings_.eventRetryMs);

@@ -139,6 +139,10 @@ class Session : public QObject {
   EventAlarms alarms_;
   QTimer renewTimer_;
   QTimer resubscribeTimer_;
+  // Why the subscription was last lost, and the tries since it last held: the
+  // same reason again (a camera without events, every retry) is not logged again.
+  QString lostWhy_;
+  int lostTries_ = 0;
 };
 
 }  // namespace onvif
