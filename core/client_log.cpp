@@ -16,6 +16,7 @@
 
 #include "core/client_log_testing.h"
 #include "core/fixed_text.h"
+#include "core/library_log.h"
 #include "core/log_line_queue.h"
 #include "core/log_output.h"
 #include "platform/bounded_xml.h"
@@ -368,6 +369,8 @@ namespace {
 // XML texts refused by the bounded parse of outside text are logged here.
 void LogRefusedXml(const char* line) { WriteLog(6, "%s", line); }
 [[maybe_unused]] const bool g_refusedXmlLogged = (SetXmlRefusalLog(&LogRefusedXml), true);
+// The libraries that log through Qt's categories (Harlen) log here too.
+[[maybe_unused]] const bool g_libraryLogRouted = (InstallLibraryLog(), true);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/client_log.h"
+#include "core/loop_log.h"
 #include "core/user_settings.h"
 #include "live/streams/gimbro_events.h"
 #include "live/live_messages.h"
@@ -222,23 +223,23 @@ void CRtspEvents::RTSPDataPollThread() {
   WriteLog(6, "RTSPDataPollThread: StrevaCtrl register reader, ret=%d, StreamId=ReaderId=%ld", static_cast<int>(ret), streamId);
 
   BYTE header[kFrameHeaderLength];
-  DWORD lastReadLog = GetTickCount();
-  DWORD lastFailLog = lastReadLog;
+  // A condition of the pump (no pull control, a period without frames) is
+  // logged when it begins and when it ends, never on every poll or period.
+  CLoopLog conditions;
+  const std::string noControl = CLoopLog::Key("no control");
+  const std::string noFrames = CLoopLog::Key("no frames");
+  DWORD lastFailLog = GetTickCount();
   int videoFailed = 0;
   int audioFailed = 0;
-  int videoRead = 0;  // frames taken since the last failure report
+  int videoRead = 0;  // frames taken since the last period's look
   int audioRead = 0;
   while (m_bPollRun) {
     if (!m_pStrevaCtrl) {
-      WriteLog(3, "pRtspEvent->m_pStrevaCtrl is NULL, streamId=%x", static_cast<unsigned>(streamId));
+      conditions.Met(noControl, 3, "pRtspEvent->m_pStrevaCtrl is NULL, streamId=%x", static_cast<unsigned>(streamId));
       Sleep(5);
       continue;
     }
-    const DWORD now = GetTickCount();
-    if (now - lastReadLog >= 30000) {
-      WriteLog(3, "RTSPDataPollThread Read Frame data , StreamId=%ld", streamId);
-      lastReadLog = now;
-    }
+    conditions.End(noControl);
 
     if (PumpOneFrame(true, streamId, buffer.data(), header)) {
       videoFailed = 0;
@@ -259,10 +260,15 @@ void CRtspEvents::RTSPDataPollThread() {
 
     if (GetTickCount() - lastFailLog >= 10000) {
       // Polls that find no frame yet are normal between frames: a failure is
-      // a medium that gave nothing for the whole period.
+      // a medium that gave nothing for the whole period. Said when the first
+      // such period ends, and once more (with the number of periods) when
+      // frames come again.
       if (videoRead == 0 || (m_bHaveAudio && audioRead == 0)) {
-        WriteLog(3, "RTSPDataPollThread Read Frame data failed. streamId=%ld,  ReadVideoFailedCount=%d ,ReadAudioFailedCount=%d, bHaveAudio=%d",
-                 streamId, videoFailed, audioFailed, m_bHaveAudio ? 1 : 0);
+        conditions.Met(noFrames, 3,
+                       "RTSPDataPollThread Read Frame data failed. streamId=%ld,  ReadVideoFailedCount=%d ,ReadAudioFailedCount=%d, bHaveAudio=%d",
+                       streamId, videoFailed, audioFailed, m_bHaveAudio ? 1 : 0);
+      } else {
+        conditions.End(noFrames);
       }
       videoFailed = 0;
       audioFailed = 0;
@@ -272,6 +278,7 @@ void CRtspEvents::RTSPDataPollThread() {
     }
   }
 
+  conditions.EndAll();
   if (m_pStrevaCtrl) m_pStrevaCtrl->UnregisterReader(streamId, streamId);
   WriteLog(6, "RTSPDataPollThread: StrevaCtrl Unregister reader, StreamId=ReaderId=%ld", streamId);
   m_bPollFinished = true;

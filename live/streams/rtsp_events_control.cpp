@@ -320,8 +320,10 @@ void CRtspEvents::StopManualRecord() {
 }
 
 void CRtspEvents::SetPreRecTime(long seconds, BOOL recordAudio) {
-  WriteLog(6, "CRtspEvents::SetPreRecTime(): m_nRecBufTime=%d", static_cast<int>(seconds));
   std::lock_guard<std::recursive_mutex> lock(m_recLock);
+  // The recording thread sets it on every cycle (200 ms) for a shown stream
+  // of a motion or IO scheme: said when it changes.
+  if (seconds != m_nRecBufTime) WriteLog(6, "CRtspEvents::SetPreRecTime(): m_nRecBufTime=%d", static_cast<int>(seconds));
   m_nRecBufTime = seconds;
   m_bRecordAudio = recordAudio != 0;
   const long streamId = m_lStreamId;

@@ -32,6 +32,7 @@ class GimbroLink::OnvifOwner : public onvif::Session::Owner {
     link_->GoOnline();
   }
   void OnvifRefused(const std::string& reason) override { link_->LoginRefused(reason); }
+  void OnvifAnswered() override { link_->Answered(); }
   void OnvifFailed(LONG code, const std::string& reason, bool notOnvif) override {
     // Something else answers there now: find out again at the next attempt.
     if (notOnvif) link_->protocol_ = Protocol::kUnknown;
@@ -53,9 +54,9 @@ GimbroLink::GimbroLink(GimbroDeviceParams params, std::shared_ptr<std::atomic<bo
       online_(std::move(online)),
       hub_(hub),
       timings_(GimbroTimingsForNewLinks()),
+      pause_(timings_.firstRetryMs, timings_.maxRetryMs),
       onvifOwner_(std::make_unique<OnvifOwner>(this)),
       audio_(audio) {
-  retryMs_ = timings_.firstRetryMs;
   retryTimer_.setSingleShot(true);
   deadlineTimer_.setSingleShot(true);
   greetTimer_.setSingleShot(true);
@@ -91,8 +92,12 @@ void GimbroLink::Connect() {
   connect(socket_, &QTcpSocket::readyRead, this, &GimbroLink::OnReadyRead);
   connect(socket_, &QTcpSocket::errorOccurred, this, &GimbroLink::OnSocketError);
   connect(socket_, &QTcpSocket::disconnected, this, &GimbroLink::OnSocketError);
-  qCInfo(lcGimbro, "device %d: connecting to %s:%u", static_cast<int>(params_.id),
-         qPrintable(params_.host), static_cast<unsigned>(params_.port));
+  // Said for a first attempt; the attempts after a failure are told by the
+  // failure's own lines (once per change).
+  if (lastReported_ == 0) {
+    qCInfo(lcGimbro, "device %d: connecting to %s:%u", static_cast<int>(params_.id), qPrintable(params_.host),
+           static_cast<unsigned>(params_.port));
+  }
   deadlineTimer_.start(timings_.connectTimeoutMs);
   socket_->connectToHost(params_.host, params_.port);
 }
@@ -275,6 +280,7 @@ GimbroAlarmRecord DecodeAlarm(const std::string& body) {
 }  // namespace
 
 void GimbroLink::HandleOnlineFrame(const Frame& frame) {
+  if (gimbro_wire::IsAnswer(frame.type)) Answered();
   WatchAnswer(frame);
   GimbroEvent event;
   event.id = params_.id;
@@ -336,12 +342,15 @@ void GimbroLink::GoOnline() {
   const bool onvif = onvif_ != nullptr;
   state_ = onvif ? State::kOnvif : State::kOnline;
   deadlineTimer_.stop();
-  retryMs_ = timings_.firstRetryMs;
   online_->store(true);
-  qCInfo(lcGimbro, "device %d: logged in to %s:%u as \"%s\"%s", static_cast<int>(params_.id),
-         qPrintable(params_.host), static_cast<unsigned>(params_.port), params_.login.c_str(),
-         onvif ? " (ONVIF)" : "");
-  Report(GIMBRO_STATUS_LOGIN_OK, onvif ? "login ok (ONVIF)" : "login ok");
+  // A device that failed the same way after its last login was not reported
+  // offline: the program still takes it for online and is not told again.
+  if (lastReported_ != GIMBRO_STATUS_LOGIN_OK) {
+    qCInfo(lcGimbro, "device %d: logged in to %s:%u as \"%s\"%s", static_cast<int>(params_.id),
+           qPrintable(params_.host), static_cast<unsigned>(params_.port), params_.login.c_str(),
+           onvif ? " (ONVIF)" : "");
+    Report(GIMBRO_STATUS_LOGIN_OK, onvif ? "login ok (ONVIF)" : "login ok");
+  }
   // The ONVIF session polls the device itself.
   sinceReceive_.start();
   silentChecks_ = 0;
@@ -353,8 +362,10 @@ void GimbroLink::GoOnline() {
 }
 
 void GimbroLink::LoginRefused(const std::string& reason) {
-  qCWarning(lcGimbro, "device %d: %s:%u refused the login \"%s\"", static_cast<int>(params_.id),
-            qPrintable(params_.host), static_cast<unsigned>(params_.port), params_.login.c_str());
+  if (lastReported_ != GIMBRO_STATUS_LOGIN_REFUSED) {
+    qCWarning(lcGimbro, "device %d: %s:%u refused the login \"%s\"", static_cast<int>(params_.id),
+              qPrintable(params_.host), static_cast<unsigned>(params_.port), params_.login.c_str());
+  }
   const bool wasOnline = online_->load();
   CloseSocket();
   state_ = State::kIdle;
@@ -366,8 +377,15 @@ void GimbroLink::LoginRefused(const std::string& reason) {
     Report(GIMBRO_STATUS_LOGIN_REFUSED, reason.empty() ? std::string("login refused") : reason);
   }
   // The same password will be refused again soon: retry rarely.
-  retryMs_ = timings_.maxRetryMs;
-  retryTimer_.start(retryMs_);
+  retryTimer_.start(pause_.Longest());
+}
+
+void GimbroLink::Answered() {
+  const int failures = pause_.Answered();
+  if (failures > 0) {
+    qCInfo(lcGimbro, "device %d: %s:%u answers again after %d failed connection%s", static_cast<int>(params_.id),
+           qPrintable(params_.host), static_cast<unsigned>(params_.port), failures, failures == 1 ? "" : "s");
+  }
 }
 
 void GimbroLink::Drop(LONG code, const std::string& reason) {
@@ -378,19 +396,24 @@ void GimbroLink::Drop(LONG code, const std::string& reason) {
   gimbro_replay::LinkLost(hub_, params_.id);
   gimbro_upload::LinkLost(hub_, params_.id);
   PublishProbing();
+  const ReconnectPause::Failure failure = pause_.Failed(std::to_string(code) + ' ' + reason);
   // Offline is reported (and logged as a warning) once, not again for every
-  // failed attempt that follows.
-  const bool report = lastReported_ == 0 || lastReported_ == GIMBRO_STATUS_LOGIN_OK;
+  // failed attempt that follows, nor for the same failure again right after
+  // a login.
+  const bool report = !failure.repeated && (lastReported_ == 0 || lastReported_ == GIMBRO_STATUS_LOGIN_OK);
   if (report) {
     qCWarning(lcGimbro, "device %d: %s:%u %s (%s)", static_cast<int>(params_.id), qPrintable(params_.host),
               static_cast<unsigned>(params_.port), wasOnline ? "went offline" : "not reached", reason.c_str());
     Report(code, reason);
-  } else {
-    qCInfo(lcGimbro, "device %d: %s:%u still not reached (%s)", static_cast<int>(params_.id),
-           qPrintable(params_.host), static_cast<unsigned>(params_.port), reason.c_str());
+  } else if (!failure.repeated) {
+    qCInfo(lcGimbro, "device %d: %s:%u not reached (%s)", static_cast<int>(params_.id), qPrintable(params_.host),
+           static_cast<unsigned>(params_.port), reason.c_str());
   }
-  retryTimer_.start(retryMs_);
-  retryMs_ = std::min(retryMs_ * 2, timings_.maxRetryMs);
+  if (failure.longer) {
+    qCInfo(lcGimbro, "device %d: %d failed connection%s; the next attempt in %d ms", static_cast<int>(params_.id),
+           failure.count, failure.count == 1 ? "" : "s", failure.pauseMs);
+  }
+  retryTimer_.start(failure.pauseMs);
 }
 
 void GimbroLink::Report(LONG code, const std::string& text) {

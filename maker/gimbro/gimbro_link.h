@@ -2,6 +2,14 @@
 // logs in, keeps the link alive, reconnects with a bounded back-off, and turns
 // the device's frames into events.
 //
+// Reconnection (reconnect_pause.h): the pause doubles from the first to the
+// longest with every failure and goes back to the first only after a good
+// answer (an answer to a request of the control or of the program), not
+// after a mere login. A failure is logged and reported when it is news; the
+// same failure again is not, and a device that fails the same way right after
+// each login is not reported online and offline again each time: the program
+// keeps the state it was told last until the failure changes or ends.
+//
 // A device that accepts the connection but does not greet with the control's
 // own protocol within the greeting time is spoken to in ONVIF at the same
 // address and port (onvif/onvif_session.h); once it logged in that way, later
@@ -23,6 +31,7 @@
 #include <string>
 
 #include "maker/gimbro/gimbro_wire.h"
+#include "maker/gimbro/reconnect_pause.h"
 #include "platform/win_types.h"
 
 class GimbroEventHub;
@@ -45,7 +54,7 @@ bool SocketMetItself(const QAbstractSocket& socket);
 // Time limits of a connection, in milliseconds. Tests shorten them before they
 // create a control; a link reads them when it is created.
 struct GimbroTimings {
-  int firstRetryMs = 1000;      // first reconnection delay; doubles each time
+  int firstRetryMs = 1000;      // first reconnection delay; doubles with each failure until a good answer
   int maxRetryMs = 30000;       // upper bound of the delay, also after a refused login
   int connectTimeoutMs = 5000;  // for the TCP connection
   int loginTimeoutMs = 10000;   // from the connection to the login result
@@ -100,6 +109,8 @@ class GimbroLink : public QObject {
   void HandleFrame(const gimbro_wire::Frame& frame);
   void HandleOnlineFrame(const gimbro_wire::Frame& frame);
   void GoOnline();
+  // A good answer came: the next failure waits the first pause again.
+  void Answered();
   void LoginRefused(const std::string& reason);
   // Closes the connection, reports `code` when the device's going offline has
   // not been reported yet, and schedules the next attempt.
@@ -128,7 +139,7 @@ class GimbroLink : public QObject {
   gimbro_wire::FrameReader reader_;
   State state_ = State::kIdle;
   LONG lastReported_ = 0;  // last connection-state code reported (2..5), 0 = none yet
-  int retryMs_ = 0;
+  ReconnectPause pause_;
   QTimer retryTimer_;
   QTimer deadlineTimer_;
   QTimer echoTimer_;

@@ -76,4 +76,19 @@ std::string LoginDigest(std::string_view nonce, std::string_view login, std::str
   return hash.result().toHex().toStdString();
 }
 
+bool IsAnswer(uint16_t type) {
+  switch (type) {
+    case kPtzResponse:
+    case kAuxResponse:
+    case kReplayState:
+    case kFileData:
+    case kFileEnd:
+    case kUploadState:
+    case kEchoReply:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace gimbro_wire

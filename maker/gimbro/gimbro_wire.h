@@ -154,6 +154,12 @@ class FrameReader {
   std::string error_;
 };
 
+// True for the frames that answer a request of the control (PTZ and
+// auxiliary responses, replay states, download and upload frames, echo
+// replies): what a device sends unasked (statuses, alarms, media, its replay
+// words) is no answer.
+bool IsAnswer(uint16_t type);
+
 // Login digest: lower-case hex SHA-256 of nonce ":" login ":" password.
 std::string LoginDigest(std::string_view nonce, std::string_view login, std::string_view password);
 

@@ -288,7 +288,14 @@ class CPlayBackAtl : public QWidget {
     return engine_->InputAudio(data, length, header, headerLength);
   }
   LONG Play() { return engine_->Play(); }
-  LONG Stop() { return engine_->Stop(); }
+  LONG Stop() {
+    endLength_ = -1;
+    return engine_->Stop();
+  }
+  // The source came to its end (an NVR or a peer said so): stops as Stop
+  // does, but the bar shows the end of what played (its time "length /
+  // length") rather than a reset player, until the player plays again.
+  LONG StopAtEnd();
   LONG OpenFile(const char* path) { return engine_->OpenFile(path); }
   // kind 0 BMP, 1 JPG; the snapshot button writes the picture into the folder.
   LONG SetSnapPath(LONG kind, const char* folder);                // 31
@@ -354,6 +361,7 @@ class CPlayBackAtl : public QWidget {
   qint64 lastPaintMs_ = -1;        // on paintClock_
   bool repaintTimer_ = false;      // a delayed repaint is waiting
   MorvikBar* bar_ = nullptr;
+  int endLength_ = -1;  // the length the bar shows after StopAtEnd; -1: none
   bool fillScreen_ = false;
   bool viewShown_ = false;
   bool fullView_ = false;

@@ -116,6 +116,13 @@ void MorvikBar::Reset() {
   ShowTime();
 }
 
+void MorvikBar::ShowEnd(int seconds) {
+  SetSpeed(1, false);
+  slider_->setRange(0, seconds > 0 ? seconds : 0);
+  slider_->setValue(slider_->maximum());
+  ShowTime();
+}
+
 QString MorvikBar::SpeedText() const { return speedButton_->text(); }
 
 QString MorvikBar::TimeText() const { return time_->text(); }

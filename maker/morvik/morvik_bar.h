@@ -35,6 +35,9 @@ class MorvikBar : public QWidget {
   void SetSpeed(LONG factor, bool slow);
   // A stopped player: position and length 0, normal speed.
   void Reset();
+  // A player whose source ended: normal speed, the position at the end of the
+  // `seconds` that played.
+  void ShowEnd(int seconds);
   QString SpeedText() const;
   QString TimeText() const;  // "00:12 / 10:00"
   // Presses a button as the user would (the same command goes out).

@@ -201,8 +201,13 @@ void CPlayBackAtl::RaiseEvent(LONG eventId, LONG a, LONG b, LONG c, const std::s
   if (eventId == kMorvikEventState) {
     // (playing, factor, slower): a player with nothing set up was stopped.
     if (a == 0 && engine_->GetSetupState(kMorvikSetupVideo) <= 0) {
-      bar_->Reset();
+      if (endLength_ >= 0) {
+        bar_->ShowEnd(endLength_);
+      } else {
+        bar_->Reset();
+      }
     } else {
+      if (a != 0) endLength_ = -1;
       bar_->SetSpeed(b, c != 0);
     }
   }
@@ -214,6 +219,13 @@ void CPlayBackAtl::RaiseEvent(LONG eventId, LONG a, LONG b, LONG c, const std::s
     case kMorvikEventCommand: sink_->OnPlayerCommand(ctrlId_, a, b); break;
     default: break;
   }
+}
+
+LONG CPlayBackAtl::StopAtEnd() {
+  // What played: the piece's length, or as far as the bar got when none was given.
+  endLength_ = std::max<int>(static_cast<int>(engine_->GetPieceLength()), bar_->Range());
+  if (endLength_ <= 0) endLength_ = bar_->Position();
+  return engine_->Stop();
 }
 
 void CPlayBackAtl::OnBarCommand(LONG command, LONG value) {

@@ -56,7 +56,8 @@ int CRecSchemeManager::AddWatch(DevInfo* dev, int kind, int preSeconds, int audi
   CRtspEvents* events = own->pRtspEvent1;
   if (m_streams.StreamId(own->pRtspEvent1) != 0 || !own->pRtspEvent1) {
     if (m_streams.StreamId(own->pRtspEvent2) != 0 || !own->pRtspEvent2) {
-      WriteLog(6, "CRecSchemeManager:Add stream refused,RtspEvent1 and RtspEvent2 is using. URL=%s", address.c_str());
+      LoopLog().Met(CLoopLog::Key("add stream busy", own->DevName, own->DevId), 6,
+                    "CRecSchemeManager:Add stream refused,RtspEvent1 and RtspEvent2 is using. URL=%s", address.c_str());
       return 0;
     }
     object = 2;
@@ -64,7 +65,9 @@ int CRecSchemeManager::AddWatch(DevInfo* dev, int kind, int preSeconds, int audi
   }
   const long streamId = m_streams.Open(events, open);
   if (streamId < 1) {
-    WriteLog(6, "CRecSchemeManager:Add stream failed, error=%d, URL=%s", static_cast<int>(streamId), address.c_str());
+    // Tried again on later cycles: said when it begins to fail.
+    LoopLog().Met(CLoopLog::Key("add stream failed", own->DevName, own->DevId, std::to_string(streamId)), 6,
+                  "CRecSchemeManager:Add stream failed, error=%d, URL=%s", static_cast<int>(streamId), address.c_str());
     return object;
   }
   (object == 1 ? own->MainStreamId : own->SubStreamId) = static_cast<int>(streamId);
@@ -105,16 +108,19 @@ int CRecSchemeManager::StartAlarmRec(DevInfo* dev) {
   }
   if (!entry) return 0;
   // The cycle names the folder on its first pass over the device's span.
+  const std::string key = CLoopLog::Key(scheme->SchemeName, dev->DevName, dev->DevId);
   if (entry->RecFolder[0] == '\0') {
-    WriteLog(6, "CRecSchemeManager::StartAlarmRec(): The record folder is not ready, alarm record waits. DevName=%s",
-             dev->DevName);
+    LoopLog().Met("alarm folder\n" + key, 6,
+                  "CRecSchemeManager::StartAlarmRec(): The record folder is not ready, alarm record waits. DevName=%s",
+                  dev->DevName);
     return 0;
   }
   const int kind = scheme->RecStreamType;
   auto ready = [&](CRtspEvents* e) { return e && m_streams.Kind(e) == kind && m_streams.HasMedia(e); };
   CRtspEvents* events = ready(dev->pRtspEvent1) ? dev->pRtspEvent1 : ready(dev->pRtspEvent2) ? dev->pRtspEvent2 : nullptr;
   if (!events) {
-    WriteLog(6, "CRecSchemeManager::StartAlarmRec(): Start alarm record failed. haven't find RtspEvnt.");
+    LoopLog().Met("alarm stream\n" + key, 6,
+                  "CRecSchemeManager::StartAlarmRec(): Start alarm record failed. haven't find RtspEvnt.");
     return 0;
   }
   const int object = events == dev->pRtspEvent1 ? 1 : 2;
@@ -123,8 +129,9 @@ int CRecSchemeManager::StartAlarmRec(DevInfo* dev) {
   const long fileId = m_streams.StartRecord(events, streamId, scheme->DetRecTime, scheme->RecFileTime, entry->RecFolder,
                                             scheme->PreRecTime);
   if (fileId <= 0) {
-    WriteLog(6, "CRecSchemeManager::StartAlarmRec():pRtspEvent%d start alarm record failed.error=%d, StreamId=%ld, DevName=%s, SavePath=%s",
-             object, static_cast<int>(fileId), streamId, dev->DevName, entry->RecFolder);
+    LoopLog().Met("alarm start\n" + key + std::to_string(object) + ' ' + std::to_string(fileId), 6,
+                  "CRecSchemeManager::StartAlarmRec():pRtspEvent%d start alarm record failed.error=%d, StreamId=%ld, DevName=%s, SavePath=%s",
+                  object, static_cast<int>(fileId), streamId, dev->DevName, entry->RecFolder);
     return 0;
   }
   WriteLog(6, "CRecSchemeManager::StartAlarmRec():pRtspEvent%d start alarm record success. DevName=%s, SavePath=%s",

@@ -55,8 +55,9 @@ void CRecFileManager::Measure(const RecSchemeInfo& scheme, Drives& drives, bool 
       drives.usable[i] = true;
       if (first && !m_env.TotalBytes(drives.path[i], &drives.totalBytes[i])) drives.totalBytes[i] = 0;
     } else if (first) {
-      WriteLog(3, "CRecFileManager: Can't read the free space of the storage path, skipped this cycle. SchemeName=%s, StoragePath=%s",
-               scheme.SchemeName, drives.path[i].c_str());
+      LoopLog().Met(CLoopLog::Key("unmeasured", scheme.SchemeName, drives.path[i]), 3,
+                    "CRecFileManager: Can't read the free space of the storage path, skipped this cycle. SchemeName=%s, StoragePath=%s",
+                    scheme.SchemeName, drives.path[i].c_str());
     }
   }
 }

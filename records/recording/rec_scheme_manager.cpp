@@ -70,8 +70,11 @@ void CRecSchemeManager::SchemePass(RecSchemeInfo& scheme, const RecNow& now) {
         }
       }
     } else if (t >= span.EndTime) {
-      WriteLog(6, "CRecSchemeManager:pRtspEvent2 stop record, szSchemeName = %s,nTime=%d", scheme.SchemeName,
-               span.TimeDuration);
+      // Stopping is repeated on every cycle until the day changes (a device
+      // that was still recording is stopped); it is said once.
+      LoopLog().Met(CLoopLog::Key("span over", scheme.SchemeName, std::to_string(span.TimeDuration)), 6,
+                    "CRecSchemeManager:pRtspEvent2 stop record, szSchemeName = %s,nTime=%d", scheme.SchemeName,
+                    span.TimeDuration);
       OnStopRecord(&scheme, scheme.SchemeName, span.TimeDuration);
     }
   }
@@ -84,15 +87,20 @@ std::string CRecSchemeManager::DayFolder(const Step& step, int path) const {
 
 // Makes the day folder of storage path `path`. False when a level of it is a
 // symbolic link: nothing is recorded through a link below "Record".
-bool CRecSchemeManager::MakeDayFolder(const Step& step, int path) const {
+bool CRecSchemeManager::MakeDayFolder(const Step& step, int path) {
   bool linked = false;
   CreateRecordDayFolder(StoragePath(step.scheme, path), step.devFolder, step.kind, step.now.year, step.now.month,
                         step.now.day, &linked);
   if (linked) {
-    WriteLog(3, "CRecSchemeManager: A record folder is a link, DevName=%s does not record into %s",
-             step.dev.DevName, DayFolder(step, path).c_str());
+    LoopLog().Met(DeviceKey(step, "linked folder"), 3,
+                  "CRecSchemeManager: A record folder is a link, DevName=%s does not record into %s",
+                  step.dev.DevName, DayFolder(step, path).c_str());
   }
   return !linked;
+}
+
+std::string CRecSchemeManager::DeviceKey(const Step& step, const char* condition) {
+  return CLoopLog::Key(condition, step.scheme.SchemeName, step.dev.DevName, step.dev.DevId);
 }
 
 // False: the device step gives up for this cycle.
@@ -100,12 +108,14 @@ bool CRecSchemeManager::DeviceStep(Step& step) {
   DevInfo& dev = step.dev;
   step.devFolder = RecDeviceFolderName(dev);
   if (step.devFolder.empty()) {
-    WriteLog(3, "CRecSchemeManager: The device name can't name a record folder, DevName=%s", dev.DevName);
+    LoopLog().Met(DeviceKey(step, "folder name"), 3,
+                  "CRecSchemeManager: The device name can't name a record folder, DevName=%s", dev.DevName);
     return false;
   }
   step.kind = RecordKindWord(step.scheme.StartType);
   if (!step.kind) {
-    WriteLog(6, "CRecSchemeManager: The record start type not find. can't crate record storage folder.");
+    LoopLog().Met(CLoopLog::Key("start type", step.scheme.SchemeName), 6,
+                  "CRecSchemeManager: The record start type not find. can't crate record storage folder.");
     return false;
   }
   const bool alarmScheme = step.scheme.StartType == 1 || step.scheme.StartType == 2;
@@ -115,7 +125,7 @@ bool CRecSchemeManager::DeviceStep(Step& step) {
   if (!StoragePath(step.scheme, dev.CurStoragePath).empty()) {
     step.folder = DayFolder(step, dev.CurStoragePath);
   } else {
-    WriteLog(6, "CRecSchemeManager: Have't find current storage path.");
+    LoopLog().Met(DeviceKey(step, "no current path"), 6, "CRecSchemeManager: Have't find current storage path.");
   }
 
   if (dev.bRecording == 0) {
@@ -153,8 +163,9 @@ void CRecSchemeManager::PrepareAlarmStream(Step& step) {
     return;
   }
   if (m_streams.Kind(dev.pRtspEvent1) != kind && m_streams.Kind(dev.pRtspEvent2) != kind) {
-    WriteLog(6, "CRecSchemeManager:Req the motion alarm record stream. streamtype=%d, DevName=%s", kind,
-             dev.DevName);
+    LoopLog().Met(DeviceKey(step, "alarm stream"), 6,
+                  "CRecSchemeManager:Req the motion alarm record stream. streamtype=%d, DevName=%s", kind,
+                  dev.DevName);
     AddWatch(&dev, kind, step.scheme.PreRecTime, step.scheme.RecAudio);
   }
 }
@@ -164,21 +175,20 @@ bool CRecSchemeManager::CheckStorage(Step& step) {
   DevInfo& dev = step.dev;
   const int current = dev.CurStoragePath;
   if (current < 1 || current > 3) {
-    WriteLog(6, "CRecSchemeManager: switch current storage path failed. nCurrentStoragePth=%d", current);
+    LoopLog().Met(DeviceKey(step, "path number"), 6,
+                  "CRecSchemeManager: switch current storage path failed. nCurrentStoragePth=%d", current);
   }
   const std::string path = StoragePath(step.scheme, current);
   if (!path.empty()) {
     uint64_t freeBytes = 0;
     if (!m_env.FreeBytes(path, &freeBytes)) {
       // Unknown is not full: nothing is switched or stopped on a failed query.
-      if (NoteStorage(step, "unmeasured " + path)) {
-        WriteLog(3, "CRecSchemeManager: Can't read the free space of the storage path, skipped this cycle. DevName=%s, StoragePath=%s",
-                 dev.DevName, path.c_str());
-      }
+      LoopLog().Met(DeviceKey(step, ("unmeasured\n" + path).c_str()), 3,
+                    "CRecSchemeManager: Can't read the free space of the storage path, skipped this cycle. DevName=%s, StoragePath=%s",
+                    dev.DevName, path.c_str());
       return false;
     }
     if (freeBytes / kGiB < kMinFreeBytes / kGiB) return SwitchStorage(step, freeBytes);
-    NoteStorage(step, "");
     return true;
   }
   if (dev.bRecording == 1) OnStopRecord(&step.scheme, step.scheme.SchemeName, 0);
@@ -188,23 +198,9 @@ bool CRecSchemeManager::CheckStorage(Step& step) {
       return true;
     }
   }
-  if (NoteStorage(step, "no path")) {
-    WriteLog(3, "CRecSchemeManager: All storage path is NULL, DevName=%s record can't begin.", dev.DevName);
-  }
+  LoopLog().Met(DeviceKey(step, "no path"), 3,
+                "CRecSchemeManager: All storage path is NULL, DevName=%s record can't begin.", dev.DevName);
   return false;
-}
-
-// A device's storage condition ("" when there is none): true when it differs
-// from the one last noted, so that a condition is logged once, not on every
-// cycle while it lasts.
-bool CRecSchemeManager::NoteStorage(const Step& step, const std::string& condition) {
-  const std::string key = std::string(step.scheme.SchemeName) + '\n' + step.dev.DevName + '\n' + step.dev.DevId;
-  if (condition.empty()) return m_storageNotes.erase(key) != 0;
-  auto [it, added] = m_storageNotes.try_emplace(key, condition);
-  if (added) return true;
-  if (it->second == condition) return false;
-  it->second = condition;
-  return true;
 }
 
 // The drive of the current path is short of space: on to the scheme's next
@@ -212,11 +208,10 @@ bool CRecSchemeManager::NoteStorage(const Step& step, const std::string& conditi
 bool CRecSchemeManager::SwitchStorage(Step& step, uint64_t freeBytes) {
   RecSchemeInfo& scheme = step.scheme;
   const int current = step.dev.CurStoragePath;
-  const bool changed = NoteStorage(step, "low " + std::to_string(current));
-  if (changed) {
-    WriteLog(6, "CRecSchemeManager:The current storage space = %llu Bytes, less than 5G, nCurDisk=%d",
-             static_cast<unsigned long long>(freeBytes), current);
-  }
+  const std::string low = "low " + std::to_string(current);
+  LoopLog().Met(DeviceKey(step, low.c_str()), 6,
+                "CRecSchemeManager:The current storage space = %llu Bytes, less than 5G, nCurDisk=%d",
+                static_cast<unsigned long long>(freeBytes), current);
   const StorageDecision decision = DecideStorageSwitch(current, !StoragePath(scheme, 1).empty(),
                                                        !StoragePath(scheme, 2).empty(),
                                                        !StoragePath(scheme, 3).empty(), scheme.StorageScheme);
@@ -226,7 +221,8 @@ bool CRecSchemeManager::SwitchStorage(Step& step, uint64_t freeBytes) {
     return false;
   }
   if (decision.target == 0) {
-    if (changed) WriteLog(6, "CRecSchemeManager: Only one storage path, the storage space less than 5G, record will stop.");
+    LoopLog().Met(DeviceKey(step, "only path"), 6,
+                  "CRecSchemeManager: Only one storage path, the storage space less than 5G, record will stop.");
     return true;
   }
   SwitchToPath(step, decision.target);
@@ -284,7 +280,7 @@ void CRecSchemeManager::StartSchedule(Step& step) {
     } else if (ready(second)) {
       StartOn(step, second, 2, kind, textCase);
     } else {
-      WriteLog(3, "CRecSchemeManager:DevName=%s waiting record stream", dev.DevName);
+      LoopLog().Met(DeviceKey(step, "waiting"), 3, "CRecSchemeManager:DevName=%s waiting record stream", dev.DevName);
     }
   };
   if (dev.bWatched == 0) {
@@ -292,7 +288,8 @@ void CRecSchemeManager::StartSchedule(Step& step) {
   } else if (dev.DevType == 0) {
     if (!m_streams.Renders(first)) return;
     if (!m_streams.HasMedia(first)) {
-      WriteLog(6, "CRecSchemeManager:Havn't receive media param, DevName=%s , waiting for record.", dev.DevName);
+      LoopLog().Met(DeviceKey(step, "media param"), 6,
+                    "CRecSchemeManager:Havn't receive media param, DevName=%s , waiting for record.", dev.DevName);
     } else {
       StartOn(step, first, 1, dev.LiveStreamKind, kStartWatchedServer);
     }
@@ -304,7 +301,8 @@ void CRecSchemeManager::StartSchedule(Step& step) {
     } else if (showing(second)) {
       StartOn(step, second, 2, dev.LiveStreamKind, kStartWatchedSameKind);
     } else {
-      WriteLog(6, "CRecSchemeManager:Have't find media render stream, record refued.DevName=%s", dev.DevName);
+      LoopLog().Met(DeviceKey(step, "render stream"), 6,
+                    "CRecSchemeManager:Have't find media render stream, record refued.DevName=%s", dev.DevName);
     }
   }
 }
@@ -317,7 +315,16 @@ void CRecSchemeManager::StartOn(Step& step, CRtspEvents* events, int object, int
       m_streams.StartRecord(events, streamId, step.nTime, step.scheme.RecFileTime, step.folder, 0);
   const StartTexts& texts = StartText(textCase);
   if (fileId < 1) {
-    WriteLog(6, texts.failed[object - 1], static_cast<int>(fileId), streamId, dev.DevName, step.folder.c_str());
+    // Tried again on every cycle while the span lasts: said when it begins
+    // to fail (and again when it fails otherwise).
+    const std::string key = DeviceKey(step, ("start failed\n" + std::to_string(object) + ' ' +
+                                             std::to_string(fileId) + ' ' + std::to_string(streamId)).c_str());
+    char line[1024] = "";
+    if (!LoopLog().Active(key)) {
+      std::snprintf(line, sizeof line, texts.failed[object - 1], static_cast<int>(fileId), streamId, dev.DevName,
+                    step.folder.c_str());
+    }
+    LoopLog().Met(key, 6, "%s", line);
     return;
   }
   dev.RecStreamKind = recordedKind;

@@ -21,11 +21,12 @@
 // refreshed on the UI thread (WM_RECORD_STATE_CHANGED posted to the main
 // window); a drive whose free space cannot be measured is skipped for that
 // cycle, never taken as full; an alarm is not recorded before its folder is
-// known. A device's storage condition (short of space, unmeasurable, no path)
-// is logged when it begins or changes, not on every cycle while it lasts.
+// known. What a device meets cycle after cycle (a stream that does not come, a
+// start that keeps failing, a drive short of space or unmeasurable, no path,
+// a span that is over) is logged when it begins and when it ends, with a
+// count, never on every cycle while it lasts (LoopLog(), rec_worker.h).
 #pragma once
 
-#include <map>
 #include <string>
 
 #include "platform/win_types.h"
@@ -77,14 +78,12 @@ class CRecSchemeManager : public CRecWorker {
   void StartOn(Step& step, CRtspEvents* events, int object, int recordedKind, int textCase);
   void RestartFile(Step& step, int textCase);
   std::string DayFolder(const Step& step, int path) const;
-  bool MakeDayFolder(const Step& step, int path) const;
-  bool NoteStorage(const Step& step, const std::string& condition);
+  bool MakeDayFolder(const Step& step, int path);
+  // The key of a condition of the step's device in the step's scheme.
+  static std::string DeviceKey(const Step& step, const char* condition);
 
   HWND m_hMainWnd;
   IRecEnvironment& m_env;
   IRecStreams& m_streams;
   std::string m_strLocalMac;
-  // The storage condition last logged of each device of each scheme (a drive
-  // short of space, unmeasurable, no path): logged once per change.
-  std::map<std::string, std::string> m_storageNotes;
 };

@@ -44,15 +44,21 @@ void CRecWorker::StopThread() {
   Kill();  // waits for the thread: its cycle returns at the next check of the flag
 }
 
+void CRecWorker::RunOneCycle() {
+  Cycle();
+  m_loopLog.EndCycle();
+}
+
 void* CRecWorker::Thread() {
   pthread_setname_np(pthread_self(), "recworker");
   ThreadStarted();
   for (;;) {
     if (m_bStop) {
+      m_loopLog.EndAll();
       if (!m_strExitLog.empty()) WriteLog(6, "%s", m_strExitLog.c_str());
       return nullptr;
     }
-    Cycle();
+    RunOneCycle();
     std::unique_lock<std::mutex> lock(m_sleepLock);
     m_wake.wait_for(lock, std::chrono::milliseconds(m_nPeriodMs), [this] { return m_bStop.load(); });
   }

@@ -6,6 +6,10 @@
 // StopThread waits up to 5 s (checking every 100 ms); a thread still busy then
 // is logged and waited for, never ended by force, so it can never leave a lock
 // (g_csAppData) held.
+//
+// What a cycle meets again and again (a stream that does not come, a drive it
+// cannot measure) goes to LoopLog(): logged when it begins and when it ends,
+// never once per cycle. A condition not met in a cycle ends with it.
 #pragma once
 
 #include <atomic>
@@ -13,6 +17,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/loop_log.h"
 #include "platform/jthread.h"
 
 class CRecWorker : public JThread {
@@ -28,9 +33,14 @@ class CRecWorker : public JThread {
   void StopThread();
   bool StopRequested() const { return m_bStop.load(); }
 
+  // One cycle as the thread runs it: Cycle(), then the end of every condition
+  // the cycle no longer met (tests call it in place of the thread).
+  void RunOneCycle();
+
  protected:
   // One cycle of the thread's work.
   virtual void Cycle() = 0;
+  CLoopLog& LoopLog() { return m_loopLog; }
 
  private:
   void* Thread() override;
@@ -42,4 +52,5 @@ class CRecWorker : public JThread {
   std::atomic<bool> m_bStop{false};
   std::mutex m_sleepLock;
   std::condition_variable m_wake;
+  CLoopLog m_loopLog;  // used by the thread (or the test running its cycles) only
 };

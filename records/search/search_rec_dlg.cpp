@@ -98,7 +98,8 @@ BOOL CSearchRecDlg::OnInitDialog() {
       least({LoadStringW(IDS_FILE_SIZE_BYTES), QStringLiteral("999999999")}),
       least({LoadStringW(IDS_DOWNLOAD_STATUS), LoadStringW(IDS_DOWNLOADING), LoadStringW(IDS_DOWNLOAD_COMPLETE),
              LoadStringW(IDS_DOWNLOAD_FAILED), LoadStringW(IDS_STOP_DOWNLOAD)}),
-      least({LoadStringW(IDS_PLAY_STATUS), LoadStringW(IDS_WINDOW) + QStringLiteral("4:") + LoadStringW(IDS_PLAYING)})};
+      least({LoadStringW(IDS_PLAY_STATUS), LoadStringW(IDS_WINDOW) + QStringLiteral("4:") + LoadStringW(IDS_PLAYING),
+             LoadStringW(IDS_WINDOW) + QStringLiteral("4:") + LoadStringW(IDS_PLAYBACK_ENDED)})};
   const std::string columns = ResultColumns(m_pResultList->width(), LoadStringA(IDS_FILE_PATH),
                                             LoadStringA(IDS_FILE_SIZE_BYTES), LoadStringA(IDS_DOWNLOAD_STATUS),
                                             LoadStringA(IDS_PLAY_STATUS), narrow);

@@ -349,6 +349,11 @@ class CSearchRecDlg : public CDialog, public IPlayBackEvents {
   void ClearDayRow(PlaybackStatus& slot);
   void FreeRelaySlot(VssPlaybackStatus& slot);
   void ClearPlayStatus(int player);
+  // The source that played on a player came to its end (the NVR or the peer
+  // said so): the player stops with its bar at the end of what played, and
+  // the row's play status says the playback ended (kept there: the row is
+  // the player's no more).
+  void ShowPlayEnded(int player);
   int PlayerOfCtrl(LONG ctrlId) const { return static_cast<int>(ctrlId) - kFirstPlayerId; }
   int SourceIndex() const;
 

@@ -16,13 +16,14 @@
 #include "live/streams/gimbro_events.h"
 #include "maker/morvik/morvik.h"
 #include "platform/paths.h"
+#include "platform/string_table.h"
 #include "platform/thread_handoff.h"
 #include "records/playback/replay_commands.h"
 #include "records/playback/play_back_toll_bar.h"
 #include "records/search/downloads/download_files.h"
 #include "records/search/nvr_search_text.h"
-#include "records/search/search_rec_dlg.h"
 #include "records/search/search_rec_strings.h"
+#include "records/search/search_rec_dlg.h"
 #include "ui/image_button.h"
 #include "ui/sort_list_ctrl.h"
 
@@ -334,8 +335,30 @@ void CSearchRecDlg::EndNvrReplay(LONG gimbroId, int p) {
   MapNvrPlayer(gimbroId, -1);
 }
 
+void CSearchRecDlg::ShowPlayEnded(int p) {
+  if (p < 0 || p >= kPlayers || !m_pPlayer[p]) return;
+  m_pPlayer[p]->StopAtEnd();
+  const int row = m_nPlayerRow[p];
+  if (row < 0 || !m_pResultList || row >= m_pResultList->GetItemCount()) return;
+  const std::string ended = LoadStringA(searchrec::IDS_WINDOW) + std::to_string(p + 1) + ":" +
+                            LoadStringA(searchrec::IDS_PLAYBACK_ENDED);
+  m_pResultList->SetItemText(row, 3, ended);
+  m_nPlayerRow[p] = -1;  // the play-status timer leaves the row's last word alone
+}
+
 void CSearchRecDlg::OnNVRReplayStatus(LONG gimbroId, LONG state, LONG) {
   const int p = NvrPlayerOf(gimbroId);
   if (p < 0 || state != replaycmd::kNvrStateEnded || m_bNvrSwitching) return;
-  EndNvrReplay(gimbroId, p);
+  bool file = false;
+  {
+    std::lock_guard<std::mutex> lock(m_csFeed);
+    file = m_nvrFiles.count(gimbroId) != 0;
+  }
+  if (!file) {
+    EndNvrReplay(gimbroId, p);
+    return;
+  }
+  // The recording played to its end: said as its end, not as a reset player.
+  ShowPlayEnded(p);
+  MapNvrPlayer(gimbroId, -1);
 }

@@ -357,7 +357,7 @@ void CSearchRecDlg::OnReplayFileEnd(const char* name) {
       m_szReplayFile[p].clear();
       m_nReplayLogin[p] = -1;
     }
-    m_pPlayer[p]->Stop();
+    ShowPlayEnded(p);
     return;
   }
 }

@@ -85,8 +85,20 @@ DWORD CRelayRelogin::Run() {
     m_trying = entry.server;
     lock.unlock();
     const bool listed = StillListed(entry.server);
-    const LONG result = listed ? CVemo2Login::LoginServer(entry.server, m_hNotifyWnd, "CRelayRelogin::Run()")
+    // The same failure as the last try is not said again.
+    const LONG result = listed ? CVemo2Login::LoginServer(entry.server, m_hNotifyWnd, "CRelayRelogin::Run()",
+                                                          entry.failures == 0)
                                : PELK_LOGIN_UNREACHABLE;
+    if (listed && result != PELK_LOGIN_OK && entry.failures > 0 && result != entry.lastFailure) {
+      WriteLog(6, "CRelayRelogin::Run(): %s now fails otherwise: %s", entry.server.DevName, Pelk_GetLoginErrorText());
+    }
+    if (listed && result == PELK_LOGIN_OK && entry.failures > 0) {
+      WriteLog(6, "CRelayRelogin::Run(): %s logged in after %d failed tries", entry.server.DevName, entry.failures);
+    }
+    if (result != PELK_LOGIN_OK) {
+      ++entry.failures;
+      entry.lastFailure = result;
+    }
     lock.lock();
     m_bTrying = false;
     const VssServerEntry& server = entry.server;
@@ -110,7 +122,10 @@ DWORD CRelayRelogin::Run() {
     // removed its line from the known servers, the next try logs in.
     const DWORD delay = entry.retry.NextDelay(false);
     entry.due = Clock::now() + std::chrono::milliseconds(delay);
-    WriteLog(6, "CRelayRelogin::Run(): %s is tried again in %u s", server.DevName, static_cast<unsigned>(delay / 1000));
+    if (delay != entry.lastDelay) {
+      WriteLog(6, "CRelayRelogin::Run(): %s is tried again in %u s", server.DevName, static_cast<unsigned>(delay / 1000));
+      entry.lastDelay = delay;
+    }
     m_entries.push_back(entry);
   }
   return 0;

@@ -58,6 +58,11 @@ class CRelayRelogin : public CThread {
     VssServerEntry server;
     UdpLoginRetry retry;
     Clock::time_point due;
+    // What was logged of its failed tries: a failure and a wait are said when
+    // they change, not on every try.
+    LONG lastFailure = 0;  // PELK_LOGIN_OK: none yet
+    int failures = 0;
+    DWORD lastDelay = 0;
   };
   // Whether the file still lists the server.
   static bool StillListed(const VssServerEntry& server);

@@ -55,17 +55,19 @@ LONG PostFailure(const VssServerEntry& server, HWND notify, LONG error) {
 
 }  // namespace
 
-LONG CVemo2Login::LoginServer(const VssServerEntry& server, HWND notify, const char* caller) {
+LONG CVemo2Login::LoginServer(const VssServerEntry& server, HWND notify, const char* caller, bool logFailure) {
   const std::string dotted = DottedAddress(server.IPAddr);
   if (dotted.empty()) {
-    WriteLog(6, "%s: %s does not resolve, DevName=%s", caller, server.IPAddr, server.DevName);
+    if (logFailure) WriteLog(6, "%s: %s does not resolve, DevName=%s", caller, server.IPAddr, server.DevName);
     return PostFailure(server, notify, PELK_LOGIN_UNREACHABLE);
   }
   const LONG handle = Pelk_Login(dotted.c_str(), server.nPort, server.LoginName, server.Password);
   if (handle == 0) {
     const LONG error = Pelk_GetLoginError();
-    WriteLog(6, "%s: login failed, DevName=%s, ip=%s, port=%d: %s", caller, server.DevName, dotted.c_str(),
-             server.nPort, Pelk_GetLoginErrorText());
+    if (logFailure) {
+      WriteLog(6, "%s: login failed, DevName=%s, ip=%s, port=%d: %s", caller, server.DevName, dotted.c_str(),
+               server.nPort, Pelk_GetLoginErrorText());
+    }
     return PostFailure(server, notify, error == PELK_LOGIN_OK ? PELK_LOGIN_UNREACHABLE : error);
   }
   Vemo2Node* node = NewNode(server, handle);

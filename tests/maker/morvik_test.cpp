@@ -399,6 +399,28 @@ TEST_F(MorvikTest, PlaysAFileWithItsOwnButtons) {
   EXPECT_EQ(player_->Bar()->SpeedText(), "1x");
 }
 
+// A fed replay that its source ended (an NVR's end notice): the player stops
+// as with Stop, but its bar shows the end of the recording, not a reset
+// player; the next replay's bar is its own, and a plain stop resets it.
+TEST_F(MorvikTest, AReplayEndedByItsSourceShowsItsEndNotAReset) {
+  SetUpFedVideo();
+  ASSERT_EQ(player_->SetPlaySeconds(kMorvikPieceLength, 75), 0);
+  player_->Bar()->Press(kMorvikCmdFast);
+  ASSERT_TRUE(WaitFor([&] { return player_->Bar()->SpeedText() == "2x"; }));
+  EXPECT_EQ(player_->StopAtEnd(), 0);
+  EXPECT_EQ(player_->IsPlaying(), 0);
+  EXPECT_FALSE(player_->HasPicture());
+  EXPECT_TRUE(WaitFor([&] { return player_->Bar()->TimeText() == "01:15 / 01:15"; }))
+      << player_->Bar()->TimeText().toStdString();
+  EXPECT_EQ(player_->Bar()->SpeedText(), "1x");
+
+  SetUpFedVideo();
+  ASSERT_EQ(player_->SetPlaySeconds(kMorvikPieceLength, 30), 0);
+  EXPECT_EQ(player_->Stop(), 0);
+  EXPECT_TRUE(WaitFor([&] { return player_->Bar()->TimeText() == "00:00 / 00:00"; }))
+      << player_->Bar()->TimeText().toStdString();
+}
+
 // The bar's speed steps belong to the replay they were pressed in: the first
 // fast or slow press of the next replay asks for a factor of 2 again, however
 // that replay started (a fed stream stopped and set up anew, a file ended or

@@ -26,6 +26,9 @@ Commands (one line each on the command port; each gets one answer line,
   aux CODE FLAG               answer auxiliary messages of CODE with FLAG (default 0)
   auxtext CODE [TEXT...]      answer auxiliary messages of CODE with this text (in place of
                               the record tree's answer; "auxtext CODE -" forgets it)
+  auxbad CODE huge|cut|-      answer auxiliary messages of CODE with a frame header announcing
+                              more than the wire allows (huge), or with half a frame and then
+                              the end of the connection (cut); "-" answers them well again
   records DIR                 play an NVR with the record files of DIR
   ptz FLAG CODE               answer PTZ commands with this flag and code (default 0, 1)
   talk accept|refuse          answer talk and broadcast requests (default accept)
@@ -201,6 +204,7 @@ class Device:
         self.running = True
         self.store = NvrRecordStore(records) if records else None
         self.aux_texts = {}  # code -> fixed answer text
+        self.aux_bad = {}  # code -> "huge" or "cut": the answer the wire cannot carry
         self.disks = [list(d) for d in DEFAULT_DISKS]
         self.config = DEFAULT_CONFIG.encode("latin-1")
         self.upgrade_result = None  # None: wait for "upgraded"
@@ -334,7 +338,8 @@ class Device:
                 send(client, frame(REPLAY_CAPS, *self.replay_caps))
                 self.after_login(client)
                 continue
-            self.request(client, ftype, a, b, body)
+            if self.request(client, ftype, a, b, body) == "close":
+                return
 
     def after_login(self, client):
         """With --state-report the device plays an NVR whose own record comes
@@ -356,6 +361,13 @@ class Device:
                 self.storage_command(a, text)
             if flag == 0 and a == 1002:
                 self.config = DEFAULT_CONFIG.encode("latin-1")
+            bad = self.aux_bad.get(a)
+            if bad == "huge":
+                send(client, HEADER.pack(MAGIC, AUX_RESPONSE, 0, pack_response(flag, a), 0, 0xFFFFFFF0))
+                return
+            if bad == "cut":
+                send(client, frame(AUX_RESPONSE, pack_response(flag, a), body=b"x" * 64)[:HEADER.size + 32])
+                return "close"
             send(client, frame(AUX_RESPONSE, pack_response(flag, a), body=self.aux_answer(a, text, flag)))
             if flag == 0 and a == 1007:
                 self.reboot()
@@ -605,6 +617,11 @@ class Device:
                 self.aux_texts.pop(int(args[0]), None)
             else:
                 self.aux_texts[int(args[0])] = text
+        elif cmd == "auxbad":
+            if args[1] == "-":
+                self.aux_bad.pop(int(args[0]), None)
+            else:
+                self.aux_bad[int(args[0])] = args[1]
         elif cmd == "records":
             self.store = NvrRecordStore(args[0])
         elif cmd == "ptz":

@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 #include "platform/printable_text.h"
 
+#include <QLoggingCategory>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +28,18 @@ std::mutex g_traceMutex;
 HarlenTraceSink g_traceSink = nullptr;
 void* g_traceUser = nullptr;
 
-// XML texts refused by the bounded parse of outside text are traced.
-void TraceRefusedXml(const char* line) { HarlenTrace("%s", line); }
+// What Harlen tells its host: the host's log takes the category "harlen"
+// (Vemo writes it into its client log); a host without a handler of its own
+// shows the warnings on the standard error.
+Q_LOGGING_CATEGORY(lcHarlen, "harlen", QtWarningMsg)
+
+// XML texts refused by the bounded parse of outside text (an NVR's answer
+// nested too deep, too long) are traced, and told to the host: a refused
+// configuration is shown as not read, and the log says why.
+void TraceRefusedXml(const char* line) {
+  HarlenTrace("%s", line);
+  qCWarning(lcHarlen, "%s", PrintableText(codepage::GbkToUtf8(line)).c_str());
+}
 [[maybe_unused]] const bool g_refusedXmlTraced = (SetXmlRefusalLog(&TraceRefusedXml), true);
 
 }  // namespace

@@ -2,7 +2,9 @@
 // sink when one is installed (tests read them there); without a sink they are
 // dropped, unless HARLEN_TRACE=1 asks for them on the standard error (control
 // characters escaped, the NVR's GBK texts in UTF-8). They carry
-// no behaviour; passwords never go into them.
+// no behaviour; passwords never go into them. The refusals of an NVR's XML
+// text go to the host's log as well, as warnings of the Qt logging category
+// "harlen".
 #pragma once
 
 #include <cstdint>

@@ -188,6 +188,7 @@ void Session::Poll() {
     if (r.Ok()) {
       polling_ = false;
       TakeClock(r);
+      owner_->OnvifAnswered();
       return;
     }
     if (r.kind == SoapResult::kFault || r.AuthRefused()) {
@@ -195,7 +196,10 @@ void Session::Poll() {
       // judged by a request with the token, as at the login.
       Call(device_, GetDeviceInformation(), true, [this](const SoapResult& probe) {
         polling_ = false;
-        if (probe.Ok()) return;
+        if (probe.Ok()) {
+          owner_->OnvifAnswered();
+          return;
+        }
         if (probe.AuthRefused()) {
           LoginFailed(probe, "GetDeviceInformation");
         } else if (probe.kind == SoapResult::kFault) {
@@ -309,6 +313,12 @@ void Session::Subscribe() {
     }
     qCInfo(lcGimbro, "device %d: events pulled from %s", static_cast<int>(params_.id),
            qPrintable(subscription_->address));
+    if (lostTries_ > 0) {
+      qCInfo(lcGimbro, "device %d: event subscription held again after %d lost", static_cast<int>(params_.id),
+             lostTries_);
+    }
+    lostWhy_.clear();
+    lostTries_ = 0;
     renewTimer_.start();
     alarms_.NewSubscription();
     Pull();
@@ -355,8 +365,12 @@ void Session::RenewSubscription() {
 
 void Session::ResubscribeLater(const QString& why) {
   if (stopped_) return;
-  qCWarning(lcGimbro, "device %d: event subscription lost (%s); subscribing again later", static_cast<int>(params_.id),
-            qPrintable(why));
+  if (lostTries_ == 0 || why != lostWhy_) {
+    qCWarning(lcGimbro, "device %d: event subscription lost (%s); subscribing again later", static_cast<int>(params_.id),
+              qPrintable(why));
+  }
+  lostWhy_ = why;
+  ++lostTries_;
   subscription_.reset();
   renewTimer_.stop();
   resubscribeTimer_.start(timings_.eventRetryMs);

@@ -53,6 +53,8 @@ class Session : public QObject {
     virtual ~Owner() = default;
     virtual void OnvifOnline() = 0;
     virtual void OnvifRefused(const std::string& reason) = 0;
+    // The device answered a poll while online.
+    virtual void OnvifAnswered() = 0;
     // The device could not be reached (3), stopped answering or is not an
     // ONVIF device (2). `notOnvif` says that it answered as something else.
     virtual void OnvifFailed(LONG code, const std::string& reason, bool notOnvif) = 0;
@@ -137,6 +139,10 @@ class Session : public QObject {
   EventAlarms alarms_;
   QTimer renewTimer_;
   QTimer resubscribeTimer_;
+  // Why the subscription was last lost, and the tries since it last held: the
+  // same reason again (a camera without events, every retry) is not logged again.
+  QString lostWhy_;
+  int lostTries_ = 0;
 };
 
 }  // namespace onvif

@@ -120,7 +120,8 @@ void CDownloadBatch::OnButton(const Source& source) {
     if (started) {
       Lock();
       page_->RunProgressTimer(true);
-      WriteLog(6, "Download success. RemoteFilePath = %s", Cut(page_->RowFile(row), kRemotePathMax).c_str());
+      // Started only: the success is written when the file is complete.
+      WriteLog(6, "Download started. RemoteFilePath = %s", Cut(page_->RowFile(row), kRemotePathMax).c_str());
     } else {
       WriteLog(6, "Download failed. GimbroId=%ld, ret=%d, RemoteFilePath = %s",
                static_cast<long>(source_.nvr ? source_.nvr->DeviceId() : 0), static_cast<int>(result),
@@ -160,7 +161,7 @@ void CDownloadBatch::NextNvrRow(After after) {
   if (after == After::kTimeout) {
     WriteLog(6, "Download file, ret=%d. RemoteFilePath = %s", static_cast<int>(result), remote.c_str());
   } else if (started) {
-    WriteLog(6, "Download success. RemoteFilePath = %s", remote.c_str());
+    WriteLog(6, "Download started. RemoteFilePath = %s", remote.c_str());
   } else {
     WriteLog(6, "Download failed. RemoteFilePath = %s", remote.c_str());
   }
@@ -175,6 +176,7 @@ void CDownloadBatch::OnProgressTimer() {
     if (++fails_ <= kMaxProgressFails) return;
     fails_ = 0;
     WriteLog(6, "CSearchRecDlg: get download progress error more than 10 sec.");
+    WriteLog(6, "Download failed. RemoteFilePath = %s", Cut(page_->RowFile(row_), kRemotePathMax).c_str());
     source_.nvr->Stop();
     DropNvrFile();
     page_->SetRowStatus(row_, texts_.failed);
@@ -194,9 +196,11 @@ void CDownloadBatch::OnProgressTimer() {
   if (listed > 0 && got != listed) {
     WriteLog(6, "CSearchRecDlg: download file %s has %lld bytes, the NVR listed %lld: not kept.", localPath_.c_str(),
              static_cast<long long>(got), static_cast<long long>(listed));
+    WriteLog(6, "Download failed. RemoteFilePath = %s", Cut(page_->RowFile(row_), kRemotePathMax).c_str());
     DropNvrFile();
     page_->SetRowStatus(row_, IncompleteText(texts_, got < 0 ? 0 : got, listed));
   } else {
+    WriteLog(6, "Download success. RemoteFilePath = %s", Cut(page_->RowFile(row_), kRemotePathMax).c_str());
     localPath_.clear();
     page_->SetRowStatus(row_, CompleteText(texts_.complete, keptAs_));
   }
@@ -215,6 +219,7 @@ void CDownloadBatch::OnTransferFailed(LONG transfer) {
              static_cast<long>(transfer), static_cast<long>(transfer_));
     return;
   }
+  WriteLog(6, "Download failed. RemoteFilePath = %s", Cut(page_->RowFile(row_), kRemotePathMax).c_str());
   source_.nvr->Stop();
   DropNvrFile();
   page_->SetRowStatus(row_, texts_.failed);
@@ -278,6 +283,7 @@ void CDownloadBatch::TakeRelayFinish(const std::string& name) {
       fileapi::Remove(path);
     }
   }
+  WriteLog(6, kept ? "Download success. RemoteFilePath = %s" : "Download failed. RemoteFilePath = %s", file_.c_str());
   if (kept) {
     page_->SetRowStatus(row_, CompleteText(texts_.complete, keptAs));
   } else {

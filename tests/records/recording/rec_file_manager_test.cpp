@@ -19,7 +19,7 @@ namespace {
 class Housekeeper : public CRecFileManager {
  public:
   explicit Housekeeper(FakeRecEnvironment& env) : CRecFileManager(nullptr, &env) {}
-  void RunCycle() { Cycle(); }
+  void RunCycle() { RunOneCycle(); }
 };
 
 class HousekeepingTest : public ::testing::Test, public RecListsFixture {

@@ -259,8 +259,8 @@ TEST_F(RecordingTest, Mpeg4CameraWithSoundRecordsFilesThatPlayHereAndInFfmpeg) {
   Morvik_SetFileSourceFactory(nullptr);
 }
 
-// A device whose stream never opens is logged and retried; the other device of
-// the scheme records meanwhile.
+// A device whose stream never opens is logged (once) and retried; the other
+// device of the scheme records meanwhile.
 TEST_F(RecordingTest, DeviceWithoutStreamDoesNotHoldUpTheOthers) {
   LogCapture log;
   DevInfo& dead = AddCamera("Dead", "ID2");
@@ -280,7 +280,8 @@ TEST_F(RecordingTest, DeviceWithoutStreamDoesNotHoldUpTheOthers) {
   ASSERT_TRUE(WaitFor([&] { return cam_->bRecording == 1; }, 20000));
   WaitFor([] { return false; }, 1000);
   EXPECT_EQ(dead.bRecording, 0);
-  EXPECT_GT(log.Count("CRecSchemeManager:DevName=Dead waiting record stream"), 1);
+  // Waited for on every cycle, said once.
+  EXPECT_EQ(log.Count("CRecSchemeManager:DevName=Dead waiting record stream"), 1);
   manager_.reset();
 }
 

@@ -27,7 +27,7 @@ class Manager : public CRecSchemeManager {
       : CRecSchemeManager(wnd, &env, &streams) {
     SetLocalMac(kMac);
   }
-  void RunCycle() { Cycle(); }
+  void RunCycle() { RunOneCycle(); }
 };
 
 // Empty lists, stream objects and a clock of their own, for one case of a table.
@@ -110,7 +110,8 @@ TEST_F(RecCycleTest, ScheduleSpanStartsAfterItsFirstSecondAndStopsFromItsEnd) {
   At(2026, 3, 8, 9, 0, 5);
   Cycle();
   EXPECT_EQ(Stream(cam.pRtspEvent1).stopRecordCalls, 1);
-  EXPECT_EQ(log_.Count("CRecSchemeManager:pRtspEvent2 stop record, szSchemeName = Plan,nTime=1"), 2);
+  // Stopped on every cycle until the day changes; said once.
+  EXPECT_EQ(log_.Count("CRecSchemeManager:pRtspEvent2 stop record, szSchemeName = Plan,nTime=1"), 1);
 
   const std::vector<PelkDeviceStateReport> reports = PelkTestDeviceStates();
   ASSERT_EQ(reports.size(), 2u);
@@ -241,8 +242,43 @@ TEST_F(RecCycleTest, FailedStartIsLoggedAndTriedAgain) {
   Cycle();
   EXPECT_EQ(cam.bRecording, 0);
   EXPECT_EQ(streams_.starts.size(), 2u);
-  EXPECT_EQ(log_.Count("CRecSchemeManager:pRtspEvent1 start record failed, error=-2, StreamId=11, DevName=Cam1"), 2);
+  EXPECT_EQ(log_.Count("CRecSchemeManager:pRtspEvent1 start record failed, error=-2, StreamId=11, DevName=Cam1"), 1);
   EXPECT_TRUE(PelkTestDeviceStates().empty());
+  // The start that works at last ends the condition, with the count of failures.
+  streams_.startResult = 0;
+  Cycle();
+  EXPECT_EQ(cam.bRecording, 1);
+  EXPECT_EQ(log_.Count("start record failed, error=-2, StreamId=11, DevName=Cam1, SavePath=" +
+                       DayFolder("p1", "Cam1", "Schedule", 2026, 3, 8) + " -- over, met 2 times"),
+            1);
+}
+
+// A camera of a scheme that does not answer (its stream never brings its media
+// parameters): a minute of cycles writes the waiting line once, not 300 times;
+// when the stream comes at last, one line says the wait is over and how long
+// it was met. The same again later is a new wait, said again.
+TEST_F(RecCycleTest, AnUnreachableCameraIsLoggedWhenItsWaitBeginsAndEndsNotEveryCycle) {
+  DevInfo& cam = ScheduleCamera(8, Hms(0, 0, 0), Hms(23, 59, 59));
+  streams_.mediaOnOpen = false;
+  At(2026, 3, 8, 12, 0, 0);
+  const int minuteOfCycles = 60 * 1000 / CRecSchemeManager::kCycleMs;
+  for (int i = 0; i < minuteOfCycles; ++i) Cycle();
+  EXPECT_EQ(cam.bRecording, 0);
+  EXPECT_EQ(streams_.opens.size(), 1u);  // the stream is opened once and waited for
+  EXPECT_EQ(log_.Count("CRecSchemeManager:DevName=Cam1 waiting record stream"), 1);
+  EXPECT_LE(log_.Count("Cam1"), 3) << log_.Text();
+
+  Stream(cam.pRtspEvent1).media = true;
+  Cycle();
+  EXPECT_EQ(cam.bRecording, 1);
+  EXPECT_EQ(log_.Count("CRecSchemeManager:DevName=Cam1 waiting record stream -- over, met 300 times"), 1);
+
+  // Stopped by the user's scheme change, then waiting again: a new condition.
+  g_lstRecSchemeInfo.front()->OnOff = 0;
+  Cycle();
+  g_lstRecSchemeInfo.front()->OnOff = 1;  // its stream was closed: opened again, without media yet
+  for (int i = 0; i < 5; ++i) Cycle();
+  EXPECT_EQ(log_.Count("CRecSchemeManager:DevName=Cam1 waiting record stream"), 3);  // begin, end, begin
 }
 
 // ---- storage paths ---------------------------------------------------------------
@@ -262,8 +298,8 @@ TEST_F(RecCycleTest, StopWhenFullSchemeWithOnePathStopsAndIsSwitchedOffInMemory)
 }
 
 // An overwrite scheme with one path records on while its drive is short; the
-// two lines that say so come once, not every 200 ms, and again when the drive
-// runs short again after it had room.
+// two lines that say so come once, not every 200 ms, with a line when the
+// drive has room again, and again when it runs short again.
 TEST_F(RecCycleTest, AShortDriveIsLoggedOncePerChangeNotOnEveryCycle) {
   DevInfo& cam = ScheduleCamera(8, Hms(0, 0, 0), Hms(23, 59, 59));
   g_lstRecSchemeInfo.front()->StorageScheme = 1;
@@ -276,10 +312,11 @@ TEST_F(RecCycleTest, AShortDriveIsLoggedOncePerChangeNotOnEveryCycle) {
   EXPECT_EQ(log_.Count("CRecSchemeManager: Only one storage path, the storage space less than 5G, record will stop."), 1);
   env_.freeBytes[PathOf("p1")] = 6 * kGiB;
   Cycle();
+  EXPECT_EQ(log_.Count("CRecSchemeManager:The current storage space = 47185920 Bytes, less than 5G, nCurDisk=1 -- over, met 10 times"), 1);
   env_.freeBytes[PathOf("p1")] = 1 * kGiB;
   Cycle();
   Cycle();
-  EXPECT_EQ(log_.Count("less than 5G, nCurDisk=1"), 2);
+  EXPECT_EQ(log_.Count("less than 5G, nCurDisk=1"), 3);  // began, ended, began again
 }
 
 TEST_F(RecCycleTest, LowSpaceMovesTheRecordingToTheNextPathThatIsSet) {

@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "common/temp_folder.h"
+#include "core/client_log.h"
 #include "platform/paths.h"
 #include "records/search/downloads/download_batch.h"
 #include "records/search/downloads/download_files.h"
@@ -206,6 +208,47 @@ TEST(DownloadBatch, NvrPollsWaitTenTimesAndTheEleventhFailsTheRow) {
   EXPECT_EQ(nvr.starts.size(), 3u);
   batch.OnProgressTimer();  // a late tick starts nothing
   EXPECT_EQ(nvr.starts.size(), 3u);
+}
+
+// The client log of a test, in a folder of its own.
+class DownloadLog {
+ public:
+  DownloadLog() { OpenLogFile((folder_.Path() + "clientlog.txt").c_str()); }
+  ~DownloadLog() { CloseLogFile(); }
+  int Count(const std::string& piece) const {
+    FlushLog();
+    std::ifstream in(folder_.Path() + "clientlog.txt");
+    int count = 0;
+    for (std::string line; std::getline(in, line);) count += line.find(piece) != std::string::npos;
+    return count;
+  }
+
+ private:
+  TempFolder folder_;
+};
+
+// "Download success" is written for a file that came whole, never for a start:
+// a download that fails (by its failure event, by polls without progress, or
+// shorter than listed) logs its failure and no success.
+TEST(DownloadBatch, OnlyADownloadThatSucceededIsLoggedAsASuccess) {
+  DownloadLog log;
+  FakePage page = PageOf({{"/mnt/event.avi", true}, {"/mnt/polls.avi", true}, {"/mnt/whole.avi", true}});
+  ScriptedNvr nvr;
+  CDownloadBatch batch(&page, kTexts);
+  batch.OnButton({&nvr, nullptr, "S\\"});
+  ASSERT_TRUE(batch.IsDownloading());
+  EXPECT_EQ(log.Count("Download started. RemoteFilePath = /mnt/event.avi"), 1);
+  batch.OnTransferFailed(nvr.transfer);
+  EXPECT_EQ(log.Count("Download failed. RemoteFilePath = /mnt/event.avi"), 1);
+  nvr.progress = -1;
+  for (int poll = 0; poll <= CDownloadBatch::kMaxProgressFails; ++poll) batch.OnProgressTimer();
+  EXPECT_EQ(log.Count("Download failed. RemoteFilePath = /mnt/polls.avi"), 1);
+  EXPECT_EQ(log.Count("Download success"), 0);
+  nvr.progress = 100;
+  batch.OnProgressTimer();
+  EXPECT_EQ(page.rows[2].status, "Download complete");
+  EXPECT_EQ(log.Count("Download success. RemoteFilePath = /mnt/whole.avi"), 1);
+  EXPECT_EQ(log.Count("Download success"), 1);
 }
 
 TEST(DownloadBatch, NvrStartsStopsAndFailureEvents) {

@@ -60,10 +60,23 @@ TEST_F(NvrReplayTest, AnNvrFilePlaysItsFramesOnAPlayerUntilTheNvrEndsIt) {
   const QImage picture = player->LastPicture();
   EXPECT_GT(picture.width(), 0);
 
-  // The NVR ends the replay after the file's last frame.
+  // The NVR ends the replay after the file's last frame: the player is free,
+  // and says that the recording played to its end (not a reset player at
+  // "00:00 / 00:00"); the row says so too, and keeps saying it.
   ASSERT_TRUE(WaitFor([&] { return page_->NvrPlayerOf(id_) == -1; }));
   EXPECT_FALSE(player->IsPlaying());
-  EXPECT_EQ(PlayCell(0), "");
+  EXPECT_EQ(PlayCell(0), "Window1:Playback ended");
+  EXPECT_EQ(page_->GetPlayerRow(0), -1);
+  EXPECT_TRUE(WaitFor([&] { return player->Bar()->TimeText() == QStringLiteral("00:04 / 00:04"); }))
+      << player->Bar()->TimeText().toStdString();
+  EXPECT_EQ(player->Bar()->SpeedText(), QStringLiteral("1x"));
+  page_->OnTimer(CSearchRecDlg::kPlayStatusTimer);
+  EXPECT_EQ(PlayCell(0), "Window1:Playback ended");
+
+  // Played again, the row plays and the bar follows the new replay.
+  PlayRow(0);
+  ASSERT_TRUE(WaitFor([&] { return PlayCell(0) == "Window1:Playing..."; }));
+  EXPECT_TRUE(WaitFor([&] { return page_->NvrPlayerOf(id_) == -1; }));
 }
 
 TEST_F(NvrReplayTest, AnotherFileOfTheSameNvrMovesItsReplayAndTheOldStopIsIgnored) {

@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
+#include "core/client_log.h"
 #include "pelk/pelk.h"
 #include "pelk/pelk_engine.h"
 #include "pelk/pelk_server.h"
@@ -223,6 +225,16 @@ TEST_F(Vemo2LoginTest, ServersThatFailedAreLoggedInToAgainByThemselves) {
   EXPECT_EQ(pelk::Engine::Default().server().LoggedInPeers(), 0u);
 
   // "Later" comes up: the next try logs in.
+  // Each failed try waits longer, and the same failure is said once.
+  ASSERT_EQ(OpenLogFile(folder_.File("clientlog.txt").c_str()), 0);
+  ASSERT_TRUE(WaitFor([&] {
+    FlushLog();
+    std::ifstream in(folder_.File("clientlog.txt"));
+    std::string line;
+    int waits = 0;
+    while (std::getline(in, line)) waits += line.find("Later is tried again in") != std::string::npos;
+    return waits >= 1;
+  }, 30000));
   TempFolder laterFolder;
   pelk::EngineOptions options;
   options.configFolder = laterFolder.Path();
@@ -237,6 +249,22 @@ TEST_F(Vemo2LoginTest, ServersThatFailedAreLoggedInToAgainByThemselves) {
   Pelk_LoginOut(window_.results[0]->nLoginHandle);
   window_.results.clear();
   relogin.Stop();
+  FlushLog();
+  std::ifstream in(folder_.File("clientlog.txt"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("Later") != std::string::npos) lines.push_back(line);
+  }
+  EXPECT_EQ(CloseLogFile(), 0);
+  int failures = 0, waits = 0, after = 0;
+  for (const std::string& line : lines) {
+    failures += line.find("login failed, DevName=Later") != std::string::npos;
+    after += line.find("Later logged in after") != std::string::npos;
+    waits += line.find("Later is tried again in") != std::string::npos;
+  }
+  EXPECT_LE(failures, 1) << ::testing::PrintToString(lines);  // the first try failed before the log opened
+  EXPECT_EQ(after, 1) << ::testing::PrintToString(lines);
+  EXPECT_GE(waits, 1);
 }
 
 // A server that presents another key than at its first login is named to the

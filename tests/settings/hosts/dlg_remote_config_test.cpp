@@ -8,11 +8,15 @@
 #include <QCoreApplication>
 #include <QPalette>
 #include <QTabBar>
+#include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 #include "common/label_contrast.h"
+#include "common/temp_folder.h"
 #include "common/wait_for.h"
 #include "common/web_page_element.h"
+#include "core/client_log.h"
 #include "core/fixed_text.h"
 #include "core/res_msg_dlg.h"
 #include "fake_device_process.h"
@@ -22,6 +26,7 @@
 #include "remoteconfig/remote_config.h"
 #include "settings/hosts/dlg_remote_config.h"
 #include "settings/settings_test_env.h"
+#include "support/modal_answerer.h"
 
 namespace {
 
@@ -151,6 +156,38 @@ TEST_F(RemoteConfigPageTest, OfflineDevicesVideoServersAndFlaglessNvrsGetTheirMe
     EXPECT_EQ(HarlenTabs(), nullptr) << c.what;
   }
   page_->ShowRemoteConfig(nullptr);  // nothing
+}
+
+// Harlen inside the program: an NVR whose configuration texts nest deeper
+// than any reader goes is refused by Harlen, and the refusal is in the
+// client log (not only in Harlen's own trace).
+TEST_F(RemoteConfigPageTest, HarlensRefusalOfAnNvrsTextReachesTheClientLog) {
+  TempFolder logFolder;
+  ASSERT_EQ(OpenLogFile((logFolder.Path() + "clientlog.txt").c_str()), 0);
+  const auto logText = [&] {
+    FlushLog();
+    std::ifstream in(logFolder.Path() + "clientlog.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  const std::string address = OwnLoopbackAddress();
+  FakeNvrProcess nvr(CDlgRemoteConfig::kNvrConfigPort,
+                     {"--address", QString::fromStdString(address), "--mode", "nested", "60000"});
+  ASSERT_TRUE(nvr.Ready());
+  ModalAnswerer answerer;  // Harlen says that it could not read the configuration
+  CreatePage();
+  DevInfo recorder = Device(kDevTypeNvr, address, 7000);
+  recorder.bNvrFlag = 1;
+  page_->ShowRemoteConfig(&recorder);
+  EXPECT_NE(nvr.Take("GET 0", 30), "");
+  EXPECT_TRUE(WaitFor([&] { return logText().find("harlen: XML from the NVR refused: nested deeper than") !=
+                                   std::string::npos; }))
+      << logText();
+  EXPECT_TRUE(WaitFor([&] { return answerer.Messages().contains(QString::fromUtf8("未能从NVR读取配置!")); }))
+      << answerer.Messages().join('|').toStdString();
+  page_->HideRemoteConfig(TRUE);
+  EXPECT_EQ(CloseLogFile(), 0);
 }
 
 TEST_F(RemoteConfigPageTest, LanguageFourHandsEnglishToBothLibraries) {

@@ -1,0 +1,40 @@
+#include "core/library_log.h"
+
+#include <QMessageLogContext>
+#include <QString>
+#include <cstdio>
+#include <cstring>
+
+#include "core/client_log.h"
+#include "platform/codepage.h"
+
+namespace {
+
+QtMessageHandler g_previous = nullptr;
+
+bool IsLibraryCategory(const char* category) {
+  return category != nullptr && (std::strcmp(category, "harlen") == 0 || std::strncmp(category, "harlen.", 7) == 0);
+}
+
+bool g_installed = false;
+
+}  // namespace
+
+void InstallLibraryLog() {
+  if (g_installed) return;
+  g_installed = true;
+  g_previous = qInstallMessageHandler(&LibraryLogHandler);
+}
+
+void LibraryLogHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (IsLibraryCategory(context.category)) {
+    const bool warning = type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg;
+    WriteLog(warning ? 3 : 6, "%s: %s", context.category, codepage::FromQString(message).c_str());
+    return;
+  }
+  if (g_previous != nullptr) {
+    g_previous(type, context, message);
+  } else {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+  }
+}
