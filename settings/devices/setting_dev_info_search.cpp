@@ -151,8 +151,10 @@ void CSettingDevInfoDlg::OnStopSearch() {
   m_pSearchCtrl->StopSearch();
   m_nSelRow = 0;
   m_nFetched = 0;
+  // Leaving the page stops the search too: with none running, the button
+  // keeps the caption it has.
+  if (m_bSearching) SetSearchCaption(kTextBeginSearch);
   m_bSearching = false;
-  SetSearchCaption(kTextBeginSearch);
   EnableCameraButtons(false);
 }
 

@@ -9,6 +9,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -29,6 +34,50 @@ std::string ReadFile(const std::string& path) {
 
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
+}
+
+// Whether a socket that does not share addresses (no SO_REUSEADDR) can bind
+// 127.0.0.1:port.
+bool BindsAlone(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return bound;
+}
+
+// Leaves what a peer's server leaves on its port when it closes a connection
+// first (an HTTP server ending its answer): the connection's end in TIME_WAIT,
+// with nothing listening there any more. Returns false when it could not.
+bool LeaveClosedConnection(int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int server = socket(AF_INET, SOCK_STREAM, 0);
+  const int one = 1;
+  setsockopt(server, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  if (bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(server, 1) != 0) {
+    close(server);
+    return false;
+  }
+  const int client = socket(AF_INET, SOCK_STREAM, 0);
+  const bool connected = connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  const int accepted = connected ? accept(server, nullptr, nullptr) : -1;
+  close(server);
+  if (accepted < 0) {
+    close(client);
+    return false;
+  }
+  close(accepted);  // the server's end closes first
+  char byte = 0;
+  const bool ended = recv(client, &byte, 1, 0) == 0;  // the client sees the end, then closes too
+  close(client);
+  return ended;
 }
 
 // The text with every port number left out.
@@ -233,6 +282,22 @@ TEST_F(DemoScriptTest, ARenamedCameraAndAFoundOneAreReachedAtTheNextStart) {
                                                 "</PtzPort><VideoPort>" + std::to_string(second.at(1).second))),
             -1)
       << kept.toStdString();
+}
+
+// A peer's server that closed connections leaves them in TIME_WAIT on its
+// port for a while after the demo ended (the cameras' HTTP servers close every
+// answer's connection); its next start, soon after, still gets that port: the
+// peers bind it as their servers do, sharing the address with what is only
+// closing there.
+TEST_F(DemoScriptTest, APeersPortWithClosedConnectionsIsItsOwnAgainAtTheNextStart) {
+  const auto first = Run({});
+  const int port = first.at(1).first;
+  ASSERT_TRUE(LeaveClosedConnection(port));
+  ASSERT_FALSE(BindsAlone(port));  // what is left there holds the port for a lone bind
+
+  const auto second = Run({});
+  EXPECT_EQ(second.at(1).first, port);
+  EXPECT_EQ(ListedPorts(), second);
 }
 
 }  // namespace

@@ -109,6 +109,15 @@ TEST_F(DevicePageSearchTest, SixteenCamerasAndAnNvrAreListedWithTheirFields) {
   EXPECT_FALSE(page_->IsSearching());
 }
 
+// Leaving the page stops a search; with none running, the button keeps the
+// caption it opened with: the page shown again reads as it did.
+TEST_F(DevicePageSearchTest, LeavingThePageWithoutASearchKeepsTheButtonsCaption) {
+  EXPECT_EQ(Caption(CSettingDevInfoDlg::IDC_BTN_SEARCH), "Search Camera");
+  page_->OnStopSearch();  // as when the user leaves the page
+  EXPECT_FALSE(page_->IsSearching());
+  EXPECT_EQ(Caption(CSettingDevInfoDlg::IDC_BTN_SEARCH), "Search Camera");
+}
+
 TEST_F(DevicePageSearchTest, ABatchAddAddsTheTickedDevicesOnceWithTheirKinds) {
   FakeOnvifCamera cameras(0, QStringList{"--host", "127.0.0.30", "--cameras", "3"} + search_.DiscoveryArguments());
   FakeOnvifCamera server(0, QStringList{"--host", "127.0.0.35", "--name", "DVS"} + search_.DiscoveryArguments());
