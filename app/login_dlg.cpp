@@ -26,6 +26,7 @@
 #include "platform/string_table.h"
 #include "platform/window_text.h"
 #include "ui/image_button.h"
+#include "ui/input_lock.h"
 #include "ui/transparent_static.h"
 
 namespace {
@@ -125,6 +126,8 @@ BOOL CLoginDlg::OnInitDialog() {
   QObject::connect(combo, &QComboBox::activated, this, [this] { OnCbnSelchangeUser(); });
 
   if (m_bLock) {
+    // The unlock is the one window a locked console lets the user work.
+    CInputLock::SetPassable(this);
     combo->setEditText(codepage::ToQString(g_szCurUser));
     combo->setEnabled(false);
     m_btnLogin->SetCaptionW(LoadStringW(m_bUnlock ? 291 : 271).toStdWString());
@@ -262,6 +265,10 @@ void CLoginDlg::LoginCloud(const CString& name, const CString& password) {
   RememberLogin(name, password);
   SetCurrentUser(name, digest, true);
   EndDialog(IDOK);
+}
+
+void CLoginDlg::OnCancel() {
+  if (m_bLock) OnBnClickedCancel();
 }
 
 void CLoginDlg::OnBnClickedCancel() {

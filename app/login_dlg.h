@@ -40,7 +40,9 @@ class CLoginDlg : public CDialog {
 
   BOOL OnInitDialog() override;
   void OnOK() override { OnBnClickedLogin(); }  // Enter logs in
-  void OnCancel() override {}                    // Escape does nothing
+  // Escape and the close button: nothing at the start-up login; a password
+  // prompt takes them as its Cancel.
+  void OnCancel() override;
 
   void OnBnClickedLogin();
   void OnBnClickedCancel();

@@ -165,6 +165,13 @@ void SetCurrentUser(const std::string& userName, const std::string& digest, bool
   if (allRights) std::fill(std::begin(g_nCurRights), std::end(g_nCurRights), 1);
 }
 
+void FollowLoggedInAccount(const std::string& formerName, const UserInfo& account) {
+  if (g_nLoginType != 0 || formerName.empty() || formerName != g_szCurUser) return;
+  CopyFixedText(g_szCurUser, account.UserName);
+  CopyFixedText(g_szCurPassword, account.Password);
+  WriteLog(6, "FollowLoggedInAccount(): the logged-in user's account changed, user=%s", g_szCurUser);
+}
+
 void SaveLoginInfo(const LoginForm& form) {
   const std::string name = TrimBlanks(form.userName);
   const std::string password = TrimBlanks(form.password);

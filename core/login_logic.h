@@ -86,6 +86,14 @@ int CheckLocalLogin(const std::string& userName, const std::string& digest);
 // Sets the logged-in user: name, digest, and (`allRights`) all seven rights.
 void SetCurrentUser(const std::string& userName, const std::string& digest, bool allRights);
 
+// The logged-in user after a change of a local account (the users page's
+// Modify): when the account that was named `formerName` is the logged-in
+// user's, the name and password digest it has now are the logged-in user's
+// from now on. The unlock, the exit prompt and the relay's user check all
+// compare with them: the new password opens and the old one is refused at
+// once. A cloud login has no local account and is left as it is.
+void FollowLoggedInAccount(const std::string& formerName, const UserInfo& account);
+
 // What the dialog's controls hold when a login is remembered.
 struct LoginForm {
   std::string userName;

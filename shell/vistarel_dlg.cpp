@@ -68,6 +68,7 @@
 #include "shell/view_state.h"
 #include "ui/gdi_manager.h"
 #include "ui/image_button.h"
+#include "ui/input_lock.h"
 #include "ui/skin_colors.h"
 
 CVistarelDlg* g_pMainDlg = nullptr;

@@ -36,6 +36,7 @@ class CCfgManagerDlg;
 class CDeviceListDlg;
 class CDrawTVwallDlg;
 class CImageButton;
+class CInputLock;
 class CLogToolDlg;
 class CMapManagerDlg;
 class CPageDlg;
@@ -313,7 +314,8 @@ class CVistarelDlg : public CDialog,
   bool IsAlarmActSoundOpen() override;
   bool MainGridHasBusyPane() override;
   void RemoveAllWatchAndSave() override;
-  void EnableGrids(BOOL enable) override;
+  void SetConsoleLocked(BOOL locked) override;
+  bool IsConsoleLocked() override;
   bool ConfirmUnlock() override;
   void SetAllRecordFlag(int flag) override { m_bAllRecord = flag; }
   int GetAllRecordFlag() override { return m_bAllRecord; }
@@ -481,6 +483,10 @@ class CVistarelDlg : public CDialog,
   std::unique_ptr<CPatrolPlanSource> m_pPatrolPlans;  // outlives the grids that point to it
   std::list<ScreenInfo*> m_lstScreenInfo;
   int m_nModuleScreen[6] = {};  // by module code: the monitor its window is on
+
+  // Lock screen: holds back every input of the program but the unlock.
+  std::unique_ptr<CInputLock> m_pConsoleLock;
+  int m_nLockedKeyboardCommands = 0;  // serial keyboard commands dropped while locked
 
   std::atomic<BOOL> m_bClosing{FALSE};  // the relay library's threads read it
   int m_nExtRelayFlag = 0;

@@ -35,6 +35,7 @@
 #include "shell/module_rights.h"
 #include "shell/view_state.h"
 #include "shell/vistarel_dlg.h"
+#include "ui/input_lock.h"
 
 namespace {
 
@@ -396,12 +397,25 @@ void CVistarelDlg::RemoveAllWatchAndSave() {
   }
 }
 
-void CVistarelDlg::EnableGrids(BOOL enable) {
-  if (m_pVideoManagerDlg != nullptr) m_pVideoManagerDlg->setEnabled(enable != 0);
+void CVistarelDlg::SetConsoleLocked(BOOL locked) {
+  if (!m_pConsoleLock) m_pConsoleLock = std::make_unique<CInputLock>();
+  if (locked) {
+    m_pConsoleLock->Engage();
+    WriteLog(6, "CVistarelDlg::SetConsoleLocked(): the console is locked, user=%s", g_szCurUser);
+  } else {
+    m_pConsoleLock->Release();
+    WriteLog(6, "CVistarelDlg::SetConsoleLocked(): the console is unlocked, %d keyboard commands were dropped",
+             m_nLockedKeyboardCommands);
+    m_nLockedKeyboardCommands = 0;
+  }
+  const bool enable = locked == FALSE;
+  if (m_pVideoManagerDlg != nullptr) m_pVideoManagerDlg->setEnabled(enable);
   for (ScreenInfo* screen : m_lstScreenInfo) {
-    if (screen->pVideoManagerDlg != nullptr) screen->pVideoManagerDlg->setEnabled(enable != 0);
+    if (screen->pVideoManagerDlg != nullptr) screen->pVideoManagerDlg->setEnabled(enable);
   }
 }
+
+bool CVistarelDlg::IsConsoleLocked() { return m_pConsoleLock != nullptr && m_pConsoleLock->IsEngaged(); }
 
 bool CVistarelDlg::ConfirmUnlock() { return m_env.askUnlockPassword ? m_env.askUnlockPassword(this) : false; }
 

@@ -240,7 +240,12 @@ LRESULT CVistarelDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (msg == WM_KEYBOARD_PTZ) {
-    // A keyboard command text, handed over from the keyboard's thread.
+    // A keyboard command text, handed over from the keyboard's thread. The
+    // keyboard is the operator's too: a locked console drops its commands.
+    if (IsConsoleLocked()) {
+      ++m_nLockedKeyboardCommands;
+      return 0;
+    }
     if (m_pVideoManagerDlg != nullptr && lParam != 0) m_pVideoManagerDlg->SendKeyboardPtz(reinterpret_cast<const char*>(lParam));
     return 0;
   }

@@ -19,6 +19,7 @@
 #include "platform/paths.h"
 #include "platform/string_table.h"
 #include "ui/image_button.h"
+#include "ui/input_lock.h"
 
 using namespace vtb;
 
@@ -66,6 +67,7 @@ BOOL CVideoToolbarDlg::OnInitDialog() {
     button->setText(QString());
     button->setAutoDefault(false);  // Enter never presses a toolbar button
     button->setFocusPolicy(Qt::NoFocus);  // the grids keep the keyboard
+    if (id == IDC_LOCK) CInputLock::SetPassable(button);  // a locked console still takes its unlock
     m_buttons[id] = button;
     m_controls[id] = button;
     SetFace(id, InitialFace(id, allRecording != 0, g_nFullDisp != 0));
@@ -298,17 +300,17 @@ void CVideoToolbarDlg::EnableOtherButtons(bool enable) {
   }
 }
 
+BOOL CVideoToolbarDlg::IsLocked() const { return m_pHost != nullptr && m_pHost->IsConsoleLocked(); }
+
 void CVideoToolbarDlg::OnBnClickedLock() {
   if (!m_pHost) return;
-  if (m_bLocked) {
+  if (m_pHost->IsConsoleLocked()) {
     if (!m_pHost->ConfirmUnlock()) return;
-    m_bLocked = FALSE;
-    m_pHost->EnableGrids(TRUE);
+    m_pHost->SetConsoleLocked(FALSE);
     EnableOtherButtons(true);
     return;
   }
-  m_bLocked = TRUE;
-  m_pHost->EnableGrids(FALSE);
+  m_pHost->SetConsoleLocked(TRUE);
   EnableOtherButtons(false);
 }
 

@@ -58,7 +58,8 @@ class CVideoToolbarDlg : public CDialog {
   BOOL IsBroadcastRunning() const;
   void ResetBroadcast();
 
-  BOOL IsLocked() const { return m_bLocked; }
+  // Locked by the lock button (the host keeps the lock).
+  BOOL IsLocked() const;
 
   // Button handlers (the pane menu runs stop all and fill screen too).
   void OnBnClickedStopAll();
@@ -108,5 +109,4 @@ class CVideoToolbarDlg : public CDialog {
   std::map<int, UINT> m_pictures;
   CString m_strClock;
   std::unique_ptr<CBroadcastRun> m_pBroadcastRun;
-  BOOL m_bLocked = FALSE;
 };

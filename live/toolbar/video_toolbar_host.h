@@ -50,8 +50,12 @@ class CVideoToolbarHost {
   // RemoveAllWatch on every grid, then each grid saves its screen state
   // (SaveSurveillanceStatus) into the screen-state list.
   virtual void RemoveAllWatchAndSave() = 0;
-  // Enables or disables the main grid and every extension grid (lock screen).
-  virtual void EnableGrids(BOOL enable) = 0;
+  // Lock screen. Locked, the console takes no input but the unlock (the lock
+  // button and the unlock prompt): every window, on every monitor; the main
+  // grid and every extension grid are disabled. Video, recording and alarms
+  // go on. Unlocked, everything takes input again as it was.
+  virtual void SetConsoleLocked(BOOL locked) = 0;
+  virtual bool IsConsoleLocked() = 0;
   // The login dialog in unlock mode; true when it was confirmed with OK.
   virtual bool ConfirmUnlock() = 0;
 

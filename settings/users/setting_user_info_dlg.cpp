@@ -9,6 +9,7 @@
 #include "core/save_failure.h"
 #include "core/client_log.h"
 #include "core/fixed_text.h"
+#include "core/login_logic.h"
 #include "core/res_msg_dlg.h"
 #include "core/user_info_store.h"
 #include "core/user_settings.h"
@@ -264,7 +265,13 @@ void CSettingUserInfoDlg::OnBnClickedBtnAddUser() {
 void CSettingUserInfoDlg::OnBnClickedBtnModifyUser() {
   UserForm form;
   if (!ReadUserForm(form)) return;
-  Conclude(ModifyUser(Lists(), m_curUser, form, FixedText(g_szCurUser)), m_curUser, {false, false, true, false});
+  const std::string formerName = FixedText(m_curUser.UserName);
+  const AccountResult<UserInfo> result = ModifyUser(Lists(), m_curUser, form, FixedText(g_szCurUser));
+  // The logged-in user's own account: its new password is the one the
+  // unlock and the exit take from now on (also when the file cannot be
+  // written: the accounts in memory hold it, and are saved again at exit).
+  if (result.done) FollowLoggedInAccount(formerName, result.record);
+  Conclude(result, m_curUser, {false, false, true, false});
 }
 
 void CSettingUserInfoDlg::OnBnClickedBtnAddRole() {

@@ -1,17 +1,58 @@
-// The lock of the live view through the real program, started as main starts
-// it with automatic login on: the toolbar's "Lock Screen" locks the main grid
-// and the extension monitor's grid together; the unlock asks the logged-in
-// user's password in the login window's lock mode (automatic login never
-// answers it), a wrong password is told and the grids stay locked, Cancel
-// leaves them locked, and the right password unlocks them.
+// The lock of the console through the real program, started as main starts
+// it with automatic login on, on two monitors, with and without a window
+// manager: the toolbar's "Lock Screen" locks the main grid and the extension
+// monitor's grid together, and with them every other way in (the tabs, the
+// menus, the device tree, a page moved to the second monitor, the keys, the
+// serial keyboard); the unlock asks the logged-in user's password in the
+// login window's lock mode (automatic login never answers it), a wrong
+// password is told and the console stays locked, Cancel, Escape and the
+// prompt's close button leave it locked, and the right password gives it back
+// as it was. A password changed on the users page is the one the unlock and
+// the exit take from then on.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <fstream>
+#include <sstream>
+
 #include "common/wait_for.h"
+#include "live/keyboard/serial_keyboard_test_support.h"
 #include "live/toolbar/video_toolbar_buttons.h"
+#include "platform/string_table.h"
+#include "settings/users/user_page_layout.h"
 #include "shell/main_layout.h"
+#include "ui/draw_text.h"
 #include "window_road_fixture.h"
 
 namespace {
+
+constexpr int kVideoTab = 1012, kRecordTab = 1013, kAlarmTab = 1014, kConfigTab = 1015, kWallTab = 1016,
+              kMapTab = 1017;
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The configuration manager's window at `cfg`: its tool panel's buttons
+// across the top (as wide as the widest caption needs, at least 80), the user
+// list's user tree on the left (rows 20 high) and the page right of it.
+QPoint ToolButton(const QRect& cfg, int index) {
+  const QFontMetrics metrics(DialogFont());
+  int width = 80;
+  for (UINT caption : {550, 551, 552, 553, 554, 2223, 555}) {
+    width = std::max(width, metrics.horizontalAdvance(LoadStringW(caption)) + 12);
+  }
+  return cfg.topLeft() + QPoint(width * index + width / 2, 5 + 14);
+}
+QPoint UserTreeRow(const QRect& cfg, int row) { return cfg.topLeft() + QPoint(110, 40 + 2 + 20 * row + 10); }
+QRect UserPage(const QRect& cfg) { return QRect(cfg.left() + 225, cfg.top() + 40, cfg.width() - 225, cfg.height() - 40); }
+QPoint UserPageControl(const QRect& cfg, int id) {
+  const QRect page = UserPage(cfg);
+  return page.topLeft() + UserPageLayout(QRect(QPoint(0, 0), page.size())).at(id).center();
+}
 
 class LockScreenRoadTest : public WindowRoadTest {
  protected:
@@ -33,6 +74,42 @@ class LockScreenRoadTest : public WindowRoadTest {
     ASSERT_TRUE(WaitFor([&] { return x_->TypingDone(); }));
     x_->Key("Return");
   }
+  // Replaces what a box holds with `text`.
+  void TypeInto(QPoint box, const char* text) {
+    x_->Click(box);
+    x_->Key("ctrl+a");
+    x_->StartTyping(text, 30);
+    ASSERT_TRUE(WaitFor([&] { return x_->TypingDone(); }));
+  }
+
+  QPoint LockButton() const {
+    const MainLayout layout = MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight);
+    vtb::CToolbarButtonSet buttons;
+    buttons.ShowPlaybackButtons(false);
+    buttons.ShowLiveButtons(false, false, 0);
+    const RECT toolbar = layout.VideoToolbar();
+    return QPoint(toolbar.left + buttons.X(vtb::IDC_LOCK) + vtb::CToolbarButtonSet::kSize / 2,
+                  toolbar.top + vtb::CToolbarButtonSet::kTop + vtb::CToolbarButtonSet::kSize / 2);
+  }
+  // The unlock, opened from the lock button: its window.
+  uint32_t OpenUnlock() {
+    x_->Click(LockButton());
+    uint32_t unlock = 0;
+    WaitFor([&] { return (unlock = UnlockWindow()) != 0; });
+    return unlock;
+  }
+  // The program's message box (its title is the program's; it is smaller than the unlock).
+  uint32_t MessageBox() const {
+    return x_->FindShownWhere("Vemo", [](const QRect& at) { return at.width() < 600 && at.height() < 300; });
+  }
+  void AnswerMessageBox(UINT textId, const char* what) {
+    uint32_t box = 0;
+    ASSERT_TRUE(WaitFor([&] { return (box = MessageBox()) != 0; })) << what;
+    x_->Click(MessageBoxOk(box, textId));
+    ASSERT_TRUE(WaitFor([&] { return MessageBox() == 0; })) << what << ": its OK closes it";
+  }
+  // No pop-up menu opens within a while.
+  bool NoMenuOpens() { return !WaitFor([&] { return x_->MenuShown(); }, 2000); }
 };
 
 }  // namespace
@@ -43,12 +120,7 @@ TEST_P(LockScreenRoadTest, TheUnlockAsksTheLoggedInUsersPassword) {
   uint32_t main = 0;
   ASSERT_NO_FATAL_FAILURE(StartProgram(*device_, &main));
   const MainLayout layout = MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight);
-  vtb::CToolbarButtonSet buttons;
-  buttons.ShowPlaybackButtons(false);
-  buttons.ShowLiveButtons(false, false, 0);
-  const RECT toolbar = layout.VideoToolbar();
-  const QPoint lock(toolbar.left + buttons.X(vtb::IDC_LOCK) + vtb::CToolbarButtonSet::kSize / 2,
-                    toolbar.top + vtb::CToolbarButtonSet::kTop + vtb::CToolbarButtonSet::kSize / 2);
+  const QPoint lock = LockButton();
   const QRect second = SecondMonitor();
   // Two panes other than the first, which the grid selects at its start.
   const QPoint panes[] = {second.topLeft() + QPoint(second.width() / 2, second.height() / 2),
@@ -84,6 +156,155 @@ TEST_P(LockScreenRoadTest, TheUnlockAsksTheLoggedInUsersPassword) {
   ASSERT_NO_FATAL_FAILURE(TypePassword(unlock, kPassword));
   ASSERT_TRUE(WaitFor([&] { return UnlockWindow() == 0; })) << "the right password closes the unlock";
   EXPECT_TRUE(SecondGridTakesAClick(nextPane())) << "the extension monitor's grid is unlocked";
+}
+
+// Locked, every way into the console is tried and none answers: the tabs and
+// a tab's monitor menu, the settings menu, the device tree's double click,
+// drag onto a pane and menu, the serial keyboard, the configuration page on
+// the second monitor (its tool buttons, the users page's password boxes and
+// Modify, a close from outside), Escape and the unlock's close button. The
+// right password gives the console back as it was, and it answers again.
+TEST_P(LockScreenRoadTest, ALockedConsoleTakesOnlyItsUnlockAndComesBackAsItWas) {
+  ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
+  XSession& x = *x_;
+  FakeDeviceProcess& device = *device_;
+  SocatPair serial;
+  ASSERT_TRUE(serial.Ready());
+  SwitchSerialKeyboardOn(serial);
+  uint32_t main = 0;
+  ASSERT_NO_FATAL_FAILURE(StartProgram(device, &main));
+  const MainLayout layout = MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight);
+  const QPoint list = ToQRect(layout.DevicePanelLive()).topLeft();
+  const QRect grid = ToQRect(layout.PageRect());
+  const QRect nav = ToQRect(layout.NavigationBar());
+  const QRect second = SecondMonitor();
+  const auto gateWatched = [&] { return LogLines("Add a surveillance stream").find("DevName=Gate,") != std::string::npos; };
+
+  // "Yard" plays in the selected pane, and the serial keyboard steers it.
+  x.DoubleClick(DeviceListRow(list, 3));
+  ASSERT_TRUE(WaitFor([&] { return LogLines("Add a surveillance stream").find("DevName=Yard,") != std::string::npos; }))
+      << "Yard is watched";
+  ASSERT_TRUE(KeyboardCommandReaches(serial, device)) << "the keyboard steers the selected pane's device";
+
+  // The configuration manager on the second monitor, its users page showing admin.
+  const uint32_t secondGrid = x.ClientAt(second.center());
+  ASSERT_NO_FATAL_FAILURE(ToFirstExtensionMonitor(kConfigTab));
+  uint32_t cfgWindow = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    cfgWindow = x.ClientAt(second.center());
+    return cfgWindow != 0 && cfgWindow != secondGrid && x.Geometry(cfgWindow) == second;
+  })) << "the configuration page takes the second monitor";
+  x.Click(ToolButton(second, 1));  // "User Config"
+  x.Click(UserTreeRow(second, 2));  // admin, under the group "default"
+  const QRect page = UserPage(second);
+  const std::string accounts = ReadText(folder_.File("Config/UserInfo.xml"));
+  ASSERT_FALSE(accounts.empty());
+
+  x.Click(LockButton());
+  const std::vector<uint8_t> navShown = Settled(nav);
+  const std::vector<uint8_t> pageShown = Settled(page);
+  Shot("locked");
+
+  // Every way in, while locked.
+  WriteKeyboardCommand(serial);
+  for (int tab : {kRecordTab, kAlarmTab, kWallTab, kMapTab}) x.Click(TabPoint(tab));
+  x.Click(TabPoint(kRecordTab), 3);
+  EXPECT_TRUE(NoMenuOpens()) << "a tab's monitor menu opens";
+  x.Click(Centre(layout.SettingsButton()));
+  EXPECT_TRUE(NoMenuOpens()) << "the settings menu opens";
+  x.DoubleClick(DeviceListRow(list, 2));  // Gate
+  x.Drag(DeviceListRow(list, 2), grid.topLeft() + QPoint(grid.width() * 3 / 4, grid.height() * 3 / 4));
+  x.Click(DeviceListRow(list, 2), 3);
+  EXPECT_TRUE(NoMenuOpens()) << "the device tree's menu opens";
+  x.Click(ToolButton(second, 0));  // "Device Config"
+  ASSERT_NO_FATAL_FAILURE(TypeInto(UserPageControl(second, 1084), "taken"));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(UserPageControl(second, 1086), "taken"));
+  x.Click(UserPageControl(second, 1087));  // "Modify user"
+  x.AskToClose(cfgWindow);
+  // The unlock opens: what was done before it has been taken, or held back.
+  uint32_t unlock = OpenUnlock();
+  ASSERT_NE(unlock, 0u) << "the unlock asks the password";
+  Shot("locked_tried");
+  EXPECT_EQ(Settled(nav), navShown) << "a tab answered";
+  EXPECT_EQ(Settled(page), pageShown) << "the page on the second monitor answered";
+  EXPECT_EQ(x.ClientAt(second.center()), cfgWindow) << "the page on the second monitor was closed";
+  EXPECT_EQ(MessageBox(), 0u) << "something answered with a message";
+  EXPECT_EQ(ReadText(folder_.File("Config/UserInfo.xml")), accounts) << "the accounts were changed";
+  EXPECT_FALSE(gateWatched()) << "the device tree put Gate into a pane";
+  EXPECT_EQ(device.Take("PTZ ", 1.0), "") << "the keyboard steered the camera";
+
+  // Escape and the unlock's close button leave the console locked.
+  x.Click(x.Geometry(unlock).topLeft() + ControlRect(130, 1003).center());
+  x.Key("Escape");
+  EXPECT_TRUE(WaitFor([&] { return UnlockWindow() == 0; })) << "Escape closes the unlock";
+  unlock = OpenUnlock();
+  ASSERT_NE(unlock, 0u) << "the unlock asks again";
+  ASSERT_NO_FATAL_FAILURE(CloseWindow(unlock));
+  EXPECT_TRUE(WaitFor([&] { return UnlockWindow() == 0; })) << "its close button closes the unlock";
+  x.Click(TabPoint(kRecordTab));
+  unlock = OpenUnlock();
+  ASSERT_NE(unlock, 0u) << "the unlock asks again";
+  EXPECT_EQ(Settled(nav), navShown) << "a tab answered after the unlock was left";
+
+  // The right password: everything as it was, and taking input again.
+  ASSERT_NO_FATAL_FAILURE(TypePassword(unlock, kPassword));
+  ASSERT_TRUE(WaitFor([&] { return UnlockWindow() == 0; })) << "the right password closes the unlock";
+  EXPECT_EQ(Settled(nav), navShown) << "the module changed";
+  EXPECT_EQ(Settled(page), pageShown) << "the page on the second monitor changed";
+  Shot("unlocked");
+  EXPECT_TRUE(KeyboardCommandReaches(serial, device)) << "the keyboard steers again";
+  x.Click(TabPoint(kRecordTab));
+  EXPECT_TRUE(WaitFor([&] { return x.Grab(nav) != navShown; })) << "the tabs answer again";
+  x.Click(ToolButton(second, 0));
+  EXPECT_TRUE(WaitFor([&] { return x.Grab(page) != pageShown; })) << "the page on the second monitor answers again";
+  x.Click(TabPoint(kVideoTab));
+  x.DoubleClick(DeviceListRow(list, 2));
+  EXPECT_TRUE(WaitFor(gateWatched)) << "the device tree answers again";
+}
+
+// The administrator's password changed on the users page: the unlock and the
+// exit refuse the old one and take the new one at once.
+TEST_P(LockScreenRoadTest, APasswordChangedOnTheUsersPageIsTheOneTheUnlockAndTheExitTake) {
+  ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
+  XSession& x = *x_;
+  uint32_t main = 0;
+  ASSERT_NO_FATAL_FAILURE(StartProgram(*device_, &main));
+  const MainLayout layout = MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight);
+  const QRect cfg = ToQRect(layout.ConfigManager());
+
+  x.Click(TabPoint(kConfigTab));
+  x.Click(ToolButton(cfg, 1));  // "User Config"
+  x.Click(UserTreeRow(cfg, 2));  // admin
+  ASSERT_NO_FATAL_FAILURE(TypeInto(UserPageControl(cfg, 1084), "fresh"));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(UserPageControl(cfg, 1086), "fresh"));
+  x.Click(UserPageControl(cfg, 1087));  // "Modify user"
+  Shot("password_changed");
+  ASSERT_NO_FATAL_FAILURE(AnswerMessageBox(702, "Modify user success!"));
+  EXPECT_NE(ReadText(folder_.File("Config/UserInfo.xml")).find(Md5("fresh")), std::string::npos)
+      << "the new password is saved";
+
+  // The lock: the old password is refused, the new one unlocks.
+  x.Click(TabPoint(kVideoTab));
+  x.Click(LockButton());
+  uint32_t unlock = OpenUnlock();
+  ASSERT_NE(unlock, 0u) << "the unlock asks the password";
+  ASSERT_NO_FATAL_FAILURE(TypePassword(unlock, kPassword));
+  ASSERT_NO_FATAL_FAILURE(AnswerMessageBox(226, "the old password: Wrong password!"));
+  EXPECT_EQ(UnlockWindow(), unlock) << "the old password unlocked";
+  ASSERT_NO_FATAL_FAILURE(TypeInto(x.Geometry(unlock).topLeft() + ControlRect(130, 1003).center(), "fresh"));
+  x.Key("Return");
+  EXPECT_TRUE(WaitFor([&] { return UnlockWindow() == 0; })) << "the new password unlocks";
+
+  // The exit the same.
+  x.Click(Centre(layout.CloseButton()));
+  uint32_t exit = 0;
+  ASSERT_TRUE(WaitFor([&] { return (exit = UnlockWindow()) != 0; })) << "the exit asks the password";
+  ASSERT_NO_FATAL_FAILURE(TypePassword(exit, kPassword));
+  ASSERT_NO_FATAL_FAILURE(AnswerMessageBox(226, "the old password at the exit: Wrong password!"));
+  EXPECT_EQ(program_.state(), QProcess::Running) << "the old password ended the program";
+  ASSERT_NO_FATAL_FAILURE(TypeInto(x.Geometry(exit).topLeft() + ControlRect(130, 1003).center(), "fresh"));
+  x.Key("Return");
+  EXPECT_TRUE(WaitFor([&] { return program_.state() == QProcess::NotRunning; }, 60000)) << "the new password ends it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, LockScreenRoadTest, testing::Values(false, true),

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -39,6 +41,7 @@
 #include "core/user_info_store.h"
 #include "core/user_settings.h"
 #include "platform/codepage.h"
+#include "settings/users/setting_user_info_dlg.h"
 
 namespace {
 
@@ -224,6 +227,126 @@ TEST_F(LoginDlgTest, CancelOfAPromptKeepsTheWatchdog) {
   EXPECT_EQ(WithShownDialog([&] { result = CLoginDlg::Login(); }, cancel), 1);
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_EQ(::waitpid(pid, nullptr, 0), pid) << "the start-up's Cancel ends the watchdog";
+}
+
+// Escape and the window's close button answer a password prompt as its
+// Cancel does: the prompt closes and the answer is no. The start-up login
+// keeps both from closing it.
+TEST_F(LoginDlgTest, EscapeAndTheCloseButtonCancelAPasswordPrompt) {
+  SetCurrentUser("admin", Md5("letmein"), false);
+  const auto escape = [](CLoginDlg* dlg) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);  // typed in the password box
+    QApplication::sendEvent(dlg->GetDlgItem(CLoginDlg::IDC_PASSWORD), &key);
+  };
+  const auto closeButton = [](CLoginDlg* dlg) { dlg->close(); };
+  const struct {
+    const char* way;
+    std::function<void(CLoginDlg*)> act;
+  } ways[] = {{"Escape", escape}, {"the close button", closeButton}};
+  const struct {
+    const char* prompt;
+    std::function<bool()> open;
+  } prompts[] = {{"unlock", [] { return CLoginDlg::AskUnlockPassword(nullptr); }},
+                 {"exit", [] { return CLoginDlg::AskExitPassword(nullptr); }}};
+  for (const auto& prompt : prompts) {
+    for (const auto& way : ways) {
+      SCOPED_TRACE(std::string(prompt.prompt) + ", " + way.way);
+      bool answer = true;
+      EXPECT_EQ(WithShownDialog([&] { answer = prompt.open(); },
+                                [&](CLoginDlg* dlg) { QTimer::singleShot(0, dlg, [dlg, &way] { way.act(dlg); }); }),
+                1);
+      EXPECT_FALSE(answer);
+    }
+  }
+
+  TestLoginDlg login;
+  ASSERT_TRUE(login.Create(CLoginDlg::IDD, nullptr));
+  login.show();
+  for (const auto& way : ways) {
+    way.act(&login);
+    EXPECT_TRUE(login.isVisible()) << way.way << " closed the start-up login";
+  }
+}
+
+// The logged-in user's password changed on the users page is the password of
+// the unlock and of the exit at once: the new one opens them and the old one
+// is refused; the file holds it for the next start. A change of another
+// account leaves the logged-in user's password as it was.
+TEST_F(LoginDlgTest, AChangedPasswordIsTheOneTheUnlockAndTheExitTakeAtOnce) {
+  const struct {
+    const char* change;
+    const char* loggedIn;   // with the password "letmein" (admin) or "op1pw" (op1)
+    const char* modified;   // the account chosen on the users page
+    const char* newName;    // typed into its name box
+    const char* password;   // typed into both password boxes; null: left showing the stored digest
+    const char* user;       // the user the prompts name afterwards
+    const char* opens;
+    const char* refused;
+  } rows[] = {
+      {"the administrator's own", "admin", "admin", "admin", "fresh", "admin", "fresh", "letmein"},
+      {"another user's own", "op1", "op1", "op1", "fresh", "op1", "fresh", "op1pw"},
+      {"another account than the logged-in one", "admin", "op1", "op1", "fresh", "admin", "letmein", "fresh"},
+      {"the boxes left as shown", "admin", "admin", "admin", nullptr, "admin", "letmein", "fresh"},
+      {"a new name and password", "op1", "op1", "op9", "fresh", "op9", "fresh", "op1pw"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.change);
+    std::filesystem::remove(folder_.File("Config/UserInfo.xml"));  // the default accounts again
+    PrepareAccounts("letmein", false);
+    ASSERT_EQ(LoadUserInfo(), 0);
+    UserInfo op1;
+    CopyFixedText(op1.UserName, "op1");
+    CopyFixedText(op1.Password, Md5("op1pw").c_str());
+    CopyFixedText(op1.GroupName, "default");
+    CopyFixedText(op1.RoleName, "default");
+    g_lstUserInfo.push_back(op1);
+    ASSERT_TRUE(SaveUserInfo());
+    SetCurrentUser(row.loggedIn, Md5(std::string(row.loggedIn) == "admin" ? "letmein" : "op1pw"), false);
+
+    {
+      QWidget parent;
+      CSettingUserInfoDlg page(&parent);
+      ASSERT_TRUE(page.Create(CSettingUserInfoDlg::IDD, &parent));
+      const auto account = std::find_if(g_lstUserInfo.begin(), g_lstUserInfo.end(),
+                                        [&](const UserInfo& u) { return std::string(u.UserName) == row.modified; });
+      ASSERT_NE(account, g_lstUserInfo.end());
+      page.DisplayUserInfo(&*account);
+      qobject_cast<QLineEdit*>(page.GetDlgItem(CSettingUserInfoDlg::IDC_USER_NAME))->setText(row.newName);
+      if (row.password != nullptr) {
+        for (int box : {CSettingUserInfoDlg::IDC_PASSWORD, CSettingUserInfoDlg::IDC_PASSWORD2}) {
+          qobject_cast<QLineEdit*>(page.GetDlgItem(box))->setText(row.password);
+        }
+      }
+      page.OnCommand(CSettingUserInfoDlg::IDC_BTN_MODIFY_USER);
+      auto* box = page.findChild<CResMsgDlg*>();
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(qobject_cast<QLabel*>(box->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT))->text(), "Modify user success!");
+    }
+
+    for (const bool unlock : {true, false}) {
+      SCOPED_TRACE(unlock ? "unlock" : "exit");
+      bool answer = false;
+      const int shown = WithShownDialog(
+          [&] { answer = unlock ? CLoginDlg::AskUnlockPassword(nullptr) : CLoginDlg::AskExitPassword(nullptr); },
+          [&](CLoginDlg* dlg) {
+            EXPECT_EQ(qobject_cast<QComboBox*>(dlg->GetDlgItem(CLoginDlg::IDC_USER))->currentText(), row.user);
+            Fill(*dlg, row.user, row.refused);
+            dlg->OnBnClickedLogin();
+            EXPECT_EQ(Shown(*dlg), "Wrong password!");
+            ASSERT_TRUE(dlg->isVisible()) << "the old password opened it";
+            Fill(*dlg, row.user, row.opens);
+            dlg->OnBnClickedLogin();
+            if (dlg->isVisible()) dlg->OnBnClickedCancel();  // still asking: the answer is no
+          });
+      EXPECT_EQ(shown, 1);
+      EXPECT_TRUE(answer) << "the password of now does not open it";
+    }
+
+    g_lstUserInfo.clear();  // the next start reads the file
+    ASSERT_EQ(LoadUserInfo(), 0);
+    EXPECT_EQ(CheckLocalLogin(row.user, Md5(row.opens)), kMsgLoginOk);
+    EXPECT_EQ(CheckLocalLogin(row.user, Md5(row.refused)), kMsgWrongPassword);
+  }
 }
 
 TEST_F(LoginDlgTest, CancelEndsWithCancel) {

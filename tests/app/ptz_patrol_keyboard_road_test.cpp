@@ -58,9 +58,7 @@ TEST_P(PtzPatrolKeyboardRoadTest, ThePtzPanelThePatrolPointDialogAndTheJoystickP
   // A serial keyboard, switched on, on port 7 of the program folder: one end of a pseudo-terminal pair.
   SocatPair serial;
   ASSERT_TRUE(serial.Ready());
-  fs::create_symlink(serial.Port(), folder_.File("COM7"));
-  std::ofstream(folder_.File("KeyboardParams.txt"), std::ios::binary)
-      << "Switch=1,COMPort=7,BandRate=9600,DataBits=8,StopBits=10,Verify=NONE,FlowControl=NONE";
+  SwitchSerialKeyboardOn(serial);
   // The PTZ-protocol plug-in in the program folder.
   fs::create_symlink(QCoreApplication::applicationDirPath().toStdString() + "/Tarnex.DLL", folder_.File("Tarnex.DLL"));
   uint32_t main = 0;
@@ -166,11 +164,7 @@ TEST_P(PtzPatrolKeyboardRoadTest, ThePtzPanelThePatrolPointDialogAndTheJoystickP
   ASSERT_NO_FATAL_FAILURE(AnswerMessageBox(261, "the keyboard saved"));
   EXPECT_EQ(ReadText(folder_.File("KeyboardParams.txt")),
             "Switch=1,COMPort=7,BandRate=19200,DataBits=8,StopBits=10,Verify=NONE,FlowControl=NONE");
-  EXPECT_TRUE(WaitFor([&] {
-    serial.Write({0xA0, 0x01, 0x00, 0x08, 0x1F, 0x00, 0xAF, 0x37});
-    const std::string ptz = device.Take("PTZ ", 1.0);
-    return QByteArray::fromHex(QByteArray::fromStdString(ptz.substr(ptz.find(' ') + 1))).contains("trans");
-  }, 30000)) << "the keyboard's bytes reach the device";
+  EXPECT_TRUE(KeyboardCommandReaches(serial, device)) << "the keyboard's bytes reach the device";
 
   // The settings window closes as the user closes it.
   ASSERT_NO_FATAL_FAILURE(CloseWindow(settings));

@@ -1,5 +1,6 @@
 #include "window_road_fixture.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFontMetrics>
@@ -16,6 +17,7 @@
 #include "common/peer_lifetime.h"
 #include "common/wait_for.h"
 #include "core/res_msg_layout.h"
+#include "live/keyboard/serial_keyboard_test_support.h"
 #include "platform/dialog_template.h"
 #include "platform/string_table.h"
 #include "ui/draw_text.h"
@@ -154,6 +156,22 @@ void WindowRoadTest::ExitWithThePassword() {
   ASSERT_TRUE(WaitFor([&] { return x.TypingDone(); }));
   x.Key("Return");
   ASSERT_TRUE(WaitFor([&] { return program_.state() == QProcess::NotRunning; }, 60000)) << "the program ended";
+}
+
+void WindowRoadTest::SwitchSerialKeyboardOn(const SocatPair& serial) {
+  fs::create_symlink(serial.Port(), folder_.File("COM7"));
+  std::ofstream(folder_.File("KeyboardParams.txt"), std::ios::binary)
+      << "Switch=1,COMPort=7,BandRate=9600,DataBits=8,StopBits=10,Verify=NONE,FlowControl=NONE";
+}
+
+void WindowRoadTest::WriteKeyboardCommand(SocatPair& serial) { serial.Write({0xA0, 0x01, 0x00, 0x08, 0x1F, 0x00, 0xAF, 0x37}); }
+
+bool WindowRoadTest::KeyboardCommandReaches(SocatPair& serial, FakeDeviceProcess& device) {
+  return WaitFor([&] {
+    WriteKeyboardCommand(serial);
+    const std::string ptz = device.Take("PTZ ", 1.0);
+    return QByteArray::fromHex(QByteArray::fromStdString(ptz.substr(ptz.find(' ') + 1))).contains("trans");
+  }, 30000);
 }
 
 bool WindowRoadTest::LogHas(const std::string& text, int limitMs) {

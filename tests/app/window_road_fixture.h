@@ -22,6 +22,8 @@
 #include "rtsp_test_server.h"
 #include "x_session.h"
 
+class SocatPair;
+
 // The middle of a rectangle.
 QPoint Centre(const RECT& r);
 // A control's rectangle in its dialog, from the dialog's template.
@@ -67,6 +69,16 @@ class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> 
   // shows on the first monitor, once the splash window (as large, and as
   // named) is gone: *main.
   void StartProgram(FakeDeviceProcess& peer, uint32_t* main);
+
+  // A serial PTZ keyboard, switched on in its settings file (9600 baud), on
+  // port 7 of the program folder: the pseudo-terminal pair's end the program opens.
+  void SwitchSerialKeyboardOn(const SocatPair& serial);
+  // Writes one command of the serial keyboard into `serial` (the selected
+  // pane's device gets it as "trans").
+  static void WriteKeyboardCommand(SocatPair& serial);
+  // Until a command of the serial keyboard written into `serial` reaches
+  // `device` (the device of the pane it steers) as "trans"; false when none does.
+  static bool KeyboardCommandReaches(SocatPair& serial, FakeDeviceProcess& device);
 
   bool LogHas(const std::string& text, int limitMs = 15000);
   std::string LogLines(const std::string& text);  // the log's lines that hold `text`

@@ -45,7 +45,7 @@ class FakeHost : public CVideoToolbarHost {
   std::vector<std::string> calls;
   int module = 0;
   bool otherTalking = false, activeTalk = false, mainSound = false, alarmSound = false, busy = true;
-  bool unlockOk = false, haveBroadcastPage = true;
+  bool unlockOk = false, haveBroadcastPage = true, consoleLocked = false;
   int talkOpen = 0, allRecordFlag = 0, soundSwitch = 0;
   BroadcastSettings broadcast;
   CGimbroCtrl* gimbro = nullptr;
@@ -75,7 +75,11 @@ class FakeHost : public CVideoToolbarHost {
     Call("RemoveAllWatchAndSave");
     if (onRemoveAll) onRemoveAll();
   }
-  void EnableGrids(BOOL enable) override { Call("EnableGrids " + std::to_string(enable)); }
+  void SetConsoleLocked(BOOL locked) override {
+    Call("SetConsoleLocked " + std::to_string(locked));
+    consoleLocked = locked != FALSE;
+  }
+  bool IsConsoleLocked() override { return consoleLocked; }
   bool ConfirmUnlock() override {
     Call("ConfirmUnlock");
     return unlockOk;
@@ -196,7 +200,7 @@ TEST_F(VideoToolbarTest, EveryButtonReachesItsHostCall) {
       {0, 4, 1285, {"PopupTVWallLayout"}},
       {0, 0, 1286, {"OnManualRecord"}},
       {0, 0, 1287, {"FlipSelectedVideo"}},
-      {0, 0, 1288, {"EnableGrids 0"}},
+      {0, 0, 1288, {"SetConsoleLocked 1"}},
       {0, 0, 1289, {"OnDefaultRec"}},
       {0, 0, 1352, {"SetZoomMode 0", "PlaybackSetMouseMode 0"}},
       {0, 0, 1353, {"SetZoomMode 3", "PlaybackSetMouseMode 3"}},
@@ -415,7 +419,7 @@ TEST_F(VideoToolbarTest, LockDisablesTheOtherButtonsUntilUnlockIsConfirmed) {
   host.calls.clear();
   host.unlockOk = true;
   Press(toolbar, 1288);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"ConfirmUnlock", "EnableGrids 1"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"ConfirmUnlock", "SetConsoleLocked 0"}));
   EXPECT_FALSE(toolbar.IsLocked());
   EXPECT_TRUE(toolbar.Button(1019)->isEnabled());
 }
