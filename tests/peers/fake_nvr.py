@@ -62,7 +62,9 @@ request already logged is answered in the mode it came in under):
                    read and logged but never answered; other requests are
                    answered as usual
   refuse S...      SET_CONFIG of the sections S (numbers) is answered with
-                   status 1 and not stored; other requests as usual
+                   status 1 and not stored; with the word "restore" among
+                   them, RESTORE_DEFAULT is answered with status 1 and the
+                   configuration kept; other requests as usual
   without E...     the whole configuration (section 0) leaves out its
                    children named E (e.g. usercfg networkparam)
   nested N         every reply's text is an XML text nested N elements deep
@@ -363,6 +365,9 @@ class Nvr:
             self.reply(client, mode, 4383, [], 1 if refused else None)
         elif command == RESTORE:
             self.record("RESTORE")
+            if mode[0] == "refuse" and "restore" in mode[1:]:
+                self.reply(client, mode, 4385, [(T_SECTION, values[0]), (T_DATA, self.store.get(0))], 1)
+                return
             self.store.reset()
             self.reply(client, mode, 4385, [(T_SECTION, values[0]), (T_DATA, self.store.get(0))])
         elif command == SEARCH_IPC:
