@@ -80,6 +80,8 @@ Commands:
                          config (4391 section 0), ack (4383), unknown (9999),
                          noheader (a payload without header item)
   lastset SECTION        the hex bytes of the last text set for SECTION
+  get SECTION            the hex bytes of the text a GET_CONFIG of SECTION
+                         answers now (the store, read without a connection)
   cameras N              the search finds N cameras of its own making
                          ("CAM01"... at 192.168.2.1...); "cameras fixture"
                          goes back to the fixture folder's cameras.xml
@@ -498,6 +500,9 @@ class Nvr:
             with self.store.lock:
                 data = self.store.last_set.get(int(args[0]))
             return "OK " + data.hex() if data is not None else "ERR none"
+        if name == "get":
+            text = self.store.get(int(args[0]))
+            return "OK " + text.hex() if text is not None else "ERR none"
         if name == "cameras":
             self.store.set_cameras(args[0])
             return "OK"
