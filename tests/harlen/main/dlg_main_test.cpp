@@ -93,6 +93,27 @@ class MainWindow : public ::testing::Test {
     ASSERT_NE(button, nullptr) << id;
     button->click();
   }
+  // The NVR's configuration exported as the system page exports it: the file's path.
+  std::string Exported() {
+    const std::string file = folder.File("nvr.xml");
+    answerer.AnswerFile(QString::fromStdString(file));
+    Click(CDlgSysManageConfig::IDC_BTN_EXPORT);
+    EXPECT_TRUE(WaitFor([&] { return !g_pDlgMain->IsExportPending(); }));
+    return file;
+  }
+  // The system page's import of a file and restore of the defaults (its question answered Yes).
+  void Import(const std::string& file) {
+    answerer.AnswerFile(QString::fromStdString(file));
+    Click(CDlgSysManageConfig::IDC_BTN_IMPORT);
+  }
+  void Restore() {
+    answerer.AnswerMessage(QMessageBox::Yes);
+    Click(CDlgSysManageConfig::IDC_BTN_RESTORE);
+  }
+  // The device page's NVR name.
+  static QLineEdit* DeviceName() {
+    return DlgItem<QLineEdit>(g_pDlgMain->GetPage(0), CDlgDevParamConfig::IDC_EDIT_NAME);
+  }
   // Stops the NVR and waits until the window's link has lost it.
   bool Disconnect() {
     nvr->Stop();
@@ -324,11 +345,8 @@ TEST_F(MainWindow, AnImportOrARestoreIsShownAndKeptByTheNextOk) {
   const std::string original = NvrWholeConfig(nvr->Port());
   Records defaults;
   ASSERT_TRUE(LoadWholeConfig(original, defaults.Refs()));
-  const std::string file = folder.File("nvr.xml");
-  answerer.AnswerFile(QString::fromStdString(file));
-  Click(CDlgSysManageConfig::IDC_BTN_EXPORT);
-  ASSERT_TRUE(WaitFor([&] { return !g_pDlgMain->IsExportPending(); }));
-  auto* name = DlgItem<QLineEdit>(g_pDlgMain->GetPage(0), CDlgDevParamConfig::IDC_EDIT_NAME);
+  const std::string file = Exported();
+  QLineEdit* name = DeviceName();
   ASSERT_NE(name, nullptr);
 
   const struct {
@@ -336,18 +354,8 @@ TEST_F(MainWindow, AnImportOrARestoreIsShownAndKeptByTheNextOk) {
     std::function<void()> act;
     QString said;
   } cases[] = {
-      {"import",
-       [&] {
-         answerer.AnswerFile(QString::fromStdString(file));
-         Click(CDlgSysManageConfig::IDC_BTN_IMPORT);
-       },
-       kImportTaken + kReread},
-      {"restore",
-       [&] {
-         answerer.AnswerMessage(QMessageBox::Yes);
-         Click(CDlgSysManageConfig::IDC_BTN_RESTORE);
-       },
-       kRestoreTaken + kReread},
+      {"import", [&] { Import(file); }, kImportTaken + kReread},
+      {"restore", [&] { Restore(); }, kRestoreTaken + kReread},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -380,20 +388,11 @@ TEST_F(MainWindow, AnImportOrARestoreIsShownAndKeptByTheNextOk) {
 // read again all the same, so the next OK sends what the NVR holds.
 TEST_F(MainWindow, AnImportOrARestoreRefusedOrUnansweredIsSaid) {
   ShowLoaded();
-  const std::string file = folder.File("nvr.xml");
-  answerer.AnswerFile(QString::fromStdString(file));
-  Click(CDlgSysManageConfig::IDC_BTN_EXPORT);
-  ASSERT_TRUE(WaitFor([&] { return !g_pDlgMain->IsExportPending(); }));
-  auto* name = DlgItem<QLineEdit>(g_pDlgMain->GetPage(0), CDlgDevParamConfig::IDC_EDIT_NAME);
+  const std::string file = Exported();
+  QLineEdit* name = DeviceName();
   ASSERT_NE(name, nullptr);
-  const auto import = [&] {
-    answerer.AnswerFile(QString::fromStdString(file));
-    Click(CDlgSysManageConfig::IDC_BTN_IMPORT);
-  };
-  const auto restore = [&] {
-    answerer.AnswerMessage(QMessageBox::Yes);
-    Click(CDlgSysManageConfig::IDC_BTN_RESTORE);
-  };
+  const auto import = [&] { Import(file); };
+  const auto restore = [&] { Restore(); };
   const struct {
     const char* what;
     const char* mode;

@@ -197,21 +197,21 @@ TEST_F(SchedulePages, AllDayShowsTheScheduleOfTheChannelShown) {
     }
     ASSERT_NE(tree, nullptr);
     ASSERT_NE(grid, nullptr);
-    for (int round = 0; round < 2; ++round) {
-      tree->setCurrentItem(tree->topLevelItem(1));
+    // Shown in turn, twice: what each channel's schedule is, never what the channel before had.
+    const struct {
+      int item;
+      bool allDay;
+      int kind;
+    } shown[] = {{1, true, 2}, {2, false, 0}, {1, true, 2}, {2, false, 0}};
+    for (const auto& channel : shown) {
+      tree->setCurrentItem(tree->topLevelItem(channel.item));
       Settle();
-      EXPECT_TRUE(IsDlgButtonChecked(page, c.allDay));
-      EXPECT_EQ(GetCurSel(page, c.kind), 2);
-      EXPECT_TRUE(page->GetDlgItem(c.kind)->isEnabled());
-      EXPECT_FALSE(grid->isEnabled());
-      tree->setCurrentItem(tree->topLevelItem(2));
-      Settle();
-      EXPECT_FALSE(IsDlgButtonChecked(page, c.allDay));
-      EXPECT_EQ(GetCurSel(page, c.kind), 0);
-      EXPECT_FALSE(page->GetDlgItem(c.kind)->isEnabled());
-      EXPECT_TRUE(grid->isEnabled());
-      EXPECT_EQ(grid->GetCell(2, 8), 1);
-      EXPECT_EQ(std::memcmp(&oneHour, &oneHourBefore, sizeof oneHour), 0) << "shown, not filled";
+      EXPECT_EQ(IsDlgButtonChecked(page, c.allDay), channel.allDay) << channel.item;
+      EXPECT_EQ(GetCurSel(page, c.kind), channel.kind) << channel.item;
+      EXPECT_EQ(page->GetDlgItem(c.kind)->isEnabled(), channel.allDay) << channel.item;
+      EXPECT_EQ(grid->isEnabled(), !channel.allDay) << channel.item;
     }
+    EXPECT_EQ(grid->GetCell(2, 8), 1);
+    EXPECT_EQ(std::memcmp(&oneHour, &oneHourBefore, sizeof oneHour), 0) << "shown, not filled";
   }
 }
