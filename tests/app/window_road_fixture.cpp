@@ -109,9 +109,9 @@ void WindowRoadTest::WriteDevices(const std::vector<RoadDevice>& devices, int rt
   for (const RoadDevice& dev : devices) {
     file << "<Dev><DevType>" << dev.type << "</DevType><DevSN>SN-" << dev.name << "</DevSN><DevId>" << dev.name
          << "</DevId><DevName>" << dev.name << "</DevName><GroupName>Hall</GroupName><LoginName>admin</LoginName>"
-         << "<LoginPsw>pw</LoginPsw><IPAddr>127.0.0.1</IPAddr><ProtocolType>RTSP</ProtocolType><DefRes>D1</DefRes>"
-         << "<VisitMod>0</VisitMod><PtzPort>" << dev.port << "</PtzPort><VideoPort>" << rtspPort
-         << "</VideoPort><RtpOverRtsp>1</RtpOverRtsp></Dev>";
+         << "<LoginPsw>pw</LoginPsw><IPAddr>" << dev.address << "</IPAddr><ProtocolType>RTSP</ProtocolType>"
+         << "<DefRes>D1</DefRes><VisitMod>0</VisitMod><PtzPort>" << dev.port << "</PtzPort><VideoPort>" << rtspPort
+         << "</VideoPort><RtpOverRtsp>1</RtpOverRtsp><NvrFlag>" << (dev.nvrFlag ? 1 : 0) << "</NvrFlag></Dev>";
   }
   file << "</DevList>\n\t<GroupList><Group><GroupName nType=\"1\">Hall</GroupName></Group>"
        << "</GroupList>\n</DevInfo>\n";

@@ -40,11 +40,14 @@ QPoint SettingsPageOrigin();
 // The height of a row of a tree without a style of its own, in the program's font.
 int TreeRowHeight();
 
-// A device of DevInfo.xml: its name, its type (1 camera, 2 decoder) and its port.
+// A device of DevInfo.xml: its name, its type (1 camera, 2 decoder, 4 NVR),
+// its port, its address and, for an NVR, its NVR flag.
 struct RoadDevice {
   std::string name;
   int type = 1;
   int port = 0;
+  std::string address = "127.0.0.1";
+  bool nvrFlag = false;
 };
 
 class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> {
@@ -62,8 +65,8 @@ class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> 
   // The same, and the fake device device_; the devices are the camera
   // "Gate" and the device "Yard" (the maker's protocol, the same stream).
   void StartDisplayCameraAndDevice();
-  // The devices, in this order, all at 127.0.0.1 in the group "Hall" with the
-  // login admin/pw and the RTSP server's port for their video.
+  // The devices, in this order, all in the group "Hall" with the login
+  // admin/pw and the RTSP server's port for their video.
   void WriteDevices(const std::vector<RoadDevice>& devices, int rtspPort);
   // The program, until the camera and `peer` are online and the main window
   // shows on the first monitor, once the splash window (as large, and as

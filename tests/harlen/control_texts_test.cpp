@@ -209,12 +209,24 @@ TEST(IpcChannelSection, ChannelElements) {
     if (*c.trace != '\0') {
       EXPECT_TRUE(traces.Contains(c.trace));
     }
-    // The table is written within its sixteen entries, whatever came in.
+    // The table is written as the sixteen channels, each under its own
+    // number, whatever came in: read back, the same table.
     std::string text;
     CHarlenSaveString().SaveConfIPCChannel(table, text);
-    size_t channels = 0;
-    for (size_t at = text.find("<Channel "); at != std::string::npos; at = text.find("<Channel ", at + 1)) ++channels;
-    EXPECT_EQ(channels, c.count);
+    TiXmlDocument written;
+    ASSERT_TRUE(ParseXmlText(text, written));
+    int channel = 0;
+    for (const TiXmlElement* row = written.RootElement()->FirstChildElement("Channel"); row != nullptr;
+         row = row->NextSiblingElement("Channel")) {
+      EXPECT_EQ(AttrInt(row, "chanid"), ++channel);
+    }
+    EXPECT_EQ(channel, kIpcChannels);
+    IpcChannelTable again;
+    ASSERT_EQ(CHarlenLoader().LoadConfIPCChannel(written.RootElement(), again), 0);
+    for (int i = 0; i < kIpcChannels; ++i) {
+      EXPECT_EQ(FieldText(again.entries[i].channame), FieldText(table.entries[i].channame)) << i;
+      EXPECT_EQ(again.entries[i].used, table.entries[i].used) << i;
+    }
   }
 }
 

@@ -53,6 +53,12 @@ int FakeNvrProcess::Count(const std::string& prefix) {
   return answer.rfind("OK ", 0) == 0 ? std::stoi(answer.substr(3)) : -1;
 }
 
+std::string FakeNvrProcess::Section(int section) {
+  const std::string answer = Command("get " + std::to_string(section));
+  return answer.rfind("OK ", 0) == 0 ? QByteArray::fromHex(QByteArray::fromStdString(answer.substr(3))).toStdString()
+                                     : std::string();
+}
+
 std::string NvrFixturePath(const std::string& name) { return VEMO_TEST_PEERS_DIR "/nvr_fixtures/" + name; }
 
 std::string ReadNvrFixture(const std::string& name) {

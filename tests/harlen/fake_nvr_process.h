@@ -24,6 +24,9 @@ class FakeNvrProcess {
   std::string Take(const std::string& prefix, double seconds = 5.0);
   // How many logged records start with prefix.
   int Count(const std::string& prefix);
+  // The text of a section as the NVR would send it now, read without a
+  // connection ("" when it has none).
+  std::string Section(int section);
 
   void Stop();
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -221,6 +222,82 @@ TEST(ChannelRules, RecordConfigNeedsAllFiveLists) {
   // A channelcfg without its parts loads as empty.
   EXPECT_EQ(CHarlenLoader().LoadChannelCfg(Root(doc, "<channelcfg />"), *cfg), 0);
   EXPECT_EQ(cfg->displayCount, 0u);
+}
+
+// The display and video rows sit in the slots of their channel numbers, and
+// a list with gaps (or with rows out of order) is written under the same
+// numbers: a missing channel costs no other channel its row.
+TEST(ChannelRules, DisplayAndVideoRowsAreWrittenUnderTheirChannelNumbers) {
+  struct Case {
+    const char* name;
+    std::vector<int> left;  // channels without display and video rows
+  };
+  const std::vector<Case> cases = {
+      {"channel 2 missing", {2}},
+      {"channel 16 missing", {16}},
+      {"the first eight missing", {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"every other missing", {1, 3, 5, 7, 9, 11, 13, 15}},
+      {"none missing", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TiXmlDocument doc;
+    TiXmlElement* root = const_cast<TiXmlElement*>(Root(doc, Fixture("channelcfg.xml")));
+    ASSERT_NE(root, nullptr);
+    std::vector<int> kept;
+    for (const char* list : {"displaycfg", "videocfg"}) {
+      TiXmlElement* rows = root->FirstChildElement(list);
+      ASSERT_NE(rows, nullptr);
+      for (TiXmlElement* row = rows->FirstChildElement("channeldetail"); row != nullptr;) {
+        TiXmlElement* next = row->NextSiblingElement("channeldetail");
+        int id = 0;
+        row->QueryIntAttribute("id", &id);
+        if (std::find(c.left.begin(), c.left.end(), id) != c.left.end()) rows->RemoveChild(row);
+        row = next;
+      }
+    }
+    for (int id = 1; id <= kNvrChannels; ++id) {
+      if (std::find(c.left.begin(), c.left.end(), id) == c.left.end()) kept.push_back(id);
+    }
+    auto cfg = std::make_unique<ChannelCfg>();
+    ASSERT_EQ(CHarlenLoader().LoadChannelCfg(root, *cfg), 0);
+    EXPECT_EQ(cfg->displayCount, kept.size());
+    std::string text;
+    CHarlenSaveString().SaveConfChannel(*cfg, text);
+
+    TiXmlDocument written;
+    const TiXmlElement* again = Root(written, text);
+    for (const char* list : {"displaycfg", "videocfg"}) {
+      std::vector<int> ids;
+      for (const TiXmlElement* row = again->FirstChildElement(list)->FirstChildElement("channeldetail"); row != nullptr;
+           row = row->NextSiblingElement("channeldetail")) {
+        ids.push_back(AttrInt(row, "id"));
+      }
+      EXPECT_EQ(ids, kept) << list;
+    }
+    auto reloaded = std::make_unique<ChannelCfg>();
+    ASSERT_EQ(CHarlenLoader().LoadChannelCfg(again, *reloaded), 0);
+    EXPECT_EQ(std::memcmp(cfg->display, reloaded->display, sizeof cfg->display), 0);
+    EXPECT_EQ(std::memcmp(cfg->video, reloaded->video, sizeof cfg->video), 0);
+  }
+
+  // Rows in another order, one channel twice: written once each, in channel order, the later row's values.
+  TiXmlDocument doc;
+  auto cfg = std::make_unique<ChannelCfg>();
+  ASSERT_EQ(CHarlenLoader().LoadDisplayCfg(
+                Root(doc, "<displaycfg><channeldetail id=\"9\" contrast=\"1\" /><channeldetail id=\"3\" />"
+                          "<channeldetail id=\"9\" contrast=\"2\" /></displaycfg>"),
+                *cfg),
+            0);
+  std::string text;
+  CHarlenSaveString().SaveConfChannel(*cfg, text);
+  const size_t three = text.find("id=\"3\"");
+  const size_t nine = text.find("id=\"9\"");
+  ASSERT_NE(three, std::string::npos);
+  ASSERT_NE(nine, std::string::npos);
+  EXPECT_LT(three, nine);
+  EXPECT_EQ(text.find("id=\"9\"", nine + 1), std::string::npos);
+  EXPECT_NE(text.find("contrast=\"2\"", nine), std::string::npos);
 }
 
 // ---- network

@@ -62,7 +62,9 @@ request already logged is answered in the mode it came in under):
                    read and logged but never answered; other requests are
                    answered as usual
   refuse S...      SET_CONFIG of the sections S (numbers) is answered with
-                   status 1 and not stored; other requests as usual
+                   status 1 and not stored; with the word "restore" among
+                   them, RESTORE_DEFAULT is answered with status 1 and the
+                   configuration kept; other requests as usual
   without E...     the whole configuration (section 0) leaves out its
                    children named E (e.g. usercfg networkparam)
   nested N         every reply's text is an XML text nested N elements deep
@@ -78,6 +80,8 @@ Commands:
                          config (4391 section 0), ack (4383), unknown (9999),
                          noheader (a payload without header item)
   lastset SECTION        the hex bytes of the last text set for SECTION
+  get SECTION            the hex bytes of the text a GET_CONFIG of SECTION
+                         answers now (the store, read without a connection)
   cameras N              the search finds N cameras of its own making
                          ("CAM01"... at 192.168.2.1...); "cameras fixture"
                          goes back to the fixture folder's cameras.xml
@@ -363,6 +367,9 @@ class Nvr:
             self.reply(client, mode, 4383, [], 1 if refused else None)
         elif command == RESTORE:
             self.record("RESTORE")
+            if mode[0] == "refuse" and "restore" in mode[1:]:
+                self.reply(client, mode, 4385, [(T_SECTION, values[0]), (T_DATA, self.store.get(0))], 1)
+                return
             self.store.reset()
             self.reply(client, mode, 4385, [(T_SECTION, values[0]), (T_DATA, self.store.get(0))])
         elif command == SEARCH_IPC:
@@ -493,6 +500,9 @@ class Nvr:
             with self.store.lock:
                 data = self.store.last_set.get(int(args[0]))
             return "OK " + data.hex() if data is not None else "ERR none"
+        if name == "get":
+            text = self.store.get(int(args[0]))
+            return "OK " + text.hex() if text is not None else "ERR none"
         if name == "cameras":
             self.store.set_cameras(args[0])
             return "OK"

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPalette>
 #include <QSpinBox>
 #include <QTreeWidget>
 
@@ -21,6 +22,17 @@ void EnableDlgItems(const CWnd* wnd, std::initializer_list<int> ids, bool enable
   for (int id : ids) {
     if (id == 0) continue;  // the id of unnamed controls: never meant
     if (QWidget* item = wnd->GetDlgItem(id)) item->setEnabled(enable);
+  }
+}
+
+void SetDlgItemsReadOnly(const CWnd* wnd, std::initializer_list<int> ids) {
+  for (int id : ids) {
+    auto* edit = id != 0 ? DlgItem<QLineEdit>(wnd, id) : nullptr;
+    if (edit == nullptr) continue;
+    edit->setReadOnly(true);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    edit->setPalette(palette);
   }
 }
 

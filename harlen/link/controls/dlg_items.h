@@ -21,6 +21,10 @@ void CheckDlgButton(const CWnd* wnd, int id, bool checked);
 // Enables or disables every control of `ids` that exists (id 0, the unnamed controls, is skipped).
 void EnableDlgItems(const CWnd* wnd, std::initializer_list<int> ids, bool enable);
 void ShowDlgItems(const CWnd* wnd, std::initializer_list<int> ids, bool show);
+// Edits that show a value the user cannot change: they take no typing and
+// are drawn on the dialog's face colour, as such an edit is, not white as an
+// edit that takes typing.
+void SetDlgItemsReadOnly(const CWnd* wnd, std::initializer_list<int> ids);
 // Controls that no record field stands behind (the NVR's sections have no
 // place for them): shown empty and disabled, so that nothing is typed or
 // chosen that a save would drop.

@@ -117,4 +117,11 @@ enum HarlenStringId : UINT {
   IDS_SECTION_USERS = 9062,
   IDS_SECTION_COMMON = 9063,
   IDS_SECTION_ALARMS = 9064,
+  IDS_MSG_IMPORT_TAKEN = 9065,       // how an import or a restore of defaults ended: the NVR took it,
+  IDS_MSG_IMPORT_REFUSED = 9066,     // refused it (nothing changed) or did not answer; 9068 to 9070 the same
+  IDS_MSG_IMPORT_UNANSWERED = 9067,  // for the restore
+  IDS_MSG_RESTORE_TAKEN = 9068,
+  IDS_MSG_RESTORE_REFUSED = 9069,
+  IDS_MSG_RESTORE_UNANSWERED = 9070,
+  IDS_MSG_CONFIG_REREAD = 9071,      // after them: the configuration was read again and is shown
 };

@@ -100,7 +100,15 @@ void CDlgMain::DeleteLink() {
   KillTimer(kAcksTimer);
   if (m_configRead == ConfigRead::kReading) m_configRead = ConfigRead::kNone;
   m_saveAcks.Reset();
-  if (QWidget* ok = GetDlgItem(IDOK)) ok->setEnabled(true);
+  m_replace = Replace::kNone;
+  m_bRereading = false;
+  EnableActions();
+}
+
+void CDlgMain::EnableActions() {
+  const bool idle = !m_saveAcks.Pending() && m_replace == Replace::kNone;
+  if (QWidget* ok = GetDlgItem(IDOK)) ok->setEnabled(idle);
+  m_sysPage.EnableReplace(idle);
 }
 
 void CDlgMain::ConnectNvr() {
@@ -132,6 +140,15 @@ void CDlgMain::ConnectNvr() {
   }
 }
 
+void CDlgMain::RequestWholeConfig() {
+  m_configRead = ConfigRead::kReading;
+  if (m_pLink != nullptr && m_pLink->GetConfig(NVR_SECTION_ALL) == 0) {
+    SetTimer(kConfigTimer, static_cast<UINT>(g_configWaitMs));
+  } else {
+    ConfigNotRead();
+  }
+}
+
 LRESULT CDlgMain::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_NVR_REPLY:
@@ -152,6 +169,10 @@ void CDlgMain::OnTimer(UINT_PTR id) {
   if (id == kConfigTimer) {
     ConfigNotRead();
   } else if (id == kAcksTimer) {
+    if (m_replace == Replace::kRestore && !m_bRereading) {
+      ReplaceAnswered(Answer::kUnanswered);
+      return;
+    }
     m_saveAcks.Expire();
     FinishSave();
   } else {
@@ -167,6 +188,12 @@ void CDlgMain::HandleReply(const NvrReply& reply) {
   }
   if (reply.command == NVRMC_CMD_GET_CONFIG_REPLY) {
     if (reply.argument == NVR_SECTION_ALL) LoadWholeConfigReply(reply);
+    return;
+  }
+  if (reply.command == NVRMC_CMD_RESTORE_DEFAULT_REPLY) {
+    if (m_replace == Replace::kRestore && !m_bRereading) {
+      ReplaceAnswered(reply.status == 0 ? Answer::kTaken : Answer::kRefused);
+    }
     return;
   }
   if (reply.status != 0 || reply.command != NVRMC_CMD_CONTROL_REPLY || !reply.hasData) return;
@@ -231,18 +258,84 @@ void CDlgMain::LoadWholeConfigReply(const NvrReply& reply) {
   m_recPage.FillFromConfig();
   m_holidayPage.FillFromConfig();
   m_alarmPage.FillFromConfig();
-  if (!m_loaded.Any()) ConfigNotRead();
+  if (!m_loaded.Any()) {
+    ConfigNotRead();
+  } else if (m_bRereading) {
+    ReportReplace(true);
+  }
 }
 
 void CDlgMain::ConfigNotRead() {
   if (m_configRead != ConfigRead::kReading) return;
   m_configRead = ConfigRead::kFailed;
   KillTimer(kConfigTimer);
+  if (m_bRereading) {
+    ReportReplace(false);
+    return;
+  }
   HarlenMessage(this, IDS_MSG_CONFIG_UNREAD);
 }
 
+bool CDlgMain::ImportConfig(const std::string& text) {
+  if (m_pLink == nullptr || m_saveAcks.Pending() || IsReplacing()) return false;
+  const bool sent = m_pLink->SetConfig(NVR_SECTION_ALL, text.data(), static_cast<int>(text.size())) == 0;
+  // Its acknowledgement comes in order with those of save-all: awaited as a save of section 0.
+  if (sent) m_saveAcks.Begin({NVR_SECTION_ALL}, {}, m_pLink->ConnectionCount());
+  return BeginReplace(Replace::kImport, sent);
+}
+
+bool CDlgMain::RestoreDefaults() {
+  if (m_pLink == nullptr || m_saveAcks.Pending() || IsReplacing()) return false;
+  return BeginReplace(Replace::kRestore, m_pLink->RestoreDefault() == 0);
+}
+
+bool CDlgMain::BeginReplace(Replace what, bool sent) {
+  if (!sent) {
+    HarlenMessage(this, IDS_MSG_CONNECT_FAILED);
+    return false;
+  }
+  m_replace = what;
+  m_bRereading = false;
+  EnableActions();
+  SetTimer(kAcksTimer, static_cast<UINT>(g_acksWaitMs));
+  return true;
+}
+
+void CDlgMain::ReplaceAnswered(Answer answer) {
+  KillTimer(kAcksTimer);
+  if (answer == Answer::kRefused) {
+    const bool import = m_replace == Replace::kImport;
+    EndReplace();
+    HarlenMessage(this, import ? IDS_MSG_IMPORT_REFUSED : IDS_MSG_RESTORE_REFUSED);
+    return;
+  }
+  // The NVR took it, or may have: the records no longer hold what the NVR
+  // holds, so nothing is sent back until the configuration was read again.
+  m_replaceAnswer = answer;
+  m_bRereading = true;
+  m_loaded.Clear();
+  RequestWholeConfig();
+}
+
+void CDlgMain::ReportReplace(bool read) {
+  const bool import = m_replace == Replace::kImport;
+  const bool taken = m_replaceAnswer == Answer::kTaken;
+  const UINT answer = import ? (taken ? IDS_MSG_IMPORT_TAKEN : IDS_MSG_IMPORT_UNANSWERED)
+                             : (taken ? IDS_MSG_RESTORE_TAKEN : IDS_MSG_RESTORE_UNANSWERED);
+  EndReplace();
+  HarlenMessage(this, harlenres::LoadString(answer) + QLatin1Char('\n') +
+                          harlenres::LoadString(read ? IDS_MSG_CONFIG_REREAD : IDS_MSG_CONFIG_UNREAD));
+}
+
+void CDlgMain::EndReplace() {
+  m_replace = Replace::kNone;
+  m_bRereading = false;
+  EnableActions();
+}
+
 void CDlgMain::OnOK() {
-  if (m_saveAcks.Pending()) return;  // the acknowledgements of the last OK are still awaited
+  // The acknowledgements of the last OK, or the end of an import or restore, are still awaited.
+  if (m_saveAcks.Pending() || IsReplacing()) return;
   if (!m_loaded.Any()) {
     HarlenMessage(this, IDS_MSG_SAVE_UNREAD);
     return;
@@ -254,7 +347,7 @@ void CDlgMain::OnOK() {
     FinishSave();
     return;
   }
-  if (QWidget* ok = GetDlgItem(IDOK)) ok->setEnabled(false);
+  EnableActions();
   SetTimer(kAcksTimer, static_cast<UINT>(g_acksWaitMs));
 }
 
@@ -264,8 +357,14 @@ void CDlgMain::OnSaveAck(int status) {
 
 void CDlgMain::FinishSave() {
   KillTimer(kAcksTimer);
-  if (QWidget* ok = GetDlgItem(IDOK)) ok->setEnabled(true);
   const SaveOutcome& outcome = m_saveAcks.Outcome();
+  if (m_replace == Replace::kImport && !m_bRereading) {
+    ReplaceAnswered(!outcome.refused.empty()      ? Answer::kRefused
+                    : !outcome.unanswered.empty() ? Answer::kUnanswered
+                                                  : Answer::kTaken);
+    return;
+  }
+  EnableActions();
   if (!outcome.AllTaken()) {
     // The records keep the user's edits, and a popup stays open: OK can send them again.
     HarlenMessage(this, SaveReportText(outcome));

@@ -15,6 +15,13 @@
 // link's send time-out at most) for the NVR's acknowledgements and says which
 // sections it did not take; only a save taken whole is reported as saved.
 //
+// An import (a whole configuration sent) or a restore of the NVR's defaults,
+// from the system page, changes what the NVR holds under the records: the
+// NVR's answer is awaited (for the link's send time-out at most); a refusal is
+// said and changes nothing; otherwise the records count as unread, the whole
+// configuration is read again and the pages refilled, and then the outcome is
+// said. Until then OK sends nothing, so no save undoes the import or restore.
+//
 // Replies: the link's receive thread copies each reply and posts it here
 // (nvr_reply_relay.h); the records are loaded and the pages refilled on the
 // window's thread, so a close, which stops the link and waits for its thread,
@@ -76,6 +83,13 @@ class CDlgMain : public CRgbDialog {
   // Handles one reply on the window's thread.
   void HandleReply(const NvrReply& reply);
 
+  // The system page's import and restore of defaults: false (nothing sent)
+  // without a link, while a save, an import or a restore is under way, or
+  // when the request could not be sent (said).
+  bool ImportConfig(const std::string& text);
+  bool RestoreDefaults();
+  bool IsReplacing() const { return m_replace != Replace::kNone; }
+
   void OnSelchangeTab();
   void OnOK() override;      // save-all of the sections read from the NVR
   void OnCancel() override;  // hide and drop the link
@@ -103,11 +117,21 @@ class CDlgMain : public CRgbDialog {
  private:
   enum { kConfigTimer = 1, kAcksTimer = 2 };
   enum class ConfigRead { kNone, kReading, kRead, kFailed };
+  enum class Replace { kNone, kImport, kRestore };
+  enum class Answer { kTaken, kRefused, kUnanswered };
 
+  void RequestWholeConfig();  // asks for section 0 and waits for it
   void LoadWholeConfigReply(const NvrReply& reply);
   void ConfigNotRead();  // reported once per request
   void OnSaveAck(int status);
   void FinishSave();
+  bool BeginReplace(Replace what, bool sent);
+  void ReplaceAnswered(Answer answer);
+  void ReportReplace(bool read);  // how it ended, and whether the configuration was read again
+  void EndReplace();
+  // OK and the system page's import and restore: enabled unless a save, an
+  // import or a restore is under way.
+  void EnableActions();
 
   CDlgSysManageConfig m_sysPage;
   CNVRMCInf* m_pLink = nullptr;
@@ -134,4 +158,7 @@ class CDlgMain : public CRgbDialog {
   ConfigRead m_configRead = ConfigRead::kNone;
   NvrLoadedSections m_loaded;
   SaveAcks m_saveAcks;
+  Replace m_replace = Replace::kNone;
+  bool m_bRereading = false;  // the NVR answered the import or restore: read again
+  Answer m_replaceAnswer = Answer::kTaken;
 };

@@ -92,14 +92,23 @@ void CDlgSysManageConfig::SelectMaintainMode(uint32_t mode) {
   }
 }
 
+void CDlgSysManageConfig::EnableReplace(bool enable) { EnableDlgItems(this, {IDC_BTN_RESTORE, IDC_BTN_IMPORT}, enable); }
+
 void CDlgSysManageConfig::SetExportPath(const std::string& path) { m_pMain->SetExportPath(path); }
 
+// No link, or an import, a restore or a save still under way (the buttons
+// are disabled then): the buttons that replace the NVR's configuration do nothing.
+bool CDlgSysManageConfig::MainBusy() const {
+  return m_pMain->GetLink() == nullptr || m_pMain->IsSaving() || m_pMain->IsReplacing();
+}
+
 void CDlgSysManageConfig::OnBnClickedRestore() {
-  if (!HarlenAskYesNo(this, IDS_MSG_RESTORE_CONFIRM, IDS_CAPTION_CONFIG)) return;
-  if (CNVRMCInf* link = m_pMain->GetLink()) link->RestoreDefault();
+  if (MainBusy() || !HarlenAskYesNo(this, IDS_MSG_RESTORE_CONFIRM, IDS_CAPTION_CONFIG)) return;
+  m_pMain->RestoreDefaults();  // the main window says how it ended
 }
 
 void CDlgSysManageConfig::OnBnClickedImport() {
+  if (MainBusy()) return;
   const QString path = HarlenOpenFile(this, kXmlFilter);
   if (path.isEmpty()) return;
   std::string text;
@@ -113,11 +122,11 @@ void CDlgSysManageConfig::OnBnClickedImport() {
     case ImportResult::kOk:
       break;
   }
-  CNVRMCInf* link = m_pMain->GetLink();
-  if (!text.empty() && link != nullptr) link->SetConfig(NVR_SECTION_ALL, text.data(), static_cast<int>(text.size()));
+  if (!text.empty()) m_pMain->ImportConfig(text);  // the main window says how it ended
 }
 
 void CDlgSysManageConfig::OnBnClickedExport() {
+  if (m_pMain->IsReplacing()) return;  // the reply it waits for is the one read again
   const QString chosen = HarlenSaveFile(this, kXmlFilter);
   CNVRMCInf* link = m_pMain->GetLink();
   if (chosen.isEmpty() || link == nullptr) return;

@@ -43,6 +43,8 @@ class CDlgSysManageConfig : public CRgbPage {
   void ShowStreamRates(const StreamRates& rates);
   // Selects the automatic maintenance mode loaded with the configuration.
   void SelectMaintainMode(uint32_t mode);
+  // Import and restore enabled or not (not while the main window saves, imports or restores).
+  void EnableReplace(bool enable);
   // Keeps the export path in the main window and marks an export pending.
   void SetExportPath(const std::string& path);
 
@@ -60,6 +62,8 @@ class CDlgSysManageConfig : public CRgbPage {
   QLineEdit* GetFirmwareEdit() const { return m_pFirmwareEdit; }
 
  private:
+  bool MainBusy() const;
+
   CDlgMain* m_pMain;
   QTreeWidget* m_pRateList = nullptr;
   QLineEdit* m_pFirmwareEdit = nullptr;

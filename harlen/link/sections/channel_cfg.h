@@ -83,6 +83,10 @@ struct SchedList {
   SchedTable tables[kNvrChannels];
 };
 
+// The display and video rows are kept in the slots of their channels; a row
+// is there when its `loaded` flag is set. Their counts say how many rows the
+// NVR sent: they are no bound of the slots, which are listed and written by
+// their flags (a channel missing before the last leaves a gap).
 struct ChannelCfg {
   uint32_t displayCount;
   ChannelDisplay display[kNvrChannels];

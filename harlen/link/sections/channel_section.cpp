@@ -303,12 +303,15 @@ TiXmlElement* GenPictureParam(const PictureParamList& list) {
 
 TiXmlElement* CHarlenGenXMLNode::GenChannelCfg(const ChannelCfg& cfg) {
   auto* root = new TiXmlElement("channelcfg");
+  // Display and video rows sit in the slots of their channels: every slot is
+  // walked and each row written under its channel's number, whatever the count
+  // (a channel whose display is switched off leaves a gap, not a shorter list).
   TiXmlElement* display = AddChild(root, "displaycfg");
-  for (unsigned i = 0; i < Capped(cfg.displayCount, kNvrChannels); ++i) {
+  for (int i = 0; i < kNvrChannels; ++i) {
     const ChannelDisplay& d = cfg.display[i];
     if (!d.loaded) continue;
     TiXmlElement* row = AddChild(display, "channeldetail");
-    row->SetAttribute("id", d.id);
+    row->SetAttribute("id", i + 1);
     row->SetAttribute("name1enable", d.name1enable);
     SetAttrText(row, "name1", d.name1);
     row->SetAttribute("name2enable", d.name2enable);
@@ -320,11 +323,11 @@ TiXmlElement* CHarlenGenXMLNode::GenChannelCfg(const ChannelCfg& cfg) {
     row->SetAttribute("chroma", d.chroma);
   }
   TiXmlElement* video = AddChild(root, "videocfg");
-  for (unsigned i = 0; i < Capped(cfg.videoCount, kNvrChannels); ++i) {
+  for (int i = 0; i < kNvrChannels; ++i) {
     const ChannelVideo& v = cfg.video[i];
     if (!v.loaded) continue;
     TiXmlElement* row = AddChild(video, "channeldetail");
-    row->SetAttribute("id", v.id);
+    row->SetAttribute("id", i + 1);
     AddChild(row, GenStream("mainstream", v.mainstream));
     AddChild(row, GenStream("auxstream", v.auxstream));
   }

@@ -21,7 +21,8 @@ struct IpcChannelEntry {
   char passwd[40];
 };
 
-// The entry of channel n is slot n - 1.
+// The entry of channel n is slot n - 1; the count says how many Channel
+// elements the NVR sent, and the table is always written whole (16 channels).
 struct IpcChannelTable {
   uint32_t count;
   IpcChannelEntry entries[kIpcChannels];

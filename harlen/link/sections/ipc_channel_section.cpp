@@ -1,7 +1,8 @@
 // Section 5 (IPCChannelParam) and the camera search reply (4395).
 //
 //   IPCChannelParam  Channel: chanid, channame, used, ip, port, streammode,
-//                    netmode, username, passwd (in this order; chanid first)
+//                    netmode, username, passwd (in this order; chanid first);
+//                    written for all 16 channels
 //   search reply     the root holds ipcheadinfo elements: serial, username,
 //                    password, rtpoverrtsp, videoport, ptzport, webport;
 //                    IP, MASK, GW (IPv4 elements), HW, DNS1, DNS2
@@ -102,12 +103,16 @@ int CHarlenLoader::LoadAllFindroHeadInfo(const TiXmlElement* root, IpcSearchList
   return 0;
 }
 
+// Every channel is written under its own number, whatever the count and the
+// entry's chanid hold: a channel the NVR did not send, or one emptied in the
+// window (its entry cleared to zero), goes out as that channel with no camera,
+// so that the NVR empties it rather than keeping what it had.
 TiXmlElement* CHarlenGenXMLNode::GenIPCChannel(const IpcChannelTable& table) {
   auto* root = new TiXmlElement("IPCChannelParam");
-  for (unsigned i = 0; i < Capped(table.count, kIpcChannels); ++i) {
+  for (int i = 0; i < kIpcChannels; ++i) {
     const IpcChannelEntry& entry = table.entries[i];
     TiXmlElement* row = AddChild(root, "Channel");
-    SetAttrUint(row, "chanid", entry.chanid);
+    row->SetAttribute("chanid", i + 1);
     SetAttrText(row, "channame", entry.channame);
     SetAttrUint(row, "used", entry.used);
     SetAttrText(row, "ip", entry.ip);

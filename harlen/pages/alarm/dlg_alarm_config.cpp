@@ -25,10 +25,8 @@ BOOL CDlgAlarmConfig::OnInitDialog() {
   for (int id : kOutputButtons) ShowDlgItems(this, {id}, false);
   // The alarm section has no place for an input's name: the NVR never gets
   // it, so it is shown as read and cannot be typed over.
-  if (auto* name = DlgItem<QLineEdit>(this, IDC_EDIT_NAME)) {
-    name->setMaxLength(kNameChars);
-    name->setReadOnly(true);
-  }
+  if (auto* name = DlgItem<QLineEdit>(this, IDC_EDIT_NAME)) name->setMaxLength(kNameChars);
+  SetDlgItemsReadOnly(this, {IDC_EDIT_NAME});
   FillDropList(this, IDC_COMBO_INPUT, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
   FillDropList(this, IDC_COMBO_EXCEPTION, LoadStrings(IDS_EXCEPTION_DISK_FULL, IDS_EXCEPTION_VIDEO));
   if (auto* ip = DlgItem<QLineEdit>(this, IDC_EDIT_IP)) {

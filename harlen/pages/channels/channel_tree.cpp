@@ -14,13 +14,14 @@ void SetUpChannelTree(QTreeWidget* tree, QObject* context, std::function<void()>
   QObject::connect(tree, &QTreeWidget::itemSelectionChanged, context, [onSelect = std::move(onSelect)] { onSelect(); });
 }
 
-void FillChannelTree(QTreeWidget* tree, int count) {
+void FillChannelTree(QTreeWidget* tree, const std::function<bool(int channel)>& listed) {
   if (tree == nullptr) return;
   {
     const QSignalBlocker quiet(tree);
     tree->clear();
   }
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < kNvrChannels; ++i) {
+    if (!listed(i)) continue;
     auto* item = new QTreeWidgetItem(tree);
     item->setText(0, QStringLiteral("CAM%1       ").arg(i + 1));
     item->setData(0, Qt::UserRole, i);

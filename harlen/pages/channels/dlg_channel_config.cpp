@@ -67,7 +67,8 @@ QSpinBox* CDlgChannelConfig::GetSpin(int editId) const {
 }
 
 void CDlgChannelConfig::FillFromConfig() {
-  FillChannelTree(m_pTree, static_cast<int>(std::min<uint32_t>(g_ChannelCfg.displayCount, kNvrChannels)));
+  // One item per display row the NVR sent, by channel number.
+  FillChannelTree(m_pTree, [](int channel) { return g_ChannelCfg.display[channel].loaded != 0; });
 }
 
 int CDlgChannelConfig::CurrentChannel() const { return SelectedChannel(m_pTree); }

@@ -35,8 +35,7 @@ const SchedulePanelIds kScheduleIds{CDlgParamConfig::IDC_GRID,      CDlgParamCon
 CDlgParamConfig::CDlgParamConfig(QWidget* parent)
     : CRgbPage(IDD, parent),
       m_pSchedule(std::make_unique<SchedulePanel>(
-          this, kScheduleIds, g_ChannelCfg.recordScheme, [this] { return CurrentChannel(); },
-          [] { return static_cast<int>(g_ChannelCfg.displayCount); })) {}
+          this, kScheduleIds, g_ChannelCfg.recordScheme, [this] { return CurrentChannel(); })) {}
 
 CDlgParamConfig::~CDlgParamConfig() = default;
 
@@ -74,6 +73,8 @@ BOOL CDlgParamConfig::OnInitDialog() {
   ShowUnbound(this, {IDC_COMBO_BAUD, IDC_COMBO_DATABITS, IDC_COMBO_STOPBITS, IDC_COMBO_PARITY, IDC_COMBO_FLOW,
                      IDC_COMBO_PROTOCOL, IDC_EDIT_ADDRESS, IDC_COMBO_STREAM_TYPE, IDC_EDIT_RATE, IDC_COMBO_DELAY});
   EnableDlgItems(this, {IDC_COMBO_RATE_LIMIT}, false);
+  // The PTZ block's copy-to follows its block: there is nothing in it to copy.
+  EnableDlgItems(this, {IDC_BTN_COPY_STREAM}, false);
   m_pSlider = DlgItem<QSlider>(this, IDC_SLIDER_FPS);
   if (m_pSlider != nullptr) {
     m_pSlider->setRange(kMinFps, kMaxFps);
@@ -113,7 +114,8 @@ LRESULT CDlgParamConfig::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CDlgParamConfig::FillFromConfig() {
-  FillChannelTree(m_pTree, static_cast<int>(std::min<uint32_t>(g_ChannelCfg.videoCount, kNvrChannels)));
+  // One item per video row the NVR sent, by channel number.
+  FillChannelTree(m_pTree, [](int channel) { return g_ChannelCfg.video[channel].loaded != 0; });
 }
 
 int CDlgParamConfig::CurrentChannel() const { return SelectedChannel(m_pTree); }

@@ -3,7 +3,7 @@
 // type, frame rate) and its weekly record schedule, in place in the channel
 // record; save-all sends them. The serial PTZ block, the stream type, the
 // self-defined rate and the record delay are bound to no record: shown empty
-// and disabled.
+// and disabled, and so is the PTZ block's copy-to.
 #pragma once
 
 #include <memory>

@@ -53,8 +53,7 @@ void SetNumber(const CWnd* wnd, int id, int value) {
 CDlgRecParam::CDlgRecParam(QWidget* parent)
     : CRgbPage(IDD, parent),
       m_pSchedule(std::make_unique<SchedulePanel>(
-          this, kScheduleIds, g_ChannelCfg.pictureScheme, [this] { return CurrentChannel(); },
-          [] { return static_cast<int>(g_ChannelCfg.displayCount); })) {}
+          this, kScheduleIds, g_ChannelCfg.pictureScheme, [this] { return CurrentChannel(); })) {}
 
 CDlgRecParam::~CDlgRecParam() = default;
 
@@ -91,7 +90,9 @@ LRESULT CDlgRecParam::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   return CRgbPage::OnMessage(msg, wParam, lParam);
 }
 
-void CDlgRecParam::FillFromConfig() { FillChannelTree(m_pTree, kNvrChannels); }
+void CDlgRecParam::FillFromConfig() {
+  FillChannelTree(m_pTree, [](int) { return true; });  // always the sixteen channels
+}
 
 int CDlgRecParam::CurrentChannel() const { return SelectedChannel(m_pTree); }
 

@@ -16,12 +16,25 @@
 namespace {
 
 constexpr int kRowHeight = 19;
+constexpr int kKinds = 5;
+
+// The kind (1 to 5) that fills every cell of the schedule; 0 when the cells
+// are not all of one kind (or all empty).
+int AllDayKind(const SchedTable& row) {
+  const SchedCell first = row.cells[0][0];
+  if (first < 1 || first > kKinds) return 0;
+  for (const auto& day : row.cells) {
+    for (SchedCell cell : day) {
+      if (cell != first) return 0;
+    }
+  }
+  return static_cast<int>(first);
+}
 
 }  // namespace
 
-SchedulePanel::SchedulePanel(CRgbPage* page, const SchedulePanelIds& ids, SchedList& list, std::function<int()> current,
-                             std::function<int()> channels)
-    : m_pPage(page), m_ids(ids), m_list(list), m_current(std::move(current)), m_channels(std::move(channels)) {}
+SchedulePanel::SchedulePanel(CRgbPage* page, const SchedulePanelIds& ids, SchedList& list, std::function<int()> current)
+    : m_pPage(page), m_ids(ids), m_list(list), m_current(std::move(current)) {}
 
 SchedTable* SchedulePanel::Row() const {
   const int channel = m_current();
@@ -69,9 +82,19 @@ void SchedulePanel::Show() {
   if (row == nullptr || m_pGrid == nullptr) return;
   CheckDlgButton(m_pPage, m_ids.enable, row->enable != 0);
   m_pPage->PostClick(m_ids.enable);
+  // "All day" and its kind are the channel's: checked with that kind when one
+  // kind fills the whole schedule, else unchecked with the first kind. Set
+  // quietly: showing fills nothing.
+  const int kind = AllDayKind(*row);
+  CheckDlgButton(m_pPage, m_ids.allDay, kind != 0);
+  if (auto* kinds = DlgItem<QComboBox>(m_pPage, m_ids.allDayKind)) {
+    const QSignalBlocker quiet(kinds);
+    kinds->setCurrentIndex(kind != 0 ? kind - 1 : 0);
+  }
   for (int day = 0; day < kSchedDays; ++day) {
     for (int hour = 0; hour < kSchedHours; ++hour) m_pGrid->SetCell(day, hour + 1, static_cast<int32_t>(row->cells[day][hour]));
   }
+  EnableLegendAndGrid();
   m_pGrid->viewport()->repaint();
 }
 
@@ -124,5 +147,7 @@ void SchedulePanel::OnCopyTo() {
   CDlgCopyTo dlg(m_pPage);
   dlg.SetResult(flags);
   if (dlg.DoModal() != IDOK) return;
-  CopyToTicked(m_list.tables, std::min(m_channels(), static_cast<int>(kNvrChannels)), current, flags);
+  // The rows the schedule list holds (and save-all writes), whatever other
+  // lists hold: a channel whose display is off still has its schedule.
+  CopyToTicked(m_list.tables, static_cast<int>(std::min<uint32_t>(m_list.count, kNvrChannels)), current, flags);
 }

@@ -29,10 +29,8 @@ struct SchedulePanelIds {
 
 class SchedulePanel {
  public:
-  // `current` gives the channel shown (-1: none), `channels` how many channels
-  // copy-to may write.
-  SchedulePanel(CRgbPage* page, const SchedulePanelIds& ids, SchedList& list, std::function<int()> current,
-                std::function<int()> channels);
+  // `current` gives the channel shown (-1: none).
+  SchedulePanel(CRgbPage* page, const SchedulePanelIds& ids, SchedList& list, std::function<int()> current);
 
   // Replaces the grid control, fills the all-day list with `kindTexts` and
   // colours the legend (OnInitDialog).
@@ -57,6 +55,5 @@ class SchedulePanel {
   SchedulePanelIds m_ids;
   SchedList& m_list;
   std::function<int()> m_current;
-  std::function<int()> m_channels;
   CSchedGridCtrl* m_pGrid = nullptr;
 };

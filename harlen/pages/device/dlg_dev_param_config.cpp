@@ -79,10 +79,8 @@ BOOL CDlgDevParamConfig::OnInitDialog() {
     });
   }
   if (auto* serial = DlgItem<QLineEdit>(this, IDC_EDIT_SERIAL)) serial->setMaxLength(kSerialChars);
-  for (int id : {IDC_EDIT_SERIAL, IDC_EDIT_CHANNELS, IDC_EDIT_ALARMIN, IDC_EDIT_ALARMOUT, IDC_EDIT_DISKS,
-                 IDC_EDIT_MAINVER, IDC_EDIT_HWVER}) {
-    if (auto* edit = DlgItem<QLineEdit>(this, id)) edit->setReadOnly(true);
-  }
+  SetDlgItemsReadOnly(this, {IDC_EDIT_SERIAL, IDC_EDIT_CHANNELS, IDC_EDIT_ALARMIN, IDC_EDIT_ALARMOUT, IDC_EDIT_DISKS,
+                             IDC_EDIT_MAINVER, IDC_EDIT_HWVER});
   m_pPicker = DlgItem<QDateTimeEdit>(this, IDC_PICKER);
   if (m_pPicker != nullptr) {
     m_pPicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

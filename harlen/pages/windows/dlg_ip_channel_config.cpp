@@ -119,7 +119,7 @@ BOOL CDlgIpChannelConfig::OnInitDialog() {
     });
   }
 
-  if (auto* ip = DlgItem<QLineEdit>(this, IDC_EDIT_IP)) ip->setReadOnly(true);
+  SetDlgItemsReadOnly(this, {IDC_EDIT_IP});
   if (auto* port = DlgItem<QLineEdit>(this, IDC_EDIT_PORT)) {
     port->setMaxLength(5);
     // The current channel's port; a text that is no port from 1 to 65535 is not stored.

@@ -70,8 +70,9 @@ void CDlgManualRecordConfig::ShowList() {
     CheckDlgButton(this, kAllIds[row], false);
     for (int channel = 0; channel < kChannels; ++channel) CheckDlgButton(this, BoxId(row, channel), false);
   }
-  const int count = static_cast<int>(std::min<uint32_t>(m_list.count, kChannels));
-  for (int channel = 0; channel < count; ++channel) {
+  // The entries sit in the slots of their channels: each slot is shown, a
+  // channel the NVR did not send as off (the count is no bound of the slots).
+  for (int channel = 0; channel < kChannels; ++channel) {
     const RecordDrivenEntry& entry = m_list.entries[channel];
     for (int row = 0; row < kRows; ++row) {
       const bool off = entry.used == 0 || entry.mode == kRowModes[kOff];

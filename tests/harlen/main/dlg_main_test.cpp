@@ -13,18 +13,22 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "common/held_port.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
 #include "fake_nvr_process.h"
+#include "harlen/link/controls/dlg_items.h"
 #include "harlen/link/controls/tab_ctrl_ex.h"
 #include "harlen/link/entry/harlen_module.h"
 #include "harlen/link/harlen_api.h"
 #include "harlen/link/protocol/nvr_link.h"
 #include "harlen/link/sections/nvr_config.h"
 #include "harlen/link/xml/field_text.h"
+#include "harlen/pages/common/page_text.h"
+#include "harlen/pages/device/dlg_dev_param_config.h"
 #include "link_fixture.h"
 #include "records_fixture.h"
 #include "support/modal_answerer.h"
@@ -49,6 +53,11 @@ bool GlobalsHold(const Records& r) {
          Same(*r.system, g_SystemParam) && Same(*r.manage, g_SystemManage) && Same(*r.users, g_UserCfg) &&
          Same(*r.common, g_CommonCfg) && Same(*r.alarm, g_AlarmLinkage);
 }
+
+const QString kSaved = QStringLiteral("保存成功");
+const QString kImportTaken = QStringLiteral("NVR已接受导入的配置。");
+const QString kRestoreTaken = QStringLiteral("NVR已恢复默认配置。");
+const QString kReread = QStringLiteral("\n已重新读取NVR的配置，页面显示NVR现在的配置。");
 
 class MainWindow : public ::testing::Test {
  protected:
@@ -83,6 +92,27 @@ class MainWindow : public ::testing::Test {
     auto* button = qobject_cast<QAbstractButton*>(g_pDlgMain->GetDlgItem(id));
     ASSERT_NE(button, nullptr) << id;
     button->click();
+  }
+  // The NVR's configuration exported as the system page exports it: the file's path.
+  std::string Exported() {
+    const std::string file = folder.File("nvr.xml");
+    answerer.AnswerFile(QString::fromStdString(file));
+    Click(CDlgSysManageConfig::IDC_BTN_EXPORT);
+    EXPECT_TRUE(WaitFor([&] { return !g_pDlgMain->IsExportPending(); }));
+    return file;
+  }
+  // The system page's import of a file and restore of the defaults (its question answered Yes).
+  void Import(const std::string& file) {
+    answerer.AnswerFile(QString::fromStdString(file));
+    Click(CDlgSysManageConfig::IDC_BTN_IMPORT);
+  }
+  void Restore() {
+    answerer.AnswerMessage(QMessageBox::Yes);
+    Click(CDlgSysManageConfig::IDC_BTN_RESTORE);
+  }
+  // The device page's NVR name.
+  static QLineEdit* DeviceName() {
+    return DlgItem<QLineEdit>(g_pDlgMain->GetPage(0), CDlgDevParamConfig::IDC_EDIT_NAME);
   }
   // Stops the NVR and waits until the window's link has lost it.
   bool Disconnect() {
@@ -220,19 +250,21 @@ TEST_F(MainWindow, ExportAndImportRoundTripTheWholeConfigurationByteForByte) {
   // An edit saved to the NVR, then the exported file imported again.
   CopyFieldText(g_UserCfg.users[0].username, "renamed");
   ClickMain(IDOK);
-  ASSERT_TRUE(WaitFor([&] { return NvrWholeConfig(nvr->Port()) != original; }));
+  ASSERT_TRUE(WaitFor([&] { return answerer.Messages().size() == 1; })) << "saved";
+  ASSERT_NE(NvrWholeConfig(nvr->Port()), original);
   nvr->Command("clear");
   answerer.AnswerFile(QString::fromStdString(first + ".xml"));
   Click(CDlgSysManageConfig::IDC_BTN_IMPORT);
   EXPECT_TRUE(nvr->Take("SET 0").rfind("SET 0 ", 0) == 0);
-  ASSERT_TRUE(WaitFor([&] { return NvrWholeConfig(nvr->Port()) == original; }));
+  ASSERT_TRUE(WaitFor([&] { return answerer.Messages().size() == 2; })) << "the import's outcome said";
+  EXPECT_EQ(NvrWholeConfig(nvr->Port()), original);
 
   const std::string second = folder.File("again.xml");
   answerer.AnswerFile(QString::fromStdString(second));
   Click(CDlgSysManageConfig::IDC_BTN_EXPORT);
   ASSERT_TRUE(WaitFor([&] { return !g_pDlgMain->IsExportPending(); }));
   EXPECT_EQ(ReadAll(second), original) << "no second .xml, and the same bytes";
-  EXPECT_EQ(answerer.Messages().size(), 1) << "only the save's message";
+  EXPECT_EQ(answerer.Messages().size(), 2) << "only the save's and the import's messages";
 }
 
 TEST_F(MainWindow, AnExportWritesTheFileInsteadOfRefillingThePages) {
@@ -298,11 +330,123 @@ TEST_F(MainWindow, RestoreDefaultsOnlyAfterYes) {
   Click(CDlgSysManageConfig::IDC_BTN_RESTORE);
   answerer.AnswerMessage(QMessageBox::Yes);
   Click(CDlgSysManageConfig::IDC_BTN_RESTORE);
-  EXPECT_EQ(answerer.Messages(),
-            (QStringList{QStringLiteral("确认要恢复到默认配置?"), QStringLiteral("确认要恢复到默认配置?")}));
   EXPECT_EQ(nvr->Take("RESTORE"), "RESTORE");
+  ASSERT_TRUE(WaitFor([&] { return answerer.Messages().size() == 3; }));
+  EXPECT_EQ(answerer.Messages(), (QStringList{QStringLiteral("确认要恢复到默认配置?"),
+                                              QStringLiteral("确认要恢复到默认配置?"), kRestoreTaken + kReread}));
   QTest::qWait(200);
   EXPECT_EQ(nvr->Count("RESTORE"), 0) << "No sent nothing";
+}
+
+// After an import or a restore the NVR took, the pages show what the NVR now
+// holds, and the OK after it sends that back: nothing of it is undone.
+TEST_F(MainWindow, AnImportOrARestoreIsShownAndKeptByTheNextOk) {
+  ShowLoaded();
+  const std::string original = NvrWholeConfig(nvr->Port());
+  Records defaults;
+  ASSERT_TRUE(LoadWholeConfig(original, defaults.Refs()));
+  const std::string file = Exported();
+  QLineEdit* name = DeviceName();
+  ASSERT_NE(name, nullptr);
+
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    QString said;
+  } cases[] = {
+      {"import", [&] { Import(file); }, kImportTaken + kReread},
+      {"restore", [&] { Restore(); }, kRestoreTaken + kReread},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The NVR's name changed and saved, and shown so.
+    CopyFieldText(g_SystemParam.devicecfg.name, "renamed");
+    answerer.Clear();
+    ClickMain(IDOK);
+    ASSERT_TRUE(WaitFor([&] { return answerer.Messages() == QStringList{kSaved}; }));
+    c.act();
+    ASSERT_TRUE(WaitFor([&] { return answerer.Messages().size() >= (c.what[0] == 'r' ? 3 : 2); }));
+    EXPECT_EQ(answerer.Messages().back(), c.said);
+    EXPECT_EQ(name->text(), QStringLiteral("录像机一号")) << "the pages show the NVR's configuration";
+    EXPECT_TRUE(g_pDlgMain->GetDlgItem(IDOK)->isEnabled());
+
+    // The usual OK afterwards keeps what the NVR now holds.
+    answerer.Clear();
+    ClickMain(IDOK);
+    ASSERT_TRUE(WaitFor([&] { return answerer.Messages() == QStringList{kSaved}; }));
+    Records stored;
+    ASSERT_TRUE(LoadWholeConfig(NvrWholeConfig(nvr->Port()), stored.Refs()));
+    EXPECT_EQ(FieldText(stored.system->devicecfg.name), FieldText(defaults.system->devicecfg.name));
+    EXPECT_TRUE(Same(*stored.system, *defaults.system));
+    EXPECT_TRUE(Same(*stored.users, *defaults.users));
+    EXPECT_TRUE(Same(*stored.channel, *defaults.channel));
+  }
+}
+
+// An import or a restore that the NVR refuses changes nothing and is said;
+// one it leaves unanswered may have been done: said, and the configuration is
+// read again all the same, so the next OK sends what the NVR holds.
+TEST_F(MainWindow, AnImportOrARestoreRefusedOrUnansweredIsSaid) {
+  ShowLoaded();
+  const std::string file = Exported();
+  QLineEdit* name = DeviceName();
+  ASSERT_NE(name, nullptr);
+  const auto import = [&] { Import(file); };
+  const auto restore = [&] { Restore(); };
+  const struct {
+    const char* what;
+    const char* mode;
+    std::function<void()> act;
+    QString said;
+    bool changed;    // the NVR's configuration replaced
+    bool reconnect;  // an acknowledgement is owed on the connection
+  } cases[] = {
+      {"import refused", "refuse 0", import, QStringLiteral("NVR拒绝了导入的配置，NVR的配置未改变!"), false, false},
+      {"restore refused", "refuse restore", restore, QStringLiteral("NVR拒绝恢复默认配置，NVR的配置未改变!"), false,
+       false},
+      {"import unanswered", "unanswered 4382", import, QStringLiteral("NVR没有应答导入的配置。") + kReread, true,
+       true},
+      {"restore unanswered", "unanswered 4384", restore, QStringLiteral("NVR没有应答恢复默认配置。") + kReread,
+       true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The NVR's name typed on the device page and saved.
+    const QString renamed = QStringLiteral("renamed ") + QString::fromUtf8(c.what);
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, renamed);
+    answerer.Clear();
+    ClickMain(IDOK);
+    ASSERT_TRUE(WaitFor([&] { return answerer.Messages() == QStringList{kSaved}; }));
+    answerer.Clear();
+    ASSERT_EQ(nvr->Command(std::string("mode ") + c.mode), "OK");
+    CDlgMain::SetReplyWaits(0, 1500);  // the wait for an answer that never comes
+    c.act();
+    ASSERT_TRUE(WaitFor([&] { return !answerer.Messages().isEmpty() && answerer.Messages().back() == c.said; }))
+        << answerer.Messages().join('|').toStdString();
+    CDlgMain::SetReplyWaits(0, 0);
+    ASSERT_EQ(nvr->Command("mode normal"), "OK");
+    const QString shown = c.changed ? QStringLiteral("录像机一号") : renamed;
+    EXPECT_EQ(name->text(), shown);
+    EXPECT_TRUE(g_pDlgMain->GetDlgItem(IDOK)->isEnabled());
+    if (c.reconnect) {
+      // The acknowledgement the import never had would be taken for the next
+      // save's: an NVR that leaves a request unanswered has lost the
+      // connection, and the next save goes over a new one.
+      CNVRMCInf* link = g_pDlgMain->GetLink();
+      const unsigned connection = link->ConnectionCount();
+      ASSERT_EQ(nvr->Command("drop"), "OK 1");
+      ASSERT_TRUE(WaitFor([&] { return link->ConnectionCount() > connection && link->IsConnected(); }));
+    }
+
+    answerer.Clear();
+    ClickMain(IDOK);
+    ASSERT_TRUE(WaitFor([&] { return answerer.Messages() == QStringList{kSaved}; }));
+    Records stored;
+    ASSERT_TRUE(LoadWholeConfig(NvrWholeConfig(nvr->Port()), stored.Refs()));
+    EXPECT_EQ(FieldQText(stored.system->devicecfg.name), shown);
+  }
 }
 
 TEST_F(MainWindow, RefreshAsksForTheStreamRatesAgain) {

@@ -146,6 +146,10 @@ TEST_F(IpChannelWindow, FindsAssignsReaddressesAndSaves) {
   // Channel 3's settings edited, then copied to channel 4.
   SetCurSel(dlg, Dlg::IDC_COMBO_CHANNEL, 2);
   EXPECT_EQ(Text(dlg, Dlg::IDC_EDIT_IP), QStringLiteral("192.168.1.66"));
+  // The channel's camera address is the search's: shown read-only, and drawn so.
+  const QPalette address = DlgItem<QLineEdit>(dlg, Dlg::IDC_EDIT_IP)->palette();
+  EXPECT_TRUE(DlgItem<QLineEdit>(dlg, Dlg::IDC_EDIT_IP)->isReadOnly());
+  EXPECT_EQ(address.color(QPalette::Base), address.color(QPalette::Window));
   EXPECT_EQ(Text(dlg, Dlg::IDC_EDIT_PORT), QStringLiteral("6000"));
   Type(dlg, Dlg::IDC_EDIT_PORT, QStringLiteral("8000"));
   Choose(dlg, Dlg::IDC_COMBO_MODE, 1);
@@ -365,6 +369,33 @@ TEST_F(IpChannelWindow, ATableThatWasNotReadIsNotSent) {
   EXPECT_TRUE(g_pDlgIpChannel->isVisible()) << "shown all the same";
   Click(g_pDlgIpChannel, IDOK);
   EXPECT_EQ(g_pDlgIpChannel->GetLink(), nullptr);
+}
+
+// Emptied channels go back under their own numbers: the NVR empties them
+// (a row without its number would leave the NVR's camera where it was).
+TEST_F(IpChannelWindow, EmptiedChannelsReachTheNvrUnderTheirNumbers) {
+  Dlg* dlg = Open();
+  QTreeWidget* channels = Channels(dlg);
+  channels->clearSelection();
+  channels->topLevelItem(1)->setSelected(true);  // channel 2, by Delete
+  Click(dlg, Dlg::IDC_BTN_DELETE);
+  ASSERT_TRUE(Search(dlg, 3));
+  Tick(Found(dlg), 0, false);  // the camera of channel 1, unticked
+  ASSERT_TRUE(WaitFor([&] { return channels->topLevelItem(0)->text(1).isEmpty(); }));
+  Click(dlg, IDOK);
+  ASSERT_FALSE(nvr.Take("SET 5").empty());
+
+  const std::string text = NvrSectionText(nvr.Port(), 5);
+  EXPECT_EQ(text.find("chanid=\"0\""), std::string::npos) << text;
+  const IpcChannelTable stored = StoredTable();
+  for (int channel : {0, 1}) {
+    const IpcChannelEntry& emptied = stored.entries[channel];
+    EXPECT_EQ(emptied.chanid, static_cast<uint32_t>(channel + 1)) << channel;
+    EXPECT_EQ(FieldText(emptied.ip), "") << channel;
+    EXPECT_EQ(emptied.used, 0u) << channel;
+  }
+  EXPECT_EQ(FieldText(stored.entries[4].ip), "192.168.1.68") << "the others as they were";
+  EXPECT_EQ(stored.entries[15].chanid, 16u);
 }
 
 TEST_F(IpChannelWindow, ClosingWhileTheNvrAnswersLeavesNothingBehind) {

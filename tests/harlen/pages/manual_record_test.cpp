@@ -97,6 +97,34 @@ TEST_F(ManualRecord, ShowsTheModesAndSendsTheChosenOnes) {
   EXPECT_EQ(nvr.Count("SET"), 0);
 }
 
+// The NVR's list lacks channel 1: every other channel shows its own mode,
+// channel 16's too, and channel 1 shows off.
+TEST_F(ManualRecord, AListWithAGapShowsEveryChannelByItsNumber) {
+  std::string rows;
+  for (int no = 2; no <= 16; ++no) rows += "<Channel no=\"" + std::to_string(no) + "\" mode=\"" + (no == 16 ? "3" : "2") + "\" />";
+  const std::string list = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecordDriven>" + rows + "</RecordDriven>\n";
+  {
+    OpenLink side(nvr.Port());
+    ASSERT_EQ(side.link.SetConfig(18, list.data(), static_cast<int>(list.size())), 0);
+    const auto ack = side.log.Take(IsReply(NVRMC_CMD_SET_CONFIG_REPLY, -1));
+    ASSERT_TRUE(ack.has_value() && ack->status == 0);
+  }
+  ASSERT_EQ(HL_ManualRecConfig(), 1);
+  Dlg* dlg = g_pDlgManualRecord;
+  ASSERT_TRUE(WaitFor([&] { return dlg->List().count == 15; }));
+  QTest::qWait(20);
+  EXPECT_TRUE(Checked(dlg, Dlg::kOff, 0));
+  EXPECT_TRUE(Checked(dlg, Dlg::kManual, 1));
+  EXPECT_TRUE(Checked(dlg, Dlg::kAlarm, 15)) << "channel 16, past the count";
+  EXPECT_FALSE(Checked(dlg, Dlg::kOff, 15));
+  Click(dlg, IDOK);
+  ASSERT_FALSE(nvr.Take("SET 18").empty());
+  std::vector<uint32_t> expected(16, 2);
+  expected[0] = 0;
+  expected[15] = 3;
+  EXPECT_EQ(StoredModes(), expected);
+}
+
 TEST_F(ManualRecord, WithoutAnNvrItSaysSoAndSendsNothing) {
   nvr.Stop();
   answerer.AnswerMessage(QMessageBox::Ok);

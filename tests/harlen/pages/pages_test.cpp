@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QImage>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -193,6 +194,33 @@ TEST_F(Pages, ChannelPageWithoutAChosenChannelChangesNothing) {
   Click(page, 1028);  // no copy-to opens
   EXPECT_EQ(std::memcmp(&channels, &g_ChannelCfg, sizeof channels), 0);
   EXPECT_EQ(std::memcmp(&alarms, &g_AlarmLinkage, sizeof alarms), 0);
+}
+
+// The fields that show what the user cannot change are drawn so: on the
+// dialog's colour, where the fields that take typing are white.
+TEST_F(Pages, ReadOnlyFieldsAreDrawnAsReadOnly) {
+  // The colour drawn near the field's right end, where no text stands.
+  const auto background = [](QLineEdit* edit) {
+    const QImage picture = edit->grab().toImage();
+    return picture.pixelColor(picture.width() - 6, picture.height() / 2);
+  };
+  const QColor face(GetRValue(kHarlenDialogColour), GetGValue(kHarlenDialogColour), GetBValue(kHarlenDialogColour));
+  auto* device = PageOf<CDlgDevParamConfig>(kDeviceTab);
+  QLineEdit* typed = DlgItem<QLineEdit>(device, CDlgDevParamConfig::IDC_EDIT_NAME);
+  ASSERT_NE(typed, nullptr);
+  EXPECT_EQ(background(typed), QColor(Qt::white));
+  const std::pair<CWnd*, int> fields[] = {
+      {device, CDlgDevParamConfig::IDC_EDIT_SERIAL},  {device, CDlgDevParamConfig::IDC_EDIT_CHANNELS},
+      {device, CDlgDevParamConfig::IDC_EDIT_ALARMIN}, {device, CDlgDevParamConfig::IDC_EDIT_ALARMOUT},
+      {device, CDlgDevParamConfig::IDC_EDIT_DISKS},   {device, CDlgDevParamConfig::IDC_EDIT_MAINVER},
+      {device, CDlgDevParamConfig::IDC_EDIT_HWVER},   {PageOf<CDlgAlarmConfig>(kAlarmTab), CDlgAlarmConfig::IDC_EDIT_NAME},
+  };
+  for (const auto& [page, id] : fields) {
+    auto* edit = DlgItem<QLineEdit>(page, id);
+    ASSERT_NE(edit, nullptr) << id;
+    EXPECT_TRUE(edit->isReadOnly()) << id;
+    EXPECT_EQ(background(edit), face) << id;
+  }
 }
 
 TEST_F(Pages, DevicePageShowsEditsAndSavesAndSetsTheTime) {

@@ -9,7 +9,9 @@
 #include <QSlider>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "harlen/link/controls/dlg_items.h"
 #include "harlen/link/controls/sched_grid_ctrl.h"
@@ -72,6 +74,7 @@ TEST_F(SchedulePages, VideoPageEditsStreamsAndTheRecordSchedule) {
   if (!IsDlgButtonChecked(page, CDlgParamConfig::IDC_CHECK_RECORD)) Click(page, CDlgParamConfig::IDC_CHECK_RECORD);
   EXPECT_TRUE(page->GetDlgItem(CDlgParamConfig::IDC_CHECK_ALLDAY)->isEnabled());
   EXPECT_FALSE(page->GetDlgItem(CDlgParamConfig::IDC_COMBO_DELAY)->isEnabled()) << "no record holds the delay";
+  EXPECT_FALSE(page->GetDlgItem(CDlgParamConfig::IDC_BTN_COPY_STREAM)->isEnabled()) << "the PTZ block's, as its block";
   SetCurSel(page, CDlgParamConfig::IDC_COMBO_ALLDAY, 2);
   Click(page, CDlgParamConfig::IDC_CHECK_ALLDAY);
   EXPECT_TRUE(AllCells(g_ChannelCfg.recordScheme.tables[1], 3));
@@ -152,4 +155,63 @@ TEST_F(SchedulePages, RecordPageEditsRecordAndPictureParametersAndTheGrabSchedul
   EXPECT_TRUE(AllCells(stored.channel->pictureScheme.tables[4], 3));
   EXPECT_EQ(stored.channel->recordParam.entries[6].enable, 0);
   EXPECT_EQ(g_ChannelCfg.recordParam.entries[4].cachseconds, 98) << "the edit takes two digits";
+}
+
+// "All day" and its kind show the schedule of the channel shown: checked with
+// its kind when one kind fills the whole schedule, else unchecked; showing a
+// channel changes none of its cells.
+TEST_F(SchedulePages, AllDayShowsTheScheduleOfTheChannelShown) {
+  struct Case {
+    const char* page;
+    int tab;
+    SchedList* list;
+    int allDay, kind;
+  };
+  const Case cases[] = {
+      {"video", kParamTab, &g_ChannelCfg.recordScheme, CDlgParamConfig::IDC_CHECK_ALLDAY,
+       CDlgParamConfig::IDC_COMBO_ALLDAY},
+      {"record", kRecordTab, &g_ChannelCfg.pictureScheme, CDlgRecParam::IDC_CHECK_ALLDAY,
+       CDlgRecParam::IDC_COMBO_ALLDAY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    // Channel 2 all day of alarm recording, channel 3 one timed hour; both enabled.
+    SchedTable& allDay = c.list->tables[1];
+    SchedTable& oneHour = c.list->tables[2];
+    allDay.enable = oneHour.enable = 1;
+    for (auto& day : allDay.cells) std::fill(std::begin(day), std::end(day), SchedCell{3});
+    for (auto& day : oneHour.cells) std::fill(std::begin(day), std::end(day), SchedCell{0});
+    oneHour.cells[2][7] = 1;
+    const SchedTable oneHourBefore = oneHour;
+
+    g_pDlgMain->GetTab()->setCurrentIndex(c.tab);
+    CRgbDialog* page = g_pDlgMain->GetPage(c.tab);
+    QTreeWidget* tree = nullptr;
+    CSchedGridCtrl* grid = nullptr;
+    if (auto* video = dynamic_cast<CDlgParamConfig*>(page)) {
+      tree = video->GetTree();
+      grid = video->Schedule().Grid();
+    } else if (auto* record = dynamic_cast<CDlgRecParam*>(page)) {
+      tree = record->GetTree();
+      grid = record->Schedule().Grid();
+    }
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(grid, nullptr);
+    // Shown in turn, twice: what each channel's schedule is, never what the channel before had.
+    const struct {
+      int item;
+      bool allDay;
+      int kind;
+    } shown[] = {{1, true, 2}, {2, false, 0}, {1, true, 2}, {2, false, 0}};
+    for (const auto& channel : shown) {
+      tree->setCurrentItem(tree->topLevelItem(channel.item));
+      Settle();
+      EXPECT_EQ(IsDlgButtonChecked(page, c.allDay), channel.allDay) << channel.item;
+      EXPECT_EQ(GetCurSel(page, c.kind), channel.kind) << channel.item;
+      EXPECT_EQ(page->GetDlgItem(c.kind)->isEnabled(), channel.allDay) << channel.item;
+      EXPECT_EQ(grid->isEnabled(), !channel.allDay) << channel.item;
+    }
+    EXPECT_EQ(grid->GetCell(2, 8), 1);
+    EXPECT_EQ(std::memcmp(&oneHour, &oneHourBefore, sizeof oneHour), 0) << "shown, not filled";
+  }
 }

@@ -5,9 +5,14 @@
 // without the flag, and the page destroyed while Harlen's window is in it.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPalette>
 #include <QTabBar>
+#include <QTreeWidget>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -22,6 +27,8 @@
 #include "fake_device_process.h"
 #include "fake_nvr_process.h"
 #include "harlen/link/harlen_api.h"
+#include "nvr_config_diff.h"
+#include "platform/control_id.h"
 #include "remoteconfig/device_web_window.h"
 #include "remoteconfig/remote_config.h"
 #include "settings/hosts/dlg_remote_config.h"
@@ -74,6 +81,44 @@ class RemoteConfigPageTest : public SettingsTest {
     return box->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT)->property("text").toString();
   }
   QTabBar* HarlenTabs() const { return page_->findChild<QTabBar*>(); }
+  // Harlen's control of this id on screen (its pages share ids: the shown page's).
+  template <class Control>
+  Control* Shown(int id) const {
+    for (Control* control : page_->findChildren<Control*>()) {
+      if (ctrlid::Of(control) == id && control->isVisible()) return control;
+    }
+    return nullptr;
+  }
+  // Harlen's tab `tab` chosen; the page's tree (channel 1001), once filled.
+  QTreeWidget* FilledTree(int tab) {
+    if (!WaitFor([&] { return HarlenTabs() != nullptr; })) return nullptr;
+    HarlenTabs()->setCurrentIndex(tab);
+    QTreeWidget* tree = nullptr;
+    WaitFor([&] { return (tree = Shown<QTreeWidget>(1001)) != nullptr && tree->topLevelItemCount() > 0; });
+    Settle();  // the fill's posted clicks
+    return tree;
+  }
+  // Lets posted clicks run.
+  static void Settle() { WaitFor([] { return false; }, 50); }
+  // The edit's text replaced as typed.
+  static void Type(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(edit, &press);
+  }
+  void ClickShown(int id) {
+    auto* button = Shown<QAbstractButton>(id);
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+  }
+  // Harlen's OK, until it said that the NVR took everything.
+  void SaveAll(ModalAnswerer& answerer) {
+    answerer.Clear();
+    ClickShown(IDOK);
+    EXPECT_TRUE(WaitFor([&] { return answerer.Messages() == QStringList{QStringLiteral("保存成功")}; }))
+        << answerer.Messages().join('|').toStdString();
+  }
   QString PageElement(const char* id) const { return WebPageElementText(page_->RemoteConfigHandle(), id); }
 
   QWidget parent_;
@@ -130,6 +175,94 @@ TEST_F(RemoteConfigPageTest, AFlaggedNvrEmbedsHarlenAndAnotherDeviceReplacesIt) 
   EXPECT_NE(nvr.Take("CLOSED", 30), "");
   EXPECT_EQ(HL_HideConfigByVemo(), 1);
   EXPECT_EQ(HL_Release(), 1);
+}
+
+// Inside the program, as the user found it: a channel's display
+// switched off on Harlen's channel page and saved, then the NVR shown again
+// and saved with no edit, twice. The NVR holds what it held less that row.
+TEST_F(RemoteConfigPageTest, AChannelDisplaySwitchedOffIsTheOnlyChangeOfThreeSaves) {
+  const std::string address = OwnLoopbackAddress();
+  FakeNvrProcess nvr(CDlgRemoteConfig::kNvrConfigPort, {"--address", QString::fromStdString(address)});
+  ASSERT_TRUE(nvr.Ready());
+  ModalAnswerer answerer;
+  CreatePage();
+  DevInfo recorder = Device(kDevTypeNvr, address, 7000);
+  recorder.bNvrFlag = 1;
+  const std::string start = nvr.Section(0);
+  for (int save = 1; save <= 3; ++save) {
+    SCOPED_TRACE(save);
+    page_->ShowRemoteConfig(&recorder);  // shown anew: read anew
+    QTreeWidget* tree = FilledTree(1);
+    ASSERT_NE(tree, nullptr);
+    if (save == 1) {
+      ASSERT_EQ(tree->topLevelItemCount(), 16);
+      tree->setCurrentItem(tree->topLevelItem(1));  // CAM2
+      Settle();
+      ClickShown(1041);  // its display "启用" off
+    } else {
+      ASSERT_EQ(tree->topLevelItemCount(), 15);
+      EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("CAM3       "));
+      EXPECT_EQ(tree->topLevelItem(14)->text(0), QStringLiteral("CAM16       "));
+    }
+    SaveAll(answerer);
+  }
+  EXPECT_EQ(SectionsThatDiffer(WithoutDisplayRow(start, 2), nvr.Section(0)), "");
+  page_->HideRemoteConfig(TRUE);
+}
+
+// Inside the program: an import, and a restore of the defaults, each after a
+// saved change of the NVR's name. The pages show the NVR's configuration
+// afterwards, and the OK that follows keeps it.
+TEST_F(RemoteConfigPageTest, AnImportAndARestoreAreKeptByTheNextSave) {
+  const std::string address = OwnLoopbackAddress();
+  FakeNvrProcess nvr(CDlgRemoteConfig::kNvrConfigPort, {"--address", QString::fromStdString(address)});
+  ASSERT_TRUE(nvr.Ready());
+  TempFolder folder;
+  const std::string original = nvr.Section(0);  // the fixture: the NVR's defaults as well
+  const std::string file = folder.File("nvr.xml");
+  std::ofstream(file, std::ios::binary) << original;  // as an export writes it
+  ModalAnswerer answerer;
+  CreatePage();
+  DevInfo recorder = Device(kDevTypeNvr, address, 7000);
+  recorder.bNvrFlag = 1;
+  page_->ShowRemoteConfig(&recorder);
+  ASSERT_NE(FilledTree(1), nullptr);
+
+  const struct {
+    const char* what;
+    int button;
+    const char* said;
+  } cases[] = {
+      {"import", 1083, "NVR已接受导入的配置。"},
+      {"restore", 1082, "NVR已恢复默认配置。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HarlenTabs()->setCurrentIndex(0);
+    auto* name = Shown<QLineEdit>(1095);
+    ASSERT_NE(name, nullptr);
+    Type(name, QStringLiteral("renamed"));
+    SaveAll(answerer);
+    ASSERT_NE(SectionsThatDiffer(original, nvr.Section(0)), "");
+
+    HarlenTabs()->setCurrentIndex(4);
+    answerer.Clear();
+    if (c.button == 1083) {
+      answerer.AnswerFile(QString::fromStdString(file));
+    } else {
+      answerer.AnswerMessage(QMessageBox::Yes);  // "确认要恢复到默认配置?"
+    }
+    ClickShown(c.button);
+    ASSERT_TRUE(WaitFor([&] {
+      return !answerer.Messages().isEmpty() && answerer.Messages().back().startsWith(QString::fromUtf8(c.said));
+    })) << answerer.Messages().join('|').toStdString();
+    HarlenTabs()->setCurrentIndex(0);
+    EXPECT_EQ(Shown<QLineEdit>(1095)->text(), QStringLiteral("录像机一号")) << "the NVR's configuration shown";
+
+    SaveAll(answerer);
+    EXPECT_EQ(SectionsThatDiffer(original, nvr.Section(0)), "");
+  }
+  page_->HideRemoteConfig(TRUE);
 }
 
 TEST_F(RemoteConfigPageTest, OfflineDevicesVideoServersAndFlaglessNvrsGetTheirMessagesAndEmbedNothing) {
