@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/client_log.h"
+#include "core/config_xml_testing.h"
 #include "core/module_path.h"
 #include "core/text_convert.h"
 #include "platform/bounded_xml.h"
@@ -102,11 +104,24 @@ bool WriteConfigFile(const std::string& path, const char* data, size_t size) {
 
 }  // namespace
 
+namespace {
+
+std::function<void(const std::string&)> g_writtenForTest;
+
+}  // namespace
+
+void SetProgramFileWrittenForTest(std::function<void(const std::string& path)> written) {
+  g_writtenForTest = std::move(written);
+}
+
 bool WriteProgramFile(const std::string& path, const void* data, size_t size) {
   for (const std::string& name : fileapi::RemoveStaleWriteTemporaries(path)) {
     WriteLog(6, "Config file %s: removed %s, left by a save that was cut off", path.c_str(), name.c_str());
   }
-  if (fileapi::WriteWhole(path, data, size)) return true;
+  if (fileapi::WriteWhole(path, data, size)) {
+    if (g_writtenForTest) g_writtenForTest(path);
+    return true;
+  }
   WriteLog(3, "Config file %s: not written (%s), the file keeps what it held", path.c_str(), std::strerror(errno));
   return false;
 }

@@ -1,9 +1,11 @@
 #include "shell/device_references.h"
 
+#include <algorithm>
 #include <string>
 
 #include "alarm_map_wall/emap/map_dlg.h"
 #include "alarm_map_wall/emap/map_store.h"
+#include "alarm_map_wall/tvwall/tv_wall_file.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
 #include "core/config_xml.h"
 #include "core/fixed_text.h"
@@ -14,6 +16,8 @@
 #include "live/audio/broadcast_info.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/patrol/config_patrol_dlg.h"
+#include "live/patrol/patrol_info.h"
+#include "platform/file_api.h"
 
 namespace {
 
@@ -63,11 +67,17 @@ DevReferences DeviceReferenceTable(const DeviceReferenceWindows& windows) {
                    }});
   table.push_back({"PatrolInfo.xml",
                    [windows](const DevKeyChange&, const std::vector<DevRecordChange>& records) {
-                     CConfigPatrol* patrols = Ask(windows.patrolPage);
                      bool written = true;
-                     for (const DevRecordChange& record : records) {
-                       if (patrols != nullptr && record.after != nullptr)
-                         written = patrols->RenameDevice(record.before, *record.after) && written;
+                     if (CConfigPatrol* patrols = Ask(windows.patrolPage)) {
+                       for (const DevRecordChange& record : records) {
+                         if (record.after != nullptr)
+                           written = patrols->RenameDevice(record.before, *record.after) && written;
+                       }
+                     } else if (fileapi::Exists(ConfigFilePath("PatrolInfo.xml"))) {
+                       // Read, the plans follow the names the devices have now.
+                       std::vector<PatrolPlan> plans;
+                       LoadPatrolInfo(plans);
+                       written = std::none_of(plans.begin(), plans.end(), [](const PatrolPlan& p) { return p.unsaved; });
                      }
                      return PathUnlessWritten(written, "PatrolInfo.xml");
                    },
@@ -84,34 +94,42 @@ DevReferences DeviceReferenceTable(const DeviceReferenceWindows& windows) {
   // device is sent anew from the plans.
   table.push_back({"TVWall.xml",
                    [windows](const DevKeyChange&, const std::vector<DevRecordChange>& records) {
-                     CTVWallManager* wall = Ask(windows.tvWall);
-                     for (const DevRecordChange& record : records) {
-                       if (wall != nullptr && record.after != nullptr)
-                         wall->FollowChangedDevice(record.before.DevName, record.after);
+                     if (CTVWallManager* wall = Ask(windows.tvWall)) {
+                       for (const DevRecordChange& record : records) {
+                         if (record.after != nullptr) wall->FollowChangedDevice(record.before.DevName, record.after);
+                       }
+                       return std::string();
                      }
-                     return std::string();
+                     // Read, the monitors follow the names the devices have now.
+                     if (!fileapi::Exists(TVWallFilePath())) return std::string();
+                     TVWallFileContent content;
+                     LoadTVWallFile(TVWallFilePath(), content);
+                     return content.renamedUnsaved ? TVWallFilePath() : std::string();
                    },
                    nullptr});
   table.push_back({"MapDevInfo.dll",
                    [windows](const DevKeyChange&, const std::vector<DevRecordChange>& records) {
-                     CMapDlg* map = Ask(windows.map);
-                     // Without the map window its files follow by themselves.
-                     CMapStore files;
-                     bool renamed = false;
-                     if (map == nullptr) files.Load(GetModuleDir());
-                     for (const DevRecordChange& record : records) {
-                       if (record.after == nullptr) continue;
-                       if (map != nullptr) {
-                         map->RenameDevicePoint(record.before.DevName, record.after->DevName);
-                       } else {
-                         renamed = files.RenamePoint(FixedTextView(record.before.DevName),
-                                                     FixedTextView(record.after->DevName)) || renamed;
+                     if (CMapDlg* map = Ask(windows.map)) {
+                       for (const DevRecordChange& record : records) {
+                         if (record.after != nullptr) map->RenameDevicePoint(record.before.DevName, record.after->DevName);
                        }
+                       return std::string();
                      }
-                     if (!renamed) return std::string();
-                     const std::vector<std::string> failed = files.Save(GetModuleDir());
+                     // Read, the points follow the names the devices have now.
+                     CMapStore files;
+                     const std::vector<std::string> failed = files.Load(GetModuleDir());
                      return failed.empty() ? std::string() : failed.front();
                    },
-                   nullptr});
+                   [windows](const DevInfo& gone) {
+                     if (CMapDlg* map = Ask(windows.map)) {
+                       map->RemoveDevicePoint(gone.DevName);
+                       return std::string();
+                     }
+                     CMapStore files;
+                     files.Load(GetModuleDir());
+                     if (!files.RemovePoint(FixedTextView(gone.DevName))) return std::string();
+                     const std::vector<std::string> failed = files.Save(GetModuleDir());
+                     return failed.empty() ? std::string() : failed.front();
+                   }});
   return table;
 }

@@ -13,7 +13,7 @@
 //   broadcast list ("BroadcastInfo.xml") followed in the page and the file; a deleted record leaves it
 //   TV wall ("TVWall.xml") and the decoders' play lists  the monitors follow, the decoder is sent the list anew;
 //                                        a delete unbinds first (host.unbindDevice)
-//   e-map points ("MapData\\MapDevInfo.dll")  the point follows; a delete takes it off (host.removeMapPoint)
+//   e-map points ("MapData\\MapDevInfo.dll")  the point follows; a record that goes takes it off
 //   alarm linkage settings               stored in the record itself (DevInfo.xml): the Modify carries them
 //                                        to the new record (KeepUnshownFields)
 //   the relay's served list              built from the device list: the peers are told the list changed
@@ -24,7 +24,9 @@
 //
 // A store held by a window is followed through that window, so that what it
 // shows and what it saves agree. The windows are asked for when a row runs;
-// one that is not there (null) is left out.
+// without its window (null) a store's file follows by itself: read again, it
+// finds each renamed device under the name it has now (the former keys are
+// noted before the rows run: former_names.h) and is written so.
 #pragma once
 
 #include <functional>
