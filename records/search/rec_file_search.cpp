@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <tuple>
 
@@ -57,6 +58,24 @@ RecFileFilter RecFileFilterOf(const RecFileQuery& query) {
   return filter;
 }
 
+std::optional<RecFileFilter> RecFilterUntil(const RecFileFilter& filter, int64_t until) {
+  if (until == kRecFolderNow) return filter;
+  const time_t at = static_cast<time_t>(until);
+  struct tm local {};
+  if (localtime_r(&at, &local) == nullptr) return filter;
+  RecSearchTime end;
+  end.nYear = local.tm_year + 1900;
+  end.nMonth = local.tm_mon + 1;
+  end.nDay = local.tm_mday;
+  end.nHour = local.tm_hour;
+  end.nMinute = local.tm_min;
+  end.nSecond = local.tm_sec;
+  if (Later(filter.start, end)) return std::nullopt;
+  RecFileFilter limited = filter;
+  if (Later(filter.end, end)) limited.end = end;
+  return limited;
+}
+
 void ForEachRecSearchDate(const RecSearchTime& start, const RecSearchTime& end,
                           const std::function<void(int, int, int, bool)>& fn) {
   for (int year = start.nYear; year <= end.nYear; ++year) {
@@ -101,7 +120,10 @@ bool CRecFileSearch::SearchFirstScheme(const std::function<bool(const DevInfo&)>
     for (const DevInfo& entry : scheme->lstDev) {
       if (!matches(entry)) continue;
       matched = true;
-      SearchDeviceFolders(*scheme, RecDeviceFolderName(entry), source, kind, filter, items);
+      for (const RecDeviceFolder& folder : RecDeviceFolders(entry)) {
+        if (const std::optional<RecFileFilter> until = RecFilterUntil(filter, folder.until))
+          SearchDeviceFolders(*scheme, folder.name, source, kind, *until, items);
+      }
       if (entry.DevType != 0) break;
     }
     if (matched) return true;
