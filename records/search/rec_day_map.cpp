@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
-#include <ctime>
 #include <tuple>
 #include <unordered_set>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "platform/paths.h"
 #include "records/recfile/rec_file_reader.h"
 #include "records/recfile/rec_file_seconds.h"
+#include "records/recording/rec_environment.h"
 #include "records/search/rec_file_search.h"
 #include "records/search/rec_folder_tree.h"
 
@@ -48,14 +48,12 @@ constexpr int kNoSecond = -2;
 // `until` lists: -1 for all of them (the day ended before), kNoSecond for none.
 int LastSecondOfDay(int64_t until, int year, int month, int day) {
   if (until == kRecFolderNow) return -1;
-  const time_t at = static_cast<time_t>(until);
-  struct tm local {};
-  if (localtime_r(&at, &local) == nullptr) return -1;
+  const RecNow at = RecNowAt(static_cast<time_t>(until));
   const std::tuple<int, int, int> date{year, month, day};
-  const std::tuple<int, int, int> last{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  const std::tuple<int, int, int> last{at.year, at.month, at.day};
   if (date < last) return -1;
   if (date > last) return kNoSecond;
-  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  return at.hour * 3600 + at.minute * 60 + at.second;
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <iterator>
 #include <tuple>
 
 #include "core/client_log.h"
 #include "core/rec_scheme.h"
 #include "platform/folder_handle.h"
+#include "records/recording/rec_environment.h"
 #include "records/search/rec_folder_tree.h"
 
 namespace {
@@ -60,16 +60,8 @@ RecFileFilter RecFileFilterOf(const RecFileQuery& query) {
 
 std::optional<RecFileFilter> RecFilterUntil(const RecFileFilter& filter, int64_t until) {
   if (until == kRecFolderNow) return filter;
-  const time_t at = static_cast<time_t>(until);
-  struct tm local {};
-  if (localtime_r(&at, &local) == nullptr) return filter;
-  RecSearchTime end;
-  end.nYear = local.tm_year + 1900;
-  end.nMonth = local.tm_mon + 1;
-  end.nDay = local.tm_mday;
-  end.nHour = local.tm_hour;
-  end.nMinute = local.tm_min;
-  end.nSecond = local.tm_sec;
+  const RecNow at = RecNowAt(static_cast<time_t>(until));
+  const RecSearchTime end{at.year, at.month, at.day, at.hour, at.minute, at.second};
   if (Later(filter.start, end)) return std::nullopt;
   RecFileFilter limited = filter;
   if (Later(filter.end, end)) limited.end = end;

@@ -97,19 +97,7 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
   // The program as main starts it, until its main window shows.
   void Start() {
     const int started = LogCount("CVistarelDlg::CreateActiveDlg():End");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VEMO_PROGRAM_DIR", QString::fromStdString(folder_.Path()));
-    env.insert("VEMO_DRIVE_ROOT", QString::fromStdString(folder_.File("drives")));
-    env.insert("VEMO_REGISTRY_FILE", QString::fromStdString(folder_.File("registry.ini")));
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder_.File("run")));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(folder_.File("xdg")));
-    env.insert("VEMO_LOCAL_MAC", "02-00-00-00-00-65");
-    env.insert("DISPLAY", QString::fromStdString(x_->Display()));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    program_.setProcessEnvironment(env);
-    program_.setProcessChannelMode(QProcess::ForwardedChannels);
-    program_.start(QCoreApplication::applicationDirPath() + "/vemo", {"autologin"});
-    ASSERT_TRUE(program_.waitForStarted(10000));
+    ASSERT_NO_FATAL_FAILURE(LaunchProgram());
     ASSERT_TRUE(WaitFor([&] { return LogCount("CVistarelDlg::CreateActiveDlg():End") > started; }, 60000))
         << "the main window came up";
     ASSERT_TRUE(WaitFor([&] { return x_->FindShownAt("Vemo", FirstMonitor()) != 0; }));
