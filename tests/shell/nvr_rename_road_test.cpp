@@ -13,28 +13,39 @@
 
 namespace {
 
-class NvrRenameRoadTest : public DemoSiteWindowTest {};
+class NvrRenameRoadTest : public DemoSiteWindowTest {
+ protected:
+  // The site online, the NVR's channel and a camera in a scheme that records
+  // nothing now; the window open.
+  CVistarelDlg& OpenWithTheChannelInAScheme() {
+    StartSite();
+    LoadRecInfo();  // the default file
+    CVistarelDlg& dlg = Open();
+    EXPECT_TRUE(SiteOnline());
+    {
+      CsLock lock(&g_csAppData);
+      KeepRecordingsOf({"Channel-1", kCamera1});
+    }
+    EXPECT_TRUE(SaveRecInfo());
+    return dlg;
+  }
+  // The NVR renamed "Shop NVR" on the device page.
+  void RenameTheNvr(CVistarelDlg& dlg) {
+    CSettingDevInfoDlg* page = ShowDevicePage(dlg);
+    page->DisplayDevInfo(Record(kNvr));
+    Type(page, CSettingDevInfoDlg::IDC_DEV_NAME, "Shop NVR");
+    Type(page, CSettingDevInfoDlg::IDC_PASSWORD, "pw");
+    Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY);
+    ASSERT_EQ(PageMessage(page), "Modify device information success!");
+  }
+};
 
 }  // namespace
 
 TEST_F(NvrRenameRoadTest, ARenamedNvrsChannelStaysInItsScheme) {
-  ASSERT_NO_FATAL_FAILURE(StartSite());
-  LoadRecInfo();  // the default file
-  CVistarelDlg& dlg = Open();
-  ASSERT_TRUE(SiteOnline());
-  {
-    // The NVR's channel and a camera in a scheme that records nothing now.
-    CsLock lock(&g_csAppData);
-    KeepRecordingsOf({"Channel-1", kCamera1});
-  }
-  ASSERT_TRUE(SaveRecInfo());
-
-  CSettingDevInfoDlg* page = ShowDevicePage(dlg);
-  page->DisplayDevInfo(Record(kNvr));
-  Type(page, CSettingDevInfoDlg::IDC_DEV_NAME, "Shop NVR");
-  Type(page, CSettingDevInfoDlg::IDC_PASSWORD, "pw");
-  Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY);
-  ASSERT_EQ(PageMessage(page), "Modify device information success!");
+  CVistarelDlg& dlg = OpenWithTheChannelInAScheme();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_NO_FATAL_FAILURE(RenameTheNvr(dlg));
 
   // The scheme names the channel under the new DevId at once, in memory and in its file.
   const RecSchemeInfo& plan = *g_lstRecSchemeInfo.back();
@@ -59,21 +70,9 @@ TEST_F(NvrRenameRoadTest, ARenamedNvrsChannelStaysInItsScheme) {
 // (it is off): its channel keeps its place in the scheme, in memory and in the
 // files the next exit writes; the NVR record keeps its channel.
 TEST_F(NvrRenameRoadTest, ARenamedNvrsChannelKeepsItsSchemeAcrossARestartWhileTheNvrIsSilent) {
-  ASSERT_NO_FATAL_FAILURE(StartSite());
-  LoadRecInfo();  // the default file
-  CVistarelDlg& dlg = Open();
-  ASSERT_TRUE(SiteOnline());
-  {
-    CsLock lock(&g_csAppData);
-    KeepRecordingsOf({"Channel-1", kCamera1});
-  }
-  ASSERT_TRUE(SaveRecInfo());
-  CSettingDevInfoDlg* page = ShowDevicePage(dlg);
-  page->DisplayDevInfo(Record(kNvr));
-  Type(page, CSettingDevInfoDlg::IDC_DEV_NAME, "Shop NVR");
-  Type(page, CSettingDevInfoDlg::IDC_PASSWORD, "pw");
-  Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY);
-  ASSERT_EQ(PageMessage(page), "Modify device information success!");
+  CVistarelDlg& dlg = OpenWithTheChannelInAScheme();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_NO_FATAL_FAILURE(RenameTheNvr(dlg));
   // At once: the channel is the NVR's under its new DevId, before the NVR said anything.
   const DevInfo* channel = FindDevInfo("Channel-1", "Shop NVR");
   ASSERT_NE(channel, nullptr);
