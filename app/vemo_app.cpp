@@ -73,6 +73,7 @@ void RegisterActiveXDlls() {
 // What became of an accounts file that was there and could not be used; the
 // login window says so.
 ConfigFileProblem g_accountsProblem;
+std::vector<regstore::FileNote> g_registryNotes;  // what the registry file was at start
 
 void DestroySplash() {
   delete g_pSplashDlg;
@@ -113,7 +114,8 @@ void AppInit() {
   CheckAutoRun();
   // A registry file that is no file the program wrote was not read: the
   // settings above kept their defaults.
-  for (const std::string& note : regstore::TakeFileNotes()) WriteLog(3, "AppInit: %s", note.c_str());
+  g_registryNotes = regstore::TakeFileNotes();
+  for (const regstore::FileNote& note : g_registryNotes) WriteLog(3, "AppInit: %s", note.text.c_str());
   WriteLog(6, "==================================Start Vemo2=================================");
   RegisterActiveXDlls();
   InitializeCriticalSection(&g_csAppData);
@@ -196,7 +198,12 @@ BOOL CVistarelApp::InitInstance(int argc, char** argv) {
   g_pSplashDlg->show();
   if (argc == 2 && std::strcmp(argv[1], "autologin") == 0) g_bCmdAutoLogin = 1;
 
-  if (CLoginDlg::Login(AccountsFileNotice(g_accountsProblem)) != IDOK) {
+  // What became of the accounts and the registry file, told before anyone logs in.
+  CStringW notice = AccountsFileNotice(g_accountsProblem);
+  const CStringW registry = RegistryFileNotice(g_registryNotes);
+  if (!notice.empty() && !registry.empty()) notice += L"\n\n";
+  notice += registry;
+  if (CLoginDlg::Login(notice) != IDOK) {
     DestroySplash();
     WriteLog(6, "CVistarelApp: Login cancel");
     delete g_hSingleInstance;

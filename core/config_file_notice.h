@@ -1,10 +1,15 @@
-// What the user and the log are told of the accounts file when it was there
-// and could not be used: which file, what became of it and where the copy of
-// its old content lies. The accounts file also says where the log goes, so a
-// start that could not use it logs to the default log place.
+// What the user and the log are told of the accounts file and of the registry
+// file when they were there and could not be used: which file, what is there
+// instead of a file (a folder, a named pipe, a device ...), what became of it
+// and where the copy of its old content lies. The accounts file also says
+// where the log goes, so a start that could not use it logs to the default
+// log place.
 #pragma once
 
+#include <vector>
+
 #include "core/config_xml.h"
+#include "platform/registry_store.h"
 #include "platform/win_types.h"
 
 // The text for the login window (the interface language); empty when the file
@@ -14,3 +19,9 @@ CStringW AccountsFileNotice(const ConfigFileProblem& problem);
 // Opens the default log file unless a log file is open, and logs one line that
 // says the same as the notice. Nothing for a file that was read.
 void LogAccountsFileProblem(const ConfigFileProblem& problem);
+
+// The text for the login window (the interface language) of what the registry
+// store found wrong with its file at start (regstore::TakeFileNotes); empty
+// when nothing. The language and the autostart setting live there: the user
+// learns why the console speaks its default language.
+CStringW RegistryFileNotice(const std::vector<regstore::FileNote>& notes);

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/client_log.h"
+#include "core/config_xml_testing.h"
 #include "core/module_path.h"
 #include "core/text_convert.h"
 #include "platform/bounded_xml.h"
@@ -102,11 +104,24 @@ bool WriteConfigFile(const std::string& path, const char* data, size_t size) {
 
 }  // namespace
 
+namespace {
+
+std::function<void(const std::string&)> g_writtenForTest;
+
+}  // namespace
+
+void SetProgramFileWrittenForTest(std::function<void(const std::string& path)> written) {
+  g_writtenForTest = std::move(written);
+}
+
 bool WriteProgramFile(const std::string& path, const void* data, size_t size) {
   for (const std::string& name : fileapi::RemoveStaleWriteTemporaries(path)) {
     WriteLog(6, "Config file %s: removed %s, left by a save that was cut off", path.c_str(), name.c_str());
   }
-  if (fileapi::WriteWhole(path, data, size)) return true;
+  if (fileapi::WriteWhole(path, data, size)) {
+    if (g_writtenForTest) g_writtenForTest(path);
+    return true;
+  }
   WriteLog(3, "Config file %s: not written (%s), the file keeps what it held", path.c_str(), std::strerror(errno));
   return false;
 }
@@ -143,33 +158,41 @@ bool LoadOrReplace(const std::string& path, TiXmlDocument& doc, WriteDefault wri
     return true;
   }
   if (result.kind == LoadResult::Unreadable) {
-    WriteLog(6, "Config file %s cannot be read (a folder, or no right to read it): left as it is", path.c_str());
+    // What it is: a folder, a pipe, a device ... or a file this user may not read.
+    const fileapi::EntryKind entry = fileapi::KindOfNativeEntry(paths::NativePath(path));
+    found.entry = entry == fileapi::EntryKind::kFile ? fileapi::EntryKind::kMissing : entry;
+    WriteLog(6, "Config file %s cannot be read (%s): left as it is", path.c_str(),
+             found.entry == fileapi::EntryKind::kMissing ? "no right to read it" : fileapi::EntryKindText(entry));
     found.kind = ConfigFileProblem::kUnreadable;
     return false;
   }
   if (result.kind != LoadResult::Missing) found.kind = ConfigFileProblem::kLeft;  // until a copy is safe
+  // A copy put aside never replaces one put aside before: <file>.bad, .bad.2 ...
+  std::string copy;
   if (result.kind == LoadResult::TooLarge) {
     // Too large to be read or copied: the file itself is put aside.
-    if (!fileapi::Rename(path, path + ".bad")) {
+    copy = fileapi::MoveAside(path);
+    if (copy.empty()) {
       WriteLog(6, "Config file %s is larger than any the program writes and cannot be put aside: left as it is",
                path.c_str());
       return false;
     }
-    WriteLog(6, "Config file %s is larger than any the program writes, kept as %s.bad", path.c_str(), path.c_str());
+    WriteLog(6, "Config file %s is larger than any the program writes, kept as %s", path.c_str(), copy.c_str());
   }
   if (result.kind == LoadResult::Malformed) {
     // The default replaces the file only once its records are safe in the copy.
     std::string old;
-    if (!fileapi::ReadWhole(path, old) || !WriteConfigFile(path + ".bad", old.data(), old.size())) {
-      WriteLog(6, "Config file cannot be parsed (%s) and no copy %s.bad can be made: left as it is",
-               doc.ErrorDesc(), path.c_str());
+    if (fileapi::ReadWhole(path, old)) copy = fileapi::WriteAside(path, old.data(), old.size());
+    if (copy.empty()) {
+      WriteLog(6, "Config file cannot be parsed (%s) and no copy of %s can be made: left as it is", doc.ErrorDesc(),
+               path.c_str());
       return false;
     }
-    WriteLog(6, "Config file cannot be parsed (%s), kept as %s.bad", doc.ErrorDesc(), path.c_str());
+    WriteLog(6, "Config file cannot be parsed (%s), kept as %s", doc.ErrorDesc(), copy.c_str());
   }
   if (result.kind != LoadResult::Missing) {
     found.kind = ConfigFileProblem::kSetAside;
-    found.copy = path + ".bad";
+    found.copy = copy;
   }
   writeDefault();
   return false;

@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/file_api.h"
+
 class TiXmlDocument;
 class TiXmlElement;
 class TiXmlNode;
@@ -39,8 +41,9 @@ ConfigFileStamp StampOfConfigFile(const std::string& path);
 // the default document `defaultText` is written as a zero-filled block of
 // `blockSize` bytes (the text followed by zero bytes) and false is returned, so
 // the caller reads again. A file that cannot be parsed is first kept beside the
-// new one as <file>.bad (one copy, the latest), so the records it held are not
-// lost; when that copy cannot be written the file is left as it is (false). A
+// new one as <file>.bad, or <file>.bad.2, .bad.3 ... when that name is taken
+// (a copy never replaces an earlier one), so the records it held are not
+// lost; when no copy can be written the file is left as it is (false). A
 // file that exists but cannot be read is left alone (false). A UTF-8 file is
 // written back in the program's form once it has been read.
 // With `stamp`, the stamp of the file as it was read (and written back).
@@ -58,6 +61,9 @@ struct ConfigFileProblem {
   } kind = kNone;
   std::string path;
   std::string copy;
+  // For a file that cannot be read: what is there instead of a file (a
+  // folder, a pipe, a device ...); kMissing when it is a file this user may not read.
+  fileapi::EntryKind entry = fileapi::EntryKind::kMissing;
 };
 using ConfigQuickRead = std::function<bool(const std::string& text, TiXmlDocument& doc)>;
 bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc,

@@ -17,6 +17,7 @@
 #include "core/dev_info_fields.h"
 #include "core/dev_info_text.h"
 #include "core/fixed_text.h"
+#include "core/former_names.h"
 #include "core/text_convert.h"
 #include "core/xml_fields.h"
 #include "core/xml_text_writer.h"
@@ -104,7 +105,7 @@ int g_quickReads = 0;
 // The rest of the file (elements this store does not write), kept from the
 // last load or save.
 ConfigSkeleton& Skeleton() {
-  static ConfigSkeleton skeleton({"DevList", "GroupList"});
+  static ConfigSkeleton skeleton({"DevList", "GroupList", "FormerNameList"});
   return skeleton;
 }
 
@@ -140,6 +141,7 @@ int LoadDevInfo() {
     groups.swap(quick.groups);
   }
   std::optional<int> alarmAudio;
+  const TiXmlElement* formerNames = nullptr;
   for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
     if (IsElement(e, "DevList") && !quickRead) {
       ReadDevList(e, devices);
@@ -149,8 +151,17 @@ int LoadDevInfo() {
       haveGroups = true;
     } else if (IsElement(e, "AlarmAudio")) {
       if (const char* value = e->Attribute("AudioInfo")) alarmAudio = std::atoi(value);
+    } else if (IsElement(e, "FormerNameList")) {
+      formerNames = e;
     }
   }
+  // The keys the records had, read before the skeleton keeps the document
+  // (which empties the element).
+  std::vector<DevKey> keys;
+  for (const DevInfo& dev : haveDevices ? devices : g_lstDevInfo) {
+    if (IsStored(dev)) keys.emplace_back(FixedText(dev.DevId), FixedText(dev.DevName));
+  }
+  ReadFormerNames(formerNames, keys);
 
   Skeleton().Keep(path, std::move(doc), stamp);
 
@@ -167,15 +178,21 @@ bool SaveDevInfo() {
   return Skeleton().Save(
       ConfigFilePath("DevInfo.xml"),
       [](TiXmlElement* root) {
+        bool formerNames = false;
         for (TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
           if (IsElement(e, "AlarmAudio")) e->SetAttribute("AudioInfo", g_bAlarmAudio);
+          formerNames = formerNames || IsElement(e, "FormerNameList");
         }
+        // The list of former keys beside the records, once there is one.
+        if (!formerNames && HasFormerNames()) root->LinkEndChild(new TiXmlElement("FormerNameList"));
       },
       [](const std::string& element, XmlTextWriter& writer) {
         if (element == "DevList") {
           for (const DevInfo& dev : g_lstDevInfo) {
             if (IsStored(dev)) WriteDev(writer, dev);
           }
+        } else if (element == "FormerNameList") {
+          WriteFormerNames(writer);
         } else {
           for (const DevGroupInfo& group : g_lstDevGroupInfo) {
             writer.Open("Group");

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/app_data.h"
@@ -12,6 +13,7 @@
 #include "core/dev_info_store.h"
 #include "core/dev_key_change.h"
 #include "core/fixed_text.h"
+#include "core/former_names.h"
 #include "core/text_convert.h"
 #include "core/xml_fields.h"
 
@@ -34,7 +36,7 @@ constexpr XmlField kSchemeFields[] = {
 };
 
 // The device of g_lstDevInfo that a scheme's <DevName> names, or null.
-const DevInfo* FindSchemeDevice(const char* name, const char* devId) {
+const DevInfo* FindNamedDevice(const char* name, const char* devId) {
   for (const DevInfo& dev : g_lstDevInfo) {
     if (FixedTextView(dev.DevName) != name) continue;
     if (devId ? FixedTextView(dev.DevId) == devId : dev.DevType != kDevTypeNvr) return &dev;
@@ -42,10 +44,22 @@ const DevInfo* FindSchemeDevice(const char* name, const char* devId) {
   return nullptr;
 }
 
-void ReadDevices(const TiXmlElement* parent, RecSchemeInfo& scheme) {
+// The same, also for a key the device had before it was renamed (a file
+// written before the change reached it): *renamed is set then.
+const DevInfo* FindSchemeDevice(const char* name, const char* devId, bool* renamed) {
+  if (const DevInfo* dev = FindNamedDevice(name, devId)) return dev;
+  const std::optional<DevKey> now = devId ? CurrentKeyOf(devId, name) : std::nullopt;
+  const std::optional<std::string> nowName = devId ? std::nullopt : CurrentNameOf(name);
+  const DevInfo* dev = now ? FindNamedDevice(now->second.c_str(), now->first.c_str())
+                           : nowName ? FindNamedDevice(nowName->c_str(), nullptr) : nullptr;
+  if (dev != nullptr) *renamed = true;
+  return dev;
+}
+
+void ReadDevices(const TiXmlElement* parent, RecSchemeInfo& scheme, bool* renamed) {
   for (const TiXmlElement* e = parent->FirstChildElement("DevName"); e;
        e = e->NextSiblingElement("DevName")) {
-    if (const DevInfo* dev = FindSchemeDevice(GetNodeText(e), e->Attribute("DevId"))) {
+    if (const DevInfo* dev = FindSchemeDevice(GetNodeText(e), e->Attribute("DevId"), renamed)) {
       scheme.lstDev.push_back(*dev);
     }
   }
@@ -65,9 +79,9 @@ void ReadTimes(const TiXmlElement* parent, RecSchemeInfo& scheme) {
   }
 }
 
-void ReadScheme(const TiXmlElement* element, RecSchemeInfo& scheme) {
+void ReadScheme(const TiXmlElement* element, RecSchemeInfo& scheme, bool* renamed) {
   for (const TiXmlElement* e = element->FirstChildElement(); e; e = e->NextSiblingElement()) {
-    if (IsElement(e, "Dev")) ReadDevices(e, scheme);
+    if (IsElement(e, "Dev")) ReadDevices(e, scheme, renamed);
     else if (IsElement(e, "RecTimeList")) ReadTimes(e, scheme);
     else ReadXmlField(e, static_cast<RecSchemeSettings*>(&scheme), kSchemeFields);
   }
@@ -104,12 +118,22 @@ void LoadRecInfo() {
   if (!LoadConfigOrWriteDefault(path, doc, kDefaultDocument, kDefaultBlockSize)) return;
   const TiXmlElement* root = doc.RootElement();
   if (!root) return;
-  CsLock lock(&g_csAppData);
-  for (const TiXmlElement* e = root->FirstChildElement("RecScheme"); e;
-       e = e->NextSiblingElement("RecScheme")) {
-    auto scheme = std::make_unique<RecSchemeInfo>();
-    ReadScheme(e, *scheme);
-    g_lstRecSchemeInfo.push_back(scheme.release());
+  bool renamed = false;
+  {
+    CsLock lock(&g_csAppData);
+    for (const TiXmlElement* e = root->FirstChildElement("RecScheme"); e;
+         e = e->NextSiblingElement("RecScheme")) {
+      auto scheme = std::make_unique<RecSchemeInfo>();
+      ReadScheme(e, *scheme, &renamed);
+      g_lstRecSchemeInfo.push_back(scheme.release());
+    }
+  }
+  // A device renamed after the file was last written: it names the device as
+  // it is now from here on.
+  if (renamed) {
+    const bool saved = SaveRecInfo();
+    WriteLog(saved ? 6 : 3, "AppInit: RecInfo.xml named renamed devices by their former names: %s",
+             saved ? "it names them as they are now" : "it could not be written, it follows at its next save");
   }
 }
 

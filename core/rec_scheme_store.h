@@ -8,7 +8,9 @@ struct DevKeyChange;
 // Appends the file's schemes to g_lstRecSchemeInfo (the caller empties the list
 // first when it reloads). A device named in a scheme is copied from
 // g_lstDevInfo: by DevName and, when the element carries one, DevId; by name
-// alone it never binds to an NVR's own record. Unknown devices are dropped.
+// alone it never binds to an NVR's own record. A key a device had before it
+// was renamed (former_names.h) names it too, and the file is written again
+// naming it as it is now. Unknown devices are dropped.
 // A missing or unparsable file is replaced by the default (no schemes).
 void LoadRecInfo();
 

@@ -4,12 +4,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/client_log.h"
 #include "core/config_xml.h"
 #include "core/dev_key_change.h"
 #include "core/fixed_text.h"
+#include "core/former_names.h"
 
 std::list<SurStatus> g_lstSurStatus;
 
@@ -43,17 +45,31 @@ void LoadRecoverInfo() {
   if (!LoadConfigOrWriteDefault(path, doc, kDefaultDocument, kDefaultBlockSize)) return;
   const TiXmlElement* root = doc.RootElement();
   if (!root) return;
+  bool renamed = false;
   for (const TiXmlElement* e = root->FirstChildElement("SurStauts"); e;
        e = e->NextSiblingElement("SurStauts")) {
     if (FixedTextView(g_szCurUser) != TextAttribute(e, "UserName")) continue;
     SurStatus status;
-    CopyFixedText(status.DevId, TextAttribute(e, "DevId"));
-    CopyFixedText(status.DevName, TextAttribute(e, "DevName"));
+    // A channel or stream that its device no longer has is no pane to restore.
+    if (WentInAChange(TextAttribute(e, "DevId"), TextAttribute(e, "DevName"))) {
+      renamed = true;
+      continue;
+    }
+    // A pane of a device renamed after the file was written shows it as it is now.
+    if (const std::optional<DevKey> now = CurrentKeyOf(TextAttribute(e, "DevId"), TextAttribute(e, "DevName"))) {
+      CopyFixedText(status.DevId, now->first.c_str());
+      CopyFixedText(status.DevName, now->second.c_str());
+      renamed = true;
+    } else {
+      CopyFixedText(status.DevId, TextAttribute(e, "DevId"));
+      CopyFixedText(status.DevName, TextAttribute(e, "DevName"));
+    }
     status.WndNo = IntAttribute(e, "WndNo");
     status.MonitorNum = IntAttribute(e, "MonitorNum");
     status.DispMode = IntAttribute(e, "DispMode");
     g_lstSurStatus.push_back(status);
   }
+  if (renamed && !SaveRecoverInfo()) WriteLog(3, "AppInit: Recover.xml names a renamed device as it was, until its next save");
 }
 
 bool SaveRecoverInfo() {

@@ -6,7 +6,9 @@
 struct DevKeyChange;
 
 // Appends the logged-in user's (g_szCurUser) remembered panes to g_lstSurStatus.
-// A missing or unparsable file is replaced by the default.
+// A pane of a device renamed after the file was written (former_names.h)
+// shows the device as it is now, and the file is written so. A missing or
+// unparsable file is replaced by the default.
 void LoadRecoverInfo();
 
 // Replaces the logged-in user's entries of the existing file by g_lstSurStatus;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/file.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,9 +123,15 @@ bool ProcessGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 }  // namespace
 
-bool WriteWhole(const std::string& path, const void* data, size_t size) {
+namespace {
+
+// Writes `data` into a temporary beside the file (named so that a clean-up
+// finds it when the writer was killed: RemoveStaleWriteTemporaries), synced,
+// then hands it to `place`, which gives it its name; the temporary goes when
+// that fails.
+template <class Place>
+bool WriteThroughTemporary(const std::string& native, const void* data, size_t size, Place place) {
   static std::atomic<unsigned> counter{0};
-  const std::string native = paths::NativePath(path);
   const unsigned number = counter.fetch_add(1);
   const WriteInProgress busy(number);
   const std::string temp = native + kTempMark + std::to_string(::getpid()) + "-" + std::to_string(number);
@@ -145,9 +152,17 @@ bool WriteWhole(const std::string& path, const void* data, size_t size) {
   }
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temp.c_str(), native.c_str()) != 0) ok = false;
+  if (ok && !place(temp)) ok = false;
   if (!ok) ::unlink(temp.c_str());
   return ok;
+}
+
+}  // namespace
+
+bool WriteWhole(const std::string& path, const void* data, size_t size) {
+  const std::string native = paths::NativePath(path);
+  return WriteThroughTemporary(native, data, size,
+                               [&native](const std::string& temp) { return ::rename(temp.c_str(), native.c_str()) == 0; });
 }
 
 std::vector<std::string> RemoveStaleWriteTemporaries(const std::string& path) {
@@ -210,6 +225,85 @@ const char* DataFileErrorText(DataFileError error) {
     case DataFileError::kCannotRead: return "cannot be read";
   }
   return "cannot be read";
+}
+
+EntryKind KindOfNativeEntry(const std::string& nativePath) {
+  struct stat st {};
+  if (::stat(nativePath.c_str(), &st) != 0) return EntryKind::kMissing;
+  if (S_ISREG(st.st_mode)) return EntryKind::kFile;
+  if (S_ISDIR(st.st_mode)) return EntryKind::kFolder;
+  if (S_ISFIFO(st.st_mode)) return EntryKind::kPipe;
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return EntryKind::kDevice;
+  if (S_ISSOCK(st.st_mode)) return EntryKind::kSocket;
+  return EntryKind::kOther;
+}
+
+const char* EntryKindText(EntryKind kind) {
+  switch (kind) {
+    case EntryKind::kMissing: return "missing";
+    case EntryKind::kFile: return "a file";
+    case EntryKind::kFolder: return "a folder";
+    case EntryKind::kPipe: return "a named pipe (FIFO)";
+    case EntryKind::kDevice: return "a device";
+    case EntryKind::kSocket: return "a socket";
+    case EntryKind::kOther: break;
+  }
+  return "an entry that is no file";
+}
+
+std::string DataFileProblemText(const std::string& nativePath, DataFileError error) {
+  if (error != DataFileError::kNotAFile) return DataFileErrorText(error);
+  return std::string("not a file: it is ") + EntryKindText(KindOfNativeEntry(nativePath));
+}
+
+namespace {
+
+// What the n-th copy put aside adds to the file's name (1: ".bad").
+std::string AsideSuffix(int n) { return n == 1 ? std::string(".bad") : ".bad." + std::to_string(n); }
+
+constexpr int kMaxAsideCopies = 1000;
+
+// Renames `from` to `to` unless an entry has that name; false with errno
+// EEXIST when one has.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: a second link is made only under a free name.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+// Renames `from` to the first free name of a copy of the native `file`; the
+// suffix used, or "" when none could be.
+std::string RenameToFreeAsideName(const std::string& from, const std::string& file) {
+  for (int n = 1; n <= kMaxAsideCopies; ++n) {
+    if (RenameNoReplace(from, file + AsideSuffix(n))) return AsideSuffix(n);
+    if (errno != EEXIST && errno != ENOTEMPTY) return std::string();
+  }
+  return std::string();
+}
+
+}  // namespace
+
+std::string MoveAsideNative(const std::string& nativePath) {
+  const std::string suffix = RenameToFreeAsideName(nativePath, nativePath);
+  return suffix.empty() ? suffix : nativePath + suffix;
+}
+
+std::string MoveAside(const std::string& path) {
+  const std::string suffix = RenameToFreeAsideName(paths::NativePath(path), paths::NativePath(path));
+  return suffix.empty() ? suffix : path + suffix;
+}
+
+std::string WriteAside(const std::string& path, const void* data, size_t size) {
+  const std::string native = paths::NativePath(path);
+  std::string suffix;
+  WriteThroughTemporary(native, data, size, [&](const std::string& temp) {
+    suffix = RenameToFreeAsideName(temp, native);
+    return !suffix.empty();
+  });
+  return suffix.empty() ? suffix : path + suffix;
 }
 
 FILE* OpenDataFile(const std::string& path, int64_t maxBytes, DataFileError* error) {

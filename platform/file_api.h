@@ -68,6 +68,24 @@ enum class DataFileError { kNone, kMissing, kNotAFile, kTooLarge, kCannotRead };
 // A few words for the log ("a folder or another kind of entry" ...).
 const char* DataFileErrorText(DataFileError error);
 
+// What an entry under a file's name is (a link is followed).
+enum class EntryKind { kMissing, kFile, kFolder, kPipe, kDevice, kSocket, kOther };
+EntryKind KindOfNativeEntry(const std::string& nativePath);
+// "a folder", "a named pipe (FIFO)", "a device" ... for the log.
+const char* EntryKindText(EntryKind kind);
+// Why the file at `nativePath` was not read, for the log: what it is when it
+// is no file ("not a file: it is a named pipe (FIFO)"), else DataFileErrorText.
+std::string DataFileProblemText(const std::string& nativePath, DataFileError error);
+
+// A copy of a file that could not be used, kept beside it: "<file>.bad", or
+// when that name is taken "<file>.bad.2", "<file>.bad.3" ... - an earlier copy
+// is never replaced. MoveAside renames the file itself to the first free name,
+// WriteAside writes `data` there (whole, through a temporary). The path used,
+// or "" when no copy could be made. Native and ANSI forms as the other calls.
+std::string MoveAsideNative(const std::string& nativePath);
+std::string MoveAside(const std::string& path);
+std::string WriteAside(const std::string& path, const void* data, size_t size);
+
 // Opens a configuration or data file for reading when it is a regular file (or
 // a link to one) of at most `maxBytes` bytes. A folder, a device, a pipe or a
 // socket under the file's name is not read (a pipe is not waited on), nor is a

@@ -56,7 +56,7 @@ std::string PathLocked() {
                                 : g_fileOverride;
 }
 
-std::vector<std::string> g_notes;
+std::vector<FileNote> g_notes;
 fileapi::DataFileError g_lastRefusal = fileapi::DataFileError::kNone;  // of the file left as it is
 
 // Whether the settings may read and write the file at `path`: a missing file
@@ -70,18 +70,24 @@ bool FileUsableLocked(const std::string& path) {
     return true;
   }
   if (why == fileapi::DataFileError::kTooLarge) {
-    const std::string aside = path + ".bad";
-    if (std::rename(path.c_str(), aside.c_str()) == 0) {
-      g_notes.push_back("Registry file " + path + " is larger than any the program writes: put aside as " + aside +
-                        ", the settings start from their defaults");
+    const std::string aside = fileapi::MoveAsideNative(path);
+    if (!aside.empty()) {
+      g_notes.push_back(FileNote{FileNote::kSetAside, path, aside, fileapi::EntryKind::kFile,
+                                 "Registry file " + path + " is larger than any the program writes: put aside as " +
+                                     aside + ", the settings start from their defaults"});
       g_lastRefusal = fileapi::DataFileError::kNone;
       return true;
     }
   }
   if (why != g_lastRefusal) {
-    g_notes.push_back("Registry file " + path + " is " + fileapi::DataFileErrorText(why) +
-                      (why == fileapi::DataFileError::kTooLarge ? " and cannot be put aside" : "") +
-                      ": left as it is, the settings keep their defaults and none is saved");
+    FileNote note;
+    note.kind = why == fileapi::DataFileError::kTooLarge ? FileNote::kLeft : FileNote::kUnreadable;
+    note.path = path;
+    note.entry = fileapi::KindOfNativeEntry(path);
+    note.text = "Registry file " + path + " is " + fileapi::DataFileProblemText(path, why) +
+                (why == fileapi::DataFileError::kTooLarge ? " and cannot be put aside" : "") +
+                ": left as it is, the settings keep their defaults and none is saved";
+    g_notes.push_back(std::move(note));
   }
   g_lastRefusal = why;
   return false;
@@ -193,7 +199,7 @@ ValueType QueryValue(const std::string& key, const std::string& name) {
   return ValueType::None;
 }
 
-std::vector<std::string> TakeFileNotes() {
+std::vector<FileNote> TakeFileNotes() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return std::exchange(g_notes, {});
 }

@@ -15,7 +15,7 @@
 //
 // The file is read only when it is a regular file of a sane size (the few
 // values the program keeps never come near kMaxFileBytes). One that is larger
-// is put aside as <file>.bad and the store starts afresh; a folder, a pipe or a
+// is put aside as <file>.bad (or .bad.2 ... when that is taken) and the store starts afresh; a folder, a pipe or a
 // file that cannot be read is left as it is, and while it is there every read
 // finds nothing (the settings keep their defaults) and every write fails.
 // What was found is noted once, for the program to log (TakeFileNotes).
@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_api.h"
 #include "platform/win_types.h"
 
 namespace regstore {
@@ -57,9 +58,20 @@ bool DeleteValue(const std::string& key, const std::string& name);  // false whe
 
 constexpr int64_t kMaxFileBytes = int64_t{1} << 20;
 
-// What the store found wrong with its file since the last call, one line each
-// (the file's path, what it is, what became of it). A file that stays as it is
-// is noted once, until it has been usable again.
-std::vector<std::string> TakeFileNotes();
+// What the store found wrong with its file. A file that stays as it is is
+// noted once, until it has been usable again.
+struct FileNote {
+  enum Kind {
+    kUnreadable,  // no file (a folder, a pipe, a device ...) or no right to read it: left as it is
+    kSetAside,    // larger than any the program writes: put aside as `copy`, the store starts afresh
+    kLeft,        // larger than any the program writes, and it could not be put aside: left as it is
+  } kind = kUnreadable;
+  std::string path;                                      // native
+  std::string copy;                                      // native, for kSetAside
+  fileapi::EntryKind entry = fileapi::EntryKind::kFile;  // what is there, for kUnreadable (kFile: no right)
+  std::string text;                                      // one line for the log: the path, what it is, what became of it
+};
+// The notes since the last call.
+std::vector<FileNote> TakeFileNotes();
 
 }  // namespace regstore

@@ -244,7 +244,7 @@ class CVistarelDlg : public CDialog,
   // controls of a new device record, and the clean-ups of a removed one.
   DevControls GetDevControls() override;
   DevRemovalHost RemovalHost() override;
-  // Every store and list that names a device record (vistarel_dlg_device_refs.cpp).
+  // Every store and list that names a device record (device_references.h), with the windows that hold them.
   DevReferences DeviceReferences();
   BOOL UnbindDecoder(const DevInfo& decoder, BOOL reset) override;
   void UnbindDevice(const char* devId) override;

@@ -1,7 +1,8 @@
 // The main window and the device page: what the other windows do when a
 // device record is removed (deleted, changed, or gone from the cloud
-// account), the TV wall's answers about decoders, and the relay panes of a
-// removed relay server.
+// account), the windows behind the table of stores that name a device
+// (device_references.h), the TV wall's answers about decoders, and the relay
+// panes of a removed relay server.
 #include <cstring>
 #include <memory>
 
@@ -20,6 +21,7 @@
 #include "settings/local/sys_setting_dlg.h"
 #include "settings/maintenance/setting_maint_dlg.h"
 #include "shell/cfg_manager_dlg.h"
+#include "shell/device_references.h"
 #include "shell/vistarel_dlg.h"
 
 DevRemovalHost CVistarelDlg::RemovalHost() {
@@ -71,6 +73,16 @@ DevRemovalHost CVistarelDlg::RemovalHost() {
   host.references = DeviceReferences();
   host.localMac = m_szAdapterAddr;
   return host;
+}
+
+DevReferences CVistarelDlg::DeviceReferences() {
+  DeviceReferenceWindows windows;
+  windows.liveGrids = [this] { return LiveGrids(); };
+  windows.patrolPage = [this] { return m_pSysSettingDlg != nullptr ? m_pSysSettingDlg->PatrolPage() : nullptr; };
+  windows.broadcastPage = [this] { return m_pSysSettingDlg != nullptr ? m_pSysSettingDlg->BroadcastPage() : nullptr; };
+  windows.tvWall = [this] { return m_pTVWallManager; };
+  windows.map = [this] { return m_pMapManagerDlg != nullptr ? m_pMapManagerDlg->m_pMapDlg : nullptr; };
+  return DeviceReferenceTable(windows);
 }
 
 BOOL CVistarelDlg::UnbindDecoder(const DevInfo& decoder, BOOL reset) {

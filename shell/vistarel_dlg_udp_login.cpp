@@ -73,6 +73,11 @@ int CVistarelDlg::RemoveCloudDevice(const char* devId) {
   if (devId == nullptr || *devId == '\0') return 0;
   const std::string id = devId;
   // The removal rebuilds the trees, whose items point into the list.
-  return RemoveDeviceRecords([&id](const DevInfo& dev) { return id == dev.DevId; }, DevRemoval::kDelete,
-                             RemovalHost());
+  const DevRemovalHost removal = RemovalHost();
+  std::vector<DevInfo> gone;
+  const int removed =
+      RemoveDeviceRecords([&id](const DevInfo& dev) { return id == dev.DevId; }, DevRemoval::kDelete, removal, false,
+                          &gone);
+  if (removed > 0) SaveDeviceRemoval(removal, gone);
+  return removed;
 }

@@ -1,9 +1,11 @@
 #include "alarm_map_wall/emap/map_store.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "core/client_log.h"
+#include "core/former_names.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ std::string LogText(const char (&field)[N]) {
 
 }  // namespace
 
-void CMapStore::Load(const std::string& programFolder) {
+std::vector<std::string> CMapStore::Load(const std::string& programFolder) {
   m_maps.clear();
   m_points.clear();
   ++m_generation;
@@ -46,6 +48,25 @@ void CMapStore::Load(const std::string& programFolder) {
     }
     m_points.push_back(point);
   }
+  // A point of a device renamed after the file was written takes the name it
+  // has now, in the file too; a point of a stream or channel its device lost
+  // in a change goes.
+  bool renamed = false;
+  const size_t points = m_points.size();
+  m_points.erase(std::remove_if(m_points.begin(), m_points.end(),
+                                [](const MapDevInfo& point) { return NameWentInAChange(FieldText(point.szDevName)); }),
+                 m_points.end());
+  renamed = m_points.size() != points;
+  for (size_t i = 0; i < m_points.size(); ++i) {
+    const std::string name(FieldText(m_points[i].szDevName));
+    if (const std::optional<std::string> now = CurrentNameOf(name)) renamed = RenamePoint(name, *now) || renamed;
+  }
+  if (!renamed) return {};
+  std::vector<std::string> failed = Save(programFolder);
+  if (!failed.empty()) {
+    WriteLog(3, "CMapDlg::LoadMapFiles(): a renamed device's point keeps its former name in the file until its next save");
+  }
+  return failed;
 }
 
 std::vector<std::string> CMapStore::Save(const std::string& programFolder) const {

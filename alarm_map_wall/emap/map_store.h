@@ -18,8 +18,11 @@ class CMapStore {
   // Fills both lists from the files of the program folder (ANSI, ending in a
   // separator). Records that cannot be used are left out with a log line: a
   // map without a name or with the name of a map before it, a point without a
-  // map or device name.
-  void Load(const std::string& programFolder);
+  // map or device name. A point of a device renamed after the files were
+  // written (former_names.h) takes the name it has now, a point of a stream or
+  // channel its device lost in a change goes, and the files are written so:
+  // the paths that could not be written then (as Save).
+  std::vector<std::string> Load(const std::string& programFolder);
   // Rewrites both files from the lists; a file that cannot be written (no
   // "MapData" folder, a full disk) is logged and left as it was, the other is
   // still written. Returns the paths not written (none: both were). A point

@@ -2,8 +2,11 @@
 
 #include <tinyxml.h>
 
+#include <optional>
+
 #include "core/client_log.h"
 #include "core/config_xml.h"
+#include "core/former_names.h"
 #include "core/text_convert.h"
 
 const char kTVWallDefaultDocument[] =
@@ -41,18 +44,28 @@ constexpr NumberField kNumberFields[] = {
     {"ptBy", &MonitorInfo::ptBy},     {"ptEx", &MonitorInfo::ptEx}, {"ptEy", &MonitorInfo::ptEy},
     {"Status", &MonitorInfo::Status}};
 
-// A device name of the file: the record of that name, and the name it was found by.
-void ReadDevice(const TiXmlElement* field, DevInfo*& ref, std::string& name) {
+// A device name of the file: the record of that name, and the name it was
+// found by; a device renamed after the file was written is found by the name
+// it has now (*renamed set).
+void ReadDevice(const TiXmlElement* field, DevInfo*& ref, std::string& name, bool* renamed) {
   ref = FindDeviceByName(Text(field));
   name = ref != nullptr ? Text(field) : "";
+  if (ref != nullptr) return;
+  if (const std::optional<std::string> now = CurrentNameOf(Text(field))) {
+    ref = FindDeviceByName(now->c_str());
+    if (ref != nullptr) {
+      name = *now;
+      *renamed = true;
+    }
+  }
 }
 
-MonitorInfo ReadMonitor(const TiXmlElement* monitor) {
+MonitorInfo ReadMonitor(const TiXmlElement* monitor, bool* renamed) {
   MonitorInfo info;
   for (const TiXmlElement* field = monitor->FirstChildElement(); field != nullptr;
        field = field->NextSiblingElement()) {
-    if (IsElement(field, "DevName")) ReadDevice(field, info.pDevice, info.strDevName);
-    if (IsElement(field, "DecName")) ReadDevice(field, info.pDecoder, info.strDecName);
+    if (IsElement(field, "DevName")) ReadDevice(field, info.pDevice, info.strDevName, renamed);
+    if (IsElement(field, "DecName")) ReadDevice(field, info.pDecoder, info.strDecName, renamed);
     for (const NumberField& number : kNumberFields) {
       if (IsElement(field, number.name)) info.*number.field = ElementInt(field);
     }
@@ -91,6 +104,7 @@ bool LoadTVWallFile(const std::string& path, TVWallFileContent& content) {
   if (!LoadConfigOrWriteDefault(path, doc, kTVWallDefaultDocument)) return false;
   const TiXmlElement* root = doc.RootElement();
   if (root == nullptr) return true;
+  bool renamed = false;
   // The grid size comes first wherever it stands, so the monitors are checked against it.
   for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
     if (IsElement(child, "TVWallX")) content.nRows = GridLines(child, path.c_str());
@@ -100,8 +114,12 @@ bool LoadTVWallFile(const std::string& path, TVWallFileContent& content) {
        child = child->NextSiblingElement("MonitorList")) {
     for (const TiXmlElement* monitor = child->FirstChildElement("Monitor"); monitor != nullptr;
          monitor = monitor->NextSiblingElement("Monitor")) {
-      AddMonitor(content, ReadMonitor(monitor), path.c_str());
+      AddMonitor(content, ReadMonitor(monitor, &renamed), path.c_str());
     }
+  }
+  if (renamed && !SaveTVWallFile(path, content)) {
+    content.renamedUnsaved = true;
+    WriteLog(3, "CTVWallDlg::LoadTVWall(): %s names a renamed device as it was, until its next save", path.c_str());
   }
   return true;
 }

@@ -28,13 +28,18 @@ struct TVWallFileContent {
   int nRows = kTVWallStartLines;  // TVWallX
   int nCols = kTVWallStartLines;  // TVWallY
   std::vector<MonitorInfo> monitors;
+  // A renamed device was read by a name it had, and the file could not be
+  // written naming it as it is now.
+  bool renamedUnsaved = false;
 };
 
 // Reads the file into `content` (left as it is when the file cannot be loaded:
 // the default document is then written, and false returned). Grid sizes are
 // held to 1..20; monitors whose cells lie outside the grid, or that share a cell
 // with a monitor read before them, are left out; a state other than 1 to 4 is
-// read as 1. Each such change is logged. Names are looked up in g_lstDevInfo.
+// read as 1. Each such change is logged. Names are looked up in g_lstDevInfo;
+// a name a device had before it was renamed (former_names.h) finds the device
+// as it is now, and the file is written so.
 bool LoadTVWallFile(const std::string& path, TVWallFileContent& content);
 
 // Writes the grid size and the monitors into the existing file: the first

@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <optional>
 #include <tuple>
 
 #include "core/app_data.h"
@@ -9,6 +10,7 @@
 #include "core/dev_info_store.h"
 #include "core/dev_key_change.h"
 #include "core/fixed_text.h"
+#include "core/former_names.h"
 #include "platform/file_api.h"
 
 namespace {
@@ -75,16 +77,33 @@ int LoadBroadcastInfo(BroadcastSettings& settings) {
   root->QueryIntAttribute("audio", &audio);
   settings.audio = audio != 0 ? kBroadcastG711 : kBroadcastAac;
 
-  CsLock lock(&g_csAppData);
-  for (const TiXmlElement* e = root->FirstChildElement("DevInfo"); e; e = e->NextSiblingElement("DevInfo")) {
-    const std::string_view devId = TextAttribute(e, "DevId");
-    const std::string_view devName = TextAttribute(e, "DevName");
-    for (const DevInfo& dev : g_lstDevInfo) {
-      if (FixedTextView(dev.DevId) != devId || FixedTextView(dev.DevName) != devName) continue;
-      if (dev.DevType == kDevTypeNvr && dev.CurNVRChannel < 1) continue;
-      settings.devices.push_back(ToBroadcastDevice(dev));
-      break;
+  bool renamed = false;
+  {
+    CsLock lock(&g_csAppData);
+    for (const TiXmlElement* e = root->FirstChildElement("DevInfo"); e; e = e->NextSiblingElement("DevInfo")) {
+      std::string devId = TextAttribute(e, "DevId");
+      std::string devName = TextAttribute(e, "DevName");
+      // A device renamed after the file was written: the key it has now.
+      if (const std::optional<DevKey> now = CurrentKeyOf(devId, devName)) {
+        std::tie(devId, devName) = *now;
+        renamed = true;
+      }
+      for (const DevInfo& dev : g_lstDevInfo) {
+        if (FixedTextView(dev.DevId) != devId || FixedTextView(dev.DevName) != devName) continue;
+        if (dev.DevType == kDevTypeNvr && dev.CurNVRChannel < 1) continue;
+        settings.devices.push_back(ToBroadcastDevice(dev));
+        break;
+      }
     }
+  }
+  if (renamed) {
+    EditBroadcastFile([](TiXmlElement& e) {
+      const std::optional<DevKey> now = CurrentKeyOf(TextAttribute(&e, "DevId"), TextAttribute(&e, "DevName"));
+      if (!now) return 0;
+      e.SetAttribute("DevId", now->first.c_str());
+      e.SetAttribute("DevName", now->second.c_str());
+      return 1;
+    });
   }
   return 0;
 }
@@ -109,7 +128,7 @@ int SaveBroadcastInfo(const BroadcastSettings& settings) {
 int FollowKeyInBroadcastInfo(const DevKeyChange& change) {
   return EditBroadcastFile([&change](TiXmlElement& e) {
     const std::string_view devId = TextAttribute(&e, "DevId");
-    if (!change.Names(devId)) return 0;
+    if (!change.Names(devId) || change.Goes(devId, TextAttribute(&e, "DevName"))) return 0;
     const auto [newId, newName] = change.Follow(devId, TextAttribute(&e, "DevName"));
     e.SetAttribute("DevId", newId.c_str());
     e.SetAttribute("DevName", newName.c_str());
@@ -120,7 +139,7 @@ int FollowKeyInBroadcastInfo(const DevKeyChange& change) {
 int FollowKeyInBroadcastSettings(BroadcastSettings& settings, const DevKeyChange& change) {
   int followed = 0;
   for (BroadcastDevice& dev : settings.devices) {
-    if (!change.Names(dev.devId)) continue;
+    if (!change.Names(dev.devId) || change.Goes(dev.devId, dev.devName)) continue;
     std::tie(dev.devId, dev.devName) = change.Follow(dev.devId, dev.devName);
     ++followed;
   }

@@ -38,8 +38,10 @@ BroadcastDevice ToBroadcastDevice(const DevInfo& dev);
 // Reads the file into `settings` (the list cleared first). A missing or
 // unparsable file is replaced by the default (AAC, no devices), which is then
 // read. Each DevInfo element takes the record of g_lstDevInfo with the same
-// DevId and DevName (an NVR's own record, channel 0, never); unknown devices
-// are skipped. -1 when no file could be read.
+// DevId and DevName (an NVR's own record, channel 0, never), or the record
+// that had that key before it was renamed (former_names.h; the file is then
+// written naming it as it is now); unknown devices are skipped. -1 when no
+// file could be read.
 int LoadBroadcastInfo(BroadcastSettings& settings);
 
 // Rewrites the existing file with `settings`; a file that cannot be loaded is

@@ -6,9 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <set>
 
+#include "core/client_log.h"
 #include "core/config_xml.h"
 #include "core/fixed_text.h"
+#include "core/former_names.h"
 #include "core/text_convert.h"
 #include "core/xml_fields.h"
 
@@ -60,7 +64,32 @@ int LoadPatrolInfo(std::vector<PatrolPlan>& plans) {
   for (const TiXmlElement* e = root->FirstChildElement("Patrol"); e; e = e->NextSiblingElement("Patrol")) {
     plans.push_back(ReadPlan(e));
   }
+  FollowRenamedDevices(plans);
   return 0;
+}
+
+void FollowRenamedDevices(std::vector<PatrolPlan>& plans) {
+  // The names of local devices the plans hold (a key with ':' names an NVR
+  // channel, whose key a rename of its NVR keeps, or a relay device).
+  std::set<std::string> names;
+  std::set<std::string> decoders;
+  for (const PatrolPlan& plan : plans) {
+    decoders.insert(FixedText(plan.DecodeName));
+    for (const PatrolPoint& point : plan.points) {
+      for (const char* name : {point.DevName1, point.DevName2, point.DevName3, point.DevName4}) {
+        if (name[0] != '\0' && std::strchr(name, ':') == nullptr) names.insert(name);
+      }
+    }
+  }
+  names.insert(decoders.begin(), decoders.end());
+  for (const std::string& name : names) {
+    const std::optional<std::string> now = CurrentNameOf(name);
+    if (!now) continue;
+    PatrolRename rename{name, *now, name, *now, decoders.count(name) > 0};
+    if (RenamePatrolDevice(plans, rename) != 0) {
+      WriteLog(3, "PatrolInfo.xml: %s was renamed %s; the file names it so at its next save", name.c_str(), now->c_str());
+    }
+  }
 }
 
 namespace {

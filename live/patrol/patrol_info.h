@@ -33,7 +33,8 @@ struct PatrolPlan {
 
 // Clears `plans` and reads the file into it, in file order. -1 when the file
 // could not be loaded (the default file is then written in its place, or an
-// unreadable file is left alone), 0 otherwise.
+// unreadable file is left alone), 0 otherwise. A device renamed after the
+// file was written is followed (FollowRenamedDevices).
 int LoadPatrolInfo(std::vector<PatrolPlan>& plans);
 
 // Puts `plan` in place of the plan of the same name: in `plans` (the old one
@@ -62,6 +63,11 @@ struct PatrolRename {
 // written (the plans hold the new names all the same, the changed ones marked
 // unsaved).
 int RenamePatrolDevice(std::vector<PatrolPlan>& plans, const PatrolRename& rename);
+
+// The plans name each device by its name as it is now: a name a device had
+// before it was renamed (former_names.h) is renamed in the plans and the file
+// (RenamePatrolDevice).
+void FollowRenamedDevices(std::vector<PatrolPlan>& plans);
 
 // The plan prefix of a grid: "Player" for the main screen's grid (extIndex 0),
 // "PlayerEx1" .. "PlayerEx3" for the grids of extended screens 1 to 3.

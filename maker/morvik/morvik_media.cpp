@@ -29,7 +29,7 @@ std::string CodecName(const uint8_t* block) {
   return std::string(name, strnlen(name, 256));
 }
 
-bool Is(const std::string& name, const char* codec) { return strcasecmp(name.c_str(), codec) == 0; }
+bool IsCodec(const std::string& name, const char* codec) { return strcasecmp(name.c_str(), codec) == 0; }
 
 // The MPEG-4 audio sampling frequency index; 15 (explicit) is not used here.
 int AacFrequencyIndex(uint32_t rate) {
@@ -94,9 +94,9 @@ bool ReadAudioParam(const uint8_t* block, size_t size, AudioFormat* out) {
 
 bool ToDecoderBlock(const VideoFormat& format, VideoParamBlock* block) {
   std::memset(block, 0, sizeof(*block));
-  if (Is(format.codec, "H264")) {
+  if (IsCodec(format.codec, "H264")) {
     block->dwCodec = kVideoCodecH264;
-  } else if (Is(format.codec, "MP4V")) {
+  } else if (IsCodec(format.codec, "MP4V")) {
     block->dwCodec = kVideoCodecMpeg4;
   } else {
     return false;
@@ -121,9 +121,9 @@ bool ToDecoderBlock(const AudioFormat& format, AudioParamBlock* block) {
   std::memset(block, 0, sizeof(*block));
   const uint32_t channels = format.channels ? format.channels : 1;
   if (format.sampleRate == 0 || channels > 8) return false;
-  if (Is(format.codec, "G711")) {
+  if (IsCodec(format.codec, "G711")) {
     block->wCodec = format.muLaw ? kAudioCodecPcmu : kAudioCodecPcma;
-  } else if (Is(format.codec, "AAC")) {
+  } else if (IsCodec(format.codec, "AAC")) {
     const int index = AacFrequencyIndex(format.sampleRate);
     if (index < 0) return false;
     block->wCodec = kAudioCodecAac;

@@ -612,7 +612,7 @@ void Server::VideoRequest(Link& link, const RelayRequestRecord& record) {
                          [&](const Viewer& viewer) { return viewer.peer == peer; });
     };
     for (auto& [handle, video] : videos_) {
-      if (!video.Is(record.szDevKey, record.dwStream, record.dwChannel)) continue;
+      if (!video.IsFor(record.szDevKey, record.dwStream, record.dwChannel)) continue;
       if (!watches(video)) {
         if (static_cast<LONG>(ViewersLocked()) >= videoLimit_) break;
         // From the next key frame on: what it would get before decodes to nothing.
@@ -625,7 +625,7 @@ void Server::VideoRequest(Link& link, const RelayRequestRecord& record) {
     }
     if (joined.empty()) {
       for (auto& [asked, video] : askedVideos_) {
-        if (!video.Is(record.szDevKey, record.dwStream, record.dwChannel)) continue;
+        if (!video.IsFor(record.szDevKey, record.dwStream, record.dwChannel)) continue;
         // Answered with the others when the answer comes.
         if (!watches(video) && static_cast<LONG>(ViewersLocked()) < videoLimit_) {
           video.viewers.push_back(Viewer{peer, record.dwWord3, true});
@@ -666,7 +666,7 @@ std::vector<Server::Video> Server::LeaveVideos(uint32_t peer, const RelayRequest
   for (auto* videos : {&videos_, &askedVideos_}) {
     for (auto it = videos->begin(); it != videos->end();) {
       Video& video = it->second;
-      if (only && !video.Is(only->szDevKey, only->dwStream, only->dwChannel)) {
+      if (only && !video.IsFor(only->szDevKey, only->dwStream, only->dwChannel)) {
         ++it;
         continue;
       }

@@ -126,7 +126,7 @@ class Server : public LinkHandler {
     DWORD word3 = 0;  // the first asker's, handed back with the close
     std::vector<Viewer> viewers;
     RelayVideoAnswer answer;  // once answered: what a peer that joins is told
-    bool Is(const char* otherKey, DWORD otherStream, DWORD otherChannel) const {
+    bool IsFor(const char* otherKey, DWORD otherStream, DWORD otherChannel) const {
       return key == otherKey && stream == otherStream && channel == otherChannel;
     }
   };

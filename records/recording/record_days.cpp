@@ -65,10 +65,12 @@ void ForEachKindFolder(const RecSchemeInfo& scheme, const std::string& path, Vis
   if (path.empty()) return;
   for (const char* kind : kKinds) {
     for (const DevInfo& entry : scheme.lstDev) {
-      const std::string device = RecDeviceFolderName(entry);
-      if (device.empty()) continue;
-      TreeFolder folder{RecordKindFolder(path, device, kind), OpenRecTreeFolder(path, {device, kRecSourceLocal, kind})};
-      if (folder.handle.IsOpen()) visit(folder);
+      // A renamed device's recordings under its former names are its own too.
+      for (const RecDeviceFolder& device : RecDeviceFolders(entry)) {
+        TreeFolder folder{RecordKindFolder(path, device.name, kind),
+                          OpenRecTreeFolder(path, {device.name, kRecSourceLocal, kind})};
+        if (folder.handle.IsOpen()) visit(folder);
+      }
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/paths.h"
 #include "records/recfile/rec_file_reader.h"
 #include "records/recfile/rec_file_seconds.h"
+#include "records/recording/rec_environment.h"
 #include "records/search/rec_file_search.h"
 #include "records/search/rec_folder_tree.h"
 
@@ -39,6 +41,20 @@ struct FoundFile {
   std::string name;
   RecDayFile file;
 };
+
+constexpr int kNoSecond = -2;
+
+// The last second of the day whose files a folder holding recordings up to
+// `until` lists: -1 for all of them (the day ended before), kNoSecond for none.
+int LastSecondOfDay(int64_t until, int year, int month, int day) {
+  if (until == kRecFolderNow) return -1;
+  const RecNow at = RecNowAt(static_cast<time_t>(until));
+  const std::tuple<int, int, int> date{year, month, day};
+  const std::tuple<int, int, int> last{at.year, at.month, at.day};
+  if (date < last) return -1;
+  if (date > last) return kNoSecond;
+  return at.hour * 3600 + at.minute * 60 + at.second;
+}
 
 }  // namespace
 
@@ -80,17 +96,21 @@ void CRecDayMapBuilder::FillFromSchemes(RecDayInfo* pDay, const std::function<bo
     if (!scheme) continue;
     for (const DevInfo& dev : scheme->lstDev) {
       if (!serves(dev)) continue;
-      RecDayFolder folder;
-      folder.deviceFolder = RecDeviceFolderName(dev);  // empty: a name that names no folder
-      folder.year = pDay->wYear;
-      folder.month = pDay->wMonth;
-      folder.day = pDay->byDay;
-      for (const char* storage : {scheme->StoragePath1, scheme->StoragePath2, scheme->StoragePath3}) {
-        if (storage[0] == '\0' || folder.deviceFolder.empty()) continue;
-        folder.storagePath = storage;
-        for (const auto& kind : kKinds) {
-          folder.kind = kind.kind;
-          FillDayMapFromFolder(folder, pDay, kind.letter);
+      for (const RecDeviceFolder& device : RecDeviceFolders(dev)) {
+        const int lastSecond = LastSecondOfDay(device.until, pDay->wYear, pDay->wMonth, pDay->byDay);
+        if (lastSecond == kNoSecond) continue;  // the day came after the name went
+        RecDayFolder folder;
+        folder.deviceFolder = device.name;
+        folder.year = pDay->wYear;
+        folder.month = pDay->wMonth;
+        folder.day = pDay->byDay;
+        for (const char* storage : {scheme->StoragePath1, scheme->StoragePath2, scheme->StoragePath3}) {
+          if (storage[0] == '\0') continue;
+          folder.storagePath = storage;
+          for (const auto& kind : kKinds) {
+            folder.kind = kind.kind;
+            FillDayMapFromFolder(folder, pDay, kind.letter, lastSecond);
+          }
         }
       }
       break;  // the first entry of a scheme that serves the record
@@ -98,7 +118,8 @@ void CRecDayMapBuilder::FillFromSchemes(RecDayInfo* pDay, const std::function<bo
   }
 }
 
-void CRecDayMapBuilder::FillDayMapFromFolder(const RecDayFolder& folder, RecDayInfo* pDay, char letter) {
+void CRecDayMapBuilder::FillDayMapFromFolder(const RecDayFolder& folder, RecDayInfo* pDay, char letter,
+                                             int lastSecond) {
   if (!pDay) return;
   const fileapi::FolderHandle handle = folder.Open();
   if (!handle.IsOpen()) return;
@@ -111,6 +132,7 @@ void CRecDayMapBuilder::FillDayMapFromFolder(const RecDayFolder& folder, RecDayI
     const int minute = RecNameNumber(name, 2);
     const int start = hour * 60 + minute;
     if (start >= kDayMinutes) return;
+    if (lastSecond >= 0 && hour * 3600 + minute * 60 + RecNameNumber(name, 4) > lastSecond) return;
     struct stat status {};
     if (!handle.Stat(entry.nativeName, &status) || !S_ISREG(status.st_mode)) return;
 

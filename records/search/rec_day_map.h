@@ -73,15 +73,18 @@ class CRecDayMapBuilder {
 
   // Adds the record files of one day folder: their minutes get `letter`, and
   // each goes into the file list by name. Entries that are not regular files
-  // (folders, links) are skipped.
-  void FillDayMapFromFolder(const RecDayFolder& folder, RecDayInfo* pDay, char letter);
+  // (folders, links) are skipped, and so are files that start after
+  // `lastSecond` of the day (-1: none is).
+  void FillDayMapFromFolder(const RecDayFolder& folder, RecDayInfo* pDay, char letter, int lastSecond = -1);
 
   // Length of a record file in whole seconds: its key-frame table's length, or
   // 0 when it does not open.
   static int GetRecFileSeconds(const char* pszFilePath);
 
  private:
-  // The folders of the first entry of each scheme that `serves` takes.
+  // The folders of the first entry of each scheme that `serves` takes: of its
+  // names before it was renamed, each up to the moment it was, and its own
+  // (RecDeviceFolders).
   void FillFromSchemes(RecDayInfo* pDay, const std::function<bool(const DevInfo&)>& serves);
 
   const std::list<RecSchemeInfo*>& m_lstScheme;

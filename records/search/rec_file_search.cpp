@@ -8,6 +8,7 @@
 #include "core/client_log.h"
 #include "core/rec_scheme.h"
 #include "platform/folder_handle.h"
+#include "records/recording/rec_environment.h"
 #include "records/search/rec_folder_tree.h"
 
 namespace {
@@ -57,6 +58,16 @@ RecFileFilter RecFileFilterOf(const RecFileQuery& query) {
   return filter;
 }
 
+std::optional<RecFileFilter> RecFilterUntil(const RecFileFilter& filter, int64_t until) {
+  if (until == kRecFolderNow) return filter;
+  const RecNow at = RecNowAt(static_cast<time_t>(until));
+  const RecSearchTime end{at.year, at.month, at.day, at.hour, at.minute, at.second};
+  if (Later(filter.start, end)) return std::nullopt;
+  RecFileFilter limited = filter;
+  if (Later(filter.end, end)) limited.end = end;
+  return limited;
+}
+
 void ForEachRecSearchDate(const RecSearchTime& start, const RecSearchTime& end,
                           const std::function<void(int, int, int, bool)>& fn) {
   for (int year = start.nYear; year <= end.nYear; ++year) {
@@ -101,7 +112,10 @@ bool CRecFileSearch::SearchFirstScheme(const std::function<bool(const DevInfo&)>
     for (const DevInfo& entry : scheme->lstDev) {
       if (!matches(entry)) continue;
       matched = true;
-      SearchDeviceFolders(*scheme, RecDeviceFolderName(entry), source, kind, filter, items);
+      for (const RecDeviceFolder& folder : RecDeviceFolders(entry)) {
+        if (const std::optional<RecFileFilter> until = RecFilterUntil(filter, folder.until))
+          SearchDeviceFolders(*scheme, folder.name, source, kind, *until, items);
+      }
       if (entry.DevType != 0) break;
     }
     if (matched) return true;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,11 @@ const char* RecKindOfType(int recType);
 // The day-folder filters of a form: its span, sizes, media and stream.
 RecFileFilter RecFileFilterOf(const RecFileQuery& query);
 
+// The filter for a folder that holds recordings up to `until` (seconds since
+// 1970, RecDeviceFolder): its span ends there at the latest; nothing when
+// the span starts after it.
+std::optional<RecFileFilter> RecFilterUntil(const RecFileFilter& filter, int64_t until);
+
 // Calls fn(year, month, day, boundary) for every date from start to end: years,
 // then months 1 to 12 and days 1 to 31 cut at the start and end dates (days a
 // month does not have included; their folders do not exist). boundary is set
@@ -104,7 +110,9 @@ class CRecFileSearch {
 
   // Searches the first scheme that has an entry `matches` takes: the folders of
   // every matching video-server channel entry of it, or of its first matching
-  // entry of another type. False when no scheme has one.
+  // entry of another type; an entry's folders are those of its names before
+  // it was renamed (each up to the moment it was), then its own
+  // (RecDeviceFolders). False when no scheme has one.
   bool SearchFirstScheme(const std::function<bool(const DevInfo&)>& matches, const char* source, const char* kind,
                          const RecFileFilter& filter, std::vector<RecFileItem>& items);
 

@@ -3,6 +3,7 @@
 #include "core/dev_info.h"
 #include "core/disk_entry_name.h"
 #include "core/fixed_text.h"
+#include "core/former_names.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
 
@@ -13,6 +14,29 @@ std::string RecDeviceFolderName(const DevInfo& dev) {
   // A name longer than one folder entry holds (more than 85 Chinese
   // characters) gets a cut name of its own, so such a device still records.
   return FitEntryName(name, 0, name);
+}
+
+std::vector<RecDeviceFolder> RecDeviceFolders(const DevInfo& dev) {
+  std::vector<RecDeviceFolder> folders;
+  const auto add = [&folders](const std::string& name, int64_t until) {
+    if (name.empty()) return;
+    for (const RecDeviceFolder& folder : folders) {
+      if (folder.name == name) return;
+    }
+    folders.push_back(RecDeviceFolder{name, until});
+  };
+  const std::string own = RecDeviceFolderName(dev);
+  const std::vector<FormerKey> former = FormerKeysOf(dev);
+  for (auto it = former.rbegin(); it != former.rend(); ++it) {
+    DevInfo was;
+    was.DevType = dev.DevType;
+    CopyFixedText(was.DevId, it->devId.c_str());
+    CopyFixedText(was.DevName, it->devName.c_str());
+    const std::string name = RecDeviceFolderName(was);
+    if (name != own) add(name, it->until);
+  }
+  add(own, kRecFolderNow);
+  return folders;
 }
 
 bool IsRecFolderLevel(const std::string& name) {

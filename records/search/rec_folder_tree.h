@@ -13,6 +13,7 @@
 //     The storage path itself (and a drive folder) may be a link.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,21 @@ constexpr const char* kRecSourceLocal = "Local";
 std::string RecDeviceFolderName(const DevInfo& dev);
 // Whether a text can name one level of the tree (above).
 bool IsRecFolderLevel(const std::string& name);
+
+// A device folder that holds a device's recordings: the folder of its name,
+// or of a key it had before it was renamed (former_names.h), which holds what
+// was recorded up to `until` (seconds since 1970; later files there are
+// another device's, one that took that name afterwards).
+constexpr int64_t kRecFolderNow = INT64_MAX;
+struct RecDeviceFolder {
+  std::string name;
+  int64_t until = kRecFolderNow;
+  bool operator==(const RecDeviceFolder&) const = default;
+};
+// The device's folders: its names' before, the oldest first, then its own
+// (RecDeviceFolderName). Names that name no folder, and a folder named twice,
+// are left out.
+std::vector<RecDeviceFolder> RecDeviceFolders(const DevInfo& dev);
 
 // The folder "<storage>\Record\<levels>..." entered level by level without
 // following a link below "Record"; closed when a level is missing, a link or

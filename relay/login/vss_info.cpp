@@ -13,8 +13,9 @@ bool Numbered(const RelayDeviceEntry& device) {
   return device.nType == kRelayKindVideoServer || device.nType == kRelayKindNvr || device.nType == kRelayKindNode;
 }
 
+// Whether a fixed field holds exactly `text` (a text too long for it never does).
 template <size_t N>
-bool Is(const char (&field)[N], const char* text) {
+bool FieldHolds(const char (&field)[N], const char* text) {
   return std::strncmp(field, text, N) == 0 && std::strlen(text) < N;
 }
 
@@ -41,7 +42,7 @@ RelayDevice* FindRelayDevice(const char* mac, const char* ip, DWORD channel) {
   int singleCount = 0;
   for (Vemo2Node& server : g_lstVssInfo) {
     for (RelayDevice& device : server.lstRelayDevice) {
-      if (!Is(device.MACAddr, mac) || !Is(device.IPAddr, ip)) continue;
+      if (!FieldHolds(device.MACAddr, mac) || !FieldHolds(device.IPAddr, ip)) continue;
       if (Numbered(device)) {
         if (!tagged && device.nType != kRelayKindNode && RelayDeviceChannel(device) == channel) {
           if (named == nullptr) named = &device;

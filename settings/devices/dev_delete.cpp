@@ -6,7 +6,10 @@
 
 #include "core/app_data.h"
 #include "core/client_log.h"
+#include "core/config_xml.h"
 #include "core/dev_info_store.h"
+#include "core/fixed_text.h"
+#include "core/former_names.h"
 #include "live/streams/rtsp_events.h"
 #include "maker/gimbro/gimbro.h"
 #include "pelk/pelk.h"
@@ -63,10 +66,6 @@ void CleanUp(DevInfo& dev, DevRemoval kind, const DevRemovalHost& host) {
       Pelk_ReportDeviceState(key.c_str(), RelayChannelOf(dev), PELK_STATE_OFFLINE);
     }
   }
-  if (kind == DevRemoval::kDelete) {
-    const std::string failed = ForgetDevice(host.references, {dev});
-    if (!failed.empty() && host.unsaved->empty()) *host.unsaved = failed;
-  }
   WriteLog(6, "%s: device channel removed, DevName=%s, GimbroId=%ld, ip=%s", Caller(kind), dev.DevName,
            static_cast<long>(dev.GimbroId), dev.IPAddr);
 }
@@ -80,7 +79,8 @@ void NoteStoppedUse(StoppedUses& uses, UINT textId, const std::string& device, c
 
 long RelayChannelOf(const DevInfo& dev) { return static_cast<long>(Pelk_ChannelWord(dev.DevType, dev.DevName)); }
 
-int RemoveDeviceRecords(const DevRecordMatch& match, DevRemoval kind, const DevRemovalHost& host, bool every) {
+int RemoveDeviceRecords(const DevRecordMatch& match, DevRemoval kind, const DevRemovalHost& host, bool every,
+                        std::vector<DevInfo>* removedRecords) {
   // Which records go. Only this (the UI) thread adds or erases records, so the
   // positions stay valid until they are erased below.
   std::vector<std::list<DevInfo>::iterator> going;
@@ -108,6 +108,26 @@ int RemoveDeviceRecords(const DevRecordMatch& match, DevRemoval kind, const DevR
     }
   }
   if (!removed.empty() && host.listChanged) host.listChanged();
+  if (removedRecords != nullptr) {
+    for (const DevInfo& dev : removed) {
+      DevInfo key;  // the stores find a record by its key and type alone
+      CopyFixedText(key.DevId, dev.DevId);
+      CopyFixedText(key.DevName, dev.DevName);
+      CopyFixedText(key.IPAddr, dev.IPAddr);
+      key.DevType = dev.DevType;
+      key.CurNVRChannel = dev.CurNVRChannel;
+      removedRecords->push_back(key);
+    }
+  }
   for (DevInfo& dev : removed) CleanUp(dev, kind, host);
   return static_cast<int>(removed.size());
+}
+
+std::string SaveDeviceRemoval(const DevRemovalHost& host, const std::vector<DevInfo>& gone) {
+  for (const DevInfo& dev : gone) ForgetFormerKeys(FixedTextView(dev.DevId), FixedTextView(dev.DevName));
+  const bool saved = SaveDevInfo();
+  // The stores forget it all the same: in memory no one may take a later
+  // device of its name for it (the user is told the file was not written).
+  const std::string failed = ForgetDevice(host.references, gone);
+  return saved ? failed : ConfigFilePath("DevInfo.xml");
 }

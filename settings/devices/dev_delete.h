@@ -33,8 +33,10 @@
 //  6. a delete only: the e-map takes its point off (by DevName);
 //  7. a delete only: the relay peers hear of it: an NVR as a change of the
 //     device list, any other device as its channel gone (its tag; a video
-//     server's channel is the last digit of its DevName);
-//  8. a delete only: the stores that name devices forget it (host.references).
+//     server's channel is the last digit of its DevName).
+// The stores that name devices forget a deleted record afterwards
+// (SaveDeviceRemoval): "DevInfo.xml" first, so that a crash between the
+// writes leaves no store without a record that "DevInfo.xml" still lists.
 // What stopped that the user started (a replay, a video pop-up, a peer's
 // video, a decoder's play list) is noted in host.stopped, for the page to
 // say with its result.
@@ -94,7 +96,7 @@ struct DevRemovalHost {
   std::function<void(const char* devName)> removeMapPoint;
   // Every store that names a device (dev_references.h): a changed device's
   // records are followed there by the Modify, a deleted record is forgotten
-  // there by the removal (after step 7).
+  // there (SaveDeviceRemoval).
   DevReferences references;
   // The record page forgets a removed record: a replay that its device
   // streams stops (while its registration is still there); for a delete its
@@ -105,14 +107,21 @@ struct DevRemovalHost {
   // What the removal stopped, for the page that removes to tell (the hooks
   // add to it; copies of the host share it).
   std::shared_ptr<StoppedUses> stopped = std::make_shared<StoppedUses>();
-  // The first store a delete could not write (empty: all written).
-  std::shared_ptr<std::string> unsaved = std::make_shared<std::string>();
 };
 
 using DevRecordMatch = std::function<bool(const DevInfo& dev)>;
 
-// The number of records removed. Call it without holding g_csAppData.
-int RemoveDeviceRecords(const DevRecordMatch& match, DevRemoval kind, const DevRemovalHost& host, bool every = false);
+// The number of records removed. Call it without holding g_csAppData. With
+// `removed`, copies of the records that went (their keys, for the stores).
+int RemoveDeviceRecords(const DevRecordMatch& match, DevRemoval kind, const DevRemovalHost& host, bool every = false,
+                        std::vector<DevInfo>* removed = nullptr);
+
+// After a delete: the former keys of the records that went are forgotten,
+// "DevInfo.xml" is written without them, then every store that names them
+// forgets them (host.references; also when "DevInfo.xml" could not be written,
+// so that no later device of their names is taken for them). The first file
+// not written (DevInfo.xml's path when that one was not), or "".
+std::string SaveDeviceRemoval(const DevRemovalHost& host, const std::vector<DevInfo>& gone);
 
 // The channel a relay peer knows a record by: a video server's channel
 // number is the last character of its DevName; any other device (an NVR is

@@ -6,6 +6,7 @@
 
 #include "core/fixed_text.h"
 #include "core/startup_settings.h"
+#include "platform/paths.h"
 #include "settings/devices/host_lookup.h"
 
 namespace {
@@ -86,6 +87,9 @@ UINT CheckDevForm(const DevForm& form) {
   for (const std::string* text : {&form.name, &form.address, &form.login}) {
     if (text->find('#') != std::string::npos) return kMsgNoHashCharacter;
   }
+  // The device's record folder is named after it (a relay server records nothing).
+  if (form.type != kDevFormVss && paths::HasSeparator(form.name)) return kMsgNameSeparator;
+  if (form.type != kDevFormVss && (form.name == "." || form.name == "..")) return kMsgNameDots;
   for (const std::string* text : {&form.group, &form.name, &form.address, &form.videoPort, &form.ptzPort,
                                   &form.ptzAddress, &form.login, &form.password}) {
     if (HasControlCharacter(*text)) return kMsgControlCharacter;
@@ -124,7 +128,8 @@ DevFormField FirstEmptyField(const DevForm& form) {
 
 bool NeedsAddressLookup(const DevForm& form) { return !IsSerialAddress(form) && !IsIpv4Text(form.address); }
 
-UINT CheckDevDuplicate(const DevForm& form, const std::list<DevInfo>& devices, const char* changedDevId) {
+UINT CheckDevDuplicate(const DevForm& form, const std::list<DevInfo>& devices, const char* changedDevId,
+                       bool address) {
   std::vector<std::string> names;
   const int channels = form.type == kDevFormDvs ? kDvsStreams : 1;
   for (int channel = 0; channel < channels; ++channel) names.push_back(ChannelName(form, channel));
@@ -136,7 +141,7 @@ UINT CheckDevDuplicate(const DevForm& form, const std::list<DevInfo>& devices, c
     // Delete and modify find a device's records by DevId: it names one device only.
     if (devName == form.name || FixedTextView(dev.DevId) == form.name) return kMsgDevExists;
     if (std::find(names.begin(), names.end(), devName) != names.end()) return kMsgDevExists;
-    if (FixedTextView(dev.IPAddr) == form.address && dev.VideoPort == videoPort && dev.PtzPort == ptzPort)
+    if (address && FixedTextView(dev.IPAddr) == form.address && dev.VideoPort == videoPort && dev.PtzPort == ptzPort)
       return kMsgDevExists;
   }
   return 0;

@@ -34,6 +34,8 @@ enum DevFormMessage : UINT {
   kMsgPtzAddressRange = 47003,
   kMsgDevAddress = 66004,    // neither an IPv4 address nor a host name that resolves
   kMsgNvrVideoPort = 66005,  // an NVR's video port leaves no port for its messages
+  kMsgNameSeparator = 66013, // a name with '/' or a backslash names no record folder
+  kMsgNameDots = 66014,      // nor does "." or ".."
 };
 
 struct DevForm {
@@ -55,7 +57,9 @@ struct DevForm {
 // address that is no number from 0 to 255, 66005 for an NVR whose video
 // port + 1 (its message port) is no port, 66004 for an address that is
 // neither a dotted IPv4 address nor a host name (a NAT device's address is
-// its serial number). 0 when the form may be added.
+// its serial number), 66013 or 66014 for a name that cannot name the device's
+// record folder (a separator in it; "." or ".."): a device that records keeps
+// its files in a folder of its name. 0 when the form may be added.
 UINT CheckDevForm(const DevForm& form);
 
 // The form's fields that an add or a change needs.
@@ -71,9 +75,13 @@ bool NeedsAddressLookup(const DevForm& form);
 
 // The duplicate test against the device list: 608 when a record has the
 // typed name as its DevName or DevId, or the name of one of the new records
-// as its DevName, or the typed address with both typed ports; else 0. The
-// records whose DevId is `changedDevId` (a device being changed) are left out.
-UINT CheckDevDuplicate(const DevForm& form, const std::list<DevInfo>& devices, const char* changedDevId = nullptr);
+// as its DevName, or (for a device added, `address`) the typed address with
+// both typed ports; else 0. The records whose DevId is `changedDevId` (a
+// device being changed) are left out: a device is one by its records, and a
+// changed device may share its address and ports with another one (several
+// devices behind one router).
+UINT CheckDevDuplicate(const DevForm& form, const std::list<DevInfo>& devices, const char* changedDevId = nullptr,
+                       bool address = true);
 
 // The records of the device, in list order (a video server: its five
 // channels, "<name>-Stream1" .. "<name>-Stream5"); only the stored fields are

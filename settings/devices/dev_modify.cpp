@@ -3,13 +3,37 @@
 #include "settings/devices/dev_delete.h"
 #include "settings/devices/dev_form.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include <ctime>
+
+#include "core/config_xml.h"
+#include "core/dev_info_store.h"
+#include "core/dev_key_change.h"
 #include "core/fixed_text.h"
+#include "core/former_names.h"
 
 UINT CheckDevModify(const DevForm& form, const char* changedDevId, const std::list<DevInfo>& devices) {
   if (const UINT refused = CheckDevForm(form)) return refused == kMsgDevIncomplete ? kMsgDevConfigIncomplete : refused;
-  return CheckDevDuplicate(form, devices, changedDevId);
+  return CheckDevDuplicate(form, devices, changedDevId, false);
+}
+
+void KeepNvrChannels(const std::vector<DevInfo>& before, std::vector<DevInfo>& records) {
+  if (records.size() != 1 || records.front().DevType != kDevFormNvr) return;
+  const auto own = std::find_if(before.begin(), before.end(), [](const DevInfo& dev) {
+    return dev.DevType == kDevFormNvr && !IsNvrChannelRecord(dev);
+  });
+  if (own == before.end()) return;
+  DevInfo& nvr = records.front();
+  nvr.NVRChannels = own->NVRChannels;
+  for (const DevInfo& channel : before) {
+    if (!IsNvrChannelRecord(channel)) continue;
+    DevInfo copy = nvr;
+    copy.CurNVRChannel = channel.CurNVRChannel;
+    CopyFixedText(copy.DevName, channel.DevName);
+    records.push_back(copy);
+  }
 }
 
 void AddChangedDeviceRecords(const std::vector<DevInfo>& records, const DevAddServices& services) {
@@ -23,10 +47,11 @@ void AddChangedDeviceRecords(const std::vector<DevInfo>& records, const DevAddSe
 }
 
 void KeepUnshownFields(const std::vector<DevInfo>& before, std::vector<DevInfo>& records) {
-  for (size_t i = 0; i < before.size() && i < records.size(); ++i) {
+  const std::vector<int> partners = PairChangedRecords(before, records);
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (partners[i] < 0) continue;
     const DevInfo& old = before[i];
-    DevInfo& record = records[i];
-    if (old.CurNVRChannel != record.CurNVRChannel) continue;
+    DevInfo& record = records[static_cast<size_t>(partners[i])];
     std::memcpy(record.AlarmLink, old.AlarmLink, sizeof record.AlarmLink);
     std::memcpy(record.Resolution + 20, old.Resolution + 20, sizeof record.Resolution - 20);
     if (record.DevSN[0] == '\0') CopyFixedText(record.DevSN, old.DevSN);
@@ -42,4 +67,27 @@ void KeepUnshownFields(const std::vector<DevInfo>& before, std::vector<DevInfo>&
     record.bNvrFlag = old.bNvrFlag;
     if (record.ProtocolType[0] == '\0' && record.VisitMod == old.VisitMod) CopyFixedText(record.ProtocolType, old.ProtocolType);
   }
+}
+
+std::string SaveDevChange(const std::vector<DevInfo>& before, const std::vector<DevInfo>& after,
+                          const DevRemovalHost& host) {
+  const DevKeyChange change = MakeDevKeyChange(before, after);
+  NoteKeyChange(change, static_cast<int64_t>(std::time(nullptr)));
+  const bool saved = SaveDevInfo();
+  // The records that went leave the stores; the others are followed there.
+  const std::vector<int> partners = PairChangedRecords(before, after);
+  std::vector<DevInfo> gone;
+  std::vector<DevRecordChange> changes;
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (partners[i] < 0) {
+      gone.push_back(before[i]);
+      continue;
+    }
+    const DevInfo& partner = after[static_cast<size_t>(partners[i])];
+    changes.push_back(DevRecordChange{before[i], FindDevInfo(partner.DevName, partner.DevId)});
+  }
+  std::string failed = ForgetDevice(host.references, gone);
+  const std::string followed = FollowDeviceKey(host.references, change, changes);
+  if (failed.empty()) failed = followed;
+  return saved ? failed : ConfigFilePath("DevInfo.xml");
 }

@@ -11,6 +11,7 @@
 #include "settings/devices/dev_add.h"
 
 struct DevForm;
+struct DevRemovalHost;
 
 // Messages of changing a device (string ids).
 enum DevModifyMessage : UINT {
@@ -22,18 +23,39 @@ enum DevModifyMessage : UINT {
 
 // The first refusal of a changed device's form (not a relay server's): 613
 // for an empty or too long text, or an empty port of a type that needs it;
-// 630 for a '#'; 47001 to 47003 as the add; 608 when another device (any
-// record whose DevId is not `changedDevId`) has the name, or the address with
-// both ports. 0 when the change may be made.
+// 630 for a '#'; the other refusals of the add's form check (CheckDevForm);
+// 608 when another device (any record whose DevId is not `changedDevId`) has
+// the name. Another device at the same address and ports is no refusal:
+// devices are told apart by their records. 0 when the change may be made.
 UINT CheckDevModify(const DevForm& form, const char* changedDevId, const std::list<DevInfo>& devices);
 
+// An NVR that stays an NVR keeps its channels: the records `before` held of
+// them follow as channel records of the changed NVR (its new DevId, their
+// names and numbers, its channel count), so that what names a channel (a
+// record scheme above all) names it after the change and after a restart,
+// also before the NVR reports its channels again. `records` are the changed
+// device's records (BuildDevRecords); the channels are appended.
+void KeepNvrChannels(const std::vector<DevInfo>& before, std::vector<DevInfo>& records);
+
 // The stored fields the form does not show go from each old record to the
-// new one that takes its place (paired in order while the channel numbers
-// agree): the alarm linkage entries, the alarm panes' stream, the serial
-// number (unless the form gives one), the network settings the LAN search
-// found, the web port, the maker's NVR flag and the protocol text (of an unchanged access mode). A rename
-// or a new address keeps what was configured elsewhere.
+// new one that takes its place (PairChangedRecords): the alarm linkage
+// entries, the alarm panes' stream, the serial number (unless the form gives
+// one), the network settings the LAN search found, the web port, the maker's
+// NVR flag and the protocol text (of an unchanged access mode). A rename or a
+// new address keeps what was configured elsewhere.
 void KeepUnshownFields(const std::vector<DevInfo>& before, std::vector<DevInfo>& records);
+
+// Writes a changed device whose records `before` were replaced by `after`
+// (already in g_lstDevInfo), in the order that keeps the change whole across
+// a crash: "DevInfo.xml" first, with the new records and the keys they had
+// (former_names.h); then every store that named an old record
+// (host.references): a record that went is forgotten there, every other one
+// followed to the record that took its place. A
+// crash between the writes leaves stores that name an old record, which they
+// find again through its former key when they are read. The first file not
+// written ("DevInfo.xml" when that one was not), or "".
+std::string SaveDevChange(const std::vector<DevInfo>& before, const std::vector<DevInfo>& after,
+                          const DevRemovalHost& host);
 
 // Adds the changed device's records (BuildDevRecords) with the common channel
 // steps: each gets its two stream objects and, but a video server's channels,

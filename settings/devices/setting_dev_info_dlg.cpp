@@ -254,10 +254,6 @@ void CSettingDevInfoDlg::ShowSaved(bool saved, UINT id, const char* file) {
   m_pMsgDlg->ShowMsg(SaveFailedText(ConfigFilePath(file)), 2);
 }
 
-std::string CSettingDevInfoDlg::UnsavedFile(bool saved, const std::string& store) {
-  return saved ? store : ConfigFilePath("DevInfo.xml");
-}
-
 void CSettingDevInfoDlg::ShowRemoved(const std::string& unsaved, UINT id, const StoppedUses& stopped) {
   QString text = unsaved.empty() ? Text(id) : QString::fromStdWString(SaveFailedText(unsaved));
   for (const StoppedUse& use : stopped) {

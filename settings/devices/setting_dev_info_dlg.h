@@ -167,9 +167,6 @@ class CSettingDevInfoDlg : public CConfigPanel {
   // each use of the device that it stopped; `unsaved` is the path of the file
   // that was not written, empty when every one was.
   void ShowRemoved(const std::string& unsaved, UINT id, const StoppedUses& stopped);
-  // The file not written by a removal or change: DevInfo.xml when `saved` is
-  // false, else the first store of the device that was not (or "").
-  static std::string UnsavedFile(bool saved, const std::string& store);
   // A message whose "%s" names `name` (GBK).
   void ShowMsgAbout(UINT id, const std::string& name);
   // A message whose text holds one "%1".

@@ -29,12 +29,13 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevDel() {
   }
   if (type == kTypeVss) return DeleteVss(name);
   const DevRemovalHost removal = RemovalHost();
+  std::vector<DevInfo> gone;
   const int removed = RemoveDeviceRecords([&name](const DevInfo& dev) { return FixedTextView(dev.DevId) == name; },
-                                          DevRemoval::kDelete, removal);
+                                          DevRemoval::kDelete, removal, false, &gone);
   if (removed == 0) return ShowMsg(kMsgDevRemoveMissing);
-  const bool saved = SaveDevInfo();
+  const std::string unsaved = SaveDeviceRemoval(removal, gone);
   RefreshDevList();
-  ShowRemoved(UnsavedFile(saved, *removal.unsaved), kMsgDevRemoved, *removal.stopped);
+  ShowRemoved(unsaved, kMsgDevRemoved, *removal.stopped);
 }
 
 int CSettingDevInfoDlg::DeletePlatformDevice(const std::string& domain, BOOL showResult) {
@@ -43,16 +44,17 @@ int CSettingDevInfoDlg::DeletePlatformDevice(const std::string& domain, BOOL sho
   // that name it keep it for the records that come back under the same keys.
   DevRemovalHost removal = RemovalHost();
   if (!showResult) removal.references.clear();
+  std::vector<DevInfo> gone;
   const int removed = RemoveDeviceRecords(
       [&domain](const DevInfo& dev) { return dev.nPltDev != 0 && FixedTextView(dev.DevDomainName) == domain; },
-      DevRemoval::kDelete, removal, true);
+      DevRemoval::kDelete, removal, true, &gone);
   if (!showResult) return removed;
   if (removed == 0) {
     ShowMsg(kMsgDevRemoveMissing);
   } else {
-    const bool saved = SaveDevInfo();
+    const std::string unsaved = SaveDeviceRemoval(removal, gone);
     RefreshDevList();
-    ShowRemoved(UnsavedFile(saved, *removal.unsaved), kMsgDevRemoved, *removal.stopped);
+    ShowRemoved(unsaved, kMsgDevRemoved, *removal.stopped);
   }
   return removed;
 }

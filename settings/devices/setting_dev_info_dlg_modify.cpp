@@ -76,24 +76,12 @@ void CSettingDevInfoDlg::ApplyDevModify(const DevForm& form, const DevInfo& show
   if (removed == 0) return ShowMsg(kMsgDevModifyMissing);
 
   std::vector<DevInfo> records = BuildDevRecords(form);
+  KeepNvrChannels(before, records);
   KeepUnshownFields(before, records);
   AddChangedDeviceRecords(records, AddServices());
-  // Everything that named the old records names the new ones (a record
-  // scheme, the panes, a patrol, the broadcast, the wall, the map ...). Each
-  // record is paired with the one that takes its place (same place, same
-  // channel); the map point of a record the change left out (a video
-  // server's streams that became one camera) goes.
-  std::vector<DevRecordChange> changes;
-  for (size_t i = 0; i < before.size(); ++i) {
-    DevInfo* after = i < records.size() && before[i].CurNVRChannel == records[i].CurNVRChannel
-                         ? FindDevInfo(records[i].DevName, records[i].DevId)
-                         : nullptr;
-    if (after == nullptr && removal.removeMapPoint) removal.removeMapPoint(before[i].DevName);
-    changes.push_back(DevRecordChange{before[i], after});
-  }
-  const std::string unsaved = FollowDeviceKey(removal.references, MakeDevKeyChange(before, records), changes);
+  const std::string unsaved = SaveDevChange(before, records, removal);
   RefreshDevList();
-  ShowRemoved(UnsavedFile(SaveDevInfo(), unsaved), kMsgDevModified, *removal.stopped);
+  ShowRemoved(unsaved, kMsgDevModified, *removal.stopped);
   Pelk_NotifyUpdateDeviceList();
   // The changed device is the one shown now: Modify may change it again.
   if (!records.empty()) m_curDev = records.front();

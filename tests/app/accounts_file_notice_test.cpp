@@ -1,9 +1,11 @@
 // An accounts file that is there and cannot be used: the start says which
-// file it is, what became of it and where its old content lies, on the login
+// file it is, what is there instead of a file (a folder, a named pipe, a
+// device), what became of it and where its old content lies, on the login
 // window and in the log at the default log place (the accounts file that
 // would say where the log goes is the one that could not be read).
 #include <gtest/gtest.h>
 #include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -11,22 +13,27 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "app/login_dlg.h"
 #include "app_test_env.h"
+#include "common/full_disk.h"
 #include "common/wait_for.h"
 #include "core/client_log.h"
 #include "core/config_file_notice.h"
 #include "core/config_xml.h"
+#include "core/save_failure.h"
 #include "core/user_info.h"
 #include "core/user_info_store.h"
 #include "core/user_settings.h"
+#include "platform/paths.h"
+#include "platform/registry_store.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-enum class Harm { kNone, kFolder, kForbidden, kDeep, kLarge, kNoRoomForTheCopy };
+enum class Harm { kNone, kFolder, kForbidden, kPipe, kDevice, kDeep, kLarge, kNoRoomForTheCopy };
 
 class AccountsFileNoticeTest : public AppTest {
  protected:
@@ -37,6 +44,8 @@ class AccountsFileNoticeTest : public AppTest {
     switch (harm) {
       case Harm::kNone: break;
       case Harm::kFolder: fs::create_directory(File()); break;
+      case Harm::kPipe: ::mkfifo(File().c_str(), 0600); break;
+      case Harm::kDevice: fs::create_symlink("/dev/null", File()); break;  // a link to a device
       case Harm::kForbidden:
         std::ofstream(File()) << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<UserInfo />";
         fs::permissions(File(), fs::perms::none);
@@ -51,9 +60,8 @@ class AccountsFileNoticeTest : public AppTest {
         std::ofstream(File()) << "<?xml version=\"1.0\" ?>";
         fs::resize_file(File(), uint64_t{2} << 30);  // sparse
         break;
-      case Harm::kNoRoomForTheCopy:
+      case Harm::kNoRoomForTheCopy:  // the disk is full while it is read (ReadAsAtStart)
         std::ofstream(File()) << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<UserInfo><LoginList>";
-        fs::create_directory(File() + ".bad");  // no copy can be written there
         break;
     }
   }
@@ -64,7 +72,10 @@ class AccountsFileNoticeTest : public AppTest {
     ConfigFileProblem problem;
     const bool root = harm == Harm::kForbidden && ::geteuid() == 0;
     if (root) ::setfsuid(65534);
+    std::unique_ptr<FullDisk> full;
+    if (harm == Harm::kNoRoomForTheCopy) full = std::make_unique<FullDisk>();
     if (LoadUserInfoNotingProblem(&problem) != 0) LoadUserInfo();
+    full.reset();
     if (root) ::setfsuid(0);
     return problem;
   }
@@ -77,8 +88,10 @@ TEST_F(AccountsFileNoticeTest, EachHarmIsToldOnTheWindowAndInTheDefaultLog) {
     const char* said;  // in the notice, after the file's name
   } cases[] = {
       {Harm::kNone, ConfigFileProblem::kNone, ""},
-      {Harm::kFolder, ConfigFileProblem::kUnreadable, "cannot be read"},
-      {Harm::kForbidden, ConfigFileProblem::kUnreadable, "cannot be read"},
+      {Harm::kFolder, ConfigFileProblem::kUnreadable, "cannot be read: it is a folder."},
+      {Harm::kForbidden, ConfigFileProblem::kUnreadable, "cannot be read: this user has no right to read it."},
+      {Harm::kPipe, ConfigFileProblem::kUnreadable, "cannot be read: it is a named pipe (FIFO)."},
+      {Harm::kDevice, ConfigFileProblem::kUnreadable, "cannot be read: it is a device."},
       {Harm::kDeep, ConfigFileProblem::kSetAside, "It was put aside as Config/UserInfo.xml.bad"},
       {Harm::kLarge, ConfigFileProblem::kSetAside, "It was put aside as Config/UserInfo.xml.bad"},
       {Harm::kNoRoomForTheCopy, ConfigFileProblem::kLeft, "could not be put aside"},
@@ -143,3 +156,29 @@ TEST_F(AccountsFileNoticeTest, TheLoginWindowShowsTheNoticeInsteadOfLoggingInAut
 }
 
 }  // namespace
+
+// The registry file found unusable at start is said on the login window too:
+// what is there instead of a file, or where a file too large was put.
+TEST_F(AccountsFileNoticeTest, TheRegistryFileIsToldAsWhatItIs) {
+  const std::string path = folder_.File("registry.ini");
+  const std::string shown = QString::fromStdWString(ShownFileName(paths::FromNativePath(path))).toStdString();
+  const struct {
+    regstore::FileNote note;
+    std::string said;
+  } cases[] = {
+      {{regstore::FileNote::kUnreadable, path, "", fileapi::EntryKind::kPipe, ""}, "cannot be read: it is a named pipe (FIFO)."},
+      {{regstore::FileNote::kUnreadable, path, "", fileapi::EntryKind::kFolder, ""}, "cannot be read: it is a folder."},
+      {{regstore::FileNote::kUnreadable, path, "", fileapi::EntryKind::kDevice, ""}, "cannot be read: it is a device."},
+      {{regstore::FileNote::kUnreadable, path, "", fileapi::EntryKind::kFile, ""},
+       "cannot be read: this user has no right to read it."},
+      {{regstore::FileNote::kSetAside, path, path + ".bad.2", fileapi::EntryKind::kFile, ""},
+       "It was put aside as " + shown + ".bad.2"},
+      {{regstore::FileNote::kLeft, path, "", fileapi::EntryKind::kFile, ""}, "could not be put aside"},
+  };
+  for (const auto& c : cases) {
+    const QString notice = QString::fromStdWString(RegistryFileNotice({c.note}));
+    EXPECT_TRUE(notice.startsWith(QString::fromStdString("The settings file " + shown + " "))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QString::fromStdString(c.said))) << notice.toStdString();
+  }
+  EXPECT_TRUE(RegistryFileNotice({}).empty());
+}

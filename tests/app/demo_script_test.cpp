@@ -109,6 +109,7 @@ class DemoScriptTest : public testing::Test {
     demo.start("bash", QStringList{VEMO_TEST_SOURCE_DIR "/../scripts/demo"} + arguments);
     EXPECT_TRUE(demo.waitForFinished(180000));
     const QString out = QString::fromUtf8(demo.readAllStandardOutput());
+    output_ = out.toStdString();
     EXPECT_EQ(demo.exitCode(), 0) << out.toStdString() << demo.readAllStandardError().toStdString();
     std::map<int, std::pair<int, int>> ports;
     static const QRegularExpression line(
@@ -145,6 +146,7 @@ class DemoScriptTest : public testing::Test {
 
   TempFolder folder_;
   int nvrPort_ = 0;  // the demo NVR's device-message port of the last start, 0 without it
+  std::string output_;  // what the demo printed at its last start
 };
 
 // --language sets the demo's interface language as the installer sets it, in
@@ -298,6 +300,62 @@ TEST_F(DemoScriptTest, APeersPortWithClosedConnectionsIsItsOwnAgainAtTheNextStar
   const auto second = Run({});
   EXPECT_EQ(second.at(1).first, port);
   EXPECT_EQ(ListedPorts(), second);
+}
+
+// The NVR that the LAN search finds keeps its device port from one start to
+// the next, as the cameras do, so the NVR added from the search is reached
+// again. A file of the ports that is damaged is rebuilt from the device list
+// (the demo says so): every device, a renamed camera too, is reached where its
+// peer listens at that start, also a peer that had to move.
+TEST_F(DemoScriptTest, AFoundNvrKeepsItsPortAndADamagedPortsFileIsRebuilt) {
+  const auto first = Run({});
+  static const QRegularExpression nvrLine(QStringLiteral("found-nvr-device 127\\.0\\.0\\.20 (\\d+)"));
+  const auto foundNvr = nvrLine.match(QString::fromStdString(ReadFile(Demo() + "/ports")));
+  std::string devices = ReadFile(Config("DevInfo.xml"));
+  if (foundNvr.hasMatch()) {
+    // Added as the device page adds what the search found (its video port is its device port less one).
+    const int port = foundNvr.captured(1).toInt();
+    devices.insert(devices.find("</DevList>"),
+                   "<Dev><DevType>4</DevType><DevId>127.0.0.20</DevId><DevName>127.0.0.20</DevName><IPAddr>127.0.0.20"
+                   "</IPAddr><PtzPort>" + std::to_string(port) + "</PtzPort><CfgPort>40001</CfgPort><VideoPort>" +
+                   std::to_string(port - 1) + "</VideoPort></Dev>");
+  }
+  // Camera 2 renamed on the device page.
+  for (const char* tag : {"DevId", "DevName"}) {
+    const std::string from = "<" + std::string(tag) + ">Demo camera 2<";
+    devices.replace(devices.find(from), from.size(), "<" + std::string(tag) + ">Porch<");
+  }
+  WriteFile(Config("DevInfo.xml"), devices);
+  Run({});
+  if (foundNvr.hasMatch()) {
+    const auto again = nvrLine.match(QString::fromStdString(ReadFile(Demo() + "/ports")));
+    ASSERT_TRUE(again.hasMatch());
+    EXPECT_EQ(again.captured(1), foundNvr.captured(1)) << "the found NVR's port is kept";
+  }
+  EXPECT_EQ(output_.find("damaged"), std::string::npos) << output_;
+
+  // The file damaged; another program holds camera 3's port meanwhile.
+  const std::map<int, std::pair<int, int>> listed = ListedPorts();
+  WriteFile(Demo() + "/ports", "camera1 127.0.0.1 not-a-port\n\x01\x02" "garbage\n");
+  QTcpServer taken;
+  ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, static_cast<quint16>(listed.at(3).first)));
+  const auto third = Run({});
+  taken.close();
+  EXPECT_NE(output_.find("was damaged: rebuilt from Config/DevInfo.xml"), std::string::npos) << output_;
+  EXPECT_NE(third.at(3).first, listed.at(3).first) << "camera 3 moved";
+  for (int n : {1, 3, 4}) EXPECT_EQ(ListedPorts().at(n), third.at(n)) << "camera " << n;
+  // The renamed camera follows its peer too (camera 2's ports of this start).
+  static const QRegularExpression porch(QStringLiteral("<DevId>Porch</DevId>.*?<PtzPort>(\\d+)</PtzPort>.*?"
+                                                       "<VideoPort>(\\d+)</VideoPort>"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+  const auto m = porch.match(QString::fromStdString(ReadFile(Config("DevInfo.xml"))));
+  ASSERT_TRUE(m.hasMatch());
+  EXPECT_EQ(m.captured(1).toInt(), third.at(2).first);
+  EXPECT_EQ(m.captured(2).toInt(), third.at(2).second);
+  // The file is whole again.
+  const std::string rebuilt = ReadFile(Demo() + "/ports");
+  EXPECT_EQ(rebuilt.find("garbage"), std::string::npos) << rebuilt;
+  EXPECT_NE(rebuilt.find("camera3 127.0.0.1 " + std::to_string(third.at(3).first)), std::string::npos) << rebuilt;
 }
 
 }  // namespace

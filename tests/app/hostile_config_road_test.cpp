@@ -211,7 +211,8 @@ TEST_P(HostileConfigRoadTest, TheAccountsFile) {
   // the default place, and says what became of the file.
   const char* const became = GetParam() == Harm::kDeep || GetParam() == Harm::kLarge
                                  ? "could not be used (damaged, or too large): kept as"
-                                 : "cannot be read (a folder, or no right to read it)";
+                                 : GetParam() == Harm::kFolder ? "cannot be read (a folder)"
+                                                               : "cannot be read (no right to read it)";
   EXPECT_TRUE(LineWith(Log(), "AppInit: the accounts file", became)) << Log();
   if (GetParam() == Harm::kDeep || GetParam() == Harm::kLarge) {
     // The default accounts file took its place: "admin" may log in.
@@ -229,18 +230,27 @@ INSTANTIATE_TEST_SUITE_P(Harms, HostileConfigRoadTest,
 // The registry file (its settings: language, autostart, installer number): a
 // pipe is never waited on, a file too large is put aside, anything else that
 // is no file the program wrote is left; the start goes on with the defaults
-// and the log says what became of the file.
+// and the login window and the log say what became of the file.
 class HostileRegistryRoadTest : public HostileConfigRoadTest {};
 
 TEST_P(HostileRegistryRoadTest, TheRegistryFile) {
+  XSession x(false);
+  ASSERT_TRUE(x.Ready()) << x.Problem();
   PrepareAccounts("letmein", false);
   Damage("registry.ini");
-  Start(false);
+  Start(false, &x);
   const std::string socket = folder_.File("run/vemo.socket");
   ASSERT_TRUE(RunsUntil([&] { return fs::exists(socket); })) << "the login window did not come up; its log:\n" << Log();
+  // Beside the login window, the message box that says what became of the
+  // file (it holds the language: the console speaks its default one).
+  ASSERT_TRUE(RunsUntil([&] { return x.FindShown("Vemo", QSize(420, 300)) != 0; })) << "no login window";
+  EXPECT_TRUE(RunsUntil([&] { return x.FindShownWhere("Vemo", [](const QRect& at) { return at.height() < 300; }) != 0; },
+                        15000))
+      << "no message beside it";
   const char* const became = GetParam() == Harm::kLarge    ? "is larger than any the program writes: put aside as"
                              : GetParam() == Harm::kUnreadable ? "cannot be read: left as it is"
-                                                               : "is not a file (a folder or another kind of entry)";
+                             : GetParam() == Harm::kPipe       ? "is not a file: it is a named pipe (FIFO)"
+                                                               : "is not a file: it is a folder";
   EXPECT_TRUE(RunsUntil([&] { return LineWith(Log(), "AppInit: Registry file", became); }, 30000)) << Log();
   EXPECT_FALSE(program_.waitForFinished(2000)) << "ended";
   if (GetParam() == Harm::kLarge) {

@@ -117,7 +117,7 @@ void WindowRoadTest::WriteDevices(const std::vector<RoadDevice>& devices, int rt
        << "</GroupList>\n</DevInfo>\n";
 }
 
-void WindowRoadTest::StartProgram(FakeDeviceProcess& peer, uint32_t* main) {
+void WindowRoadTest::LaunchProgram() {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("VEMO_PROGRAM_DIR", QString::fromStdString(folder_.Path()));
   env.insert("VEMO_DRIVE_ROOT", QString::fromStdString(folder_.File("drives")));
@@ -132,6 +132,10 @@ void WindowRoadTest::StartProgram(FakeDeviceProcess& peer, uint32_t* main) {
   DieWithParent(program_);
   program_.start(QCoreApplication::applicationDirPath() + "/vemo", {"autologin"});
   ASSERT_TRUE(program_.waitForStarted(10000));
+}
+
+void WindowRoadTest::StartProgram(FakeDeviceProcess& peer, uint32_t* main) {
+  ASSERT_NO_FATAL_FAILURE(LaunchProgram());
   ASSERT_TRUE(WaitFor([&] { return camera_->Command("subscriptions") == "OK 1"; }, 60000)) << "the camera is online";
   ASSERT_EQ(peer.Take("LOGIN", 60.0), "LOGIN admin ok");
   ASSERT_TRUE(LogHas("CVistarelDlg::CreateActiveDlg():End", 60000));

@@ -68,6 +68,9 @@ class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> 
   // The devices, in this order, all in the group "Hall" with the login
   // admin/pw and the RTSP server's port for their video.
   void WriteDevices(const std::vector<RoadDevice>& devices, int rtspPort);
+  // The program started as main starts it (in the fixture's program folder,
+  // on its display, logging in by itself); it runs on when this returns.
+  void LaunchProgram();
   // The program, until the camera and `peer` are online and the main window
   // shows on the first monitor, once the splash window (as large, and as
   // named) is gone: *main.

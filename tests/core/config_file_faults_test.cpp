@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/full_disk.h"
 #include "core/client_log.h"
 #include "core/dev_info_store.h"
 #include "core/rec_scheme_store.h"
@@ -186,17 +187,41 @@ TEST_P(ConfigFileFaultTest, AnUnparsableFileStaysWhenItsCopyCannotBeMade) {
   const Case& c = Current();
   const std::string damaged = ReadBytes(std::string(VEMO_TEST_SOURCE_DIR) + "/core/fixtures/" + c.fixture).substr(0, 200);
   WriteBytes(ConfigFile(c.file), damaged);
-  std::filesystem::create_directory(ConfigFile(std::string(c.file) + ".bad"));  // no file can be written there
-  c.load();
-  c.load();
+  {
+    const FullDisk full;  // no copy can be written
+    c.load();
+    c.load();
+  }
   EXPECT_EQ(ReadBytes(ConfigFile(c.file)), damaged);
   EXPECT_NE(Log().find("no copy"), std::string::npos);
 
   // Once the copy can be made, the default takes the file's place as always.
-  std::filesystem::remove(ConfigFile(std::string(c.file) + ".bad"));
   c.load();
   EXPECT_EQ(ReadBytes(ConfigFile(std::string(c.file) + ".bad")), damaged);
   EXPECT_NE(ReadBytes(ConfigFile(c.file)), damaged);
+}
+
+// A file damaged again, after a copy was put aside: the second copy takes a
+// name of its own, the first stays as it was (whether a copy was made of the
+// file or the file itself was put aside).
+TEST_P(ConfigFileFaultTest, ASecondDamagedFileNeverReplacesTheFirstCopy) {
+  const Case& c = Current();
+  const std::string file = ConfigFile(c.file);
+  const std::string fixture = ReadBytes(std::string(VEMO_TEST_SOURCE_DIR) + "/core/fixtures/" + c.fixture);
+  const std::string first = fixture.substr(0, 200);
+  const std::string second = fixture.substr(0, 150);
+  WriteBytes(file, first);
+  c.load();
+  WriteBytes(file, second);
+  c.load();
+  { std::ofstream(file, std::ios::trunc) << "<?xml version=\"1.0\" ?>"; }
+  std::filesystem::resize_file(file, int64_t{2} << 30);  // larger than any the program writes: put aside itself
+  c.load();
+  EXPECT_EQ(ReadBytes(file + ".bad"), first);
+  EXPECT_EQ(ReadBytes(file + ".bad.2"), second);
+  EXPECT_EQ(std::filesystem::file_size(file + ".bad.3"), uint64_t{2} << 30);
+  EXPECT_LT(std::filesystem::file_size(file), 4096u) << "the default";
+  EXPECT_NE(Log().find(std::string(c.file) + ".bad.2"), std::string::npos) << Log();
 }
 
 // A file nested deeper than any the program writes, one larger than any it
@@ -243,7 +268,7 @@ TEST_P(ConfigFileFaultTest, DeepLargeAndForbiddenFiles) {
   EXPECT_EQ(ReadBytes(file), ReadBytes(std::string(VEMO_TEST_SOURCE_DIR) + "/core/fixtures/" + c.fixture));
   EXPECT_FALSE(std::filesystem::exists(bad));
   EXPECT_TRUE(g_lstDevInfo.empty() && g_lstUserInfo.empty() && g_lstRecSchemeInfo.empty() && g_lstSurStatus.empty());
-  EXPECT_NE(Log().find("cannot be read (a folder, or no right to read it)"), std::string::npos);
+  EXPECT_NE(Log().find("cannot be read (no right to read it)"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFiles, ConfigFileFaultTest, ::testing::Range(0, 4), CaseName);

@@ -7,6 +7,7 @@
 #include "core/app_data.h"
 #include "core/client_log.h"
 #include "core/dev_info_store.h"
+#include "core/former_names.h"
 #include "core/module_path.h"
 #include "core/rec_scheme_store.h"
 #include "core/sur_status_store.h"
@@ -18,6 +19,7 @@
 
 void ConfigTest::ResetGlobals() {
   g_lstDevInfo.clear();
+  ClearFormerNames();
   g_lstDevGroupInfo.clear();
   g_bAlarmAudio = 0;
   for (RecSchemeInfo* scheme : g_lstRecSchemeInfo) delete scheme;

@@ -55,9 +55,12 @@ TEST_F(DevKeyChangeTest, EachKeyOfTheDeviceReadsAsTheNewRecords) {
        {{"Lobby", "Lobby-Stream2"}, {"Lobby", "Lobby-Stream1"}}},
       {"an NVR: its own record paired, its channels keep their names",
        {Record("Store", "Store", 4, 0), Record("Store", "Channel-1", 4, 1), Record("Store", "Channel-2", 4, 2)},
-       {Record("Shop", "Shop", 4, 0)},
+       {Record("Shop", "Shop", 4, 0), Record("Shop", "Channel-1", 4, 1), Record("Shop", "Channel-2", 4, 2)},
        {{"Store", "Store"}, {"Store", "Channel-2"}, {"Shop2", "Channel-2"}},
        {{"Shop", "Shop"}, {"Shop", "Channel-2"}, {"Shop2", "Channel-2"}}},
+      {"a video server made a camera: its first stream is the camera, the others go and keep their keys",
+       {Record("Hall", "Hall-Stream1", 0), Record("Hall", "Hall-Stream2", 0)}, {Record("Hall", "Hall", 1)},
+       {{"Hall", "Hall-Stream1"}, {"Hall", "Hall-Stream2"}}, {{"Hall", "Hall"}, {"Hall", "Hall-Stream2"}}},
   };
   for (const Case& c : cases) {
     const DevKeyChange change = MakeDevKeyChange(c.before, c.after);
@@ -68,6 +71,34 @@ TEST_F(DevKeyChangeTest, EachKeyOfTheDeviceReadsAsTheNewRecords) {
   }
   // A new address only: every key stays.
   EXPECT_FALSE(MakeDevKeyChange({Record("Gate", "Gate", 1)}, {Record("Gate", "Gate", 1)}).ChangesKeys());
+}
+
+// Which new record takes the place of which old one: the one rule that
+// carries the unshown fields, the stores' keys and the former names.
+TEST_F(DevKeyChangeTest, EachOldRecordIsPairedWithTheRecordThatTakesItsPlace) {
+  const DevInfo camera = Record("Gate", "Gate", 1);
+  const DevInfo nvr = Record("Store", "Store", 4, 0);
+  const DevInfo ch1 = Record("Store", "Channel-1", 4, 1);
+  const DevInfo ch2 = Record("Store", "Channel-2", 4, 2);
+  const DevInfo s1 = Record("Hall", "Hall-Stream1", 0);
+  const DevInfo s2 = Record("Hall", "Hall-Stream2", 0);
+  struct Case {
+    const char* what;
+    std::vector<DevInfo> before, after;
+    std::vector<int> partners;
+  };
+  const std::vector<Case> cases = {
+      {"a camera renamed", {camera}, {Record("Porch", "Porch", 1)}, {0}},
+      {"a camera made a video server: the first stream", {camera}, {s1, s2}, {0}},
+      {"a video server made a camera: the others go", {s1, s2}, {camera}, {0, -1}},
+      {"an NVR with its channels, listed in another order", {ch2, nvr, ch1},
+       {Record("Shop", "Shop", 4, 0), Record("Shop", "Channel-1", 4, 1), Record("Shop", "Channel-2", 4, 2)}, {2, 0, 1}},
+      {"an NVR made a camera: its channels go", {nvr, ch1, ch2}, {camera}, {0, -1, -1}},
+      {"an NVR that lost a channel", {nvr, ch1, ch2}, {Record("Shop", "Shop", 4, 0), Record("Shop", "Channel-1", 4, 1)},
+       {0, 1, -1}},
+      {"nothing made", {camera}, {}, {-1}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PairChangedRecords(c.before, c.after), c.partners) << c.what;
 }
 
 // A renamed camera and a renamed NVR in two schemes, beside a camera that
@@ -103,11 +134,11 @@ TEST_F(DevKeyChangeTest, SchemesAndRememberedPanesFollowAndSurviveARestart) {
   g_lstDevInfo.push_back(Record("Back gate", "Back gate", 1));
   g_lstDevInfo.back().VideoPort = 8554;
   EXPECT_EQ(FollowKeyInRecSchemes(MakeDevKeyChange(gate, {g_lstDevInfo.back()})), 2);
-  // The NVR: its channel comes back later, reported under the new DevId.
+  // The NVR: its channel keeps its place; its record comes after it (the NVR reports it).
   const std::vector<DevInfo> store = {*FindDevInfo("Store", "Store"), *FindDevInfo("Channel-1", "Store")};
   g_lstDevInfo.remove_if([](const DevInfo& dev) { return FixedTextView(dev.DevId) == "Store"; });
   g_lstDevInfo.push_back(Record("Shop", "Shop", 4, 0));
-  const DevKeyChange shop = MakeDevKeyChange(store, {g_lstDevInfo.back()});
+  const DevKeyChange shop = MakeDevKeyChange(store, {g_lstDevInfo.back(), Record("Shop", "Channel-1", 4, 1)});
   EXPECT_EQ(FollowKeyInRecSchemes(shop), 1);
   EXPECT_EQ(FollowKeyInSurStatus(shop), 1);
   EXPECT_EQ(FollowKeyInSurStatus(MakeDevKeyChange(gate, {Record("Back gate", "Back gate", 1)})), 1);

@@ -2,10 +2,10 @@
 """A fake NVR that speaks the NVR link protocol, for Harlen's tests and by hand.
 
     fake_nvr.py [--port PORT] [--address 127.x.y.z] [--fixtures DIR] [--mode MODE [ARG]]
-                [--discovery PORT] [--model MODEL] [--user U] [--password P]
+                [--discovery PORT [--device-port PORT] [--onvif-port PORT]] [--model MODEL] [--user U] [--password P]
 
 Listens on 127.0.0.1:PORT (0 = any free port; --address: another loopback address) and prints one line
-"READY <port>". Commands come one per line on the standard input and each gets
+"READY <port>" ("READY <port> <device port> <ONVIF port>" when either of those is given). Commands come one per line on the standard input and each gets
 one answer line, "OK ..." or "ERR ...", on the standard output; the NVR stops
 when its standard input closes (so it dies with the program that started it).
 
@@ -602,25 +602,33 @@ def main(default_port=0, stop_at_end_of_input=True):
     parser.add_argument("--model", default="NVR-16")
     parser.add_argument("--user", default="admin")
     parser.add_argument("--password", default="secret")
+    # With --discovery: the ports of its ONVIF services and of its device
+    # messages (0 or none: free ones). Given, the READY line names both after
+    # the configuration port: "READY <port> <device port> <ONVIF port>".
+    parser.add_argument("--device-port", type=int, default=None)
+    parser.add_argument("--onvif-port", type=int, default=None)
     options = parser.parse_args()
 
     nvr = Nvr(Store(options.fixtures), options.mode)
     if options.discovery:
         onvif = fake_onvif_camera.start_camera(
             fake_onvif_camera.camera_options(user=options.user, password=options.password, name=options.model),
-            options.address, 0, nvr.lock, nvr.book)
+            options.address, options.onvif_port or 0, nvr.lock, nvr.book)
         onvif.types = ["Device"]
         device = fake_device.Device(options.user, options.password, "normal")
         device.lock, device.book = nvr.lock, nvr.book
         device.state_report = "1" * 16
-        device_server = listen_on_loopback(options.address, 0)
+        device_server = listen_on_loopback(options.address, options.device_port or 0)
         threading.Thread(target=accept_loop, args=(device_server, device.serve), daemon=True).start()
         onvif.rtsp_port = device_server.getsockname()[1] - 1
         nvr.onvif = onvif
         ws_discovery.Responder(options.discovery, [onvif], onvif.record)
     server = listen_on_loopback(options.address, options.port)
     threading.Thread(target=accept_loop, args=(server, nvr.serve), daemon=True).start()
-    print("READY %d" % server.getsockname()[1], flush=True)
+    if options.discovery and (options.device_port is not None or options.onvif_port is not None):
+        print("READY %d %d %d" % (server.getsockname()[1], device_server.getsockname()[1], onvif.port), flush=True)
+    else:
+        print("READY %d" % server.getsockname()[1], flush=True)
     for line in sys.stdin:
         try:
             answer = nvr.command(line.strip())

@@ -127,8 +127,8 @@ TEST_F(RegistryStoreTest, OnlyARegularFileOfASaneSizeIsRead) {
     const char* noted;
     bool usableAfter;  // writes land afterwards (the file was put aside)
   } cases[] = {
-      {Kind::kPipe, "is not a file (a folder or another kind of entry): left as it is", false},
-      {Kind::kFolder, "is not a file (a folder or another kind of entry): left as it is", false},
+      {Kind::kPipe, "is not a file: it is a named pipe (FIFO): left as it is", false},
+      {Kind::kFolder, "is not a file: it is a folder: left as it is", false},
       {Kind::kForbidden, "cannot be read: left as it is", false},
       {Kind::kLarge, "is larger than any the program writes: put aside as", true},
   };
@@ -162,10 +162,12 @@ TEST_F(RegistryStoreTest, OnlyARegularFileOfASaneSizeIsRead) {
     EXPECT_EQ(regstore::ReadString(kRun, "Vemo", text), c.usableAfter);
     if (asNobody) ::setfsuid(0);
 
-    const std::vector<std::string> notes = regstore::TakeFileNotes();
+    const std::vector<regstore::FileNote> notes = regstore::TakeFileNotes();
     ASSERT_EQ(notes.size(), 1u) << "noted once, however often the file was asked for";
-    EXPECT_NE(notes[0].find(file), std::string::npos) << notes[0];
-    EXPECT_NE(notes[0].find(c.noted), std::string::npos) << notes[0];
+    EXPECT_NE(notes[0].text.find(file), std::string::npos) << notes[0].text;
+    EXPECT_NE(notes[0].text.find(c.noted), std::string::npos) << notes[0].text;
+    EXPECT_EQ(notes[0].path, file);
+    EXPECT_EQ(notes[0].kind, c.usableAfter ? regstore::FileNote::kSetAside : regstore::FileNote::kUnreadable);
     if (c.kind == Kind::kLarge) {
       EXPECT_EQ(fs::file_size(file + ".bad"), uint64_t{2} << 30);
       EXPECT_LT(fs::file_size(file), 4096u);
@@ -179,6 +181,21 @@ TEST_F(RegistryStoreTest, OnlyARegularFileOfASaneSizeIsRead) {
   fs::remove_all(file);
   EXPECT_TRUE(regstore::WriteDword(kVemo, "Count", 3));
   EXPECT_TRUE(regstore::TakeFileNotes().empty());
+
+  // Too large a second time: put aside beside the first copy, which stays.
+  std::ofstream(file + ".bad") << "the first copy";
+  { std::ofstream(file, std::ios::trunc) << "[hkey_local_machine]\n"; }
+  fs::resize_file(file, uint64_t{2} << 30);
+  EXPECT_FALSE(regstore::KeyExists(kRun));
+  const std::vector<regstore::FileNote> again = regstore::TakeFileNotes();
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].copy, file + ".bad.2");
+  EXPECT_EQ(fs::file_size(file + ".bad.2"), uint64_t{2} << 30);
+  std::ifstream first(file + ".bad");
+  std::string kept;
+  std::getline(first, kept);
+  EXPECT_EQ(kept, "the first copy");
+  fs::remove_all(file + ".bad.2");
 }
 
 TEST(RegistryStorePath, DefaultFollowsTheEnvironment) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/temp_folder.h"
+#include "core/former_names.h"
 #include "core/dev_info_store.h"
 #include "core/rec_scheme_store.h"
 #include "core/startup_settings.h"
@@ -47,6 +48,7 @@ class SettingsTest : public ::testing::Test {
     g_lstDevInfo.clear();
     g_lstDevGroupInfo.clear();
     FreeRecSchemeList();
+    ClearFormerNames();  // the names renamed devices had
     g_szCurUser[0] = '\0';
     std::fill(std::begin(g_nCurRights), std::end(g_nCurRights), 0);
     g_nLoginType = 0;

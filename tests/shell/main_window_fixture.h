@@ -11,6 +11,7 @@
 
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
+#include "core/former_names.h"
 #include "core/dev_info_store.h"
 #include "core/rec_scheme.h"
 #include "core/user_info.h"
@@ -49,6 +50,7 @@ class MainWindowTest : public testing::Test {
     maintimers::SetDivisor(1);
     maintimers::StopRecording();
     g_lstDevInfo.clear();
+    ClearFormerNames();  // the names renamed devices had
     g_lstDevGroupInfo.clear();
     for (RecSchemeInfo* scheme : g_lstRecSchemeInfo) delete scheme;
     g_lstRecSchemeInfo.clear();

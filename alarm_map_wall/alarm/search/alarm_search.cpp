@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 #include "alarm_map_wall/alarm/log/alarm_log_format.h"
 #include "alarm_map_wall/alarm/log/alarm_log_reader.h"
 #include "core/fixed_text.h"
+#include "core/former_names.h"
 #include "platform/file_api.h"
 
 const int kAlarmSearchKinds[kAlarmSearchKindCount] = {1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16, 17};
@@ -51,20 +53,37 @@ std::vector<AlarmResult> SearchAlarmLogs(const std::string& programFolder, const
   });
   std::stable_sort(days.begin(), days.end(), [](const DayFolder& a, const DayFolder& b) { return a.date < b.date; });
 
+  // The names to read each day: the former ones, each up to its moment, then the device's own.
+  std::vector<FormerLogName> names = query.formerNames;
+  names.push_back(FormerLogName{query.device, INT64_MAX});
   std::vector<AlarmLogRecord> records;
   for (const DayFolder& day : days) {
-    records.clear();
-    ReadAlarmDayFile(AlarmDayFile(programFolder, day.name, query.device), records);
-    for (const AlarmLogRecord& record : records) {
-      int64_t time = 0;
-      if (record.DevName != query.device || !ReadInt64(record.DateTime, time)) continue;
-      if (time < query.start || time > query.end || !KindWanted(query, record.Type)) continue;
-      AlarmResult& result = results.emplace_back();
-      CopyFixedText(result.DevName, record.DevName.c_str());
-      CopyFixedText(result.DateTime, record.DateTime.c_str());
-      CopyFixedText(result.Type, record.Type.c_str());
-      CopyFixedText(result.AlarmInfo, record.AlarmInfo.c_str());
+    for (const FormerLogName& name : names) {
+      if (name.until < day.date || name.name.empty()) continue;  // the day folder came after the name went
+      records.clear();
+      ReadAlarmDayFile(AlarmDayFile(programFolder, day.name, name.name), records);
+      for (const AlarmLogRecord& record : records) {
+        int64_t time = 0;
+        if (record.DevName != name.name || !ReadInt64(record.DateTime, time)) continue;
+        if (time < query.start || time > query.end || time > name.until || !KindWanted(query, record.Type)) continue;
+        AlarmResult& result = results.emplace_back();
+        CopyFixedText(result.DevName, record.DevName.c_str());
+        CopyFixedText(result.DateTime, record.DateTime.c_str());
+        CopyFixedText(result.Type, record.Type.c_str());
+        CopyFixedText(result.AlarmInfo, record.AlarmInfo.c_str());
+      }
     }
   }
   return results;
+}
+
+std::vector<FormerLogName> FormerLogNamesOf(const DevInfo& dev) {
+  std::vector<FormerLogName> names;
+  const std::vector<FormerKey> former = FormerKeysOf(dev);
+  for (auto it = former.rbegin(); it != former.rend(); ++it) {
+    if (it->devName == FixedTextView(dev.DevName)) continue;  // the same log name
+    const bool listed = std::any_of(names.begin(), names.end(), [&](const FormerLogName& n) { return n.name == it->devName; });
+    if (!listed) names.push_back(FormerLogName{it->devName, it->until});
+  }
+  return names;
 }

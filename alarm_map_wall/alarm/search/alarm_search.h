@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+struct DevInfo;
+
 // One alarm found: the log's four attribute texts, each cut to its field with
 // its terminating zero (376 bytes).
 struct AlarmResult {
@@ -21,18 +23,32 @@ static_assert(sizeof(AlarmResult) == 376);
 constexpr int kAlarmSearchKindCount = 14;
 extern const int kAlarmSearchKinds[kAlarmSearchKindCount];
 
+// A log name a device's alarms were logged under before it was renamed, and
+// the moment (seconds since 1970) it stopped being its name: later alarms of
+// that name are another device's.
+struct FormerLogName {
+  std::string name;
+  int64_t until = 0;
+};
+
 struct AlarmQuery {
   std::string device;          // the log name searched for: as the alarm panel logs it
+  std::vector<FormerLogName> formerNames;  // and the names it was logged under before
   int64_t start = 0;           // seconds since 1970, both inclusive
   int64_t end = 0;
   bool all = true;             // every kind of kAlarmSearchKinds
   std::vector<int> kinds;      // the chosen codes when not `all`
 };
 
+// The names a local device's alarms were logged under before it was renamed
+// (its former DevNames, former_names.h), the oldest first.
+std::vector<FormerLogName> FormerLogNamesOf(const DevInfo& dev);
+
 // Searches the day folders of "<program folder>Alarm" whose date lies from
 // start's day to end's day, in the order of their dates, each in its device
-// file (the mapped name, as the writer makes it): the AlarmLog elements of the
-// device text whose time lies in the span and whose code is a chosen kind, in
-// file order. Folders that are not dates, missing and damaged files give fewer
-// results (a damaged file is logged).
+// files (the mapped name, as the writer makes it): the AlarmLog elements of
+// the device's former names (each up to its moment), then of the device text,
+// whose time lies in the span and whose code is a chosen kind, in file order.
+// Folders that are not dates, missing and damaged files give fewer results (a
+// damaged file is logged).
 std::vector<AlarmResult> SearchAlarmLogs(const std::string& programFolder, const AlarmQuery& query);

@@ -165,6 +165,7 @@ void CSearchAlarmDlg::SetLocalDevice(DevInfo* pDevInfo) {
 
 void CSearchAlarmDlg::SetRemoteDevice(RelayDevice* pRelayDevice) {
   if (pRelayDevice == nullptr) return;
+  m_DevInfo = DevInfo();  // no local device: no names of its past
   SetDeviceText(RelayAlarmLogName(FixedText(pRelayDevice->DevName).c_str()));
   ClearResults();
 }
@@ -185,6 +186,9 @@ void CSearchAlarmDlg::OnKindClicked(QCheckBox* box) {
 bool CSearchAlarmDlg::ReadQuery(AlarmQuery& query) {
   query = AlarmQuery();
   query.device = m_strDevice;
+  // A local device also under the names it was logged under before a rename.
+  if (m_DevInfo.DevName[0] != '\0' && m_strDevice == FixedText(m_DevInfo.DevName))
+    query.formerNames = FormerLogNamesOf(m_DevInfo);
   query.all = Box(IDC_ALL) != nullptr && Box(IDC_ALL)->isChecked();
   if (!query.all) {
     for (const KindBox& kind : kKindBoxes) {

@@ -3,8 +3,9 @@
 // the page's own, made and handed over by the main window; their selection
 // forwarders call SetLocalDevice / SetRemoteDevice), a
 // span of time and kinds of alarms; "Query" lists the alarms of the device's
-// day files (alarm_search.h). A local device is searched under its DevName and
-// a relay device under "MAC_IP": the names the alarm panel logs them under.
+// day files (alarm_search.h). A local device is searched under its DevName
+// (and the DevNames it had before a rename, each up to its moment) and a
+// relay device under "MAC_IP": the names the alarm panel logs them under.
 #pragma once
 
 #include <QRect>

@@ -97,8 +97,9 @@ bool DecodeText(const QByteArray& data, QString* text, QString* error) {
 // Comments, CDATA sections and processing instructions are stepped over whole,
 // an attribute's value up to its closing quote. Where the text stops looking
 // like XML the reader stops with an error at that place or before it, so the
-// rest is not measured. Empty when the text keeps within the bounds.
-QString MeasureBroken(QStringView text) {
+// rest is not measured. What bound the text breaks first, as the error to
+// report; empty when it keeps within the bounds.
+QString FirstBoundBroken(QStringView text) {
   std::vector<int> declared;  // namespace declarations of each open element
   int inForce = 0;
   const qsizetype size = text.size();
@@ -179,7 +180,7 @@ bool ParseXml(const QByteArray& data, XmlNode* root, QString* error) {
   *root = XmlNode();
   QString text;
   if (!DecodeText(data, &text, error)) return false;
-  const QString broken = MeasureBroken(text);
+  const QString broken = FirstBoundBroken(text);
   if (!broken.isEmpty()) {
     *error = broken;
     return false;

@@ -146,3 +146,23 @@ TEST_F(AlarmSearchTest, AlarmsOfADeviceWithAVeryLongChineseNameAreWrittenAndFoun
   ASSERT_EQ(other.size(), 1u);
   EXPECT_EQ(std::string(other[0].Type), "15");
 }
+
+// A renamed device's alarms stay in the files of the names it had: its query
+// reads them too, each name up to the moment it went (alarms logged under
+// that name later are a newer device's), then its own name.
+TEST_F(AlarmSearchTest, ARenamedDevicesAlarmsAreFoundUnderItsFormerNamesUntilEachRename) {
+  const int64_t renamed = LocalTime(2026, 1, 5, 12);
+  Log(2026, 1, 4, {{"Gate", LocalTime(2026, 1, 4, 9), 14, "m"}});
+  Log(2026, 1, 5, {{"Gate", LocalTime(2026, 1, 5, 10), 15, "i"}, {"Gate", renamed, 14, "m"},
+                   {"Gate", renamed + 1, 14, "the new gate's"}, {"Porch", LocalTime(2026, 1, 5, 13), 16, "i"}});
+  Log(2026, 1, 6, {{"Gate", LocalTime(2026, 1, 6, 9), 14, "the new gate's"}, {"Porch", LocalTime(2026, 1, 6, 9), 14, "m"}});
+  AlarmQuery porch = Query("Porch", LocalTime(2026, 1, 4), LocalTime(2026, 1, 6, 23));
+  porch.formerNames = {{"Gate", renamed}};
+  EXPECT_EQ(Times(porch), (std::vector<std::string>{T(LocalTime(2026, 1, 4, 9)), T(LocalTime(2026, 1, 5, 10)),
+                                                      T(renamed), T(LocalTime(2026, 1, 5, 13)),
+                                                      T(LocalTime(2026, 1, 6, 9))}));
+  const std::vector<AlarmResult> found = SearchAlarmLogs(paths::ProgramFolder(), porch);
+  EXPECT_EQ(std::string(found.front().DevName), "Gate") << "listed under the name it was logged under";
+  // Without its past (another device, or before anything was renamed) only its own name.
+  EXPECT_EQ(Times(Query("Porch", LocalTime(2026, 1, 4), LocalTime(2026, 1, 6, 23))).size(), 2u);
+}

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "core/former_names.h"
 #include "core/client_log.h"
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
@@ -31,6 +32,7 @@ void AlarmTest::SetUp() {
 
 void AlarmTest::TearDown() {
   g_lstDevInfo.clear();
+  ClearFormerNames();
   g_lstVssInfo.clear();
   g_bAlarmAudio = 0;
   g_bFilterAlarm = 0;

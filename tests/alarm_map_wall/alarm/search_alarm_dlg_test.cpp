@@ -11,6 +11,8 @@
 #include "alarm_map_wall/alarm/log/alarm_log_queue.h"
 #include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
 #include "alarm_test_env.h"
+#include "core/dev_key_change.h"
+#include "core/former_names.h"
 #include "core/res_msg_dlg.h"
 #include "platform/paths.h"
 #include "platform/window_text.h"
@@ -173,4 +175,27 @@ TEST_F(SearchAlarmDlgTest, EachKindBoxFindsItsOwnCode) {
   Click(CSearchAlarmDlg::IDC_ALL);
   page_->OnBnClickedQuery();
   EXPECT_EQ(codes(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16, 17}));
+}
+
+// A renamed camera chosen in the list is searched under its former name too,
+// up to its rename; a relay device chosen afterwards has no such past.
+TEST_F(SearchAlarmDlgTest, ARenamedCameraIsSearchedUnderTheNameItHadToo) {
+  const int64_t renamed = LocalTime(2026, 1, 5, 11);
+  Log({{"Gate", LocalTime(2026, 1, 5, 10), 14, "m"}, {"Gate", LocalTime(2026, 1, 5, 13), 14, "m"},
+       {"Porch", LocalTime(2026, 1, 5, 12), 15, "i"}});
+  DevInfo gate = AddDevice("Gate");
+  DevInfo& porch = AddDevice("Porch");
+  NoteKeyChange(MakeDevKeyChange({gate}, {porch}), renamed);
+  page_->SetLocalDevice(&porch);
+  Span(kDayStart, kDayEnd);
+  page_->OnBnClickedQuery();
+  EXPECT_EQ(Notice(), "Query complete!Total 2 alarm records!");
+  ASSERT_EQ(List().GetItemCount(), 2);
+  EXPECT_EQ(List().GetItemText(0, 0), "Gate");
+  EXPECT_EQ(List().GetItemText(1, 0), "Porch");
+
+  page_->SetRemoteDevice(&AddRelayDevice("00-11-22-33-44-55", "192.168.1.9"));
+  AlarmQuery query;
+  ASSERT_TRUE(page_->ReadQuery(query));
+  EXPECT_TRUE(query.formerNames.empty());
 }

@@ -208,9 +208,22 @@ class RelayPairTest : public ::testing::Test {
     std::ofstream(day + "100000-av1.avi", std::ios::binary) << std::string(20 * 1024 * 1024, 'r');
     // A link in B's record tree that leads to B's own account file.
     fs::create_symlink(peer_->Folder().File("Config/UserInfo.xml"), day + "090000-av1.avi");
+    // B's camera was called "Old gate" until the 10th began: what it recorded
+    // then lies under that name; a later file there is a newer camera's.
+    VemoPeerOptions options;
+    options.formerName = "Old gate";
+    options.renamedAt = QDateTime(QDate(kYear, kMonth, kDay), QTime(0, 0)).toSecsSinceEpoch();
+    const std::string before = peer_->DriveD() + "/Record/Old gate/Local/Schedule/2026/12/9/";
+    const std::string after = peer_->DriveD() + "/Record/Old gate/Local/Schedule/2026/12/10/";
+    fs::create_directories(before);
+    fs::create_directories(after);
+    if (!WriteRecorderFile(clip, before + "120000-av1.avi") || !WriteRecorderFile(clip, after + "073000-av1.avi")) {
+      notReady_ = "B's record files could not be made";
+      return;
+    }
     if (!device_->Ready()) {
       notReady_ = "B's camera (the fake device) did not start";
-    } else if (!peer_->Start(device_->Port())) {
+    } else if (!peer_->Start(device_->Port(), options)) {
       notReady_ = "B did not start: " + peer_->Output();
     }
   }
@@ -334,6 +347,35 @@ TEST_F(RelayPairTest, SearchesBsRecordingsByFileAndByDay) {
   EXPECT_EQ(slot.szDayMap[482], 'A');
   EXPECT_EQ(slot.szDayMap[479], 'C');
   EXPECT_EQ(slot.szDayMap[484], 'C');
+}
+
+// B's camera was renamed: A finds what it recorded under its former name, by
+// file and by day, and nothing that a newer camera of that name recorded.
+TEST_F(RelayPairTest, FindsWhatBsRenamedCameraRecordedUnderItsFormerName) {
+  ASSERT_TRUE(page_->SearchVssRecByDate(&gate_));  // file mode: the page's device
+  qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(CSearchRecDlg::IDC_FROM))
+      ->setDateTime(QDateTime(QDate(kYear, kMonth, kDay - 1), QTime(0, 0)));
+  qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(CSearchRecDlg::IDC_TO))
+      ->setDateTime(QDateTime(QDate(kYear, kMonth, kDay), QTime(8, 59)));
+  qobject_cast<QComboBox*>(page_->GetDlgItem(CSearchRecDlg::IDC_MEDIA_TYPE))->setCurrentIndex(1);
+  page_->OnBnClickedBtnSearch();
+  ASSERT_TRUE(Pump([&] { return !page_->GetResults().empty(); }));
+  std::vector<std::string> paths;
+  for (const RecFileItem& item : page_->GetResults()) paths.push_back(item.strFilePath);
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{"D:\\Record\\Gate\\Local\\Schedule\\2026\\12\\10\\080000-av1.avi",
+                                             "D:\\Record\\Gate\\Local\\Schedule\\2026\\12\\10\\080200-av1.avi",
+                                             "D:\\Record\\Old gate\\Local\\Schedule\\2026\\12\\9\\120000-av1.avi"}));
+
+  // By day: the day before the rename shows the file of the former name.
+  page_->OnBnClickedBtnTimeMode();
+  qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(CSearchRecDlg::IDC_QUERY_DAY))->setDate(QDate(kYear, kMonth, kDay - 1));
+  ASSERT_TRUE(page_->SearchVssRecByDate(&gate_));
+  ASSERT_TRUE(Pump([&] { return page_->Slots().vss[0].nYear == kYear; }));
+  const VssPlaybackStatus& slot = page_->Slots().vss[0];
+  EXPECT_EQ(slot.nDay, kDay - 1);
+  EXPECT_EQ(slot.szDayMap[720], 'A');
+  EXPECT_EQ(slot.szDayMap[719], 'C');
 }
 
 TEST_F(RelayPairTest, PlaysAResultThroughPauseEverySpeedAndStop) {

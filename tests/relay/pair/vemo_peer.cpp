@@ -76,6 +76,14 @@ std::string TimeZoneShowing(int secondOfDay) {
   return text;
 }
 
+// The list of the names the camera had, as a rename leaves it in "DevInfo.xml".
+std::string FormerNames(const std::string& name, const VemoPeerOptions& options) {
+  if (options.formerName.empty()) return "";
+  return "\t<FormerNameList><FormerName><DevId>" + name + "</DevId><DevName>" + name + "</DevName><FormerDevId>" +
+         options.formerName + "</FormerDevId><FormerDevName>" + options.formerName + "</FormerDevName><Until>" +
+         std::to_string(options.renamedAt) + "</Until></FormerName></FormerNameList>\n";
+}
+
 }  // namespace
 
 void VemoPeer::WriteConfig(int relayPort, int ptzPort) const {
@@ -100,7 +108,8 @@ void VemoPeer::WriteConfig(int relayPort, int ptzPort) const {
             "<ProtocolType>RTSP</ProtocolType><DefRes>D1</DefRes><VisitMod>0</VisitMod><PtzPort>" +
             std::to_string(ptzPort) + "</PtzPort><VideoPort>" + std::to_string(m_options.rtspPort) +
             "</VideoPort><RtpOverRtsp>1</RtpOverRtsp></Dev>" + MoreDevs(m_options) + "</DevList>\n"
-            "\t<GroupList><Group><GroupName nType=\"1\">Default</GroupName></Group></GroupList>\n</DevInfo>\n");
+            "\t<GroupList><Group><GroupName nType=\"1\">Default</GroupName></Group></GroupList>\n" +
+            FormerNames(name, m_options) + "</DevInfo>\n");
   // The scheme records only while it has a span: from recordFrom, every day.
   const bool records = m_options.recordFrom >= 0;
   auto clock = [](int second) {

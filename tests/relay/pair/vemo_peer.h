@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QProcess>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ struct VemoPeerOptions {
   int yardRtspPort = 0;
   // More cameras at the same address, listed after the others.
   std::vector<VemoPeerCamera> cameras;
+  // The camera was called so until the moment `renamedAt` (seconds since
+  // 1970), as "DevInfo.xml" keeps it once it was renamed; none while empty.
+  std::string formerName;
+  int64_t renamedAt = 0;
 };
 
 class VemoPeer {

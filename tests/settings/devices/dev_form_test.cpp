@@ -100,6 +100,18 @@ TEST(DevFormTest, EveryRefusalOfTheFormComesBeforeAnyChange) {
       {"'#' in the address", [](DevForm& f) { f.address = "10.0.0.1#"; }, kMsgNoHashCharacter},
       {"'#' in the login", [](DevForm& f) { f.login = "#admin"; }, kMsgNoHashCharacter},
       {"'#' in the password", [](DevForm& f) { f.password = "pa#ss"; }, 0},
+      // The name names the device's record folder.
+      {"'/' in the name", [](DevForm& f) { f.name = "Gate/5"; }, kMsgNameSeparator},
+      {"'\\' in the name", [](DevForm& f) { f.name = "Gate\\5"; }, kMsgNameSeparator},
+      {"the name \".\"", [](DevForm& f) { f.name = "."; }, kMsgNameDots},
+      {"the name \"..\"", [](DevForm& f) { f.name = ".."; }, kMsgNameDots},
+      {"dots inside the name", [](DevForm& f) { f.name = "Gate..5"; }, 0},
+      {"a Chinese name whose second byte is a backslash's",
+       [](DevForm& f) { f.name = "\xB9\x5C\xC3\xC5"; }, 0},  // GBK: its bytes are no separator
+      {"a relay server's name, which names no folder", [](DevForm& f) {
+         f.type = kDevFormVss;
+         f.name = "Relay/1";
+       }, 0},
       {"tab in the name", [](DevForm& f) { f.name = "Ga\tte"; }, kMsgControlCharacter},
       {"line break in the password", [](DevForm& f) { f.password = "se\ncret"; }, kMsgControlCharacter},
       {"delete in the group", [](DevForm& f) { f.group = "De\x7F"; }, kMsgControlCharacter},
@@ -190,6 +202,15 @@ TEST(DevFormTest, ADeviceIsRefusedWhenItsNameIdOrAddressIsTaken) {
     c.change(form);
     EXPECT_EQ(CheckDevDuplicate(form, devices), c.message);
   }
+  // A device changed: one that shares its address and ports is another device.
+  DevForm shared = Camera();
+  shared.name = "Porch";
+  shared.address = "10.0.0.6";
+  shared.videoPort = "554";
+  shared.ptzPort = "80";
+  EXPECT_EQ(CheckDevDuplicate(shared, devices, "Porch", false), 0u);
+  shared.name = "Hall";
+  EXPECT_EQ(CheckDevDuplicate(shared, devices, "Porch", false), kMsgDevExists);
 }
 
 TEST(DevFormTest, AVideoServerHasFiveChannelRecords) {

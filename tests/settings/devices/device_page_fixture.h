@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/wait_for.h"
+#include "core/former_names.h"
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
 #include "core/res_msg_dlg.h"
@@ -93,6 +94,7 @@ class DevicePageTest : public SettingsTest {
       if (dev.GimbroId > 0) gimbro_.RemoveDevice(dev.GimbroId);
     }
     g_lstDevInfo.clear();  // the records' stream objects go with them
+    ClearFormerNames();  // the names renamed devices had
     QCoreApplication::processEvents();
     g_lstVssInfo.clear();
     SettingsTest::TearDown();

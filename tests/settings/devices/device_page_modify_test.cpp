@@ -178,8 +178,13 @@ TEST_F(DevicePageModifyTest, EveryRefusalLeavesTheDeviceAsItWas) {
        "The port must be a number from 1 to 65535."},
       {"the other camera's name", [](DevicePageModifyTest& t) { t.Type(CSettingDevInfoDlg::IDC_DEV_NAME, "Dock"); },
        kExists},
-      {"the other camera's address and ports",
-       [](DevicePageModifyTest& t) { t.Type(CSettingDevInfoDlg::IDC_ADDRESS, "10.0.0.8"); }, kExists},
+      // The name names the camera's record folder.
+      {"a '/' in the name", [](DevicePageModifyTest& t) { t.Type(CSettingDevInfoDlg::IDC_DEV_NAME, "Gate/5"); },
+       "The device name may not contain \"/\" or \"\\\": its recordings are kept in a folder of its name."},
+      {"a '\\' in the name", [](DevicePageModifyTest& t) { t.Type(CSettingDevInfoDlg::IDC_DEV_NAME, "Gate\\5"); },
+       "The device name may not contain \"/\" or \"\\\": its recordings are kept in a folder of its name."},
+      {"the name \"..\"", [](DevicePageModifyTest& t) { t.Type(CSettingDevInfoDlg::IDC_DEV_NAME, ".."); },
+       "The device name may not be \".\" or \"..\": its recordings are kept in a folder of its name."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -248,6 +253,64 @@ TEST_F(DevicePageModifyTest, AChangeOfTypeAsksFirst) {
   ASSERT_NE(Named("Gate"), nullptr);
   EXPECT_EQ(Named("Gate")->DevType, 4);
   EXPECT_EQ(Named("Gate")->CfgPort, 555);
+}
+
+// Devices are told apart by their records: a camera that shares its address
+// and both ports with another one (two cameras behind one router's port) is
+// renamed to a free name; another device's name is still refused.
+TEST_F(DevicePageModifyTest, ACameraThatSharesItsAddressAndPortsIsRenamed) {
+  AddDevice(CSettingDevInfoDlg::kTypeIpc, "Gate", "10.0.0.5");
+  AddDevice(CSettingDevInfoDlg::kTypeIpc, "Dock", "10.0.0.8");
+  CopyFixedText(Named("Dock")->IPAddr, "10.0.0.5");  // as the LAN search or a file may list them
+  ShowToChange("Gate");
+  Type(CSettingDevInfoDlg::IDC_DEV_NAME, "Front gate");
+  EXPECT_EQ(Modify(), kModified);
+  EXPECT_EQ(Names(), "Dock Front gate");
+  ShowToChange("Front gate");
+  Type(CSettingDevInfoDlg::IDC_DEV_NAME, "Dock");
+  EXPECT_EQ(Modify(), kExists);
+  // A new device at that address and those ports is still one too many.
+  FillCamera("Yard", "10.0.0.5");
+  EXPECT_EQ(Add(), kExists);
+}
+
+// An NVR renamed keeps its channels: their records follow at once under the
+// new DevId, with their names, numbers and the count, before the NVR tells
+// them again; what names them follows them.
+TEST_F(DevicePageModifyTest, ARenamedNvrKeepsItsChannelsAtOnce) {
+  AddDevice(CSettingDevInfoDlg::kTypeNvr, "Store", "10.0.0.9");
+  DevInfo channel = *Named("Store");
+  channel.CurNVRChannel = 1;
+  CopyFixedText(channel.DevName, "Channel-1");
+  channel.AlarmLink[1].OnOff = 1;  // set elsewhere than on the form
+  channel.pRtspEvent1 = nullptr;
+  channel.pRtspEvent2 = nullptr;
+  channel.GimbroId = 0;
+  Named("Store")->NVRChannels = 2;
+  channel.NVRChannels = 2;
+  g_lstDevInfo.push_back(channel);
+  CopyFixedText(channel.DevName, "Channel-2");
+  channel.CurNVRChannel = 2;
+  channel.AlarmLink[1].OnOff = 0;
+  g_lstDevInfo.push_back(channel);
+  ShowToChange("Store");
+  host_.calls.clear();
+  Type(CSettingDevInfoDlg::IDC_DEV_NAME, "Shop");
+  EXPECT_EQ(Modify(), kModified);
+  std::vector<std::string> records;
+  for (const DevInfo& dev : g_lstDevInfo) {
+    records.push_back(FixedText(dev.DevId) + "/" + FixedText(dev.DevName) + "/" + std::to_string(dev.CurNVRChannel) +
+                      "/" + std::to_string(dev.NVRChannels));
+  }
+  EXPECT_EQ(records, (std::vector<std::string>{"Shop/Shop/0/2", "Shop/Channel-1/1/2", "Shop/Channel-2/2/2"}));
+  EXPECT_EQ(FindDevInfo("Channel-1", "Shop")->AlarmLink[1].OnOff, 1) << "each channel keeps its own settings";
+  EXPECT_GT(FindDevInfo("Channel-1", "Shop")->GimbroId, 0) << "registered as the NVR reports it";
+  EXPECT_EQ(host_.calls, (std::vector<std::string>{"maint 10.0.0.9", "maint 10.0.0.9", "maint 10.0.0.9",
+                                                   "follow Store > Shop", "follow Channel-1 > Channel-1",
+                                                   "follow Channel-2 > Channel-2"}));
+  const std::string file = ReadConfig("DevInfo.xml");
+  EXPECT_NE(file.find("<DevName>Channel-2</DevName>"), std::string::npos) << file;
+  EXPECT_EQ(file.find("<DevId>Store</DevId>"), std::string::npos) << file;
 }
 
 TEST_F(DevicePageModifyTest, ARenamedRelayServerIsKeptInItsFileAtOnce) {

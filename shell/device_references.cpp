@@ -1,0 +1,135 @@
+#include "shell/device_references.h"
+
+#include <algorithm>
+#include <string>
+
+#include "alarm_map_wall/emap/map_dlg.h"
+#include "alarm_map_wall/emap/map_store.h"
+#include "alarm_map_wall/tvwall/tv_wall_file.h"
+#include "alarm_map_wall/tvwall/tv_wall_manager.h"
+#include "core/config_xml.h"
+#include "core/fixed_text.h"
+#include "core/module_path.h"
+#include "core/rec_scheme_store.h"
+#include "core/sur_status_store.h"
+#include "live/audio/broadcast_dlg.h"
+#include "live/audio/broadcast_info.h"
+#include "live/grid/video_manager_dlg.h"
+#include "live/patrol/config_patrol_dlg.h"
+#include "live/patrol/patrol_info.h"
+#include "platform/file_api.h"
+
+namespace {
+
+// "" when the file was written, else its path.
+std::string PathUnlessWritten(bool written, const char* configFile) {
+  return written ? std::string() : ConfigFilePath(configFile);
+}
+
+template <class Window>
+Window* Ask(const std::function<Window*()>& window) {
+  return window ? window() : nullptr;
+}
+
+}  // namespace
+
+DevReferences DeviceReferenceTable(const DeviceReferenceWindows& windows) {
+  DevReferences table;
+  table.push_back({"RecInfo.xml",
+                   [](const DevKeyChange& change, const std::vector<DevRecordChange>&) {
+                     if (FollowKeyInRecSchemes(change) == 0) return std::string();
+                     return PathUnlessWritten(SaveRecInfo(), "RecInfo.xml");
+                   },
+                   [](const DevInfo& gone) {
+                     if (ForgetInRecSchemes(gone.DevId, gone.DevName) == 0) return std::string();
+                     return PathUnlessWritten(SaveRecInfo(), "RecInfo.xml");
+                   }});
+  table.push_back({"Recover.xml",
+                   [windows](const DevKeyChange& change, const std::vector<DevRecordChange>& records) {
+                     const std::vector<CVideoManagerDlg*> grids =
+                         windows.liveGrids ? windows.liveGrids() : std::vector<CVideoManagerDlg*>();
+                     // A pane waits for the record that takes its record's place;
+                     // an NVR channel's pane for the channel under the new DevId.
+                     for (const DevRecordChange& record : records) {
+                       DevInfo after;
+                       const auto [devId, devName] =
+                           change.Follow(FixedTextView(record.before.DevId), FixedTextView(record.before.DevName));
+                       CopyFixedText(after.DevId, devId.c_str());
+                       CopyFixedText(after.DevName, devName.c_str());
+                       for (CVideoManagerDlg* grid : grids) grid->WaitForChanged(record.before, after);
+                     }
+                     if (FollowKeyInSurStatus(change) == 0) return std::string();
+                     return PathUnlessWritten(SaveRecoverInfo(), "Recover.xml");
+                   },
+                   [](const DevInfo& gone) {
+                     if (ForgetInSurStatus(gone.DevId, gone.DevName) == 0) return std::string();
+                     return PathUnlessWritten(SaveRecoverInfo(), "Recover.xml");
+                   }});
+  table.push_back({"PatrolInfo.xml",
+                   [windows](const DevKeyChange&, const std::vector<DevRecordChange>& records) {
+                     bool written = true;
+                     if (CConfigPatrol* patrols = Ask(windows.patrolPage)) {
+                       for (const DevRecordChange& record : records) {
+                         if (record.after != nullptr)
+                           written = patrols->RenameDevice(record.before, *record.after) && written;
+                       }
+                     } else if (fileapi::Exists(ConfigFilePath("PatrolInfo.xml"))) {
+                       // Read, the plans follow the names the devices have now.
+                       std::vector<PatrolPlan> plans;
+                       LoadPatrolInfo(plans);
+                       written = std::none_of(plans.begin(), plans.end(), [](const PatrolPlan& p) { return p.unsaved; });
+                     }
+                     return PathUnlessWritten(written, "PatrolInfo.xml");
+                   },
+                   nullptr});
+  table.push_back({"BroadcastInfo.xml",
+                   [windows](const DevKeyChange& change, const std::vector<DevRecordChange>&) {
+                     if (CDlgBroadcast* page = Ask(windows.broadcastPage)) page->FollowKey(change);
+                     return PathUnlessWritten(FollowKeyInBroadcastInfo(change) >= 0, "BroadcastInfo.xml");
+                   },
+                   [](const DevInfo& gone) {
+                     return PathUnlessWritten(ForgetInBroadcastInfo(gone.DevId, gone.DevName) >= 0, "BroadcastInfo.xml");
+                   }});
+  // The wall's monitors after the patrols: a decoder's patrol that shows the
+  // device is sent anew from the plans.
+  table.push_back({"TVWall.xml",
+                   [windows](const DevKeyChange&, const std::vector<DevRecordChange>& records) {
+                     if (CTVWallManager* wall = Ask(windows.tvWall)) {
+                       for (const DevRecordChange& record : records) {
+                         if (record.after != nullptr) wall->FollowChangedDevice(record.before.DevName, record.after);
+                       }
+                       return std::string();
+                     }
+                     // Read, the monitors follow the names the devices have now.
+                     if (!fileapi::Exists(TVWallFilePath())) return std::string();
+                     TVWallFileContent content;
+                     LoadTVWallFile(TVWallFilePath(), content);
+                     return content.renamedUnsaved ? TVWallFilePath() : std::string();
+                   },
+                   nullptr});
+  table.push_back({"MapDevInfo.dll",
+                   [windows](const DevKeyChange&, const std::vector<DevRecordChange>& records) {
+                     if (CMapDlg* map = Ask(windows.map)) {
+                       for (const DevRecordChange& record : records) {
+                         if (record.after != nullptr) map->RenameDevicePoint(record.before.DevName, record.after->DevName);
+                       }
+                       return std::string();
+                     }
+                     // Read, the points follow the names the devices have now.
+                     CMapStore files;
+                     const std::vector<std::string> failed = files.Load(GetModuleDir());
+                     return failed.empty() ? std::string() : failed.front();
+                   },
+                   [windows](const DevInfo& gone) {
+                     if (CMapDlg* map = Ask(windows.map)) {
+                       map->RemoveDevicePoint(gone.DevName);
+                       return std::string();
+                     }
+                     CMapStore files;
+                     files.Load(GetModuleDir());
+                     if (!files.RemovePoint(FixedTextView(gone.DevName))) return std::string();
+                     const std::vector<std::string> failed = files.Save(GetModuleDir());
+                     return failed.empty() ? std::string() : failed.front();
+                   }});
+  return table;
+}
