@@ -134,6 +134,12 @@ void CDialog::accept() { OnOK(); }
 void CDialog::reject() { OnCancel(); }
 
 void CDialog::keyPressEvent(QKeyEvent* event) {
+  // Alt+F4 closes a window of its own as a window manager would (on a display
+  // without one nothing else does): its WM_CLOSE decides.
+  if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier && isWindow()) {
+    OnMessage(WM_CLOSE, 0, 0);
+    return;
+  }
   if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
     switch (event->key()) {
       case Qt::Key_Escape:

@@ -9,8 +9,9 @@
 // Keys and buttons: Escape calls OnCancel, Enter calls OnOK; clicking a button
 // of the template calls OnCommand(id), whose default runs the handler given
 // with OnClicked, else OnOK for IDOK (1) and OnCancel for IDCANCEL (2). A posted
-// WM_CLOSE and the window's close button reach OnMessage(WM_CLOSE) first,
-// whose default calls OnCancel; a dialog that overrides it may ignore it.
+// WM_CLOSE, the window's close button and Alt+F4 on a window of its own (as a
+// window manager sends it, also where none runs) reach OnMessage(WM_CLOSE)
+// first, whose default calls OnCancel; a dialog that overrides it may ignore it.
 //
 // A dialog whose template is missing stays an empty dialog: HasTemplate() is
 // false, DoModal returns -1 without showing it, Create returns FALSE.

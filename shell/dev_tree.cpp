@@ -211,6 +211,20 @@ void CDevTree::UpdateDevIcons(QTreeWidget* tree) {
   });
 }
 
+bool CDevTree::OnlineTreeInStep(QTreeWidget* tree) const {
+  if (tree == nullptr || tree->topLevelItemCount() == 0) return true;
+  const QTreeWidgetItem* root = tree->topLevelItem(0);
+  // "Online" and "Offline", then perhaps the relay branch: devices stand right below the first two.
+  for (int group = 0; group < 2 && group < root->childCount(); ++group) {
+    const QTreeWidgetItem* groupItem = root->child(group);
+    for (int i = 0; i < groupItem->childCount(); ++i) {
+      const DevInfo* dev = ItemDevice(groupItem->child(i));
+      if (dev != nullptr && OnlineGroupOf(*dev) != group) return false;
+    }
+  }
+  return true;
+}
+
 int CDevTree::UpdateDevItem(QTreeWidget* tree, const CString& devId) {
   if (tree == nullptr || tree->topLevelItemCount() == 0) return 0;
   QTreeWidgetItem* root = tree->topLevelItem(0);

@@ -32,6 +32,10 @@ class CDevTree {
   void InitOnlineDevTree(QTreeWidget* tree, BOOL showAllTypes);
   // Re-images every device and channel item from its record.
   void UpdateDevIcons(QTreeWidget* tree);
+  // A tree by the online state (InitOnlineDevTree) whose devices all stand
+  // under the group of their state: false once a device went online or
+  // offline since it was built (its item is then under the other group).
+  bool OnlineTreeInStep(QTreeWidget* tree) const;
   // Rebuilds the item of one multi-channel device (by DevId) in its place with
   // the channel records the list holds now. Returns 0.
   int UpdateDevItem(QTreeWidget* tree, const CString& devId);

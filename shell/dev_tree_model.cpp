@@ -5,9 +5,11 @@
 #include "core/client_log.h"
 #include "shell/view_state.h"
 
+int OnlineGroupOf(const DevInfo& dev) { return dev.nOnline == 1 ? 0 : 1; }
+
 namespace {
 
-bool IsOnline(const DevInfo& dev) { return dev.nOnline == 1; }
+bool IsOnline(const DevInfo& dev) { return OnlineGroupOf(dev) == 0; }
 
 // Video server channels appear in live video, record query, alarm info and the TV wall.
 bool ShowsChannels(const DevTreeView& view) { return view.showChannels || view.curModule == kModuleWall; }

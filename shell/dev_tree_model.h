@@ -60,6 +60,8 @@ TreeNode BuildDevTree(std::list<DevInfo>& devices, std::list<DevGroupInfo>& grou
                       const DevTreeTexts& texts);
 
 // Tree grouped by the online word: root, "Online(n)", "Offline(n)".
+// A device stands under the group of its online word: 0 "Online", 1 "Offline".
+int OnlineGroupOf(const DevInfo& dev);
 TreeNode BuildOnlineDevTree(std::list<DevInfo>& devices, const std::list<DevGroupInfo>& groups,
                             const DevTreeView& view, const DevTreeTexts& texts);
 

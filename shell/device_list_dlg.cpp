@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QThread>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTreeWidgetItemIterator>
 #include <cstring>
 
@@ -231,7 +232,28 @@ void CDeviceListDlg::ShowRecSchemeTree() {
 }
 
 void CDeviceListDlg::UpdateDevIcons() {
-  if (m_nGroupMode == kModeOriginal || m_nGroupMode == kModeOnline) CDevTree::GetInstance()->UpdateDevIcons(m_pTree);
+  CDevTree* trees = CDevTree::GetInstance();
+  if (m_nGroupMode == kModeOnline && !m_bSchemeView && !trees->OnlineTreeInStep(m_pTree)) {
+    // A device went online or offline: it moves to its group, and the counts follow.
+    RebuildKeepingSelection();
+    return;
+  }
+  if (m_nGroupMode == kModeOriginal || m_nGroupMode == kModeOnline) trees->UpdateDevIcons(m_pTree);
+}
+
+void CDeviceListDlg::RebuildKeepingSelection() {
+  if (m_pTree == nullptr) return;
+  const QList<QTreeWidgetItem*> selected = m_pTree->selectedItems();
+  void* data = selected.isEmpty() ? nullptr : CDevTree::ItemData(selected.front());
+  const int scrolled = m_pTree->verticalScrollBar() != nullptr ? m_pTree->verticalScrollBar()->value() : 0;
+  RefreshDevTree();
+  if (m_pTree->verticalScrollBar() != nullptr) m_pTree->verticalScrollBar()->setValue(scrolled);
+  if (data == nullptr) return;
+  for (QTreeWidgetItemIterator it(m_pTree); *it != nullptr; ++it) {
+    if (CDevTree::ItemData(*it) != data) continue;
+    SetMark(*it);
+    return;
+  }
 }
 
 void CDeviceListDlg::UpdateDevItem(const CString& devId) { CDevTree::GetInstance()->UpdateDevItem(m_pTree, devId); }

@@ -88,6 +88,8 @@ class CDeviceListDlg : public CDialog {
   void SetViewButtons(int mode);
   void ShowViewButtons(bool show);
   void SetMark(QTreeWidgetItem* item);
+  // Builds the tree again, its selected item and scroll kept.
+  void RebuildKeepingSelection();
   void ShowRefusal(UINT stringId);
   QTreeWidgetItem* Root() const;
   bool TreeViewportEvent(QEvent* event);

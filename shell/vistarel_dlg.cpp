@@ -47,6 +47,7 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/string_table.h"
+#include "platform/window_manager.h"
 #include "records/search/search_rec_dlg.h"
 #include "relay/sessions/remote_session_registry.h"
 #include "relay/relay_callbacks.h"
@@ -282,9 +283,11 @@ void CVistarelDlg::CreateActiveDlg() {
   // main window as the window system sees it: a window manager stacks a window
   // that covers its monitor above every unowned one, and the alarm window
   // above its owner. The main window is no modal loop: it blocks none of them.
+  // The main window's own window is made anew when a page of it takes a web
+  // view ("Web Config"): the tie follows it.
   winId();  // the main window's own window, before it is first shown
   m_pAlmActDlg->winId();
-  if (m_pAlmActDlg->windowHandle() != nullptr) m_pAlmActDlg->windowHandle()->setTransientParent(windowHandle());
+  wm::KeepOwnedBy(m_pAlmActDlg, this);
 
   m_btnClose->SetImageResource(150, "PNG");
   m_btnClose->SetToolTipTextW(LoadStringW(255).toStdWString());

@@ -290,6 +290,7 @@ class CVistarelDlg : public CDialog,
   void SetExtGridRelayFlag(int flag) override { m_nExtRelayFlag = flag; }
   bool IsLiveModuleShown() override;
   void FocusMainWindow() override;
+  QWidget* MainWindow() override { return this; }
   std::vector<CVideoManagerDlg*> LiveGrids();  // the main grid, then the extension grids while in use
   int ExtendedPosition(CVideoManagerDlg* grid) override;
   std::string PictureFolder() override;

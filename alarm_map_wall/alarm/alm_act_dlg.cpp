@@ -1,6 +1,7 @@
 #include "alarm_map_wall/alarm/alm_act_dlg.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 
@@ -212,6 +213,18 @@ void CAlmActDlg::OnClose() {
   if (m_bFullScreen) ToggleFullScreen();
   hide();
   if (pane != nullptr && pane->IsWatching()) pane->StopWatch(TRUE);
+}
+
+void CAlmActDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    if (m_bFullScreen) {
+      ToggleFullScreen();
+    } else {
+      OnClose();
+    }
+    return;
+  }
+  CDialog::keyPressEvent(event);
 }
 
 LRESULT CAlmActDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

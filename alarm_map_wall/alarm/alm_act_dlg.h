@@ -37,7 +37,7 @@ class CAlmActDlg : public CDialog {
   void SetHost(AlarmHost host) { m_host = std::move(host); }
 
   BOOL OnInitDialog() override;
-  void OnOK() override {}      // Enter and Escape are swallowed
+  void OnOK() override {}      // Enter is swallowed
   void OnCancel() override {}
 
   // An alarm of the panel: a red row at the top; an idle pane plays the device
@@ -62,6 +62,11 @@ class CAlmActDlg : public CDialog {
   CResMsgDlg* MsgDlg() const { return m_pMsgDlg.get(); }
 
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  // Escape leaves full screen, else closes the window (where no window
+  // manager gives it a close button, it is the way to close it); Alt+F4 closes it.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void ShowRow(int row);  // the row's video shows: its text turns black

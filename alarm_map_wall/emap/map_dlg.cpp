@@ -120,6 +120,15 @@ void CMapDlg::ShowMap(const char* mapName) {
 
 QRect CMapDlg::PictureRect() const { return m_rcPicture.isEmpty() ? rect() : m_rcPicture; }
 
+POINT CMapDlg::Shown(POINT stored) const {
+  return mapgeom::Rescale(stored, m_store.PlaceSize(m_szCurMap), SIZE{width(), height()});
+}
+
+POINT CMapDlg::Measured(QPoint client, const std::string& map) {
+  const SIZE window{width(), height()};
+  return mapgeom::Rescale(Pt(client), window, m_store.EnsurePlaceSize(map, window));
+}
+
 bool CMapDlg::ViewAtRest() const { return PictureRect() == rect(); }
 
 void CMapDlg::SetDeviceAlarm(const char* devName, int state) {
@@ -137,7 +146,7 @@ void CMapDlg::SetDeviceAlarm(const char* devName, int state) {
     return;
   }
   const QSize icon = m_iconAlarm.size().expandedTo(m_iconCamera.size());
-  update(QRect(ToQPoint(mapgeom::IconCorner(POINT{point->x, point->y})), icon));
+  update(QRect(ToQPoint(mapgeom::IconCorner(Shown(POINT{point->x, point->y}))), icon));
 }
 
 void CMapDlg::AddDevicePoint(int screenX, int screenY, const DevInfo* dev) {
@@ -147,12 +156,12 @@ void CMapDlg::AddDevicePoint(int screenX, int screenY, const DevInfo* dev) {
   const QPoint at = mapFromGlobal(QPoint(screenX, screenY));
   if (m_store.FindPoint(name) != nullptr) {
     if (!m_confirm(LoadStringW(kDeviceHasPoint))) return;
-    m_store.PlacePoint(m_szCurMap, name, Pt(at));
+    m_store.PlacePoint(m_szCurMap, name, Measured(at, m_szCurMap));
     SaveMapFiles();
     ShowMap(m_szCurMap.c_str());
     return;
   }
-  m_store.PlacePoint(m_szCurMap, name, Pt(at));
+  m_store.PlacePoint(m_szCurMap, name, Measured(at, m_szCurMap));
   update();
   SaveMapFiles();
 }
@@ -184,7 +193,7 @@ void CMapDlg::AddMap(const char* name, const char* picture) {
   if (name == nullptr || picture == nullptr) return;
   const bool sub = m_nAddMode == 1 && !m_szCurMap.empty();
   const std::string parent = sub ? m_szCurMap : std::string();
-  const POINT link = sub ? Pt(mapFromGlobal(m_ptMenu)) : POINT{};
+  const POINT link = sub ? Measured(mapFromGlobal(m_ptMenu), parent) : POINT{};
   if (!m_store.AddMap(name, picture, sub ? 1 : 0, parent, link)) {
     if (m_pMsgDlg) m_pMsgDlg->ShowMsg(LoadStringW(kMapNameExists).toStdWString(), 2);
     return;
@@ -244,12 +253,14 @@ void CMapDlg::DrawIcon(QPainter& painter, const QImage& icon, POINT at, const QR
 
 void CMapDlg::DrawLinksAndNames(QPainter& painter, const QRect& clip) {
   if (m_szCurMap.empty()) return;
-  for (const MapInfo* sub : m_store.SubMapsOf(m_szCurMap)) DrawIcon(painter, m_iconLink, POINT{sub->x, sub->y}, clip);
+  for (const MapInfo* sub : m_store.SubMapsOf(m_szCurMap)) {
+    DrawIcon(painter, m_iconLink, Shown(POINT{sub->x, sub->y}), clip);
+  }
   const std::vector<Label>& labels = Labels();
   const std::vector<const MapDevInfo*> points = m_store.PointsOn(m_szCurMap);
   painter.setPen(Qt::black);
   for (size_t i = 0; i < points.size() && i < labels.size(); ++i) {
-    const RECT box = mapgeom::NameBox(POINT{points[i]->x, points[i]->y},
+    const RECT box = mapgeom::NameBox(Shown(POINT{points[i]->x, points[i]->y}),
                                       SIZE{labels[i].size.width(), labels[i].size.height()});
     const QRect name(box.left, box.top, box.right - box.left, box.bottom - box.top);
     if (!name.intersects(clip)) continue;
@@ -276,7 +287,7 @@ void CMapDlg::paintEvent(QPaintEvent* event) {
   }
   if (m_szCurMap.empty()) return;
   for (const MapDevInfo* point : m_store.PointsOn(m_szCurMap))
-    DrawIcon(painter, point->nAlarm != 0 ? m_iconAlarm : m_iconCamera, POINT{point->x, point->y}, clip);
+    DrawIcon(painter, point->nAlarm != 0 ? m_iconAlarm : m_iconCamera, Shown(POINT{point->x, point->y}), clip);
 }
 
 void CMapDlg::resizeEvent(QResizeEvent* event) {

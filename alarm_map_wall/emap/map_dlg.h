@@ -7,6 +7,9 @@
 // video toolbar's mouse modes zoom the picture in and out and move it; icons
 // stay where they were placed. The main window's alarm timer makes the
 // points of alarmed devices blink, leaving the user's zoom and move as they are.
+// The picture is stretched over the window: a place is kept in the size of
+// window its map's places are measured in (map_store.h) and shown scaled to
+// the window's size now, so it stays on its spot of the picture.
 //
 // The window owns the maps and points (map_store.h) and their files, which
 // are written after every change that adds, moves or deletes something.
@@ -144,6 +147,12 @@ class CMapDlg : public CDialog {
   void UpdateCursor(QPoint p);
   const QCursor& ModeCursor() const;
   bool HitsAnything(QPoint p) const;
+  // A place of the shown map (a point, a sub-map's link) where the window
+  // shows it now: scaled from the size the map's places are measured in.
+  POINT Shown(POINT stored) const;
+  // A point of the window measured for `map`; a map without a place size
+  // takes the window's size now as its own.
+  POINT Measured(QPoint client, const std::string& map);
 
   CMapStore m_store;
   std::vector<std::string> m_unsaved;  // the files the last save could not write

@@ -51,10 +51,10 @@ void CMapDlg::leaveEvent(QEvent* event) {
 bool CMapDlg::HitsAnything(QPoint p) const {
   if (m_szCurMap.empty()) return false;
   for (const MapInfo* sub : m_store.SubMapsOf(m_szCurMap)) {
-    if (mapgeom::Hits(At(*sub), Pt(p))) return true;
+    if (mapgeom::Hits(Shown(At(*sub)), Pt(p))) return true;
   }
   for (const MapDevInfo* point : m_store.PointsOn(m_szCurMap)) {
-    if (mapgeom::Hits(At(*point), Pt(p))) return true;
+    if (mapgeom::Hits(Shown(At(*point)), Pt(p))) return true;
   }
   return false;
 }
@@ -74,7 +74,7 @@ void CMapDlg::OnLButtonDown(QPoint p) {
   };
   if (!m_szCurMap.empty()) {
     for (const MapInfo* sub : m_store.SubMapsOf(m_szCurMap)) {
-      if (!mapgeom::Hits(At(*sub), Pt(p))) continue;
+      if (!mapgeom::Hits(Shown(At(*sub)), Pt(p))) continue;
       const std::string name(FieldText(sub->szName));
       ShowMap(name.c_str());
       SelectInBothPanels(name);
@@ -82,7 +82,7 @@ void CMapDlg::OnLButtonDown(QPoint p) {
       return;
     }
     for (const MapDevInfo* point : m_store.PointsOn(m_szCurMap)) {
-      if (!mapgeom::Hits(At(*point), Pt(p))) continue;
+      if (!mapgeom::Hits(Shown(At(*point)), Pt(p))) continue;
       DevInfo* dev = FindDevInfoByName(FieldText(point->szDevName));
       if (dev == nullptr) continue;  // a device no longer listed: its point does nothing
       PlaceVideoDlg();
@@ -143,12 +143,12 @@ void CMapDlg::OnRButtonDown(QPoint p) {
     for (const MapInfo& map : m_store.Maps()) {
       if (FieldText(map.szName) == m_szCurMap) {
         m_strInfo = TwoLines(1000, FieldText(map.szPicture), 1001, FieldText(map.szName));  // "Map Path", "Map Name"
-      } else if (FieldText(map.szParent) == m_szCurMap && mapgeom::Hits(At(map), Pt(p))) {
+      } else if (FieldText(map.szParent) == m_szCurMap && mapgeom::Hits(Shown(At(map)), Pt(p))) {
         m_strInfo = TwoLines(1000, FieldText(map.szPicture), 1002, FieldText(map.szName));  // "Child Map Name"
       }
     }
     for (const MapDevInfo* point : m_store.PointsOn(m_szCurMap)) {
-      if (!mapgeom::Hits(At(*point), Pt(p))) continue;
+      if (!mapgeom::Hits(Shown(At(*point)), Pt(p))) continue;
       m_szSelDevice = FieldText(point->szDevName);
       if (const DevInfo* dev = FindDevInfoByName(m_szSelDevice)) {
         m_strInfo = TwoLines(1003, FixedTextView(dev->DevName), 1004, FixedTextView(dev->IPAddr));  // "Device IP"

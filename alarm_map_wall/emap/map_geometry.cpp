@@ -1,6 +1,7 @@
 #include "alarm_map_wall/emap/map_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -21,6 +22,16 @@ bool Hits(POINT at, POINT p) {
   const int64_t dx = static_cast<int64_t>(p.x) - at.x;
   const int64_t dy = static_cast<int64_t>(p.y) - at.y;
   return dx > -kHitDistance && dx < kHitDistance && dy > -kHitDistance && dy < kHitDistance;
+}
+
+POINT Rescale(POINT p, SIZE from, SIZE to) {
+  if (from.cx <= 0 || from.cy <= 0 || to.cx <= 0 || to.cy <= 0) return p;
+  // Halves rounded away from zero; no value of a file overflows.
+  const auto scale = [](LONG value, LONG num, LONG den) {
+    const double scaled = std::round(static_cast<double>(value) * num / den);
+    return Narrow(static_cast<int64_t>(std::clamp(scaled, -9.0e18, 9.0e18)));
+  };
+  return POINT{scale(p.x, to.cx, from.cx), scale(p.y, to.cy, from.cy)};
 }
 
 POINT IconCorner(POINT at) {

@@ -17,6 +17,12 @@ constexpr int kHitDistance = 10;
 // The pointer `p` on the icon stored at `at`.
 bool Hits(POINT at, POINT p);
 
+// A place measured in a window of size `from`, in a window of size `to` over
+// which the picture is stretched the same way: each axis scaled by to / from,
+// rounded to the nearest pixel. A size not above zero on either side (a place
+// measured in no known size) leaves the place as it is.
+POINT Rescale(POINT p, SIZE from, SIZE to);
+
 // The top-left corner of the icon stored at `at`.
 POINT IconCorner(POINT at);
 

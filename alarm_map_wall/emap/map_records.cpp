@@ -10,6 +10,7 @@
 static_assert(sizeof(MapInfo::szName) + sizeof(MapInfo::szPicture) + sizeof(MapInfo::szParent) + 3 * 4 ==
               kMapInfoSize);
 static_assert(sizeof(MapDevInfo::szMapName) + sizeof(MapDevInfo::szDevName) + 3 * 4 == kMapDevInfoSize);
+static_assert(sizeof(MapSizeInfo::szMapName) + 2 * 4 == kMapSizeInfoSize);
 
 namespace {
 
@@ -110,7 +111,35 @@ MapDevInfo DecodeMapDevInfo(const unsigned char* bytes) {
   return point;
 }
 
+void EncodeMapSizeInfo(const MapSizeInfo& size, unsigned char* bytes) {
+  unsigned char* at = bytes;
+  PutField(at, size.szMapName);
+  PutInt(at, size.nWidth);
+  PutInt(at, size.nHeight);
+}
+
+MapSizeInfo DecodeMapSizeInfo(const unsigned char* bytes) {
+  MapSizeInfo size;
+  const unsigned char* at = bytes;
+  GetField(at, size.szMapName);
+  size.nWidth = GetInt(at);
+  size.nHeight = GetInt(at);
+  return size;
+}
+
 std::string MapInfoFilePath(const std::string& programFolder) { return programFolder + "MapData\\MapInfo.dll"; }
+
+std::string MapSizeInfoFilePath(const std::string& programFolder) {
+  return programFolder + "MapData\\MapSizeInfo.dll";
+}
+
+std::vector<MapSizeInfo> ReadMapSizeInfoFile(const std::string& path) {
+  return ReadRecords<MapSizeInfo>(path, kMapSizeInfoSize, &DecodeMapSizeInfo);
+}
+
+bool WriteMapSizeInfoFile(const std::string& path, const std::vector<MapSizeInfo>& sizes) {
+  return WriteRecords<MapSizeInfo>(path, sizes, kMapSizeInfoSize, &EncodeMapSizeInfo);
+}
 
 std::string MapDevInfoFilePath(const std::string& programFolder) {
   return programFolder + "MapData\\MapDevInfo.dll";

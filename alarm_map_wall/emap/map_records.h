@@ -12,6 +12,17 @@
 //     3076  x                        1288  y
 //     3080  y
 //
+// Beside them, "MapSizeInfo.dll" holds the size of the map window that each
+// map's places (its camera points and the links of its sub-maps) are measured
+// in, so that they keep their place on the picture in a window of another size:
+//
+//   MapSizeInfo, 1032 bytes
+//     0     szMapName (1024)
+//     1024  nWidth (client width of the map window)
+//     1028  nHeight
+//
+// A map without a record there has its places in the window as it is.
+//
 // A field read from a file may lack its zero (a file written by something
 // else, or damaged): every text is read through FieldText, which stops at the
 // field's end. Records keep their bytes as read, so a file loaded and saved
@@ -43,8 +54,15 @@ struct MapDevInfo {
   int32_t y = 0;
 };
 
+struct MapSizeInfo {
+  char szMapName[1024] = {};  // the map whose places are measured in this size
+  int32_t nWidth = 0;         // the map window's client size they were placed in
+  int32_t nHeight = 0;
+};
+
 constexpr size_t kMapInfoSize = 3084;
 constexpr size_t kMapDevInfoSize = 1292;
+constexpr size_t kMapSizeInfoSize = 1032;
 
 // The text of a record field, never past the field.
 template <size_t N>
@@ -57,19 +75,24 @@ void EncodeMapInfo(const MapInfo& map, unsigned char* bytes);
 void EncodeMapDevInfo(const MapDevInfo& point, unsigned char* bytes);
 MapInfo DecodeMapInfo(const unsigned char* bytes);
 MapDevInfo DecodeMapDevInfo(const unsigned char* bytes);
+void EncodeMapSizeInfo(const MapSizeInfo& size, unsigned char* bytes);
+MapSizeInfo DecodeMapSizeInfo(const unsigned char* bytes);
 
 // The two files below a program folder (ANSI, ending in a separator):
 // "<folder>MapData\MapInfo.dll" and "<folder>MapData\MapDevInfo.dll".
 std::string MapInfoFilePath(const std::string& programFolder);
 std::string MapDevInfoFilePath(const std::string& programFolder);
+std::string MapSizeInfoFilePath(const std::string& programFolder);  // "<folder>MapData\MapSizeInfo.dll"
 
 // Reads every whole record of a file; a trailing part of a record is left
 // (and logged). A file that cannot be opened gives no records.
 std::vector<MapInfo> ReadMapInfoFile(const std::string& path);
 std::vector<MapDevInfo> ReadMapDevInfoFile(const std::string& path);
+std::vector<MapSizeInfo> ReadMapSizeInfoFile(const std::string& path);
 
 // Writes the whole file from the records, in their order. The file is
 // replaced whole: a crash while writing leaves the old one. False when it
 // cannot be written (its folder is missing, for one); the folder is not made.
 bool WriteMapInfoFile(const std::string& path, const std::vector<MapInfo>& maps);
 bool WriteMapDevInfoFile(const std::string& path, const std::vector<MapDevInfo>& points);
+bool WriteMapSizeInfoFile(const std::string& path, const std::vector<MapSizeInfo>& sizes);

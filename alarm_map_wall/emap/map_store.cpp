@@ -6,6 +6,7 @@
 
 #include "core/client_log.h"
 #include "core/former_names.h"
+#include "platform/file_api.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ std::string LogText(const char (&field)[N]) {
 std::vector<std::string> CMapStore::Load(const std::string& programFolder) {
   m_maps.clear();
   m_points.clear();
+  m_sizes.clear();
   ++m_generation;
   std::set<std::string> names;
   for (const MapInfo& map : ReadMapInfoFile(MapInfoFilePath(programFolder))) {
@@ -47,6 +49,15 @@ std::vector<std::string> CMapStore::Load(const std::string& programFolder) {
       continue;
     }
     m_points.push_back(point);
+  }
+  for (const MapSizeInfo& size : ReadMapSizeInfoFile(MapSizeInfoFilePath(programFolder))) {
+    const std::string_view map = FieldText(size.szMapName);
+    if (names.count(std::string(map)) == 0 || size.nWidth <= 0 || size.nHeight <= 0 || PlaceSize(map).cx != 0) {
+      WriteLog(6, "CMapDlg::LoadMapFiles(): a place size of \"%s\" (%d x %d) is left out", LogText(size.szMapName).c_str(),
+               static_cast<int>(size.nWidth), static_cast<int>(size.nHeight));
+      continue;
+    }
+    m_sizes.push_back(size);
   }
   // A point of a device renamed after the file was written takes the name it
   // has now, in the file too; a point of a stream or channel its device lost
@@ -71,12 +82,17 @@ std::vector<std::string> CMapStore::Load(const std::string& programFolder) {
 
 std::vector<std::string> CMapStore::Save(const std::string& programFolder) const {
   std::vector<std::string> failed;
+  const std::string sizeFile = MapSizeInfoFilePath(programFolder);
+  // No size to keep and no file to empty: nothing is made.
+  const bool sizesWritten =
+      (m_sizes.empty() && !fileapi::Exists(sizeFile)) || WriteMapSizeInfoFile(sizeFile, m_sizes);
   const std::string mapFile = MapInfoFilePath(programFolder);
   if (!WriteMapInfoFile(mapFile, m_maps)) failed.push_back(mapFile);
   const std::string pointFile = MapDevInfoFilePath(programFolder);
   std::vector<MapDevInfo> points = m_points;
   for (MapDevInfo& point : points) point.nAlarm = 0;
   if (!WriteMapDevInfoFile(pointFile, points)) failed.push_back(pointFile);
+  if (!sizesWritten) failed.push_back(sizeFile);
   for (const std::string& file : failed) WriteLog(6, "CMapDlg::SaveMapFiles(): %s not written", file.c_str());
   return failed;
 }
@@ -131,6 +147,7 @@ bool CMapStore::DeleteMap(std::string_view name, std::string* parent) {
   const auto isGone = [&](std::string_view text) { return gone.count(std::string(text)) != 0; };
   std::erase_if(m_points, [&](const MapDevInfo& point) { return isGone(FieldText(point.szMapName)); });
   std::erase_if(m_maps, [&](const MapInfo& map) { return isGone(FieldText(map.szName)); });
+  std::erase_if(m_sizes, [&](const MapSizeInfo& size) { return isGone(FieldText(size.szMapName)); });
   ++m_generation;
   if (parent != nullptr) *parent = isGone(kept) || FindMap(kept) == nullptr ? std::string() : kept;
   return true;
@@ -201,4 +218,24 @@ const MapDevInfo* CMapStore::SetAlarm(std::string_view devName, std::string_view
     }
   }
   return nullptr;
+}
+
+SIZE CMapStore::PlaceSize(std::string_view map) const {
+  for (const MapSizeInfo& size : m_sizes) {
+    if (FieldText(size.szMapName) == map) return SIZE{size.nWidth, size.nHeight};
+  }
+  return SIZE{0, 0};
+}
+
+SIZE CMapStore::EnsurePlaceSize(std::string_view map, SIZE size) {
+  const SIZE has = PlaceSize(map);
+  if (has.cx > 0 || size.cx <= 0 || size.cy <= 0 || map.empty() || FindMap(map) == nullptr) return has;
+  MapSizeInfo record;
+  SetField(record.szMapName, map);
+  if (FieldText(record.szMapName) != map) return has;  // a name longer than the field
+  record.nWidth = size.cx;
+  record.nHeight = size.cy;
+  m_sizes.push_back(record);
+  ++m_generation;
+  return size;
 }

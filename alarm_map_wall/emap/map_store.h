@@ -1,7 +1,13 @@
-// CMapStore: the e-map's maps and camera points, in file order, and their two
+// CMapStore: the e-map's maps and camera points, in file order, and their
 // record files (map_records.h). Names are GBK texts compared byte for byte.
 // The map window owns one and keeps its rules: a map name is unique, a device
 // has at most one camera point, new records are appended zero-filled.
+//
+// Each map may have a place size: the map window's size that its places (the
+// points on it, the links of its sub-maps) are measured in. The window draws
+// them scaled from it to its size now, and measures new places in it, so a
+// place stays on the same spot of the stretched picture whatever the window's
+// size. A map without one keeps its places as window pixels.
 #pragma once
 
 #include <cstdint>
@@ -15,23 +21,27 @@
 
 class CMapStore {
  public:
-  // Fills both lists from the files of the program folder (ANSI, ending in a
+  // Fills the lists from the files of the program folder (ANSI, ending in a
   // separator). Records that cannot be used are left out with a log line: a
   // map without a name or with the name of a map before it, a point without a
-  // map or device name. A point of a device renamed after the files were
-  // written (former_names.h) takes the name it has now, a point of a stream or
-  // channel its device lost in a change goes, and the files are written so:
-  // the paths that could not be written then (as Save).
+  // map or device name, a place size of no map listed or not above zero. A
+  // point of a device renamed after the files were written (former_names.h)
+  // takes the name it has now, a point of a stream or channel its device lost
+  // in a change goes, and the files are written so: the paths that could not
+  // be written then (as Save).
   std::vector<std::string> Load(const std::string& programFolder);
-  // Rewrites both files from the lists; a file that cannot be written (no
-  // "MapData" folder, a full disk) is logged and left as it was, the other is
-  // still written. Returns the paths not written (none: both were). A point
-  // is written with its normal look: an alarm look is what the point shows
-  // while an alarm blinks, and no alarm outlives the program.
+  // Rewrites the files from the lists, the place sizes first (a crash between
+  // the files leaves no place measured in a size not written); a file that
+  // cannot be written (no "MapData" folder, a full disk) is logged and left as
+  // it was, the others are still written. Returns the paths not written
+  // (none: all were). A point is written with its normal look: an alarm look
+  // is what the point shows while an alarm blinks, and no alarm outlives the
+  // program.
   std::vector<std::string> Save(const std::string& programFolder) const;
 
   const std::vector<MapInfo>& Maps() const { return m_maps; }
   const std::vector<MapDevInfo>& Points() const { return m_points; }
+  const std::vector<MapSizeInfo>& PlaceSizes() const { return m_sizes; }
   // Changes whenever a map or point is added, removed or moved (not for an
   // alarm look): what is drawn from the lists can be kept until it changes.
   uint64_t Generation() const { return m_generation; }
@@ -70,8 +80,15 @@ class CMapStore {
   // null when the device has no point there.
   const MapDevInfo* SetAlarm(std::string_view devName, std::string_view map, int state);
 
+  // The size the map's places are measured in; {0, 0} when it has none.
+  SIZE PlaceSize(std::string_view map) const;
+  // Gives the map its place size when it has none (a size not above zero is
+  // not taken); the size it has then.
+  SIZE EnsurePlaceSize(std::string_view map, SIZE size);
+
  private:
   std::vector<MapInfo> m_maps;
   std::vector<MapDevInfo> m_points;
+  std::vector<MapSizeInfo> m_sizes;
   uint64_t m_generation = 0;
 };

@@ -1,5 +1,6 @@
 #include "alarm_map_wall/emap/map_video_dlg.h"
 
+#include <QKeyEvent>
 #include <chrono>
 #include <ctime>
 
@@ -118,6 +119,18 @@ void CMapVideodlg::OnClose() {
   hide();
 }
 
+void CMapVideodlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    if (m_bFullScreen) {
+      ToggleFullScreen();
+    } else {
+      OnClose();
+    }
+    return;
+  }
+  CDialog::keyPressEvent(event);
+}
+
 LRESULT CMapVideodlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_CLOSE) {
     OnClose();
@@ -166,10 +179,7 @@ void CMapVideodlg::OnPaneCommand(int command) {
       break;
     case ID_MANUAL_RECORD: OnManualRecord(); break;
     case ID_SNAPSHOT: OnSnapShot(); break;
-    case ID_STOP:
-      EndTalkSoundAndRecord();
-      if (pane->IsBusy()) pane->StopWatch(TRUE);
-      break;
+    case ID_STOP: OnClose(); break;
     default: break;
   }
 }

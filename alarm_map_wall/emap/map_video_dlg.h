@@ -41,7 +41,7 @@ class CMapVideodlg : public CDialog {
   void SetHost(AlarmHost host) { m_host = std::move(host); }
 
   BOOL OnInitDialog() override;
-  void OnOK() override {}  // Enter and Escape are swallowed
+  void OnOK() override {}  // Enter is swallowed
   void OnCancel() override {}
 
   // Opens the device's live video in the pane and puts its name in the title.
@@ -53,7 +53,8 @@ class CMapVideodlg : public CDialog {
   BOOL IsFullScreen() const { return m_bFullScreen; }
   // Ends talk, sound, manual recording and the video; hides the window.
   void OnClose();
-  // A command of the pane's menu.
+  // A command of the pane's menu. Its "Stop" closes the pop-up: a pop-up
+  // without video has nothing to show.
   void OnPaneCommand(int command);
 
   CVideoWnd* Pane() const { return m_pVideoWnd.get(); }
@@ -65,6 +66,9 @@ class CMapVideodlg : public CDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Escape leaves full screen, else closes the pop-up (where no window manager
+  // gives it a close button, it is the way to close it); Alt+F4 closes it.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   bool Refused();  // a broadcast, or a talk in another pane, says no (with its notice)

@@ -66,6 +66,8 @@ class IVideoHost {
   // True while the main window shows its live-view module.
   virtual bool IsLiveModuleShown() { return true; }
   virtual void FocusMainWindow() {}
+  // The main window, which owns the windows of the console (null: none).
+  virtual QWidget* MainWindow() { return nullptr; }
   // Deletes the talk decoder of an NVR talk when flag is 0.
   virtual void ReleaseNVRSpeakCodec(int /*flag*/) {}
   // A grid's position among the extended screens (0 for the main grid, 1 to 3).

@@ -19,6 +19,7 @@
 #include "live/grid/video_wnd.h"
 #include "platform/codepage.h"
 #include "platform/string_table.h"
+#include "platform/window_manager.h"
 
 namespace {
 
@@ -252,8 +253,13 @@ void CVideoManagerDlg::ToggleFullScreen() {
            m_bFullScreen ? "on" : "off", m_nMonitorNum, m_rcCurrent.left, m_rcCurrent.top, m_rcCurrent.right,
            m_rcCurrent.bottom);
   // A grid of its own keeps the keys (Escape leaves its full screen); the main
-  // window's grid gives them to the main window.
+  // window's grid gives them to the main window. In full screen it stands
+  // above the console's other windows on its monitor: owned by the main window
+  // meanwhile, a window manager keeps it above the main window also when that
+  // is moved over it.
   if (isWindow()) {
+    wm::KeepOwnedBy(this, m_bFullScreen ? VideoHost().MainWindow() : nullptr);
+    raise();
     activateWindow();
   } else {
     VideoHost().FocusMainWindow();
@@ -267,6 +273,7 @@ void CVideoManagerDlg::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
+  if (event->key() == Qt::Key_F4 && (event->modifiers() & Qt::AltModifier)) return;  // a grid is never closed
   CDialog::keyPressEvent(event);
 }
 
@@ -368,6 +375,8 @@ int CVideoManagerDlg::OnWndMouseMsg(UINT msg, int index) {
     maximised->SetWndPos(r.left, r.top, r.right, r.bottom);
     maximised->DrawSelectFrame(TRUE);
     m_bMaximised = false;
+    WriteLog(kLog, "CVideoManagerDlg::OnWndMouseMsg(): pane %d restored, monitor=%d, shown=%d", m_nSelectWnd,
+             m_nMonitorNum, m_nShownCount);
   } else {
     MakeSelected(index);
     m_bMaximised = true;
@@ -387,6 +396,7 @@ int CVideoManagerDlg::OnWndMouseMsg(UINT msg, int index) {
       }
     }
     m_nShownCount = 1;
+    WriteLog(kLog, "CVideoManagerDlg::OnWndMouseMsg(): pane %d maximised, monitor=%d", index, m_nMonitorNum);
   }
   return 0;
 }

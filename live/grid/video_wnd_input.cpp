@@ -91,6 +91,11 @@ bool CVideoWnd::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       if (watched == m_pPicture || watched == this) OnMouse(event);
+      // One event, one action: a mouse event of the picture (or of the player
+      // drawn on it) would go on up to the pane, whose filter is this one too,
+      // and a double click would toggle twice (full screen on and off again,
+      // maximise and restore). Taken here, it goes no further.
+      if (watched == m_pPicture) return true;
       break;
     default:
       break;
@@ -113,6 +118,12 @@ LRESULT CVideoWnd::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void CVideoWnd::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
+    // The alarm window's and the map pop-up's panes leave Escape to their
+    // window (out of full screen, else closed): the pane itself never closes.
+    if (m_bAlarmWnd || m_bMapWnd) {
+      event->ignore();
+      return;
+    }
     if (m_pGrid && m_pGrid->IsFullScreen()) m_pGrid->ToggleFullScreen();
     return;
   }

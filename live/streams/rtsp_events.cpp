@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/client_log.h"
+#include "core/dev_info_store.h"
+#include "core/fixed_text.h"
 #include "core/loop_log.h"
 #include "core/user_settings.h"
 #include "live/streams/gimbro_events.h"
@@ -51,6 +53,7 @@ CRtspEvents::CRtspEvents(QWidget* owner, CStrevaCtrl* strevaCtrl)
 }
 
 CRtspEvents::~CRtspEvents() {
+  m_lifetime.reset();
   WriteLog(6, "CRtspEvents: Stop RTSP poll thread.");
   StopAllThread();
   WriteLog(6, "CRtspEvents: Close video & audio decoder");
@@ -65,9 +68,45 @@ CRtspEvents::~CRtspEvents() {
   m_pCliptaCtrl.reset();
 }
 
-long CRtspEvents::OnStreamState(long, long, long) { return 0; }
+long CRtspEvents::OnStreamState(long streamId, long state, long detail) {
+  if (streamId == 0 || streamId != m_lStreamId) return 0;
+  if (state == kStreamLost || state == kStreamFailed) {
+    SetVideoLost(true, detail);
+  } else if (state == kStreamPlaying) {
+    SetVideoLost(false, 0);
+  }
+  return 0;
+}
+
+std::string CRtspEvents::DeviceName() const {
+  for (const DevInfo& dev : g_lstDevInfo) {
+    if (dev.pRtspEvent1.get() == this || dev.pRtspEvent2.get() == this) return FixedText(dev.DevName);
+  }
+  return std::string();
+}
+
+// The pull control tries again by itself: the loss lasts until it reports the
+// stream playing. Said once when it begins and once when it ends.
+void CRtspEvents::SetVideoLost(bool lost, long detail) {
+  if (m_bVideoLost == lost) return;
+  m_bVideoLost = lost;
+  const std::string name = DeviceName();
+  if (lost) {
+    m_dwLostSince = GetTickCount();
+    WriteLog(3, "CRtspEvents::OnStreamState(): video lost, DevName=%s, StreamId=%ld, error=%ld, recording=%d",
+             name.c_str(), m_lStreamId.load(), detail, m_bRecording || m_bManualRecord ? 1 : 0);
+  } else {
+    WriteLog(3, "CRtspEvents::OnStreamState(): video back after %lu s, DevName=%s, StreamId=%ld",
+             static_cast<unsigned long>((GetTickCount() - m_dwLostSince) / 1000), name.c_str(), m_lStreamId.load());
+  }
+  UpdateLostMarks();
+  // Nothing reaches the recorder while the stream is lost: the record mark says so.
+  SetRecordMark(m_bRecording || m_bManualRecord ? 1 : 0);
+}
 
 void CRtspEvents::SetStreamInfo(long streamId, long streamKind, long preRecSeconds, BOOL recordAudio) {
+  // A stream opened anew has not stopped (yet): the old one's loss is over.
+  m_bVideoLost = false;
   m_lStreamId = streamId;
   m_nStreamKind = streamKind;
   m_nRecBufTime = preRecSeconds;

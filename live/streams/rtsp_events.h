@@ -15,6 +15,14 @@
 // another thread, the player work (record mark, closing the view's player) is
 // queued to the UI thread. StopAllThread stops and joins the pump before it
 // deletes the stream, so the pump never reads a stream that is gone.
+//
+// A stream that stops (the pull control reports its connection broken or
+// not made) is lost until the control reports it playing again: each view
+// shows "Video Lost" (video_lost_mark.h) instead of passing its last picture
+// off as live, the record mark is off while nothing reaches the recorder,
+// and the loss and the return are logged once each with the device's name.
+// The recording thread ends a recording whose stream is lost and starts it
+// again when the stream is back (IsVideoLost).
 #pragma once
 
 #include <QPointer>
@@ -22,6 +30,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "clipta/clipta_ctrl.h"
@@ -32,6 +41,7 @@
 class CTessalyCtrl;
 class CCliptaEvents;
 class CRelayVideoSession;
+class CVideoLostMark;
 
 // The main window that receives WM_TALKPARAMCHANGED from every stream object.
 void SetMainWindowForStreams(HWND hwnd);
@@ -125,6 +135,10 @@ class CRtspEvents : public IStrevaEvents {
   // window's or the map's player), so a removal of its device leaves it open.
   bool IsKeptOpen() const { return m_bRenderMedia || m_pTessalyCtrl2 != nullptr || m_pTessalyCtrl3 != nullptr; }
   bool HasMediaParam() const { return m_bMediaRecv; }
+  // The open stream stopped and is not back yet (any thread).
+  bool IsVideoLost() const { return m_bVideoLost; }
+  // The "Video Lost" mark on a view (1 to 3) while the stream is lost; null otherwise.
+  CVideoLostMark* LostMark(int view) const;
   bool IsManualRecording() const { return m_bManualRecord; }
   bool IsPumpRunning() const { return !m_bPollFinished; }
   long GetManualFileId() const { return m_lManualFileId; }
@@ -144,6 +158,13 @@ class CRtspEvents : public IStrevaEvents {
   bool PumpOneFrame(bool video, long streamId, BYTE* buffer, BYTE* header);
   void FeedPlayers(long type, const BYTE* data, long length, const BYTE* header, long headerLength);
   void SetRecordMark(long on);
+  // The loss of the stream begins or ends (UI thread): logged, views marked.
+  void SetVideoLost(bool lost, long detail);
+  // The marks follow the views and the loss (UI thread; queued from another).
+  void UpdateLostMarks();
+  void UpdateLostMarksOnUi();
+  // The name of the device whose record holds this object, for the log.
+  std::string DeviceName() const;
   std::unique_ptr<CTessalyCtrl> CreatePlayer(QWidget* window, long* renderId);
   void SetupDecoders(CTessalyCtrl* player, long renderId);
   void BeginRecorderStream(const char* caller);
@@ -171,6 +192,10 @@ class CRtspEvents : public IStrevaEvents {
   std::atomic<bool> m_bHaveAudio{false};
   std::atomic<bool> m_bRecording{false};
   std::atomic<bool> m_bMediaRecv{false};  // the open stream's media parameters arrived
+  std::atomic<bool> m_bVideoLost{false};  // the open stream stopped and is not back yet
+  DWORD m_dwLostSince = 0;                // tick count when it stopped
+  QPointer<CVideoLostMark> m_pLostMarks[3];  // on the windows of views 1 to 3
+  std::shared_ptr<const void> m_lifetime = std::make_shared<char>(0);  // calls queued to the UI thread see it go
   std::atomic<bool> m_bPollFinished{true};
   std::atomic<bool> m_bManualRecord{false};
   std::thread m_hRtspPoll;

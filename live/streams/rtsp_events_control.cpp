@@ -9,6 +9,7 @@
 #include "core/user_settings.h"
 #include "live/streams/relay_video_session.h"
 #include "live/streams/rtsp_events.h"
+#include "live/streams/video_lost_mark.h"
 #include "platform/thread_handoff.h"
 #include "platform/tick_count.h"
 #include "tessaly/tessaly_ctrl.h"
@@ -55,7 +56,7 @@ std::unique_ptr<CTessalyCtrl> CRtspEvents::CreatePlayer(QWidget* window, long* r
   *renderId = player->CreateRender("TEST");
   player->FillScreen(m_bFillScreen);
   player->KeepLastFrame(g_bShowLastFrame);
-  if (m_bRecording || m_bManualRecord) player->RecordMark(m_lStreamId, 1);
+  if ((m_bRecording || m_bManualRecord) && !m_bVideoLost) player->RecordMark(m_lStreamId, 1);
   return player;
 }
 
@@ -117,11 +118,14 @@ void CRtspEvents::CreateAlarmActPlayer(QWidget* window) {
   auto player = CreatePlayer(window, &renderId);
   WriteLog(6, "StreamId=%d, Create alarm act player, RenderId=%d", static_cast<int>(m_lStreamId), static_cast<int>(renderId));
   SetupDecoders(player.get(), renderId);
-  CsLock lock(m_csLock);
-  m_pOwnerWnd2 = window;
-  m_rcWnd2 = ClientRect(window);
-  m_pTessalyCtrl2 = std::move(player);
-  m_lRenderId2 = renderId;
+  {
+    CsLock lock(m_csLock);
+    m_pOwnerWnd2 = window;
+    m_rcWnd2 = ClientRect(window);
+    m_pTessalyCtrl2 = std::move(player);
+    m_lRenderId2 = renderId;
+  }
+  UpdateLostMarks();
 }
 
 void CRtspEvents::CreateAlarmActPlayer3(QWidget* window) {
@@ -130,11 +134,14 @@ void CRtspEvents::CreateAlarmActPlayer3(QWidget* window) {
   auto player = CreatePlayer(window, &renderId);
   WriteLog(6, "StreamId=%d, Create alarm act player, RenderId=%d", static_cast<int>(m_lStreamId), static_cast<int>(renderId));
   SetupDecoders(player.get(), renderId);
-  CsLock lock(m_csLock);
-  m_pOwnerWnd3 = window;
-  m_rcWnd3 = ClientRect(window);
-  m_pTessalyCtrl3 = std::move(player);
-  m_lRenderId3 = renderId;
+  {
+    CsLock lock(m_csLock);
+    m_pOwnerWnd3 = window;
+    m_rcWnd3 = ClientRect(window);
+    m_pTessalyCtrl3 = std::move(player);
+    m_lRenderId3 = renderId;
+  }
+  UpdateLostMarks();
 }
 
 void CRtspEvents::CloseAllDecoder() {
@@ -164,21 +171,25 @@ void CRtspEvents::CloseAllDecoder() {
     });
   }
   WriteLog(6, "CRtspEvents: CloseAllDecoder m_bRenderMedia=FALSE, streamid=%ld", m_lStreamId.load());
+  UpdateLostMarksOnUi();
 }
 
 void CRtspEvents::CloseAlarmActPlayer(int view) {
   if (view != 2 && view != 3) return;
   std::unique_ptr<CTessalyCtrl> player;
-  CsLock lock(m_csLock);
-  std::unique_ptr<CTessalyCtrl>& slot = view == 2 ? m_pTessalyCtrl2 : m_pTessalyCtrl3;
-  long& renderId = view == 2 ? m_lRenderId2 : m_lRenderId3;
-  if (slot) {
-    slot->CloseDecoder(CTessalyCtrl::kVideo, renderId);
-    slot->CloseDecoder(CTessalyCtrl::kAudio, renderId);
-    slot->DeleteRender(renderId);
+  {
+    CsLock lock(m_csLock);
+    std::unique_ptr<CTessalyCtrl>& slot = view == 2 ? m_pTessalyCtrl2 : m_pTessalyCtrl3;
+    long& renderId = view == 2 ? m_lRenderId2 : m_lRenderId3;
+    if (slot) {
+      slot->CloseDecoder(CTessalyCtrl::kVideo, renderId);
+      slot->CloseDecoder(CTessalyCtrl::kAudio, renderId);
+      slot->DeleteRender(renderId);
+    }
+    player = std::move(slot);
+    renderId = 0;
   }
-  player = std::move(slot);
-  renderId = 0;
+  UpdateLostMarksOnUi();
 }
 
 void CRtspEvents::SetMediaRenderMod(QWidget* window, BOOL render) {
@@ -190,6 +201,7 @@ void CRtspEvents::SetMediaRenderMod(QWidget* window, BOOL render) {
   m_pOwnerWnd1 = window;
   m_rcWnd1 = ClientRect(window);
   WriteLog(6, "CRtspEvents: SetMediaRenderMod m_bRenderMedia=%d, streamid=%ld", m_bRenderMedia ? 1 : 0, m_lStreamId.load());
+  UpdateLostMarks();
 }
 
 void CRtspEvents::DisplayMediaStream(QWidget* window, BOOL repaint) {
@@ -209,6 +221,7 @@ void CRtspEvents::DisplayMediaStream(QWidget* window, BOOL repaint) {
   }
   m_bRenderMedia = true;
   WriteLog(6, "CRtspEvents: DisplayMediaStream m_bRenderMedia=TRUE, streamid=%ld", m_lStreamId.load());
+  UpdateLostMarks();
 }
 
 void CRtspEvents::Resize() {
@@ -222,7 +235,45 @@ void CRtspEvents::Resize() {
   }
 }
 
+CVideoLostMark* CRtspEvents::LostMark(int view) const {
+  return view >= 1 && view <= 3 ? m_pLostMarks[view - 1].data() : nullptr;
+}
+
+void CRtspEvents::UpdateLostMarks() {
+  if (!OnUiThread()) {
+    UpdateLostMarksOnUi();
+    return;
+  }
+  const bool lost = m_bVideoLost && m_lStreamId != 0;
+  QWidget* const windows[3] = {m_bRenderMedia ? m_pOwnerWnd1.data() : nullptr,
+                               m_pTessalyCtrl2 ? m_pOwnerWnd2.data() : nullptr,
+                               m_pTessalyCtrl3 ? m_pOwnerWnd3.data() : nullptr};
+  for (int i = 0; i < 3; ++i) {
+    QWidget* wanted = lost ? windows[i] : nullptr;
+    QPointer<CVideoLostMark>& mark = m_pLostMarks[i];
+    if (mark && mark->parentWidget() != wanted) delete mark.data();
+    if (wanted == nullptr) continue;
+    if (!mark) mark = new CVideoLostMark(wanted, g_bShowLastFrame != 0);
+    mark->SetOverLastPicture(g_bShowLastFrame != 0);
+  }
+}
+
+// Callers on another thread (the recording thread's stop): the views are the
+// UI thread's. An object gone before the call runs (it is freed on the UI
+// thread) is left alone.
+void CRtspEvents::UpdateLostMarksOnUi() {
+  if (OnUiThread()) {
+    UpdateLostMarks();
+    return;
+  }
+  std::weak_ptr<const void> alive = m_lifetime;
+  QueueToUi([this, alive] {
+    if (alive.lock()) UpdateLostMarks();
+  });
+}
+
 void CRtspEvents::SetRecordMark(long on) {
+  if (m_bVideoLost) on = 0;
   QPointer<CTessalyCtrl> player;
   {
     CsLock lock(m_csLock);
@@ -410,6 +461,9 @@ void CRtspEvents::ApplyKeepLastFrame(BOOL on) {
   for (CTessalyCtrl* player : {m_pTessalyCtrl1.get(), m_pTessalyCtrl2.get(), m_pTessalyCtrl3.get()}) {
     if (player) player->KeepLastFrame(on);
   }
+  for (const QPointer<CVideoLostMark>& mark : m_pLostMarks) {
+    if (mark) mark->SetOverLastPicture(on != 0);
+  }
 }
 
 void CRtspEvents::SetMouseMode(long mode) {
@@ -464,4 +518,6 @@ void CRtspEvents::StopAllThread() {
   m_nStreamKind = -1;
   m_bRelayActive = false;
   m_bHaveAudio = false;
+  m_bVideoLost = false;
+  UpdateLostMarksOnUi();
 }

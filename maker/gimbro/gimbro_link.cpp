@@ -343,6 +343,13 @@ void GimbroLink::GoOnline() {
   state_ = onvif ? State::kOnvif : State::kOnline;
   deadlineTimer_.stop();
   online_->store(true);
+  // Back after attempts that could not reach it: the device answered again.
+  // (A login right after a failure of a logged-in connection is no such
+  // answer: a device that fails the same way after every login would be
+  // logged in again every first pause.)
+  if (unreachedAttempts_ > 0) Answered();
+  unreachedAttempts_ = 0;
+  sinceOnline_.start();
   // A device that failed the same way after its last login was not reported
   // offline: the program still takes it for online and is not told again.
   if (lastReported_ != GIMBRO_STATUS_LOGIN_OK) {
@@ -390,6 +397,9 @@ void GimbroLink::Answered() {
 
 void GimbroLink::Drop(LONG code, const std::string& reason) {
   const bool wasOnline = online_->load();
+  if (!wasOnline) ++unreachedAttempts_;
+  // Online for a good while: the device worked, and its going away is news.
+  if (wasOnline && sinceOnline_.isValid() && sinceOnline_.elapsed() >= timings_.settledMs) Answered();
   CloseSocket();
   state_ = State::kIdle;
   online_->store(false);

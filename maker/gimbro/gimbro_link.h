@@ -4,11 +4,16 @@
 //
 // Reconnection (reconnect_pause.h): the pause doubles from the first to the
 // longest with every failure and goes back to the first only after a good
-// answer (an answer to a request of the control or of the program), not
-// after a mere login. A failure is logged and reported when it is news; the
-// same failure again is not, and a device that fails the same way right after
-// each login is not reported online and offline again each time: the program
-// keeps the state it was told last until the failure changes or ends.
+// answer: an answer to a request of the control or of the program, a login
+// after attempts that did not reach the device (it was away and is back), or
+// a connection that stayed online for the settled time; not a login right
+// after a logged-in connection failed, nor a connection that fails right
+// after its login. A failure
+// is logged and reported when it is news; the same failure again is not, and
+// a device that fails the same way right after each login is not reported
+// online and offline again each time: the program keeps the state it was
+// told last until the failure changes or ends. Every outage after a good
+// answer is news: reported offline, and online again when the device is back.
 //
 // A device that accepts the connection but does not greet with the control's
 // own protocol within the greeting time is spoken to in ONVIF at the same
@@ -60,6 +65,7 @@ struct GimbroTimings {
   int loginTimeoutMs = 10000;   // from the connection to the login result
   int echoIntervalMs = 10000;   // keep-alive while online
   int idleTimeoutMs = 30000;    // silence after which an online device is dropped
+  int settledMs = 5000;         // a connection online this long was a good one: its end is news
   int greetTimeoutMs = 2000;    // silence after the connection after which ONVIF is tried
   int soapTimeoutMs = 10000;    // for each ONVIF exchange, connection included
   int eventPullSeconds = 5;     // how long an ONVIF event pull may wait for events
@@ -139,6 +145,7 @@ class GimbroLink : public QObject {
   gimbro_wire::FrameReader reader_;
   State state_ = State::kIdle;
   LONG lastReported_ = 0;  // last connection-state code reported (2..5), 0 = none yet
+  int unreachedAttempts_ = 0;  // attempts since the last login that failed before logging in
   ReconnectPause pause_;
   QTimer retryTimer_;
   QTimer deadlineTimer_;
@@ -146,6 +153,7 @@ class GimbroLink : public QObject {
   QTimer syncTimer_;
   QTimer greetTimer_;
   QElapsedTimer sinceReceive_;
+  QElapsedTimer sinceOnline_;  // since the last login
   bool receivedAny_ = false;
   bool receivedSinceEcho_ = false;  // the keep-alive check counts checks without data
   int silentChecks_ = 0;

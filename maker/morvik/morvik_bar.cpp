@@ -58,6 +58,9 @@ MorvikBar::MorvikBar(QWidget* parent, std::function<void(LONG, LONG)> onCommand,
   AddButton(kSnapshot, s->standardIcon(QStyle::SP_DialogSaveButton), QString());
   QObject::connect(slider_, &QSlider::sliderReleased, this,
                    [this] { onCommand_(kMorvikCmdSeek, slider_->value()); });
+  // The time follows the handle while it is dragged, also in a paused
+  // player, which sends no positions to move it.
+  QObject::connect(slider_, &QSlider::valueChanged, this, [this] { ShowTime(); });
 }
 
 QToolButton* MorvikBar::AddButton(LONG command, const QIcon& icon, const QString& text) {

@@ -72,6 +72,7 @@ class CTessalyCtrl : public QWidget {
   long GetFlip() const { return flip_; }
   long GetBufferTick() const { return bufferTick_; }
   long GetBufferCount() const { return bufferCount_; }
+  bool IsRecordMarkOn() const { return recordMark_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

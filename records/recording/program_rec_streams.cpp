@@ -12,6 +12,7 @@ class ProgramStreams : public IRecStreams {
   long Kind(CRtspEvents* e) override { return e ? e->GetStreamKind() : -1; }
   bool Renders(CRtspEvents* e) override { return e && e->IsRendering(); }
   bool HasMedia(CRtspEvents* e) override { return e && e->HasMediaParam(); }
+  bool IsLost(CRtspEvents* e) override { return e && e->IsVideoLost(); }
   bool IsRecording(CRtspEvents* e) override { return e && e->IsRecording(); }
   bool FeedsRelay(CRtspEvents* e) override { return e && e->IsRelayActive(); }
 

@@ -137,6 +137,7 @@ bool CRecSchemeManager::DeviceStep(Step& step) {
     if (step.scheme.StartType == 0) StartSchedule(step);
     return true;
   }
+  if (EndLostRecording(step)) return true;
   if (step.folder != dev.RecFolder) {
     WriteLog(6, "CRecSchemeManager:Change the storage path... ...");
     if (!step.folder.empty() && !MakeDayFolder(step, dev.CurStoragePath)) return false;
@@ -264,6 +265,31 @@ void CRecSchemeManager::RestartFile(Step& step, int textCase) {
   WriteLog(6, "%s", RestartText(textCase).none);
 }
 
+bool CRecSchemeManager::Receives(CRtspEvents* events) {
+  return events && m_streams.HasMedia(events) && !m_streams.IsLost(events);
+}
+
+// The stream stays open (the pull control brings it back by itself); only the
+// file ends, closed whole. Said once per loss, with the device's name.
+bool CRecSchemeManager::EndLostRecording(Step& step) {
+  DevInfo& dev = step.dev;
+  CRtspEvents* objects[2] = {dev.pRtspEvent1, dev.pRtspEvent2};
+  for (int i = 0; i < 2; ++i) {
+    CRtspEvents* events = objects[i];
+    if (!events || !m_streams.IsRecording(events) || !m_streams.IsLost(events)) continue;
+    WriteLog(3, "CRecSchemeManager: the record stream stopped, record ends until it is back. DevName=%s, "
+             "pRtspEvent%d StreamId=%ld, SavePath=%s",
+             dev.DevName, i + 1, m_streams.StreamId(events), dev.RecFolder);
+    m_streams.StopRecord(events);
+    dev.bRecording = 0;
+    dev.RecSpanId = 0;
+    dev.RecSchemeName[0] = '\0';
+    ReportRecordState(&dev, 3);
+    return true;
+  }
+  return false;
+}
+
 // The start rule of a schedule scheme for a device that does not record.
 void CRecSchemeManager::StartSchedule(Step& step) {
   DevInfo& dev = step.dev;
@@ -271,8 +297,8 @@ void CRecSchemeManager::StartSchedule(Step& step) {
   const int kind = step.scheme.RecStreamType;
   CRtspEvents* first = dev.pRtspEvent1;
   CRtspEvents* second = dev.pRtspEvent2;
-  auto ready = [&](CRtspEvents* e) { return e && m_streams.Kind(e) == kind && m_streams.HasMedia(e); };
-  auto showing = [&](CRtspEvents* e) { return e && m_streams.Renders(e) && m_streams.HasMedia(e); };
+  auto ready = [&](CRtspEvents* e) { return e && m_streams.Kind(e) == kind && Receives(e); };
+  auto showing = [&](CRtspEvents* e) { return e && m_streams.Renders(e) && Receives(e); };
   auto openAndStart = [&](int textCase) {
     if (m_streams.Kind(first) != kind && m_streams.Kind(second) != kind) AddWatch(&dev, kind, 0, 0);
     if (ready(first)) {
@@ -287,7 +313,7 @@ void CRecSchemeManager::StartSchedule(Step& step) {
     openAndStart(kStartNotWatched);
   } else if (dev.DevType == 0) {
     if (!m_streams.Renders(first)) return;
-    if (!m_streams.HasMedia(first)) {
+    if (!Receives(first)) {
       LoopLog().Met(DeviceKey(step, "media param"), 6,
                     "CRecSchemeManager:Havn't receive media param, DevName=%s , waiting for record.", dev.DevName);
     } else {

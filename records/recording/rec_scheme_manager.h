@@ -25,6 +25,10 @@
 // start that keeps failing, a drive short of space or unmeasurable, no path,
 // a span that is over) is logged when it begins and when it ends, with a
 // count, never on every cycle while it lasts (LoopLog(), rec_worker.h).
+// A recording whose stream stops (the pull control lost the camera's server)
+// ends with its file closed: nothing is shown or reported as recorded while
+// nothing is. The device then waits for its stream like one that does not
+// record, and records again in a new file once the stream is back.
 #pragma once
 
 #include <string>
@@ -74,6 +78,10 @@ class CRecSchemeManager : public CRecWorker {
   bool CheckStorage(Step& step);
   bool SwitchStorage(Step& step, uint64_t freeBytes);
   void SwitchToPath(Step& step, int path);
+  // A recording whose stream stopped ends (true); it starts again when the stream is back.
+  bool EndLostRecording(Step& step);
+  // The stream brings its frames: its media parameters came and it has not stopped since.
+  bool Receives(CRtspEvents* events);
   void StartSchedule(Step& step);
   void StartOn(Step& step, CRtspEvents* events, int object, int recordedKind, int textCase);
   void RestartFile(Step& step, int textCase);

@@ -35,6 +35,7 @@ class IRecStreams {
   virtual long Kind(CRtspEvents* events) = 0;      // 1 main, 0 sub, -1 none
   virtual bool Renders(CRtspEvents* events) = 0;   // shows its video in a pane
   virtual bool HasMedia(CRtspEvents* events) = 0;  // the stream's media parameters arrived
+  virtual bool IsLost(CRtspEvents* events) = 0;    // the stream stopped and is not back yet
   virtual bool IsRecording(CRtspEvents* events) = 0;
   virtual bool FeedsRelay(CRtspEvents* events) = 0;  // serves a relay video session
 

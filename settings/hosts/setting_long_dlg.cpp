@@ -104,6 +104,7 @@ void CSettingLongDlg::showEvent(QShowEvent* event) {
 // threads stay with the program once started).
 void CSettingLongDlg::CreateBrowser() {
   if (m_pView != nullptr || layout() == nullptr) return;
+  WriteLog(6, "CSettingLongDlg::CreateBrowser(): the web configuration pages start.");
   m_pView = new QWebEngineView(this);
   auto* page = new ConfigWebPage(m_pView);
   page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);

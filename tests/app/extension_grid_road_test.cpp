@@ -2,7 +2,8 @@
 // (window_road_fixture.h): "Full Screen" from a pane's right-click menu on the
 // second monitor covers that monitor and nothing else - the main window stays
 // on the first monitor, uncovered - and Escape, then "Exit Full Screen", bring
-// the grid back to its place on the second monitor.
+// the grid back to its place on the second monitor; full screen stays above
+// the main window moved over it.
 #include <gtest/gtest.h>
 
 #include "common/wait_for.h"
@@ -72,6 +73,36 @@ TEST_P(ExtensionGridRoadTest, FullScreenCoversTheSecondMonitorAndComesBackThere)
   ASSERT_TRUE(WaitFor([&] { return LogCount(off) == 2; })) << LogLines("ToggleFullScreen");
   BothMonitorsAsTheyWere(grid, main, mainPlace);
   EXPECT_EQ(LogCount("ToggleFullScreen(): full screen on, monitor=0"), 0) << "the main window's grid stayed as it was";
+}
+
+// In full screen the extension monitor's grid stands above the console's
+// other windows on its monitor: the main window moved over it (Alt and a drag,
+// as a window manager moves a window; none moves it without one) stays under it.
+TEST_P(ExtensionGridRoadTest, AFullScreenGridStaysAboveTheMainWindowMovedOverIt) {
+  ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
+  XSession& x = *x_;
+  uint32_t main = 0;
+  ASSERT_NO_FATAL_FAILURE(StartProgram(*device_, &main));
+  const QRect second = SecondMonitor();
+  const uint32_t grid = x.ClientAt(second.center());
+  ASSERT_NE(grid, 0u);
+  ASSERT_NE(grid, main);
+  ASSERT_NO_FATAL_FAILURE(FullScreenItem(second.topLeft() + QPoint(second.width() / 6, second.height() / 6)));
+  ASSERT_TRUE(LogHas("ToggleFullScreen(): full screen on, monitor=1,")) << LogLines("ToggleFullScreen");
+  if (Managed()) {
+    const QPoint from = FirstMonitor().center();
+    x.AltDrag(from, from + QPoint(XSession::kMonitorWidth, 0));  // pressed, it is raised and takes the focus
+    ASSERT_TRUE(WaitFor([&] { return x.Geometry(main).center().x() > XSession::kMonitorWidth; }))
+        << "the window manager moved the main window onto the second monitor";
+  }
+  Settled(second);
+  EXPECT_TRUE(x.Above(grid, main)) << "the full-screen grid stands above the main window";
+  EXPECT_EQ(x.ClientAt(second.center()), grid) << "the second monitor shows its grid";
+  Shot("extension_full_screen_over_main");
+
+  // Out of full screen, it is a window like any other again.
+  ASSERT_NO_FATAL_FAILURE(FullScreenItem(second.topLeft() + QPoint(second.width() / 6, second.height() / 6)));
+  EXPECT_TRUE(LogHas("ToggleFullScreen(): full screen off, monitor=1,")) << LogLines("ToggleFullScreen");
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, ExtensionGridRoadTest, testing::Values(false, true),

@@ -21,6 +21,7 @@
 #include "platform/dialog_template.h"
 #include "platform/string_table.h"
 #include "ui/draw_text.h"
+#include "live/toolbar/video_toolbar_buttons.h"
 #include "shell/main_layout.h"
 #include "shell/nav_tabs.h"
 
@@ -254,6 +255,18 @@ void WindowRoadTest::CloseWindow(uint32_t window) {
   const int titleHeight = x_->Geometry(window).top() - frame.top();
   ASSERT_GT(titleHeight, 0) << "a frame with a title bar";
   x_->Click(QPoint(frame.right() - 12, frame.top() + titleHeight / 2));
+}
+
+void WindowRoadTest::SwitchAlarmActionOn() {
+  vtb::CToolbarButtonSet buttons;
+  buttons.ShowPlaybackButtons(false);
+  buttons.ShowLiveButtons(false, false, 0);
+  const RECT toolbar = MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight).VideoToolbar();
+  const QRect bell(toolbar.left + buttons.X(vtb::IDC_ALARM_ACTION), toolbar.top + vtb::CToolbarButtonSet::kTop,
+                   vtb::CToolbarButtonSet::kSize, vtb::CToolbarButtonSet::kSize);
+  const std::vector<uint8_t> off = Settled(bell);
+  x_->Click(bell.center());
+  ASSERT_TRUE(WaitFor([&] { return x_->Grab(bell) != off; })) << "the bell shows the alarm action on";
 }
 
 void WindowRoadTest::Shot(const char* name) {

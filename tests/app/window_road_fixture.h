@@ -107,6 +107,8 @@ class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> 
   // Closes a window as the user does: the close button of its frame, or
   // without a window manager the close a task bar sends.
   void CloseWindow(uint32_t window);
+  // The video toolbar's bell ("Alarm action") clicked on, until it shows so.
+  void SwitchAlarmActionOn();
   // A picture of the whole screen, build/bin/screenshots/road_<mode>_<name>.png.
   void Shot(const char* name);
 

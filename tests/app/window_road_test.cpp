@@ -16,7 +16,6 @@
 
 #include "alarm_map_wall/emap/map_records.h"
 #include "common/wait_for.h"
-#include "live/toolbar/video_toolbar_buttons.h"
 #include "platform/paths.h"
 #include "shell/main_layout.h"
 #include "window_road_fixture.h"
@@ -41,15 +40,7 @@ TEST_P(WindowRoadTest, EveryWindowTakesMouseKeysAndClose) {
   }
 
   // The toolbar's alarm action, then the camera's motion.
-  vtb::CToolbarButtonSet buttons;
-  buttons.ShowPlaybackButtons(false);
-  buttons.ShowLiveButtons(false, false, 0);
-  const RECT toolbar = layout.VideoToolbar();
-  const QRect bell(toolbar.left + buttons.X(vtb::IDC_ALARM_ACTION), toolbar.top + vtb::CToolbarButtonSet::kTop,
-                   vtb::CToolbarButtonSet::kSize, vtb::CToolbarButtonSet::kSize);
-  const std::vector<uint8_t> bellOff = Settled(bell);
-  x.Click(bell.center());
-  ASSERT_TRUE(WaitFor([&] { return x.Grab(bell) != bellOff; })) << "the bell shows the alarm action on";
+  ASSERT_NO_FATAL_FAILURE(SwitchAlarmActionOn());
   ASSERT_EQ(camera.Command("motion on"), "OK 1");
   uint32_t alarm = 0;
   ASSERT_TRUE(WaitFor([&] { return (alarm = x.FindShown("Alarm Action")) != 0; }, 30000)) << "the alarm window comes up";

@@ -310,6 +310,16 @@ void XSession::Drag(QPoint from, QPoint to) const {
   RunTool(arguments);
 }
 
+void XSession::AltDrag(QPoint from, QPoint to) const {
+  QStringList arguments = MoveTo(from) << "keydown" << "alt" << "mousedown" << "1";
+  for (int step = 1; step <= 8; ++step) {
+    const QPoint at = from + (to - from) * step / 8;
+    arguments << "sleep" << "0.1" << "mousemove" << QString::number(at.x()) << QString::number(at.y());
+  }
+  arguments << "sleep" << "0.2" << "mouseup" << "1" << "keyup" << "alt";
+  RunTool(arguments);
+}
+
 void XSession::DoubleClick(QPoint at) const {
   RunTool(MoveTo(at) << "click" << "--repeat" << "2" << "--delay" << "80" << "1");
 }

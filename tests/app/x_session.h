@@ -76,6 +76,9 @@ class XSession {
   // Pressed at `from`, moved to `to` in steps, released there.
   void Drag(QPoint from, QPoint to) const;
   void DoubleClick(QPoint at) const;
+  // Alt held, pressed at `from`, moved to `to` and released: a window
+  // manager moves the window under the pointer so.
+  void AltDrag(QPoint from, QPoint to) const;
   void Wheel(QPoint at, int notches) const;  // > 0: down
   void Key(const std::string& keys) const;   // xdotool key names, e.g. "Escape", "Up Return"
   // Types the text with a pause between the keys; runs on while the caller

@@ -1,8 +1,9 @@
 // Reconnection of a device that fails the same way again: the pause grows from
 // the first to the longest and goes back to the first only after a good
 // answer; each change is logged once, and the program is not told online and
-// offline again for every attempt.
+// offline again for every attempt; a device that flaps is told every outage.
 #include <QLoggingCategory>
+#include <algorithm>
 #include <mutex>
 #include <regex>
 
@@ -151,4 +152,61 @@ TEST_F(GimbroTest, ADeviceThatFailsTheSameWayAgainWaitsLongerEachTimeAndIsLogged
     EXPECT_TRUE(WaitStatus(GIMBRO_STATUS_CONNECTION_LOST, 2));
     EXPECT_EQ(ctrl->RemoveDevice(id), GIMBRO_OK);
   }
+}
+
+// A device that goes away for a moment every little while and is back only
+// briefly each time (too briefly for a keep-alive): every outage is told,
+// offline and online again, and once it is back the next outage waits the
+// first pause again, not the longest it waited before.
+TEST_F(GimbroTest, AFlappingDeviceIsToldEveryOutageAndWaitsTheFirstPauseAfterEachReturn) {
+  GimbroTimingsForNewLinks().echoIntervalMs = 600000;  // no keep-alive answers in between
+  GimbroTimingsForNewLinks().idleTimeoutMs = 1200000;
+  GimbroLogCapture log;
+  FakeDeviceProcess device;
+  AddOnline(device);
+  const GimbroTimings timings = GimbroTimingsForNewLinks();
+  constexpr int kOutages = 5;
+  for (int outage = 1; outage <= kOutages; ++outage) {
+    SCOPED_TRACE(outage);
+    ASSERT_EQ(device.Command("mode close"), "OK");
+    ASSERT_EQ(device.Command("drop"), "OK");
+    ASSERT_TRUE(WaitStatus(GIMBRO_STATUS_CONNECTION_LOST, static_cast<size_t>(outage)));
+    // Away long enough for the pause to reach the longest.
+    const std::string longest = "the next attempt in " + std::to_string(timings.maxRetryMs) + " ms";
+    ASSERT_TRUE(WaitFor([&] { return LinesWith(log.Lines(), longest) >= outage; }));
+    ASSERT_EQ(device.Command("mode normal"), "OK");
+    ASSERT_TRUE(WaitStatus(GIMBRO_STATUS_LOGIN_OK, static_cast<size_t>(outage) + 1));
+  }
+  EXPECT_EQ(sink.Count(1, GIMBRO_STATUS_CONNECTION_LOST), static_cast<size_t>(kOutages));
+  EXPECT_EQ(sink.Count(1, GIMBRO_STATUS_LOGIN_OK), static_cast<size_t>(kOutages) + 1);
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_EQ(LinesWith(lines, "went offline"), kOutages);
+  // Each outage starts again at the first pause.
+  const std::vector<int> pauses = AnnouncedPauses(lines);
+  EXPECT_EQ(std::count(pauses.begin(), pauses.end(), timings.firstRetryMs), kOutages) << ::testing::PrintToString(pauses);
+  EXPECT_EQ(LinesWith(lines, "answers again after"), kOutages);
+}
+
+// A device whose connection ends after it has worked for a while, and which
+// takes the next connection at once: each end is news, whatever its reason,
+// and the next attempt waits the first pause.
+TEST_F(GimbroTest, AConnectionThatWorkedForAWhileIsToldWhenItEnds) {
+  GimbroTimingsForNewLinks().echoIntervalMs = 600000;  // no keep-alive answers in between
+  GimbroTimingsForNewLinks().idleTimeoutMs = 1200000;
+  GimbroTimingsForNewLinks().settledMs = 300;
+  GimbroLogCapture log;
+  FakeDeviceProcess device;
+  AddOnline(device);
+  constexpr int kEnds = 3;
+  for (int end = 1; end <= kEnds; ++end) {
+    SCOPED_TRACE(end);
+    Pump(500);  // online longer than the settled time
+    ASSERT_EQ(device.Command("drop"), "OK");
+    ASSERT_TRUE(WaitStatus(GIMBRO_STATUS_CONNECTION_LOST, static_cast<size_t>(end)));
+    ASSERT_TRUE(WaitStatus(GIMBRO_STATUS_LOGIN_OK, static_cast<size_t>(end) + 1));
+  }
+  EXPECT_EQ(sink.Count(1, GIMBRO_STATUS_CONNECTION_LOST), static_cast<size_t>(kEnds));
+  const std::vector<int> pauses = AnnouncedPauses(log.Lines());
+  const int first = GimbroTimingsForNewLinks().firstRetryMs;
+  EXPECT_EQ(std::count(pauses.begin(), pauses.end(), first), kEnds) << ::testing::PrintToString(pauses);
 }

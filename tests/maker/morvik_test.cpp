@@ -3,6 +3,8 @@
 // snapshots, and a player closed while frames still arrive.
 #include <gtest/gtest.h>
 
+#include <QSlider>
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -357,6 +359,18 @@ TEST_F(MorvikTest, PlaysAFileWithItsOwnButtons) {
   int later = 0;
   for (size_t i = notices; i < events_.events.size(); ++i) later += events_.events[i].id == 2;
   EXPECT_EQ(later, 0);
+  // Paused, the handle dragged: the time shows where it is, before and after the release.
+  auto* slider = player_->Bar()->findChild<QSlider*>();
+  ASSERT_NE(slider, nullptr);
+  slider->setSliderDown(true);
+  slider->setSliderPosition(2);
+  EXPECT_EQ(player_->Bar()->TimeText(), "00:02 / 00:03");
+  slider->setSliderPosition(1);
+  EXPECT_EQ(player_->Bar()->TimeText(), "00:01 / 00:03");
+  slider->setSliderDown(false);
+  ASSERT_TRUE(WaitFor([&] { return events_.Count(4, kMorvikCmdSeek) == 1; }));
+  EXPECT_EQ(events_.Last(4, kMorvikCmdSeek)->b, 1);
+  EXPECT_EQ(player_->Bar()->TimeText(), "00:01 / 00:03");
   player_->Bar()->Press(kMorvikCmdContinue);
   EXPECT_FALSE(player_->Engine()->IsPaused());
 

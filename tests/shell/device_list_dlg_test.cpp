@@ -312,6 +312,34 @@ TEST_F(DeviceListDlgTest, ViewButtonsSwitchTheGrouping) {
   EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), "Hall");
 }
 
+// The tree by state files each device under the state it is in now: one that
+// comes online (or goes offline) moves to its group when the icons are
+// refreshed, the counts follow, and the item the user chose stays chosen.
+TEST_F(DeviceListDlgTest, TheOnlineTreeMovesADeviceWhoseStateChanged) {
+  panel->ShowOnlineGroup();
+  const auto group = [&](const char* name) { return Item(name)->parent()->text(0).toStdString(); };
+  EXPECT_EQ(group("Door"), "Offline(1)");
+  EXPECT_EQ(group("Gate"), "Online(4)");
+  QTest::mouseClick(Viewport(), Qt::LeftButton, {}, At("Door"));
+  ASSERT_EQ(Marked(), "Door");
+
+  Record("Door").nOnline = 1;  // as a device added offline (by a notice) that then answered
+  Record("Back").nOnline = 0;
+  panel->UpdateDevIcons();
+  EXPECT_EQ(group("Door"), "Online(4)");
+  EXPECT_EQ(CDevTree::ItemImage(Item("Door")), 3);
+  EXPECT_EQ(group("Back"), "Offline(1)");
+  EXPECT_EQ(CDevTree::ItemImage(Item("Back")), 2);
+  EXPECT_EQ(Marked(), "Door");
+
+  // Icons alone (nothing changed its group) leave the tree as it is.
+  QTreeWidgetItem* door = Item("Door");
+  Record("Door").bWatched = 1;
+  panel->UpdateDevIcons();
+  EXPECT_EQ(Item("Door"), door);
+  EXPECT_EQ(CDevTree::ItemImage(door), 7);
+}
+
 TEST_F(DeviceListDlgTest, MapListOpensTheFirstMapWhenNoneIsShownAndClicksOpenMaps) {
   host.maps = {{"Campus", ""}, {"Floor1", "Campus"}};
   static_cast<QAbstractButton*>(panel->GetDlgItem(CDeviceListDlg::IDC_BTN_MAPLIST))->click();

@@ -191,6 +191,27 @@ TEST_F(AlmActDlgTest, ADoubleClickOnThePaneSwitchesFullScreen) {
   EXPECT_EQ(dlg_->size(), normal.size());
 }
 
+// With no window manager to give it a close button, the keys close it: Escape
+// leaves full screen first, then closes it, wherever in the window it is
+// pressed (its video, its list); Alt+F4 closes it at once. Enter leaves it open.
+TEST_F(AlmActDlgTest, EscapeAndAltF4CloseTheWindow) {
+  for (QWidget* where : {static_cast<QWidget*>(dlg_->Pane()->Picture()), static_cast<QWidget*>(&List())}) {
+    SCOPED_TRACE(where == &List() ? "in the list" : "on the video");
+    dlg_->show();
+    QTest::keyClick(where, Qt::Key_Return);
+    EXPECT_TRUE(dlg_->isVisible());
+    dlg_->ToggleFullScreen();
+    QTest::keyClick(where, Qt::Key_Escape);
+    EXPECT_FALSE(dlg_->IsFullScreen());
+    EXPECT_TRUE(dlg_->isVisible()) << "the first Escape leaves full screen only";
+    QTest::keyClick(where, Qt::Key_Escape);
+    EXPECT_FALSE(dlg_->isVisible());
+  }
+  dlg_->show();
+  QTest::keyClick(&List(), Qt::Key_F4, Qt::AltModifier);
+  EXPECT_FALSE(dlg_->isVisible());
+}
+
 // A camera that a grid pane plays: the linkage pane shows it in a view of its
 // own, and closing the window leaves the grid's pane playing it, watched, so
 // the next alarm is shown the same way.

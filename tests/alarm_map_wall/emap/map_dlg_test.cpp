@@ -439,6 +439,54 @@ TEST_F(MapDlgTest, AnAlarmedPointShowsItsAlarmIconOnTheMapShownOnly) {
   }
 }
 
+// The picture is stretched over the window: a map's places are measured in
+// the window they were placed in, and a window of another size (another
+// screen) shows each on the same spot of the picture, for drawing and for
+// clicks; a place made there is measured the same way. A map placed before
+// sizes were kept shows its places as window pixels.
+TEST_F(MapDlgTest, PlacesKeepTheirSpotOfThePictureInAWindowOfAnotherSize) {
+  map_->AddMap("Hall", sitePicture_.c_str());  // placed in the 800 x 600 window
+  const QPoint drop = map_->mapToGlobal(QPoint(400, 300));
+  map_->AddDevicePoint(drop.x(), drop.y(), FindDevInfoByName("Dock"));
+  CMapStore saved = Saved();
+  EXPECT_EQ(saved.PlaceSize("Hall").cx, 800);
+  EXPECT_EQ(saved.PlaceSize("Hall").cy, 600);
+  EXPECT_EQ(saved.FindPoint("Dock")->x, 400);
+
+  // Another start, on a screen where the window is 600 x 450.
+  map_.reset();
+  map_ = std::make_unique<CMapDlg>(&main_);
+  map_->SetConfirm([](const QString&) { return true; });
+  map_->SetMenuRunner([this](QMenu& menu, QPoint) -> QAction* {
+    menu_.clear();
+    for (QAction* action : menu.actions()) menu_.push_back({action->data().toInt(), action->text(), action->isEnabled()});
+    return nullptr;
+  });
+  ASSERT_TRUE(map_->Create(CMapDlg::IDD, &main_));
+  map_->SetPlaceRect(QRect(0, 0, 600, 450));
+  map_->show();
+  map_->ShowMap("Hall");
+  const QColor plate(Pixel(QPoint(300, 215)));  // the icon's plate over its place (300, 225)
+  EXPECT_GT(plate.blue(), plate.red()) << "the camera's icon on its spot";
+  RightClick(QPoint(300, 225));
+  EXPECT_EQ(map_->SelectedDevice(), "Dock");
+  RightClick(QPoint(400, 300));
+  EXPECT_EQ(map_->SelectedDevice(), "") << "nothing where the window's pixel was";
+
+  // Placed here, measured in the map's size.
+  const QPoint here = map_->mapToGlobal(QPoint(150, 75));
+  map_->AddDevicePoint(here.x(), here.y(), FindDevInfoByName("Gate"));
+  saved = Saved();
+  EXPECT_EQ(saved.FindPoint("Gate")->x, 200);
+  EXPECT_EQ(saved.FindPoint("Gate")->y, 100);
+  EXPECT_EQ(saved.PlaceSize("Hall").cx, 800) << "the map keeps its size";
+
+  // Store was placed before sizes were kept: its point is where its pixels say.
+  map_->ShowMap("Store");
+  RightClick(QPoint(50, 50));
+  EXPECT_EQ(map_->SelectedDevice(), "Shelf");
+}
+
 // A map whose picture is missing still shows its points; a picture that
 // comes whole from the worker is drawn.
 TEST_F(MapDlgTest, AMapWithoutItsPictureStillShowsItsPoints) {
@@ -493,7 +541,7 @@ TEST_F(MapDlgTest, APointPlacedOnAFullDiskIsSaidNotSavedAndWrittenLater) {
     map_.reset();
   }
   const std::vector<std::string> unsaved = UnsavedFiles();
-  EXPECT_EQ(unsaved.size(), 2u);
+  EXPECT_EQ(unsaved.size(), 3u) << "the maps, the points and their place sizes";
   for (const std::string& file : unsaved) NoteSavedFile(file);
   EXPECT_NE(Saved().FindPoint("Yard cam"), nullptr) << "the old file stays whole";
 }

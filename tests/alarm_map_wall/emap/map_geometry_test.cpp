@@ -93,3 +93,29 @@ TEST(MapGeometry, TheMovedPictureStaysOverTheClient) {
 }
 
 }  // namespace
+
+// A place measured in a window of one size, in a window of another over which
+// the picture is stretched the same way; no known size leaves it as it is.
+TEST(MapGeometry, APlaceIsScaledFromTheWindowItWasMeasuredIn) {
+  const struct {
+    POINT p;
+    SIZE from;
+    SIZE to;
+    POINT expected;
+  } cases[] = {
+      {{960, 540}, {1920, 1080}, {1366, 768}, {683, 384}},   // the middle stays the middle
+      {{1919, 1079}, {1920, 1080}, {1366, 768}, {1365, 767}},  // the last pixel stays in the window
+      {{3, 3}, {1920, 1080}, {1366, 768}, {2, 2}},           // 2.13 and 2.13: nearest
+      {{100, 100}, {400, 300}, {800, 600}, {200, 200}},
+      {{-10, 5}, {100, 100}, {50, 50}, {-5, 3}},               // halves away from zero
+      {{100, 100}, {0, 0}, {800, 600}, {100, 100}},            // no size known: as it is
+      {{100, 100}, {800, 600}, {0, 600}, {100, 100}},
+      {{100, 100}, {-800, 600}, {800, 600}, {100, 100}},
+      {{2147483647, -2147483647 - 1}, {1, 1}, {2147483647, 2147483647}, {2147483647, -2147483647 - 1}},
+  };
+  for (const auto& c : cases) {
+    const POINT got = mapgeom::Rescale(c.p, c.from, c.to);
+    EXPECT_EQ(got.x, c.expected.x) << c.p.x << " from " << c.from.cx << " to " << c.to.cx;
+    EXPECT_EQ(got.y, c.expected.y) << c.p.y << " from " << c.from.cy << " to " << c.to.cy;
+  }
+}

@@ -109,6 +109,36 @@ TEST_F(MapRecordsTest, FilesOfTheLayoutLoadAndTheirBadPartsAreLeftOut) {
   EXPECT_EQ(FieldText(again.Maps()[1].szName), full);
 }
 
+// The place sizes: written as the layout gives them (before the maps and
+// points), loaded back; a size of no map listed, not above zero or given
+// twice is left out with a log line; deleting its map takes a size along.
+TEST_F(MapRecordsTest, PlaceSizesAreKeptBesideTheMaps) {
+  CMapStore store;
+  ASSERT_TRUE(store.AddMap("Site", "/maps/site.jpg", 0, "", POINT{}));
+  ASSERT_TRUE(store.AddMap("Yard", "/maps/yard.jpg", 0, "", POINT{}));
+  store.EnsurePlaceSize("Yard", SIZE{1920, 1080});
+  store.EnsurePlaceSize("Site", SIZE{1366, 768});
+  EXPECT_TRUE(store.Save(Program()).empty());
+  WriteWithPython("size " + Hex("Yard") + " 1920 1080\nsize " + Hex("Site") + " 1366 768\n", File("maps.ref"),
+                  File("points.ref"), File("sizes.ref"));
+  EXPECT_TRUE(Read(MapSizeInfoFile()) == Read(File("sizes.ref"))) << "the size records differ from the layout's";
+
+  WriteWithPython("size " + Hex("Yard") + " 1920 1080\n" + "size " + Hex("Nowhere") + " 800 600\n" +
+                      "size " + Hex("Site") + " 0 768\n" + "size " + Hex("Yard") + " 640 480\n",
+                  File("maps.ref"), File("points.ref"), MapSizeInfoFile());
+  LogCapture log(Folder());
+  CMapStore again;
+  again.Load(Program());
+  ASSERT_EQ(again.PlaceSizes().size(), 1u);
+  EXPECT_EQ(again.PlaceSize("Yard").cx, 1920);
+  EXPECT_EQ(again.PlaceSize("Site").cx, 0);
+  EXPECT_EQ(log.Count("a place size of"), 3);
+
+  ASSERT_TRUE(again.DeleteMap("Yard", nullptr));
+  EXPECT_TRUE(again.Save(Program()).empty());
+  EXPECT_EQ(Read(MapSizeInfoFile()).size(), 0u) << "the size went with its map";
+}
+
 // Files of any size, missing files, a folder where a file should be.
 TEST_F(MapRecordsTest, OddFilesGiveTheirWholeRecordsOrNone) {
   const struct {

@@ -126,3 +126,24 @@ TEST(MapStore, RemovingAPointTakesTheFirstOfThatDeviceOnAnyMap) {
 }
 
 }  // namespace
+
+// A map takes the size its places are measured in once, from its first
+// place; it goes with the map (and with the maps deleted below it).
+TEST(MapStore, AMapsPlaceSizeIsTakenOnceAndGoesWithTheMap) {
+  CMapStore store = Site();
+  EXPECT_EQ(store.PlaceSize("Building").cx, 0) << "none before a place is measured";
+  const SIZE first = store.EnsurePlaceSize("Building", SIZE{1920, 1080});
+  EXPECT_EQ(first.cx, 1920);
+  EXPECT_EQ(first.cy, 1080);
+  const SIZE kept = store.EnsurePlaceSize("Building", SIZE{1366, 768});
+  EXPECT_EQ(kept.cx, 1920) << "the size the map's places are measured in stays";
+  EXPECT_EQ(store.EnsurePlaceSize("Nowhere", SIZE{800, 600}).cx, 0) << "no such map";
+  EXPECT_EQ(store.EnsurePlaceSize("Yard", SIZE{0, 600}).cx, 0) << "no size";
+  store.EnsurePlaceSize("Room 101", SIZE{800, 600});
+  store.EnsurePlaceSize("Yard", SIZE{640, 480});
+  ASSERT_EQ(store.PlaceSizes().size(), 3u);
+  ASSERT_TRUE(store.DeleteMap("Floor 1", nullptr));
+  EXPECT_EQ(store.PlaceSize("Room 101").cx, 0);
+  EXPECT_EQ(store.PlaceSize("Building").cx, 1920);
+  EXPECT_EQ(store.PlaceSizes().size(), 2u);
+}

@@ -19,10 +19,12 @@ void MapTest::SetUp() {
 }
 
 void MapTest::WriteWithPython(const std::string& description, const std::string& mapsPath,
-                              const std::string& pointsPath) {
+                              const std::string& pointsPath, const std::string& sizesPath) {
   QProcess writer;
-  writer.start("python3", {QString(VEMO_TEST_SOURCE_DIR) + "/alarm_map_wall/emap/map_records_writer.py",
-                           QString::fromStdString(mapsPath), QString::fromStdString(pointsPath)});
+  QStringList arguments{QString(VEMO_TEST_SOURCE_DIR) + "/alarm_map_wall/emap/map_records_writer.py",
+                        QString::fromStdString(mapsPath), QString::fromStdString(pointsPath)};
+  if (!sizesPath.empty()) arguments << QString::fromStdString(sizesPath);
+  writer.start("python3", arguments);
   ASSERT_TRUE(writer.waitForStarted(30000));
   writer.write(description.data(), static_cast<qint64>(description.size()));
   writer.closeWriteChannel();

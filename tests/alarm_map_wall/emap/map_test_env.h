@@ -16,11 +16,13 @@ class MapTest : public AlarmTest {
   std::string MapData(const std::string& name) const { return File("MapData/" + name); }
   std::string MapInfoFile() const { return MapData("MapInfo.dll"); }
   std::string MapDevInfoFile() const { return MapData("MapDevInfo.dll"); }
+  std::string MapSizeInfoFile() const { return MapData("MapSizeInfo.dll"); }
 
   // Runs tests/alarm_map_wall/emap/map_records_writer.py with the description
-  // (its records one a line, see the script) into the two native paths.
+  // (its records one a line, see the script) into the native paths (the
+  // place sizes only when a path is given).
   static void WriteWithPython(const std::string& description, const std::string& mapsPath,
-                              const std::string& pointsPath);
+                              const std::string& pointsPath, const std::string& sizesPath = std::string());
   // The hexadecimal form of bytes the writer takes ("-" for none).
   static std::string Hex(const std::string& bytes);
   // A JPG picture of that size in the program folder, made by ImageMagick (native path).

@@ -34,6 +34,9 @@ class MapVideoDlgTest : public LiveViewFixture {
     stringtable::SetFolder(paths::NativePath(paths::ProgramFolder() + "Lang/"));
     ASSERT_TRUE(LoadLanguageLibrary("LangEn.dll"));
     LiveViewFixture::SetUp();
+    // The map's files are written where a program folder has them: a save
+    // that cannot write would be noted for the exit, for the whole process.
+    std::filesystem::create_directories(folder_.File("MapData"));
     host_.videoFolder = paths::FromNativePath(folder_.File("Video"));
     map_ = std::make_unique<CMapDlg>(&window_);
     ASSERT_TRUE(map_->Create(CMapDlg::IDD, &window_));
@@ -158,8 +161,10 @@ TEST_F(MapVideoDlgTest, AClickedPointPlaysItsCameraAndClosingEndsTalkSoundAndRec
   ASSERT_TRUE(Plays(yard));
   EXPECT_EQ(GetWindowTextW(Popup()), "Yard");
   EXPECT_EQ(gate.bWatched, 0);
+  // "Stop" closes the pop-up: nothing is left to show in it.
   Popup()->OnPaneCommand(CMapVideodlg::ID_STOP);
   EXPECT_FALSE(Popup()->Pane()->IsWatching());
+  EXPECT_FALSE(Popup()->isVisible());
 }
 
 // A double click on the pane fills the window the map is in (the pane leaves
@@ -184,6 +189,20 @@ TEST_F(MapVideoDlgTest, FullScreenAndBackRestoreThePopUp) {
   Popup()->OnClose();
   EXPECT_FALSE(Popup()->IsFullScreen());
   EXPECT_EQ(Popup()->geometry(), normal);
+
+  // The keys close it where no window manager gives it a close button:
+  // Escape leaves full screen, then closes; Alt+F4 closes at once.
+  Popup()->show();
+  Popup()->ToggleFullScreen();
+  QTest::keyClick(Popup()->Pane()->Picture(), Qt::Key_Escape);
+  EXPECT_FALSE(Popup()->IsFullScreen());
+  EXPECT_EQ(Popup()->geometry(), normal);
+  EXPECT_TRUE(Popup()->isVisible());
+  QTest::keyClick(Popup()->Pane()->Picture(), Qt::Key_Escape);
+  EXPECT_FALSE(Popup()->isVisible());
+  Popup()->show();
+  QTest::keyClick(Popup(), Qt::Key_F4, Qt::AltModifier);
+  EXPECT_FALSE(Popup()->isVisible());
 }
 
 }  // namespace

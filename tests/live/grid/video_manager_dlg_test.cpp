@@ -285,6 +285,78 @@ TEST_F(VideoManagerTest, DoubleClickMaximisesAndRestoresAndEscLeavesFullScreen) 
   EXPECT_EQ(grid->geometry(), QRect(0, 0, 800, 600));
 }
 
+// A double click as the mouse gives it, to a widget of a pane at `at`: press,
+// release, double click, release, each going up from the widget to its
+// parents as the toolkit carries them.
+static void DoubleClick(QWidget* target, QPointF at) {
+  const QEvent::Type types[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                QEvent::MouseButtonRelease};
+  for (QEvent::Type type : types) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+  }
+}
+
+// One double click, one action, wherever on the pane it lands: its picture, a
+// player drawn on the picture or the pane's frame. In a grid of one pane it
+// switches full screen on; in 4 and 16 panes it maximises the pane, and
+// restores a maximised one; in full screen it only leaves full screen.
+TEST_F(VideoManagerTest, ADoubleClickOnAPaneDoesOneThing) {
+  const struct {
+    const char* what;
+    int layout;
+    bool fullScreen;
+    bool maximised;
+    bool fullScreenAfter;
+    bool maximisedAfter;
+  } cases[] = {
+      {"one pane", 1, false, false, true, false},       {"four panes", 4, false, false, false, true},
+      {"sixteen panes", 16, false, false, false, true}, {"a maximised pane", 4, false, true, false, false},
+      {"full screen", 4, true, false, false, false},    {"full screen of one pane", 1, true, false, false, false},
+  };
+  for (const auto& c : cases) {
+    for (const char* where : {"picture", "player", "frame"}) {
+      SCOPED_TRACE(std::string(c.what) + ", on the " + where);
+      grids_.clear();
+      CVideoManagerDlg* grid = NewGrid();
+      grid->SetDisplayMode(c.layout, FALSE);
+      const int index = c.layout == 1 ? 0 : 2;
+      if (c.maximised) grid->OnWndMouseMsg(kWmLButtonDblClk, index);
+      if (c.fullScreen) grid->ToggleFullScreen();
+      ASSERT_EQ(grid->IsPaneMaximised(), c.maximised);
+      ASSERT_EQ(grid->IsFullScreen(), c.fullScreen);
+      CVideoWnd* pane = grid->Pane(index);
+      QWidget* target = pane;
+      if (std::string(where) == "picture") target = pane->Picture();
+      if (std::string(where) == "player") {
+        target = new QWidget(pane->Picture());  // stands for a player drawn on the picture
+        target->setGeometry(pane->Picture()->rect());
+        target->show();
+      }
+      // The frame: the pane's own two pixels around its picture.
+      DoubleClick(target, target == pane ? QPointF(1, 1) : QPointF(target->width() / 2.0, target->height() / 2.0));
+      EXPECT_EQ(grid->IsFullScreen(), c.fullScreenAfter);
+      EXPECT_EQ(grid->IsPaneMaximised(), c.maximisedAfter);
+      EXPECT_EQ(grid->GetSelectedIndex(), index);
+    }
+  }
+
+  // Locked (the lock disables the grid), nothing; unlocked again, the same one action.
+  grids_.clear();
+  CVideoManagerDlg* grid = NewGrid();
+  grid->SetDisplayMode(4, FALSE);
+  QWidget* picture = grid->Pane(3)->Picture();
+  const QPointF middle(picture->width() / 2.0, picture->height() / 2.0);
+  grid->setEnabled(false);
+  DoubleClick(picture, middle);
+  EXPECT_FALSE(grid->IsPaneMaximised());
+  grid->setEnabled(true);
+  DoubleClick(picture, middle);
+  EXPECT_TRUE(grid->IsPaneMaximised());
+  EXPECT_EQ(grid->GetSelectedIndex(), 3);
+}
+
 // The panes fill the grid's own rectangle, whatever size its template gives.
 TEST_F(VideoManagerTest, PanesAreLaidOutOverTheGridsRectangle) {
   window_.resize(1400, 1000);

@@ -12,6 +12,7 @@
 #include "live/live_messages.h"
 #include "live/streams/relay_video_session.h"
 #include "live/streams/rtsp_events.h"
+#include "live/streams/video_lost_mark.h"
 #include "maker_test_support.h"
 #include "tests/live/message_window.h"
 #include "pelk/pelk_testing.h"
@@ -251,6 +252,67 @@ TEST_F(RtspEventsStreamTest, PumpFeedsThePlayerTheRecorderAndTheRelay) {
   EXPECT_EQ(events_->GetStreamId(), 0);
   EXPECT_EQ(ThreadsNamed("rtsppump"), 0);
   EXPECT_EQ(StreamThreadCount(), 0);
+}
+
+// The server goes away while the stream is shown and recorded: the stream is
+// lost until it plays again. Its view says so over black (or over the last
+// picture with the keep-last-frame setting), follows the view to another
+// window, and the record mark is off meanwhile; back, all is as before.
+TEST_F(RtspEventsStreamTest, AStreamWhoseServerGoesIsMarkedLostUntilItIsBack) {
+  events_->SetMediaRenderMod(&pane_, TRUE);
+  const long id = Open("/h264");
+  ASSERT_GE(id, 1);
+  ASSERT_TRUE(WaitFor([&] { return events_->Player(1) != nullptr && events_->Player(1)->HasPicture(); }, kFirstMediaMs));
+  ASSERT_GE(events_->StartManualRecord(folder_.Path() + "manual"), 1);
+  EXPECT_TRUE(events_->Player(1)->IsRecordMarkOn());
+  EXPECT_FALSE(events_->IsVideoLost());
+  EXPECT_EQ(events_->LostMark(1), nullptr);
+
+  const int port = server_.Port();
+  server_.Kill();
+  ASSERT_TRUE(WaitFor([&] { return events_->IsVideoLost(); }, 10000));
+  CVideoLostMark* mark = events_->LostMark(1);
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->parentWidget(), &pane_);
+  EXPECT_TRUE(mark->isVisible());
+  EXPECT_EQ(mark->geometry(), pane_.rect());
+  EXPECT_EQ(mark->Text(), "Video Lost");
+  EXPECT_FALSE(mark->IsOverLastPicture()) << "over black without the keep-last-frame setting";
+  EXPECT_FALSE(events_->Player(1)->IsRecordMarkOn()) << "nothing is recorded while the stream is lost";
+  EXPECT_TRUE(events_->IsManualRecording()) << "the operator's recording is the operator's";
+  // The mark stands over the player, and over a player made after it too.
+  const QImage shown = pane_.grab().toImage();
+  EXPECT_EQ(QColor(shown.pixel(5, 5)), QColor(Qt::black));
+  events_->ApplyKeepLastFrame(TRUE);
+  EXPECT_TRUE(mark->IsOverLastPicture());
+  events_->ApplyKeepLastFrame(FALSE);
+
+  // The view moves to another window: the mark goes with it.
+  QWidget other;
+  other.resize(200, 150);
+  other.show();
+  events_->DisplayMediaStream(&other, TRUE);
+  ASSERT_NE(events_->LostMark(1), nullptr);
+  EXPECT_EQ(events_->LostMark(1)->parentWidget(), &other);
+  EXPECT_EQ(pane_.findChildren<CVideoLostMark*>().size(), 0);
+  events_->DisplayMediaStream(&pane_, TRUE);
+
+  ASSERT_TRUE(server_.Start(PeersDir() + "/rtsp_server.py", port));
+  ASSERT_TRUE(WaitFor([&] { return !events_->IsVideoLost(); }, 30000));
+  EXPECT_EQ(events_->LostMark(1), nullptr);
+  EXPECT_EQ(pane_.findChildren<CVideoLostMark*>().size(), 0);
+  EXPECT_TRUE(events_->Player(1)->IsRecordMarkOn());
+  const unsigned long long decoded = events_->Player(1)->PicturesDecoded();
+  EXPECT_TRUE(WaitFor([&] { return events_->Player(1)->PicturesDecoded() > decoded + 10; }, 10000)) << "it plays again";
+  events_->StopManualRecord();
+
+  // Stopped while lost, nothing is left on the view.
+  server_.Kill();
+  ASSERT_TRUE(WaitFor([&] { return events_->LostMark(1) != nullptr; }, 10000));
+  events_->StopAllThread();
+  EXPECT_EQ(events_->LostMark(1), nullptr);
+  EXPECT_FALSE(events_->IsVideoLost());
+  EXPECT_EQ(pane_.findChildren<CVideoLostMark*>().size(), 0);
 }
 
 TEST_F(RtspEventsStreamTest, ServerDyingMidStreamIsSurvivedAndStopLeavesNoThread) {

@@ -121,6 +121,77 @@ TEST_F(RecCycleTest, ScheduleSpanStartsAfterItsFirstSecondAndStopsFromItsEnd) {
   EXPECT_EQ(reports[1].state, 3);
 }
 
+// The recorded stream stops (its camera's server went) while the device
+// still answers: the recording ends at once with its file closed and the
+// stream left open to come back, the device is no longer shown or reported
+// as recording, and it records again in a new file when the stream is back.
+// A scheme's motion recording whose stream stops is ended the same way and
+// waits for the stream while its alarm lasts.
+TEST_F(RecCycleTest, ARecordingWhoseStreamStopsEndsAndStartsAgainWhenItIsBack) {
+  DevInfo& cam = ScheduleCamera(8, Hms(8, 0, 0), Hms(9, 0, 0));
+  At(2026, 3, 8, 8, 0, 1);
+  Cycle();
+  ASSERT_EQ(cam.bRecording, 1);
+  FakeStream& stream = Stream(cam.pRtspEvent1);
+
+  stream.lost = true;
+  At(2026, 3, 8, 8, 10, 0);
+  for (int i = 0; i < 5; ++i) Cycle();
+  EXPECT_EQ(cam.bRecording, 0);
+  EXPECT_STREQ(cam.RecSchemeName, "");
+  EXPECT_EQ(stream.stopRecordCalls, 1);
+  EXPECT_EQ(stream.stopAllCalls, 0) << "the stream stays open: it comes back by itself";
+  EXPECT_EQ(streams_.starts.size(), 1u) << "nothing starts on a stream that brings nothing";
+  EXPECT_EQ(streams_.opens.size(), 1u);
+  EXPECT_EQ(log_.Count("the record stream stopped, record ends until it is back. DevName=Cam1"), 1);
+  EXPECT_EQ(log_.Count("DevName=Cam1 waiting record stream"), 1);
+  std::vector<PelkDeviceStateReport> reports = PelkTestDeviceStates();
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[1].state, 3);
+
+  stream.lost = false;
+  At(2026, 3, 8, 8, 10, 30);
+  Cycle();
+  EXPECT_EQ(cam.bRecording, 1);
+  ASSERT_EQ(streams_.starts.size(), 2u);
+  EXPECT_EQ(streams_.starts[1].events, cam.pRtspEvent1);
+  EXPECT_EQ(streams_.starts[1].folder, DayFolder("p1", "Cam1", "Schedule", 2026, 3, 8));
+  reports = PelkTestDeviceStates();
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_EQ(reports[2].state, 2);
+}
+
+TEST_F(RecCycleTest, AMotionRecordingWhoseStreamStopsWaitsForItWhileTheAlarmLasts) {
+  DevInfo& cam = AddCamera("Cam1");
+  RecSchemeInfo& scheme = AddScheme("Motion", 1, {PathOf("p1")});
+  scheme.DetRecTime = 60;
+  scheme.PreRecTime = 5;
+  AddSpan(scheme, 1, 8, Hms(0, 0, 0), Hms(23, 59, 59));
+  AddDevice(scheme, cam);
+  At(2026, 3, 8, 8, 0, 0);
+  Cycle();  // the stream is prepared, the folder named
+  cam.nMotionAlarm = 14;
+  Cycle();
+  ASSERT_EQ(cam.bRecording, 1);
+  ASSERT_EQ(streams_.starts.size(), 1u);
+  FakeStream& stream = Stream(cam.pRtspEvent1);
+
+  stream.lost = true;
+  At(2026, 3, 8, 8, 0, 10);
+  Cycle();
+  Cycle();
+  EXPECT_EQ(cam.bRecording, 0);
+  EXPECT_EQ(stream.stopRecordCalls, 1);
+  EXPECT_EQ(streams_.starts.size(), 1u);
+  EXPECT_EQ(cam.nMotionAlarm, 14) << "the alarm still waits to be recorded";
+
+  stream.lost = false;
+  At(2026, 3, 8, 8, 0, 20);
+  Cycle();
+  EXPECT_EQ(cam.bRecording, 1);
+  EXPECT_EQ(streams_.starts.size(), 2u);
+}
+
 TEST_F(RecCycleTest, SpansApplyOnTheirDayOfWeek) {
   struct Case {
     int dayOfWeek;

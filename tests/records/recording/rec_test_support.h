@@ -56,6 +56,7 @@ struct FakeStream {
   bool media = false;
   bool recording = false;
   bool relay = false;
+  bool lost = false;  // the stream stopped (its connection broke) and is not back
   long preSeconds = 0;
   int setPreCalls = 0;
   int stopRecordFileCalls = 0;
@@ -82,6 +83,7 @@ class FakeRecStreams : public IRecStreams {
   long Kind(CRtspEvents* e) override { return e ? streams[e].kind : -1; }
   bool Renders(CRtspEvents* e) override { return e && streams[e].renders; }
   bool HasMedia(CRtspEvents* e) override { return e && streams[e].media; }
+  bool IsLost(CRtspEvents* e) override { return e && streams[e].lost; }
   bool IsRecording(CRtspEvents* e) override { return e && streams[e].recording; }
   bool FeedsRelay(CRtspEvents* e) override { return e && streams[e].relay; }
   long Open(CRtspEvents* e, const RecStreamOpen& open) override;
