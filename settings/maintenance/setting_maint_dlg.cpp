@@ -435,9 +435,9 @@ void CSettingMaintDlg::DisplayDevInfo(const DevInfo* dev) {
   m_bHasCurDev = true;
   m_curDev = *dev;
   WriteLog(6, "CSettingMaintDlg::DisplayDevInfo(): get system version, DevName=%s", dev->DevName);
-  Send(*dev, maint::kSystemVersionGet);
+  Send(*dev, maint::CMD_SYSTEM_VERSION_GET);
   if (m_busy.format || m_busy.unmount) return;
-  Send(*dev, maint::kStorageInfo);
+  Send(*dev, maint::CMD_STORAGE_DEVICE_INFO);
   RestoreCaption();
   ResetPanels();
   EnableStorageButtons(false);
@@ -661,14 +661,14 @@ void CSettingMaintDlg::RunCommand(LONG code) {
     WriteLog(6, "CSettingMaintDlg: send %ld to DevName=%s", static_cast<long>(code), dev.DevName);
     Send(dev, code);
     // A factory reset shows nothing until the device answers (a restart follows its yes).
-    if (code == maint::kSystemReboot) SetStatus(row, Status::kRebooting);
+    if (code == maint::CMD_SYSTEM_REBOOT) SetStatus(row, Status::kRebooting);
   });
   if (!any) ShowMsg(kTextSelectDevice);
 }
 
-void CSettingMaintDlg::OnBnClickedReboot() { RunCommand(maint::kSystemReboot); }
+void CSettingMaintDlg::OnBnClickedReboot() { RunCommand(maint::CMD_SYSTEM_REBOOT); }
 
-void CSettingMaintDlg::OnBnClickedDefaultConfig() { RunCommand(maint::kConfigRestore); }
+void CSettingMaintDlg::OnBnClickedDefaultConfig() { RunCommand(maint::CMD_CONFIG_RESTORE); }
 
 void CSettingMaintDlg::OnBnClickedSyncTime() {
   if (!Ask(Question::kSyncTime, kTextAskSyncTime)) return;
@@ -686,7 +686,7 @@ void CSettingMaintDlg::OnBnClickedSyncTime() {
   for (const std::string& devId : ticked) {
     if (const DevInfo* dev = DeviceOfRow(devId)) {
       WriteLog(6, "CSettingMaintDlg::OnBnClickedSyncTime(): DevName=%s, %s", dev->DevName, body.c_str());
-      Send(*dev, maint::kSystemTimeSet, body);
+      Send(*dev, maint::CMD_SYSTEM_TIME_SET, body);
     }
   }
 }
@@ -701,7 +701,7 @@ void CSettingMaintDlg::RestoreCaption() {
 }
 
 void CSettingMaintDlg::AskStorage() {
-  if (const DevInfo* dev = CurrentRecord()) Send(*dev, maint::kStorageInfo);
+  if (const DevInfo* dev = CurrentRecord()) Send(*dev, maint::CMD_STORAGE_DEVICE_INFO);
 }
 
 void CSettingMaintDlg::ResetPanels() {
@@ -742,7 +742,7 @@ void CSettingMaintDlg::StartStorageCommand(int panel, bool format) {
   if (dev == nullptr) return;
   WriteLog(6, "CSettingMaintDlg: %s %s of DevName=%s", format ? "format" : "unmount", maint::StorageName(panel),
            dev->DevName);
-  Send(*dev, format ? maint::kStorageFormat : maint::kStorageUnmount, maint::StorageBody(panel));
+  Send(*dev, format ? maint::CMD_STORAGE_DEVICE_FORMAT : maint::CMD_STORAGE_DEVICE_UNMOUNT, maint::StorageBody(panel));
   SetCaption(TextA(kTextDeviceName) + ":" + m_curDev.DevName + "   " + TextA(format ? kTextFormatting : kTextUnmounting));
   (format ? m_busy.format : m_busy.unmount) = 1;
   m_storageGimbroId = dev->GimbroId;
@@ -832,7 +832,7 @@ void CSettingMaintDlg::OnVersion(LONG gimbroId, const std::string& text) {
   }
   ++retries;
   WriteLog(3, "CSettingMaintDlg: no file-system version from DevName=%s; asked again", dev->DevName);
-  Send(*dev, maint::kSystemVersionGet);
+  Send(*dev, maint::CMD_SYSTEM_VERSION_GET);
 }
 
 void CSettingMaintDlg::OnRestoreAnswer(LONG gimbroId) {
@@ -841,7 +841,7 @@ void CSettingMaintDlg::OnRestoreAnswer(LONG gimbroId) {
   Row* row = RowOf(dev->DevId);
   if (row == nullptr) return;
   WriteLog(6, "CSettingMaintDlg: DevName=%s restored its defaults; reboot", dev->DevName);
-  Send(*dev, maint::kSystemReboot);
+  Send(*dev, maint::CMD_SYSTEM_REBOOT);
   SetStatus(*row, Status::kRebooting);
 }
 
@@ -897,15 +897,15 @@ LRESULT CSettingMaintDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_MAINT_RESPONSE:
       if (!m_bInited) return 0;
-      if (wParam == maint::kSystemVersionGet || wParam == maint::kStorageInfo) {
+      if (wParam == maint::CMD_SYSTEM_VERSION_GET || wParam == maint::CMD_STORAGE_DEVICE_INFO) {
         const auto* reply = reinterpret_cast<const MaintResponse*>(lParam);
         if (reply == nullptr) return 0;
-        if (wParam == maint::kSystemVersionGet) {
+        if (wParam == maint::CMD_SYSTEM_VERSION_GET) {
           OnVersion(reply->gimbroId, reply->text);
         } else {
           OnStorageList(reply->gimbroId, maint::SplitReply(reply->response).result, reply->text);
         }
-      } else if (wParam == maint::kConfigRestore) {
+      } else if (wParam == maint::CMD_CONFIG_RESTORE) {
         OnRestoreAnswer(static_cast<LONG>(lParam));
       } else if (wParam == kMaintRebootFailed) {
         OnUpgradeFailed(static_cast<LONG>(lParam));
