@@ -12,10 +12,14 @@
 
 #include "maker/gimbro/gimbro.h"
 
+// Held to the end, as a program holds its control, and never released: the
+// process ends with it running.
+CGimbroCtrl* g_ctrl = nullptr;
+
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
   QCoreApplication app(argc, argv);
-  auto* ctrl = new CGimbroCtrl;  // never released: the process ends with it running
+  CGimbroCtrl* ctrl = g_ctrl = new CGimbroCtrl;
   const LONG id = ctrl->AddDevice("127.0.0.1", std::atoi(argv[1]), "admin", "secret");
   QElapsedTimer timer;
   timer.start();
