@@ -20,9 +20,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kAnswerBytes = 1 << 20;  // the largest ONVIF answer the messaging control takes
 
-// A SOAP answer of kAnswerBytes: `open` and `close` around as many pieces as fit.
-QByteArray Answer(const std::string& open, const std::function<std::string(int)>& piece, const std::string& close) {
-  const std::string head = "<?xml version=\"1.0\"?><env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\">"
+// A SOAP answer of kAnswerBytes: `open` and `close` around as many pieces as fit;
+// `declared` is written into the XML declaration after its version.
+QByteArray Answer(const std::string& open, const std::function<std::string(int)>& piece, const std::string& close,
+                  const std::string& declared = {}) {
+  const std::string head = "<?xml version=\"1.0\"" + declared +
+                           "?><env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\">"
                            "<env:Body>" + open;
   const std::string tail = close + "</env:Body></env:Envelope>";
   std::string text = head;
@@ -72,6 +75,12 @@ int main(int argc, char** argv) {
     unnest += "</x:L>";
   }
   Measure("nested declarations, then elements", Answer(nested, [](int) { return std::string("<x:E/>"); }, unnest),
+          runs);
+  // Declarations written in the XML declaration would be in force for the
+  // whole document; its elements use a prefix declared there.
+  Measure("20,000 declarations in the XML declaration",
+          Answer("<x:R xmlns:x=\"urn:x\">", [](int) { return std::string("<n0:E/>"); }, "</x:R>",
+                 Declarations(20000, 0)),
           runs);
   // The most the bounds let through: full elements and declarations in force.
   Measure("elements of 256 attributes each",

@@ -38,12 +38,34 @@ function(vemo_folder_library target)
   vemo_warnings(${target})
 endfunction()
 
-# What an executable of a sanitizer build needs besides its code: in the
-# thread-sanitizer build, a start of child programs that the sanitizer can
-# follow (platform/sanitizer/tsan_process_start.cpp says why).
+# What an executable of a sanitizer build needs besides its code: the
+# software OpenGL driver kept loaded to the end (platform/sanitizer/
+# gl_driver_kept.cpp says why); in the thread-sanitizer build, a start of
+# child programs that the sanitizer can follow (platform/sanitizer/
+# tsan_process_start.cpp says why).
 function(vemo_sanitizer_support target)
+  if(NOT VEMO_SANITIZE STREQUAL "")
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/sanitizer/gl_driver_kept.cpp)
+  endif()
   if(VEMO_SANITIZE STREQUAL "thread")
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/sanitizer/tsan_process_start.cpp)
+  endif()
+endfunction()
+
+# A program that lets the web engine (Qt WebEngine) run and call our code:
+# a page's navigation check, its load handlers, the web channel's bridge. In
+# the address-sanitizer build its processes leave out the check that a sized
+# delete names the allocated size, which the engine's own code fails when a
+# page goes (AddressSanitizer cannot leave out one library's errors of this
+# kind, only a process's), and keep two frames of each allocation's stack (the
+# allocation and its caller), so that the engine's entry in scripts/lsan.supp
+# matches a leak only where the engine itself allocated, not where our code
+# that the engine calls did. The mark is built into the program (platform/
+# sanitizer/web_engine_marked.cpp), so it holds however the program is
+# started; a program without it stops where it makes a web page, saying so.
+function(vemo_web_engine_program target)
+  if(VEMO_SANITIZE STREQUAL "address")
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/sanitizer/web_engine_marked.cpp)
   endif()
 endfunction()
 
@@ -51,14 +73,8 @@ endfunction()
 # sub-folders (mirroring the folder under test); each test is registered with
 # CTest and runs with Qt's offscreen platform. FOLDERS makes one binary named
 # test_<name> of the test files of several folders instead.
-# WEB_ENGINE marks the one binary whose tests show web pages in the web engine.
-# In the address-sanitizer build its processes leave out the check that a sized
-# delete names the allocated size, which the engine's own code fails when a
-# page goes (AddressSanitizer cannot leave out one library's errors of this
-# kind, only a process's), and keep two frames of each allocation's stack (the
-# allocation and its caller), so that the engine's entry in scripts/lsan.supp
-# matches a leak only where the engine itself allocated, not where our code
-# that the engine calls did.
+# WEB_ENGINE marks a binary whose tests let the web engine run (see
+# vemo_web_engine_program).
 #   vemo_test_binary(<folder> [WEB_ENGINE] [SUBDIRS <folders>...] DEPS <targets>...)
 #   vemo_test_binary(<name> [WEB_ENGINE] FOLDERS <folders>... DEPS <targets>...)
 function(vemo_test_binary folder)
@@ -84,15 +100,13 @@ function(vemo_test_binary folder)
     VEMO_TEST_PEERS_DIR="${CMAKE_SOURCE_DIR}/tests/peers")
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   vemo_warnings(${name})
-  set(sanitizer_env "")
-  if(ARG_WEB_ENGINE AND VEMO_SANITIZE STREQUAL "address")
-    set(sanitizer_env ENVIRONMENT_MODIFICATION
-        "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0:malloc_context_size=2")
+  if(ARG_WEB_ENGINE)
+    vemo_web_engine_program(${name})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${folder}" TIMEOUT 300 ${sanitizer_env})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${folder}" TIMEOUT 300)
 endfunction()
 
 # A fuzz target from tests/fuzz/<name>.cpp with its seeds (tests/fuzz/seeds/<name>,

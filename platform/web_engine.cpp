@@ -3,8 +3,14 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#if defined(VEMO_SANITIZER) && !defined(VEMO_TSAN)
+// Defined in the marked programs only (platform/sanitizer/web_engine_marked.cpp).
+extern "C" const char vemo_web_engine_marked __attribute__((weak));
+#endif
 
 // What was learnt about the browser engine (Qt WebEngine, a Chromium) here:
 //
@@ -34,4 +40,15 @@ void PrepareWebEngine() {
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
   }
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void CheckWebEngineMarked() {
+#if defined(VEMO_SANITIZER) && !defined(VEMO_TSAN)
+  if (&vemo_web_engine_marked == nullptr) {
+    std::fprintf(stderr,
+                 "This program makes a web page but is not marked for the web engine: mark it in its CMakeLists "
+                 "(vemo_web_engine_program, or WEB_ENGINE of vemo_test_binary).\n");
+    std::abort();
+  }
+#endif
 }

@@ -41,7 +41,9 @@ struct Device {
   Download download;
 };
 
-GimbroTransferBook<Device> g_book;
+// Never destroyed: the network thread of a control that was not released
+// (a program ending without its close) reads it while the process exits.
+GimbroTransferBook<Device>& g_book = *new GimbroTransferBook<Device>;
 
 // Closes the part and removes it; under the book's lock.
 void Discard(Download& d) {

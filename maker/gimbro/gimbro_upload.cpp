@@ -35,7 +35,9 @@ struct Upload {
   bool complete = false;
 };
 
-GimbroTransferBook<Upload> g_book;
+// Never destroyed: the network thread of a control that was not released
+// (a program ending without its close) reads it while the process exits.
+GimbroTransferBook<Upload>& g_book = *new GimbroTransferBook<Upload>;
 
 // Under the book's lock.
 void Close(Upload& u) {

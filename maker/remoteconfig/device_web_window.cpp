@@ -9,6 +9,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include "platform/web_engine.h"
 #include "remoteconfig/remote_config.h"
 
 namespace remoteconfig {
@@ -46,6 +47,7 @@ DeviceWebWindow::DeviceWebWindow(const QUrl& url, const QString& user, const QSt
     : QWidget(parent), url_(url), user_(user), password_(password), language_(language) {
   // A profile of the instance's own, kept in memory only: nothing the device
   // sets (cookies, cache) outlives the instance or reaches another device.
+  CheckWebEngineMarked();
   profile_ = new QWebEngineProfile(this);
   profile_->setHttpAcceptLanguage(language);
   view_ = new QWebEngineView(this);

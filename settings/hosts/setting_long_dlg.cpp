@@ -23,6 +23,7 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/string_table.h"
+#include "platform/web_engine.h"
 #include "settings/hosts/web_config_bridge.h"
 #include "settings/hosts/web_page_messages.h"
 
@@ -104,6 +105,7 @@ void CSettingLongDlg::showEvent(QShowEvent* event) {
 // threads stay with the program once started).
 void CSettingLongDlg::CreateBrowser() {
   if (m_pView != nullptr || layout() == nullptr) return;
+  CheckWebEngineMarked();
   WriteLog(6, "CSettingLongDlg::CreateBrowser(): the web configuration pages start.");
   m_pView = new QWebEngineView(this);
   auto* page = new ConfigWebPage(m_pView);

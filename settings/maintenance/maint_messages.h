@@ -21,15 +21,16 @@ namespace maint {
 
 constexpr char kMessageType[] = "SYSTEM_CONTROL_MESSAGE";
 
+// The command codes, by the names the devices' documents and the web pages give them.
 enum Code : LONG {
-  kConfigRestore = 1002,    // empty body; the answer of result 0 is followed by a reboot
-  kSystemTimeSet = 1005,    // TimeBody
-  kSystemReboot = 1007,     // empty body
-  kUpgradeResult = 1009,    // sent by the device after a firmware upgrade
-  kSystemVersionGet = 1012, // empty body; answer: RESPONSE_PARAM FileSystemVersion
-  kStorageInfo = 1014,      // empty body; answer: RESPONSE_PARAM with one child per disk
-  kStorageFormat = 1017,    // StorageBody
-  kStorageUnmount = 1018,   // StorageBody
+  CMD_CONFIG_RESTORE = 1002,          // empty body; the answer of result 0 is followed by a reboot
+  CMD_SYSTEM_TIME_SET = 1005,         // TimeBody
+  CMD_SYSTEM_REBOOT = 1007,           // empty body
+  CMD_UPGRADE_RESULT = 1009,          // sent by the device after a firmware upgrade
+  CMD_SYSTEM_VERSION_GET = 1012,      // empty body; answer: RESPONSE_PARAM FileSystemVersion
+  CMD_STORAGE_DEVICE_INFO = 1014,     // empty body; answer: RESPONSE_PARAM with one child per disk
+  CMD_STORAGE_DEVICE_FORMAT = 1017,   // StorageBody
+  CMD_STORAGE_DEVICE_UNMOUNT = 1018,  // StorageBody
 };
 
 // The configuration file of a device, fetched by a configuration download.

@@ -33,6 +33,7 @@ enum class Status {
   kRebootRefused,        // the device said no to the restart
   kRestartNotSeen,       // a restart (or the one of an upgrade) that did not come within the wait
   kUpgraded,             // the device said its upgrade went well
+  kNotSent,              // a restart, reset or clock setting the control could not send (the device is offline)
 };
 
 // The three transfers, each with its progress timer.

@@ -38,6 +38,7 @@ namespace {
 // Texts of the string table.
 enum : UINT {
   kTextOffline = 821,
+  kTextOfflineState = 326,  // "Offline"
   kTextListTitle = 2150, kTextAll, kTextInvert, kTextDeviceName, kTextIpAddress, kTextStatus, kTextVersion,
   kTextGroupUpgrade, kTextFirmware, kTextBrowse, kTextUpgrade, kTextGroupConfig, kTextConfigFile, kTextSavePath,
   kTextDownload, kTextGroupRestart, kTextReboot, kTextDefaultConfig, kTextSyncTime, kTextSdCard1, kTextSdCard2,
@@ -330,6 +331,7 @@ QString CSettingMaintDlg::StatusText(const Row& row) const {
     case Status::kRebootRefused: return Text(kTextRebootRefused);
     case Status::kRestartNotSeen: return Text(kTextRestartNotSeen);
     case Status::kUpgraded: return Text(kTextUpgraded);
+    case Status::kNotSent: return Text(kTextOfflineState);
   }
   return QString();
 }
@@ -419,9 +421,17 @@ DevInfo* CSettingMaintDlg::DeviceOfId(LONG gimbroId) {
   return nullptr;
 }
 
-void CSettingMaintDlg::Send(const DevInfo& dev, LONG code, const std::string& body) {
-  if (dev.pGimbroCtrl == nullptr) return;
-  dev.pGimbroCtrl->WriteAUXStringEx(dev.GimbroId, maint::kMessageType, code, 0, body.c_str());
+bool CSettingMaintDlg::Send(const DevInfo& dev, LONG code, const std::string& body) {
+  // A record the device tree has not registered yet has no control: nothing
+  // goes out and nothing refuses (its answer never comes, as a silent device's).
+  if (dev.pGimbroCtrl == nullptr) return true;
+  // The control takes a message only while its link to the device is up; the
+  // device record's online state may not have followed a drop yet.
+  const LONG result = dev.pGimbroCtrl->WriteAUXStringEx(dev.GimbroId, maint::kMessageType, code, 0, body.c_str());
+  if (result == GIMBRO_OK) return true;
+  WriteLog(3, "CSettingMaintDlg: message %ld not sent to DevName=%s, result=%ld", static_cast<long>(code), dev.DevName,
+           static_cast<long>(result));
+  return false;
 }
 
 // ---- the device tree's choice
@@ -432,12 +442,15 @@ void CSettingMaintDlg::DisplayDevInfo(const DevInfo* dev) {
     ShowMsg(kTextOffline);
     return;
   }
+  WriteLog(6, "CSettingMaintDlg::DisplayDevInfo(): get system version, DevName=%s", dev->DevName);
+  if (!Send(*dev, maint::CMD_SYSTEM_VERSION_GET)) {
+    ShowMsg(kTextOffline);
+    return;
+  }
   m_bHasCurDev = true;
   m_curDev = *dev;
-  WriteLog(6, "CSettingMaintDlg::DisplayDevInfo(): get system version, DevName=%s", dev->DevName);
-  Send(*dev, maint::kSystemVersionGet);
   if (m_busy.format || m_busy.unmount) return;
-  Send(*dev, maint::kStorageInfo);
+  Send(*dev, maint::CMD_STORAGE_DEVICE_INFO);
   RestoreCaption();
   ResetPanels();
   EnableStorageButtons(false);
@@ -657,18 +670,31 @@ void CSettingMaintDlg::RunCommand(LONG code) {
     ShowMsg(busy);
     return;
   }
-  const bool any = ForTickedDevices([this, code](const DevInfo& dev, Row& row) {
+  bool unsent = false;
+  const bool any = ForTickedDevices([this, code, &unsent](const DevInfo& dev, Row& row) {
     WriteLog(6, "CSettingMaintDlg: send %ld to DevName=%s", static_cast<long>(code), dev.DevName);
-    Send(dev, code);
+    if (!Send(dev, code)) {
+      SetStatus(row, Status::kNotSent);
+      unsent = true;
+      return;
+    }
     // A factory reset shows nothing until the device answers (a restart follows its yes).
-    if (code == maint::kSystemReboot) SetStatus(row, Status::kRebooting);
+    if (code == maint::CMD_SYSTEM_REBOOT) {
+      SetStatus(row, Status::kRebooting);
+    } else if (row.status == Status::kNotSent) {
+      SetStatus(row, Status::kNone);
+    }
   });
-  if (!any) ShowMsg(kTextSelectDevice);
+  if (!any) {
+    ShowMsg(kTextSelectDevice);
+  } else if (unsent) {
+    ShowMsg(kTextOffline);
+  }
 }
 
-void CSettingMaintDlg::OnBnClickedReboot() { RunCommand(maint::kSystemReboot); }
+void CSettingMaintDlg::OnBnClickedReboot() { RunCommand(maint::CMD_SYSTEM_REBOOT); }
 
-void CSettingMaintDlg::OnBnClickedDefaultConfig() { RunCommand(maint::kConfigRestore); }
+void CSettingMaintDlg::OnBnClickedDefaultConfig() { RunCommand(maint::CMD_CONFIG_RESTORE); }
 
 void CSettingMaintDlg::OnBnClickedSyncTime() {
   if (!Ask(Question::kSyncTime, kTextAskSyncTime)) return;
@@ -683,12 +709,19 @@ void CSettingMaintDlg::OnBnClickedSyncTime() {
     return;
   }
   const std::string body = maint::TimeBody(maint::ClockAt(std::time(nullptr)));
+  bool unsent = false;
   for (const std::string& devId : ticked) {
     if (const DevInfo* dev = DeviceOfRow(devId)) {
       WriteLog(6, "CSettingMaintDlg::OnBnClickedSyncTime(): DevName=%s, %s", dev->DevName, body.c_str());
-      Send(*dev, maint::kSystemTimeSet, body);
+      const bool sent = Send(*dev, maint::CMD_SYSTEM_TIME_SET, body);
+      Row* row = RowOf(devId);
+      if (row != nullptr && (!sent || row->status == Status::kNotSent)) {
+        SetStatus(*row, sent ? Status::kNone : Status::kNotSent);
+      }
+      unsent = unsent || !sent;
     }
   }
+  if (unsent) ShowMsg(kTextOffline);
 }
 
 // ---- storage
@@ -701,7 +734,7 @@ void CSettingMaintDlg::RestoreCaption() {
 }
 
 void CSettingMaintDlg::AskStorage() {
-  if (const DevInfo* dev = CurrentRecord()) Send(*dev, maint::kStorageInfo);
+  if (const DevInfo* dev = CurrentRecord()) Send(*dev, maint::CMD_STORAGE_DEVICE_INFO);
 }
 
 void CSettingMaintDlg::ResetPanels() {
@@ -742,7 +775,11 @@ void CSettingMaintDlg::StartStorageCommand(int panel, bool format) {
   if (dev == nullptr) return;
   WriteLog(6, "CSettingMaintDlg: %s %s of DevName=%s", format ? "format" : "unmount", maint::StorageName(panel),
            dev->DevName);
-  Send(*dev, format ? maint::kStorageFormat : maint::kStorageUnmount, maint::StorageBody(panel));
+  if (!Send(*dev, format ? maint::CMD_STORAGE_DEVICE_FORMAT : maint::CMD_STORAGE_DEVICE_UNMOUNT,
+            maint::StorageBody(panel))) {
+    ShowMsg(kTextOffline);
+    return;
+  }
   SetCaption(TextA(kTextDeviceName) + ":" + m_curDev.DevName + "   " + TextA(format ? kTextFormatting : kTextUnmounting));
   (format ? m_busy.format : m_busy.unmount) = 1;
   m_storageGimbroId = dev->GimbroId;
@@ -832,7 +869,7 @@ void CSettingMaintDlg::OnVersion(LONG gimbroId, const std::string& text) {
   }
   ++retries;
   WriteLog(3, "CSettingMaintDlg: no file-system version from DevName=%s; asked again", dev->DevName);
-  Send(*dev, maint::kSystemVersionGet);
+  Send(*dev, maint::CMD_SYSTEM_VERSION_GET);
 }
 
 void CSettingMaintDlg::OnRestoreAnswer(LONG gimbroId) {
@@ -841,8 +878,7 @@ void CSettingMaintDlg::OnRestoreAnswer(LONG gimbroId) {
   Row* row = RowOf(dev->DevId);
   if (row == nullptr) return;
   WriteLog(6, "CSettingMaintDlg: DevName=%s restored its defaults; reboot", dev->DevName);
-  Send(*dev, maint::kSystemReboot);
-  SetStatus(*row, Status::kRebooting);
+  SetStatus(*row, Send(*dev, maint::CMD_SYSTEM_REBOOT) ? Status::kRebooting : Status::kNotSent);
 }
 
 void CSettingMaintDlg::OnRefused(LONG gimbroId, Status status) {
@@ -897,15 +933,15 @@ LRESULT CSettingMaintDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_MAINT_RESPONSE:
       if (!m_bInited) return 0;
-      if (wParam == maint::kSystemVersionGet || wParam == maint::kStorageInfo) {
+      if (wParam == maint::CMD_SYSTEM_VERSION_GET || wParam == maint::CMD_STORAGE_DEVICE_INFO) {
         const auto* reply = reinterpret_cast<const MaintResponse*>(lParam);
         if (reply == nullptr) return 0;
-        if (wParam == maint::kSystemVersionGet) {
+        if (wParam == maint::CMD_SYSTEM_VERSION_GET) {
           OnVersion(reply->gimbroId, reply->text);
         } else {
           OnStorageList(reply->gimbroId, maint::SplitReply(reply->response).result, reply->text);
         }
-      } else if (wParam == maint::kConfigRestore) {
+      } else if (wParam == maint::CMD_CONFIG_RESTORE) {
         OnRestoreAnswer(static_cast<LONG>(lParam));
       } else if (wParam == kMaintRebootFailed) {
         OnUpgradeFailed(static_cast<LONG>(lParam));

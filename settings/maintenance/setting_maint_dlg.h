@@ -19,9 +19,11 @@
 // Every row ends with what happened: a reset or restart the device refuses
 // says so; a restart (also the one after a firmware image) that does not come
 // within the restart wait reads "Restart not seen"; a good upgrade reads
-// "Upgrade complete". A row that leaves because its device went offline in the
-// middle of a transfer, or after its upgrade, comes back with that end ("Upload
-// failed!", "Upgrade complete"); after a restart it comes back empty.
+// "Upgrade complete"; a restart, reset or clock setting that cannot be sent
+// (the device's link is down, though its record may not say so yet) reads
+// "Offline" with a message. A row that leaves because its device went offline
+// in the middle of a transfer, or after its upgrade, comes back with that end
+// ("Upload failed!", "Upgrade complete"); after a restart it comes back empty.
 #pragma once
 
 #include <QString>
@@ -143,7 +145,8 @@ class CSettingMaintDlg : public CConfigPanel {
   bool IsCurrent(const DevInfo* dev) const;
   static DevInfo* OnlineDeviceOfId(LONG gimbroId);
   static DevInfo* DeviceOfId(LONG gimbroId);
-  static void Send(const DevInfo& dev, LONG code, const std::string& body = std::string());
+  // False (logged) when the device's control refused it: its link is down.
+  static bool Send(const DevInfo& dev, LONG code, const std::string& body = std::string());
 
   // Transfers. MayStartTransfer: the path and busy checks; true when the
   // transfer may start (the progress timers are then stopped).

@@ -89,12 +89,13 @@ TEST_P(AutostartRoadTest, TheEntryStartsTheSameProgramInTheSameProgramFolder) {
   ASSERT_EQ(LogCount("End Vemo2"), 1);
 
   // The entry run as the desktop runs it: nothing of the first start's
-  // environment but what a desktop session has.
+  // environment but what a desktop session has, and the sanitizers' options
+  // of a sanitizer build (a desktop that runs such a build has them too).
   const QStringList words = ExecWords(ExecValue(entry));
   ASSERT_FALSE(words.isEmpty()) << ExecValue(entry);
   const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
   QProcessEnvironment desktop;
-  for (const char* name : {"PATH", "HOME", "LANG"}) {
+  for (const char* name : {"PATH", "HOME", "LANG", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
     if (own.contains(name)) desktop.insert(name, own.value(name));
   }
   desktop.insert("DISPLAY", QString::fromStdString(x.Display()));
@@ -111,8 +112,12 @@ TEST_P(AutostartRoadTest, TheEntryStartsTheSameProgramInTheSameProgramFolder) {
   // (the autostart entry turned automatic login on) and its main window shows.
   EXPECT_TRUE(WaitFor([&] { return LogCount("CVistarelDlg::CreateActiveDlg():End") == 2; }, 60000))
       << "the second start logged in, in this program folder";
-  EXPECT_TRUE(WaitFor([&] { return x.FindShownAt("Vemo", FirstMonitor()) != 0; }, 30000));
-  EXPECT_EQ(program_.state(), QProcess::Running);
+  ASSERT_TRUE(WaitFor([&] { return x.FindShownAt("Vemo", FirstMonitor()) != 0; }, 30000));
+  ASSERT_EQ(program_.state(), QProcess::Running);
+  // And it ends as the first did.
+  ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
+  EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program_.exitCode(), 0);
 }
 
 // One display mode: the entry and the start do not depend on a window manager.

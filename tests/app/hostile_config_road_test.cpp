@@ -213,7 +213,7 @@ TEST_P(HostileConfigRoadTest, TheAccountsFile) {
                                  ? "could not be used (damaged, or too large): kept as"
                                  : GetParam() == Harm::kFolder ? "cannot be read (a folder)"
                                                                : "cannot be read (no right to read it)";
-  EXPECT_TRUE(LineWith(Log(), "AppInit: the accounts file", became)) << Log();
+  EXPECT_TRUE(RunsUntil([&] { return LineWith(Log(), "AppInit: the accounts file", became); }, 30000)) << Log();
   if (GetParam() == Harm::kDeep || GetParam() == Harm::kLarge) {
     // The default accounts file took its place: "admin" may log in.
     EXPECT_TRUE(fs::exists(folder_.File("Config/UserInfo.xml.bad")));

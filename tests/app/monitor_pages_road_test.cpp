@@ -141,7 +141,9 @@ class MonitorPagesRoadTest : public WindowRoadTest {
     ASSERT_NO_FATAL_FAILURE(CloseWindow(popup));
     EXPECT_TRUE(WaitFor([&] { return x.FindShown("Gate") == 0; })) << "closed";
     EXPECT_TRUE(WaitFor([&] { return LogCount("CVideoWnd::StopWatch(): Stop watch, DevName=Gate") > stops; }));
-    EXPECT_GT(LogCount("CVideoWnd::OpenSound(): close sound success, DevName=Gate"), soundOff);
+    EXPECT_TRUE(
+        WaitFor([&] { return LogCount("CVideoWnd::OpenSound(): close sound success, DevName=Gate") > soundOff; }))
+        << LogLines("OpenSound");
   }
 
   static constexpr QPoint kPoint{300, 250};

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/child_sanitizer_reports.h"
 #include "common/temp_folder.h"
 #include "platform/web_engine.h"
 
@@ -29,8 +30,15 @@ int main(int argc, char** argv) {
   setenv("XDG_CONFIG_HOME", scratch.File("config").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", scratch.File("run").c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+#ifdef VEMO_SANITIZER
+  SendChildSanitizerReportsTo(scratch.File("sanitizer"));
+#endif
   PrepareWebEngine();  // the pages under test run in the embedded browser
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  int result = RUN_ALL_TESTS();
+#ifdef VEMO_SANITIZER
+  if (PrintChildSanitizerReports(scratch.File("sanitizer")) > 0) result = 1;
+#endif
+  return result;
 }

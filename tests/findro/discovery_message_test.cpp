@@ -75,6 +75,9 @@ TEST(DiscoveryMessageTest, AnythingButProbeMatchesGivesNothing) {
       // Matches in an element of more attributes than the reader takes.
       Answer(Match(QStringLiteral("urn:uuid:one"), {}, QStringLiteral("http://192.168.1.20/")),
              QStringLiteral("d:ProbeMatches"), ManyAttributes(onvif::kMaxAttributes + 1)),
+      // Namespaces declared in the XML declaration, where they would be in force everywhere.
+      Answer(Match(QStringLiteral("urn:uuid:one"), {}, QStringLiteral("http://192.168.1.20/")))
+          .replace("encoding=\"UTF-8\"", "xmlns:x0=\"urn:x\" encoding=\"UTF-8\""),
   };
   for (const QByteArray& datagram : cases) {
     EXPECT_TRUE(findro::ReadProbeMatches(datagram).empty()) << datagram.left(120).toStdString();

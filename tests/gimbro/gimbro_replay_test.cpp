@@ -1,7 +1,9 @@
 // Record replay and download requests to a device and what comes back.
 #include <QFile>
+#include <QProcess>
 #include <cstdio>
 
+#include "common/peer_lifetime.h"
 #include "common/temp_folder.h"
 #include "gimbro_fixture.h"
 #include "maker/gimbro/gimbro_link.h"
@@ -164,4 +166,22 @@ TEST_F(GimbroTest, ADownloadIsTakenOnlyFromItsOwnTransferAndFailsWhenTheDeviceSt
   ASSERT_EQ(ctrl->DownloadFile(id, 0, "/z.avi", zero.c_str()), GIMBRO_OK);
   ASSERT_TRUE(WaitFor([&] { return sink.Count(1, GIMBRO_STATUS_DOWNLOAD_FAILED) == 2; }));
   EXPECT_FALSE(QFile::exists(QString::fromStdString(zero)));
+}
+
+// A program that ends without releasing its control while a download's data
+// still come in: the control's network thread outlives the program's statics,
+// and what it reads of them stays (the sanitizer builds see any read of a
+// destroyed one).
+TEST(GimbroExit, AProgramEndsCleanlyWhileItsControlStillTakesData) {
+  FakeDeviceProcess device;
+  ASSERT_TRUE(device.Ready());
+  ASSERT_EQ(device.Command("download 50000000"), "OK");
+  TempFolder folder;
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedChannels);
+  DieWithParent(child);
+  child.start(GIMBRO_EXIT_CHILD, {QString::number(device.Port()), QString::fromStdString(folder.File("big.avi"))});
+  ASSERT_TRUE(child.waitForFinished(60000));
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 0);
 }

@@ -104,6 +104,10 @@ TEST(OnvifSoap, AnswersPastTheAttributeBoundsAreRefusedBeforeReading) {
   megabyte += "/>";
   std::string siblings;
   for (int i = 0; i < 10; ++i) siblings += "<tds:S" + Attributes(200, " xmlns:n") + "><tds:C/></tds:S>";
+  // The answer with another XML declaration; its body uses a prefix declared there.
+  const auto declared = [](const std::string& declaration) {
+    return Soap12(QStringLiteral("<a0:R/>")).replace("<?xml version=\"1.0\"?>", QByteArray::fromStdString(declaration));
+  };
   struct Case {
     const char* name;
     QByteArray data;
@@ -127,6 +131,16 @@ TEST(OnvifSoap, AnswersPastTheAttributeBoundsAreRefusedBeforeReading) {
       {"declarations of siblings, each in force alone", answer("<tds:R>" + siblings + "</tds:R>"), nullptr},
       {"a default namespace counts as a declaration",
        answer("<tds:A" + Attributes(kMaxNamespaces - 3, " xmlns:a") + "><B xmlns=\"urn:b\"/></tds:A>"), "namespace"},
+      {"40,000 namespace declarations in the XML declaration",
+       declared("<?xml version=\"1.0\"" + Attributes(40000, " xmlns:a") + "?>"), "XML declaration"},
+      {"a default namespace in the XML declaration", declared("<?xml version=\"1.0\" xmlns=\"urn:d\"?>"),
+       "XML declaration"},
+      {"words of no declaration in it", declared("<?xml version=\"1.0\" size=\"9\"?>"), "XML declaration"},
+      {"a declaration with all it may hold",
+       declared("<?xml version='1.0' encoding=\"UTF-8\"  standalone=\"yes\" ?>").replace("<a0:R/>", "<tds:R/>"),
+       nullptr},
+      {"an instruction whose name begins like the declaration's",
+       declared("<?xml-stylesheet" + Attributes(300, " xmlns:a") + "?>").replace("<a0:R/>", "<tds:R/>"), nullptr},
       {"what looks like attributes in values, comments, CDATA and instructions",
        answer("<tds:R v='" + Attributes(300, " x") + " />' w='>" + Attributes(300, " y") + "'><!--<c" +
               Attributes(300) + ">--><![CDATA[<d" + Attributes(300) + ">]]><?p" + Attributes(300) +

@@ -60,6 +60,8 @@ Commands (one line each on the command port; each gets one answer line,
   reboot SECONDS|never        the down time of a restart (default 2); never: a restart is
                               answered yes and never made
   down                        "OK 1" while the device is down after a restart, else "OK 0"
+  greet SECONDS               new connections are greeted this long after they were accepted
+                              (a device that is slow to take a connection; default 0)
   disks N                     the device has N storage devices (0 to 4; names sd1, sd2, usb,
                               usb2), each mounted, N*1024 MB, a quarter used
   disk I MOUNTED TOTAL USED   changes storage device I (from 0)
@@ -211,6 +213,7 @@ class Device:
         self.reboot_seconds = 2.0  # None: a restart is said yes to and never made
         self.down_until = 0.0
         self.held_upload = None  # (client, transfer, taken) of a held upload
+        self.greet_seconds = 0.0  # how long a new connection waits for its greeting
 
     # ---- restarts
     def down(self):
@@ -309,6 +312,8 @@ class Device:
 
     def session(self, client):
         sock = client["sock"]
+        if self.greet_seconds > 0:
+            time.sleep(self.greet_seconds)
         nonce = os.urandom(8).hex().encode()
         send(client, frame(HELLO, body=nonce))
         while True:
@@ -668,6 +673,8 @@ class Device:
             return "OK %d" % self.report_upgrade(int(args[0]))
         elif cmd == "reboot":
             self.reboot_seconds = None if args[0] == "never" else float(args[0])
+        elif cmd == "greet":
+            self.greet_seconds = float(args[0])
         elif cmd == "down":
             return "OK %d" % (1 if self.down() else 0)
         elif cmd == "disks":

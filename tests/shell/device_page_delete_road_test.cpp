@@ -18,6 +18,7 @@
 #include "alarm_map_wall/emap/map_store.h"
 #include "alarm_map_wall/emap/map_video_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
+#include "common/own_network.h"
 #include "common/wait_for.h"
 #include "core/md5.h"
 #include "core/rec_scheme.h"
@@ -147,6 +148,9 @@ class DevicePageDeleteRoadTest : public DevicePageWindowTest {
 }  // namespace
 
 TEST_F(DevicePageDeleteRoadTest, ACameraInUseEverywhereLeavesNoTraceOfIt) {
+  // The relay peer names this client by the hardware address of its network
+  // adapter: the test runs in a network of its own, which has one.
+  if (!InOwnNetwork()) return;
   // The camera and the decoder, the camera on a map; a scheme that records
   // the camera all day on "D:\", where it also recorded on 2024-01-05; the
   // user a relay peer logs in as.

@@ -182,6 +182,8 @@ TEST_F(DevicePageRenameRoadTest, RenamedCamerasGoOnRecordingInTheirSchemesAndEve
   ASSERT_EQ(LoadDevInfo(), 0);
   LoadRecInfo();
   ASSERT_EQ(g_lstRecSchemeInfo.size(), 2u);
+  ASSERT_FALSE(g_lstRecSchemeInfo.front()->lstDev.empty());
+  ASSERT_FALSE(g_lstRecSchemeInfo.back()->lstDev.empty());
   EXPECT_STREQ(g_lstRecSchemeInfo.front()->lstDev.front().DevName, "Back porch");
   EXPECT_STREQ(g_lstRecSchemeInfo.back()->lstDev.front().DevName, "Front gate");
   CVistarelDlg& again = Open();

@@ -59,6 +59,15 @@ namespace {
 
 bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
+// "<?xml" followed by a blank or "?>": the XML declaration, which the reader
+// recognises in any letter case (and refuses anywhere but at the start).
+bool IsXmlDeclaration(QStringView rest) {
+  if (rest.size() < 6 || !rest.startsWith(u"<?") || rest.mid(2, 3).compare(u"xml", Qt::CaseInsensitive) != 0) {
+    return false;
+  }
+  return IsXmlSpace(rest[5].unicode()) || rest.mid(5).startsWith(u"?>");
+}
+
 // The text the reader reads, decoded as the reader would decode the bytes: by
 // their byte-order mark or first characters, else by the encoding the XML
 // declaration names, else as UTF-8. The reader is then given this text, so that
@@ -122,6 +131,29 @@ QString FirstBoundBroken(QStringView text) {
     } else if (rest.startsWith(u"<![CDATA[")) {
       at += 9;
       if (!skipTo(u"]]>")) return {};
+    } else if (IsXmlDeclaration(rest)) {
+      // The reader takes namespace declarations written here as in force for
+      // the whole document: only what a declaration may hold is let through.
+      at += 5;
+      for (;;) {
+        skipSpace();
+        if (at >= size || text.mid(at).startsWith(u"?>")) break;
+        const qsizetype nameStart = at;
+        while (at < size && !IsXmlSpace(text[at].unicode()) && text[at] != u'=' && text[at] != u'?') ++at;
+        const QStringView name = text.mid(nameStart, at - nameStart);
+        if (name != u"version" && name != u"encoding" && name != u"standalone") {
+          return QStringLiteral("an XML declaration with \"%1\" in it").arg(name.left(40));
+        }
+        skipSpace();
+        if (at >= size || text[at] != u'=') return {};
+        ++at;
+        skipSpace();
+        if (at >= size || (text[at] != u'"' && text[at] != u'\'')) return {};
+        const char16_t quote = text[at].unicode();
+        ++at;
+        if (!skipTo(QStringView(&quote, 1))) return {};
+      }
+      if (!skipTo(u"?>")) return {};
     } else if (rest.startsWith(u"<?")) {
       at += 2;
       if (!skipTo(u"?>")) return {};

@@ -6,7 +6,9 @@
 // bounded: a document deeper than kMaxDepth, with more than kMaxNodes elements,
 // with an element of more than kMaxAttributes attributes or with more than
 // kMaxNamespaces namespace declarations in force at once is refused, as is
-// anything that is not well-formed XML.
+// anything that is not well-formed XML, and an XML declaration that holds
+// anything but its version, encoding and standalone (the reader would take a
+// namespace declaration written there as in force for the whole document).
 //
 // The reader looks for a repeated attribute name among every attribute of the
 // element read so far, and for a prefix among every namespace declaration in

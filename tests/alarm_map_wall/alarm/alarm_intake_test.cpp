@@ -240,6 +240,11 @@ TEST_F(AlarmIntakeTest, ARelayDeviceIsFoundByItsKeyAndTheWordThatNamesIt) {
     SCOPED_TRACE(std::string(c.mac ? c.mac : "(null)") + " " + c.ip + " " + std::to_string(c.channel));
     EXPECT_EQ(FindRelayDevice(c.mac, c.ip, c.channel), c.found);
   }
+  // Two devices there whose names give one tag (listed twice, or two names of
+  // one hash): neither is taken for the other; the rest are found as before.
+  AddRelayDevice("00-11-22-33-44-55", "192.168.1.9", "Gate");
+  EXPECT_EQ(FindRelayDevice("00-11-22-33-44-55", "192.168.1.9", gateTag), nullptr);
+  EXPECT_EQ(FindRelayDevice("00-11-22-33-44-55", "192.168.1.9", yardTag), &yard);
 }
 
 // A video server's streams and an NVR's channels at one address are named by

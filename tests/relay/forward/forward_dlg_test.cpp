@@ -25,6 +25,7 @@
 
 #include "common/full_disk.h"
 #include "common/held_port.h"
+#include "common/own_network.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
 #include "core/res_msg_dlg.h"
@@ -103,54 +104,6 @@ bool Listens(int port) {
   ::close(fd);
   return connected;
 }
-
-// An IPv4 address of this machine on an adapter of its own (a veth pair made
-// for the test and removed with it), not on the loopback interface: what an
-// installation's network card gives. Empty (with the reason) where the system
-// does not let the test make one.
-class AdapterAddress {
- public:
-  AdapterAddress() {
-    const int pid = static_cast<int>(getpid());
-    name_ = "vfw" + std::to_string(pid % 1000000);
-    address_ = "198.18." + std::to_string(pid / 250 % 250) + "." + std::to_string(pid % 250 + 1);
-    std::string output;
-    if (!Ip({"link", "add", name_, "type", "veth", "peer", "name", name_ + "p"}, &output)) {
-      why_ = "no veth pair can be made here: " + output;
-      address_.clear();
-      return;
-    }
-    made_ = true;
-    if (!Ip({"addr", "add", address_ + "/32", "dev", name_}, &output) || !Ip({"link", "set", name_, "up"}, &output)) {
-      why_ = "the test adapter takes no address: " + output;
-      address_.clear();
-    }
-  }
-  ~AdapterAddress() {
-    std::string ignored;
-    if (made_) Ip({"link", "del", name_}, &ignored);  // its peer and address go with it
-  }
-  const std::string& Address() const { return address_; }
-  const std::string& Why() const { return why_; }
-
- private:
-  static bool Ip(const QStringList& arguments, std::string* output) {
-    QProcess ip;
-    ip.setProcessChannelMode(QProcess::MergedChannels);
-    ip.start("ip", arguments);
-    const bool done = ip.waitForFinished(10000);
-    *output = ip.readAll().trimmed().toStdString();
-    return done && ip.exitStatus() == QProcess::NormalExit && ip.exitCode() == 0;
-  }
-  static bool Ip(std::initializer_list<std::string> arguments, std::string* output) {
-    QStringList list;
-    for (const std::string& argument : arguments) list << QString::fromStdString(argument);
-    return Ip(list, output);
-  }
-
-  std::string name_, address_, why_;
-  bool made_ = false;
-};
 
 class ForwardDlgTest : public ::testing::Test {
  protected:
@@ -427,21 +380,21 @@ TEST_F(ForwardDlgTest, TheSavedServerRunsAgainAfterStartUpOnlyOnAnAddressOfThisM
 // The page lists the addresses of the machine's adapters, not only what its
 // host name resolves to (here the loopback address alone): a server saved on
 // an adapter's address runs there again after start-up, and a peer logs in to
-// it through that address.
+// it through that address. The adapter is one of a network of the test's own.
 TEST_F(ForwardDlgTest, TheServerRunsOnAnAdaptersAddressAndAPeerLogsInThroughIt) {
-  const AdapterAddress adapter;
-  if (adapter.Address().empty()) GTEST_SKIP() << adapter.Why();
+  if (!InOwnNetwork()) return;
+  const std::string address = ownnet::kAddress;
   const std::vector<std::string> listed = LocalAddresses();
-  ASSERT_NE(std::find(listed.begin(), listed.end(), adapter.Address()), listed.end());
+  ASSERT_NE(std::find(listed.begin(), listed.end(), address), listed.end());
   ASSERT_NE(std::find(listed.begin(), listed.end(), "127.0.0.1"), listed.end()) << "the loopback address stays";
 
   const HeldPort held;
   const int port = held.Port();
-  WriteFile("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Forwarded>\n<Forward IPAddr=\"" + adapter.Address() +
+  WriteFile("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Forwarded>\n<Forward IPAddr=\"" + address +
             "\" Port=\"" + std::to_string(port) + "\" ChannelCount=\"8\" UserCount=\"3\" Running=\"1\" />\n</Forwarded>");
   CForwardDlg& page = Open();
   page.OnTimer(CForwardDlg::TIMER_RESTORE);
-  EXPECT_EQ(Item<QComboBox>(CForwardDlg::IDC_IP)->currentText().toStdString(), adapter.Address());
+  EXPECT_EQ(Item<QComboBox>(CForwardDlg::IDC_IP)->currentText().toStdString(), address);
   ASSERT_EQ(page.Server().Values().m_bRunning, 1) << "the saved address is one of this machine's";
 
   // A peer of its own reaches the server at the adapter's address (the login's
@@ -451,11 +404,11 @@ TEST_F(ForwardDlgTest, TheServerRunsOnAnAdaptersAddressAndAPeerLogsInThroughIt) 
   options.configFolder = peerFolder.Path();
   pelk::Engine peer(options);
   auto login = std::async(std::launch::async, [&] {
-    return peer.client().Login(adapter.Address().c_str(), port, "admin", kDigest);
+    return peer.client().Login(address.c_str(), port, "admin", kDigest);
   });
   ASSERT_TRUE(WaitFor([&] { return login.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30000));
   const LONG handle = login.get();
-  EXPECT_NE(handle, 0) << "logged in through " << adapter.Address();
+  EXPECT_NE(handle, 0) << "logged in through " << address;
   if (handle != 0) peer.client().LogOut(handle);
 }
 

@@ -548,7 +548,10 @@ TEST_F(RelayPairTest, BRefusesFilesOutsideItsRecordTreesAndBadSearches) {
   }
   EXPECT_EQ(counting_->startAnswers, 0);
   EXPECT_EQ(Frames(), 0);
-  EXPECT_NE(peer_->Log().find("refused, /etc/passwd is no record file of this client."), std::string::npos);
+  // B writes its log on its own time: its answer can come first.
+  EXPECT_TRUE(Pump([&] {
+    return peer_->Log().find("refused, /etc/passwd is no record file of this client.") != std::string::npos;
+  })) << "B logs the refusal";
   // A search with a time outside the relay's range is refused.
   const DATE start = -40000;  // 1790
   SYSTEMTIME end;

@@ -271,6 +271,14 @@ TEST_F(ServingTest, DevicesThatShareAnAddressAreToldApartByTheChannelWord) {
       {"10.0.0.7", Pelk_DeviceTag("Demo camera 1"), ServingLookup::kVideo, nullptr},
   };
   ExpectLookups(cases);
+  // A second device there whose name gives the same tag: neither is served.
+  g_lstDevInfo.push_back(Device("Demo camera 1", "127.0.0.1", 1, 1));
+  const LookupCase twice[] = {
+      {"127.0.0.1", Pelk_DeviceTag("Demo camera 1"), ServingLookup::kVideo, nullptr},
+      {"127.0.0.1", Pelk_DeviceTag("Demo camera 2"), ServingLookup::kVideo, "Demo camera 2"},
+  };
+  ExpectLookups(twice);
+  g_lstDevInfo.pop_back();
   // The viewing side names each as the serving side finds it.
   EXPECT_EQ(Pelk_ChannelWord(1, "Demo camera 1"), Pelk_DeviceTag("Demo camera 1"));
   EXPECT_EQ(Pelk_ChannelWord(0, "Gate-Stream2"), 2u);

@@ -1,0 +1,32 @@
+#include "common/child_sanitizer_reports.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+void SendChildSanitizerReportsTo(const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  // A sanitizer writes "<log_path>.<pid>"; options are separated by ':'.
+  const std::string option = "log_path=" + folder + "/report";
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+    const char* current = std::getenv(name);
+    const std::string value = current != nullptr && *current != '\0' ? std::string(current) + ":" + option : option;
+    setenv(name, value.c_str(), 1);
+  }
+}
+
+int PrintChildSanitizerReports(const std::string& folder) {
+  int count = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (report.empty()) continue;
+    ++count;
+    std::fprintf(stderr, "A process this test started reported (%s):\n%s\n", entry.path().filename().c_str(),
+                 report.c_str());
+  }
+  return count;
+}
