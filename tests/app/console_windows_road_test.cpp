@@ -135,7 +135,9 @@ TEST_P(ConsoleWindowsRoadTest, TheMapPopUpAndTheAlarmWindowCloseWithTheKeys) {
   x.Key("Escape");
   EXPECT_TRUE(WaitFor([&] { return x.FindShown("Gate") == 0; })) << "Escape closed the pop-up";
   EXPECT_TRUE(LogHas("CVideoWnd::StopWatch(): Stop watch, DevName=Gate")) << "its video stopped";
-  // Alt+F4 too.
+  // Alt+F4 too. A window manager takes the closed pop-up's frame away after
+  // the pop-up: the click waits until the screen shows the main window there.
+  ASSERT_TRUE(WaitFor([&] { return x.TopLevelAt(middle) == x.TopLevel(main); })) << "the pop-up's frame is gone";
   x.Click(middle);
   ASSERT_TRUE(WaitFor([&] { return (popUp = x.FindShown("Gate")) != 0; }));
   x.Click(x.Geometry(popUp).center());

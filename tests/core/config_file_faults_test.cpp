@@ -16,6 +16,7 @@
 
 #include "common/full_disk.h"
 #include "core/client_log.h"
+#include "core/client_log_testing.h"
 #include "core/dev_info_store.h"
 #include "core/rec_scheme_store.h"
 #include "core/sur_status_store.h"
@@ -188,10 +189,15 @@ TEST_P(ConfigFileFaultTest, AnUnparsableFileStaysWhenItsCopyCannotBeMade) {
   const std::string damaged = ReadBytes(std::string(VEMO_TEST_SOURCE_DIR) + "/core/fixtures/" + c.fixture).substr(0, 200);
   WriteBytes(ConfigFile(c.file), damaged);
   {
+    // The log's file is on the same full disk: its lines wait in the queue
+    // until there is room again, or a write of the log thread in between
+    // would lose the line looked for below.
+    PauseLogThreadForTest(true);
     const FullDisk full;  // no copy can be written
     c.load();
     c.load();
   }
+  PauseLogThreadForTest(false);
   EXPECT_EQ(ReadBytes(ConfigFile(c.file)), damaged);
   EXPECT_NE(Log().find("no copy"), std::string::npos);
 
