@@ -116,7 +116,7 @@ void CAlarmListDlg::AddRemoteAlarm(const char* key, DWORD channel, const RelayAl
              alarm.accepted ? ": no logged-in relay server lists the device" : "");
     return;
   }
-  const std::string name = RelayAlarmLogName(FixedText(device->DevName).c_str());
+  const std::string name = RelayAlarmLogName(FixedText(device->MACAddr).c_str(), FixedText(device->DevName).c_str());
   AddRow(name, alarm.text, alarm.timeText);
   if (m_pLog) m_pLog->Push({name, alarm.timeValue, alarm.record.type, alarm.text});
   if (g_bAlarmAudio == 1) StartSound(alarm.soundClass);
