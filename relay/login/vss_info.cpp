@@ -65,3 +65,12 @@ RelayDevice* FindRelayDevice(const char* mac, const char* ip, DWORD channel) {
   if (named != nullptr) return named;
   return !tagged && channel == 0 && singleCount == 1 ? single : nullptr;
 }
+
+const Vemo2Node* RelayServerOf(const RelayDevice& device) {
+  for (const Vemo2Node& server : g_lstVssInfo) {
+    for (const RelayDevice& listed : server.lstRelayDevice) {
+      if (&listed == &device) return &server;
+    }
+  }
+  return nullptr;
+}

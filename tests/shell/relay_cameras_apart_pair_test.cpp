@@ -203,7 +203,8 @@ TEST_F(RelayCamerasApartPairTest, EachPaneShowsAndMovesItsOwnCameraAlsoAfterTheS
 }
 
 // Motion at two of the server's cameras: two rows, each naming its camera as
-// the server names it, two log files, and only those two items blink.
+// the server names it (and the server), two log files under the server's MAC
+// and the camera's name, and only those two items blink.
 TEST_F(RelayCamerasApartPairTest, AlarmsOfTwoCamerasAreListedAndLoggedEachUnderItsName) {
   Server server;
   ASSERT_NO_FATAL_FAILURE(StartServer(server, {}));
@@ -224,8 +225,7 @@ TEST_F(RelayCamerasApartPairTest, AlarmsOfTwoCamerasAreListedAndLoggedEachUnderI
     return names;
   };
   ASSERT_TRUE(WaitFor([&] { return rows().size() == 2u; }, 30000));
-  // Under the server's MAC and each camera's name.
-  EXPECT_EQ(rows(), (std::vector<std::string>{"02-00-00-00-00-0B_Hall", "02-00-00-00-00-0B_Yard"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Hall (Vemo A)", "Yard (Vemo A)"}));
   EXPECT_EQ(Device("Yard")->bAlarmFlag, 1);
   EXPECT_EQ(Device("Hall")->bAlarmFlag, 1);
   EXPECT_EQ(Device("Gate")->bAlarmFlag, 0);

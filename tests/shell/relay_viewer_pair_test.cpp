@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QDir>
 #include <QImage>
 #include <QTest>
 #include <atomic>
@@ -350,10 +351,10 @@ TEST_F(RelayViewerPairTest, AKilledAndRestartedServerIsLoggedInToAgainAndItsPane
 
 // An alarm of B's camera travels through the relay, while A has a camera of
 // its own of the same name at the same address: A still lists B's camera (the
-// address hides nothing of B's), lists and logs B's alarm under B's MAC and the
-// camera's name, its own camera's under that name alone, makes B's camera's
-// item blink while its alarm action is on, and each camera's alarm query lists
-// that camera's alarms only. What an earlier version logged of B's camera under
+// address hides nothing of B's), lists B's alarm as "Gate (Vemo B)" and logs it
+// under B's MAC and the camera's name, its own camera's under that name alone,
+// makes B's camera's item blink while its alarm action is on, and each
+// camera's alarm query lists that camera's alarms only. What an earlier version logged of B's camera under
 // B's key "MAC_IP" is found with them; its log under the bare name, which
 // mixed both cameras, stays with A's own camera.
 TEST_F(RelayViewerPairTest, APeersAlarmAndALocalCameraOfOneNameAreListedLoggedAndFoundApart) {
@@ -403,7 +404,7 @@ TEST_F(RelayViewerPairTest, APeersAlarmAndALocalCameraOfOneNameAreListedLoggedAn
   };
   ASSERT_EQ(device->Command("alarm 2026 1 5 0 10 30 0 14 0"), "OK 1");
   ASSERT_EQ(own.Command("alarm 2026 1 5 0 10 31 0 15 0"), "OK 1");
-  ASSERT_TRUE(WaitFor([&] { return listed(relayName, "Motion Detect"); }, 30000)) << "B's alarm in A's panel";
+  ASSERT_TRUE(WaitFor([&] { return listed("Gate (Vemo B)", "Motion Detect"); }, 30000)) << "B's alarm in A's panel";
   ASSERT_TRUE(WaitFor([&] { return listed("Gate", "Alarm input high to low"); }, 30000)) << "A's own alarm";
   EXPECT_FALSE(listed("Gate", "Motion Detect"));
   EXPECT_EQ(Gate()->bAlarmFlag, 1);
@@ -426,6 +427,11 @@ TEST_F(RelayViewerPairTest, APeersAlarmAndALocalCameraOfOneNameAreListedLoggedAn
   EXPECT_EQ(infos.count("by key"), 1u);
   EXPECT_EQ(infos.count("Alarm input high to low"), 0u) << "A's own camera's alarm";
   EXPECT_EQ(infos.count("by name"), 0u) << "a log that mixed both cameras";
+  // What a person sees of both: the panel's rows and B's camera's query.
+  const QString shots = QString::fromStdString(programFolder_) + "screenshots/";
+  QDir().mkpath(shots);
+  a.m_pAlarmListDlg->grab().save(shots + "relay_alarm_panel_one_name.png");
+  search->grab().save(shots + "relay_alarm_query_one_name.png");
   search->SetLocalDevice(&g_lstDevInfo.front());
   EXPECT_EQ(search->DeviceText(), "Gate");
   EXPECT_TRUE(WaitFor([&] { return (infos = found()).count("Alarm input high to low") == 1; }, 20000));

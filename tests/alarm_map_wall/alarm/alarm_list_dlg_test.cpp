@@ -16,6 +16,7 @@
 #include "common/text_fit.h"
 #include "common/wait_for.h"
 #include "core/dev_info_store.h"
+#include "core/fixed_text.h"
 #include "core/user_settings.h"
 #include "pelk/pelk_testing.h"
 #include "platform/paths.h"
@@ -263,15 +264,15 @@ TEST_F(AlarmListDlgTest, EachSoundClassRingsItsOwnFileForTenTicks) {
   EXPECT_EQ(dlg_->Sounds().Starts(), starts);
 }
 
-// A relay peer's alarm is listed and logged under the server's MAC and the
-// device's name there: a local camera and two servers' cameras of one name
-// each keep their own rows and logs.
+// A relay peer's alarm is listed under the device's name and its server's,
+// and logged under the server's MAC and the device's name there: a local
+// camera and two servers' cameras of one name each keep their own rows and logs.
 TEST_F(AlarmListDlgTest, ARelayPeersAlarmIsListedAndLoggedUnderItsServerAndTheDevicesName) {
   RelayDevice& peer = AddRelayDevice("00-11-22-33-44-55", "192.168.1.9", "Demo camera 2");
   LogCapture log(Folder());
   AddRemote("00-11-22-33-44-55:192.168.1.9", RelayAlarm(14, 1980));  // an older peer's plain word
   ASSERT_EQ(List().GetItemCount(), 1);
-  EXPECT_EQ(List().GetItemText(0, 0), "00-11-22-33-44-55_Demo camera 2");
+  EXPECT_EQ(List().GetItemText(0, 0), "Demo camera 2 (Relay)");
   EXPECT_EQ(dlg_->Sounds().Starts(), 0);
   EXPECT_EQ(peer.bAlarmFlag, 0);
 
@@ -295,12 +296,14 @@ TEST_F(AlarmListDlgTest, ARelayPeersAlarmIsListedAndLoggedUnderItsServerAndTheDe
   // A local camera and a second server's camera of the same name.
   g_bFilterAlarm = 0;
   DevInfo& local = AddDevice("Demo camera 2", 1, "192.168.1.9");
-  g_lstVssInfo.emplace_back().nLoginHandle = 8;
+  Vemo2Node& other = g_lstVssInfo.emplace_back();
+  other.nLoginHandle = 8;
+  CopyFixedText(other.DevName, "Other");
   AddRelayDevice("00-11-22-33-44-66", "192.168.1.9", "Demo camera 2");
   Add(local, Alarm(16));
   AddRemote("00-11-22-33-44-66:192.168.1.9", RelayAlarm(17));
   ASSERT_EQ(List().GetItemCount(), 4);
-  EXPECT_EQ(List().GetItemText(0, 0), "00-11-22-33-44-66_Demo camera 2");
+  EXPECT_EQ(List().GetItemText(0, 0), "Demo camera 2 (Other)");
   EXPECT_EQ(List().GetItemText(1, 0), "Demo camera 2");
 
   auto types = [&](const std::string& name) {
@@ -335,8 +338,8 @@ TEST_F(AlarmListDlgTest, AlarmsOfTwoCamerasAtOneAddressAreEachTheirOwn) {
   EXPECT_EQ(two.bAlarmFlag, 1);
   AddRemote(key, RelayAlarm(14));
   ASSERT_EQ(List().GetItemCount(), 2);
-  EXPECT_EQ(List().GetItemText(0, 0), "00-11-22-33-44-55_Demo camera 2");
-  EXPECT_EQ(List().GetItemText(1, 0), "00-11-22-33-44-55_Demo camera 4");
+  EXPECT_EQ(List().GetItemText(0, 0), "Demo camera 2 (Relay)");
+  EXPECT_EQ(List().GetItemText(1, 0), "Demo camera 4 (Relay)");
   EXPECT_EQ(log.Count("no logged-in relay server lists the device"), 1);
   const auto fourLogged = Logged("00-11-22-33-44-55_Demo camera 4");
   ASSERT_EQ(fourLogged.size(), 1u);
