@@ -17,10 +17,11 @@
 // server, also those that share an address), so that a local device and a
 // relay device of one name, and two servers' devices of one name, each have
 // their own log. Logs written before were named "MAC_IP" or by the relay
-// device's name alone; the search still reads them (alarm_search.h). The file's name maps what cannot stand in one name of the day
-// folder: ':', '/' and '\' become '_', and so do the dots of any run of two or
-// more, so that a name never reaches outside its day folder; the DevName
-// attribute keeps the name as it is. A GBK character's second byte is never
+// device's name alone; the search still reads them (alarm_search.h).
+// The file's name maps what cannot stand in one name of the day folder: ':',
+// '/' and '\' become '_', and so do the dots of any run of two or more, so
+// that a name never reaches outside its day folder; the DevName attribute
+// keeps the name as it is. A GBK character's second byte is never
 // mapped.
 #pragma once
 

@@ -7,8 +7,8 @@
 
 #include "alarm_map_wall/alarm/log/alarm_log_format.h"
 #include "alarm_map_wall/alarm/log/alarm_log_reader.h"
-#include "core/fixed_text.h"
 #include "core/dev_info_store.h"
+#include "core/fixed_text.h"
 #include "core/former_names.h"
 #include "platform/file_api.h"
 #include "relay/login/vss_info.h"

@@ -169,7 +169,8 @@ void CSearchAlarmDlg::SetRemoteDevice(RelayDevice* pRelayDevice) {
   m_DevInfo = DevInfo();  // no local device
   // Its alarms as logged now, and where earlier versions logged them.
   m_relayFormerNames = EarlierRelayLogNamesOf(*pRelayDevice);
-  SetDeviceText(RelayAlarmLogName(FixedText(pRelayDevice->MACAddr).c_str(), FixedText(pRelayDevice->DevName).c_str()));
+  SetDeviceText(
+      RelayAlarmLogName(FixedText(pRelayDevice->MACAddr).c_str(), FixedText(pRelayDevice->DevName).c_str()));
   ClearResults();
 }
 
