@@ -57,3 +57,6 @@ AlarmReport MakeAlarmReport(const std::string& localMac, const DevInfo& dev, con
   return report;
 }
 
+std::string RelayAlarmRowName(const std::string& devName, const std::string& serverName) {
+  return serverName.empty() ? devName : devName + " (" + serverName + ")";
+}

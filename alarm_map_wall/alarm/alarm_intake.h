@@ -41,3 +41,6 @@ struct AlarmReport {
 };
 AlarmReport MakeAlarmReport(const std::string& localMac, const DevInfo& dev, const AlarmRecord& record);
 
+// What the alarm panel's row shows of a relay device: "Gate (Vemo B)", its name
+// and its server's; its name alone when the server has none.
+std::string RelayAlarmRowName(const std::string& devName, const std::string& serverName);

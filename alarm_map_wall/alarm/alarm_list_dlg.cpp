@@ -116,8 +116,13 @@ void CAlarmListDlg::AddRemoteAlarm(const char* key, DWORD channel, const RelayAl
              alarm.accepted ? ": no logged-in relay server lists the device" : "");
     return;
   }
-  const std::string name = RelayAlarmLogName(FixedText(device->DevName).c_str());
-  AddRow(name, alarm.text, alarm.timeText);
+  const std::string name = RelayAlarmLogName(FixedText(device->MACAddr).c_str(), FixedText(device->DevName).c_str());
+  // The row names the device first (the narrow column shows its start), then
+  // its server: a camera of one's own and cameras of two servers that share a
+  // name are told apart in the list as in the logs.
+  const Vemo2Node* server = RelayServerOf(*device);
+  AddRow(RelayAlarmRowName(FixedText(device->DevName), server ? FixedText(server->DevName) : std::string()),
+         alarm.text, alarm.timeText);
   if (m_pLog) m_pLog->Push({name, alarm.timeValue, alarm.record.type, alarm.text});
   if (g_bAlarmAudio == 1) StartSound(alarm.soundClass);
   if (m_bBellSwitch) {

@@ -45,7 +45,7 @@ RelayDevice* FindRelayDevice(const char* mac, const char* ip, DWORD channel) {
       if (!FieldHolds(device.MACAddr, mac) || !FieldHolds(device.IPAddr, ip)) continue;
       if (Numbered(device)) {
         if (!tagged && device.nType != kRelayKindNode && RelayDeviceChannel(device) == channel) {
-          if (named == nullptr) named = &device;
+          named = &device;
           ++namedCount;
         }
         continue;
@@ -58,7 +58,19 @@ RelayDevice* FindRelayDevice(const char* mac, const char* ip, DWORD channel) {
       ++singleCount;
     }
   }
-  if (tagged) return namedCount == 1 ? named : nullptr;
+  // Two devices that fit alike (two NVRs' channel 2 at one address, a video
+  // server's stream 3 and an NVR's channel 3) are none: the word cannot tell
+  // which one is meant, and the first of them is as likely the wrong one.
+  if (namedCount > 1) return nullptr;
   if (named != nullptr) return named;
-  return channel == 0 && singleCount == 1 ? single : nullptr;
+  return !tagged && channel == 0 && singleCount == 1 ? single : nullptr;
+}
+
+const Vemo2Node* RelayServerOf(const RelayDevice& device) {
+  for (const Vemo2Node& server : g_lstVssInfo) {
+    for (const RelayDevice& listed : server.lstRelayDevice) {
+      if (&listed == &device) return &server;
+    }
+  }
+  return nullptr;
 }

@@ -62,6 +62,11 @@ bool SameRelayDevice(const RelayDeviceEntry& a, const RelayDeviceEntry& b);
 // UI thread, or a caller holding g_csVssInfo.
 RelayDevice* FindRelayDevice(const char* mac, const char* ip, DWORD channel);
 
+struct Vemo2Node;
+// The server whose list holds this very record; null when none does.
+// UI thread, or a caller holding g_csVssInfo.
+const Vemo2Node* RelayServerOf(const RelayDevice& device);
+
 // One relay server (a line of "Config\VssInfo.xml" logged in to).
 struct Vemo2Node {
   LONG nLoginHandle = 0;       // Pelk_Login's handle; 0 while the server is offline (not logged in)

@@ -8,6 +8,7 @@
 
 #include "core/client_log.h"
 #include "core/dev_info_store.h"
+#include "core/fixed_text.h"
 #include "live/streams/relay_video_player.h"
 #include "relay/login/login_failure.h"
 #include "relay/login/vss_info.h"
@@ -62,6 +63,21 @@ int ListedState(int oldState, int listed) {
   if (listed == 1) return 2;
   if (listed == 3) return 4;
   return oldState;
+}
+
+// Whether a server's device is the device a local record is: its serial
+// number (which names the device itself, not where it is reached) at the same
+// address, of the same kind, and for a video server's stream or an NVR's
+// channel the same number. A record without a serial number is no device of
+// the server's: two cameras behind one router share an address.
+bool IsSameLocalDevice(const DevInfo& local, const RelayDeviceEntry& relayed) {
+  const std::string serial = FixedText(relayed.DevSN);
+  if (serial.empty() || serial != FixedTextView(local.DevSN) || local.DevType != relayed.nType) return false;
+  if (FixedTextView(local.IPAddr) != FixedTextView(relayed.IPAddr)) return false;
+  if (relayed.nType != kRelayKindVideoServer && relayed.nType != kRelayKindNvr) return true;
+  const DWORD localChannel = local.DevType == kDevTypeNvr ? static_cast<DWORD>(std::max(local.CurNVRChannel, 0))
+                                                          : Pelk_ChannelWord(local.DevType, local.DevName);
+  return localChannel == RelayDeviceChannel(relayed);
 }
 
 bool StartsWithChannel(const char* name) { return std::strncmp(name, "Channel", 7) == 0; }
@@ -182,18 +198,20 @@ void CRelayServers::WithdrawAbsence(const Vemo2Node& server) {
   }
 }
 
-bool CRelayServers::IsRelayDeviceKnown(const char* ip, const char* mac, LONG excludedLogin, bool inner) const {
-  if (!ip || !mac || !*ip || !*mac) return false;
+bool CRelayServers::IsRelayDeviceKnown(const RelayDeviceEntry& entry, LONG excludedLogin, bool inner) const {
+  const std::string ip = FixedText(entry.IPAddr);
+  const std::string mac = FixedText(entry.MACAddr);
+  if (ip.empty() || mac.empty()) return false;
   if (LocalMac() == mac) return true;
   for (const Vemo2Node& server : g_lstVssInfo) {
     if (server.nLoginHandle == excludedLogin) continue;
     for (const RelayDevice& device : server.lstRelayDevice) {
-      if (std::strcmp(device.IPAddr, ip) == 0 && std::strcmp(device.MACAddr, mac) == 0) return true;
+      if (SameRelayDevice(device, entry)) return true;
     }
   }
   if (inner) {
     for (const DevInfo& device : g_lstDevInfo) {
-      if (std::strcmp(device.IPAddr, ip) == 0) return true;
+      if (IsSameLocalDevice(device, entry)) return true;
     }
   }
   return false;
@@ -209,7 +227,7 @@ void CRelayServers::OnRelayDeviceList(RelayDeviceListRecord* record, LONG login)
     const LONG excluded = firstList ? 0 : login;
     for (DWORD i = 0; i < record->dwCount && record->pList; ++i) {
       const RelayDeviceEntry& entry = record->pList[i];
-      if (IsRelayDeviceKnown(entry.IPAddr, entry.MACAddr, excluded, inner)) continue;
+      if (IsRelayDeviceKnown(entry, excluded, inner)) continue;
       RelayDevice device(entry);
       if (!firstList) {
         if (const RelayDevice* old = Counterpart(server->lstRelayDevice, device)) {

@@ -48,9 +48,13 @@ class CRelayServers {
   void OnRelayPresetListAnswer(RelayPresetListAnswer* record);
 
   // True when the device must not be taken into a server's list: no IP or
-  // MAC, this client's own MAC, listed already by another server than
-  // `excludedLogin`, or (on the inner network) a local device's address.
-  bool IsRelayDeviceKnown(const char* ip, const char* mac, LONG excludedLogin, bool inner) const;
+  // MAC, this client's own MAC, the same record (MAC, address, kind and name)
+  // listed already by another server than `excludedLogin`, or (on the inner
+  // network) the very device a local record is: the same serial number at
+  // the same address, of the same kind and (a video server's stream, an NVR's
+  // channel) the same number. An address alone hides nothing: cameras behind
+  // one router share it.
+  bool IsRelayDeviceKnown(const RelayDeviceEntry& device, LONG excludedLogin, bool inner) const;
 
   // At the exit: the logins again end (one under way is finished first) and
   // no server is tried again.

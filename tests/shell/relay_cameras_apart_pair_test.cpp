@@ -21,6 +21,8 @@
 #include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
 #include "common/wait_for.h"
 #include "core/dev_state_image.h"
+#include "core/fixed_text.h"
+#include "dev_records.h"
 #include "fake_device_process.h"
 #include "h264_clip.h"
 #include "live/grid/video_manager_dlg.h"
@@ -147,11 +149,19 @@ bool Looks(const QColor& c, const char* pattern) {
 // its camera's own picture and each item shows its camera shown here. The
 // server is killed and comes back: every camera goes back to its own pane, the
 // sound that was on in one of them is on again, and a pane's PTZ moves its own
-// camera.
+// camera. The viewer has a camera of its own "Gate" at the server's address
+// too: it hides none of the server's cameras, at the first list or after the
+// server's return.
 TEST_F(RelayCamerasApartPairTest, EachPaneShowsAndMovesItsOwnCameraAlsoAfterTheServerIsBack) {
   const std::vector<const char*> patterns = {"red", "green", "blue", "white"};
   Server server;
   ASSERT_NO_FATAL_FAILURE(StartServer(server, patterns));
+  DevInfo own = Dev("Gate", "Gate", 1, "Default");
+  CopyFixedText(own.DevSN, "SN-A-1");
+  CopyFixedText(own.IPAddr, "127.0.0.1");
+  own.PtzPort = 1;  // nothing answers there: offline
+  g_lstDevInfo = {own};
+  g_lstDevGroupInfo = {Group("Default")};
   maintimers::SetDivisor(5);
   Open();
   ASSERT_TRUE(WaitFor(AllOnline, 60000)) << "the four cameras online in the viewer's list";
@@ -179,6 +189,7 @@ TEST_F(RelayCamerasApartPairTest, EachPaneShowsAndMovesItsOwnCameraAlsoAfterTheS
   ASSERT_TRUE(server.peer.Restart()) << server.peer.Output();
   ASSERT_TRUE(WaitFor([&] { return Plays(0) && Plays(1) && Plays(2) && Plays(3); }, 180000))
       << "the four cameras play again";
+  for (const char* name : kCameras) EXPECT_NE(Device(name), nullptr) << name << " listed again";
   for (const char* name : kCameras) EXPECT_EQ(Shown(paneOf.at(name)), name) << "in the pane that showed it";
   EXPECT_TRUE(WaitFor(everyPaneShowsItsCamera, 30000)) << "each pane with its own camera's picture";
   if (soundOn) EXPECT_TRUE(yardPane->IsSoundOn()) << "the sound that was on is on again";
@@ -192,7 +203,8 @@ TEST_F(RelayCamerasApartPairTest, EachPaneShowsAndMovesItsOwnCameraAlsoAfterTheS
 }
 
 // Motion at two of the server's cameras: two rows, each naming its camera as
-// the server names it, two log files, and only those two items blink.
+// the server names it (and the server), two log files under the server's MAC
+// and the camera's name, and only those two items blink.
 TEST_F(RelayCamerasApartPairTest, AlarmsOfTwoCamerasAreListedAndLoggedEachUnderItsName) {
   Server server;
   ASSERT_NO_FATAL_FAILURE(StartServer(server, {}));
@@ -213,7 +225,7 @@ TEST_F(RelayCamerasApartPairTest, AlarmsOfTwoCamerasAreListedAndLoggedEachUnderI
     return names;
   };
   ASSERT_TRUE(WaitFor([&] { return rows().size() == 2u; }, 30000));
-  EXPECT_EQ(rows(), (std::vector<std::string>{"Hall", "Yard"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Hall (Vemo A)", "Yard (Vemo A)"}));
   EXPECT_EQ(Device("Yard")->bAlarmFlag, 1);
   EXPECT_EQ(Device("Hall")->bAlarmFlag, 1);
   EXPECT_EQ(Device("Gate")->bAlarmFlag, 0);
@@ -224,10 +236,11 @@ TEST_F(RelayCamerasApartPairTest, AlarmsOfTwoCamerasAreListedAndLoggedEachUnderI
       ->setDateTime(QDateTime(QDate(2026, 1, 5), QTime(0, 0)));
   for (const char* name : {"Yard", "Hall"}) {
     search->SetRemoteDevice(Device(name));
-    EXPECT_EQ(search->DeviceText(), name);
+    const std::string logName = std::string(VemoPeer::kMac) + "_" + name;
+    EXPECT_EQ(search->DeviceText(), logName);
     auto found = [&] {
       search->OnBnClickedQuery();
-      return search->Results().size() == 1u && std::string(search->Results()[0].DevName) == name;
+      return search->Results().size() == 1u && std::string(search->Results()[0].DevName) == logName;
     };
     EXPECT_TRUE(WaitFor(found, 20000)) << name << ": its own log, written within the log worker's ten seconds";
   }

@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QDir>
 #include <QImage>
 #include <QTest>
 #include <atomic>
@@ -17,10 +18,13 @@
 #include <cstdio>
 #include <QTreeWidgetItemIterator>
 #include <filesystem>
+#include <set>
 
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
 #include "core/dev_state_image.h"
+#include "core/fixed_text.h"
+#include "dev_records.h"
 #include "core/res_msg_dlg.h"
 #include "alarm_map_wall/alarm/alarm_list_dlg.h"
 #include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
@@ -345,47 +349,97 @@ TEST_F(RelayViewerPairTest, AKilledAndRestartedServerIsLoggedInToAgainAndItsPane
   }
 }
 
-// An alarm of B's camera travels through the relay: A lists it under the
-// camera's name as B names it, logs it under that name, makes the camera's item
-// blink while its alarm action is on, and the alarm search finds it under that
-// name.
-TEST_F(RelayViewerPairTest, APeersAlarmIsListedAndLoggedUnderTheCamerasName) {
+// An alarm of B's camera travels through the relay, while A has a camera of
+// its own of the same name at the same address: A still lists B's camera (the
+// address hides nothing of B's), lists B's alarm as "Gate (Vemo B)" and logs it
+// under B's MAC and the camera's name, its own camera's under that name alone,
+// makes B's camera's item blink while its alarm action is on, and each
+// camera's alarm query lists that camera's alarms only. What an earlier version logged of B's camera under
+// B's key "MAC_IP" is found with them; its log under the bare name, which
+// mixed both cameras, stays with A's own camera.
+TEST_F(RelayViewerPairTest, APeersAlarmAndALocalCameraOfOneNameAreListedLoggedAndFoundApart) {
   auto device = std::make_unique<FakeDeviceProcess>(0, QStringList{"--user", "admin", "--password", "secret"});
   ASSERT_TRUE(device->Ready());
+  FakeDeviceProcess own(0, QStringList{"--user", "admin", "--password", "pw"});
+  ASSERT_TRUE(own.Ready());
   VemoPeer peer;
   ASSERT_TRUE(peer.Start(device->Port())) << peer.Output();
   ASSERT_NE(device->Take("LOGIN admin ok", 30), "");  // B's camera is logged in
   WriteViewerConfig(peer.Port());
+  g_lstDevGroupInfo = {Group("Default")};
+  DevInfo gate = Dev("Gate", "Gate", 1, "Default");
+  CopyFixedText(gate.DevSN, "SN-A-1");
+  CopyFixedText(gate.IPAddr, "127.0.0.1");  // B's address
+  CopyFixedText(gate.LoginName, "admin");
+  CopyFixedText(gate.LoginPsw, "pw");
+  gate.PtzPort = own.Port();
+  g_lstDevInfo = {gate};
+  // Written by an earlier version yesterday (within the days the panel keeps),
+  // of alarms of the 4th of January: under B's key, and under the bare name.
+  const int64_t before = QDateTime(QDate(2026, 1, 4), QTime(9, 0)).toSecsSinceEpoch();
+  const QDate yesterday = QDate::currentDate().addDays(-1);
+  const std::string day = "Alarm/" + std::to_string(yesterday.year()) + "-" + std::to_string(yesterday.month()) +
+                          "-" + std::to_string(yesterday.day());
+  const std::string earlier = "<?xml version=\"1.0\" encoding=\"gb2312\" />\n";
+  const std::string byKey = earlier + "<AlarmLog DevName=\"02-00-00-00-00-0B_127.0.0.1\" DateTime=\"" +
+                            std::to_string(before) + "\" Type=\"16\" AlarmInfo=\"by key\" />\n";
+  const std::string byName = earlier + "<AlarmLog DevName=\"Gate\" DateTime=\"" + std::to_string(before + 1) +
+                             "\" Type=\"16\" AlarmInfo=\"by name\" />\n";
+  std::filesystem::create_directories(folder_.File(day));
+  fileapi::WriteWhole(folder_.File(day + "/02-00-00-00-00-0B_127.0.0.1.xml"), byKey.data(), byKey.size());
+  fileapi::WriteWhole(folder_.File(day + "/Gate.xml"), byName.data(), byName.size());
+
   CVistarelDlg& a = Open();
   ASSERT_TRUE(WaitFor([&] { return GateState() == 1; }, 30000)) << "B's camera online in A's list";
+  ASSERT_TRUE(WaitFor([&] { return g_lstDevInfo.front().nOnline == 1; }, 30000)) << "A's own camera online";
   ASSERT_EQ(a.ToggleSoundSwitch(), 1);
 
-  const std::string name = "Gate";
+  const std::string relayName = "02-00-00-00-00-0B_Gate";
   CSortListCtrl* panel = a.m_pAlarmListDlg->GetList();
-  auto listed = [&] {
+  auto listed = [&](const std::string& name, const char* text) {
     for (int row = 0; row < panel->GetItemCount(); ++row) {
-      if (panel->GetItemText(row, 0) == name && panel->GetItemText(row, 1) == "Motion Detect") return true;
+      if (panel->GetItemText(row, 0) == name && panel->GetItemText(row, 1) == text) return true;
     }
     return false;
   };
   ASSERT_EQ(device->Command("alarm 2026 1 5 0 10 30 0 14 0"), "OK 1");
-  ASSERT_TRUE(WaitFor(listed, 30000)) << "B's alarm in A's panel";
+  ASSERT_EQ(own.Command("alarm 2026 1 5 0 10 31 0 15 0"), "OK 1");
+  ASSERT_TRUE(WaitFor([&] { return listed("Gate (Vemo B)", "Motion Detect"); }, 30000)) << "B's alarm in A's panel";
+  ASSERT_TRUE(WaitFor([&] { return listed("Gate", "Alarm input high to low"); }, 30000)) << "A's own alarm";
+  EXPECT_FALSE(listed("Gate", "Motion Detect"));
   EXPECT_EQ(Gate()->bAlarmFlag, 1);
 
   CSearchAlarmDlg* search = a.m_pSearchAlarmDlg;
-  search->SetRemoteDevice(Gate());
-  EXPECT_EQ(search->DeviceText(), name);
   qobject_cast<QDateTimeEdit*>(search->GetDlgItem(CSearchAlarmDlg::IDC_START))
-      ->setDateTime(QDateTime(QDate(2026, 1, 5), QTime(0, 0)));
+      ->setDateTime(QDateTime(QDate(2026, 1, 4), QTime(0, 0)));
+  // The alarms the query lists (the cameras' logins are listed too).
   auto found = [&] {
+    std::set<std::string> infos;
     search->OnBnClickedQuery();
-    for (const AlarmResult& result : search->Results()) {
-      if (std::string(result.DevName) == name && std::string(result.Type) == "14") return true;
-    }
-    return false;
+    for (const AlarmResult& result : search->Results()) infos.insert(result.AlarmInfo);
+    return infos;
   };
-  EXPECT_TRUE(WaitFor(found, 20000)) << "written within the log worker's ten seconds, found under its name";
+  search->SetRemoteDevice(Gate());
+  EXPECT_EQ(search->DeviceText(), relayName);
+  std::set<std::string> infos;
+  EXPECT_TRUE(WaitFor([&] { return (infos = found()).count("Motion Detect") == 1; }, 20000))
+      << "written within the log worker's ten seconds";
+  EXPECT_EQ(infos.count("by key"), 1u);
+  EXPECT_EQ(infos.count("Alarm input high to low"), 0u) << "A's own camera's alarm";
+  EXPECT_EQ(infos.count("by name"), 0u) << "a log that mixed both cameras";
+  // What a person sees of both: the panel's rows and B's camera's query.
+  const QString shots = QString::fromStdString(programFolder_) + "screenshots/";
+  QDir().mkpath(shots);
+  a.m_pAlarmListDlg->grab().save(shots + "relay_alarm_panel_one_name.png");
+  search->grab().save(shots + "relay_alarm_query_one_name.png");
+  search->SetLocalDevice(&g_lstDevInfo.front());
+  EXPECT_EQ(search->DeviceText(), "Gate");
+  EXPECT_TRUE(WaitFor([&] { return (infos = found()).count("Alarm input high to low") == 1; }, 20000));
+  EXPECT_EQ(infos.count("by name"), 1u);
+  EXPECT_EQ(infos.count("Motion Detect"), 0u) << "B's camera's alarm";
+  EXPECT_EQ(infos.count("by key"), 0u);
 }
+
 // B's two cameras share B's address, as cameras behind one router do: A asks
 // for each, and each pane shows that camera's own pictures (one camera's
 // stream is red, the other's blue), pulled by B from that camera's own stream.

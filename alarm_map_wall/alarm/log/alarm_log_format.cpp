@@ -68,9 +68,10 @@ std::string AlarmLogLine(const AlarmLogEntry& entry) {
   return line;
 }
 
-std::string RelayAlarmLogName(const char* devName) {
+std::string RelayAlarmLogName(const char* mac, const char* devName) {
   char name[260] = {};
-  CopyFixedText(name, devName ? devName : "");
+  const std::string joined = std::string(mac ? mac : "") + "_" + (devName ? devName : "");
+  CopyFixedText(name, joined.c_str());  // cut whole: never half a GBK character
   return name;
 }
 

@@ -11,11 +11,17 @@
 // 64 bits: a time past 2038 stays its own), Type the code as received,
 // AlarmInfo the type's text in the language of the moment it was written.
 //
-// A device's log name is a local device's DevName, or "MAC_IP" for a relay
-// peer's device. The file's name maps what cannot stand in one name of the day
-// folder: ':', '/' and '\' become '_', and so do the dots of any run of two or
-// more, so that a name never reaches outside its day folder; the DevName
-// attribute keeps the name as it is. A GBK character's second byte is never
+// A device's log name is a local device's DevName, or for a relay peer's
+// device "MAC_DevName": the MAC text of the client that serves it (which tells
+// the servers apart) and its name there (which tells apart the devices of one
+// server, also those that share an address), so that a local device and a
+// relay device of one name, and two servers' devices of one name, each have
+// their own log. Logs written before were named "MAC_IP" or by the relay
+// device's name alone; the search still reads them (alarm_search.h).
+// The file's name maps what cannot stand in one name of the day folder: ':',
+// '/' and '\' become '_', and so do the dots of any run of two or more, so
+// that a name never reaches outside its day folder; the DevName attribute
+// keeps the name as it is. A GBK character's second byte is never
 // mapped.
 #pragma once
 
@@ -38,9 +44,9 @@ struct AlarmLogEntry {
 // character references, so that one alarm is always one line.
 std::string AlarmLogLine(const AlarmLogEntry& entry);
 
-// A relay device's log name: its name as its server names it (devices of one
-// server that share an address are apart), at most 259 bytes.
-std::string RelayAlarmLogName(const char* devName);
+// A relay device's log name, "%s_%s" of the MAC text of the client that
+// serves it and its name there, at most 259 bytes.
+std::string RelayAlarmLogName(const char* mac, const char* devName);
 // The file name (without ".xml") of a device log name, mapped as above.
 std::string AlarmLogFileName(std::string_view devLogName);
 

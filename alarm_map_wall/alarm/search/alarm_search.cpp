@@ -7,9 +7,11 @@
 
 #include "alarm_map_wall/alarm/log/alarm_log_format.h"
 #include "alarm_map_wall/alarm/log/alarm_log_reader.h"
+#include "core/dev_info_store.h"
 #include "core/fixed_text.h"
 #include "core/former_names.h"
 #include "platform/file_api.h"
+#include "relay/login/vss_info.h"
 
 const int kAlarmSearchKinds[kAlarmSearchKindCount] = {1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16, 17};
 
@@ -84,6 +86,45 @@ std::vector<FormerLogName> FormerLogNamesOf(const DevInfo& dev) {
     if (it->devName == FixedTextView(dev.DevName)) continue;  // the same log name
     const bool listed = std::any_of(names.begin(), names.end(), [&](const FormerLogName& n) { return n.name == it->devName; });
     if (!listed) names.push_back(FormerLogName{it->devName, it->until});
+  }
+  return names;
+}
+
+namespace {
+
+// Whether a local device is logged under this name, or was before a rename.
+bool LocalLogName(std::string_view name) {
+  for (const DevInfo& dev : g_lstDevInfo) {
+    if (FixedTextView(dev.DevName) == name) return true;
+    for (const FormerKey& former : FormerKeysOf(dev)) {
+      if (former.devName == name) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<FormerLogName> EarlierRelayLogNamesOf(const RelayDeviceEntry& device) {
+  const std::string mac = FixedText(device.MACAddr);
+  const std::string ip = FixedText(device.IPAddr);
+  const std::string name = FixedText(device.DevName);
+  const std::string current = RelayAlarmLogName(mac.c_str(), name.c_str());
+  int atAddress = 0;
+  int named = 0;
+  for (const Vemo2Node& server : g_lstVssInfo) {
+    for (const RelayDevice& other : server.lstRelayDevice) {
+      if (other.nType == kRelayKindNode) continue;  // a relay node raises no alarms
+      if (FixedTextView(other.MACAddr) == mac && FixedTextView(other.IPAddr) == ip) ++atAddress;
+      if (FixedTextView(other.DevName) == name) ++named;
+    }
+  }
+  std::vector<FormerLogName> names;
+  char key[260] = {};
+  CopyFixedText(key, (mac + "_" + ip).c_str());
+  if (!mac.empty() && !ip.empty() && atAddress <= 1 && key != current) names.push_back({key, INT64_MAX});
+  if (!name.empty() && named <= 1 && name != current && name != key && !LocalLogName(name)) {
+    names.push_back({name, INT64_MAX});
   }
   return names;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 struct DevInfo;
+struct RelayDeviceEntry;
 
 // One alarm found: the log's four attribute texts, each cut to its field with
 // its terminating zero (376 bytes).
@@ -43,6 +44,14 @@ struct AlarmQuery {
 // The names a local device's alarms were logged under before it was renamed
 // (its former DevNames, former_names.h), the oldest first.
 std::vector<FormerLogName> FormerLogNamesOf(const DevInfo& dev);
+
+// The names a relay device's alarms were logged under by earlier versions of
+// this program: "MAC_IP" (its key), and then its name alone. Each is given
+// only where it holds no other device's alarms: "MAC_IP" when no other device
+// of the logged-in servers has that MAC and address, the name when no other
+// of their devices has it and no local device has or had it. What one log
+// mixed cannot be told apart afterwards; what it did not mix stays found.
+std::vector<FormerLogName> EarlierRelayLogNamesOf(const RelayDeviceEntry& device);
 
 // Searches the day folders of "<program folder>Alarm" whose date lies from
 // start's day to end's day, in the order of their dates, each in its device

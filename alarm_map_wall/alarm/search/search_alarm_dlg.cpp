@@ -159,14 +159,18 @@ void CSearchAlarmDlg::ClearResults() {
 void CSearchAlarmDlg::SetLocalDevice(DevInfo* pDevInfo) {
   if (pDevInfo == nullptr) return;
   m_DevInfo = *pDevInfo;
+  m_relayFormerNames.clear();
   SetDeviceText(FixedText(m_DevInfo.DevName));
   ClearResults();
 }
 
 void CSearchAlarmDlg::SetRemoteDevice(RelayDevice* pRelayDevice) {
   if (pRelayDevice == nullptr) return;
-  m_DevInfo = DevInfo();  // no local device: no names of its past
-  SetDeviceText(RelayAlarmLogName(FixedText(pRelayDevice->DevName).c_str()));
+  m_DevInfo = DevInfo();  // no local device
+  // Its alarms as logged now, and where earlier versions logged them.
+  m_relayFormerNames = EarlierRelayLogNamesOf(*pRelayDevice);
+  SetDeviceText(
+      RelayAlarmLogName(FixedText(pRelayDevice->MACAddr).c_str(), FixedText(pRelayDevice->DevName).c_str()));
   ClearResults();
 }
 
@@ -189,6 +193,8 @@ bool CSearchAlarmDlg::ReadQuery(AlarmQuery& query) {
   // A local device also under the names it was logged under before a rename.
   if (m_DevInfo.DevName[0] != '\0' && m_strDevice == FixedText(m_DevInfo.DevName))
     query.formerNames = FormerLogNamesOf(m_DevInfo);
+  else
+    query.formerNames = m_relayFormerNames;
   query.all = Box(IDC_ALL) != nullptr && Box(IDC_ALL)->isChecked();
   if (!query.all) {
     for (const KindBox& kind : kKindBoxes) {

@@ -5,7 +5,8 @@
 // span of time and kinds of alarms; "Query" lists the alarms of the device's
 // day files (alarm_search.h). A local device is searched under its DevName
 // (and the DevNames it had before a rename, each up to its moment) and a
-// relay device under "MAC_IP": the names the alarm panel logs them under.
+// relay device under "MAC_DevName" (and where earlier versions logged it):
+// the names the alarm panel logs them under.
 #pragma once
 
 #include <QRect>
@@ -98,6 +99,7 @@ class CSearchAlarmDlg : public CDialog {
   int m_bActive = 0;
   DevInfo m_DevInfo;
   std::string m_strDevice;
+  std::vector<FormerLogName> m_relayFormerNames;  // a relay device's logs of earlier versions
   std::vector<AlarmResult> m_results;
   CSortListCtrl* m_pResultList = nullptr;
   CResMsgDlg* m_pMsgDlg = nullptr;

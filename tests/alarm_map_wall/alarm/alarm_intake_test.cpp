@@ -248,21 +248,56 @@ TEST_F(AlarmIntakeTest, ARelayDeviceIsFoundByItsKeyAndTheWordThatNamesIt) {
 }
 
 // A video server's streams and an NVR's channels at one address are named by
-// their numbers, the NVR's own entry by 0.
-TEST_F(AlarmIntakeTest, RelayChannelsAreFoundByTheirNumbers) {
-  auto add = [&](const char* name, int kind) -> RelayDevice& {
-    RelayDevice& device = AddRelayDevice("00-11-22-33-44-55", "192.168.1.20", name);
+// their numbers, the NVR's own entry by 0; a number that two of them share
+// names none (two NVRs' channel 2, a video server's stream 3 and an NVR's
+// channel 3), on one server or on two that list devices of one MAC.
+TEST_F(AlarmIntakeTest, RelayChannelsAreFoundByTheirNumbersAndASharedNumberNamesNone) {
+  constexpr char kMac[] = "00-11-22-33-44-55";
+  auto add = [&](const char* ip, const char* name, int kind) -> RelayDevice* {
+    RelayDevice& device = AddRelayDevice(kMac, ip, name);
     device.nType = kind;
-    return device;
+    return &device;
   };
-  RelayDevice& nvr = add("Nvr", kRelayKindNvr);
-  RelayDevice& two = add("Channel-2", kRelayKindNvr);
-  RelayDevice& twelve = add("Channel-12", kRelayKindNvr);
-  EXPECT_EQ(FindRelayDevice("00-11-22-33-44-55", "192.168.1.20", 0), &nvr);
-  EXPECT_EQ(FindRelayDevice("00-11-22-33-44-55", "192.168.1.20", 2), &two);
-  EXPECT_EQ(FindRelayDevice("00-11-22-33-44-55", "192.168.1.20", 12), &twelve);
-  EXPECT_EQ(FindRelayDevice("00-11-22-33-44-55", "192.168.1.20", 3), nullptr);
-  RelayDevice& stream3 = add("Gate-Stream3", kRelayKindVideoServer);
-  EXPECT_EQ(FindRelayDevice("00-11-22-33-44-55", "192.168.1.20", 3), &stream3);
-  EXPECT_EQ(FindRelayDevice("00-11-22-33-44-55", "192.168.1.20", Pelk_DeviceTag("Channel-2")), nullptr);
+  // One NVR alone at .20; at .21 two NVRs, and a video server beside an NVR.
+  RelayDevice* nvr = add("192.168.1.20", "Nvr", kRelayKindNvr);
+  RelayDevice* two = add("192.168.1.20", "Channel-2", kRelayKindNvr);
+  RelayDevice* twelve = add("192.168.1.20", "Channel-12", kRelayKindNvr);
+  add("192.168.1.21", "NvrA", kRelayKindNvr);
+  add("192.168.1.21", "Channel-2", kRelayKindNvr);
+  add("192.168.1.21", "NvrB", kRelayKindNvr);
+  add("192.168.1.21", "Channel-2", kRelayKindNvr);
+  add("192.168.1.21", "Channel-3", kRelayKindNvr);
+  add("192.168.1.21", "Gate-Stream3", kRelayKindVideoServer);
+  RelayDevice* five = add("192.168.1.21", "Channel-5", kRelayKindNvr);
+  RelayDevice* stream1 = add("192.168.1.21", "Gate-Stream1", kRelayKindVideoServer);
+  struct Case {
+    const char* ip;
+    DWORD channel;
+    RelayDevice* found;
+  } cases[] = {
+      {"192.168.1.20", 0, nvr},
+      {"192.168.1.20", 2, two},
+      {"192.168.1.20", 12, twelve},
+      {"192.168.1.20", 3, nullptr},                           // no such channel
+      {"192.168.1.20", Pelk_DeviceTag("Channel-2"), nullptr}, // a number is no tag
+      {"192.168.1.21", 2, nullptr},                           // two NVRs' channel 2
+      {"192.168.1.21", 3, nullptr},                           // a stream 3 and a channel 3
+      {"192.168.1.21", 0, nullptr},                           // two NVRs' own entries
+      {"192.168.1.21", 5, five},
+      {"192.168.1.21", 1, stream1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ip) + " " + std::to_string(c.channel));
+    EXPECT_EQ(FindRelayDevice(kMac, c.ip, c.channel), c.found);
+  }
+  // A second server that lists a channel of the same number under the same
+  // MAC and address (the same client reached twice): none either.
+  g_lstVssInfo.emplace_back();
+  RelayDevice& again = g_lstVssInfo.back().lstRelayDevice.emplace_back();
+  again.nType = kRelayKindNvr;
+  std::snprintf(again.MACAddr, sizeof again.MACAddr, "%s", kMac);
+  std::snprintf(again.IPAddr, sizeof again.IPAddr, "192.168.1.20");
+  std::snprintf(again.DevName, sizeof again.DevName, "Channel-12");
+  EXPECT_EQ(FindRelayDevice(kMac, "192.168.1.20", 12), nullptr);
+  EXPECT_EQ(FindRelayDevice(kMac, "192.168.1.20", 2), two);
 }

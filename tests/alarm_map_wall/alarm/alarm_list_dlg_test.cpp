@@ -16,6 +16,7 @@
 #include "common/text_fit.h"
 #include "common/wait_for.h"
 #include "core/dev_info_store.h"
+#include "core/fixed_text.h"
 #include "core/user_settings.h"
 #include "pelk/pelk_testing.h"
 #include "platform/paths.h"
@@ -263,12 +264,15 @@ TEST_F(AlarmListDlgTest, EachSoundClassRingsItsOwnFileForTenTicks) {
   EXPECT_EQ(dlg_->Sounds().Starts(), starts);
 }
 
-TEST_F(AlarmListDlgTest, ARelayPeersAlarmIsListedAndLoggedUnderTheDevicesName) {
+// A relay peer's alarm is listed under the device's name and its server's,
+// and logged under the server's MAC and the device's name there: a local
+// camera and two servers' cameras of one name each keep their own rows and logs.
+TEST_F(AlarmListDlgTest, ARelayPeersAlarmIsListedAndLoggedUnderItsServerAndTheDevicesName) {
   RelayDevice& peer = AddRelayDevice("00-11-22-33-44-55", "192.168.1.9", "Demo camera 2");
   LogCapture log(Folder());
   AddRemote("00-11-22-33-44-55:192.168.1.9", RelayAlarm(14, 1980));  // an older peer's plain word
   ASSERT_EQ(List().GetItemCount(), 1);
-  EXPECT_EQ(List().GetItemText(0, 0), "Demo camera 2");
+  EXPECT_EQ(List().GetItemText(0, 0), "Demo camera 2 (Relay)");
   EXPECT_EQ(dlg_->Sounds().Starts(), 0);
   EXPECT_EQ(peer.bAlarmFlag, 0);
 
@@ -289,9 +293,32 @@ TEST_F(AlarmListDlgTest, ARelayPeersAlarmIsListedAndLoggedUnderTheDevicesName) {
   EXPECT_EQ(log.Count("is not MAC:IP"), 4);
   EXPECT_TRUE(PelkTestAlarmReports().empty()) << "a peer's alarm is not reported on";
 
-  const auto records = Logged("Demo camera 2");
-  ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0].DevName, "Demo camera 2");
+  // A local camera and a second server's camera of the same name.
+  g_bFilterAlarm = 0;
+  DevInfo& local = AddDevice("Demo camera 2", 1, "192.168.1.9");
+  Vemo2Node& other = g_lstVssInfo.emplace_back();
+  other.nLoginHandle = 8;
+  CopyFixedText(other.DevName, "Other");
+  AddRelayDevice("00-11-22-33-44-66", "192.168.1.9", "Demo camera 2");
+  Add(local, Alarm(16));
+  AddRemote("00-11-22-33-44-66:192.168.1.9", RelayAlarm(17));
+  ASSERT_EQ(List().GetItemCount(), 4);
+  EXPECT_EQ(List().GetItemText(0, 0), "Demo camera 2 (Other)");
+  EXPECT_EQ(List().GetItemText(1, 0), "Demo camera 2");
+
+  auto types = [&](const std::string& name) {
+    std::vector<std::string> found;
+    for (const AlarmLogRecord& record : Logged(name)) {
+      EXPECT_EQ(record.DevName, name);
+      found.push_back(record.Type);
+    }
+    return found;
+  };
+  EXPECT_EQ(types("00-11-22-33-44-55_Demo camera 2"), (std::vector<std::string>{"14", "15"}));
+  EXPECT_EQ(types("00-11-22-33-44-66_Demo camera 2"), (std::vector<std::string>{"17"}));
+  EXPECT_EQ(types("Demo camera 2"), (std::vector<std::string>{"16"}));
+  const auto records = Logged("00-11-22-33-44-55_Demo camera 2");
+  ASSERT_FALSE(records.empty());
   EXPECT_EQ(records[0].DateTime, std::to_string(LocalTime(1980, 1, 5, 10, 30)));  // a peer's date is kept
 }
 
@@ -311,13 +338,13 @@ TEST_F(AlarmListDlgTest, AlarmsOfTwoCamerasAtOneAddressAreEachTheirOwn) {
   EXPECT_EQ(two.bAlarmFlag, 1);
   AddRemote(key, RelayAlarm(14));
   ASSERT_EQ(List().GetItemCount(), 2);
-  EXPECT_EQ(List().GetItemText(0, 0), "Demo camera 2");
-  EXPECT_EQ(List().GetItemText(1, 0), "Demo camera 4");
+  EXPECT_EQ(List().GetItemText(0, 0), "Demo camera 2 (Relay)");
+  EXPECT_EQ(List().GetItemText(1, 0), "Demo camera 4 (Relay)");
   EXPECT_EQ(log.Count("no logged-in relay server lists the device"), 1);
-  const auto fourLogged = Logged("Demo camera 4");
+  const auto fourLogged = Logged("00-11-22-33-44-55_Demo camera 4");
   ASSERT_EQ(fourLogged.size(), 1u);
   EXPECT_EQ(fourLogged[0].Type, "14");
-  const auto twoLogged = Logged("Demo camera 2");
+  const auto twoLogged = Logged("00-11-22-33-44-55_Demo camera 2");
   ASSERT_EQ(twoLogged.size(), 1u);
   EXPECT_EQ(twoLogged[0].Type, "15");
 }

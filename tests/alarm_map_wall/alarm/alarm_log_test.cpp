@@ -112,9 +112,9 @@ TEST_F(AlarmLogTest, FileNamesNeverLeaveTheDayFolder) {
       {"\x95/x", "\x95_x"},  // a lead byte before a slash is no character: the slash is mapped
   };
   for (const Case& c : cases) EXPECT_EQ(AlarmLogFileName(c.name), c.file) << c.name;
-  EXPECT_EQ(RelayAlarmLogName("Demo camera 2"), "Demo camera 2");
-  EXPECT_EQ(RelayAlarmLogName(std::string(300, 'm').c_str()).size(), 259u);
-  EXPECT_EQ(RelayAlarmLogName(nullptr), "");
+  EXPECT_EQ(RelayAlarmLogName("00-11-22-33-44-55", "Demo camera 2"), "00-11-22-33-44-55_Demo camera 2");
+  EXPECT_EQ(RelayAlarmLogName("00-11-22-33-44-55", std::string(300, 'm').c_str()).size(), 259u);
+  EXPECT_EQ(RelayAlarmLogName("00-11-22-33-44-55", nullptr), "00-11-22-33-44-55_");
 
   // Written: inside the day folder, the name attribute as it is.
   AlarmLogQueue queue(At(LocalTime(2026, 1, 5, 12)));

@@ -1,5 +1,6 @@
 // The alarm log search over day files written by the log worker: spans, kinds,
-// devices (local under DevName, relay under MAC_IP), and damaged days.
+// devices (local under DevName, relay under MAC_DevName and the names earlier
+// versions logged them under), and damaged days.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +8,10 @@
 #include "alarm_map_wall/alarm/log/alarm_log_queue.h"
 #include "alarm_map_wall/alarm/search/alarm_search.h"
 #include "alarm_test_env.h"
+#include "core/dev_info_store.h"
+#include "core/dev_key_change.h"
+#include "core/former_names.h"
+#include "relay/login/vss_info.h"
 #include "platform/paths.h"
 
 namespace fs = std::filesystem;
@@ -104,6 +109,62 @@ TEST_F(AlarmSearchTest, DevicesAreFoundUnderTheNamesTheyAreLoggedUnder) {
   Log(2039, 3, 1, {{"Front door", late, 14, "m"}});
   const std::vector<std::string> times = Times(Query("Front door", LocalTime(2039, 3, 1), LocalTime(2039, 3, 1, 23)));
   EXPECT_EQ(times, (std::vector<std::string>{T(late)}));
+}
+
+// A local camera "Gate" and two servers' cameras "Gate" each have a log of
+// their own. What earlier versions logged under "MAC_IP" or under the relay
+// camera's bare name is still found where it can be no other device's: a
+// bare "Gate" log was mixed with the local camera's and is left to it, and
+// "MAC_IP" is left where two cameras of the server share the address.
+TEST_F(AlarmSearchTest, RelayDevicesOfOneNameHaveTheirOwnLogsAndTheirEarlierLogsStayFound) {
+  constexpr char kMac1[] = "00-11-22-33-44-01";
+  constexpr char kMac2[] = "00-11-22-33-44-02";
+  AddDevice("Gate", 1, "192.168.1.9");
+  RelayDevice gate1 = AddRelayDevice(kMac1, "192.168.1.9", "Gate");
+  RelayDevice yard1 = AddRelayDevice(kMac1, "192.168.1.10", "Yard");
+  g_lstVssInfo.emplace_back().nLoginHandle = 8;  // a second server
+  RelayDevice gate2 = AddRelayDevice(kMac2, "192.168.1.9", "Gate");
+  RelayDevice door2 = AddRelayDevice(kMac2, "192.168.1.9", "Door");
+
+  const int64_t t = LocalTime(2026, 1, 5, 10);
+  const std::string gate1Log = RelayAlarmLogName(kMac1, "Gate"), gate2Log = RelayAlarmLogName(kMac2, "Gate");
+  EXPECT_EQ(gate1Log, "00-11-22-33-44-01_Gate");
+  Log(2026, 1, 5,
+      {{"Gate", t, 14, "local"},
+       {gate1Log, t + 1, 14, "server 1"},
+       {gate2Log, t + 2, 14, "server 2"},
+       // Written by earlier versions:
+       {"00-11-22-33-44-01_192.168.1.9", t + 3, 14, "server 1 by key"},
+       {"Gate", t + 4, 14, "either Gate"},
+       {"Yard", t + 5, 14, "server 1 Yard by name"},
+       {"00-11-22-33-44-02_192.168.1.9", t + 6, 14, "Gate or Door of server 2"},
+       {"Door", t + 7, 14, "server 2 Door by name"}});
+  auto infos = [&](const std::string& name, const std::vector<FormerLogName>& earlier) {
+    AlarmQuery query = Query(name, t, t + 10);
+    query.formerNames = earlier;
+    std::vector<std::string> found;
+    for (const AlarmResult& result : SearchAlarmLogs(paths::ProgramFolder(), query)) found.push_back(result.AlarmInfo);
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  EXPECT_EQ(infos("Gate", FormerLogNamesOf(g_lstDevInfo.front())),
+            (std::vector<std::string>{"either Gate", "local"}));
+  EXPECT_EQ(infos(gate1Log, EarlierRelayLogNamesOf(gate1)),
+            (std::vector<std::string>{"server 1", "server 1 by key"}));
+  EXPECT_EQ(infos(gate2Log, EarlierRelayLogNamesOf(gate2)), (std::vector<std::string>{"server 2"}));
+  EXPECT_EQ(infos(RelayAlarmLogName(kMac1, "Yard"), EarlierRelayLogNamesOf(yard1)),
+            (std::vector<std::string>{"server 1 Yard by name"}));
+  EXPECT_EQ(infos(RelayAlarmLogName(kMac2, "Door"), EarlierRelayLogNamesOf(door2)),
+            (std::vector<std::string>{"server 2 Door by name"}));
+
+  // A local device that was called "Yard" before a rename keeps that log:
+  // the relay "Yard" no longer reads it.
+  DevInfo porch = AddDevice("Porch", 1, "192.168.1.30");
+  DevInfo formerYard = porch;
+  std::snprintf(formerYard.DevName, sizeof formerYard.DevName, "Yard");
+  std::snprintf(formerYard.DevId, sizeof formerYard.DevId, "Yard");
+  NoteKeyChange(MakeDevKeyChange({formerYard}, {porch}), t + 100);
+  EXPECT_EQ(infos(RelayAlarmLogName(kMac1, "Yard"), EarlierRelayLogNamesOf(yard1)), std::vector<std::string>{});
 }
 
 // A damaged day gives what it holds; the other days are read as ever.

@@ -1,5 +1,5 @@
 // The alarm search page: the device it searches (a local channel under its
-// DevName, a relay device under MAC_IP), the kind boxes, the span and the rows
+// DevName, a relay device under MAC_DevName), the kind boxes, the span and the rows
 // and notices of a query.
 #include <gtest/gtest.h>
 
@@ -98,14 +98,14 @@ TEST_F(SearchAlarmDlgTest, AQueryListsTheChosenDevicesAlarmsAndCountsThem) {
   EXPECT_EQ(List().GetItemText(0, 3), "Motion Detect");
 
   // Another device empties the list; a relay device is searched under its
-  // name as its server names it.
+  // server's MAC and its name as its server names it.
   RelayDevice& peer = AddRelayDevice("00-11-22-33-44-55", "192.168.1.9", "Yard");
   page_->SetRemoteDevice(&peer);
   EXPECT_EQ(List().GetItemCount(), 0);
-  EXPECT_EQ(page_->DeviceText(), "Yard");
+  EXPECT_EQ(page_->DeviceText(), "00-11-22-33-44-55_Yard");
   page_->SetLocalDevice(nullptr);
   page_->SetRemoteDevice(nullptr);
-  EXPECT_EQ(page_->DeviceText(), "Yard");
+  EXPECT_EQ(page_->DeviceText(), "00-11-22-33-44-55_Yard");
 
   // An inverted span is refused.
   Span(kDayEnd, kDayStart);
@@ -194,8 +194,16 @@ TEST_F(SearchAlarmDlgTest, ARenamedCameraIsSearchedUnderTheNameItHadToo) {
   EXPECT_EQ(List().GetItemText(0, 0), "Gate");
   EXPECT_EQ(List().GetItemText(1, 0), "Porch");
 
+  // A relay device chosen after it is searched under its own earlier names
+  // only, never under the local device's.
   page_->SetRemoteDevice(&AddRelayDevice("00-11-22-33-44-55", "192.168.1.9"));
   AlarmQuery query;
   ASSERT_TRUE(page_->ReadQuery(query));
-  EXPECT_TRUE(query.formerNames.empty());
+  std::vector<std::string> names;
+  for (const FormerLogName& name : query.formerNames) names.push_back(name.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"00-11-22-33-44-55_192.168.1.9", "Peer camera"}));
+  page_->SetLocalDevice(&porch);
+  ASSERT_TRUE(page_->ReadQuery(query));
+  ASSERT_EQ(query.formerNames.size(), 1u);
+  EXPECT_EQ(query.formerNames[0].name, "Gate");
 }

@@ -105,31 +105,61 @@ class RelayServersTest : public ::testing::Test {
 
 }  // namespace
 
+// A server's device is left out when it is known already by its server and
+// its record: this client's own, the same record under another server, or on
+// the inner network the very device a local record is (its serial number,
+// kind and number at that address). A local device at the same address is
+// no reason: cameras behind one router share it.
 TEST_F(RelayServersTest, KnownDevicesAreNotTakenIn) {
   Vemo2Node& other = AddServer(7, "Other");
   other.lstRelayDevice.emplace_back(Entry(1, "10.0.0.5", "AA", "Listed"));
-  g_lstDevInfo.emplace_back();
-  std::snprintf(g_lstDevInfo.back().IPAddr, sizeof g_lstDevInfo.back().IPAddr, "192.168.0.9");
+  auto local = [](int type, const char* name, const char* serial, int channel = 0) {
+    DevInfo& dev = g_lstDevInfo.emplace_back();
+    dev.DevType = type;
+    dev.CurNVRChannel = channel;
+    std::snprintf(dev.IPAddr, sizeof dev.IPAddr, "192.168.0.9");
+    std::snprintf(dev.DevName, sizeof dev.DevName, "%s", name);
+    std::snprintf(dev.DevSN, sizeof dev.DevSN, "%s", serial);
+  };
+  local(1, "Own camera", "");           // no serial number
+  local(1, "Front", "SN-CAM");          // the server's "Gate" is this camera
+  local(4, "Channel-2", "SN-NVR", 2);   // an NVR's channel 2
+  local(0, "Dvs-Stream1", "SN-DVS");    // a video server's stream 1
   CRelayServers servers(host_);
+  auto serial = [](RelayDeviceEntry entry, const char* sn) {
+    std::snprintf(entry.DevSN, sizeof entry.DevSN, "%s", sn);
+    return entry;
+  };
   struct Case {
-    const char* ip;
-    const char* mac;
+    const char* what;
+    RelayDeviceEntry entry;
     LONG excluded;
     bool inner;
     bool known;
   };
   const Case cases[] = {
-      {"", "AA", 0, false, false},             // no IP
-      {"10.0.0.5", "", 0, false, false},       // no MAC
-      {"10.0.0.6", kMac, 0, false, true},      // this client's own device
-      {"10.0.0.5", "AA", 0, false, true},      // another server lists it
-      {"10.0.0.5", "AA", 7, false, false},     // ... but that server is the one excluded
-      {"10.0.0.5", "BB", 0, false, false},
-      {"192.168.0.9", "BB", 0, true, true},    // a local device on the inner network
-      {"192.168.0.9", "BB", 0, false, false},  // on an outer network it is kept
+      {"no IP", Entry(1, "", "AA", "Cam"), 0, false, false},
+      {"no MAC", Entry(1, "10.0.0.5", "", "Cam"), 0, false, false},
+      {"this client's own", Entry(1, "10.0.0.6", kMac, "Cam"), 0, false, true},
+      {"another server lists it", Entry(1, "10.0.0.5", "AA", "Listed"), 0, false, true},
+      {"... but that server is the one excluded", Entry(1, "10.0.0.5", "AA", "Listed"), 7, false, false},
+      {"another device of that server's address", Entry(1, "10.0.0.5", "AA", "Beside"), 0, false, false},
+      {"another server's MAC", Entry(1, "10.0.0.5", "BB", "Listed"), 0, false, false},
+      {"a local device's address only", Entry(1, "192.168.0.9", "BB", "Cam"), 0, true, false},
+      {"the same serial number at another address", serial(Entry(1, "192.168.0.8", "BB", "Gate"), "SN-CAM"), 0,
+       true, false},
+      {"the local camera itself", serial(Entry(1, "192.168.0.9", "BB", "Gate"), "SN-CAM"), 0, true, true},
+      {"... on an outer network it is kept", serial(Entry(1, "192.168.0.9", "BB", "Gate"), "SN-CAM"), 0, false,
+       false},
+      {"the NVR's channel 2", serial(Entry(4, "192.168.0.9", "BB", "Channel-2"), "SN-NVR"), 0, true, true},
+      {"the NVR's channel 3", serial(Entry(4, "192.168.0.9", "BB", "Channel-3"), "SN-NVR"), 0, true, false},
+      {"the video server's stream 1", serial(Entry(0, "192.168.0.9", "BB", "Dvs-1"), "SN-DVS"), 0, true, true},
+      {"the video server's stream 2", serial(Entry(0, "192.168.0.9", "BB", "Dvs-2"), "SN-DVS"), 0, true, false},
+      {"another kind with that serial number", serial(Entry(4, "192.168.0.9", "BB", "Channel-0"), "SN-CAM"), 0,
+       true, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(servers.IsRelayDeviceKnown(c.ip, c.mac, c.excluded, c.inner), c.known) << c.ip << " " << c.mac;
+    EXPECT_EQ(servers.IsRelayDeviceKnown(c.entry, c.excluded, c.inner), c.known) << c.what;
   }
 }
 
@@ -140,7 +170,7 @@ TEST_F(RelayServersTest, AFirstListIsTakenInAndALaterOneKeepsWhatIsShown) {
   Vemo2Node& server = AddServer(2, "Second");
   CRelayServers servers(host_);
   servers.OnRelayDeviceList(List({Entry(1, "10.0.0.1", "AA", "Cam"), Entry(1, "10.0.0.2", kMac, "Mine"),
-                                  Entry(1, "10.0.0.9", "CC", "Twice"), Entry(4, "10.0.0.3", "AA", "Channel-1"),
+                                  Entry(1, "10.0.0.9", "CC", "Elsewhere"), Entry(4, "10.0.0.3", "AA", "Channel-1"),
                                   Entry(4, "10.0.0.3", "AA", "Channel-2")}),
                              2);
   EXPECT_TRUE(server.bHasDeviceList);
