@@ -63,13 +63,33 @@ std::vector<RelayPaneWishEnd> CRelayPaneRestore::OnDeviceList(const Vemo2Node& s
   return gone;
 }
 
-RelayPaneSlot CRelayPaneRestore::TakePane(const RelayDevice& device) {
+RelayPaneSlot CRelayPaneRestore::TakePane(const RelayDevice& device, bool* restored) {
+  if (restored) *restored = false;
   const auto found = std::find_if(m_entries.begin(), m_entries.end(),
                                   [&](const Entry& entry) { return entry.asked && Shows(entry, device); });
   if (found == m_entries.end()) return RelayPaneSlot{};
+  if (restored) *restored = !found->byOperator;
   const RelayPaneSlot slot = found->slot;
   m_entries.erase(found);
   return slot;
+}
+
+void CRelayPaneRestore::OperatorAsked(const Vemo2Node& server, const RelayDevice& device, int pane,
+                                      Clock::time_point now) {
+  ForgetDevice(device);
+  if (pane >= 0) ForgetPane(pane);
+  Entry entry;
+  entry.serverIp = server.IPAddr;
+  entry.serverPort = server.nPort;
+  entry.serverName = server.DevName;
+  entry.mac = device.MACAddr;
+  entry.ip = device.IPAddr;
+  entry.name = device.DevName;
+  entry.slot.pane = pane;
+  entry.asked = true;
+  entry.byOperator = true;
+  entry.askedAt = now;
+  m_entries.push_back(std::move(entry));
 }
 
 std::vector<RelayPaneWishEnd> CRelayPaneRestore::TakeExpired(Clock::time_point now, Clock::duration wait) {
@@ -97,6 +117,11 @@ void CRelayPaneRestore::ForgetDevice(const RelayDevice& device) {
 
 void CRelayPaneRestore::Unask(const char* serverIp, int serverPort) {
   if (!serverIp) return;
+  // The operator's own requests end with the connection (he asks again);
+  // the panes to restore are asked for again.
+  std::erase_if(m_entries, [&](const Entry& entry) {
+    return entry.byOperator && entry.serverIp == serverIp && entry.serverPort == serverPort;
+  });
   for (Entry& entry : m_entries) {
     if (entry.serverIp == serverIp && entry.serverPort == serverPort) entry.asked = false;
   }

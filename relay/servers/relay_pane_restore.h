@@ -6,7 +6,9 @@
 // A wish ends with its answer, with the server's refusal, when the server
 // leaves the device out of its list, or when no answer came in time: the pane
 // is free for whatever the operator puts there, and the device's next video
-// goes where it is asked for.
+// goes where it is asked for. The operator's own requests for a relay device
+// wait here the same way, so that a refusal or a missing answer is said in
+// the pane he chose; their answers go where he asked.
 //
 // UI thread.
 #pragma once
@@ -47,13 +49,19 @@ class CRelayPaneRestore {
   // forgotten, and one the list no longer holds (renamed or removed at the
   // server) is given back to be said in its pane.
   std::vector<RelayPaneWishEnd> OnDeviceList(const Vemo2Node& server, Clock::time_point now = Clock::now());
-  // The answer to a video asked for here: the pane it goes to (taken off the
-  // list); a slot with pane -1 when it was not asked for here.
-  RelayPaneSlot TakePane(const RelayDevice& device);
+  // The answer (or refusal) of a video asked for: the pane that waited for it
+  // (taken off the list); a slot with pane -1 when none did. `restored`: the
+  // video was asked for here, after the server's return, and goes back to
+  // that pane; else the operator asked for it and it goes where he asked.
+  RelayPaneSlot TakePane(const RelayDevice& device, bool* restored = nullptr);
   // The wishes asked for before `now - wait` and not answered: taken off.
   std::vector<RelayPaneWishEnd> TakeExpired(Clock::time_point now, Clock::duration wait);
-  // The operator puts something into the pane, or asks for the device
-  // himself: a wish for that pane, or for that device, goes.
+  // The operator asks for the device himself (for the main-grid pane `pane`,
+  // or -1): a wish for that pane, or for that device, goes, and his request
+  // waits for its answer the same way (a refusal or no answer is said).
+  void OperatorAsked(const Vemo2Node& server, const RelayDevice& device, int pane,
+                     Clock::time_point now = Clock::now());
+  // The operator puts something into the pane: a wish for it goes.
   void ForgetPane(int pane);
   void ForgetDevice(const RelayDevice& device);
   // The server's connection ended again: what was asked of it is asked again
@@ -72,6 +80,7 @@ class CRelayPaneRestore {
     std::string mac, ip, name;
     RelayPaneSlot slot;
     bool asked = false;
+    bool byOperator = false;  // asked for by the operator, not to restore a pane
     Clock::time_point askedAt{};
   };
   static bool Shows(const Entry& entry, const RelayDevice& device);

@@ -357,9 +357,11 @@ void CRelayServers::OnRelayChannelNotify(RelayVideoAnswer* record) {
     Pelk_Delete(record, PELK_DELETE_RECORD);
     return;
   }
-  // A video asked for again after its server's login again goes back to its pane.
-  const RelayPaneSlot slot = chosen ? m_restore.TakePane(*chosen) : RelayPaneSlot{};
-  const bool restored = slot.pane >= 0 && m_host.PlaceRelayVideoInPane &&
+  // A video asked for again after its server's login again goes back to its
+  // pane; one the operator asked for goes where he asked.
+  bool toRestore = false;
+  const RelayPaneSlot slot = chosen ? m_restore.TakePane(*chosen, &toRestore) : RelayPaneSlot{};
+  const bool restored = toRestore && slot.pane >= 0 && m_host.PlaceRelayVideoInPane &&
                         m_host.PlaceRelayVideoInPane(slot, *chosen, record->dwMainId, record->dwSubId,
                                                      record->VideoParam, record->AudioParam);
   if (chosen && !restored && m_host.PlaceRelayVideo) {
@@ -406,8 +408,9 @@ void CRelayServers::OnVideoRefused(const RelayDevice* device, DWORD why) {
   const bool limit = why == PELK_REFUSED_VIDEO_LIMIT;
   WriteLog(6, "CVistarelDlg::OnRelayChannelNotify(): %s refused the video of %s%s", serverName.c_str(),
            device->DevName, limit ? ": its limit of forwarded videos is reached" : "");
-  // A pane that waited for it after the server's return is free now: the
-  // device's next video goes where it is asked for.
+  // A pane that waited for it (after the server's return, or where the
+  // operator asked for it) is free now: the device's next video goes where it
+  // is asked for.
   const RelayPaneSlot slot = m_restore.TakePane(*device);
   SayWhy(slot.pane, limit ? kStringVideoLimit : kStringVideoRefused, serverName, device->DevName);
   if (!m_restore.AnyAsked()) m_answerTimer.stop();
@@ -429,6 +432,12 @@ void CRelayServers::OnAnswerWaitTimer() {
 }
 
 void CRelayServers::OperatorAsked(const RelayDevice& device, int pane) {
-  m_restore.ForgetDevice(device);
-  if (pane >= 0) m_restore.ForgetPane(pane);
+  const Vemo2Node* server = ServerListing(device);
+  if (server == nullptr) {
+    m_restore.ForgetDevice(device);
+    if (pane >= 0) m_restore.ForgetPane(pane);
+    return;
+  }
+  m_restore.OperatorAsked(*server, device, pane);
+  WatchAnswers();
 }

@@ -58,11 +58,12 @@ class CRelayServers {
   // no server is tried again.
   void StopRelogin();
 
-  // The operator puts a relay device into a main-grid pane (or its pane -1
-  // when the answer finds its pane): what waited for that pane, or for that
-  // device, after its server's return goes.
+  // The operator asks for a relay device for a main-grid pane (or -1 when
+  // the answer finds its pane): what waited for that pane, or for that device,
+  // after its server's return goes; a refusal of his request, or no answer in
+  // time, is said in that pane (or the message box).
   void OperatorAsked(const RelayDevice& device, int pane);
-  // How long a video asked for again after a server's return is waited for.
+  // How long a video asked for is waited for.
   void SetAnswerWait(std::chrono::milliseconds wait) { m_answerWait = wait; }
 
  private:

@@ -190,6 +190,26 @@ TEST_F(RelayPaneWishesTest, TheOperatorsOwnRequestWinsOverTheWait) {
   EXPECT_TRUE(said_.empty());
 }
 
+// The operator's own request refused, or never answered: said in the pane
+// he chose (or, without one, in the message box); nothing waits after it.
+TEST_F(RelayPaneWishesTest, TheOperatorsRequestRefusedOrNotAnsweredIsSaid) {
+  CRelayServers servers(host_);
+  servers.SetAnswerWait(std::chrono::milliseconds(50));
+  const RelayDevice& gate = g_lstVssInfo.front().lstRelayDevice.front();
+  const RelayDevice& yard = g_lstVssInfo.front().lstRelayDevice.back();
+  servers.OperatorAsked(yard, 5);   // dropped on pane 5
+  servers.OperatorAsked(gate, -1);  // double-clicked
+  Answer(servers, "Yard", true, PELK_REFUSED_VIDEO_LIMIT);
+  ASSERT_TRUE(WaitFor([&] { return said_.size() == 2u; }, 10000));
+  EXPECT_EQ(said_, (std::vector<std::string>{
+                       "5: The relay server Vemo A refused the video of Yard: it forwards as many videos as its "
+                       "settings allow.",
+                       "-1: The relay server Vemo A did not answer for the video of Gate."}));
+  EXPECT_EQ(servers.PaneRestore().Waiting(), 0u);
+  Answer(servers, "Gate", false);  // late: placed as any answer
+  EXPECT_EQ(placed_, (std::vector<std::string>{"Gate where asked"}));
+}
+
 // While the main window closes, a refusal is only given back.
 TEST_F(RelayPaneWishesTest, ARefusalDuringTheExitSaysNothing) {
   bool closing = false;
