@@ -56,8 +56,12 @@ struct RelayHost {
                      const BYTE* videoParam, const BYTE* audioParam)>
       PlaceRelayVideoInPane;
   // CVistarelDlg::StopVemo2Watch: closes the panes that show the device (its
-  // DevName and MAC) in every grid.
-  std::function<void(const RelayDevice& device)> StopVemo2Watch;
+  // DevName and MAC) in every grid; each closed pane says `why`.
+  std::function<void(const RelayDevice& device, const std::string& why)> StopVemo2Watch;
+  // Says why a relay video the operator wanted is not shown: across the
+  // main-grid pane `pane` while that pane shows nothing, else (pane -1, or the
+  // pane shows something else now) in the main window's message box.
+  std::function<void(int pane, const std::string& why)> SayWhyNotShown;
   // A message of the device page's message box (string id, text filled with
   // `argument`), when that box exists.
   std::function<void(int stringId, const std::string& argument)> ShowDevicePageMessage;

@@ -36,6 +36,8 @@ class CRelayMessageHandler {
   // At the exit, before the relay servers are logged out: none is logged in
   // to again behind the exit's back.
   void StopRelogin() { m_servers.StopRelogin(); }
+  // The operator asks for a relay device himself (CRelayServers::OperatorAsked).
+  void OperatorAsked(const RelayDevice& device, int mainGridPane) { m_servers.OperatorAsked(device, mainGridPane); }
 
  private:
   // The relay library's messages.

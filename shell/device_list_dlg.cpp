@@ -525,6 +525,7 @@ void CDeviceListDlg::OpenRelayChannel(QTreeWidgetItem* item, QWidget* dropWnd) {
     return;
   }
   if (dev->nState == 2 || dev->nState == 4) m_pHost->CloseMainGridRelay(*dev);
+  m_pHost->RelayChannelAsked(*dev, dropWnd != nullptr ? grid : -1);
   CRelayViewer::InviteChannel(*dev, m_pHost->MainGridShownCount());
   // The answer goes to the selected pane of the grid the channel was dropped on.
   m_pHost->SetExtGridRelayFlag(grid > 0 ? 1 : 0);

@@ -64,6 +64,10 @@ class CDeviceListHost {
   virtual int MainGridShownCount() { return 0; }
   // 1 while a relay video asked for belongs in an extension grid, else 0.
   virtual void SetExtGridRelayFlag(int /*flag*/) {}
+  // The operator asks for a relay device (dropped on a pane of `grid`, or
+  // double-clicked, grid -1): its answer goes where the operator asked it, not
+  // to a pane that waited for the device after its server's return.
+  virtual void RelayChannelAsked(const RelayDevice& /*dev*/, int /*grid*/) {}
 
   // The record search: whether it sits on an extension monitor, and the
   // device it searches the records of.

@@ -124,11 +124,12 @@ CVistarelDlg::CVistarelDlg(MainWindowEnv env, QWidget* parent)
                                            DWORD subId, const BYTE* video, const BYTE* audio) {
     return PlaceRelayVideoInPane(slot, device, mainId, subId, video, audio);
   };
-  relayHost.StopVemo2Watch = [this](const RelayDevice& device) {
+  relayHost.StopVemo2Watch = [this](const RelayDevice& device, const std::string& why) {
     WriteLog(6, "CVistarelDlg::StopVemo2Watch(): Begin...");
-    ClosePanesShowing(device, true, true, true);
+    ClosePanesShowing(device, true, true, true, why);
     WriteLog(6, "CVistarelDlg::StopVemo2Watch(): End.");
   };
+  relayHost.SayWhyNotShown = [this](int pane, const std::string& why) { SayWhyNotShown(pane, why); };
   relayHost.MainWindow = [this] { return GetSafeHwnd(); };
   relayHost.pSessions = m_pSessionRegistry.get();
   relayHost.pRecordPage = &m_relayPageGate;

@@ -288,6 +288,7 @@ class CVistarelDlg : public CDialog,
   void SelectVssChannelItem(const PaneRelayDevice& dev) override;
   void SetToolButtonPicture(int buttonId, int pictureId, int tipStringId) override;
   void SetExtGridRelayFlag(int flag) override { m_nExtRelayFlag = flag; }
+  void RelayChannelAsked(const RelayDevice& dev, int grid) override;
   bool IsLiveModuleShown() override;
   void FocusMainWindow() override;
   QWidget* MainWindow() override { return this; }
@@ -452,8 +453,13 @@ class CVistarelDlg : public CDialog,
   bool PlaceRelayVideoInPane(const RelayPaneSlot& slot, const RelayDevice& device, DWORD mainId, DWORD subId,
                              const BYTE* videoParam, const BYTE* audioParam);
   // The main-grid panes it closed, with the stream and channel each showed and
-  // whether its sound was on.
-  std::vector<RelayPaneSlot> ClosePanesShowing(const RelayDevice& device, bool byName, bool everyGrid, bool firstOnly);
+  // whether its sound was on; each closed pane says `why` when it is given.
+  std::vector<RelayPaneSlot> ClosePanesShowing(const RelayDevice& device, bool byName, bool everyGrid, bool firstOnly,
+                                               const std::string& why = std::string());
+  void RestoreRelaySound(int pane, const RelayDevice& device);
+  // Why a relay video is not shown: across the free main-grid pane `pane`, else
+  // in the message box.
+  void SayWhyNotShown(int pane, const std::string& why);
   // The record search page takes (or, before it is destroyed, no longer takes)
   // the relay's answers and data.
   void ConnectRelayRecordPage(bool connect);

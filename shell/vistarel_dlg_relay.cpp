@@ -25,10 +25,12 @@
 #include "live/streams/relay_video_player.h"
 #include "core/dev_info_store.h"
 #include "core/res_msg_dlg.h"
+#include "platform/codepage.h"
 #include "platform/post_message.h"
 #include "platform/string_table.h"
 #include "relay/login/vss_info.h"
 #include "relay/relay_host.h"
+#include "relay/relay_message_handler.h"
 #include "relay/relay_names.h"
 #include "relay/remote_dev_info.h"
 #include "relay/servers/relay_pane_keys.h"
@@ -45,6 +47,7 @@ namespace {
 constexpr long kVideoBlock = PELK_VIDEO_PARAM_SIZE;
 constexpr long kAudioBlock = PELK_AUDIO_PARAM_SIZE;
 constexpr UINT kStringRelaySoundNotBack = 44007;  // "The sound of %s could not be turned on again ..."
+constexpr UINT kStringRelaySoundElsewhere = 44024;  // "... not turned on again: another pane is selected or plays sound"
 
 // The pane's copy of a relay device, with the name of the server that lists it.
 PaneRelayDevice ToPaneDevice(const RelayDevice& device) {
@@ -109,23 +112,40 @@ bool CVistarelDlg::PlaceRelayVideoInPane(const RelayPaneSlot& slot, const RelayD
   if (wnd == nullptr || wnd->IsBusy()) return false;
   m_pVideoManagerDlg->OpenRelayVideoInWnd(slot.pane, ToPaneDevice(device), static_cast<long>(mainId),
                                           static_cast<long>(subId), videoParam, kVideoBlock, audioParam, kAudioBlock);
-  // The sound that was on before the connection ended is on again, or the
-  // operator is told that it is not.
-  if (slot.sound && wnd->IsRelaying() && !wnd->IsSoundOn() && wnd->OpenSound() != 0) {
-    WriteLog(6, "CVistarelDlg::PlaceRelayVideoInPane(): the sound of %s could not be turned on again",
-             device.DevName);
-    if (m_pResMsgDlg != nullptr) {
-      const CString format = LoadStringA(kStringRelaySoundNotBack);
-      char text[1024];
-      std::snprintf(text, sizeof text, format.c_str(), device.DevName);
-      m_pResMsgDlg->ShowMsgA(text, 2);
-    }
-  }
+  if (slot.sound && wnd->IsRelaying() && !wnd->IsSoundOn()) RestoreRelaySound(slot.pane, device);
   return true;
 }
 
+// The sound that was on before the connection ended is on again in its pane,
+// as the sound button turns it on: only in the selected pane of the active
+// grid, and only while no other pane plays sound (one sound at a time), so the
+// toolbar shows what the selected pane does. Else the operator is told.
+void CVistarelDlg::RestoreRelaySound(int pane, const RelayDevice& device) {
+  bool otherSound = false;
+  for (CVideoManagerDlg* grid : LiveGrids()) otherSound = otherSound || grid->IsSoundOpen();
+  const CVideoWnd* alarmPane = m_pAlmActDlg != nullptr ? m_pAlmActDlg->Pane() : nullptr;
+  const CVideoWnd* mapPane = MapVideoPane();
+  otherSound = otherSound || (alarmPane != nullptr && alarmPane->IsSoundOn()) || (mapPane != nullptr && mapPane->IsSoundOn());
+  const bool selected = ActiveGrid() == m_pVideoManagerDlg && m_pVideoManagerDlg->GetSelectedIndex() == pane;
+  UINT said = 0;
+  if (!selected || otherSound) {
+    said = kStringRelaySoundElsewhere;
+  } else if (m_pVideoManagerDlg->OnOpenSound() != 0 || !m_pVideoManagerDlg->IsSoundOpen()) {
+    said = kStringRelaySoundNotBack;
+  }
+  if (said == 0) return;
+  WriteLog(6, "CVistarelDlg::RestoreRelaySound(): the sound of %s is not on again%s", device.DevName,
+           said == kStringRelaySoundElsewhere ? ": another pane is selected or plays sound" : "");
+  if (m_pResMsgDlg != nullptr) {
+    const CString format = LoadStringA(said);
+    char text[1024];
+    std::snprintf(text, sizeof text, format.c_str(), device.DevName);
+    m_pResMsgDlg->ShowMsgA(text, 2);
+  }
+}
+
 std::vector<RelayPaneSlot> CVistarelDlg::ClosePanesShowing(const RelayDevice& device, bool byName, bool everyGrid,
-                                                           bool firstOnly) {
+                                                           bool firstOnly, const std::string& why) {
   std::vector<RelayPaneSlot> closed;
   std::vector<CVideoManagerDlg*> grids;
   if (m_pVideoManagerDlg != nullptr) grids.push_back(m_pVideoManagerDlg);
@@ -149,10 +169,21 @@ std::vector<RelayPaneSlot> CVistarelDlg::ClosePanesShowing(const RelayDevice& de
         closed.push_back(RelayPaneSlot{i, pane->RelayMainSession(), pane->RelaySubSession(), pane->IsSoundOn()});
       }
       pane->CloseRelayVideo();
+      grid->SoundEndedInPane();
+      if (!why.empty()) pane->ShowNotice(codepage::ToQString(why));
       if (firstOnly) break;
     }
   }
   return closed;
+}
+
+void CVistarelDlg::SayWhyNotShown(int pane, const std::string& why) {
+  CVideoWnd* wnd = m_pVideoManagerDlg != nullptr && pane >= 0 ? m_pVideoManagerDlg->Pane(pane) : nullptr;
+  if (wnd != nullptr && !wnd->IsBusy()) {
+    wnd->ShowNotice(codepage::ToQString(why));
+    return;
+  }
+  if (m_pResMsgDlg != nullptr) m_pResMsgDlg->ShowMsgA(why.c_str(), 2);
 }
 
 long CVistarelDlg::RegisterRelayRealData(const std::string& key, long mainId, long subId,
@@ -392,6 +423,11 @@ bool CVistarelDlg::SelectDropPane(QWidget* dropWnd, int* grid) {
     }
   }
   return false;
+}
+
+void CVistarelDlg::RelayChannelAsked(const RelayDevice& dev, int grid) {
+  const int pane = grid == 0 && m_pVideoManagerDlg != nullptr ? m_pVideoManagerDlg->GetSelectedIndex() : -1;
+  if (m_pRelayHandler) m_pRelayHandler->OperatorAsked(dev, pane);
 }
 
 void CVistarelDlg::StopSelectedPane(int grid) {

@@ -301,6 +301,15 @@ void CVideoManagerDlg::ToggleSoundOff() {
   SetSoundButton(false);
 }
 
+void CVideoManagerDlg::SoundEndedInPane() {
+  if (!m_bSoundOpen) return;
+  for (CVideoWnd* pane : m_pWnds) {
+    if (pane->IsSoundOn()) return;
+  }
+  m_bSoundOpen = false;
+  SetSoundButton(false);
+}
+
 void CVideoManagerDlg::StopTalkIfOpen() {
   if (!m_bTalkOpen) return;
   for (CVideoWnd* pane : m_pWnds) {

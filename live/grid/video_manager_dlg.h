@@ -120,6 +120,10 @@ class CVideoManagerDlg : public CDialog {
   int GetShownCount() const { return m_nShownCount; }
   bool IsFullScreen() const { return m_bFullScreen; }
   bool IsPaneMaximised() const { return m_bMaximised; }
+  // A pane's sound ended without the grid (its relay video was closed by its
+  // server's end): the grid's sound mark and button follow when no pane of the
+  // grid plays sound any more.
+  void SoundEndedInPane();
   bool IsSoundOpen() const { return m_bSoundOpen; }
   bool IsTalkOpen() const { return m_bTalkOpen; }
   CResMsgDlg* MessageBox() const { return m_pMsgDlg.get(); }

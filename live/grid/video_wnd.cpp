@@ -19,6 +19,7 @@
 #include "live/ptz/ptz_command_text.h"
 #include "live/streams/relay_video_player.h"
 #include "live/streams/rtsp_events.h"
+#include "live/streams/video_lost_mark.h"
 #include "live/grid/video_manager_dlg.h"
 #include "pelk/pelk.h"
 #include "platform/paths.h"
@@ -220,6 +221,7 @@ long CVideoWnd::AddWatch(DevInfo* dev, BOOL keepTalk) {
   }
   const DevInfo request = *dev;  // dev may be the pane's own copy, which clearing empties
   m_waiting.reset();
+  ClearNotice();
   // The recording thread chooses and opens the device's stream objects too,
   // under this lock.
   CsLock lock(&g_csAppData);
@@ -359,6 +361,7 @@ long CVideoWnd::ClearWatchInfo() {
 }
 
 long CVideoWnd::StopWatch(BOOL) {
+  ClearNotice();
   if (!m_bWatching && m_waiting) {
     // Stopped by the user, the pane no longer waits for its device.
     WriteLog(kLog, "CVideoWnd::StopWatch(): Stop waiting, DevName=%s", m_waiting->devName.c_str());
@@ -681,6 +684,7 @@ void CVideoWnd::ApplyKeepLastFrame(BOOL on) {
 long CVideoWnd::OpenRelayVideo(const PaneRelayDevice& dev, long mainSessionId, long subSessionId,
                                const BYTE* videoBlock, long videoLength, const BYTE* audioBlock, long audioLength) {
   m_waiting.reset();
+  ClearNotice();
   if (m_bWatching) ClearWatchInfo();
   if (m_bRelay || m_pRelayPlayer) CloseRelayVideo();
   m_pRelayPlayer = std::make_shared<RelayVideoPlayer>(m_pPicture, g_nFullDisp);
@@ -723,6 +727,7 @@ CVideoWnd::RelayHandOver CVideoWnd::DetachRelayVideo() {
 
 void CVideoWnd::AttachRelayVideo(RelayHandOver relay) {
   m_waiting.reset();
+  ClearNotice();
   if (m_bWatching) ClearWatchInfo();
   if (m_bRelay || m_pRelayPlayer) CloseRelayVideo();
   if (!relay.player) return;
@@ -747,3 +752,20 @@ long CVideoWnd::InviteRelaySubStream() {
   m_RelayDev.Stream = 0;
   return VideoHost().InviteDeviceVideo(m_RelayDev, RelayKey(m_RelayDev), 0, RelayChannel(m_RelayDev));
 }
+
+// ---------------------------------------------------------------------------
+// Notice
+
+void CVideoWnd::ShowNotice(const QString& text) {
+  ClearNotice();
+  if (!m_pPicture || text.isEmpty()) return;
+  m_pNotice = new CVideoLostMark(m_pPicture, false, text);
+  m_pNotice->setObjectName(QStringLiteral("paneNotice"));
+}
+
+void CVideoWnd::ClearNotice() {
+  if (m_pNotice) delete m_pNotice.data();
+  m_pNotice = nullptr;
+}
+
+QString CVideoWnd::Notice() const { return m_pNotice ? m_pNotice->Text() : QString(); }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QCursor>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@
 
 class CResMsgDlg;
 class CRtspEvents;
+class CVideoLostMark;
 class CVideoManagerDlg;
 class RelayVideoPlayer;
 
@@ -165,6 +167,13 @@ class CVideoWnd : public CDialog {
   // Marked visible in the grid's current layout.
   bool m_bVisible = false;
 
+  // A word across the pane while it shows nothing: why the video the operator
+  // wanted here is not shown (its relay server refused it, or no longer lists
+  // the camera). It goes when the pane shows anything again or is stopped.
+  void ShowNotice(const QString& text);
+  void ClearNotice();
+  QString Notice() const;
+
   // The pane's device key: "%s-%s" of IP address and name for an NVR channel, else the name.
   std::string SpeakKey() const;
 
@@ -208,6 +217,7 @@ class CVideoWnd : public CDialog {
   BOOL m_bFillScreen = FALSE;
   QWidget* m_pPicture = nullptr;
   std::unique_ptr<CResMsgDlg> m_pMsgDlg;
+  QPointer<CVideoLostMark> m_pNotice;
 
   bool m_bSoundOn = false;
   bool m_bTalking = false;

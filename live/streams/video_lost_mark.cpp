@@ -12,8 +12,8 @@ constexpr UINT kVideoLostText = 438;  // "Video Lost"
 
 }  // namespace
 
-CVideoLostMark::CVideoLostMark(QWidget* view, bool overLastPicture)
-    : QWidget(view), m_bOverLastPicture(overLastPicture), m_text(LoadStringW(kVideoLostText)) {
+CVideoLostMark::CVideoLostMark(QWidget* view, bool overLastPicture, const QString& text)
+    : QWidget(view), m_bOverLastPicture(overLastPicture), m_text(text.isEmpty() ? LoadStringW(kVideoLostText) : text) {
   if (m_text.isEmpty()) m_text = QStringLiteral("Video Lost");
   setObjectName(QStringLiteral("videoLostMark"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -48,11 +48,16 @@ void CVideoLostMark::paintEvent(QPaintEvent*) {
   QFont font = painter.font();
   font.setBold(true);
   font.setPixelSize(std::max(10, std::min(height() / 8, 24)));
+  // A longer word (why the video is not shown) takes a smaller font and wraps
+  // over up to three lines of the band.
+  const bool wraps = QFontMetrics(font).horizontalAdvance(m_text) > width();
+  if (wraps) font.setPixelSize(std::max(9, std::min(height() / 12, 16)));
   painter.setFont(font);
   const QFontMetrics metrics(font);
-  const int bandHeight = std::min(height(), metrics.height() * 2);
+  const int lines = wraps ? 3 : 1;
+  const int bandHeight = std::min(height(), metrics.height() * (lines + 1));
   const QRect band(0, (height() - bandHeight) / 2, width(), bandHeight);
   painter.fillRect(band, QColor(0, 0, 0, 170));
   painter.setPen(Qt::white);
-  painter.drawText(band, Qt::AlignCenter, metrics.elidedText(m_text, Qt::ElideRight, width()));
+  painter.drawText(band.adjusted(4, 0, -4, 0), Qt::AlignCenter | Qt::TextWordWrap, m_text);
 }

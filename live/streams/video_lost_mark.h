@@ -4,7 +4,8 @@
 // else over black. A picture that stands still is then never taken for live
 // video. The mark covers its view and follows its size, stays above the
 // player drawn there (also one made later) and lets the mouse through to the
-// pane below it.
+// pane below it. A view can say another word the same way (why its video is
+// not shown), given as `text`.
 #pragma once
 
 #include <QWidget>
@@ -14,7 +15,8 @@ class CVideoLostMark : public QWidget {
 
  public:
   // A child of `view`, covering it; `overLastPicture` false: over black.
-  CVideoLostMark(QWidget* view, bool overLastPicture);
+  // An empty `text` says "Video Lost".
+  CVideoLostMark(QWidget* view, bool overLastPicture, const QString& text = QString());
 
   bool IsOverLastPicture() const { return m_bOverLastPicture; }
   void SetOverLastPicture(bool on);

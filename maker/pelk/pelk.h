@@ -282,15 +282,20 @@ struct RelayPtzAux {
   DWORD dwAuxCommand = 0;  // 1 to 37
 };
 
-// WM_RELAY_CHANNEL_NOTIFY: the answer to Pelk_InviteDeviceVideo (860 bytes).
-// The two session ids are the stream word and channel that the frames carry
-// (and Pelk_SetRealDataCallback registers). Refused: both blocks empty.
+// WM_RELAY_CHANNEL_NOTIFY: the answer to Pelk_InviteDeviceVideo (860 bytes
+// on the wire, then the library's own word). The two session ids are the
+// stream word and channel that the frames carry (and Pelk_SetRealDataCallback
+// registers). Refused: both blocks empty, and why in dwRefusal.
+constexpr size_t PELK_VIDEO_ANSWER_SIZE = 860;
+constexpr DWORD PELK_REFUSED_BY_SERVER = 0;  // the serving client refused (no such device, no stream)
+constexpr DWORD PELK_REFUSED_VIDEO_LIMIT = 1;  // the server forwards as many videos as it may
 struct RelayVideoAnswer {
   char szDevKey[PELK_KEY_SIZE] = {};
   DWORD dwMainId = 0;
   DWORD dwSubId = 0;
   BYTE AudioParam[PELK_AUDIO_PARAM_SIZE] = {};
   BYTE VideoParam[PELK_VIDEO_PARAM_SIZE] = {};
+  DWORD dwRefusal = PELK_REFUSED_BY_SERVER;  // not on the wire in the record (see the protocol)
 };
 
 // WM_RELAY_DEVICE_STATE (48 bytes); the event is lParam.
@@ -701,8 +706,8 @@ static_assert(sizeof(RelayByDateControl) == 52 && offsetof(RelayByDateControl, d
 static_assert(sizeof(RelayPtzDirection) == 60 && offsetof(RelayPtzDirection, dwCommand) == 56);
 static_assert(sizeof(RelayPtzPreset) == 312 && offsetof(RelayPtzPreset, dwAction) == 308);
 static_assert(sizeof(RelayPtzAux) == 52 && offsetof(RelayPtzAux, dwAuxCommand) == 48);
-static_assert(sizeof(RelayVideoAnswer) == 860 && offsetof(RelayVideoAnswer, AudioParam) == 48 &&
-              offsetof(RelayVideoAnswer, VideoParam) == 324);
+static_assert(offsetof(RelayVideoAnswer, dwRefusal) == PELK_VIDEO_ANSWER_SIZE &&
+              offsetof(RelayVideoAnswer, AudioParam) == 48 && offsetof(RelayVideoAnswer, VideoParam) == 324);
 static_assert(sizeof(RelayReplaySession) == 48);
 static_assert(sizeof(RelayReplayStartResult) == 1128 && offsetof(RelayReplayStartResult, AudioParam) == 48 &&
               offsetof(RelayReplayStartResult, VideoParam) == 324 &&

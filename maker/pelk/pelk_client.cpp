@@ -503,11 +503,16 @@ void Client::Dispatch(LONG login, uint16_t type, const uint8_t* payload, size_t 
     case kVideoAnswer: {
       const uint32_t status = reader.U32();
       RelayVideoAnswer answer;
-      if (!reader.Record(&answer)) return;
+      if (!reader.Bytes(&answer, PELK_VIDEO_ANSWER_SIZE)) return;
       Terminate(answer.szDevKey);
+      answer.dwRefusal = PELK_REFUSED_BY_SERVER;
       if (status != PELK_STATUS_ANSWER) {
         std::memset(answer.AudioParam, 0, sizeof answer.AudioParam);
         std::memset(answer.VideoParam, 0, sizeof answer.VideoParam);
+        // An older server says no more than that it refused.
+        if (reader.Remaining() >= 4 && reader.U32() == PELK_REFUSED_VIDEO_LIMIT) {
+          answer.dwRefusal = PELK_REFUSED_VIDEO_LIMIT;
+        }
       }
       auto* record = records.NewRecord<RelayVideoAnswer>();
       *record = answer;

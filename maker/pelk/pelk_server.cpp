@@ -618,7 +618,10 @@ void Server::VideoRequest(Link& link, const RelayRequestRecord& record) {
         // From the next key frame on: what it would get before decodes to nothing.
         video.viewers.push_back(Viewer{peer, record.dwWord3, true});
       }
-      joined = FrameBuilder(kVideoAnswer, 4 + sizeof video.answer).U32(PELK_STATUS_ANSWER).Record(video.answer).Finish();
+      joined = FrameBuilder(kVideoAnswer, 4 + PELK_VIDEO_ANSWER_SIZE)
+                   .U32(PELK_STATUS_ANSWER)
+                   .Bytes(&video.answer, PELK_VIDEO_ANSWER_SIZE)
+                   .Finish();
       qCInfo(lcPelk) << "relay server: live video of" << PrintableText(record.szDevKey).c_str() << "also to"
                      << link.PeerText().c_str() << "(" << video.viewers.size() << "peers)";
       break;
@@ -655,7 +658,13 @@ void Server::VideoRequest(Link& link, const RelayRequestRecord& record) {
     std::memcpy(answer.szDevKey, record.szDevKey, sizeof answer.szDevKey);
     answer.dwMainId = record.dwStream;
     answer.dwSubId = record.dwChannel;
-    link.Send(FrameBuilder(kVideoAnswer).U32(PELK_STATUS_REFUSED).Record(answer).Finish(), SendClass::kControl);
+    // Why follows the record: a peer that does not read it still sees a refusal.
+    link.Send(FrameBuilder(kVideoAnswer)
+                  .U32(PELK_STATUS_REFUSED)
+                  .Bytes(&answer, PELK_VIDEO_ANSWER_SIZE)
+                  .U32(PELK_REFUSED_VIDEO_LIMIT)
+                  .Finish(),
+              SendClass::kControl);
     return;
   }
   engine_.Post(WM_RELAY_VIDEO_REQUEST, NewRecordFrom(engine_, record), word);
@@ -816,7 +825,8 @@ DWORD Server::RspDeviceVideo(LONG status, const char* key, DWORD stream, DWORD c
     }
   }
   const uint32_t sent = accepted ? PELK_STATUS_ANSWER : PELK_STATUS_REFUSED;
-  const std::vector<uint8_t> frame = FrameBuilder(kVideoAnswer, 4 + sizeof answer).U32(sent).Record(answer).Finish();
+  const std::vector<uint8_t> frame =
+      FrameBuilder(kVideoAnswer, 4 + PELK_VIDEO_ANSWER_SIZE).U32(sent).Bytes(&answer, PELK_VIDEO_ANSWER_SIZE).Finish();
   for (auto& link : links) link->Send(frame, SendClass::kControl);
   return handle;
 }

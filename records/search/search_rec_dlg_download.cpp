@@ -8,6 +8,7 @@
 
 #include "core/client_log.h"
 #include "core/fixed_text.h"
+#include "core/res_msg_dlg.h"
 #include "pelk/pelk.h"
 #include "platform/string_table.h"
 #include "platform/thread_handoff.h"
@@ -81,6 +82,14 @@ bool CSearchRecDlg::DownloadPage::PlaysRelayFile(const std::string& name) const 
     if (engine && engine->IsPlaying()) return true;
   }
   return false;
+}
+
+void CSearchRecDlg::DownloadPage::SayPlayedNotDownloaded(const std::string& name) {
+  if (!page_->m_pMsgDlg) return;
+  const CString format = LoadStringA(IDS_PLAYED_NOT_DOWNLOADED);
+  char text[1024];
+  std::snprintf(text, sizeof text, format.c_str(), name.c_str());
+  page_->m_pMsgDlg->ShowMsgA(text, 2);
 }
 
 bool CSearchRecDlg::DownloadPage::MakeSaveFolder(const std::string& folder) { return CreateSaveFolder(folder); }

@@ -19,6 +19,7 @@ class CSearchRecDlg::DownloadPage : public IDownloadPage {
   void LockForm(bool locked) override;
   void RunProgressTimer(bool on) override;
   bool PlaysRelayFile(const std::string& name) const override;
+  void SayPlayedNotDownloaded(const std::string& name) override;
   bool MakeSaveFolder(const std::string& folder) override;
 
  private:

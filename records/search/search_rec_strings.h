@@ -65,6 +65,7 @@ enum : UINT {
   IDS_PLAY_STATUS = 1416,
   IDS_CANNOT_PLAY = 20410,
   IDS_DOWNLOAD_INCOMPLETE = 54623,  // "incomplete: %1 of %2 bytes"
+  IDS_PLAYED_NOT_DOWNLOADED = 44025,  // "%s is being played: stop playing it to download it."
 };
 
 struct ControlText {

@@ -9,6 +9,7 @@
 #include "core/client_log.h"
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
+#include "platform/string_table.h"
 #include "live/streams/relay_video_player.h"
 #include "relay/login/login_failure.h"
 #include "relay/login/vss_info.h"
@@ -21,6 +22,10 @@ namespace {
 constexpr int kStringListAdded = 1067;       // "The list of devices to add success"
 constexpr int kStringServerDropped = 1068;   // "The Vemo with the remote:%s abnormal disconnect"
 constexpr int kStringServerStopped = 44006;  // "The relay server %s was stopped."
+constexpr int kStringVideoRefused = 44020;   // "The relay server %s refused the video of %s."
+constexpr int kStringVideoLimit = 44021;     // "... refused the video of %s: it forwards as many videos as it may."
+constexpr int kStringNoVideoAnswer = 44022;  // "The relay server %s did not answer for the video of %s."
+constexpr int kStringNoLongerListed = 44023;  // "The relay server %s no longer lists %s (renamed or removed there)."
 
 Vemo2Node* FindServer(LONG login) {
   if (login == 0) return nullptr;  // an offline server has no login
@@ -83,6 +88,21 @@ bool IsSameLocalDevice(const DevInfo& local, const RelayDeviceEntry& relayed) {
 bool StartsWithChannel(const char* name) { return std::strncmp(name, "Channel", 7) == 0; }
 
 }  // namespace
+
+// The server whose list holds this very record.
+static const Vemo2Node* ServerListing(const RelayDevice& device) {
+  for (const Vemo2Node& server : g_lstVssInfo) {
+    for (const RelayDevice& listed : server.lstRelayDevice) {
+      if (&listed == &device) return &server;
+    }
+  }
+  return nullptr;
+}
+
+CRelayServers::CRelayServers(const RelayHost& host) : m_host(host) {
+  m_answerTimer.setInterval(1000);
+  QObject::connect(&m_answerTimer, &QTimer::timeout, [this] { OnAnswerWaitTimer(); });
+}
 
 CRelayServers::~CRelayServers() {
   if (m_relogin) m_relogin->Stop();
@@ -240,7 +260,8 @@ void CRelayServers::OnRelayDeviceList(RelayDeviceListRecord* record, LONG login)
     if (!firstList) {
       for (const RelayDevice& old : server->lstRelayDevice) {
         if (!old.pRelayPlayer.expired() && !Counterpart(list, old) && m_host.StopVemo2Watch) {
-          m_host.StopVemo2Watch(old);
+          // Renamed or removed at the server: its panes say so.
+          m_host.StopVemo2Watch(old, Format(kStringNoLongerListed, server->DevName, old.DevName));
         }
       }
     }
@@ -259,8 +280,14 @@ void CRelayServers::OnRelayDeviceList(RelayDeviceListRecord* record, LONG login)
   }
   if (firstList && m_host.FirstDeviceList) m_host.FirstDeviceList(login);
   if (firstList) {
-    // Logged in again: the panes that showed its devices ask for them.
-    if (const Vemo2Node* server = FindServer(login)) m_restore.OnDeviceList(*server);
+    // Logged in again: the panes that showed its devices ask for them; a pane
+    // whose device the server no longer lists says so.
+    if (const Vemo2Node* server = FindServer(login)) {
+      for (const RelayPaneWishEnd& gone : m_restore.OnDeviceList(*server)) {
+        SayWhy(gone.slot.pane, kStringNoLongerListed, gone.serverName, gone.deviceName);
+      }
+      WatchAnswers();
+    }
   }
 }
 
@@ -307,6 +334,7 @@ void CRelayServers::OnRelayServerClosed(LONG login, bool stopped) {
   if (!server) return;
   WriteLog(6, "CVistarelDlg::OnRelayServerClosed(): the connection to %s ended%s", server->DevName,
            stopped ? ": the server stopped" : "");
+  m_restore.Unask(server->IPAddr, server->nPort);
   if (server->bHasDeviceList) {
     for (RelayDevice& device : server->lstRelayDevice) {
       if (m_host.ResetRelayPanes) m_restore.Remember(*server, device, m_host.ResetRelayPanes(device));
@@ -338,16 +366,20 @@ void CRelayServers::OnRelayServerClosed(LONG login, bool stopped) {
 
 void CRelayServers::OnRelayChannelNotify(RelayVideoAnswer* record) {
   if (!record) return;
-  const RelayDevice* chosen = nullptr;
-  if (record->AudioParam[0] != 0 || record->VideoParam[0] != 0) {
-    char mac[PELK_KEY_PART_SIZE];
-    char ip[PELK_KEY_PART_SIZE];
-    SplitDeviceKey(record->szDevKey, mac, ip);
-    chosen = FindRelayDevice(mac, ip, record->dwSubId);
+  char mac[PELK_KEY_PART_SIZE];
+  char ip[PELK_KEY_PART_SIZE];
+  SplitDeviceKey(record->szDevKey, mac, ip);
+  const RelayDevice* chosen = FindRelayDevice(mac, ip, record->dwSubId);
+  if (record->AudioParam[0] == 0 && record->VideoParam[0] == 0) {
+    if (!Closing()) OnVideoRefused(chosen, record->dwRefusal);
+    Pelk_Delete(record, PELK_DELETE_RECORD);
+    return;
   }
-  // A video asked for again after its server's login again goes back to its pane.
-  const RelayPaneSlot slot = chosen ? m_restore.TakePane(*chosen) : RelayPaneSlot{};
-  const bool restored = slot.pane >= 0 && m_host.PlaceRelayVideoInPane &&
+  // A video asked for again after its server's login again goes back to its
+  // pane; one the operator asked for goes where he asked.
+  bool toRestore = false;
+  const RelayPaneSlot slot = chosen ? m_restore.TakePane(*chosen, &toRestore) : RelayPaneSlot{};
+  const bool restored = toRestore && slot.pane >= 0 && m_host.PlaceRelayVideoInPane &&
                         m_host.PlaceRelayVideoInPane(slot, *chosen, record->dwMainId, record->dwSubId,
                                                      record->VideoParam, record->AudioParam);
   if (chosen && !restored && m_host.PlaceRelayVideo) {
@@ -370,4 +402,60 @@ void CRelayServers::OnRelayPresetListAnswer(RelayPresetListAnswer* record) {
     m_host.ShowPresetList(record->szText);
   }
   Pelk_Delete(record, PELK_DELETE_RECORD);
+}
+
+std::string CRelayServers::Format(int stringId, const char* server, const char* device) {
+  const CString format = LoadStringA(static_cast<UINT>(stringId));
+  char text[1024];
+  std::snprintf(text, sizeof text, format.c_str(), server, device);
+  return text;
+}
+
+void CRelayServers::SayWhy(int pane, int stringId, const std::string& server, const std::string& device) const {
+  if (m_host.SayWhyNotShown) m_host.SayWhyNotShown(pane, Format(stringId, server.c_str(), device.c_str()));
+}
+
+void CRelayServers::OnVideoRefused(const RelayDevice* device, DWORD why) {
+  if (device == nullptr) {
+    // Not one of the listed devices (gone from the list meanwhile): nothing waits for it.
+    WriteLog(6, "CVistarelDlg::OnRelayChannelNotify(): a video refused for a device no server lists");
+    return;
+  }
+  const Vemo2Node* server = ServerListing(*device);
+  const std::string serverName = server != nullptr ? server->DevName : "";
+  const bool limit = why == PELK_REFUSED_VIDEO_LIMIT;
+  WriteLog(6, "CVistarelDlg::OnRelayChannelNotify(): %s refused the video of %s%s", serverName.c_str(),
+           device->DevName, limit ? ": its limit of forwarded videos is reached" : "");
+  // A pane that waited for it (after the server's return, or where the
+  // operator asked for it) is free now: the device's next video goes where it
+  // is asked for.
+  const RelayPaneSlot slot = m_restore.TakePane(*device);
+  SayWhy(slot.pane, limit ? kStringVideoLimit : kStringVideoRefused, serverName, device->DevName);
+  if (!m_restore.AnyAsked()) m_answerTimer.stop();
+}
+
+void CRelayServers::WatchAnswers() {
+  if (m_restore.AnyAsked() && !m_answerTimer.isActive()) m_answerTimer.start();
+}
+
+void CRelayServers::OnAnswerWaitTimer() {
+  if (Closing()) {
+    m_answerTimer.stop();
+    return;
+  }
+  for (const RelayPaneWishEnd& end : m_restore.TakeExpired(CRelayPaneRestore::Clock::now(), m_answerWait)) {
+    SayWhy(end.slot.pane, kStringNoVideoAnswer, end.serverName, end.deviceName);
+  }
+  if (!m_restore.AnyAsked()) m_answerTimer.stop();
+}
+
+void CRelayServers::OperatorAsked(const RelayDevice& device, int pane) {
+  const Vemo2Node* server = ServerListing(device);
+  if (server == nullptr) {
+    m_restore.ForgetDevice(device);
+    if (pane >= 0) m_restore.ForgetPane(pane);
+    return;
+  }
+  m_restore.OperatorAsked(*server, device, pane);
+  WatchAnswers();
 }

@@ -8,6 +8,8 @@
 // again (CRelayPaneRestore). Why it is offline is said once per cause.
 #pragma once
 
+#include <QTimer>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -21,7 +23,7 @@ struct RelayDevice;
 
 class CRelayServers {
  public:
-  explicit CRelayServers(const RelayHost& host) : m_host(host) {}
+  explicit CRelayServers(const RelayHost& host);
   ~CRelayServers();
   CRelayServers(const CRelayServers&) = delete;
   CRelayServers& operator=(const CRelayServers&) = delete;
@@ -60,6 +62,14 @@ class CRelayServers {
   // no server is tried again.
   void StopRelogin();
 
+  // The operator asks for a relay device for a main-grid pane (or -1 when
+  // the answer finds its pane): what waited for that pane, or for that device,
+  // after its server's return goes; a refusal of his request, or no answer in
+  // time, is said in that pane (or the message box).
+  void OperatorAsked(const RelayDevice& device, int pane);
+  // How long a video asked for is waited for.
+  void SetAnswerWait(std::chrono::milliseconds wait) { m_answerWait = wait; }
+
  private:
   std::string LocalMac() const { return m_host.LocalMac ? m_host.LocalMac() : std::string(); }
   bool Closing() const { return m_host.IsClosing && m_host.IsClosing(); }
@@ -74,10 +84,21 @@ class CRelayServers {
   void WithdrawAbsence(const Vemo2Node& server);
   // The server is to be logged in to again (not while the main window closes).
   void ScheduleRelogin(const char* devName, const char* ipAddr, int port, const char* user, const char* password);
+  // The server refused a video this client asked for: the pane that waited for
+  // it is free, and the operator is told why.
+  void OnVideoRefused(const RelayDevice* device, DWORD why);
+  // The wishes not answered in time end, and their panes say so.
+  void OnAnswerWaitTimer();
+  void WatchAnswers();
+  void SayWhy(int pane, int stringId, const std::string& server, const std::string& device) const;
+  // The string `stringId` filled with the server's and the device's names.
+  static std::string Format(int stringId, const char* server, const char* device);
 
   RelayHost m_host;
   std::unique_ptr<CRelayRelogin> m_relogin;
   CRelayPaneRestore m_restore;
+  QTimer m_answerTimer;
+  std::chrono::milliseconds m_answerWait{30000};
 
  public:
   // For tests.

@@ -353,6 +353,7 @@ TEST(PelkRelayTest, VideoRequestsPastTheLimitAreRefusedByTheLibrary) {
   const auto* answer = reinterpret_cast<const RelayVideoAnswer*>(refused.wParam);
   EXPECT_EQ(answer->dwMainId, 0u);  // the second request
   EXPECT_EQ(answer->VideoParam[0], 0);
+  EXPECT_EQ(answer->dwRefusal, PELK_REFUSED_VIDEO_LIMIT) << "the viewer learns why";
   pair.sinkA->GiveBack(reinterpret_cast<void*>(refused.wParam));
   EXPECT_EQ(pair.sinkB->Count(WM_RELAY_VIDEO_REQUEST), 1u);
 }

@@ -122,6 +122,11 @@ class RelayCamerasApartPairTest : public RelayViewerWindowTest {
     const QImage picture(QString::fromStdString(file));
     return picture.isNull() ? QColor() : picture.pixelColor(picture.width() / 2, picture.height() / 2);
   }
+  // The word across a main-grid pane ("" none).
+  std::string Notice(int pane) {
+    CVideoWnd* wnd = dlg_->m_pVideoManagerDlg->Pane(pane);
+    return wnd != nullptr ? wnd->Notice().toStdString() : std::string();
+  }
   // The camera's item double-clicked while `pane` is the selected one.
   void PlayIn(const std::string& name, int pane) {
     CDeviceListDlg* panel = dlg_->m_pDeviceListDlg;
@@ -180,8 +185,12 @@ TEST_F(RelayCamerasApartPairTest, EachPaneShowsAndMovesItsOwnCameraAlsoAfterTheS
     EXPECT_EQ(Device(name)->nState, 2) << name;
     EXPECT_TRUE(WaitFor([&] { return Image(name) == kImgOnlineWatched; })) << name << " shown here in the tree";
   }
-  CVideoWnd* yardPane = dlg_->m_pVideoManagerDlg->Pane(paneOf.at("Yard"));
-  const bool soundOn = yardPane->OpenSound() == 0;
+  // The sound is turned on as the operator does it: the pane selected, then
+  // the sound button.
+  CVideoManagerDlg* grid = dlg_->m_pVideoManagerDlg;
+  CVideoWnd* yardPane = grid->Pane(paneOf.at("Yard"));
+  grid->SetSelectWnd(paneOf.at("Yard"));
+  const bool soundOn = grid->OnOpenSound() == 0 && yardPane->IsSoundOn();
 
   server.peer.Stop();  // killed
   ASSERT_TRUE(WaitFor([&] { return Shown(0).empty() && Shown(1).empty() && Shown(2).empty() && Shown(3).empty(); },
@@ -192,7 +201,11 @@ TEST_F(RelayCamerasApartPairTest, EachPaneShowsAndMovesItsOwnCameraAlsoAfterTheS
   for (const char* name : kCameras) EXPECT_NE(Device(name), nullptr) << name << " listed again";
   for (const char* name : kCameras) EXPECT_EQ(Shown(paneOf.at(name)), name) << "in the pane that showed it";
   EXPECT_TRUE(WaitFor(everyPaneShowsItsCamera, 30000)) << "each pane with its own camera's picture";
-  if (soundOn) EXPECT_TRUE(yardPane->IsSoundOn()) << "the sound that was on is on again";
+  if (soundOn) {
+    EXPECT_TRUE(yardPane->IsSoundOn()) << "the sound that was on is on again";
+    EXPECT_TRUE(grid->IsSoundOpen()) << "and the sound button shows it";
+    for (int i : {0, 1, 2, 3}) EXPECT_EQ(grid->Pane(i)->IsSoundOn(), i == paneOf.at("Yard")) << "one sound, pane " << i;
+  }
   for (const char* name : kCameras) EXPECT_TRUE(WaitFor([&] { return Image(name) == kImgOnlineWatched; })) << name;
 
   // PTZ in Door's pane moves Door, and no other camera at the address.
@@ -283,4 +296,82 @@ TEST_F(RelayCamerasApartPairTest, ASearchByFileListsTheChosenCamerasOwnFiles) {
   page->OnBnClickedBtnFileMode();
   EXPECT_EQ(page->GetSearchVssDevice().DevName, std::string("Yard"));
   EXPECT_EQ(search(), (std::vector<std::string>{"D:\\Record\\Yard\\Local\\Schedule\\2026\\12\\10\\090000-av1.avi"}));
+}
+
+// The server forwards two videos at most when it is back: two of the four
+// panes play again, the other two are free and say why. With its limit raised,
+// a refused camera asked for in another pane plays there, and its old pane
+// stays as the operator left it.
+TEST_F(RelayCamerasApartPairTest, PanesTheServerRefusesAreFreedAndSayWhy) {
+  Server server;
+  ASSERT_NO_FATAL_FAILURE(StartServer(server, {"red", "green", "blue", "white"}));
+  maintimers::SetDivisor(5);
+  Open();
+  ASSERT_TRUE(WaitFor(AllOnline, 60000)) << "the four cameras online in the viewer's list";
+  for (int i = 0; i < 4; ++i) ASSERT_NO_FATAL_FAILURE(PlayIn(kCameras[i], i));
+
+  server.peer.Options().forwardedVideos = 2;
+  server.peer.Stop();
+  ASSERT_TRUE(WaitFor([&] { return Shown(0).empty() && Shown(1).empty() && Shown(2).empty() && Shown(3).empty(); },
+                      30000));
+  ASSERT_TRUE(server.peer.Restart()) << server.peer.Output();
+  std::vector<int> refused;
+  auto settled = [&] {
+    refused.clear();
+    int playing = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (Plays(i)) ++playing;
+      if (!Shown(i).empty() || Notice(i).empty()) continue;
+      refused.push_back(i);
+    }
+    return playing == 2 && refused.size() == 2u;
+  };
+  ASSERT_TRUE(WaitFor(settled, 180000)) << "two panes play again, two say why not";
+  for (const int pane : refused) {
+    EXPECT_EQ(Notice(pane), "The relay server Vemo A refused the video of " + std::string(kCameras[pane]) +
+                                ": it forwards as many videos as its settings allow.");
+  }
+
+  // The limit raised: the two shown come back, a refused one goes where it is dropped.
+  const std::string dropped = kCameras[refused[0]];
+  server.peer.Options().forwardedVideos = 16;
+  server.peer.Stop();
+  ASSERT_TRUE(server.peer.Restart()) << server.peer.Output();
+  ASSERT_TRUE(WaitFor([&] {
+    int playing = 0;
+    for (int i = 0; i < 4; ++i) playing += Plays(i) ? 1 : 0;
+    return playing == 2 && Device(dropped) != nullptr && Device(dropped)->nState == 1;
+  }, 180000));
+  auto panes = [&] {
+    std::string text;
+    for (int i = 0; i < 9; ++i) text += std::to_string(i) + "=" + Shown(i) + "[" + Notice(i) + "] ";
+    return text;
+  };
+  ASSERT_NO_FATAL_FAILURE(PlayIn(dropped, 5)) << panes();
+  EXPECT_EQ(Shown(5), dropped);
+  EXPECT_EQ(Shown(refused[0]), "") << "not in the pane that waited for it";
+  EXPECT_EQ(Shown(refused[1]), "");
+}
+
+// A camera renamed at the server while its video was shown here: when the
+// server is back, its pane says that the server no longer lists it, and the
+// other cameras play again in theirs.
+TEST_F(RelayCamerasApartPairTest, ACameraRenamedAtTheServerIsSaidInItsPane) {
+  Server server;
+  ASSERT_NO_FATAL_FAILURE(StartServer(server, {"red", "green"}));
+  maintimers::SetDivisor(5);
+  Open();
+  ASSERT_TRUE(WaitFor(AllOnline, 60000));
+  ASSERT_NO_FATAL_FAILURE(PlayIn("Gate", 0));
+  ASSERT_NO_FATAL_FAILURE(PlayIn("Yard", 1));
+
+  server.peer.Options().cameras[0].name = "Yard North";
+  server.peer.Stop();
+  ASSERT_TRUE(WaitFor([&] { return Shown(0).empty() && Shown(1).empty(); }, 30000));
+  ASSERT_TRUE(server.peer.Restart()) << server.peer.Output();
+  ASSERT_TRUE(WaitFor([&] { return Plays(0); }, 180000)) << "Gate plays again";
+  EXPECT_TRUE(WaitFor([&] { return !Notice(1).empty(); }, 30000));
+  EXPECT_EQ(Notice(1), "The relay server Vemo A no longer lists Yard: the camera was renamed or removed there.");
+  EXPECT_EQ(Shown(1), "");
+  EXPECT_NE(Item("Yard North"), nullptr) << "the new name is in the tree";
 }

@@ -96,10 +96,14 @@ void CDownloadBatch::OnButton(const Source& source) {
   fails_ = 0;
   if (source_.relay) {
     // The first checked row that no player plays is asked for, once.
+    std::string played;  // a checked file passed over because a player plays it
     for (int row = 0; row < page_->RowCount(); ++row) {
       if (!page_->IsRowChecked(row)) continue;
       const std::string name = Cut(page_->RowFile(row), kRelayNameMax);
-      if (page_->PlaysRelayFile(name)) continue;
+      if (page_->PlaysRelayFile(name)) {
+        if (played.empty()) played = name;
+        continue;
+      }
       file_ = name;
       CloseRelayFile();
       relayLost_ = false;
@@ -108,9 +112,14 @@ void CDownloadBatch::OnButton(const Source& source) {
         Lock();
         row_ = row;
         page_->MakeSaveFolder(source_.saveFolder);
+      } else {
+        // Refused at once: the row says so instead of nothing at all.
+        page_->SetRowStatus(row, texts_.failed);
       }
-      break;
+      return;
     }
+    // Nothing started: the operator is told why the played file was not.
+    if (!played.empty()) page_->SayPlayedNotDownloaded(played);
     return;
   }
   for (int row = 0; row < page_->RowCount(); ++row) {

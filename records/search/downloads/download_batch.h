@@ -57,6 +57,9 @@ class IDownloadPage {
   virtual void RunProgressTimer(bool on) = 0;
   // A player plays the peer file of this name.
   virtual bool PlaysRelayFile(const std::string& name) const = 0;
+  // The button found only checked files that a player plays: none is
+  // downloaded, and the operator is told why (the first such file).
+  virtual void SayPlayedNotDownloaded(const std::string& /*name*/) {}
   virtual bool MakeSaveFolder(const std::string& folder) = 0;
 };
 

@@ -220,3 +220,29 @@ TEST(VideoWndRelayChannel, TheChannelFollowsTheKindAndTheName) {
     EXPECT_EQ(CVideoWnd::RelayChannel(dev), c.channel) << c.kind << " " << c.name;
   }
 }
+
+// The word across a pane that shows nothing (why its relay video is not shown)
+// stands above the picture area until the pane shows anything again, or the
+// operator stops the pane; a pane that is closed keeps none of it.
+TEST_F(VideoWndRelayTest, ANoticeStaysUntilThePaneShowsOrIsStopped) {
+  const QString why = QStringLiteral("The relay server Vemo A refused the video of Gate.");
+  auto noticeShown = [&] {
+    const QList<QWidget*> marks = pane_->Picture()->findChildren<QWidget*>(QStringLiteral("paneNotice"));
+    return marks.size() == 1 && marks.front()->isVisible() && marks.front()->geometry() == pane_->Picture()->rect();
+  };
+  pane_->ShowNotice(why);
+  EXPECT_EQ(pane_->Notice(), why);
+  EXPECT_TRUE(noticeShown());
+  pane_->ShowNotice(why);  // said again: still one
+  EXPECT_TRUE(noticeShown());
+  pane_->SetWndPos(0, 0, 484, 364);
+  EXPECT_TRUE(noticeShown()) << "it follows the pane's size";
+
+  ASSERT_EQ(Open(), 0);
+  EXPECT_TRUE(pane_->Notice().isEmpty()) << "relay video shown";
+  pane_->CloseRelayVideo();
+  pane_->ShowNotice(why);
+  pane_->StopWatch(TRUE);
+  EXPECT_TRUE(pane_->Notice().isEmpty()) << "stopped by the operator";
+  EXPECT_TRUE(pane_->Picture()->findChildren<QWidget*>(QStringLiteral("paneNotice")).isEmpty());
+}

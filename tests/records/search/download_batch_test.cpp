@@ -119,6 +119,8 @@ class FakePage : public IDownloadPage {
   void LockForm(bool on) override { locked = on; }
   void RunProgressTimer(bool on) override { timer = on; }
   bool PlaysRelayFile(const std::string& name) const override { return playing.count(name) > 0; }
+  void SayPlayedNotDownloaded(const std::string& name) override { said.push_back(name); }
+  std::vector<std::string> said;  // the played files the operator was told of
   bool MakeSaveFolder(const std::string& folder) override {
     folders.push_back(folder);
     return true;
@@ -384,19 +386,24 @@ TEST(DownloadBatch, RelayStopsAndRefusals) {
   ScriptedRelay relay;
   CDownloadBatch batch(&page, kTexts);
 
-  // Every checked row plays: nothing is asked for.
+  // Every checked row plays: nothing is asked for, and the operator is told
+  // why (of the first of them).
   page.playing = {"D:\\a\\1.avi", "D:\\a\\2.avi", "D:\\a\\3.avi"};
   batch.OnButton({nullptr, &relay, save});
   EXPECT_TRUE(relay.starts.empty());
   EXPECT_FALSE(batch.IsDownloading());
+  EXPECT_EQ(page.said, std::vector<std::string>{"D:\\a\\1.avi"});
   page.playing = {"D:\\a\\1.avi"};
 
-  // The first start refused: one attempt, the form stays as it was.
+  // The first start refused: one attempt, the form stays as it was, and the
+  // row says it failed; a played row passed over before it is not said.
   relay.accept = 0;
   batch.OnButton({nullptr, &relay, save});
   EXPECT_EQ(relay.starts, std::vector<std::string>{"D:\\a\\2.avi"});
   EXPECT_FALSE(batch.IsDownloading());
   EXPECT_FALSE(page.locked);
+  EXPECT_EQ(page.rows[1].status, "Download failed");
+  EXPECT_EQ(page.said.size(), 1u);
 
   // The user's stop keeps the ".tmp" as written; a completion after it starts nothing.
   relay.accept = 1;

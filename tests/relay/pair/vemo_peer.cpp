@@ -133,7 +133,8 @@ void VemoPeer::WriteConfig(int relayPort, int ptzPort) const {
             name + "</DevId></Dev>" + MoreSchemeDevs(m_options) + "<RecTimeList>" + spans + "</RecTimeList></RecScheme>\n</RecInfo>\n");
   Write(config + "ForwardInfo.xml",
         "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Forwarded><Forward IPAddr=\"127.0.0.1\" Port=\"" +
-            std::to_string(relayPort) + "\" ChannelCount=\"16\" UserCount=\"4\" Running=\"1\" /></Forwarded>\n");
+            std::to_string(relayPort) + "\" ChannelCount=\"" + std::to_string(m_options.forwardedVideos) +
+            "\" UserCount=\"4\" Running=\"1\" /></Forwarded>\n");
 }
 
 bool VemoPeer::Restart() {

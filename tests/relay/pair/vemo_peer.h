@@ -40,6 +40,8 @@ struct VemoPeerOptions {
   // 1970), as "DevInfo.xml" keeps it once it was renamed; none while empty.
   std::string formerName;
   int64_t renamedAt = 0;
+  // The forwarding server's "Number of forwarded video".
+  int forwardedVideos = 16;
 };
 
 class VemoPeer {
@@ -64,6 +66,8 @@ class VemoPeer {
   // Starts the program again after Stop, on the same port with the same
   // program folder (its configuration and relay key as before).
   bool Restart();
+  // What B is given; a change takes effect at the next Restart.
+  VemoPeerOptions& Options() { return m_options; }
   ~VemoPeer() { Stop(); }
 
   int Port() const { return m_port; }

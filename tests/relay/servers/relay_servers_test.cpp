@@ -40,7 +40,7 @@ class RelayServersTest : public ::testing::Test {
     host_.LocalMac = [] { return std::string(kMac); };
     host_.IsClosing = [this] { return closing_; };
     host_.RefreshDevList = [this] { ++refreshes_; };
-    host_.StopVemo2Watch = [this](const RelayDevice& d) { stopped_.push_back(d.DevName); };
+    host_.StopVemo2Watch = [this](const RelayDevice& d, const std::string&) { stopped_.push_back(d.DevName); };
     host_.ResetRelayPanes = [this](const RelayDevice& d) {
       reset_.push_back(d.DevName);
       // "Cam" was shown in the third pane, on its sub stream.
