@@ -7,6 +7,17 @@
 #include "pelk/pelk.h"
 #include "relay/login/vss_info.h"
 
+CRelayPaneRestore::Entry CRelayPaneRestore::EntryFor(const Vemo2Node& server, const RelayDevice& device) {
+  Entry entry;
+  entry.serverIp = server.IPAddr;
+  entry.serverPort = server.nPort;
+  entry.serverName = server.DevName;
+  entry.mac = device.MACAddr;
+  entry.ip = device.IPAddr;
+  entry.name = device.DevName;
+  return entry;
+}
+
 // The device's record at its server: its MAC, address and name (devices at
 // one address are told apart by their names).
 bool CRelayPaneRestore::Shows(const Entry& entry, const RelayDevice& device) {
@@ -18,13 +29,7 @@ void CRelayPaneRestore::Remember(const Vemo2Node& server, const RelayDevice& dev
   for (const RelayPaneSlot& slot : panes) {
     // A pane waits for one device: an older wish for that pane goes.
     ForgetPane(slot.pane);
-    Entry entry;
-    entry.serverIp = server.IPAddr;
-    entry.serverPort = server.nPort;
-    entry.serverName = server.DevName;
-    entry.mac = device.MACAddr;
-    entry.ip = device.IPAddr;
-    entry.name = device.DevName;
+    Entry entry = EntryFor(server, device);
     entry.slot = slot;
     m_entries.push_back(std::move(entry));
   }
@@ -78,13 +83,7 @@ void CRelayPaneRestore::OperatorAsked(const Vemo2Node& server, const RelayDevice
                                       Clock::time_point now) {
   ForgetDevice(device);
   if (pane >= 0) ForgetPane(pane);
-  Entry entry;
-  entry.serverIp = server.IPAddr;
-  entry.serverPort = server.nPort;
-  entry.serverName = server.DevName;
-  entry.mac = device.MACAddr;
-  entry.ip = device.IPAddr;
-  entry.name = device.DevName;
+  Entry entry = EntryFor(server, device);
   entry.slot.pane = pane;
   entry.asked = true;
   entry.byOperator = true;

@@ -83,6 +83,8 @@ class CRelayPaneRestore {
     bool byOperator = false;  // asked for by the operator, not to restore a pane
     Clock::time_point askedAt{};
   };
+  // A wish for `device` of `server`, in no pane yet and not asked for.
+  static Entry EntryFor(const Vemo2Node& server, const RelayDevice& device);
   static bool Shows(const Entry& entry, const RelayDevice& device);
   static RelayPaneWishEnd EndOf(const Entry& entry) { return RelayPaneWishEnd{entry.slot, entry.serverName, entry.name}; }
 
