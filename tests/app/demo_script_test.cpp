@@ -14,10 +14,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "common/temp_folder.h"
 
@@ -328,6 +330,13 @@ TEST_F(DemoScriptTest, AFoundNvrKeepsItsPortAndADamagedPortsFileIsRebuilt) {
   WriteFile(Config("DevInfo.xml"), devices);
   Run({});
   if (foundNvr.hasMatch()) {
+    // A demo run beside this one (another test) may hold the found NVR's
+    // configuration port for a while: the NVR is then not started, and the
+    // demo says so. Its port is looked at once it runs again.
+    for (int tries = 0; tries < 30 && output_.find("no NVR to find") != std::string::npos; ++tries) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      Run({});
+    }
     const auto again = nvrLine.match(QString::fromStdString(ReadFile(Demo() + "/ports")));
     ASSERT_TRUE(again.hasMatch());
     EXPECT_EQ(again.captured(1), foundNvr.captured(1)) << "the found NVR's port is kept";
