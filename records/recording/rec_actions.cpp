@@ -116,7 +116,7 @@ int CRecSchemeManager::StartAlarmRec(DevInfo* dev) {
     return 0;
   }
   const int kind = scheme->RecStreamType;
-  auto ready = [&](CRtspEvents* e) { return e && m_streams.Kind(e) == kind && Receives(e); };
+  auto ready = [&](CRtspEvents* e) { return e && m_streams.Kind(e) == kind && BringsFrames(e); };
   CRtspEvents* events = ready(dev->pRtspEvent1) ? dev->pRtspEvent1 : ready(dev->pRtspEvent2) ? dev->pRtspEvent2 : nullptr;
   if (!events) {
     LoopLog().Met("alarm stream\n" + key, 6,

@@ -265,7 +265,7 @@ void CRecSchemeManager::RestartFile(Step& step, int textCase) {
   WriteLog(6, "%s", RestartText(textCase).none);
 }
 
-bool CRecSchemeManager::Receives(CRtspEvents* events) {
+bool CRecSchemeManager::BringsFrames(CRtspEvents* events) {
   return events && m_streams.HasMedia(events) && !m_streams.IsLost(events);
 }
 
@@ -297,8 +297,8 @@ void CRecSchemeManager::StartSchedule(Step& step) {
   const int kind = step.scheme.RecStreamType;
   CRtspEvents* first = dev.pRtspEvent1;
   CRtspEvents* second = dev.pRtspEvent2;
-  auto ready = [&](CRtspEvents* e) { return e && m_streams.Kind(e) == kind && Receives(e); };
-  auto showing = [&](CRtspEvents* e) { return e && m_streams.Renders(e) && Receives(e); };
+  auto ready = [&](CRtspEvents* e) { return e && m_streams.Kind(e) == kind && BringsFrames(e); };
+  auto showing = [&](CRtspEvents* e) { return e && m_streams.Renders(e) && BringsFrames(e); };
   auto openAndStart = [&](int textCase) {
     if (m_streams.Kind(first) != kind && m_streams.Kind(second) != kind) AddWatch(&dev, kind, 0, 0);
     if (ready(first)) {
@@ -313,7 +313,7 @@ void CRecSchemeManager::StartSchedule(Step& step) {
     openAndStart(kStartNotWatched);
   } else if (dev.DevType == 0) {
     if (!m_streams.Renders(first)) return;
-    if (!Receives(first)) {
+    if (!BringsFrames(first)) {
       LoopLog().Met(DeviceKey(step, "media param"), 6,
                     "CRecSchemeManager:Havn't receive media param, DevName=%s , waiting for record.", dev.DevName);
     } else {

@@ -81,7 +81,7 @@ class CRecSchemeManager : public CRecWorker {
   // A recording whose stream stopped ends (true); it starts again when the stream is back.
   bool EndLostRecording(Step& step);
   // The stream brings its frames: its media parameters came and it has not stopped since.
-  bool Receives(CRtspEvents* events);
+  bool BringsFrames(CRtspEvents* events);
   void StartSchedule(Step& step);
   void StartOn(Step& step, CRtspEvents* events, int object, int recordedKind, int textCase);
   void RestartFile(Step& step, int textCase);
