@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -20,7 +19,6 @@
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
 #include "core/res_msg_dlg.h"
-#include "gimbro/gimbro.h"
 #include "live/live_messages.h"
 #include "live/streams/gimbro_events.h"
 #include "platform/codepage.h"
@@ -29,6 +27,7 @@
 #include "platform/window_text.h"
 #include "ui/sort_list_ctrl.h"
 
+using maint::Notice;
 using maint::Row;
 using maint::Status;
 using maint::Transfer;
@@ -54,13 +53,6 @@ enum : UINT {
 constexpr UINT kTextUpgrading = kTextBusyUpgrading;
 // How the rows end that the device's own texts do not cover.
 enum : UINT { kTextResetRefused = 54624, kTextRebootRefused, kTextRestartNotSeen, kTextUpgraded };
-
-int g_restartWaitMs = CSettingMaintDlg::kRestartWaitMs;
-
-int64_t SteadyMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 constexpr UINT kPanelTitles[maint::kStoragePanels] = {kTextSdCard1, kTextSdCard2, kTextUsb};
 
@@ -111,7 +103,8 @@ bool UploadableFile(const std::string& path) {
 
 }  // namespace
 
-CSettingMaintDlg::CSettingMaintDlg(QWidget* parent) : CConfigPanel(IDD, parent, "Images\\Pagebk.jpg") {
+CSettingMaintDlg::CSettingMaintDlg(QWidget* parent)
+    : CConfigPanel(IDD, parent, "Images\\Pagebk.jpg"), m_ops(g_lstDevInfo) {
   // The labels are drawn on the page's own colour where its picture is missing.
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, QColor(0xE6, 0xE5, 0xE3));  // COLORREF 0xE3E5E6
@@ -270,30 +263,22 @@ void CSettingMaintDlg::ShowMsgWith(UINT id, const char* argument) {
   m_pMsgDlg->ShowMsg(Qt8(text).toStdWString(), 2);
 }
 
+void CSettingMaintDlg::Say(maint::Notice notice) {
+  switch (notice) {
+    case Notice::kNone: return;
+    case Notice::kSelectDevice: ShowMsg(kTextSelectDevice); return;
+    case Notice::kOffline: ShowMsg(kTextOffline); return;
+    case Notice::kFileMissing: ShowMsg(kTextFileMissing); return;
+    case Notice::kBusyUpgrading: ShowMsg(kTextBusyUpgrading); return;
+    case Notice::kBusyFirmware: ShowMsg(kTextBusyFirmware); return;
+    case Notice::kBusyConfigUpload: ShowMsg(kTextBusyConfigUpload); return;
+    case Notice::kBusyDownload: ShowMsg(kTextBusyDownload); return;
+  }
+}
+
 bool CSettingMaintDlg::Ask(Question question, UINT textId) { return m_confirm && m_confirm(question, Text(textId)); }
 
-UINT CSettingMaintDlg::TransferBusyText() const {
-  if (m_busy.upgrade) return kTextBusyUpgrading;
-  if (m_busy.configUpload) return kTextBusyConfigUpload;
-  if (m_busy.download) return kTextBusyDownload;
-  return 0;
-}
-
-UINT CSettingMaintDlg::CommandBusyText() const {
-  if (m_busy.upgrade) return kTextBusyFirmware;
-  if (m_busy.configUpload) return kTextBusyConfigUpload;
-  if (m_busy.download) return kTextBusyDownload;
-  return 0;
-}
-
 // ---- rows
-
-Row* CSettingMaintDlg::RowOf(const std::string& devId) {
-  for (Row& row : m_rows) {
-    if (row.devId == devId) return &row;
-  }
-  return nullptr;
-}
 
 int CSettingMaintDlg::ListIndexOf(const std::string& devId) const {
   if (m_pList == nullptr) return -1;
@@ -336,36 +321,18 @@ QString CSettingMaintDlg::StatusText(const Row& row) const {
   return QString();
 }
 
-void CSettingMaintDlg::SetRestartWait(int ms) { g_restartWaitMs = ms > 0 ? ms : kRestartWaitMs; }
-
-void CSettingMaintDlg::SetStatus(Row& row, Status status) {
-  row.status = status;
-  if (maint::AwaitsRestart(row)) {
-    m_restartDeadlines[row.devId] = SteadyMs() + g_restartWaitMs;
-    SetTimer(TIMER_RESTART, std::min<UINT>(1000, static_cast<UINT>(g_restartWaitMs)));
-  } else {
-    m_restartDeadlines.erase(row.devId);
+void CSettingMaintDlg::InsertListRow(const Row& row, const DevInfo& dev) {
+  // Listed by the device's name, in the order of the names.
+  const QString name = codepage::ToQString(dev.DevName);
+  int at = 0;
+  while (at < m_pList->GetItemCount() &&
+         codepage::ToQString(m_pList->GetItemText(at, kColName)).compare(name, Qt::CaseInsensitive) <= 0) {
+    ++at;
   }
-  ShowRow(row);
-}
-
-void CSettingMaintDlg::OnRestartTick() {
-  const int64_t now = SteadyMs();
-  for (auto it = m_restartDeadlines.begin(); it != m_restartDeadlines.end();) {
-    Row* row = RowOf(it->first);
-    if (row == nullptr || !maint::AwaitsRestart(*row)) {
-      it = m_restartDeadlines.erase(it);
-    } else if (now >= it->second) {
-      WriteLog(3, "CSettingMaintDlg: Device=%s did not restart within %d s", it->first.c_str(), g_restartWaitMs / 1000);
-      row->status = Status::kRestartNotSeen;
-      ShowRow(*row);
-      it = m_restartDeadlines.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  m_busy.upgrade = maint::StillRunning(m_rows, Transfer::kFirmware) ? 1 : 0;
-  if (m_restartDeadlines.empty()) KillTimer(TIMER_RESTART);
+  m_pList->InsertItem(at, dev.DevName);
+  m_pList->SetItemText(at, kColIp, row.ip);
+  m_listKeys[row.devId] = m_nextListKey;
+  m_pList->SetItemData(at, m_nextListKey++);
 }
 
 void CSettingMaintDlg::ShowRow(const Row& row) {
@@ -373,6 +340,16 @@ void CSettingMaintDlg::ShowRow(const Row& row) {
   if (index < 0) return;
   m_pList->SetItemText(index, kColStatus, codepage::FromQString(StatusText(row)));
   m_pList->SetItemText(index, kColVersion, row.version);
+}
+
+void CSettingMaintDlg::ShowRows() {
+  for (const Row& row : m_ops.Rows()) ShowRow(row);
+  if (!m_ops.AwaitsRestarts()) {
+    KillTimer(TIMER_RESTART);
+  } else if (!m_bRestartTimer) {
+    SetTimer(TIMER_RESTART, static_cast<UINT>(std::min(1000, maint::Operations::RestartWaitMs())));
+  }
+  m_bRestartTimer = m_ops.AwaitsRestarts();
 }
 
 std::vector<std::string> CSettingMaintDlg::TickedDevIds() const {
@@ -390,13 +367,6 @@ std::vector<std::string> CSettingMaintDlg::TickedDevIds() const {
 
 // ---- devices
 
-DevInfo* CSettingMaintDlg::DeviceOfRow(const std::string& devId) {
-  for (DevInfo& dev : g_lstDevInfo) {
-    if (devId == dev.DevId && dev.CurNVRChannel < 1) return &dev;
-  }
-  return nullptr;
-}
-
 DevInfo* CSettingMaintDlg::CurrentRecord() const {
   if (!m_bHasCurDev) return nullptr;
   return FindDevInfo(m_curDev.DevName, m_curDev.DevId);
@@ -405,33 +375,6 @@ DevInfo* CSettingMaintDlg::CurrentRecord() const {
 bool CSettingMaintDlg::IsCurrent(const DevInfo* dev) const {
   return dev != nullptr && m_bHasCurDev && std::strcmp(dev->DevId, m_curDev.DevId) == 0 &&
          std::strcmp(dev->DevName, m_curDev.DevName) == 0;
-}
-
-DevInfo* CSettingMaintDlg::OnlineDeviceOfId(LONG gimbroId) {
-  for (DevInfo& dev : g_lstDevInfo) {
-    if (dev.GimbroId == gimbroId && dev.nOnline) return &dev;
-  }
-  return nullptr;
-}
-
-DevInfo* CSettingMaintDlg::DeviceOfId(LONG gimbroId) {
-  for (DevInfo& dev : g_lstDevInfo) {
-    if (dev.GimbroId == gimbroId) return &dev;
-  }
-  return nullptr;
-}
-
-bool CSettingMaintDlg::Send(const DevInfo& dev, LONG code, const std::string& body) {
-  // A record the device tree has not registered yet has no control: nothing
-  // goes out and nothing refuses (its answer never comes, as a silent device's).
-  if (dev.pGimbroCtrl == nullptr) return true;
-  // The control takes a message only while its link to the device is up; the
-  // device record's online state may not have followed a drop yet.
-  const LONG result = dev.pGimbroCtrl->WriteAUXStringEx(dev.GimbroId, maint::kMessageType, code, 0, body.c_str());
-  if (result == GIMBRO_OK) return true;
-  WriteLog(3, "CSettingMaintDlg: message %ld not sent to DevName=%s, result=%ld", static_cast<long>(code), dev.DevName,
-           static_cast<long>(result));
-  return false;
 }
 
 // ---- the device tree's choice
@@ -443,14 +386,14 @@ void CSettingMaintDlg::DisplayDevInfo(const DevInfo* dev) {
     return;
   }
   WriteLog(6, "CSettingMaintDlg::DisplayDevInfo(): get system version, DevName=%s", dev->DevName);
-  if (!Send(*dev, maint::CMD_SYSTEM_VERSION_GET)) {
+  if (!maint::Operations::Send(*dev, maint::CMD_SYSTEM_VERSION_GET)) {
     ShowMsg(kTextOffline);
     return;
   }
   m_bHasCurDev = true;
   m_curDev = *dev;
-  if (m_busy.format || m_busy.unmount) return;
-  Send(*dev, maint::CMD_STORAGE_DEVICE_INFO);
+  if (m_ops.Busy().format || m_ops.Busy().unmount) return;
+  maint::Operations::Send(*dev, maint::CMD_STORAGE_DEVICE_INFO);
   RestoreCaption();
   ResetPanels();
   EnableStorageButtons(false);
@@ -462,10 +405,9 @@ void CSettingMaintDlg::RemoveDevice(const DevInfo& dev) {
   // waiting for it is released.
   const bool gone = FindDevInfo(dev.DevName, dev.DevId) == nullptr;
   if (gone && IsCurrent(&dev)) {
-    if ((m_busy.format || m_busy.unmount) && m_storageGimbroId == dev.GimbroId) {
-      m_busy.format = 0;
-      m_busy.unmount = 0;
-      KillTimer(TIMER_STORAGE);
+    if (m_ops.Busy().format || m_ops.Busy().unmount) {
+      m_ops.ReleaseStorage(dev.GimbroId);
+      if (!m_ops.Busy().format && !m_ops.Busy().unmount) KillTimer(TIMER_STORAGE);
     }
     m_bHasCurDev = false;
     m_curDev = DevInfo();
@@ -473,35 +415,14 @@ void CSettingMaintDlg::RemoveDevice(const DevInfo& dev) {
     ResetPanels();
     EnableStorageButtons(false);
   }
-  // An NVR channel's record has the NVR's DevId but no row of its own.
-  if (dev.CurNVRChannel >= 1) return;
+  const maint::Operations::Removal removal = m_ops.Remove(dev);
+  if (!removal.hadRow) return;
   const std::string devId = dev.DevId;
-  auto it = std::find_if(m_rows.begin(), m_rows.end(), [&](const Row& row) { return row.devId == devId; });
-  if (it == m_rows.end()) return;
-  if (it->status == Status::kUpgrading) m_busy.upgrade = 0;
-  if (it->status == Status::kConfigUploadSuccess) m_busy.configUpload = 0;
-  const bool stopped = maint::Transferring(*it);
-  // A transfer cut off by the device's going fails, and an operation that had
-  // ended keeps its end: the row shows it when it comes back. A restart that
-  // was awaited has come (the device went down): the row comes back empty.
-  if (stopped) {
-    m_endings[devId] = it->status == Status::kFirmwareUploading ? Status::kUploadFailed
-                       : it->status == Status::kConfigUploading ? Status::kConfigUploadFailed
-                                                                : Status::kConfigDownloadFailed;
-  } else if (it->status != Status::kNone && !maint::AwaitsRestart(*it)) {
-    m_endings[devId] = it->status;
-  }
-  m_restartDeadlines.erase(devId);
   const int index = ListIndexOf(devId);
   if (index >= 0) m_pList->DeleteItem(index);
   m_listKeys.erase(devId);
-  m_rows.erase(it);
-  m_versionRetries.erase(devId);
-  // A transfer whose last row left no longer runs.
-  if (!maint::StillRunning(m_rows, Transfer::kFirmware)) m_busy.upgrade = 0;
-  if (!maint::StillRunning(m_rows, Transfer::kConfigUpload)) m_busy.configUpload = 0;
-  if (!maint::StillRunning(m_rows, Transfer::kConfigDownload)) m_busy.download = 0;
-  if (stopped) {
+  ShowRows();
+  if (removal.transferStopped) {
     WriteLog(3, "CSettingMaintDlg::RemoveDevice(): the file transfer of DevName=%s stopped", dev.DevName);
     ShowMsgWith(kTextTransferStopped, dev.DevId);
   }
@@ -527,15 +448,6 @@ void CSettingMaintDlg::OnBnClickedInvert() {
 
 // ---- transfers
 
-int& CSettingMaintDlg::FlagOf(Transfer transfer) {
-  switch (transfer) {
-    case Transfer::kFirmware: return m_busy.upgrade;
-    case Transfer::kConfigUpload: return m_busy.configUpload;
-    case Transfer::kConfigDownload: break;
-  }
-  return m_busy.download;
-}
-
 void CSettingMaintDlg::StopProgressTimers() {
   KillTimer(TIMER_UPGRADE);
   KillTimer(TIMER_CONFIG_UPLOAD);
@@ -557,171 +469,52 @@ bool CSettingMaintDlg::MayStartTransfer(bool pathGiven, UINT emptyPathText) {
     ShowMsg(emptyPathText);
     return false;
   }
-  if (const UINT busy = TransferBusyText()) {
-    ShowMsg(busy);
+  if (const Notice busy = m_ops.TransferBusy(); busy != Notice::kNone) {
+    Say(busy);
     return false;
   }
   StopProgressTimers();
   return true;
 }
 
-void CSettingMaintDlg::MarkRunning(Row& row, Transfer transfer) {
-  row.status = maint::RunningStatus(transfer);
-  row.percent = -1;
-  row.quietTicks = 0;
-  ShowRow(row);
-}
-
 void CSettingMaintDlg::StartUpload(Transfer transfer, const std::string& path, UINT emptyPathText) {
   if (!MayStartTransfer(!path.empty(), emptyPathText)) return;
-  const LONG kind = transfer == Transfer::kFirmware ? 1 : 0;
-  const bool fileOk = UploadableFile(path);
-  bool started = false;
-  UINT failure = 0;
-  for (const std::string& devId : TickedDevIds()) {
-    const DevInfo* dev = DeviceOfRow(devId);
-    Row* row = RowOf(devId);
-    if (dev == nullptr || row == nullptr) continue;
-    WriteLog(6, "CSettingMaintDlg: upload %s to DevName=%s, kind=%ld", path.c_str(), dev->DevName,
-             static_cast<long>(kind));
-    const LONG result = !fileOk ? GIMBRO_ERR_ARGUMENT
-                        : dev->pGimbroCtrl != nullptr ? dev->pGimbroCtrl->UploadFile(dev->GimbroId, kind, path.c_str())
-                                                      : GIMBRO_ERR_UNKNOWN_DEVICE;
-    if (result != 0) {
-      // Reported on the row; the rows already started go on and are followed.
-      WriteLog(3, "CSettingMaintDlg: upload to DevName=%s could not start, code=%ld", dev->DevName,
-               static_cast<long>(result));
-      row->status = maint::FailedStatus(transfer);
-      row->percent = -1;
-      ShowRow(*row);
-      if (failure == 0) failure = result == GIMBRO_ERR_OFFLINE ? kTextOffline : kTextFileMissing;
-      continue;
-    }
-    MarkRunning(*row, transfer);
-    started = true;
-  }
-  if (started) {
-    FlagOf(transfer) = 1;
-    SetTimer(TextsOf(transfer).timer, kProgressMs);
-  }
-  if (failure != 0) {
-    ShowMsg(failure);
-  } else if (!started) {
-    ShowMsg(kTextSelectDevice);
-  }
+  const maint::Outcome outcome = m_ops.StartUpload(transfer, TickedDevIds(), path, UploadableFile(path));
+  ShowRows();
+  if (outcome.started) SetTimer(TextsOf(transfer).timer, kProgressMs);
+  Say(outcome.notice);
 }
 
 void CSettingMaintDlg::OnBnClickedConfigDownload() {
   const QString folder = GetWindowTextW(GetDlgItem(IDC_SAVE_PATH)).trimmed();
   if (!MayStartTransfer(!folder.isEmpty(), kTextSelectSavePath)) return;
-  const std::string save = codepage::FromQString(folder);
-  bool started = false;
-  for (const std::string& devId : TickedDevIds()) {
-    const DevInfo* dev = DeviceOfRow(devId);
-    Row* row = RowOf(devId);
-    if (dev == nullptr || row == nullptr) continue;
-    const std::string local = save + "\\" + dev->DevName + ".xml";
-    WriteLog(6, "CSettingMaintDlg: download the config file of DevName=%s to %s", dev->DevName, local.c_str());
-    if (dev->pGimbroCtrl != nullptr) {
-      dev->pGimbroCtrl->DownloadFile(dev->GimbroId, 0, maint::kConfigFilePath, local.c_str());
-    }
-    MarkRunning(*row, Transfer::kConfigDownload);
-    started = true;
-  }
-  if (!started) {
-    ShowMsg(kTextSelectDevice);
-    return;
-  }
-  m_busy.download = 1;
-  SetTimer(TIMER_CONFIG_DOWNLOAD, kProgressMs);
-}
-
-void CSettingMaintDlg::OnProgressTick(Transfer transfer) {
-  for (Row& row : m_rows) {
-    if (row.status != maint::RunningStatus(transfer)) continue;
-    const DevInfo* dev = DeviceOfRow(row.devId);
-    if (dev == nullptr || dev->pGimbroCtrl == nullptr) continue;
-    const LONG progress = transfer == Transfer::kConfigDownload ? dev->pGimbroCtrl->GetDownloadProgress(dev->GimbroId)
-                                                                : dev->pGimbroCtrl->GetUploadProgress(dev->GimbroId);
-    maint::TakeProgress(row, transfer, progress);
-    // A firmware image taken whole: the upgrade's restart is awaited for a bounded time.
-    if (maint::AwaitsRestart(row) && m_restartDeadlines.count(row.devId) == 0) SetStatus(row, row.status);
-    ShowRow(row);
-  }
-  FlagOf(transfer) = maint::StillRunning(m_rows, transfer) ? 1 : 0;
+  const maint::Outcome outcome = m_ops.StartDownload(TickedDevIds(), codepage::FromQString(folder));
+  ShowRows();
+  if (outcome.started) SetTimer(TIMER_CONFIG_DOWNLOAD, kProgressMs);
+  Say(outcome.notice);
 }
 
 // ---- commands
 
-bool CSettingMaintDlg::ForTickedDevices(const std::function<void(const DevInfo&, Row&)>& fn) {
-  bool any = false;
-  for (const std::string& devId : TickedDevIds()) {
-    const DevInfo* dev = DeviceOfRow(devId);
-    Row* row = RowOf(devId);
-    if (dev == nullptr || row == nullptr) continue;
-    fn(*dev, *row);
-    any = true;
-  }
-  return any;
+void CSettingMaintDlg::OnBnClickedReboot() {
+  const maint::Outcome outcome = m_ops.RunCommand(maint::CMD_SYSTEM_REBOOT, TickedDevIds());
+  ShowRows();
+  Say(outcome.notice);
 }
 
-void CSettingMaintDlg::RunCommand(LONG code) {
-  if (const UINT busy = CommandBusyText()) {
-    ShowMsg(busy);
-    return;
-  }
-  bool unsent = false;
-  const bool any = ForTickedDevices([this, code, &unsent](const DevInfo& dev, Row& row) {
-    WriteLog(6, "CSettingMaintDlg: send %ld to DevName=%s", static_cast<long>(code), dev.DevName);
-    if (!Send(dev, code)) {
-      SetStatus(row, Status::kNotSent);
-      unsent = true;
-      return;
-    }
-    // A factory reset shows nothing until the device answers (a restart follows its yes).
-    if (code == maint::CMD_SYSTEM_REBOOT) {
-      SetStatus(row, Status::kRebooting);
-    } else if (row.status == Status::kNotSent) {
-      SetStatus(row, Status::kNone);
-    }
-  });
-  if (!any) {
-    ShowMsg(kTextSelectDevice);
-  } else if (unsent) {
-    ShowMsg(kTextOffline);
-  }
+void CSettingMaintDlg::OnBnClickedDefaultConfig() {
+  const maint::Outcome outcome = m_ops.RunCommand(maint::CMD_CONFIG_RESTORE, TickedDevIds());
+  ShowRows();
+  Say(outcome.notice);
 }
-
-void CSettingMaintDlg::OnBnClickedReboot() { RunCommand(maint::CMD_SYSTEM_REBOOT); }
-
-void CSettingMaintDlg::OnBnClickedDefaultConfig() { RunCommand(maint::CMD_CONFIG_RESTORE); }
 
 void CSettingMaintDlg::OnBnClickedSyncTime() {
   if (!Ask(Question::kSyncTime, kTextAskSyncTime)) return;
   if (m_closing && m_closing()) return;
-  const std::vector<std::string> ticked = TickedDevIds();
-  if (ticked.empty()) {
-    ShowMsg(kTextSelectDevice);
-    return;
-  }
-  if (const UINT busy = CommandBusyText()) {
-    ShowMsg(busy);
-    return;
-  }
-  const std::string body = maint::TimeBody(maint::ClockAt(std::time(nullptr)));
-  bool unsent = false;
-  for (const std::string& devId : ticked) {
-    if (const DevInfo* dev = DeviceOfRow(devId)) {
-      WriteLog(6, "CSettingMaintDlg::OnBnClickedSyncTime(): DevName=%s, %s", dev->DevName, body.c_str());
-      const bool sent = Send(*dev, maint::CMD_SYSTEM_TIME_SET, body);
-      Row* row = RowOf(devId);
-      if (row != nullptr && (!sent || row->status == Status::kNotSent)) {
-        SetStatus(*row, sent ? Status::kNone : Status::kNotSent);
-      }
-      unsent = unsent || !sent;
-    }
-  }
-  if (unsent) ShowMsg(kTextOffline);
+  const maint::Outcome outcome =
+      m_ops.SetClock(TickedDevIds(), maint::TimeBody(maint::ClockAt(std::time(nullptr))));
+  ShowRows();
+  Say(outcome.notice);
 }
 
 // ---- storage
@@ -734,7 +527,7 @@ void CSettingMaintDlg::RestoreCaption() {
 }
 
 void CSettingMaintDlg::AskStorage() {
-  if (const DevInfo* dev = CurrentRecord()) Send(*dev, maint::CMD_STORAGE_DEVICE_INFO);
+  if (const DevInfo* dev = CurrentRecord()) maint::Operations::Send(*dev, maint::CMD_STORAGE_DEVICE_INFO);
 }
 
 void CSettingMaintDlg::ResetPanels() {
@@ -773,45 +566,36 @@ void CSettingMaintDlg::StartStorageCommand(int panel, bool format) {
   if (!Ask(format ? Question::kFormat : Question::kUnmount, format ? kTextAskFormat : kTextAskUnmount)) return;
   const DevInfo* dev = CurrentRecord();
   if (dev == nullptr) return;
-  WriteLog(6, "CSettingMaintDlg: %s %s of DevName=%s", format ? "format" : "unmount", maint::StorageName(panel),
-           dev->DevName);
-  if (!Send(*dev, format ? maint::CMD_STORAGE_DEVICE_FORMAT : maint::CMD_STORAGE_DEVICE_UNMOUNT,
-            maint::StorageBody(panel))) {
+  if (!m_ops.StartStorage(*dev, panel, format)) {
     ShowMsg(kTextOffline);
     return;
   }
   SetCaption(TextA(kTextDeviceName) + ":" + m_curDev.DevName + "   " + TextA(format ? kTextFormatting : kTextUnmounting));
-  (format ? m_busy.format : m_busy.unmount) = 1;
-  m_storageGimbroId = dev->GimbroId;
   EnableStorageButtons(false);
   SetTimer(TIMER_STORAGE, kStorageTimeoutMs);
 }
 
 void CSettingMaintDlg::OnStorageAnswer(bool format, LONG result, LONG gimbroId) {
-  // Only the device the command went to ends it (another device's late answer
-  // says nothing about this one).
-  if (gimbroId != m_storageGimbroId || !(format ? m_busy.format : m_busy.unmount)) return;
+  if (!m_ops.TakeStorageAnswer(format, gimbroId)) return;
   AskStorage();
   RestoreCaption();
   if (format) {
     ShowMsg(result == 0 ? kTextFormatSuccess : kTextFormatFailed);
-    m_busy.format = 0;
   } else {
     ShowMsg(result == 0 ? kTextUnmountSuccess : kTextUnmountFailed);
-    m_busy.unmount = 0;
   }
-  if (!m_busy.format && !m_busy.unmount) KillTimer(TIMER_STORAGE);
+  if (!m_ops.Busy().format && !m_ops.Busy().unmount) KillTimer(TIMER_STORAGE);
 }
 
 void CSettingMaintDlg::OnStorageList(LONG gimbroId, LONG result, const std::string& text) {
   // The panels show the current device's disks only.
-  if (!IsCurrent(DeviceOfId(gimbroId))) return;
+  if (!IsCurrent(m_ops.DeviceOfId(gimbroId))) return;
   if (result != 0) {
     // The device does not list its disks (a camera spoken to in ONVIF has
     // none to show): said on the caption line of the device it answered for.
     WriteLog(3, "CSettingMaintDlg: storage list refused, GimbroId=%ld, result=%ld", static_cast<long>(gimbroId),
              static_cast<long>(result));
-    if (!m_busy.format && !m_busy.unmount) {
+    if (!m_ops.Busy().format && !m_ops.Busy().unmount) {
       SetCaption(TextA(kTextDeviceName) + ":" + m_curDev.DevName + "   " + TextA(kTextRefused));
     }
     return;
@@ -827,106 +611,11 @@ void CSettingMaintDlg::OnStorageList(LONG gimbroId, LONG result, const std::stri
 // ---- answers
 
 void CSettingMaintDlg::OnVersion(LONG gimbroId, const std::string& text) {
-  DevInfo* dev = OnlineDeviceOfId(gimbroId);
-  if (dev == nullptr) return;
-  Row* row = RowOf(dev->DevId);
-  if (row != nullptr) {
-    if (maint::AwaitsRestart(*row) && row->status == Status::kRebooting) SetStatus(*row, Status::kNone);  // back
-  } else {
-    Row fresh;
-    fresh.devId = dev->DevId;
-    fresh.ip = dev->IPAddr;
-    if (auto ending = m_endings.find(fresh.devId); ending != m_endings.end()) {
-      fresh.status = ending->second;
-      m_endings.erase(ending);
-    }
-    m_rows.push_back(fresh);
-    row = &m_rows.back();
-    // Listed by the device's name, in the order of the names.
-    const QString name = codepage::ToQString(dev->DevName);
-    int at = 0;
-    while (at < m_pList->GetItemCount() &&
-           codepage::ToQString(m_pList->GetItemText(at, kColName)).compare(name, Qt::CaseInsensitive) <= 0) {
-      ++at;
-    }
-    m_pList->InsertItem(at, dev->DevName);
-    m_pList->SetItemText(at, kColIp, fresh.ip);
-    m_listKeys[fresh.devId] = m_nextListKey;
-    m_pList->SetItemData(at, m_nextListKey++);
-  }
-  const std::optional<std::string> version = maint::ParseVersion(text);
-  if (version) row->version = *version;
-  ShowRow(*row);
-  int& retries = m_versionRetries[row->devId];
-  if (version) {
-    retries = 0;
-    return;
-  }
-  // A device that keeps answering nonsense is asked a few times, not forever.
-  if (retries >= kMaxVersionRetries) {
-    WriteLog(3, "CSettingMaintDlg: no file-system version from DevName=%s; not asked again", dev->DevName);
-    return;
-  }
-  ++retries;
-  WriteLog(3, "CSettingMaintDlg: no file-system version from DevName=%s; asked again", dev->DevName);
-  Send(*dev, maint::CMD_SYSTEM_VERSION_GET);
-}
-
-void CSettingMaintDlg::OnRestoreAnswer(LONG gimbroId) {
-  const DevInfo* dev = DeviceOfId(gimbroId);
-  if (dev == nullptr) return;
-  Row* row = RowOf(dev->DevId);
+  bool made = false;
+  const Row* row = m_ops.TakeVersion(gimbroId, text, &made);
   if (row == nullptr) return;
-  WriteLog(6, "CSettingMaintDlg: DevName=%s restored its defaults; reboot", dev->DevName);
-  SetStatus(*row, Send(*dev, maint::CMD_SYSTEM_REBOOT) ? Status::kRebooting : Status::kNotSent);
-}
-
-void CSettingMaintDlg::OnRefused(LONG gimbroId, Status status) {
-  const DevInfo* dev = DeviceOfId(gimbroId);
-  Row* row = dev != nullptr ? RowOf(dev->DevId) : nullptr;
-  if (row == nullptr) return;
-  WriteLog(3, "CSettingMaintDlg: DevName=%s refused the %s", dev->DevName,
-           status == Status::kResetRefused ? "factory reset" : "restart");
-  SetStatus(*row, status);
-}
-
-void CSettingMaintDlg::OnUpgraded(LONG gimbroId) {
-  const DevInfo* dev = DeviceOfId(gimbroId);
-  Row* row = dev != nullptr ? RowOf(dev->DevId) : nullptr;
-  if (row == nullptr) return;
-  // The device restarts now: its row leaves and comes back with this end.
-  SetStatus(*row, Status::kUpgraded);
-  m_busy.upgrade = maint::StillRunning(m_rows, Transfer::kFirmware) ? 1 : 0;
-}
-
-void CSettingMaintDlg::OnUpgradeFailed(LONG gimbroId) {
-  const DevInfo* dev = DeviceOfId(gimbroId);
-  if (dev == nullptr) return;
-  Row* row = RowOf(dev->DevId);
-  if (row == nullptr) return;
-  SetStatus(*row, Status::kUpgradeFailed);
-  m_busy.upgrade = maint::StillRunning(m_rows, Transfer::kFirmware) ? 1 : 0;
-}
-
-void CSettingMaintDlg::OnTransferFailed(LONG gimbroId, LONG code) {
-  constexpr LONG kUploadFailed = 15, kDownloadFailed = 17;
-  for (Row& row : m_rows) {
-    const DevInfo* dev = DeviceOfRow(row.devId);
-    if (dev == nullptr || dev->GimbroId != gimbroId) continue;
-    if (code == kUploadFailed) {
-      // The upload that failed is the one the row runs.
-      row.status = row.status == Status::kConfigUploading ? Status::kConfigUploadFailed : Status::kUploadFailed;
-    } else if (code == kDownloadFailed && m_busy.download) {
-      row.status = Status::kConfigDownloadFailed;
-    } else {
-      continue;
-    }
-    row.percent = -1;
-    ShowRow(row);
-  }
-  m_busy.upgrade = maint::StillRunning(m_rows, Transfer::kFirmware) ? 1 : 0;
-  m_busy.configUpload = maint::StillRunning(m_rows, Transfer::kConfigUpload) ? 1 : 0;
-  m_busy.download = maint::StillRunning(m_rows, Transfer::kConfigDownload) ? 1 : 0;
+  if (made) InsertListRow(*row, *m_ops.OnlineDeviceOfId(gimbroId));
+  ShowRows();
 }
 
 LRESULT CSettingMaintDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -941,17 +630,20 @@ LRESULT CSettingMaintDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         } else {
           OnStorageList(reply->gimbroId, maint::SplitReply(reply->response).result, reply->text);
         }
-      } else if (wParam == maint::CMD_CONFIG_RESTORE) {
-        OnRestoreAnswer(static_cast<LONG>(lParam));
-      } else if (wParam == kMaintRebootFailed) {
-        OnUpgradeFailed(static_cast<LONG>(lParam));
-      } else if (wParam == kMaintRebootOk) {
-        OnUpgraded(static_cast<LONG>(lParam));
-      } else if (wParam == kMaintRestoreRefused) {
-        OnRefused(static_cast<LONG>(lParam), Status::kResetRefused);
-      } else if (wParam == kMaintRestartRefused) {
-        OnRefused(static_cast<LONG>(lParam), Status::kRebootRefused);
+        return 0;
       }
+      if (wParam == maint::CMD_CONFIG_RESTORE) {
+        m_ops.TakeRestoreAnswer(static_cast<LONG>(lParam));
+      } else if (wParam == kMaintRebootFailed) {
+        m_ops.TakeUpgradeResult(static_cast<LONG>(lParam), false);
+      } else if (wParam == kMaintRebootOk) {
+        m_ops.TakeUpgradeResult(static_cast<LONG>(lParam), true);
+      } else if (wParam == kMaintRestoreRefused) {
+        m_ops.TakeRefusal(static_cast<LONG>(lParam), Status::kResetRefused);
+      } else if (wParam == kMaintRestartRefused) {
+        m_ops.TakeRefusal(static_cast<LONG>(lParam), Status::kRebootRefused);
+      }
+      ShowRows();
       return 0;
     case WM_STORAGE_FORMAT_RESPONSE:
       if (m_bInited) OnStorageAnswer(true, static_cast<LONG>(wParam), static_cast<LONG>(lParam));
@@ -960,7 +652,9 @@ LRESULT CSettingMaintDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (m_bInited) OnStorageAnswer(false, static_cast<LONG>(wParam), static_cast<LONG>(lParam));
       return 0;
     case WM_FILE_TRANSFER_EVENT:
-      if (m_bInited) OnTransferFailed(static_cast<LONG>(wParam), static_cast<LONG>(lParam));
+      if (!m_bInited) return 0;
+      m_ops.TakeTransferFailure(static_cast<LONG>(wParam), static_cast<LONG>(lParam));
+      ShowRows();
       return 0;
     default:
       return CConfigPanel::OnMessage(msg, wParam, lParam);
@@ -969,14 +663,21 @@ LRESULT CSettingMaintDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void CSettingMaintDlg::OnTimer(UINT_PTR id) {
   switch (id) {
-    case TIMER_UPGRADE: OnProgressTick(Transfer::kFirmware); break;
-    case TIMER_CONFIG_UPLOAD: OnProgressTick(Transfer::kConfigUpload); break;
-    case TIMER_CONFIG_DOWNLOAD: OnProgressTick(Transfer::kConfigDownload); break;
-    case TIMER_RESTART: OnRestartTick(); break;
+    case TIMER_UPGRADE:
+    case TIMER_CONFIG_UPLOAD:
+    case TIMER_CONFIG_DOWNLOAD:
+      m_ops.ProgressTick(id == TIMER_UPGRADE ? Transfer::kFirmware
+                         : id == TIMER_CONFIG_UPLOAD ? Transfer::kConfigUpload
+                                                     : Transfer::kConfigDownload);
+      ShowRows();
+      break;
+    case TIMER_RESTART:
+      m_ops.RestartTick();
+      ShowRows();
+      break;
     case TIMER_STORAGE:
       KillTimer(TIMER_STORAGE);
-      m_busy.format = 0;
-      m_busy.unmount = 0;
+      m_ops.ReleaseStorage();
       AskStorage();
       RestoreCaption();
       break;

@@ -7,8 +7,9 @@
 // resets it to factory settings (a restart follows the device's yes) and sets
 // its clock to this computer's. For the device last chosen in the device tree
 // it shows the three storage devices (SD card 1, SD card 2, USB) and formats or
-// unmounts them. Requests and answer decoding: maint_messages.h; the rows'
-// states and the busy flags: maint_rows.h. Answers come as the messages that
+// unmounts them. Requests and answer decoding: maint_messages.h; what is sent,
+// the rows' states and the busy flags: maint_operations.h (maint_rows.h). This
+// window shows them and says what happened. Answers come as the messages that
 // the control's event sink posts here (live/live_messages.h).
 //
 // Timers: 100, 200, 300 (1 s) follow the firmware upload, configuration upload
@@ -19,9 +20,9 @@
 // Every row ends with what happened: a reset or restart the device refuses
 // says so; a restart (also the one after a firmware image) that does not come
 // within the restart wait reads "Restart not seen"; a good upgrade reads
-// "Upgrade complete"; a restart, reset or clock setting that cannot be sent
-// (the device's link is down, though its record may not say so yet) reads
-// "Offline" with a message. A row that leaves because its device went offline
+// "Upgrade complete"; a restart, reset, clock setting or download that cannot
+// be sent (the record has no control yet, or the device's link is down though
+// its record may not say so yet) reads "Offline" with a message. A row that leaves because its device went offline
 // in the middle of a transfer, or after its upgrade, comes back with that end
 // ("Upload failed!", "Upgrade complete"); after a restart it comes back empty.
 #pragma once
@@ -35,6 +36,7 @@
 #include "core/dev_info.h"
 #include "settings/config_panel.h"
 #include "settings/maintenance/maint_messages.h"
+#include "settings/maintenance/maint_operations.h"
 #include "settings/maintenance/maint_rows.h"
 
 class CResMsgDlg;
@@ -59,9 +61,9 @@ class CSettingMaintDlg : public CConfigPanel {
          TIMER_RESTART = 500 };
   static constexpr UINT kProgressMs = 1000;
   static constexpr UINT kStorageTimeoutMs = 300000;
-  static constexpr int kRestartWaitMs = 300000;
+  static constexpr int kRestartWaitMs = maint::Operations::kRestartWaitMs;
   // How long every page waits for a restart; tests shorten it (0 or less: kRestartWaitMs).
-  static void SetRestartWait(int ms);
+  static void SetRestartWait(int ms) { maint::Operations::SetRestartWait(ms); }
 
   // The question before a format, an unmount or a clock setting: true goes on.
   enum class Question { kFormat, kUnmount, kSyncTime };
@@ -105,8 +107,8 @@ class CSettingMaintDlg : public CConfigPanel {
   void OnTimer(UINT_PTR id) override;
 
   // For the tests and the main window.
-  const std::vector<maint::Row>& Rows() const { return m_rows; }
-  const maint::BusyFlags& Busy() const { return m_busy; }
+  const std::vector<maint::Row>& Rows() const { return m_ops.Rows(); }
+  const maint::BusyFlags& Busy() const { return m_ops.Busy(); }
   CSortListCtrl* List() const { return m_pList; }
   CResMsgDlg* GetMsgDlg() const { return m_pMsgDlg; }
   // The status text a row shows, as in the list.
@@ -121,41 +123,30 @@ class CSettingMaintDlg : public CConfigPanel {
   void ShowMsg(UINT id);
   // A message whose text holds one %s.
   void ShowMsgWith(UINT id, const char* argument);
+  // The notice of an operation, when it has one.
+  void Say(maint::Notice notice);
   bool Ask(Question question, UINT textId);
-  // The first busy check's message (transfers), or 0 when nothing runs.
-  UINT TransferBusyText() const;
-  UINT CommandBusyText() const;
 
-  // Rows and the list, by the DevId of the row's device.
-  maint::Row* RowOf(const std::string& devId);
+  // The list, by the DevId of the row's device.
   int ListIndexOf(const std::string& devId) const;
+  // A new row in the list, in the order of the devices' names.
+  void InsertListRow(const maint::Row& row, const DevInfo& dev);
   void ShowRow(const maint::Row& row);
+  // Every row's status and version as the rows hold them, and the restart
+  // timer running while a row waits for a restart.
+  void ShowRows();
   // The ticked rows' devices (their DevId), in list order.
   std::vector<std::string> TickedDevIds() const;
-  // Runs `fn` for every ticked row whose device is known; false when none was.
-  bool ForTickedDevices(const std::function<void(const DevInfo&, maint::Row&)>& fn);
-  // Reboot and Default Config: the busy check, then the message to every ticked device.
-  void RunCommand(LONG code);
 
-  // Devices. A row's device is the record with its DevId that is a device's
-  // own (an NVR channel's copy has the NVR's DevId and is not).
-  static DevInfo* DeviceOfRow(const std::string& devId);
   // The current device's record while it is in the device list.
   DevInfo* CurrentRecord() const;
   bool IsCurrent(const DevInfo* dev) const;
-  static DevInfo* OnlineDeviceOfId(LONG gimbroId);
-  static DevInfo* DeviceOfId(LONG gimbroId);
-  // False (logged) when the device's control refused it: its link is down.
-  static bool Send(const DevInfo& dev, LONG code, const std::string& body = std::string());
 
-  // Transfers. MayStartTransfer: the path and busy checks; true when the
-  // transfer may start (the progress timers are then stopped).
+  // Transfers: the path and busy checks; true when the transfer may start
+  // (the progress timers are then stopped).
   bool MayStartTransfer(bool pathGiven, UINT emptyPathText);
-  void MarkRunning(maint::Row& row, maint::Transfer transfer);
   void StartUpload(maint::Transfer transfer, const std::string& path, UINT emptyPathText);
   void StopProgressTimers();
-  void OnProgressTick(maint::Transfer transfer);
-  int& FlagOf(maint::Transfer transfer);
 
   // Storage.
   void StartStorageCommand(int panel, bool format);
@@ -165,25 +156,15 @@ class CSettingMaintDlg : public CConfigPanel {
   void SetCaption(const std::string& text);
   void RestoreCaption();
   void AskStorage();
+  void OnStorageList(LONG gimbroId, LONG result, const std::string& text);
+  void OnStorageAnswer(bool format, LONG result, LONG gimbroId);
 
   // Answers.
   void OnVersion(LONG gimbroId, const std::string& text);
-  void OnStorageList(LONG gimbroId, LONG result, const std::string& text);
-  void OnRestoreAnswer(LONG gimbroId);
-  void OnUpgradeFailed(LONG gimbroId);
-  void OnUpgraded(LONG gimbroId);
-  // A reset or restart the device refused.
-  void OnRefused(LONG gimbroId, maint::Status status);
-  // A row's new status: a wait for a restart begins (or ends) with it.
-  void SetStatus(maint::Row& row, maint::Status status);
-  void OnRestartTick();
-  void OnStorageAnswer(bool format, LONG result, LONG gimbroId);
-  void OnTransferFailed(LONG gimbroId, LONG code);
 
   CSortListCtrl* m_pList = nullptr;
   CResMsgDlg* m_pMsgDlg = nullptr;
-  std::vector<maint::Row> m_rows;
-  maint::BusyFlags m_busy;
+  maint::Operations m_ops;
   // A copy of the current device's record; the record itself is looked up by
   // its DevId and DevName whenever it is needed (it may have been removed
   // meanwhile).
@@ -193,18 +174,9 @@ class CSettingMaintDlg : public CConfigPanel {
   Confirm m_confirm;
   std::function<bool()> m_closing;
   maint::PanelCaptions m_panelCaptions;
-  // The registration a format or unmount was sent to: only its answer ends it.
-  LONG m_storageGimbroId = 0;
-  // Version questions asked again per device (DevId) since its last good answer.
-  static constexpr int kMaxVersionRetries = 3;
-  std::map<std::string, int> m_versionRetries;
   // The list shows device names, which need not be unique: each list item
   // carries the number given to its row's DevId here.
   std::map<std::string, DWORD> m_listKeys;
   DWORD m_nextListKey = 1;
-  // When the restart of a row's device (DevId) is given up, by the steady clock in ms.
-  std::map<std::string, int64_t> m_restartDeadlines;
-  // The end of the transfer or upgrade of a device whose row left (it went
-  // offline): shown when its row comes back.
-  std::map<std::string, maint::Status> m_endings;
+  bool m_bRestartTimer = false;  // TIMER_RESTART runs
 };

@@ -23,7 +23,8 @@ Modes (how a new connection is treated; "mode" command changes it):
 Commands (one line each on the command port; each gets one answer line,
 "OK ..." or "ERR ..."):
   mode M                      treat new connections as mode M
-  aux CODE FLAG               answer auxiliary messages of CODE with FLAG (default 0)
+  aux CODE FLAG|silent        answer auxiliary messages of CODE with FLAG (default 0), or
+                              not at all (silent)
   auxtext CODE [TEXT...]      answer auxiliary messages of CODE with this text (in place of
                               the record tree's answer; "auxtext CODE -" forgets it)
   auxbad CODE huge|cut|-      answer auxiliary messages of CODE with a frame header announcing
@@ -362,6 +363,8 @@ class Device:
             mtype, _, text = body.partition(b"\x00")
             self.record("AUX %d %d %s %s" % (a, b, mtype.hex(), text.hex()))
             flag = self.aux_flags.get(a, 0)
+            if flag is None:  # silent
+                return None
             if flag == 0 and a in (1017, 1018):
                 self.storage_command(a, text)
             if flag == 0 and a == 1002:
@@ -615,7 +618,7 @@ class Device:
         if cmd == "mode":
             self.mode = args[0]
         elif cmd == "aux":
-            self.aux_flags[int(args[0])] = int(args[1])
+            self.aux_flags[int(args[0])] = None if args[1] == "silent" else int(args[1])
         elif cmd == "auxtext":
             text = line.split(None, 2)[2] if len(args) > 1 else ""
             if text == "-":

@@ -56,9 +56,7 @@ TEST_F(MaintStorageTest, FourDisksFillThreePanelsAndOneDiskOnlyTheFirst) {
   EXPECT_EQ(Text(Label(2, 3)), "Percent : 25%");
 
   // Choosing a device shows bare panels until its answer comes.
-  DevInfo noControl = *Record(kIp);
-  noControl.pGimbroCtrl = nullptr;
-  page_->DisplayDevInfo(&noControl);
+  page_->DisplayDevInfo(Record(kIp));
   EXPECT_EQ(Text(Label(1, 0)), "Total space :");
   EXPECT_FALSE(Enabled(1, true));
 }
@@ -109,11 +107,10 @@ TEST_F(MaintStorageTest, FormatAndUnmountShowTheirResults) {
 }
 
 TEST_F(MaintStorageTest, AFormatWithoutAnswerIsReleasedByItsTimer) {
-  DevInfo& dev = g_lstDevInfo.emplace_back();
-  CopyFixedText(dev.DevId, "mute");
-  CopyFixedText(dev.DevName, "mute");
-  CopyFixedText(dev.IPAddr, kIp);
-  dev.nOnline = 1;  // no control: nothing ever answers
+  FakeDeviceProcess* device = AddDevice("mute", kIp);
+  ASSERT_NE(device, nullptr);
+  ASSERT_EQ(device->Command("aux 1017 silent"), "OK");  // a format it takes and never answers
+  DevInfo& dev = *Record(kIp);
   page_->DisplayDevInfo(&dev);
   bool asked = false;
   page_->SetConfirm([&](CSettingMaintDlg::Question q, const QString& text) {
@@ -125,6 +122,7 @@ TEST_F(MaintStorageTest, AFormatWithoutAnswerIsReleasedByItsTimer) {
   page_->OnBnClickedFormat(1);
   EXPECT_TRUE(asked);
   EXPECT_EQ(page_->Busy().format, 1);
+  EXPECT_FALSE(Received(*device, "AUX 1017 ").empty());
   // Chosen again meanwhile: the panels and caption are left to the format.
   page_->DisplayDevInfo(&dev);
   EXPECT_EQ(Text(CSettingMaintDlg::IDC_CAPTION), "Device Name:mute   Formating please wait... ...");
