@@ -5,6 +5,7 @@
 #include "app/main_window_env.h"
 #include "app/vemo_app.h"
 #include "core/crash_report.h"
+#include "platform/end_request.h"
 #include "platform/paths.h"
 #include "platform/web_engine.h"
 #include "shell/vistarel_dlg.h"
@@ -20,10 +21,14 @@ int main(int argc, char** argv) {
   if (const char* folder = std::getenv(paths::kProgramFolderVariable); folder != nullptr && *folder != '\0') {
     paths::SetProgramFolder(folder);
   }
+  // The system's request to end (SIGTERM) ends the program as its exit does:
+  // the login is cancelled, the main window exits without the password.
+  endrequest::Install();
   CVistarelApp app([] {
     CVistarelDlg mainDlg(MakeMainWindowEnv());
     mainDlg.RunMainWindow();
   });
   app.InitInstance(argc, argv);
+  endrequest::Uninstall();
   return 0;
 }

@@ -45,6 +45,7 @@
 #include "live/toolbar/video_toolbar_dlg.h"
 #include "maker/pelk/pelk.h"
 #include "platform/codepage.h"
+#include "platform/end_request.h"
 #include "platform/paths.h"
 #include "platform/string_table.h"
 #include "platform/window_manager.h"
@@ -204,6 +205,7 @@ BOOL CVistarelDlg::OnInitDialog() {
   StartTimer(TIMER_ARP, 60000);
   setProperty(m_env.appProperty, true);
   qApp->installEventFilter(this);
+  endrequest::Subscribe(this, [this] { EndOnRequest(); });
   return TRUE;
 }
 

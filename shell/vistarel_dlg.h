@@ -339,6 +339,11 @@ class CVistarelDlg : public CDialog,
   // The exit: close button, then (after the password) ExitClient.
   void OnBnClickedBtnClose();
   void ExitClient();
+  // The system asked the program to end (platform/end_request.h): the exit
+  // goes on as after the password, which is not asked. The program is not the
+  // operator's to keep running when the system ends it, and so its recordings
+  // and files end whole instead of being cut where they stand.
+  void EndOnRequest();
 
   int GetExtRelayFlag() const { return m_nExtRelayFlag; }
   BOOL IsClosing() const { return m_bClosing; }
@@ -500,6 +505,7 @@ class CVistarelDlg : public CDialog,
   int m_bAllRecord = 0;
   int m_bMinimized = 0;
   int m_bExitPrompt = 0;
+  bool m_bEndAsked = false;  // EndOnRequest ran
   CVideoManagerDlg* m_pActiveVideoManager = nullptr;
   char m_szAdapterAddr[260] = {};
 

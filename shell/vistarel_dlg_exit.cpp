@@ -165,6 +165,16 @@ void CVistarelDlg::OnBnClickedBtnClose() {
   StartTimer(TIMER_EXIT, 500);
 }
 
+void CVistarelDlg::EndOnRequest() {
+  if (m_bClosing || m_bEndAsked) return;
+  m_bEndAsked = true;
+  WriteLog(6, "CVistarelDlg::EndOnRequest(): the system asks the program to end; it exits without the password");
+  SetAlarmLinkageOff();
+  CloseMapVideo();
+  CloseWebMessageBoxes();
+  StartTimer(TIMER_EXIT, 500);
+}
+
 void CVistarelDlg::ExitClient() {
   if (m_pRecSchemeManager != nullptr) {
     WriteLog(6, "CVistarelDlg::OnClose():Stop record thread.");
