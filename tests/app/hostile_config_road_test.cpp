@@ -21,10 +21,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "app_test_env.h"
+#include "common/program_end.h"
 #include "x_session.h"
 
 namespace {
@@ -75,11 +77,10 @@ bool LineWith(const std::string& log, const std::string& a, const std::string& b
 
 class HostileConfigRoadTest : public AppTest, public ::testing::WithParamInterface<Harm> {
  protected:
+  // The program ends before its display.
   void TearDown() override {
-    if (program_.state() != QProcess::NotRunning) {
-      program_.kill();
-      program_.waitForFinished(10000);
-    }
+    EndProgram(program_);
+    x_.reset();
     AppTest::TearDown();
   }
 
@@ -162,6 +163,7 @@ class HostileConfigRoadTest : public AppTest, public ::testing::WithParamInterfa
     return false;
   }
 
+  std::unique_ptr<XSession> x_;  // the display of a start on one
   QProcess program_;
 };
 
@@ -196,7 +198,8 @@ TEST_P(HostileConfigRoadTest, FilesReadAfterTheLogin) {
 }
 
 TEST_P(HostileConfigRoadTest, TheAccountsFile) {
-  XSession x(false);
+  x_ = std::make_unique<XSession>(false);
+  XSession& x = *x_;
   ASSERT_TRUE(x.Ready()) << x.Problem();
   Damage("Config/UserInfo.xml");
   Start(false, &x);
@@ -234,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(Harms, HostileConfigRoadTest,
 class HostileRegistryRoadTest : public HostileConfigRoadTest {};
 
 TEST_P(HostileRegistryRoadTest, TheRegistryFile) {
-  XSession x(false);
+  x_ = std::make_unique<XSession>(false);
+  XSession& x = *x_;
   ASSERT_TRUE(x.Ready()) << x.Problem();
   PrepareAccounts("letmein", false);
   Damage("registry.ini");

@@ -21,6 +21,7 @@
 #include "app/single_instance.h"
 #include "app_test_env.h"
 #include "common/full_disk.h"
+#include "common/program_end.h"
 #include "common/wait_for.h"
 #include "core/save_failure.h"
 #include "core/fixed_text.h"
@@ -256,8 +257,7 @@ TEST_F(VemoAppTest, ProgramStartsInAFreshFolderReachesTheLoginAndKeepsOneInstanc
   EXPECT_FALSE(another.Acquire());          // the program holds the guard
   EXPECT_TRUE(another.AskRunningToRaise());  // and answers a second start
 
-  program.kill();
-  program.waitForFinished(10000);
+  EndProgram(program);
   EXPECT_TRUE(another.Acquire());  // released with the process
 }
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "common/peer_lifetime.h"
+#include "common/program_end.h"
 #include "common/wait_for.h"
 #include "core/res_msg_layout.h"
 #include "live/keyboard/serial_keyboard_test_support.h"
@@ -80,10 +81,7 @@ void WindowRoadTest::SetUp() {
 }
 
 void WindowRoadTest::TearDown() {
-  if (program_.state() != QProcess::NotRunning) {
-    program_.kill();
-    program_.waitForFinished(10000);
-  }
+  EndProgram(program_);  // before the display, whose member goes after
   AppTest::TearDown();
 }
 
