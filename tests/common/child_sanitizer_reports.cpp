@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
 
 void SendChildSanitizerReportsTo(const std::string& folder) {
   std::filesystem::create_directories(folder);
@@ -17,6 +19,20 @@ void SendChildSanitizerReportsTo(const std::string& folder) {
   }
 }
 
+std::string WithoutNonReportWarnings(const std::string& report) {
+  // "==<pid>==Running thread <tid> was not suspended. False leaks are possible."
+  static const std::regex notSuspended(R"(^(==\d+==)?Running thread \d+ was not suspended\. False leaks are possible\.$)");
+  std::istringstream lines(report);
+  std::string rest;
+  bool anything = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_match(line, notSuspended)) continue;
+    rest += line + "\n";
+    anything = anything || line.find_first_not_of(" \t\r") != std::string::npos;
+  }
+  return anything ? rest : std::string();
+}
+
 int PrintChildSanitizerReports(const std::string& folder) {
   int count = 0;
   std::error_code ec;
@@ -24,6 +40,11 @@ int PrintChildSanitizerReports(const std::string& folder) {
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (report.empty()) continue;
+    if (WithoutNonReportWarnings(report).empty()) {
+      std::fprintf(stderr, "A process this test started warned, reporting nothing (%s):\n%s\n",
+                   entry.path().filename().c_str(), report.c_str());
+      continue;
+    }
     ++count;
     std::fprintf(stderr, "A process this test started reported (%s):\n%s\n", entry.path().filename().c_str(),
                  report.c_str());

@@ -15,4 +15,13 @@
 void SendChildSanitizerReportsTo(const std::string& folder);
 
 // Prints every report found in `folder` to the standard error; their number.
+// A file that holds only warnings which report nothing (LeakSanitizer's
+// "Running thread ... was not suspended. False leaks are possible.", said when
+// a process ends while one of its threads cannot be stopped for the leak
+// check) is printed as a note and counts as no report: the check it warns
+// about still ran, and any leak it found is a report of its own in the file.
 int PrintChildSanitizerReports(const std::string& folder);
+
+// The text of a report file without its warnings that report nothing (see
+// above); empty when nothing else is in it.
+std::string WithoutNonReportWarnings(const std::string& report);
