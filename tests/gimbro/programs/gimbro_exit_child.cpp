@@ -13,12 +13,18 @@
 #include "maker/gimbro/gimbro.h"
 
 // Held to the end, as a program holds its control, and never released: the
-// process ends with it running.
+// process ends with it running. The application object is held to the end
+// too: destroyed when main returns, it would end the control's network
+// thread's work before the statics go, and the exit would then not be the one
+// with the data still coming in.
 CGimbroCtrl* g_ctrl = nullptr;
+QCoreApplication* g_app = nullptr;
+int g_argc = 0;
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
-  QCoreApplication app(argc, argv);
+  g_argc = argc;
+  g_app = new QCoreApplication(g_argc, argv);
   CGimbroCtrl* ctrl = g_ctrl = new CGimbroCtrl;
   const LONG id = ctrl->AddDevice("127.0.0.1", std::atoi(argv[1]), "admin", "secret");
   QElapsedTimer timer;
