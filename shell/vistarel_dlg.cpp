@@ -331,6 +331,11 @@ void CVistarelDlg::CreateActiveDlg() {
   Place(m_btnAlarmList, MainLayout::ColumnButton(m_layout.AlarmButtonTopClosed()));
 
   m_pAlarmListDlg = new CAlarmListDlg(this);
+  if (m_env.alarmLogClock) {
+    AlarmLogQueue::Options log;
+    log.clock = m_env.alarmLogClock;
+    m_pAlarmListDlg->SetLogOptions(log);
+  }
   m_pAlarmListDlg->SetHost(MakeAlarmHost());
   m_pAlarmListDlg->SetLinkageWindow(m_pAlmActDlg);
   m_pAlarmListDlg->Create(CAlarmListDlg::IDD, this);

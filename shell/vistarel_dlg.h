@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
@@ -94,6 +95,8 @@ struct MainWindowEnv {
   std::function<void()> hideSplash;
   // The window property by which a second start finds the running window.
   const char* appProperty = "vemo";
+  // The clock of the alarm log, in seconds since 1970 (tests); the system clock when empty.
+  std::function<int64_t()> alarmLogClock;
 };
 
 // The main window is the host of every window it holds: the navigation bar,

@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "common/temp_folder.h"
@@ -80,6 +82,7 @@ class MainWindowTest : public testing::Test {
       return passwordRight_;
     };
     env.appProperty = "vemo-test";
+    env.alarmLogClock = alarmClock_;
     dlg_ = std::make_unique<CVistarelDlg>(env);
     for (int k = 0; k < extraMonitors; ++k) {
       auto* screen = new ScreenInfo;
@@ -106,6 +109,7 @@ class MainWindowTest : public testing::Test {
   std::string programFolder_;
   std::unique_ptr<CVistarelDlg> dlg_;
   bool english_ = false;
+  std::function<int64_t()> alarmClock_;  // the alarm log's clock, given to the window at Open; the system's when empty
   bool passwordRight_ = false;
   int passwordAsked_ = 0;
 };

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <set>
 
+#include "alarm_map_wall/alarm/alarm_record.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
 #include "core/dev_state_image.h"
@@ -374,12 +375,13 @@ TEST_F(RelayViewerPairTest, APeersAlarmAndALocalCameraOfOneNameAreListedLoggedAn
   CopyFixedText(gate.LoginPsw, "pw");
   gate.PtzPort = own.Port();
   g_lstDevInfo = {gate};
-  // Written by an earlier version yesterday (within the days the panel keeps),
-  // of alarms of the 4th of January: under B's key, and under the bare name.
+  // A's alarm log runs on the test's clock, at noon of the 5th of January.
+  const int64_t now = QDateTime(QDate(2026, 1, 5), QTime(12, 0)).toSecsSinceEpoch();
+  alarmClock_ = [now] { return now; };
+  // Written by an earlier version the day before (within the days the panel
+  // keeps), of its alarms of that day: under B's key, and under the bare name.
   const int64_t before = QDateTime(QDate(2026, 1, 4), QTime(9, 0)).toSecsSinceEpoch();
-  const QDate yesterday = QDate::currentDate().addDays(-1);
-  const std::string day = "Alarm/" + std::to_string(yesterday.year()) + "-" + std::to_string(yesterday.month()) +
-                          "-" + std::to_string(yesterday.day());
+  const std::string day = "Alarm/" + AlarmDayText(now - 24 * 3600);
   const std::string earlier = "<?xml version=\"1.0\" encoding=\"gb2312\" />\n";
   const std::string byKey = earlier + "<AlarmLog DevName=\"02-00-00-00-00-0B_127.0.0.1\" DateTime=\"" +
                             std::to_string(before) + "\" Type=\"16\" AlarmInfo=\"by key\" />\n";
@@ -412,6 +414,8 @@ TEST_F(RelayViewerPairTest, APeersAlarmAndALocalCameraOfOneNameAreListedLoggedAn
   CSearchAlarmDlg* search = a.m_pSearchAlarmDlg;
   qobject_cast<QDateTimeEdit*>(search->GetDlgItem(CSearchAlarmDlg::IDC_START))
       ->setDateTime(QDateTime(QDate(2026, 1, 4), QTime(0, 0)));
+  qobject_cast<QDateTimeEdit*>(search->GetDlgItem(CSearchAlarmDlg::IDC_END))
+      ->setDateTime(QDateTime(QDate(2026, 1, 5), QTime(23, 59, 59)));
   // The alarms the query lists (the cameras' logins are listed too).
   auto found = [&] {
     std::set<std::string> infos;
