@@ -19,7 +19,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "alarm_map_wall/emap/map_store.h"
 #include "common/wait_for.h"
@@ -123,9 +122,13 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
     const QPoint page(manager.left + 225, manager.top + 40);
     const std::map<int, QRect> form =
         DevPageLayout(QRect(0, 0, manager.right - manager.left - 225, manager.bottom - manager.top - 40));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The configuration manager drawn, its device list among it; then the
+    // camera's row, until the page has shown the camera's record.
+    Settled(ToQRect(manager));
+    const char* const shown = "CSettingDevInfoDlg::DisplayDevInfo(): End.";
+    const int shownBefore = LogCount(shown);
     x.Click(DeviceListRow(panel, kGateRow));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(WaitFor([&] { return LogCount(shown) > shownBefore; })) << "the page shows the camera";
     for (const auto& [field, text] : {std::pair<int, const char*>{CSettingDevInfoDlg::IDC_DEV_NAME, kNew},
                                       std::pair<int, const char*>{CSettingDevInfoDlg::IDC_PASSWORD, "pw"}}) {
       x.Click(page + form.at(field).center());

@@ -12,11 +12,9 @@
 //     online again every time.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "common/wait_for.h"
 #include "shell/main_layout.h"
@@ -207,15 +205,16 @@ TEST_P(LiveViewRoadTest, ADeviceThatComesAndGoesIsToldOfflineAndOnlineEveryTime)
   constexpr int kOutages = 5;
   for (int outage = 1; outage <= kOutages; ++outage) {
     SCOPED_TRACE(outage);
-    // Gone: every connection closed at once, new ones too, for a few seconds.
+    // Gone: every connection closed at once, new ones too, until the
+    // program's attempts have met it gone.
     ASSERT_EQ(device.Command("mode close"), "OK");
+    const std::string connected = device.Command("count CONNECT");
     ASSERT_EQ(device.Command("drop"), "OK");
     ASSERT_TRUE(WaitFor([&] { return LogCount(offline) == outage; }, 60000)) << LogLines("DevName=Yard");
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(WaitFor([&] { return device.Command("count CONNECT") != connected; }, 60000)) << "an attempt met it gone";
     ASSERT_EQ(device.Command("mode normal"), "OK");
+    // Back for a moment only: gone again as soon as it has answered (no keep-alive falls in it).
     ASSERT_TRUE(WaitFor([&] { return LogCount(online) == outage + 1; }, 60000)) << LogLines("DevName=Yard");
-    // Back for a moment only (no keep-alive falls in it).
-    std::this_thread::sleep_for(std::chrono::seconds(1));
   }
   EXPECT_EQ(LogCount(offline), kOutages);
   EXPECT_EQ(LogCount(online), kOutages + 1);

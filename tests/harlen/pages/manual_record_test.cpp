@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QTest>
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "common/wait_for.h"
 #include "fake_nvr_process.h"
@@ -24,13 +26,27 @@ using Dlg = CDlgManualRecordConfig;
 
 class ManualRecord : public OwnLinkWindowTest {
  protected:
-  // Shown, and the NVR's list shown in it.
-  Dlg* Open() {
+  // Shown, until its list is what `shown` says of the NVR's (by default its
+  // sixteen channels, the list of a first showing); the boxes are set in the
+  // same step that takes the list.
+  Dlg* Open(const std::function<bool(const RecordDrivenList&)>& shown = [](const RecordDrivenList& list) {
+    return list.count == 16;
+  }) {
     EXPECT_EQ(HL_ManualRecConfig(), 1);
     Dlg* dlg = g_pDlgManualRecord;
-    EXPECT_TRUE(WaitFor([&] { return dlg->List().count == 16; }));
-    QTest::qWait(20);
+    EXPECT_TRUE(WaitFor([&] { return shown(dlg->List()); }));
     return dlg;
+  }
+  // The NVR's list set by another client: `rows` are its "Channel" elements.
+  void SetNvrList(const std::string& rows) {
+    const std::string list = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecordDriven>" + rows + "</RecordDriven>\n";
+    OpenLink side(nvr.Port());
+    ASSERT_EQ(side.link.SetConfig(18, list.data(), static_cast<int>(list.size())), 0);
+    const auto ack = side.log.Take(IsReply(NVRMC_CMD_SET_CONFIG_REPLY, -1));
+    ASSERT_TRUE(ack.has_value() && ack->status == 0);
+  }
+  static std::string Row(int no, int mode) {
+    return "<Channel no=\"" + std::to_string(no) + "\" mode=\"" + std::to_string(mode) + "\" />";
   }
   static bool Checked(Dlg* dlg, int row, int channel) { return IsDlgButtonChecked(dlg, Dlg::BoxId(row, channel)); }
   static void Click(Dlg* dlg, int id) { DlgItem<QAbstractButton>(dlg, id)->click(); }
@@ -82,13 +98,17 @@ TEST_F(ManualRecord, ShowsTheModesAndSendsTheChosenOnes) {
   expected[5] = 3;
   EXPECT_EQ(StoredModes(), expected);
 
-  // Shown again: a new link, the boxes as the NVR now has them, off included.
+  // Shown again: a new link, the boxes as the NVR now has them, off
+  // included, after another client set channel 6 to the schedule.
+  std::string rows;
+  for (int no = 1; no <= 16; ++no) rows += Row(no, no == 5 ? 0 : no == 6 ? 1 : 2);
+  ASSERT_NO_FATAL_FAILURE(SetNvrList(rows));
   nvr.Command("clear");
-  dlg = Open();
+  dlg = Open([](const RecordDrivenList& list) { return list.entries[5].mode == 1; });
   EXPECT_EQ(nvr.Take("CONNECT"), "CONNECT");
   EXPECT_TRUE(Checked(dlg, Dlg::kOff, 4));
-  EXPECT_TRUE(Checked(dlg, Dlg::kAlarm, 5));
-  EXPECT_FALSE(Checked(dlg, Dlg::kManual, 5)) << "boxes of the earlier showing are cleared";
+  EXPECT_TRUE(Checked(dlg, Dlg::kSchedule, 5));
+  EXPECT_FALSE(Checked(dlg, Dlg::kAlarm, 5)) << "boxes of the earlier showing are cleared";
 
   // Cancel sends nothing.
   Click(dlg, Dlg::kAllIds[Dlg::kSchedule]);
@@ -101,18 +121,11 @@ TEST_F(ManualRecord, ShowsTheModesAndSendsTheChosenOnes) {
 // channel 16's too, and channel 1 shows off.
 TEST_F(ManualRecord, AListWithAGapShowsEveryChannelByItsNumber) {
   std::string rows;
-  for (int no = 2; no <= 16; ++no) rows += "<Channel no=\"" + std::to_string(no) + "\" mode=\"" + (no == 16 ? "3" : "2") + "\" />";
-  const std::string list = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecordDriven>" + rows + "</RecordDriven>\n";
-  {
-    OpenLink side(nvr.Port());
-    ASSERT_EQ(side.link.SetConfig(18, list.data(), static_cast<int>(list.size())), 0);
-    const auto ack = side.log.Take(IsReply(NVRMC_CMD_SET_CONFIG_REPLY, -1));
-    ASSERT_TRUE(ack.has_value() && ack->status == 0);
-  }
+  for (int no = 2; no <= 16; ++no) rows += Row(no, no == 16 ? 3 : 2);
+  ASSERT_NO_FATAL_FAILURE(SetNvrList(rows));
   ASSERT_EQ(HL_ManualRecConfig(), 1);
   Dlg* dlg = g_pDlgManualRecord;
   ASSERT_TRUE(WaitFor([&] { return dlg->List().count == 15; }));
-  QTest::qWait(20);
   EXPECT_TRUE(Checked(dlg, Dlg::kOff, 0));
   EXPECT_TRUE(Checked(dlg, Dlg::kManual, 1));
   EXPECT_TRUE(Checked(dlg, Dlg::kAlarm, 15)) << "channel 16, past the count";
