@@ -1,6 +1,7 @@
 #include <QComboBox>
 
 #include "core/fixed_text.h"
+#include "core/res_msg_dlg.h"
 #include "relay/login/vss_info.h"
 #include "settings/devices/setting_dev_info_dlg.h"
 #include "settings/maintenance/setting_maint_dlg.h"
@@ -73,14 +74,20 @@ TEST_F(ConfigPagesTest, DevicePageShowsADeviceAGroupARelayServerAndAnEmptyForm) 
   EXPECT_EQ(Text(page, CSettingDevInfoDlg::IDC_GROUP_NAME), "");
 }
 
-TEST_F(ConfigPagesTest, MaintenancePageTakesTheClickedDevice) {
+// A device the page has no control to ask through (the device tree has not
+// registered it yet) is said to be offline, as one whose link is down, and
+// is not taken; a choice of nothing changes nothing.
+TEST_F(ConfigPagesTest, MaintenancePageSaysAClickedDeviceWithoutAControlIsOffline) {
   QWidget parent;
   CSettingMaintDlg page;
   ASSERT_TRUE(page.Create(CSettingMaintDlg::IDD, &parent));
   DevInfo dev = Camera();
-  dev.nOnline = 1;  // an offline device is refused with a message
+  dev.nOnline = 1;
   page.DisplayDevInfo(&dev);
-  EXPECT_STREQ(page.CurDevInfo().DevName, "gate");
-  page.DisplayDevInfo(nullptr);  // nothing changes
-  EXPECT_STREQ(page.CurDevInfo().DevName, "gate");
+  EXPECT_STREQ(page.CurDevInfo().DevName, "");
+  EXPECT_TRUE(page.GetMsgDlg()->isVisible()) << "said offline";
+  page.GetMsgDlg()->hide();
+  page.DisplayDevInfo(nullptr);
+  EXPECT_STREQ(page.CurDevInfo().DevName, "");
+  EXPECT_FALSE(page.GetMsgDlg()->isVisible());
 }
