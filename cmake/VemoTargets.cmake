@@ -103,10 +103,36 @@ function(vemo_test_binary folder)
   if(ARG_WEB_ENGINE)
     vemo_web_engine_program(${name})
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${folder}" TIMEOUT 300)
+  # Each test is labelled with its folder and its kind. Road tests start the
+  # program itself (as main starts it on a virtual display, as the second
+  # instance of a relay pair, or through the demo script) and take from
+  # seconds to minutes: "road". Every other test is a unit or window test that
+  # finishes in seconds: "quick", the tests the address sanitizer runs at every
+  # landing (.ci/run). A road test is told by its fixture's name. The tests
+  # are found when ctest runs (one listing per kind); the kind joins the
+  # folder in their labels then, by a script ctest reads after the listings.
+  set(road "*RoadTest*:*PairTest*:DemoScriptTest.*")
+  foreach(kind road quick)
+    if(kind STREQUAL "road")
+      set(filter "${road}")
+    else()
+      set(filter "-${road}")
+    endif()
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 60
+      DISCOVERY_MODE PRE_TEST
+      TEST_FILTER "${filter}"
+      TEST_LIST ${name}_${kind}_tests
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${folder}" TIMEOUT 300)
+  endforeach()
+  set(labels "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+  file(WRITE "${labels}"
+       "foreach(kind road quick)\n"
+       "  foreach(test IN LISTS ${name}_\${kind}_tests)\n"
+       "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${folder};\${kind}\")\n"
+       "  endforeach()\n"
+       "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels}")
 endfunction()
 
 # A fuzz target from tests/fuzz/<name>.cpp with its seeds (tests/fuzz/seeds/<name>,
@@ -115,8 +141,8 @@ endfunction()
 # part of the default test run); new inputs go to the build's corpus only.
 # Every other build makes <name>_smoke, the same target behind a small driver
 # (fuzz/smoke_driver.cpp) that runs the seeds and a few seconds of mutations
-# of them in the default test run, so that a target that no longer builds or
-# fails on its seeds fails the run. XML marks a target of XML texts: its
+# of them in the default test run (labelled "smoke" and "quick"), so that a
+# target that no longer builds or fails on its seeds fails the run. XML marks a target of XML texts: its
 # mutations open runs of elements deep enough to reach any depth limit
 # (fuzz/xml_depth_mutator.cpp), and libFuzzer may make inputs large enough for it.
 # SOURCES adds test support files (paths below tests/, which is on the include path).
@@ -146,7 +172,7 @@ function(vemo_fuzz_target name)
     vemo_sanitizer_support(${program})
     add_test(NAME ${program} COMMAND ${program} --seconds 2 --crash-file ${CMAKE_CURRENT_BINARY_DIR}/${program}-crash
              ${seeds})
-    set_tests_properties(${program} PROPERTIES LABELS "smoke" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    set_tests_properties(${program} PROPERTIES LABELS "smoke;quick" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
     return()
   endif()
   target_link_options(${program} PRIVATE -fsanitize=fuzzer)
