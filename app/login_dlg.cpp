@@ -22,11 +22,11 @@
 #include "core/user_info.h"
 #include "core/user_settings.h"
 #include "platform/codepage.h"
+#include "platform/input_lock.h"
 #include "platform/paths.h"
 #include "platform/string_table.h"
 #include "platform/window_text.h"
 #include "ui/image_button.h"
-#include "ui/input_lock.h"
 #include "ui/transparent_static.h"
 
 namespace {

@@ -25,6 +25,7 @@
 #include "live/grid/video_wnd.h"
 #include "maker/gimbro/gimbro.h"
 #include "platform/critical_section.h"
+#include "platform/input_lock.h"
 #include "platform/post_message.h"
 #include "records/recording/rec_scheme_manager.h"
 #include "records/search/search_rec_dlg.h"
@@ -35,7 +36,6 @@
 #include "shell/module_rights.h"
 #include "shell/view_state.h"
 #include "shell/vistarel_dlg.h"
-#include "ui/input_lock.h"
 
 namespace {
 

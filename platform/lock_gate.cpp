@@ -1,0 +1,115 @@
+#include "platform/lock_gate.h"
+
+#include <QDialog>
+#include <QEventLoop>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/input_lock.h"
+
+namespace lockgate {
+
+namespace {
+
+// A caller waiting in its own event loop; `woken` tells the unlock from the
+// end of the program (which tells every event loop to end).
+struct Waiter {
+  QEventLoop* loop = nullptr;
+  bool woken = false;
+};
+
+struct Kept {
+  QPointer<QObject> owner;
+  bool owned = false;  // a box without an owner has nothing that could go first
+  std::function<void()> show;
+};
+
+struct Gate {
+  int shut = 0;  // how many engaged locks hold it shut
+  std::vector<Waiter*> waiters;
+  std::vector<Kept> kept;
+};
+
+Gate& TheGate() {
+  static Gate gate;
+  return gate;
+}
+
+QObject* Unconst(const QObject* object) { return const_cast<QObject*>(object); }
+
+const QWidget* NearestWidget(const QObject* object) {
+  for (; object != nullptr; object = object->parent()) {
+    if (object->isWidgetType()) return static_cast<const QWidget*>(object);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void Shut() { ++TheGate().shut; }
+
+void Open() {
+  Gate& gate = TheGate();
+  if (gate.shut == 0 || --gate.shut > 0) return;
+  // The waiting callers go on as soon as the unlock's own handler returns;
+  // the kept boxes show now, oldest first.
+  for (Waiter* waiter : gate.waiters) {
+    waiter->woken = true;
+    waiter->loop->quit();
+  }
+  std::vector<Kept> kept = std::move(gate.kept);
+  gate.kept.clear();
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (gate.shut > 0) {  // locked again by a box's show: the rest wait for the next unlock
+      gate.kept.insert(gate.kept.begin(), std::make_move_iterator(kept.begin() + static_cast<std::ptrdiff_t>(i)),
+                       std::make_move_iterator(kept.end()));
+      return;
+    }
+    if (!kept[i].owned || !kept[i].owner.isNull()) kept[i].show();
+  }
+}
+
+bool IsShut() { return TheGate().shut > 0; }
+
+bool Holds(const QObject* owner) { return IsShut() && !CInputLock::IsPassable(NearestWidget(owner)); }
+
+bool WaitForUnlock(const QObject* owner) {
+  if (!Holds(owner)) return true;
+  const QPointer<QObject> guard(Unconst(owner));
+  while (Holds(owner)) {
+    QEventLoop loop;
+    Waiter waiter{&loop, false};
+    if (owner != nullptr) QObject::connect(Unconst(owner), &QObject::destroyed, &loop, &QEventLoop::quit);
+    Gate& gate = TheGate();
+    gate.waiters.push_back(&waiter);
+    loop.exec();
+    gate.waiters.erase(std::find(gate.waiters.begin(), gate.waiters.end(), &waiter));
+    if (owner != nullptr && guard.isNull()) return false;
+    if (!waiter.woken) return false;  // the program is ending: its event loops were told to end
+  }
+  return true;
+}
+
+int RunModal(QDialog* dialog, int gone) {
+  const QPointer<QDialog> guard(dialog);
+  if (dialog == nullptr || !WaitForUnlock(dialog) || guard.isNull()) return gone;
+  return dialog->exec();
+}
+
+void ShowAfterUnlock(const QObject* owner, std::function<void()> show) {
+  if (!Holds(owner)) {
+    show();
+    return;
+  }
+  TheGate().kept.push_back({QPointer<QObject>(Unconst(owner)), owner != nullptr, std::move(show)});
+}
+
+int WaitingBoxes() {
+  const Gate& gate = TheGate();
+  return static_cast<int>(gate.waiters.size() + gate.kept.size());
+}
+
+}  // namespace lockgate
