@@ -203,10 +203,14 @@ TEST_F(VemoAppTest, SecondInstanceAsksTheFirstToRaiseItsMainWindow) {
   EXPECT_TRUE(second.Acquire());
 }
 
-// A second start says that the program runs, in the interface language, its button too.
+// A second start says that the program runs, in the interface language, its
+// button too; it writes nothing into the running program's log or files.
 TEST_F(VemoAppTest, SecondStartSaysSoInTheInterfaceLanguage) {
   regstore::WriteString("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vemo",
                         "Language", "Simplified Chinese");
+  PrepareAccounts("letmein", false);  // the running program's files and log
+  const std::string log = Log();
+  const std::string accounts = ReadFile(folder_.File("Config/UserInfo.xml"));
   CSingleInstance first(QString::fromLatin1(kAppName));
   ASSERT_TRUE(first.Acquire());
   QString text;
@@ -228,6 +232,9 @@ TEST_F(VemoAppTest, SecondStartSaysSoInTheInterfaceLanguage) {
   EXPECT_EQ(mainWindows, 0);
   EXPECT_EQ(text, QString::fromUtf8("程序正在运行..."));
   EXPECT_EQ(buttons, QStringList{QString::fromUtf8("确定")});
+  EXPECT_EQ(Log(), log) << "the second start wrote into the running program's log";
+  EXPECT_EQ(ReadFile(folder_.File("Config/UserInfo.xml")), accounts);
+  EXPECT_FALSE(fs::exists(folder_.File("Config/DevInfo.xml")));
 }
 
 TEST_F(VemoAppTest, ProgramStartsInAFreshFolderReachesTheLoginAndKeepsOneInstance) {
