@@ -1,8 +1,10 @@
 #include "platform/lock_gate.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 #include <algorithm>
 #include <utility>
@@ -31,14 +33,35 @@ struct Gate {
   int shut = 0;  // how many engaged locks hold it shut
   std::vector<Waiter*> waiters;
   std::vector<Kept> kept;
+  std::function<void(int)> notice;
 };
 
+// One gate for the whole process. A shared library that links the platform
+// layer (libharlen.so) holds a copy of this code of its own, with statics of
+// its own: the gate is therefore kept on the application object, where every
+// copy finds the same one (all copies are this source, built alike). Made by
+// the first copy that needs it, and kept to the end of the process.
+constexpr char kGateProperty[] = "vemoLockGate";
+
 Gate& TheGate() {
-  static Gate gate;
-  return gate;
+  if (qApp == nullptr) {
+    static Gate beforeTheApplication;
+    return beforeTheApplication;
+  }
+  const QVariant kept = qApp->property(kGateProperty);
+  if (kept.isValid()) return *reinterpret_cast<Gate*>(kept.value<quintptr>());
+  static Gate* made = nullptr;  // keeps the gate this copy made within reach to the end
+  made = new Gate;
+  qApp->setProperty(kGateProperty, QVariant::fromValue(reinterpret_cast<quintptr>(made)));
+  return *made;
 }
 
 QObject* Unconst(const QObject* object) { return const_cast<QObject*>(object); }
+
+void TellWaiting() {
+  const Gate& gate = TheGate();
+  if (gate.notice) gate.notice(static_cast<int>(gate.waiters.size() + gate.kept.size()));
+}
 
 const QWidget* NearestWidget(const QObject* object) {
   for (; object != nullptr; object = object->parent()) {
@@ -85,6 +108,7 @@ bool WaitForUnlock(const QObject* owner) {
     if (owner != nullptr) QObject::connect(Unconst(owner), &QObject::destroyed, &loop, &QEventLoop::quit);
     Gate& gate = TheGate();
     gate.waiters.push_back(&waiter);
+    TellWaiting();
     loop.exec();
     gate.waiters.erase(std::find(gate.waiters.begin(), gate.waiters.end(), &waiter));
     if (owner != nullptr && guard.isNull()) return false;
@@ -105,7 +129,10 @@ void ShowAfterUnlock(const QObject* owner, std::function<void()> show) {
     return;
   }
   TheGate().kept.push_back({QPointer<QObject>(Unconst(owner)), owner != nullptr, std::move(show)});
+  TellWaiting();
 }
+
+void SetWaitingNotice(std::function<void(int waiting)> notice) { TheGate().notice = std::move(notice); }
 
 int WaitingBoxes() {
   const Gate& gate = TheGate();

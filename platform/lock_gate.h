@@ -46,4 +46,8 @@ void ShowAfterUnlock(const QObject* owner, std::function<void()> show);
 // How many boxes wait for the unlock now: callers waiting and boxes kept.
 int WaitingBoxes();
 
+// Told each time a box begins to wait, with the number now waiting (for the
+// program's log); an empty function tells nobody.
+void SetWaitingNotice(std::function<void(int waiting)> notice);
+
 }  // namespace lockgate

@@ -26,6 +26,7 @@
 #include "maker/gimbro/gimbro.h"
 #include "platform/critical_section.h"
 #include "platform/input_lock.h"
+#include "platform/lock_gate.h"
 #include "platform/post_message.h"
 #include "records/recording/rec_scheme_manager.h"
 #include "records/search/search_rec_dlg.h"
@@ -400,12 +401,18 @@ void CVistarelDlg::RemoveAllWatchAndSave() {
 void CVistarelDlg::SetConsoleLocked(BOOL locked) {
   if (!m_pConsoleLock) m_pConsoleLock = std::make_unique<CInputLock>();
   if (locked) {
+    lockgate::SetWaitingNotice([](int waiting) {
+      WriteLog(6, "CVistarelDlg::SetConsoleLocked(): a message waits for the unlock, %d waiting", waiting);
+    });
     m_pConsoleLock->Engage();
     WriteLog(6, "CVistarelDlg::SetConsoleLocked(): the console is locked, user=%s", g_szCurUser);
   } else {
+    const int waiting = lockgate::WaitingBoxes();
     m_pConsoleLock->Release();
-    WriteLog(6, "CVistarelDlg::SetConsoleLocked(): the console is unlocked, %d keyboard commands were dropped",
-             m_nLockedKeyboardCommands);
+    WriteLog(6,
+             "CVistarelDlg::SetConsoleLocked(): the console is unlocked, %d keyboard commands were dropped, "
+             "%d messages waited for the unlock",
+             m_nLockedKeyboardCommands, waiting);
     m_nLockedKeyboardCommands = 0;
   }
   const bool enable = locked == FALSE;
