@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
