@@ -248,14 +248,12 @@ TEST_F(VemoAppTest, ProgramStartsInAFreshFolderReachesTheLoginAndKeepsOneInstanc
   program.setProcessChannelMode(QProcess::ForwardedChannels);
   program.start(QCoreApplication::applicationDirPath() + "/vemo", {});
   ASSERT_TRUE(program.waitForStarted(10000));
-  // The login window is up once the single-instance socket listens.
+  // The single-instance socket listens first thing, before the program reads
+  // or writes anything; the configuration files come after it.
   // Both processes share the runtime folder the test process was given.
   const std::string socket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/vemo.socket";
-  for (int i = 0; i < 200 && !fs::exists(socket); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(fs::exists(socket));
-  EXPECT_TRUE(ConfigFilesExist());
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(socket); }, 10000));
+  EXPECT_TRUE(WaitFor([&] { return ConfigFilesExist(); }));
   // The program's log thread writes its lines a moment after they were logged.
   EXPECT_TRUE(WaitFor([&] { return Log().find("Start Vemo2") != std::string::npos; }));
 
