@@ -45,6 +45,7 @@
 #include "live/toolbar/video_toolbar_dlg.h"
 #include "maker/pelk/pelk.h"
 #include "platform/codepage.h"
+#include "platform/input_lock.h"
 #include "platform/paths.h"
 #include "platform/string_table.h"
 #include "platform/window_manager.h"
@@ -69,7 +70,6 @@
 #include "shell/view_state.h"
 #include "ui/gdi_manager.h"
 #include "ui/image_button.h"
-#include "ui/input_lock.h"
 #include "ui/skin_colors.h"
 
 CVistarelDlg* g_pMainDlg = nullptr;
