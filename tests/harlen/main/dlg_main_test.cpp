@@ -93,13 +93,20 @@ class MainWindow : public ::testing::Test {
     ASSERT_NE(button, nullptr) << id;
     button->click();
   }
-  // The NVR's configuration exported as the system page exports it: the file's path.
+  // The NVR's configuration exported as the system page exports it (and
+  // said): the file's path.
   std::string Exported() {
     const std::string file = folder.File("nvr.xml");
     answerer.AnswerFile(QString::fromStdString(file));
     Click(CDlgSysManageConfig::IDC_BTN_EXPORT);
     EXPECT_TRUE(WaitFor([&] { return !g_pDlgMain->IsExportPending(); }));
+    EXPECT_TRUE(WaitFor([&] { return answerer.Messages() == QStringList{ExportedText(file)}; }))
+        << answerer.Messages().join('|').toStdString();
+    answerer.Clear();
     return file;
+  }
+  static QString ExportedText(const std::string& file) {
+    return QStringLiteral("配置已导出到:\n") + QString::fromStdString(file);
   }
   // The system page's import of a file and restore of the defaults (its question answered Yes).
   void Import(const std::string& file) {
@@ -246,17 +253,19 @@ TEST_F(MainWindow, ExportAndImportRoundTripTheWholeConfigurationByteForByte) {
   Click(CDlgSysManageConfig::IDC_BTN_EXPORT);
   ASSERT_TRUE(WaitFor([&] { return !g_pDlgMain->IsExportPending(); }));
   EXPECT_EQ(ReadAll(first + ".xml"), original);
+  ASSERT_TRUE(WaitFor([&] { return answerer.Messages().size() == 1; }));
+  EXPECT_EQ(answerer.Messages().back(), ExportedText(first + ".xml")) << "the file written is said";
 
   // An edit saved to the NVR, then the exported file imported again.
   CopyFieldText(g_UserCfg.users[0].username, "renamed");
   ClickMain(IDOK);
-  ASSERT_TRUE(WaitFor([&] { return answerer.Messages().size() == 1; })) << "saved";
+  ASSERT_TRUE(WaitFor([&] { return answerer.Messages().size() == 2; })) << "saved";
   ASSERT_NE(NvrWholeConfig(nvr->Port()), original);
   nvr->Command("clear");
   answerer.AnswerFile(QString::fromStdString(first + ".xml"));
   Click(CDlgSysManageConfig::IDC_BTN_IMPORT);
   EXPECT_TRUE(nvr->Take("SET 0").rfind("SET 0 ", 0) == 0);
-  ASSERT_TRUE(WaitFor([&] { return answerer.Messages().size() == 2; })) << "the import's outcome said";
+  ASSERT_TRUE(WaitFor([&] { return answerer.Messages().size() == 3; })) << "the import's outcome said";
   EXPECT_EQ(NvrWholeConfig(nvr->Port()), original);
 
   const std::string second = folder.File("again.xml");
@@ -264,7 +273,8 @@ TEST_F(MainWindow, ExportAndImportRoundTripTheWholeConfigurationByteForByte) {
   Click(CDlgSysManageConfig::IDC_BTN_EXPORT);
   ASSERT_TRUE(WaitFor([&] { return !g_pDlgMain->IsExportPending(); }));
   EXPECT_EQ(ReadAll(second), original) << "no second .xml, and the same bytes";
-  EXPECT_EQ(answerer.Messages().size(), 2) << "only the save's and the import's messages";
+  ASSERT_TRUE(WaitFor([&] { return answerer.Messages().size() == 4; }));
+  EXPECT_EQ(answerer.Messages().back(), ExportedText(second));
 }
 
 TEST_F(MainWindow, AnExportWritesTheFileInsteadOfRefillingThePages) {
