@@ -82,6 +82,8 @@ class CDlgIpChannelConfig : public CRgbDialog {
   const IpcHeadInfo& SelectedCamera() const { return m_selected; }
   CNVRMCInf* GetLink() const { return m_link.Get(); }
   bool SearchSent() const { return m_nSearchSent != 0; }
+  // The table came from the NVR over the current link.
+  bool IsTableRead() const { return m_bTableLoaded; }
 
  private:
   void DeleteLink();
