@@ -125,7 +125,8 @@ void SchedulePanel::EnableLegendAndGrid() {
 }
 
 void SchedulePanel::OnEnable() {
-  EnableDlgItems(m_pPage, {m_ids.allDay, m_ids.alsoEnabled}, Row() != nullptr && IsDlgButtonChecked(m_pPage, m_ids.enable));
+  const bool on = Row() != nullptr && IsDlgButtonChecked(m_pPage, m_ids.enable);
+  EnableDlgItems(m_pPage, {m_ids.allDay, m_ids.alsoEnabled}, on);
   EnableLegendAndGrid();
   if (SchedTable* row = Row()) row->enable = IsDlgButtonChecked(m_pPage, m_ids.enable) ? 1 : 0;
 }
