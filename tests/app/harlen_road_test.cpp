@@ -5,8 +5,9 @@
 // display with a window manager and without one. With the mouse and the keys
 // only: "Config Management", "Remote Config", the NVR in the device tree;
 // on Harlen's channel page a channel's display switched off, OK, the message
-// answered with Return; the NVR shown again and saved again. The NVR then
-// holds what it held at the start less that display row.
+// answered with Return; the NVR shown again, the channel (still listed, its
+// display off) switched on again with a title typed, and saved again. The NVR
+// then holds what it held at the start, that display row made anew.
 //
 // And the console locked while Harlen's pages, moved to the second monitor,
 // have a message coming (the acknowledgements of an OK held back by the NVR,
@@ -176,7 +177,7 @@ class HarlenRoadTest : public LockRoadTest {
 
 }  // namespace
 
-TEST_P(HarlenRoadTest, AChannelDisplaySwitchedOffIsTheOnlyChangeTheNvrSees) {
+TEST_P(HarlenRoadTest, AChannelDisplaySwitchedOffAndOnAgainIsTheOnlyChangeTheNvrSees) {
   ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
   XSession& x = *x_;
   ASSERT_NO_FATAL_FAILURE(StartNvr());
@@ -202,12 +203,17 @@ TEST_P(HarlenRoadTest, AChannelDisplaySwitchedOffIsTheOnlyChangeTheNvrSees) {
     Settled(QRect(harlen.origin, QSize(820, 600)));
     x.Click(harlen.Tab(1));  // "Channels"
     Settled(QRect(harlen.origin, QSize(820, 600)));
-    if (save == 1) {
-      x.Click(channel(1));                  // CAM2
+    x.Click(channel(1));  // CAM2
+    Settled(QRect(harlen.origin, QSize(820, 600)));
+    x.Click(harlen.Page(185 + 8, 32 + 12));  // its display "Enable" (1041), on the box: off, then on again
+    if (save == 2) {
       Settled(QRect(harlen.origin, QSize(820, 600)));
-      x.Click(harlen.Page(185 + 8, 32 + 12));  // its display "Enable" (1041), on the box
-      Shot("harlen_channel");
+      x.Click(harlen.Page(320 + 8, 66 + 12));    // "Enable Title 2" (1048)
+      x.Click(harlen.Page(250 + 100, 138 + 13));  // its title (1047)
+      x.StartTyping("Back door", 20);
+      ASSERT_TRUE(WaitFor([&] { return x.TypingDone(); }));
     }
+    Shot(save == 1 ? "harlen_channel" : "harlen_channel_on");
     x.Click(harlen.Ok());
     uint32_t message = 0;
     ASSERT_TRUE(WaitFor([&] { return (message = x.FindShown("System Configuration")) != 0; }))
@@ -217,7 +223,12 @@ TEST_P(HarlenRoadTest, AChannelDisplaySwitchedOffIsTheOnlyChangeTheNvrSees) {
     x.Key("Return");
     ASSERT_TRUE(WaitFor([&] { return x.FindShown("System Configuration") == 0; })) << "Return closed the message";
   }
-  EXPECT_EQ(SectionsThatDiffer(WithoutDisplayRow(start, 2), nvr.Section(0)), "");
+  // Made anew from the defaults, after the other rows.
+  const std::string expected =
+      WithDisplayRow(start, 2,
+                     "<channeldetail id=\"2\" name1enable=\"0\" name1=\"\" name2enable=\"1\" name2=\"Back door\" "
+                     "timedisplay=\"0\" brightness=\"128\" contrast=\"128\" saturation=\"128\" chroma=\"128\" />");
+  EXPECT_EQ(SectionsThatDiffer(expected, nvr.Section(0)), "");
 
   ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
   EXPECT_EQ(program_.exitCode(), 0);

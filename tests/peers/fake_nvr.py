@@ -68,7 +68,9 @@ request already logged is answered in the mode it came in under):
   refuse S...      SET_CONFIG of the sections S (numbers) is answered with
                    status 1 and not stored; with the word "restore" among
                    them, RESTORE_DEFAULT is answered with status 1 and the
-                   configuration kept; other requests as usual
+                   configuration kept; with "ipcnet", SET_IPC_NETPARAM is
+                   answered with status 1 and no camera moves; other
+                   requests as usual
   without E...     the whole configuration (section 0) leaves out its
                    children named E (e.g. usercfg networkparam)
   nested N         every reply's text is an XML text nested N elements deep
@@ -389,6 +391,9 @@ class Nvr:
             self.reply(client, mode, 4395, [(T_DATA, self.store.search())])
         elif command == SET_IPC:
             self.record("IPCNET " + values[0].hex())
+            if mode[0] == "refuse" and "ipcnet" in mode[1:]:
+                self.reply(client, mode, 4398, [], 1)
+                return
             self.store.readdress(values[0])
             self.reply(client, mode, 4398, [])
         elif command == CONTROL:
