@@ -22,11 +22,11 @@
 #include "core/user_info.h"
 #include "core/user_settings.h"
 #include "platform/codepage.h"
+#include "platform/input_lock.h"
 #include "platform/paths.h"
 #include "platform/string_table.h"
 #include "platform/window_text.h"
 #include "ui/image_button.h"
-#include "ui/input_lock.h"
 #include "ui/transparent_static.h"
 
 namespace {
@@ -83,6 +83,18 @@ void CLoginDlg::SetChecked(int id, bool checked) {
 
 void CLoginDlg::ShowMessage(int stringId) { ShowText(LoadStringW(stringId)); }
 
+void CLoginDlg::ShowRefusal(int result, const std::string& name, const std::string& password) {
+  if (result != kMsgWrongPassword || !IsRememberedPassword(name, password)) return ShowMessage(result);
+  // The remembered password no longer opens the account (it was changed
+  // since): it is forgotten, and the user is asked for the password.
+  ForgetSavedPassword(name);
+  SetWindowTextW(GetDlgItem(IDC_PASSWORD), QString());
+  SetChecked(IDC_SAVE_PASSWORD, false);
+  SetChecked(IDC_AUTO_LOGIN, false);
+  GetDlgItem(IDC_PASSWORD)->setFocus();
+  ShowMessage(kMsgSavedPasswordStale);
+}
+
 void CLoginDlg::ShowText(const QString& text) {
   m_pMsgDlg->ShowMsg(text.toStdWString(), 2);
   // The box opens in the middle of the screen, over this dialog's fields: it
@@ -126,8 +138,10 @@ BOOL CLoginDlg::OnInitDialog() {
   QObject::connect(combo, &QComboBox::activated, this, [this] { OnCbnSelchangeUser(); });
 
   if (m_bLock) {
-    // The unlock is the one window a locked console lets the user work.
+    // The unlock is the one window a locked console lets the user work: it
+    // also stands over any message that was up before the lock.
     CInputLock::SetPassable(this);
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
     combo->setEditText(codepage::ToQString(g_szCurUser));
     combo->setEnabled(false);
     m_btnLogin->SetCaptionW(LoadStringW(m_bUnlock ? 291 : 271).toStdWString());
@@ -211,7 +225,7 @@ void CLoginDlg::OnBnClickedLogin() {
   }
   if (g_bUseLoginSvr && !ResolveLoginServer()) return;
   if (const int result = CheckLocalLogin(name, digest); result != kMsgLoginOk) {
-    ShowMessage(result);
+    ShowRefusal(result, name, password);
     return;
   }
   RememberLogin(name, password);
@@ -255,7 +269,7 @@ void CLoginDlg::LoginCloud(const CString& name, const CString& password) {
     return;
   }
   if (result != kMsgLoginOk) {
-    ShowMessage(result);
+    ShowRefusal(result, name, password);
     return;
   }
   // The account's login server is the cloud server: the UDP login goes there.

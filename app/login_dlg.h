@@ -9,6 +9,8 @@
 // login (with automatic login, saved passwords or another user).
 #pragma once
 
+#include <string>
+
 #include "core/res_msg_dlg.h"
 #include "platform/dialog.h"
 #include "ui/gdi_manager.h"
@@ -66,6 +68,9 @@ class CLoginDlg : public CDialog {
  private:
   void InitUserCombo();
   void ShowMessage(int stringId);
+  // A refused login's message; a refused password that was the remembered one
+  // is forgotten and asked for instead.
+  void ShowRefusal(int result, const std::string& name, const std::string& password);
   void ShowText(const QString& text);
   void RememberLogin(const CString& name, const CString& password);
   void LoginCloud(const CString& name, const CString& password);

@@ -25,6 +25,7 @@
 #include "core/user_settings.h"
 #include "maker/pelk/pelk.h"
 #include "platform/file_api.h"
+#include "platform/lock_gate.h"
 #include "platform/paths.h"
 #include "platform/registry_store.h"
 #include "platform/screen_saver.h"
@@ -152,7 +153,7 @@ void ShowExitNotSaved(const std::vector<std::string>& unsaved) {
   if (unsaved.empty()) return;
   QMessageBox box(QMessageBox::Warning, QString(), QString::fromStdWString(ExitNotSavedText(unsaved)));
   box.addButton(LoadStringW(kOkText), QMessageBox::AcceptRole);
-  box.exec();
+  lockgate::RunModal(&box, 0);
 }
 
 void MigrateRecordFolders() {
@@ -170,25 +171,37 @@ CVistarelApp::CVistarelApp(MainWindowRunner runMainWindow) : m_runMainWindow(std
 
 CVistarelApp::~CVistarelApp() { ExitInstance(); }
 
+namespace {
+
+// A second start: the running program brings its main window to the front,
+// and this one says that it runs and ends. It reads only the interface
+// language: the running program's log, files and screen saver are its own.
+void SayProgramRuns(CSingleInstance& running) {
+  running.AskRunningToRaise();
+  ReadLanguage();
+  const bool loaded = LoadLanguageLibrary(LanguageLibraryName(g_nLanguage)) != FALSE;
+  QMessageBox box(QMessageBox::Information, QString(), LoadStringW(kMsgRunning));
+  box.addButton(LoadStringW(kOkText), QMessageBox::AcceptRole);  // "OK" in the interface language
+  lockgate::RunModal(&box, 0);
+  if (loaded) FreeLanguageLibrary();
+}
+
+}  // namespace
+
 BOOL CVistarelApp::InitInstance(int argc, char** argv) {
   if (!IsElevationSufficient()) return FALSE;  // never on Linux: see IsElevated
+  g_hSingleInstance = new CSingleInstance(QString::fromLatin1(kAppName));
+  if (!g_hSingleInstance->Acquire()) {
+    SayProgramRuns(*g_hSingleInstance);
+    delete g_hSingleInstance;
+    g_hSingleInstance = nullptr;
+    return FALSE;
+  }
   SetScreenSaverActive(false);
   AppInit();
   MigrateRecordFolders();
   m_bLangLoaded = LoadLanguageLibrary(LanguageLibraryName(g_nLanguage)) != FALSE;
 
-  const QString running = LoadStringW(kMsgRunning);
-  g_hSingleInstance = new CSingleInstance(QString::fromLatin1(kAppName));
-  if (!g_hSingleInstance->Acquire()) {
-    g_hSingleInstance->AskRunningToRaise();
-    delete g_hSingleInstance;
-    g_hSingleInstance = nullptr;
-    QMessageBox box(QMessageBox::Information, QString(), running);
-    box.addButton(LoadStringW(kOkText), QMessageBox::AcceptRole);  // "OK" in the interface language
-    box.exec();
-    SetScreenSaverActive(true);
-    return FALSE;
-  }
   QObject::connect(g_hSingleInstance, &CSingleInstance::raiseRequested, [] {
     CSingleInstance::BringToFront(CSingleInstance::FindMainWindow(QString::fromLatin1(kAppName)));
   });

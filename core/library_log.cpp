@@ -12,8 +12,17 @@ namespace {
 
 QtMessageHandler g_previous = nullptr;
 
+// Harlen's, and the relay library's ("vemo.pelk": its refusals, dropped peers
+// and protocol faults, which a server's operator reads in its log).
 bool IsLibraryCategory(const char* category) {
-  return category != nullptr && (std::strcmp(category, "harlen") == 0 || std::strncmp(category, "harlen.", 7) == 0);
+  if (category == nullptr) return false;
+  for (const char* library : {"harlen", "vemo.pelk"}) {
+    const size_t length = std::strlen(library);
+    if (std::strncmp(category, library, length) == 0 && (category[length] == '\0' || category[length] == '.')) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool g_installed = false;

@@ -172,6 +172,42 @@ void FollowLoggedInAccount(const std::string& formerName, const UserInfo& accoun
   WriteLog(6, "FollowLoggedInAccount(): the logged-in user's account changed, user=%s", g_szCurUser);
 }
 
+std::string LoggedInLocalUser() { return g_nLoginType == 0 ? std::string(FixedTextView(g_szCurUser)) : std::string(); }
+
+void FollowLoggedInRights() {
+  if (g_nLoginType != 0) return;  // a cloud login has every right and no local account
+  const auto user = std::find_if(g_lstUserInfo.begin(), g_lstUserInfo.end(),
+                                 [](const UserInfo& u) { return std::strcmp(u.UserName, g_szCurUser) == 0; });
+  if (user == g_lstUserInfo.end()) return;
+  int before[kRightCount];
+  std::copy(std::begin(g_nCurRights), std::end(g_nCurRights), before);
+  if (std::strcmp(user->UserName, "admin") == 0) {
+    std::fill(std::begin(g_nCurRights), std::end(g_nCurRights), 1);
+  } else {
+    SetUserRights(user->RoleName);
+  }
+  if (!std::equal(std::begin(before), std::end(before), std::begin(g_nCurRights))) {
+    WriteLog(6, "FollowLoggedInRights(): the logged-in user's rights changed, user=%s, role=%s, rights=%d%d%d%d%d%d%d",
+             g_szCurUser, user->RoleName, g_nCurRights[0], g_nCurRights[1], g_nCurRights[2], g_nCurRights[3],
+             g_nCurRights[4], g_nCurRights[5], g_nCurRights[6]);
+  }
+}
+
+bool IsRememberedPassword(const std::string& userName, const std::string& typed) {
+  const LoginInfo* saved = FindSavedLogin(userName);
+  if (saved == nullptr || typed.empty() || typed != saved->Password) return false;
+  return saved->SaveFlg != 0 || g_bCmdAutoLogin != 0;
+}
+
+bool ForgetSavedPassword(const std::string& userName) {
+  LoginInfo* saved = FindSavedLogin(userName);
+  if (saved == nullptr || (saved->SaveFlg == 0 && saved->Password[0] == '\0')) return false;
+  saved->SaveFlg = 0;
+  CopyFixedText(saved->Password, "");
+  WriteLog(6, "ForgetSavedPassword(): the saved password of %s no longer matches and is forgotten", userName.c_str());
+  return SaveUserInfo();
+}
+
 void SaveLoginInfo(const LoginForm& form) {
   const std::string name = TrimBlanks(form.userName);
   const std::string password = TrimBlanks(form.password);

@@ -36,6 +36,8 @@ enum LoginMessage {
   // The empty server address and port name the missing field.
   kMsgNoServerAddress = 20001,
   kMsgNoServerPort = 20002,
+  // The password remembered for the user no longer matches: forgotten, typed anew.
+  kMsgSavedPasswordStale = 54042,
 };
 
 // Resolves `host` and keeps its first IPv4 address, dotted, in g_szLoginSvrIp.
@@ -93,6 +95,27 @@ void SetCurrentUser(const std::string& userName, const std::string& digest, bool
 // compare with them: the new password opens and the old one is refused at
 // once. A cloud login has no local account and is left as it is.
 void FollowLoggedInAccount(const std::string& formerName, const UserInfo& account);
+
+// The name of the local account that is logged in; empty after a cloud login
+// (no local account) or before any login.
+std::string LoggedInLocalUser();
+
+// The logged-in user's rights after a change of the local accounts (a user's
+// group, a group's role, a role's rights): those of the logged-in account's
+// role as it now stands ("admin": all seven), as a login would give them. A
+// cloud login keeps its rights.
+void FollowLoggedInRights();
+
+// Whether `typed` is the password remembered for `userName`: the saved
+// login's digest, as the login window fills it in (its password saved, or
+// the command line's automatic login).
+bool IsRememberedPassword(const std::string& userName, const std::string& typed);
+
+// Forgets the password remembered for `userName` (it no longer matches): the
+// saved login keeps the name and is no longer filled in with a password.
+// "UserInfo.xml" is saved; false when nothing was remembered or the file
+// could not be written.
+bool ForgetSavedPassword(const std::string& userName);
 
 // What the dialog's controls hold when a login is remembered.
 struct LoginForm {

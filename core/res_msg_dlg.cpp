@@ -7,6 +7,7 @@
 
 #include "core/user_settings.h"
 #include "core/res_msg_layout.h"
+#include "platform/lock_gate.h"
 #include "platform/codepage.h"
 #include "platform/string_table.h"
 #include "platform/window_text.h"
@@ -34,7 +35,10 @@ CResMsgDlg::CResMsgDlg(QWidget* parent) : CDialog(IDD, parent) {
 }
 
 bool CResMsgDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Hide && isVisible()) OnBnClickedCancel();
+  if (watched == parentWidget() && event->type() == QEvent::Hide) {
+    m_kept.reset();  // a message kept for the unlock goes with its owner too
+    if (isVisible()) OnBnClickedCancel();
+  }
   return CDialog::eventFilter(watched, event);
 }
 
@@ -66,6 +70,11 @@ void CResMsgDlg::ShowMsg(const CStringW& text, int type, int) { Show(QString::fr
 void CResMsgDlg::ShowMsgA(const CString& text, int type, int) { Show(codepage::ToQString(text), type, true); }
 
 bool CResMsgDlg::Withdraw(const CString& text) {
+  if (m_kept) {
+    if (m_kept->text != codepage::ToQString(text)) return false;
+    m_kept.reset();
+    return true;
+  }
   if (!isVisible() || m_shown != codepage::ToQString(text)) return false;
   hide();
   return true;
@@ -76,9 +85,34 @@ int CResMsgDlg::GetTypeFlag(int type) const { return IsConfirmType(type) ? m_nFl
 void CResMsgDlg::Show(const QString& text, int type, bool ansiCounts) {
   if (!m_bInited) Create(IDD, parentWidget());
   for (int& flag : m_nFlags) flag = 0;
+  if (IsConfirmType(type)) m_nFlags[type - 5] = 1;
+  m_kept.reset();
+  const Message message{text, type, ansiCounts};
+  if (lockgate::Holds(this)) {
+    // Under the lock: kept for the unlock, and whatever this box showed gives way to it.
+    hide();
+    m_kept = message;
+    if (!m_bKeptForUnlock) {
+      m_bKeptForUnlock = true;
+      lockgate::ShowAfterUnlock(this, [this] { ShowKept(); });
+    }
+    return;
+  }
+  Display(message);
+}
 
-  ResMsgLayout layout =
-      LayoutResMsg(MeasureMessageText(text, fontMetrics(), ansiCounts), type, ResMsgTitleWidth(windowTitle(), font()));
+void CResMsgDlg::ShowKept() {
+  m_bKeptForUnlock = false;
+  if (!m_kept) return;  // withdrawn, or gone with its owner, while it waited
+  const Message message = *m_kept;
+  m_kept.reset();
+  Display(message);
+}
+
+void CResMsgDlg::Display(const Message& message) {
+  const QString& text = message.text;
+  ResMsgLayout layout = LayoutResMsg(MeasureMessageText(text, fontMetrics(), message.ansiCounts), message.type,
+                                     ResMsgTitleWidth(windowTitle(), font()));
   hide();
   SizeWindow(layout.window);
 
@@ -91,7 +125,6 @@ void CResMsgDlg::Show(const QString& text, int type, bool ansiCounts) {
   QWidget* ok = GetDlgItem(IDC_MSG_OK);
   QWidget* cancel = GetDlgItem(IDC_MSG_CANCEL);
   if (layout.showCancel) {
-    m_nFlags[type - 5] = 1;
     Place(cancel, layout.cancel);
     if (cancel) cancel->show();
   } else if (cancel) {

@@ -6,9 +6,15 @@
 // Each owner creates one box with itself as parent and reuses it. A box
 // belongs to its owner: when the owner is hidden (its page gives way to
 // another), the box goes with it as if cancelled.
+//
+// A message given while the console is locked is kept and shown at the
+// unlock (platform/lock_gate.h), where it is answered as always; a later
+// message replaces a kept one as it replaces one shown. The messages of the
+// unlock's own prompt show at once.
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "platform/dialog.h"
 
@@ -29,8 +35,8 @@ class CResMsgDlg : public CDialog {
   void ShowMsg(const CStringW& text, int type, int flag = 0);
   void ShowMsgA(const CString& text, int type, int flag = 0);  // ANSI text
 
-  // Hides the box when it still shows this (ANSI) text: a message whose
-  // cause has passed goes. True when it did.
+  // Hides the box when it still shows this (ANSI) text, or drops it while it
+  // waits for the unlock: a message whose cause has passed goes. True when it did.
   bool Withdraw(const CString& text);
 
   // The flag of a confirming type (5 to 9) set by the last ShowMsg; 0 otherwise.
@@ -43,12 +49,21 @@ class CResMsgDlg : public CDialog {
   void OnBnClickedCancel();
 
  private:
+  struct Message {
+    QString text;
+    int type = 0;
+    bool ansiCounts = false;
+  };
   void Show(const QString& text, int type, bool ansiCounts);
+  void Display(const Message& message);
+  void ShowKept();
   void SizeWindow(SIZE window);
   void Centre();
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   int m_nFlags[5] = {0, 0, 0, 0, 0};  // types 5, 6, 7, 8 (exit on OK), 9 (stop video on OK)
   QString m_shown;                    // the text shown last
+  std::optional<Message> m_kept;      // given while the console was locked, shown at the unlock
+  bool m_bKeptForUnlock = false;      // the gate holds a show of m_kept
   bool m_bInited = false;
 };

@@ -8,6 +8,7 @@
 #include "platform/control_id.h"
 #include "platform/dialog_controls.h"
 #include "platform/dialog_template.h"
+#include "platform/lock_gate.h"
 #include "platform/window_text.h"
 
 CDialog::CDialog(UINT nIDTemplate, QWidget* parent)
@@ -45,6 +46,9 @@ INT_PTR CDialog::DoModal() {
   Build();
   if (!m_bHasTemplate) return -1;
   if (m_bEnded) return result();
+  // Opened while the console is locked, it waits for the unlock with its
+  // caller (the unlock's own prompt does not wait).
+  if (!lockgate::WaitForUnlock(this)) return IDCANCEL;
   // Modal to its owner's window only: a dialog of the main window leaves the
   // windows of their own (the alarm window, the extension monitors) alone.
   if (parentWidget() != nullptr && windowModality() == Qt::NonModal) setWindowModality(Qt::WindowModal);

@@ -35,7 +35,9 @@ class CDialog : public QDialog, public CWnd {
   // -1 when the template is missing. The caller waits; the input the dialog
   // holds back is that of its owner's window and the windows owned with it
   // (every window when it has no owner), never that of the program's other
-  // top-level windows.
+  // top-level windows. Opened while the console is locked (and not one of
+  // the lock's own windows), it shows at the unlock (platform/lock_gate.h);
+  // IDCANCEL when it was destroyed before, or the program ended meanwhile.
   INT_PTR DoModal();
 
   // Runs the dialog as the program's top window: shows it and runs the event

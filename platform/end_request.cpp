@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/lock_gate.h"
+
 namespace endrequest {
 namespace {
 
@@ -48,6 +50,8 @@ void OnReadable() {
   }
   if (g_requested) return;
   g_requested = true;
+  // What waits for an unlock that will not come goes on without its box.
+  lockgate::EndWithoutUnlock();
   g_closer = new QTimer;
   QObject::connect(g_closer, &QTimer::timeout, [] { CloseModalWindows(); });
   g_closer->start(kCloseEveryMs);

@@ -11,7 +11,9 @@
 // also closes every menu and modal window every few hundred milliseconds, as
 // their Cancel would (a message, a question, the login, the exit's password,
 // a file chooser): nothing the program opens may hold its end up waiting for
-// a user who is not coming. Further requests change nothing.
+// a user who is not coming. A box that waits for the unlock of a locked
+// console (platform/lock_gate.h) goes on without being shown. Further
+// requests change nothing.
 #pragma once
 
 #include <functional>

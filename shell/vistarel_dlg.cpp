@@ -46,6 +46,7 @@
 #include "maker/pelk/pelk.h"
 #include "platform/codepage.h"
 #include "platform/end_request.h"
+#include "platform/input_lock.h"
 #include "platform/paths.h"
 #include "platform/string_table.h"
 #include "platform/window_manager.h"
@@ -70,7 +71,6 @@
 #include "shell/view_state.h"
 #include "ui/gdi_manager.h"
 #include "ui/image_button.h"
-#include "ui/input_lock.h"
 #include "ui/skin_colors.h"
 
 CVistarelDlg* g_pMainDlg = nullptr;

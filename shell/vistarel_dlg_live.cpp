@@ -25,6 +25,8 @@
 #include "live/grid/video_wnd.h"
 #include "maker/gimbro/gimbro.h"
 #include "platform/critical_section.h"
+#include "platform/input_lock.h"
+#include "platform/lock_gate.h"
 #include "platform/post_message.h"
 #include "records/recording/rec_scheme_manager.h"
 #include "records/search/search_rec_dlg.h"
@@ -35,7 +37,6 @@
 #include "shell/module_rights.h"
 #include "shell/view_state.h"
 #include "shell/vistarel_dlg.h"
-#include "ui/input_lock.h"
 
 namespace {
 
@@ -400,12 +401,18 @@ void CVistarelDlg::RemoveAllWatchAndSave() {
 void CVistarelDlg::SetConsoleLocked(BOOL locked) {
   if (!m_pConsoleLock) m_pConsoleLock = std::make_unique<CInputLock>();
   if (locked) {
+    lockgate::SetWaitingNotice([](int waiting) {
+      WriteLog(6, "CVistarelDlg::SetConsoleLocked(): a message waits for the unlock, %d waiting", waiting);
+    });
     m_pConsoleLock->Engage();
     WriteLog(6, "CVistarelDlg::SetConsoleLocked(): the console is locked, user=%s", g_szCurUser);
   } else {
+    const int waiting = lockgate::WaitingBoxes();
     m_pConsoleLock->Release();
-    WriteLog(6, "CVistarelDlg::SetConsoleLocked(): the console is unlocked, %d keyboard commands were dropped",
-             m_nLockedKeyboardCommands);
+    WriteLog(6,
+             "CVistarelDlg::SetConsoleLocked(): the console is unlocked, %d keyboard commands were dropped, "
+             "%d messages waited for the unlock",
+             m_nLockedKeyboardCommands, waiting);
     m_nLockedKeyboardCommands = 0;
   }
   const bool enable = locked == FALSE;

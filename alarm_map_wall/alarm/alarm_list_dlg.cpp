@@ -1,6 +1,7 @@
 #include "alarm_map_wall/alarm/alarm_list_dlg.h"
 
 #include <QResizeEvent>
+#include <algorithm>
 #include <cstring>
 
 #include "alarm_map_wall/alarm/alarm_intake.h"
@@ -109,25 +110,41 @@ void CAlarmListDlg::AddRemoteAlarm(const char* key, DWORD channel, const RelayAl
     return;
   }
   const AlarmIntake alarm = TakeRemoteAlarm(AlarmRecordOf(*pAlarm), g_bFilterAlarm);
-  RelayDevice* device = alarm.accepted ? FindRelayDevice(mac, ip, channel) : nullptr;
-  if (device == nullptr) {
-    WriteLog(6, "CAlarmListDlg::AddRemoteAlarm: alarm type %d of %s (channel %lu) dropped%s",
+  if (!alarm.accepted) {
+    WriteLog(6, "CAlarmListDlg::AddRemoteAlarm: alarm type %d of %s (channel %lu) dropped",
+             static_cast<int>(pAlarm->nType), key, static_cast<unsigned long>(channel));
+    return;
+  }
+  // The alarm is kept as the device list names its device: devices that the
+  // key and channel fit alike but that the list names alike too (cameras of
+  // one name at one address) are one name in the row and the log, and each
+  // of them blinks; devices of other names are never taken for one another.
+  const std::vector<RelayDevice*> devices = RelayDevicesFitting(mac, ip, channel);
+  const RelayDevice* device = devices.empty() ? nullptr : devices.front();
+  const Vemo2Node* server = device ? RelayServerOf(*device) : nullptr;
+  const bool alike = std::all_of(devices.begin(), devices.end(), [&](const RelayDevice* other) {
+    return FixedTextView(other->DevName) == FixedTextView(device->DevName) && RelayServerOf(*other) == server;
+  });
+  if (device == nullptr || !alike) {
+    WriteLog(6, "CAlarmListDlg::AddRemoteAlarm: alarm type %d of %s (channel %lu) dropped: %s",
              static_cast<int>(pAlarm->nType), key, static_cast<unsigned long>(channel),
-             alarm.accepted ? ": no logged-in relay server lists the device" : "");
+             device == nullptr ? "no logged-in relay server lists the device"
+                               : "it fits several devices of different names, none is taken for another");
     return;
   }
   const std::string name = RelayAlarmLogName(FixedText(device->MACAddr).c_str(), FixedText(device->DevName).c_str());
   // The row names the device first (the narrow column shows its start), then
   // its server: a camera of one's own and cameras of two servers that share a
   // name are told apart in the list as in the logs.
-  const Vemo2Node* server = RelayServerOf(*device);
   AddRow(RelayAlarmRowName(FixedText(device->DevName), server ? FixedText(server->DevName) : std::string()),
          alarm.text, alarm.timeText);
   if (m_pLog) m_pLog->Push({name, alarm.timeValue, alarm.record.type, alarm.text});
   if (g_bAlarmAudio == 1) StartSound(alarm.soundClass);
   if (m_bBellSwitch) {
-    device->bAlarmFlag = 1;
-    device->nAlarmBlinkCount = 0;
+    for (RelayDevice* alarmed : devices) {
+      alarmed->bAlarmFlag = 1;
+      alarmed->nAlarmBlinkCount = 0;
+    }
     StartSound(alarm.soundClass);
   }
 }

@@ -1,7 +1,6 @@
 #include "alarm_map_wall/alarm/alm_act_dlg.h"
 
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 
@@ -26,7 +25,7 @@ std::vector<CString> ListTitles() { return {LoadStringA(400), LoadStringA(401), 
 
 }  // namespace
 
-CAlmActDlg::CAlmActDlg(QWidget* parent) : CDialog(IDD, parent) {}
+CAlmActDlg::CAlmActDlg(QWidget* parent) : CVideoPopUpDlg(IDD, parent) {}
 
 CAlmActDlg::~CAlmActDlg() {
   m_pVideoWnd.reset();
@@ -34,7 +33,7 @@ CAlmActDlg::~CAlmActDlg() {
 }
 
 BOOL CAlmActDlg::OnInitDialog() {
-  CDialog::OnInitDialog();
+  CVideoPopUpDlg::OnInitDialog();
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   setAttribute(Qt::WA_ShowWithoutActivating);  // an alarm never takes the keyboard
   m_pMsgDlg = std::make_unique<CResMsgDlg>(this);
@@ -215,18 +214,6 @@ void CAlmActDlg::OnClose() {
   if (pane != nullptr && pane->IsWatching()) pane->StopWatch(TRUE);
 }
 
-void CAlmActDlg::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    if (m_bFullScreen) {
-      ToggleFullScreen();
-    } else {
-      OnClose();
-    }
-    return;
-  }
-  CDialog::keyPressEvent(event);
-}
-
 LRESULT CAlmActDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_ALARM_ACT_SHOW) {
     if (!m_host.Minimized()) {
@@ -239,9 +226,5 @@ LRESULT CAlmActDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     return 0;
   }
-  if (msg == WM_CLOSE) {
-    OnClose();
-    return 0;
-  }
-  return CDialog::OnMessage(msg, wParam, lParam);
+  return CVideoPopUpDlg::OnMessage(msg, wParam, lParam);
 }

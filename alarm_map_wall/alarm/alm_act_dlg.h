@@ -14,14 +14,14 @@
 #include <memory>
 
 #include "alarm_map_wall/alarm/alarm_host.h"
-#include "platform/dialog.h"
+#include "alarm_map_wall/alarm/video_pop_up_dlg.h"
 
 class CResMsgDlg;
 class CSortListCtrl;
 class CVideoWnd;
 struct DevInfo;
 
-class CAlmActDlg : public CDialog {
+class CAlmActDlg : public CVideoPopUpDlg {
  public:
   enum { IDD = 231, IDC_ALARM_LIST = 1304, IDC_TALK = 1021, IDC_SOUND = 1307 };
   // Posted by the alarm panel: the window comes to the top (not while the main
@@ -37,8 +37,6 @@ class CAlmActDlg : public CDialog {
   void SetHost(AlarmHost host) { m_host = std::move(host); }
 
   BOOL OnInitDialog() override;
-  void OnOK() override {}      // Enter is swallowed
-  void OnCancel() override {}
 
   // An alarm of the panel: a red row at the top; an idle pane plays the device
   // (the row turns black).
@@ -50,10 +48,10 @@ class CAlmActDlg : public CDialog {
   // A talk report of the main window for the device of this key (the pane's
   // SpeakKey): true when the pane shows it and took the value.
   bool SetSpeakStatus(const CString& devKey, long value);
-  void ToggleFullScreen();
-  BOOL IsFullScreen() const { return m_bFullScreen; }
+  void ToggleFullScreen() override;
+  BOOL IsFullScreen() const override { return m_bFullScreen; }
   // Ends the talk, sound and video and hides the window.
-  void OnClose();
+  void OnClose() override;
 
   // 1 while the pane talks.
   bool IsTalking() const;
@@ -62,11 +60,6 @@ class CAlmActDlg : public CDialog {
   CResMsgDlg* MsgDlg() const { return m_pMsgDlg.get(); }
 
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
-
- protected:
-  // Escape leaves full screen, else closes the window (where no window
-  // manager gives it a close button, it is the way to close it); Alt+F4 closes it.
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void ShowRow(int row);  // the row's video shows: its text turns black

@@ -1,6 +1,5 @@
 #include "alarm_map_wall/emap/map_video_dlg.h"
 
-#include <QKeyEvent>
 #include <chrono>
 #include <ctime>
 
@@ -26,7 +25,7 @@ constexpr UINT kBroadcasting = 1079;  // "Ongoing radio, turn off and then opera
 
 }  // namespace
 
-CMapVideodlg::CMapVideodlg(QWidget* parent) : CDialog(IDD, parent) {}
+CMapVideodlg::CMapVideodlg(QWidget* parent) : CVideoPopUpDlg(IDD, parent) {}
 
 CMapVideodlg::~CMapVideodlg() {
   if (m_pVideoWnd) {
@@ -38,7 +37,7 @@ CMapVideodlg::~CMapVideodlg() {
 }
 
 BOOL CMapVideodlg::OnInitDialog() {
-  CDialog::OnInitDialog();
+  CVideoPopUpDlg::OnInitDialog();
   m_pMsgDlg = std::make_unique<CResMsgDlg>(this);
   m_pVideoWnd = std::make_unique<CVideoWnd>(this, FALSE, TRUE);
   m_pVideoWnd->Create(CVideoWnd::IDD, this);
@@ -51,7 +50,7 @@ BOOL CMapVideodlg::OnInitDialog() {
 }
 
 void CMapVideodlg::resizeEvent(QResizeEvent* event) {
-  CDialog::resizeEvent(event);
+  CVideoPopUpDlg::resizeEvent(event);
   // In full screen the pane keeps the strip under it free.
   if (m_bInit && !m_bFullScreen) m_pVideoWnd->SetWndPos(0, 0, width(), height());
 }
@@ -117,26 +116,6 @@ void CMapVideodlg::OnClose() {
   // A window hidden in full screen would come back covering the screen.
   if (m_bFullScreen) ToggleFullScreen();
   hide();
-}
-
-void CMapVideodlg::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    if (m_bFullScreen) {
-      ToggleFullScreen();
-    } else {
-      OnClose();
-    }
-    return;
-  }
-  CDialog::keyPressEvent(event);
-}
-
-LRESULT CMapVideodlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_CLOSE) {
-    OnClose();
-    return 0;
-  }
-  return CDialog::OnMessage(msg, wParam, lParam);
 }
 
 void CMapVideodlg::Notice(UINT stringId) {

@@ -11,13 +11,13 @@
 #include <string>
 
 #include "alarm_map_wall/alarm/alarm_host.h"
-#include "platform/dialog.h"
+#include "alarm_map_wall/alarm/video_pop_up_dlg.h"
 
 class CResMsgDlg;
 class CVideoWnd;
 struct DevInfo;
 
-class CMapVideodlg : public CDialog {
+class CMapVideodlg : public CVideoPopUpDlg {
  public:
   enum { IDD = 320 };
   // The pane menu's commands for this window's pane.
@@ -41,18 +41,16 @@ class CMapVideodlg : public CDialog {
   void SetHost(AlarmHost host) { m_host = std::move(host); }
 
   BOOL OnInitDialog() override;
-  void OnOK() override {}  // Enter is swallowed
-  void OnCancel() override {}
 
   // Opens the device's live video in the pane and puts its name in the title.
   void ShowDevice(DevInfo* dev);
   // A talk report of the main window for the device of this key (the pane's
   // SpeakKey): true when the pane shows it and took the value.
   bool SetSpeakStatus(const std::string& devKey, long value);
-  void ToggleFullScreen();
-  BOOL IsFullScreen() const { return m_bFullScreen; }
+  void ToggleFullScreen() override;
+  BOOL IsFullScreen() const override { return m_bFullScreen; }
   // Ends talk, sound, manual recording and the video; hides the window.
-  void OnClose();
+  void OnClose() override;
   // A command of the pane's menu. Its "Stop" closes the pop-up: a pop-up
   // without video has nothing to show.
   void OnPaneCommand(int command);
@@ -62,13 +60,9 @@ class CMapVideodlg : public CDialog {
   // The last file or folder a snapshot or manual recording went to.
   const std::string& LastSaved() const { return m_strLastSaved; }
 
-  LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  // Escape leaves full screen, else closes the pop-up (where no window manager
-  // gives it a close button, it is the way to close it); Alt+F4 closes it.
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   bool Refused();  // a broadcast, or a talk in another pane, says no (with its notice)

@@ -19,7 +19,7 @@
 // A stream that stops (the pull control reports its connection broken or
 // not made) is lost until the control reports it playing again: each view
 // shows "Video Lost" (video_lost_mark.h) instead of passing its last picture
-// off as live, the record mark is off while nothing reaches the recorder,
+// off as live, every view's record mark is off while nothing reaches the recorder,
 // and the loss and the return are logged once each with the device's name.
 // The recording thread ends a recording whose stream is lost and starts it
 // again when the stream is back (IsVideoLost).

@@ -272,21 +272,27 @@ void CRtspEvents::UpdateLostMarksOnUi() {
   });
 }
 
+// Every view of the stream shows the recording as this object holds it: the
+// pane's, the alarm window's and the map's alike.
 void CRtspEvents::SetRecordMark(long on) {
   if (m_bVideoLost) on = 0;
-  QPointer<CTessalyCtrl> player;
+  QPointer<CTessalyCtrl> players[3];
   {
     CsLock lock(m_csLock);
-    player = m_pTessalyCtrl1.get();
+    players[0] = m_pTessalyCtrl1.get();
+    players[1] = m_pTessalyCtrl2.get();
+    players[2] = m_pTessalyCtrl3.get();
   }
-  if (!player) return;
   const long streamId = m_lStreamId;
-  if (OnUiThread()) {
-    player->RecordMark(streamId, on);
-  } else {
-    QueueToUi([player, streamId, on] {
-      if (player) player->RecordMark(streamId, on);
-    });
+  for (const QPointer<CTessalyCtrl>& player : players) {
+    if (!player) continue;
+    if (OnUiThread()) {
+      player->RecordMark(streamId, on);
+    } else {
+      QueueToUi([player, streamId, on] {
+        if (player) player->RecordMark(streamId, on);
+      });
+    }
   }
 }
 

@@ -16,10 +16,10 @@
 #include "live/audio/broadcast_run.h"
 #include "live/toolbar/video_toolbar_host.h"
 #include "platform/codepage.h"
+#include "platform/input_lock.h"
 #include "platform/paths.h"
 #include "platform/string_table.h"
 #include "ui/image_button.h"
-#include "ui/input_lock.h"
 
 using namespace vtb;
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -121,10 +122,13 @@ LONG Server::Stop() {
     listenFd_ = wakePipe_[0] = wakePipe_[1] = -1;
   }
   std::vector<std::shared_ptr<Link>> links;
+  int refusals = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& [id, peer] : peers_) links.push_back(peer.link);
+    refusals = std::exchange(limitRefusals_, 0);
   }
+  if (refusals > 1) SayVideoLimitRefusalsEnded(refusals);
   // A peer that is logged in is told that the server stops (not that it went
   // away) before its connection ends; the others are closed at once.
   const std::vector<uint8_t> stopping = FrameBuilder(kServerStopping).Finish();
@@ -605,16 +609,23 @@ void Server::VideoRequest(Link& link, const RelayRequestRecord& record) {
   const uint32_t peer = link.Id();
   std::vector<uint8_t> joined;  // the answer for a peer that joins an answered video
   DWORD word = 0;
+  bool waits = false;   // the peer waits for the answer to a video asked for already
+  int refusals = 0;     // over the limit: the refusals of this run, this one counted
+  int runEnded = 0;     // a video taken: the refusals of the run that ends
   {
     std::lock_guard<std::mutex> lock(mutex_);
     auto watches = [&](const Video& video) {
       return std::any_of(video.viewers.begin(), video.viewers.end(),
                          [&](const Viewer& viewer) { return viewer.peer == peer; });
     };
+    bool full = false;  // the video runs or is asked for, and takes no viewer more
     for (auto& [handle, video] : videos_) {
       if (!video.IsFor(record.szDevKey, record.dwStream, record.dwChannel)) continue;
       if (!watches(video)) {
-        if (static_cast<LONG>(ViewersLocked()) >= videoLimit_) break;
+        if (static_cast<LONG>(ViewersLocked()) >= videoLimit_) {
+          full = true;
+          break;
+        }
         // From the next key frame on: what it would get before decodes to nothing.
         video.viewers.push_back(Viewer{peer, record.dwWord3, true});
       }
@@ -626,16 +637,20 @@ void Server::VideoRequest(Link& link, const RelayRequestRecord& record) {
                      << link.PeerText().c_str() << "(" << video.viewers.size() << "peers)";
       break;
     }
-    if (joined.empty()) {
+    if (joined.empty() && !full) {
       for (auto& [asked, video] : askedVideos_) {
         if (!video.IsFor(record.szDevKey, record.dwStream, record.dwChannel)) continue;
-        // Answered with the others when the answer comes.
-        if (!watches(video) && static_cast<LONG>(ViewersLocked()) < videoLimit_) {
-          video.viewers.push_back(Viewer{peer, record.dwWord3, true});
+        // Answered with the others when the answer comes; a peer that would
+        // pass the limit is refused (never left waiting for an answer).
+        if (!watches(video) && static_cast<LONG>(ViewersLocked()) >= videoLimit_) {
+          full = true;
+        } else {
+          if (!watches(video)) video.viewers.push_back(Viewer{peer, record.dwWord3, true});
+          waits = true;
         }
-        return;
+        break;
       }
-      if (static_cast<LONG>(ViewersLocked()) < videoLimit_) {
+      if (!waits && !full && static_cast<LONG>(ViewersLocked()) < videoLimit_) {
         word = engine_.NextWord();
         Video& video = askedVideos_[word];
         video.key = record.szDevKey;
@@ -646,14 +661,20 @@ void Server::VideoRequest(Link& link, const RelayRequestRecord& record) {
         video.viewers.push_back(Viewer{peer, record.dwWord3, false});
       }
     }
+    if (!joined.empty() || waits || word != 0) {
+      runEnded = std::exchange(limitRefusals_, 0);
+    } else {
+      refusals = ++limitRefusals_;
+    }
   }
+  if (runEnded > 1) SayVideoLimitRefusalsEnded(runEnded);
   if (!joined.empty()) {
     link.Send(std::move(joined), SendClass::kControl);
     return;
   }
+  if (waits) return;
   if (word == 0) {
-    qCWarning(lcPelk) << "relay server: live video of" << PrintableText(record.szDevKey).c_str() << "for"
-                      << link.PeerText().c_str() << "refused: more than" << videoLimit_.load() << "forwarded videos";
+    SayVideoLimitRefusal(record, link, refusals);
     RelayVideoAnswer answer;
     std::memcpy(answer.szDevKey, record.szDevKey, sizeof answer.szDevKey);
     answer.dwMainId = record.dwStream;
@@ -668,6 +689,18 @@ void Server::VideoRequest(Link& link, const RelayRequestRecord& record) {
     return;
   }
   engine_.Post(WM_RELAY_VIDEO_REQUEST, NewRecordFrom(engine_, record), word);
+}
+
+void Server::SayVideoLimitRefusal(const RelayRequestRecord& record, const Link& link, int refusals) const {
+  if (refusals != 1) return;  // counted; said in all when the run ends
+  qCWarning(lcPelk) << "relay server: live video of" << PrintableText(record.szDevKey).c_str() << "for"
+                    << link.PeerText().c_str() << "refused: more than" << videoLimit_.load()
+                    << "forwarded videos (further refusals are counted until a video is taken again)";
+}
+
+void Server::SayVideoLimitRefusalsEnded(int refusals) const {
+  qCWarning(lcPelk) << "relay server:" << refusals << "live video(s) in all refused over the limit of"
+                    << videoLimit_.load() << "forwarded videos";
 }
 
 std::vector<Server::Video> Server::LeaveVideos(uint32_t peer, const RelayRequestRecord* only) {

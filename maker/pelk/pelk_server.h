@@ -169,6 +169,11 @@ class Server : public LinkHandler {
   // The stops that end a gone peer's sessions at the serving handlers.
   void PostStops(const std::vector<Request>& requests, const std::vector<Video>& videos);
   void VideoRequest(Link& link, const RelayRequestRecord& record);
+  // A live video refused over the limit is said when such refusals begin; how
+  // many there were in all is said when the server takes a video again (or
+  // stops): a viewer that asks again and again does not fill the log.
+  void SayVideoLimitRefusal(const RelayRequestRecord& record, const Link& link, int refusals) const;
+  void SayVideoLimitRefusalsEnded(int refusals) const;
   void VideoClose(Link& link, const RelayRequestRecord& record);
   // Takes the peer off every video (or only that one when `only` is given);
   // the videos it leaves without viewers are erased and returned. Under mutex_.
@@ -184,6 +189,7 @@ class Server : public LinkHandler {
   std::map<DWORD, Video> askedVideos_;    // not answered yet, by request word
   std::vector<PresetAsk> presetAsks_;
   std::atomic<LONG> videoLimit_{0};
+  int limitRefusals_ = 0;  // live videos refused over the limit since one was last taken; under mutex_
   std::atomic<LONG> userLimit_{0};
   std::atomic<size_t> taken_{0};
   std::shared_ptr<const Identity> identity_;

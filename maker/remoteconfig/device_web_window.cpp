@@ -9,6 +9,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include "platform/gated_web_page.h"
 #include "platform/web_engine.h"
 #include "remoteconfig/remote_config.h"
 
@@ -51,7 +52,7 @@ DeviceWebWindow::DeviceWebWindow(const QUrl& url, const QString& user, const QSt
   profile_ = new QWebEngineProfile(this);
   profile_->setHttpAcceptLanguage(language);
   view_ = new QWebEngineView(this);
-  view_->setPage(new QWebEnginePage(profile_, view_));
+  view_->setPage(new CGatedWebPage<QWebEnginePage>(profile_, view_));  // its alerts wait for an unlock
   message_ = new QLabel(this);
   message_->setTextFormat(Qt::PlainText);  // addresses and reasons are shown as they are
   message_->setAlignment(Qt::AlignCenter);

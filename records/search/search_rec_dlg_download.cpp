@@ -138,6 +138,7 @@ void CSearchRecDlg::InitDownloads() {
   texts.failed = LoadStringA(IDS_DOWNLOAD_FAILED);
   texts.stopped = LoadStringA(IDS_STOP_DOWNLOAD);
   texts.incomplete = LoadStringA(IDS_DOWNLOAD_INCOMPLETE);
+  texts.played = LoadStringA(IDS_PLAYED_ROW);
   m_download = std::make_unique<CDownloadBatch>(m_downloadPage.get(), std::move(texts));
 }
 

@@ -66,6 +66,7 @@ enum : UINT {
   IDS_CANNOT_PLAY = 20410,
   IDS_DOWNLOAD_INCOMPLETE = 54623,  // "incomplete: %1 of %2 bytes"
   IDS_PLAYED_NOT_DOWNLOADED = 44025,  // "%s is being played: stop playing it to download it."
+  IDS_PLAYED_ROW = 54676,             // "Not downloaded: it is being played"
 };
 
 struct ControlText {

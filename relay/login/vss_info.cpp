@@ -33,37 +33,33 @@ bool SameRelayDevice(const RelayDeviceEntry& a, const RelayDeviceEntry& b) {
          std::strncmp(a.DevName, b.DevName, sizeof a.DevName) == 0;
 }
 
-RelayDevice* FindRelayDevice(const char* mac, const char* ip, DWORD channel) {
-  if (mac == nullptr || ip == nullptr || *mac == '\0' || *ip == '\0') return nullptr;
+std::vector<RelayDevice*> RelayDevicesFitting(const char* mac, const char* ip, DWORD channel) {
+  if (mac == nullptr || ip == nullptr || *mac == '\0' || *ip == '\0') return {};
   const bool tagged = Pelk_IsDeviceTag(channel);
-  RelayDevice* named = nullptr;
-  int namedCount = 0;
-  RelayDevice* single = nullptr;
-  int singleCount = 0;
+  std::vector<RelayDevice*> named;   // the devices the word names
+  std::vector<RelayDevice*> single;  // the devices at the address without channel numbers
   for (Vemo2Node& server : g_lstVssInfo) {
     for (RelayDevice& device : server.lstRelayDevice) {
       if (!FieldHolds(device.MACAddr, mac) || !FieldHolds(device.IPAddr, ip)) continue;
       if (Numbered(device)) {
-        if (!tagged && device.nType != kRelayKindNode && RelayDeviceChannel(device) == channel) {
-          named = &device;
-          ++namedCount;
-        }
+        if (!tagged && device.nType != kRelayKindNode && RelayDeviceChannel(device) == channel) named.push_back(&device);
         continue;
       }
-      if (tagged && RelayDeviceChannel(device) == channel) {
-        named = &device;
-        ++namedCount;
-      }
-      single = &device;
-      ++singleCount;
+      if (tagged && RelayDeviceChannel(device) == channel) named.push_back(&device);
+      single.push_back(&device);
     }
   }
+  if (!named.empty()) return named;
+  // An older peer's plain 0 for a device without channel numbers.
+  return !tagged && channel == 0 ? single : std::vector<RelayDevice*>{};
+}
+
+RelayDevice* FindRelayDevice(const char* mac, const char* ip, DWORD channel) {
   // Two devices that fit alike (two NVRs' channel 2 at one address, a video
   // server's stream 3 and an NVR's channel 3) are none: the word cannot tell
   // which one is meant, and the first of them is as likely the wrong one.
-  if (namedCount > 1) return nullptr;
-  if (named != nullptr) return named;
-  return !tagged && channel == 0 && singleCount == 1 ? single : nullptr;
+  const std::vector<RelayDevice*> fitting = RelayDevicesFitting(mac, ip, channel);
+  return fitting.size() == 1 ? fitting.front() : nullptr;
 }
 
 const Vemo2Node* RelayServerOf(const RelayDevice& device) {

@@ -10,6 +10,7 @@
 
 #include <list>
 #include <memory>
+#include <vector>
 
 #include "pelk/pelk.h"
 #include "platform/critical_section.h"
@@ -61,6 +62,11 @@ bool SameRelayDevice(const RelayDeviceEntry& a, const RelayDeviceEntry& b);
 // alike: a device is never taken for another that shares its address.
 // UI thread, or a caller holding g_csVssInfo.
 RelayDevice* FindRelayDevice(const char* mac, const char* ip, DWORD channel);
+// Every listed device that fits them so: the one FindRelayDevice gives, or
+// those that fit alike (empty when none fits). What concerns each of them
+// alike (an alarm of a name that two cameras share) may take them all.
+// UI thread, or a caller holding g_csVssInfo.
+std::vector<RelayDevice*> RelayDevicesFitting(const char* mac, const char* ip, DWORD channel);
 
 struct Vemo2Node;
 // The server whose list holds this very record; null when none does.

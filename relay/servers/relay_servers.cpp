@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <list>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "platform/string_table.h"
 #include "live/streams/relay_video_player.h"
 #include "relay/login/login_failure.h"
+#include "relay/login/relay_former_names.h"
 #include "relay/login/vss_info.h"
 #include "relay/login/vss_info_file.h"
 #include "relay/relay_messages.h"
@@ -258,6 +260,8 @@ void CRelayServers::OnRelayDeviceList(RelayDeviceListRecord* record, LONG login)
       list.push_back(device);
     }
     if (!firstList) {
+      // A device renamed there keeps its past here (the alarms of its old name).
+      NoteRelayRenames(server->lstRelayDevice, list, static_cast<int64_t>(std::time(nullptr)));
       for (const RelayDevice& old : server->lstRelayDevice) {
         if (!old.pRelayPlayer.expired() && !Counterpart(list, old) && m_host.StopVemo2Watch) {
           // Renamed or removed at the server: its panes say so.

@@ -25,8 +25,10 @@ void KeepNvrChannels(const std::vector<DevInfo>& before, std::vector<DevInfo>& r
     return dev.DevType == kDevFormNvr && !IsNvrChannelRecord(dev);
   });
   if (own == before.end()) return;
-  DevInfo& nvr = records.front();
-  nvr.NVRChannels = own->NVRChannels;
+  records.front().NVRChannels = own->NVRChannels;
+  // Each channel record starts as a copy of the NVR's own record, taken by
+  // value: the vector grows below, so no reference into it may be kept.
+  const DevInfo nvr = records.front();
   for (const DevInfo& channel : before) {
     if (!IsNvrChannelRecord(channel)) continue;
     DevInfo copy = nvr;

@@ -21,6 +21,7 @@
 #include "live/live_messages.h"
 #include "live/streams/gimbro_events.h"
 #include "platform/codepage.h"
+#include "platform/gated_web_page.h"
 #include "platform/paths.h"
 #include "platform/string_table.h"
 #include "platform/web_engine.h"
@@ -40,10 +41,10 @@ QString WebFolder() { return QString::fromStdString(paths::ProgramFolder()) + QS
 // own pages (a link or a script that leads elsewhere goes nowhere, so a page
 // sends nothing to the network by itself), and what the pages' scripts write
 // to their console is not kept: the stream details a page is given hold a
-// device's password.
-class ConfigWebPage : public QWebEnginePage {
+// device's password. A script's alert waits for the unlock of a locked console.
+class ConfigWebPage : public CGatedWebPage<QWebEnginePage> {
  public:
-  using QWebEnginePage::QWebEnginePage;
+  using CGatedWebPage::CGatedWebPage;
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {

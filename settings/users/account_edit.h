@@ -28,6 +28,7 @@ enum AccountMessage : UINT {
   kMsgPasswordTooLongForLogin = 54005,
   kMsgPasswordBadCharacter = 54006,
   kMsgNameBlanksAround = 54008,
+  kMsgLoggedInUserHeld = 54041,  // the logged-in user (or his group, or his role) stays
 };
 
 struct AccountLists {

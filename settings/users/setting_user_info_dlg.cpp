@@ -39,6 +39,8 @@ UINT RemovalText(AccountRemoval result, const RemovalTexts& texts) {
     case AccountRemoval::kEmptyName: return texts.empty;
     case AccountRemoval::kProtected: return texts.fixed;
     case AccountRemoval::kHoldsAdmin: return kAdminHeldText;
+    case AccountRemoval::kLoggedIn:
+    case AccountRemoval::kHoldsLoggedIn: return kMsgLoggedInUserHeld;
     case AccountRemoval::kNotFound: return texts.notFound;
   }
   return texts.notFound;
@@ -238,6 +240,7 @@ template <class Record>
 void CSettingUserInfoDlg::Conclude(const AccountResult<Record>& result, Record& current, Refill refill) {
   if (!result.done) return ShowMsg(result.message);
   current = result.record;
+  FollowLoggedInRights();  // the logged-in user's group, role or rights may be what changed
   if (refill.groupList) FillGroupCombo();
   if (refill.roleList) FillRoleCombo();
   RefreshTrees(refill.userTree, refill.roleTree);
@@ -300,7 +303,7 @@ void CSettingUserInfoDlg::OnBnClickedBtnSaveDispInfo() {
 
 void CSettingUserInfoDlg::OnBnClickedBtnDelUser() {
   const std::string name = codepage::FromQString(FieldText(IDC_USER_NAME));
-  const AccountRemoval result = RemoveUser(g_lstUserInfo, name);
+  const AccountRemoval result = RemoveUser(g_lstUserInfo, name, LoggedInLocalUser());
   if (result == AccountRemoval::kRemoved) {
     m_curUser = UserInfo{};
     RefreshTrees(true, false);
@@ -313,13 +316,13 @@ void CSettingUserInfoDlg::OnBnClickedBtnDelUser() {
 
 void CSettingUserInfoDlg::OnBnClickedBtnDelGroup() {
   const std::string name = codepage::FromQString(FieldText(IDC_GROUP_NAME));
-  const AccountRemoval result = CheckUserGroupRemoval(g_lstGroupInfo, g_lstUserInfo, name);
+  const AccountRemoval result = CheckUserGroupRemoval(g_lstGroupInfo, g_lstUserInfo, name, LoggedInLocalUser());
   if (result != AccountRemoval::kRemoved) {
     ShowMsg(RemovalText(result, kGroupTexts));
     return;
   }
   if (!m_confirm(LoadStringW(681))) return;
-  RemoveUserGroup(g_lstGroupInfo, g_lstUserInfo, name);
+  RemoveUserGroup(g_lstGroupInfo, g_lstUserInfo, name, LoggedInLocalUser());
   m_curGroup = GroupInfo{};
   SetWindowTextW(GetDlgItem(IDC_GROUP_NAME), QString());
   SelectFirst(GetDlgItem(IDC_GROUP_ROLE));
@@ -330,13 +333,14 @@ void CSettingUserInfoDlg::OnBnClickedBtnDelGroup() {
 
 void CSettingUserInfoDlg::OnBnClickedBtnDelRole() {
   const std::string name = codepage::FromQString(FieldText(IDC_ROLE_NAME));
-  const AccountRemoval result = CheckRoleRemoval(g_lstRoleInfo, g_lstGroupInfo, g_lstUserInfo, name);
+  const AccountRemoval result =
+      CheckRoleRemoval(g_lstRoleInfo, g_lstGroupInfo, g_lstUserInfo, name, LoggedInLocalUser());
   if (result != AccountRemoval::kRemoved) {
     ShowMsg(RemovalText(result, kRoleTexts));
     return;
   }
   if (!m_confirm(LoadStringW(708))) return;
-  RemoveRole(g_lstRoleInfo, g_lstGroupInfo, g_lstUserInfo, name);
+  RemoveRole(g_lstRoleInfo, g_lstGroupInfo, g_lstUserInfo, name, LoggedInLocalUser());
   m_curRole = RoleInfo{};
   FillGroupCombo();
   FillRoleCombo();

@@ -9,18 +9,13 @@
 //     where the picture has them.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QFontMetrics>
-#include <filesystem>
 
-#include "alarm_map_wall/emap/map_store.h"
 #include "common/wait_for.h"
 #include "platform/string_table.h"
 #include "shell/main_layout.h"
 #include "ui/draw_text.h"
 #include "window_road_fixture.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -92,20 +87,9 @@ TEST_P(ConsoleWindowsRoadTest, AfterWebConfigAnAlarmStillComesUpOverTheMainWindo
 TEST_P(ConsoleWindowsRoadTest, TheMapPopUpAndTheAlarmWindowCloseWithTheKeys) {
   ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
   XSession& x = *x_;
-  // A floor plan whose camera was placed in a map window twice as large as
-  // this screen's: in the middle of the picture, shown in the middle here.
+  // The camera in the middle of a map placed in a larger window.
   const QRect page = ToQRect(layout_.PageRect());
-  const std::string bin = QCoreApplication::applicationDirPath().toStdString();
-  for (const char* icon : {"Point.png", "camera.png", "camera_alarm.png"}) {
-    fs::create_symlink(bin + "/MapData/" + icon, folder_.File(std::string("MapData/") + icon));
-  }
-  {
-    CMapStore maps;
-    maps.AddMap("Plan", folder_.Path() + "Resources/emap/FloorPlan.jpg", 0, "", POINT{});
-    maps.EnsurePlaceSize("Plan", SIZE{2 * page.width(), 2 * page.height()});
-    maps.PlacePoint("Plan", "Gate", POINT{page.width(), page.height()});
-    ASSERT_TRUE(maps.Save(folder_.Path()).empty());
-  }
+  ASSERT_NO_FATAL_FAILURE(PlaceTheCameraOnAMap());
   uint32_t main = 0;
   ASSERT_NO_FATAL_FAILURE(StartProgram(*device_, &main));
 

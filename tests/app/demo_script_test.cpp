@@ -2,6 +2,11 @@
 // program that only notes how it was started: the demo's configuration is
 // written on its first start and kept at the next, where only the demo
 // cameras' ports follow the cameras of that start; --fresh starts afresh.
+//
+// The demo's NVRs take the port of the client's NVR configuration, 40001, of
+// 127.0.0.1 and 127.0.0.20: the tests of this file run one at a time (a lock
+// of the machine's), and a claim about an NVR waits until its port is free
+// of any other program, and fails when it never is (it is never skipped).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -10,18 +15,21 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <thread>
 
 #include "common/temp_folder.h"
+#include "common/wait_for.h"
 
 namespace {
 
@@ -51,6 +59,47 @@ bool BindsAlone(int port) {
   close(fd);
   return bound;
 }
+
+// Whether a server that shares addresses (SO_REUSEADDR, as the demo's peers
+// bind theirs) can bind address:port: no other program listens there.
+bool Bindable(const char* address, int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  const int one = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in where{};
+  where.sin_family = AF_INET;
+  where.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, address, &where.sin_addr);
+  const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0;
+  close(fd);
+  return bound;
+}
+
+constexpr int kNvrConfigPort = 40001;
+constexpr char kNvrAddress[] = "127.0.0.1";
+constexpr char kFoundNvrAddress[] = "127.0.0.20";
+// How long a claim about an NVR waits for its port (another program may hold it).
+constexpr int kNvrPortWaitMs = 180000;
+
+// The lock that the demo tests of every process of this machine take while
+// they run: each demo takes the NVR port of 127.0.0.1 and 127.0.0.20.
+class DemoPortsLock {
+ public:
+  DemoPortsLock() {
+    const std::string path = (std::filesystem::temp_directory_path() / "vemo-demo-script-test.lock").string();
+    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ >= 0) flock(fd_, LOCK_EX);
+  }
+  ~DemoPortsLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  DemoPortsLock(const DemoPortsLock&) = delete;
+  DemoPortsLock& operator=(const DemoPortsLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 // Leaves what a peer's server leaves on its port when it closes a connection
 // first (an HTTP server ending its answer): the connection's end in TIME_WAIT,
@@ -101,14 +150,19 @@ class DemoScriptTest : public testing::Test {
     for (const char* manual : {"CH.pdf", "EN.pdf"}) WriteFile(folder_.File(std::string("build/bin/") + manual), "%PDF");
   }
 
-  // Runs the demo to its end; the camera ports it announced, by camera number.
-  std::map<int, std::pair<int, int>> Run(const QStringList& arguments) {
-    QProcess demo;
+  // The demo started in its folder, as the README starts it.
+  void StartDemo(QProcess& demo, const QStringList& arguments) const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VEMO_BUILD_DIR", QString::fromStdString(folder_.File("build")));
     env.insert("VEMO_DEMO_DIR", QString::fromStdString(Demo()));
     demo.setProcessEnvironment(env);
     demo.start("bash", QStringList{VEMO_TEST_SOURCE_DIR "/../scripts/demo"} + arguments);
+  }
+
+  // Runs the demo to its end; the camera ports it announced, by camera number.
+  std::map<int, std::pair<int, int>> Run(const QStringList& arguments) {
+    QProcess demo;
+    StartDemo(demo, arguments);
     EXPECT_TRUE(demo.waitForFinished(180000));
     const QString out = QString::fromUtf8(demo.readAllStandardOutput());
     output_ = out.toStdString();
@@ -129,6 +183,50 @@ class DemoScriptTest : public testing::Test {
     return ports;
   }
 
+  // Runs the demo once the NVR configuration port of each of `addresses` is
+  // free, and again while a start could not run the NVR there because
+  // another program took the port meanwhile; false (with the output) when the
+  // port never stayed free for a start.
+  bool RunWithNvr(const QStringList& arguments, std::vector<const char*> addresses,
+                  std::map<int, std::pair<int, int>>* ports = nullptr) {
+    const auto started = [&] {
+      for (const char* address : addresses) {
+        const char* notStarted = std::string(address) == kNvrAddress ? "Port 40001 is taken" : "no NVR to find";
+        if (output_.find(notStarted) != std::string::npos) return false;
+      }
+      return true;
+    };
+    const auto free = [&] {
+      for (const char* address : addresses) {
+        if (!Bindable(address, kNvrConfigPort)) return false;
+      }
+      return true;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kNvrPortWaitMs);
+    do {
+      const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            until - std::chrono::steady_clock::now()).count());
+      if (!WaitFor(free, std::max(left, 0))) break;
+      const auto announced = Run(arguments);
+      if (ports) *ports = announced;
+      if (started()) return true;
+    } while (std::chrono::steady_clock::now() < until);
+    ADD_FAILURE() << "the NVR port 40001 was held by another program for " << kNvrPortWaitMs / 1000
+                  << " s: the demo could not run its NVR\n" << output_;
+    return false;
+  }
+
+  // The NVR's record in DevInfo.xml at 127.0.0.1: its device-message port and
+  // its video port (0 when it is not listed).
+  std::pair<int, int> ListedNvrPorts() const {
+    static const QRegularExpression nvr(QStringLiteral(
+        "<Dev>\\s*<DevType>4</DevType>(?:(?!</Dev>).)*?<IPAddr>127\\.0\\.0\\.1</IPAddr>(?:(?!</Dev>).)*?"
+        "<PtzPort>(\\d+)</PtzPort>(?:(?!</Dev>).)*?<VideoPort>(\\d+)</VideoPort>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const auto m = nvr.match(QString::fromStdString(ReadFile(Config("DevInfo.xml"))));
+    return m.hasMatch() ? std::pair<int, int>{m.captured(1).toInt(), m.captured(2).toInt()} : std::pair<int, int>{0, 0};
+  }
+
   std::string Demo() const { return folder_.File("demo"); }
   std::string Config(const char* name) const { return Demo() + "/Config/" + name; }
 
@@ -146,6 +244,7 @@ class DemoScriptTest : public testing::Test {
     return ports;
   }
 
+  DemoPortsLock lock_;  // taken first, given back last
   TempFolder folder_;
   int nvrPort_ = 0;  // the demo NVR's device-message port of the last start, 0 without it
   std::string output_;  // what the demo printed at its last start
@@ -169,18 +268,17 @@ TEST_F(DemoScriptTest, SetsItsLanguageAsTheInstallerDoes) {
 }
 
 TEST_F(DemoScriptTest, KeepsItsConfigurationAndFollowsTheCamerasPortsUntilStartedAfresh) {
-  const auto first = Run({"autologin"});
+  std::map<int, std::pair<int, int>> first;
+  ASSERT_TRUE(RunWithNvr({"autologin"}, {kNvrAddress}, &first));
   EXPECT_EQ(ListedPorts(), first);
-  // The NVR, with its flag, on its device-message port of this start (unless
-  // another program holds the configuration port 40001).
-  if (nvrPort_ > 0) {
-    static const QRegularExpression nvr(QStringLiteral(
-        "<DevType>4</DevType>\\s*<DevId>Demo NVR</DevId>.*?<PtzPort>(\\d+)</PtzPort>.*?<NvrFlag>1</NvrFlag>"),
-        QRegularExpression::DotMatchesEverythingOption);
-    const auto m = nvr.match(QString::fromStdString(ReadFile(Config("DevInfo.xml"))));
-    ASSERT_TRUE(m.hasMatch());
-    EXPECT_EQ(m.captured(1).toInt(), nvrPort_);
-  }
+  // The NVR, with its flag, on its device-message port of this start.
+  static const QRegularExpression nvr(QStringLiteral(
+      "<DevType>4</DevType>\\s*<DevId>Demo NVR</DevId>.*?<PtzPort>(\\d+)</PtzPort>.*?<NvrFlag>1</NvrFlag>"),
+      QRegularExpression::DotMatchesEverythingOption);
+  const auto m = nvr.match(QString::fromStdString(ReadFile(Config("DevInfo.xml"))));
+  ASSERT_TRUE(m.hasMatch());
+  ASSERT_GT(nvrPort_, 0);
+  EXPECT_EQ(m.captured(1).toInt(), nvrPort_);
   EXPECT_EQ(ReadFile(Demo() + "/arguments"), "autologin\n");
   // The LAN search of the demo probes this machine's loopback only.
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^127\\.0\\.0\\.1:\\d+\n$"))
@@ -310,37 +408,27 @@ TEST_F(DemoScriptTest, APeersPortWithClosedConnectionsIsItsOwnAgainAtTheNextStar
 // (the demo says so): every device, a renamed camera too, is reached where its
 // peer listens at that start, also a peer that had to move.
 TEST_F(DemoScriptTest, AFoundNvrKeepsItsPortAndADamagedPortsFileIsRebuilt) {
-  const auto first = Run({});
+  ASSERT_TRUE(RunWithNvr({}, {kFoundNvrAddress}));
   static const QRegularExpression nvrLine(QStringLiteral("found-nvr-device 127\\.0\\.0\\.20 (\\d+)"));
   const auto foundNvr = nvrLine.match(QString::fromStdString(ReadFile(Demo() + "/ports")));
+  ASSERT_TRUE(foundNvr.hasMatch()) << ReadFile(Demo() + "/ports");
   std::string devices = ReadFile(Config("DevInfo.xml"));
-  if (foundNvr.hasMatch()) {
-    // Added as the device page adds what the search found (its video port is its device port less one).
-    const int port = foundNvr.captured(1).toInt();
-    devices.insert(devices.find("</DevList>"),
-                   "<Dev><DevType>4</DevType><DevId>127.0.0.20</DevId><DevName>127.0.0.20</DevName><IPAddr>127.0.0.20"
-                   "</IPAddr><PtzPort>" + std::to_string(port) + "</PtzPort><CfgPort>40001</CfgPort><VideoPort>" +
-                   std::to_string(port - 1) + "</VideoPort></Dev>");
-  }
+  // Added as the device page adds what the search found (its video port is its device port less one).
+  const int port = foundNvr.captured(1).toInt();
+  devices.insert(devices.find("</DevList>"),
+                 "<Dev><DevType>4</DevType><DevId>127.0.0.20</DevId><DevName>127.0.0.20</DevName><IPAddr>127.0.0.20"
+                 "</IPAddr><PtzPort>" + std::to_string(port) + "</PtzPort><CfgPort>40001</CfgPort><VideoPort>" +
+                 std::to_string(port - 1) + "</VideoPort></Dev>");
   // Camera 2 renamed on the device page.
   for (const char* tag : {"DevId", "DevName"}) {
     const std::string from = "<" + std::string(tag) + ">Demo camera 2<";
     devices.replace(devices.find(from), from.size(), "<" + std::string(tag) + ">Porch<");
   }
   WriteFile(Config("DevInfo.xml"), devices);
-  Run({});
-  if (foundNvr.hasMatch()) {
-    // A demo run beside this one (another test) may hold the found NVR's
-    // configuration port for a while: the NVR is then not started, and the
-    // demo says so. Its port is looked at once it runs again.
-    for (int tries = 0; tries < 30 && output_.find("no NVR to find") != std::string::npos; ++tries) {
-      std::this_thread::sleep_for(std::chrono::seconds(1));
-      Run({});
-    }
-    const auto again = nvrLine.match(QString::fromStdString(ReadFile(Demo() + "/ports")));
-    ASSERT_TRUE(again.hasMatch());
-    EXPECT_EQ(again.captured(1), foundNvr.captured(1)) << "the found NVR's port is kept";
-  }
+  ASSERT_TRUE(RunWithNvr({}, {kFoundNvrAddress}));
+  const auto again = nvrLine.match(QString::fromStdString(ReadFile(Demo() + "/ports")));
+  ASSERT_TRUE(again.hasMatch());
+  EXPECT_EQ(again.captured(1), foundNvr.captured(1)) << "the found NVR's port is kept";
   EXPECT_EQ(output_.find("damaged"), std::string::npos) << output_;
 
   // The file damaged; another program holds camera 3's port meanwhile.
@@ -365,6 +453,117 @@ TEST_F(DemoScriptTest, AFoundNvrKeepsItsPortAndADamagedPortsFileIsRebuilt) {
   const std::string rebuilt = ReadFile(Demo() + "/ports");
   EXPECT_EQ(rebuilt.find("garbage"), std::string::npos) << rebuilt;
   EXPECT_NE(rebuilt.find("camera3 127.0.0.1 " + std::to_string(third.at(3).first)), std::string::npos) << rebuilt;
+}
+
+// One demo runs in a folder at a time: a second start while it runs is
+// refused, says which demo runs there, and touches nothing of it (its
+// configuration, its ports, its NVR); once the first one ended, the folder's
+// demo starts again.
+TEST_F(DemoScriptTest, ASecondStartOnAFolderWhoseDemoRunsIsRefused) {
+  // A program that stays until the test lets it go.
+  WriteFile(folder_.File("build/bin/vemo"),
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$VEMO_PROGRAM_DIR/arguments\"\n"
+            "while [ -e \"$VEMO_PROGRAM_DIR/hold\" ]; do sleep 0.1; done\n");
+  fs::create_directories(Demo());
+  const std::string hold = Demo() + "/hold";
+  WriteFile(hold, "");
+  QProcess first;
+  // Whatever happens, the first demo is let go and ends as a demo ends,
+  // stopping what it started.
+  struct LetGo {
+    const std::string& hold;
+    QProcess& demo;
+    ~LetGo() {
+      fs::remove(hold);
+      demo.waitForFinished(180000);
+    }
+  } letGo{hold, first};
+  StartDemo(first, {});
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(Demo() + "/arguments"); }, 180000)) << "the first demo runs";
+  const std::string ports = ReadFile(Demo() + "/ports");
+  const std::string devices = ReadFile(Config("DevInfo.xml"));
+  fs::remove(Demo() + "/arguments");
+
+  for (const QStringList& arguments : {QStringList{}, QStringList{"--fresh"}}) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    QProcess second;
+    StartDemo(second, arguments);
+    if (!second.waitForFinished(60000)) {
+      ADD_FAILURE() << "the second start runs a demo";
+      fs::remove(hold);
+      second.waitForFinished(180000);
+      return;
+    }
+    EXPECT_NE(second.exitCode(), 0);
+    const std::string said = second.readAllStandardError().toStdString();
+    EXPECT_NE(said.find("A demo already runs in " + Demo() + " (scripts/demo, process " +
+                        std::to_string(first.processId()) + ")"),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(fs::exists(Demo() + "/arguments")) << "no second program";
+    EXPECT_EQ(ReadFile(Demo() + "/ports"), ports);
+    EXPECT_EQ(ReadFile(Config("DevInfo.xml")), devices);
+  }
+  EXPECT_EQ(first.state(), QProcess::Running);
+
+  fs::remove(hold);
+  ASSERT_TRUE(first.waitForFinished(60000));
+  EXPECT_EQ(first.exitCode(), 0);
+  Run({});
+  EXPECT_TRUE(fs::exists(Demo() + "/arguments")) << "started again";
+}
+
+// The device list reaches the demo NVR at every start: after a start that
+// could not run it (another program held its configuration port), also when
+// its device port was taken meanwhile; with a file of the ports that an older
+// demo left without it; and after a first start without it, which listed no NVR.
+TEST_F(DemoScriptTest, AStartAfterOneWithoutTheNvrReachesIt) {
+  ASSERT_TRUE(RunWithNvr({}, {kNvrAddress}));
+  const int first = nvrPort_;
+  EXPECT_EQ(ListedNvrPorts(), std::make_pair(first, first - 1));
+
+  // A start while another program holds the configuration port: no NVR.
+  const auto withoutTheNvr = [&](const QStringList& arguments) {
+    ASSERT_TRUE(WaitFor([] { return Bindable(kNvrAddress, kNvrConfigPort); }, kNvrPortWaitMs))
+        << "the NVR port 40001 was held by another program for " << kNvrPortWaitMs / 1000 << " s";
+    QTcpServer config;
+    ASSERT_TRUE(config.listen(QHostAddress::LocalHost, kNvrConfigPort));
+    Run(arguments);
+    EXPECT_NE(output_.find("Port 40001 is taken"), std::string::npos) << output_;
+  };
+  ASSERT_NO_FATAL_FAILURE(withoutTheNvr({}));
+  EXPECT_EQ(ListedNvrPorts(), std::make_pair(first, first - 1)) << "the list keeps the NVR as it was";
+
+  // The next start runs it where the list has it; another program holds
+  // that port now: the NVR moves, and the list with it.
+  {
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, static_cast<quint16>(first)));
+    ASSERT_TRUE(RunWithNvr({}, {kNvrAddress}));
+  }
+  ASSERT_NE(nvrPort_, first);
+  EXPECT_EQ(ListedNvrPorts(), std::make_pair(nvrPort_, nvrPort_ - 1));
+
+  // The file of the ports as an older demo left it after a start without the NVR.
+  std::string ports = ReadFile(Demo() + "/ports");
+  const size_t line = ports.find("nvr-device 127.0.0.1 ");
+  ASSERT_NE(line, std::string::npos) << ports;
+  ports.erase(line, ports.find('\n', line) + 1 - line);
+  WriteFile(Demo() + "/ports", ports);
+  const int listed = ListedNvrPorts().first;
+  {
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, static_cast<quint16>(listed)));
+    ASSERT_TRUE(RunWithNvr({}, {kNvrAddress}));
+  }
+  EXPECT_EQ(output_.find("damaged"), std::string::npos) << output_;
+  EXPECT_EQ(ListedNvrPorts(), std::make_pair(nvrPort_, nvrPort_ - 1));
+
+  // A first start without the NVR lists none; the next start lists it.
+  ASSERT_NO_FATAL_FAILURE(withoutTheNvr({"--fresh"}));
+  EXPECT_EQ(ListedNvrPorts(), std::make_pair(0, 0));
+  ASSERT_TRUE(RunWithNvr({}, {kNvrAddress}));
+  EXPECT_EQ(ListedNvrPorts(), std::make_pair(nvrPort_, nvrPort_ - 1));
 }
 
 }  // namespace

@@ -5,11 +5,21 @@
 // display with a window manager and without one. With the mouse and the keys
 // only: "Config Management", "Remote Config", the NVR in the device tree;
 // on Harlen's channel page a channel's display switched off, OK, the message
-// answered with Return; the NVR shown again and saved again. The NVR then
-// holds what it held at the start less that display row.
+// answered with Return; the NVR shown again, the channel (still listed, its
+// display off) switched on again with a title typed, and saved again. The NVR
+// then holds what it held at the start, that display row made anew.
+//
+// And the console locked while Harlen's pages, moved to the second monitor,
+// have a message coming (the acknowledgements of an OK held back by the NVR,
+// then let through; an NVR that never sends its configuration, whose message
+// comes 30 seconds on): the message waits for the unlock, the lock's button
+// and the unlock work as ever, and the message shows after the unlock and is
+// answered there.
 #include <tinyxml.h>
 
 #include <QFontMetrics>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -21,7 +31,7 @@
 #include "platform/string_table.h"
 #include "shell/main_layout.h"
 #include "ui/draw_text.h"
-#include "window_road_fixture.h"
+#include "lock_road_steps.h"
 
 namespace {
 
@@ -74,47 +84,111 @@ struct HarlenPlaces {
   QPoint Ok() const { return origin + QPoint(640 + 40, 564 + 13); }
 };
 
-class HarlenRoadTest : public WindowRoadTest {};
+class HarlenRoadTest : public LockRoadTest {
+ protected:
+  // The fake NVR (nvr_) at a loopback address of the test's own, in the
+  // device list after "Gate" and "Yard".
+  void StartNvr() {
+    const std::string address = OwnLoopbackAddress();
+    nvr_ = std::make_unique<FakeNvrProcess>(kNvrConfigPort,
+                                            QStringList{"--address", QString::fromStdString(address), "--discovery",
+                                                        QString::number(discovery_.Port()), "--password", "pw"});
+    ASSERT_TRUE(nvr_->Ready());
+    const std::string ports = nvr_->Command("onvif");  // "OK <ONVIF port> <device port>"
+    ASSERT_EQ(ports.rfind("OK ", 0), 0u) << ports;
+    RoadDevice recorder{"Recorder", 4, std::stoi(ports.substr(ports.rfind(' ') + 1))};
+    recorder.address = address;
+    recorder.nvrFlag = true;
+    WriteDevices({{"Gate", 1, camera_->Port()}, {"Yard", 1, device_->Port()}, recorder}, rtsp_.Port());
+  }
+
+  // "Remote Config" of the configuration manager whose window is at
+  // `manager`, once the NVR is online: where Harlen's window will be.
+  HarlenPlaces ToRemoteConfig(const QRect& manager) {
+    const QFontMetrics metrics(DialogFont());
+    int button = 80;
+    for (UINT caption : {550u, 551u, 552u, 553u, 554u, 2223u, 555u}) {
+      button = std::max(button, metrics.horizontalAdvance(LoadStringW(caption)) + 12);
+    }
+    x_->Click(QPoint(manager.left() + button * kRemoteConfigButton + button / 2, manager.top() + 5 + 14));
+    EXPECT_FALSE(nvr_->Take("LOGIN", 60).empty()) << "the NVR is online";
+    HarlenPlaces harlen;
+    harlen.origin = QPoint(manager.left() + 225 - 2, manager.top() + 40 - 2);
+    harlen.row = metrics.height() + 12;
+    harlen.tabs = HarlenTabLabels();
+    return harlen;
+  }
+  // The NVR, chosen in the device tree of the configuration manager at `manager`: Harlen reads it.
+  void ChooseNvr(const QRect& manager) {
+    x_->Click(DeviceListRow(manager.topLeft() + QPoint(0, 40), 4));  // Device List, Hall, Gate, Yard, Recorder
+  }
+  uint32_t HarlenMessage() const { return x_->FindShown("System Configuration"); }
+
+  // Locked on the first monitor while a message of Harlen's is on its way:
+  // `letItCome` brings it. It waits for the unlock; the lock's button opens
+  // the unlock, the password unlocks, and the message shows then and is
+  // answered with Return.
+  void MessageWaitsForTheUnlock(const std::function<void()>& letItCome, int comesWithinMs) {
+    x_->Click(LockButton());
+    ASSERT_TRUE(LogHas("the console is locked"));
+    letItCome();
+    const bool came = LogHas("a message waits for the unlock, 1 waiting", comesWithinMs);
+    Shot("harlen_message_waits");
+    ASSERT_TRUE(came) << "the message came; the lock's lines:\n" << LogLines("SetConsoleLocked");
+    EXPECT_EQ(HarlenMessage(), 0u) << "the message shows on a locked console";
+    const uint32_t unlock = OpenUnlock();
+    ASSERT_NE(unlock, 0u) << "the lock's button opens the unlock";
+    ASSERT_NO_FATAL_FAILURE(TypePassword(unlock, kPassword));
+    ASSERT_TRUE(WaitFor([&] { return UnlockWindow() == 0; })) << "the password unlocks";
+    ASSERT_TRUE(WaitFor([&] { return HarlenMessage() != 0; })) << "the message shows after the unlock";
+    ASSERT_TRUE(LogHas("1 messages waited for the unlock"));
+    Shot("harlen_message_after_unlock");
+    x_->Key("Return");
+    ASSERT_TRUE(WaitFor([&] { return HarlenMessage() == 0; })) << "Return answers it";
+  }
+  // The configuration manager moved to the second monitor: its window there.
+  void ConfigManagerToSecondMonitor() {
+    const uint32_t secondGrid = x_->ClientAt(SecondMonitor().center());
+    ASSERT_NO_FATAL_FAILURE(ToFirstExtensionMonitor(kConfigTab));
+    ASSERT_TRUE(WaitFor([&] {
+      const uint32_t window = x_->ClientAt(SecondMonitor().center());
+      return window != 0 && window != secondGrid && x_->Geometry(window) == SecondMonitor();
+    })) << "the configuration manager takes the second monitor";
+  }
+
+  // The program with the NVR, the configuration manager moved to the second
+  // monitor, "Remote Config" there, the NVR chosen in the NVR's fault `mode`
+  // (the request for its configuration made): where Harlen's window is.
+  void StartWithTheNvrOnTheSecondMonitor(HarlenPlaces* harlen, const std::string& mode) {
+    ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
+    ASSERT_NO_FATAL_FAILURE(StartNvr());
+    uint32_t main = 0;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(*device_, &main));
+    ASSERT_NO_FATAL_FAILURE(ConfigManagerToSecondMonitor());
+    *harlen = ToRemoteConfig(SecondMonitor());
+    ASSERT_EQ(nvr_->Command("mode " + mode), "OK");
+    ChooseNvr(SecondMonitor());
+    ASSERT_FALSE(nvr_->Take("GET 0", 30).empty()) << "Harlen asks the NVR's configuration";
+  }
+
+  HeldDiscoveryPort discovery_;
+  std::unique_ptr<FakeNvrProcess> nvr_;
+};
 
 }  // namespace
 
-TEST_P(HarlenRoadTest, AChannelDisplaySwitchedOffIsTheOnlyChangeTheNvrSees) {
+TEST_P(HarlenRoadTest, AChannelDisplaySwitchedOffAndOnAgainIsTheOnlyChangeTheNvrSees) {
   ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
   XSession& x = *x_;
-  const std::string address = OwnLoopbackAddress();
-  HeldDiscoveryPort discovery;
-  FakeNvrProcess nvr(kNvrConfigPort, {"--address", QString::fromStdString(address), "--discovery",
-                                      QString::number(discovery.Port()), "--password", "pw"});
-  ASSERT_TRUE(nvr.Ready());
-  const std::string ports = nvr.Command("onvif");  // "OK <ONVIF port> <device port>"
-  ASSERT_EQ(ports.rfind("OK ", 0), 0u) << ports;
-  const int devicePort = std::stoi(ports.substr(ports.rfind(' ') + 1));
-  RoadDevice recorder{"Recorder", 4, devicePort};
-  recorder.address = address;
-  recorder.nvrFlag = true;
-  WriteDevices({{"Gate", 1, camera_->Port()}, {"Yard", 1, device_->Port()}, recorder}, rtsp_.Port());
+  ASSERT_NO_FATAL_FAILURE(StartNvr());
+  FakeNvrProcess& nvr = *nvr_;
   const std::string start = nvr.Section(0);
   uint32_t main = 0;
   ASSERT_NO_FATAL_FAILURE(StartProgram(*device_, &main));
 
-  // "Config Management", then "Remote Config": its buttons are as wide as the widest caption needs.
   x.Click(TabPoint(kConfigTab));
-  const MainLayout layout = MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight);
-  const RECT manager = layout.ConfigManager();
-  const QFontMetrics metrics(DialogFont());
-  int button = 80;
-  for (UINT caption : {550u, 551u, 552u, 553u, 554u, 2223u, 555u}) {
-    button = std::max(button, metrics.horizontalAdvance(LoadStringW(caption)) + 12);
-  }
-  x.Click(QPoint(manager.left + button * kRemoteConfigButton + button / 2, manager.top + 5 + 14));
-  ASSERT_FALSE(nvr.Take("LOGIN", 60).empty()) << "the NVR is online";
-  const QPoint panel(manager.left, manager.top + 40);
-  const QPoint recorderRow = DeviceListRow(panel, 4);  // Device List, Hall, Gate, Yard, Recorder
-
-  HarlenPlaces harlen;
-  harlen.origin = QPoint(manager.left + 225 - 2, manager.top + 40 - 2);
-  harlen.row = metrics.height() + 12;
-  harlen.tabs = HarlenTabLabels();
+  const QRect manager = ToQRect(MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight).ConfigManager());
+  const HarlenPlaces harlen = ToRemoteConfig(manager);
   ASSERT_EQ(harlen.tabs.size(), 10u);
   const int treeRow = TreeRowHeight();
   const QPoint treeTop = harlen.Page(10, 10);  // the channel page's tree (1001)
@@ -123,18 +197,23 @@ TEST_P(HarlenRoadTest, AChannelDisplaySwitchedOffIsTheOnlyChangeTheNvrSees) {
   for (int save = 1; save <= 2; ++save) {
     SCOPED_TRACE(save);
     nvr.Command("clear");
-    x.Click(recorderRow);  // shown anew: Harlen reads the NVR
+    ChooseNvr(manager);  // shown anew: Harlen reads the NVR
     ASSERT_FALSE(nvr.Take("GET 0", 30).empty()) << "Harlen reads the NVR's configuration";
     ASSERT_TRUE(WaitFor([&] { return nvr.Count("CTRL 4100") > 0; })) << "and its statuses";
     Settled(QRect(harlen.origin, QSize(820, 600)));
     x.Click(harlen.Tab(1));  // "Channels"
     Settled(QRect(harlen.origin, QSize(820, 600)));
-    if (save == 1) {
-      x.Click(channel(1));                  // CAM2
+    x.Click(channel(1));  // CAM2
+    Settled(QRect(harlen.origin, QSize(820, 600)));
+    x.Click(harlen.Page(185 + 8, 32 + 12));  // its display "Enable" (1041), on the box: off, then on again
+    if (save == 2) {
       Settled(QRect(harlen.origin, QSize(820, 600)));
-      x.Click(harlen.Page(185 + 8, 32 + 12));  // its display "Enable" (1041), on the box
-      Shot("harlen_channel");
+      x.Click(harlen.Page(320 + 8, 66 + 12));    // "Enable Title 2" (1048)
+      x.Click(harlen.Page(250 + 100, 138 + 13));  // its title (1047)
+      x.StartTyping("Back door", 20);
+      ASSERT_TRUE(WaitFor([&] { return x.TypingDone(); }));
     }
+    Shot(save == 1 ? "harlen_channel" : "harlen_channel_on");
     x.Click(harlen.Ok());
     uint32_t message = 0;
     ASSERT_TRUE(WaitFor([&] { return (message = x.FindShown("System Configuration")) != 0; }))
@@ -144,8 +223,49 @@ TEST_P(HarlenRoadTest, AChannelDisplaySwitchedOffIsTheOnlyChangeTheNvrSees) {
     x.Key("Return");
     ASSERT_TRUE(WaitFor([&] { return x.FindShown("System Configuration") == 0; })) << "Return closed the message";
   }
-  EXPECT_EQ(SectionsThatDiffer(WithoutDisplayRow(start, 2), nvr.Section(0)), "");
+  // Made anew from the defaults, after the other rows.
+  const std::string expected =
+      WithDisplayRow(start, 2,
+                     "<channeldetail id=\"2\" name1enable=\"0\" name1=\"\" name2enable=\"1\" name2=\"Back door\" "
+                     "timedisplay=\"0\" brightness=\"128\" contrast=\"128\" saturation=\"128\" chroma=\"128\" />");
+  EXPECT_EQ(SectionsThatDiffer(expected, nvr.Section(0)), "");
 
+  ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
+  EXPECT_EQ(program_.exitCode(), 0);
+}
+
+// Harlen's pages on the second monitor, OK with the NVR's acknowledgements held
+// back, "Lock Screen" on the first monitor, the acknowledgements let through:
+// "Saved successfully" waits for the unlock and is answered after it.
+TEST_P(HarlenRoadTest, ASaveAcknowledgedWhileTheConsoleIsLockedIsSaidAfterTheUnlock) {
+  HarlenPlaces harlen;
+  ASSERT_NO_FATAL_FAILURE(StartWithTheNvrOnTheSecondMonitor(&harlen, "normal"));
+  FakeNvrProcess& nvr = *nvr_;
+  ASSERT_TRUE(WaitFor([&] { return nvr.Count("CTRL 4100") > 0; })) << "Harlen reads the NVR's statuses";
+  Settled(QRect(harlen.origin, QSize(820, 600)));
+
+  ASSERT_EQ(nvr.Command("mode hold 4382"), "OK");
+  x_->Click(harlen.Ok());
+  ASSERT_FALSE(nvr.Take("SET 8", 30).empty()) << "the last section of the save went out";
+  ASSERT_NO_FATAL_FAILURE(MessageWaitsForTheUnlock([&] { EXPECT_EQ(nvr.Command("release"), "OK 10"); }, 30000));
+
+  // The pages go on: the next OK is said at once.
+  ASSERT_EQ(nvr.Command("mode normal"), "OK");
+  x_->Click(harlen.Ok());
+  ASSERT_TRUE(WaitFor([&] { return HarlenMessage() != 0; })) << "Harlen says how the save went";
+  x_->Key("Return");
+  ASSERT_TRUE(WaitFor([&] { return HarlenMessage() == 0; }));
+  ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
+  EXPECT_EQ(program_.exitCode(), 0);
+}
+
+// An NVR that never sends its configuration, its pages on the second monitor,
+// the console locked at once: the message that the configuration was not
+// read, 30 seconds on, waits for the unlock and is answered after it.
+TEST_P(HarlenRoadTest, AnNvrThatNeverAnswersIsSaidAfterTheUnlock) {
+  HarlenPlaces harlen;
+  ASSERT_NO_FATAL_FAILURE(StartWithTheNvrOnTheSecondMonitor(&harlen, "unanswered 4390"));
+  ASSERT_NO_FATAL_FAILURE(MessageWaitsForTheUnlock([] {}, 60000));
   ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
   EXPECT_EQ(program_.exitCode(), 0);
 }

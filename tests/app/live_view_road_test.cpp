@@ -6,17 +6,25 @@
 //     tree's item no longer shows it recording, the log names the camera; when
 //     the server is back, the video, the recording, its mark and the item's
 //     look come back;
+//   - the same stream shown beside the pane in the map's pop-up and in the
+//     Alarm Action window: each says the video is lost and drops the record
+//     mark with the pane, and shows the mark again when the stream is back;
 //   - a double click on a pane does one thing on a grid of 1, 4 and 16 panes
 //     and in full screen;
 //   - a device that goes away and comes back five times is told offline and
 //     online again every time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "alarm_map_wall/alarm/alm_act_dlg.h"
 #include "common/wait_for.h"
+#include "core/user_info_store.h"
+#include "core/user_settings.h"
 #include "shell/main_layout.h"
 #include "window_road_fixture.h"
 
@@ -30,6 +38,8 @@ constexpr char kLayoutOne[] = "Down Right Return";
 constexpr char kLayoutFour[] = "Down Right Down Return";
 constexpr char kLayoutSixteen[] = "Down Right Down Down Down Down Down Return";
 constexpr char kFullScreenItem[] = "Down Down Down Down Down Down Down Return";
+constexpr int kVideoTab = 1012;
+constexpr int kMapTab = 1017;
 
 class LiveViewRoadTest : public WindowRoadTest {
  protected:
@@ -46,6 +56,25 @@ class LiveViewRoadTest : public WindowRoadTest {
   void WriteConfig(const std::string& name, const std::string& text) {
     std::ofstream(folder_.File("Config/" + name), std::ios::binary | std::ios::trunc) << text;
   }
+  // The camera in the first of four panes, recorded all day by a schedule on
+  // drive D; the program started: *main.
+  void StartRecordingTheCamera(uint32_t* main) {
+    fs::create_directories(folder_.File("drives/D"));
+    WriteConfig("RecInfo.xml",
+                "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecInfo>\n<RecScheme><SchemeName>Plan</SchemeName>"
+                "<StoragePath1>D:\\</StoragePath1><StoragePath2></StoragePath2><StoragePath3></StoragePath3>"
+                "<SaveDate>0</SaveDate><StorageScheme>1</StorageScheme><StartType>0</StartType><OnOff>1</OnOff>"
+                "<PreRecTime>0</PreRecTime><RecFileTime>600</RecFileTime><DetRecTime>0</DetRecTime>"
+                "<RecAudio>0</RecAudio><RecStreamType>1</RecStreamType><Dev><DevName>Gate</DevName><DevId>Gate</DevId>"
+                "</Dev><RecTimeList><RecTime><TimeDuration>1</TimeDuration><DayOfWeek>8</DayOfWeek>"
+                "<StartTime>00:00:00</StartTime><EndTime>23:59:59</EndTime></RecTime></RecTimeList></RecScheme>\n"
+                "</RecInfo>\n");
+    WriteConfig("Recover.xml",
+                "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecoverInfo>\n\t<SurStauts UserName=\"admin\" "
+                "DevId=\"Gate\" DevName=\"Gate\" WndNo=\"0\" MonitorNum=\"0\" DispMode=\"4\" />\n\t<DispStatus "
+                "UserName=\"admin\" DispMode=\"4\" />\n</RecoverInfo>\n");
+    ASSERT_NO_FATAL_FAILURE(StartProgram(*device_, main));
+  }
   // The pane's menu at `at`, then `keys`.
   void PaneMenu(QPoint at, const char* keys) {
     x_->Click(at, 3);
@@ -58,6 +87,7 @@ class LiveViewRoadTest : public WindowRoadTest {
     int black = 0;
     int white = 0;
     int red = 0;
+    int colour = 0;  // bright and of one or two colours (the test picture's bars), not a mix with white
     int total = 0;
   };
   Looks Look(const QRect& area) const {
@@ -68,10 +98,19 @@ class LiveViewRoadTest : public WindowRoadTest {
       looks.black += r < 40 && g < 40 && b < 40;
       looks.white += r > 220 && g > 220 && b > 220;
       looks.red += r > 180 && g < 70 && b < 70;
+      looks.colour += std::max({r, g, b}) > 150 && std::min({r, g, b}) < 60;
       ++looks.total;
     }
     return looks;
   }
+  // A view's middle rows, where a lost video says so: while the video plays
+  // they show the test picture's colour bars; lost, the last picture kept by
+  // the keep-last-frame setting, darkened under the white words "Video Lost".
+  static QRect MiddleRows(const QRect& view) {
+    return QRect(view.left() + 4, view.center().y() - 3, view.width() - 8, 7);
+  }
+  // The record mark of a view: a red dot in its player's corner.
+  static QRect RecordDot(const QRect& view) { return QRect(view.left() + 8, view.top() + 8, 6, 6); }
 };
 
 }  // namespace
@@ -79,23 +118,8 @@ class LiveViewRoadTest : public WindowRoadTest {
 TEST_P(LiveViewRoadTest, AStreamThatStopsIsShownAsLostAndItsRecordingComesBackWithIt) {
   ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
   XSession& x = *x_;
-  // The camera in the first of four panes, recorded all day by a schedule on drive D.
-  fs::create_directories(folder_.File("drives/D"));
-  WriteConfig("RecInfo.xml",
-              "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecInfo>\n<RecScheme><SchemeName>Plan</SchemeName>"
-              "<StoragePath1>D:\\</StoragePath1><StoragePath2></StoragePath2><StoragePath3></StoragePath3>"
-              "<SaveDate>0</SaveDate><StorageScheme>1</StorageScheme><StartType>0</StartType><OnOff>1</OnOff>"
-              "<PreRecTime>0</PreRecTime><RecFileTime>600</RecFileTime><DetRecTime>0</DetRecTime>"
-              "<RecAudio>0</RecAudio><RecStreamType>1</RecStreamType><Dev><DevName>Gate</DevName><DevId>Gate</DevId>"
-              "</Dev><RecTimeList><RecTime><TimeDuration>1</TimeDuration><DayOfWeek>8</DayOfWeek>"
-              "<StartTime>00:00:00</StartTime><EndTime>23:59:59</EndTime></RecTime></RecTimeList></RecScheme>\n"
-              "</RecInfo>\n");
-  WriteConfig("Recover.xml",
-              "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecoverInfo>\n\t<SurStauts UserName=\"admin\" "
-              "DevId=\"Gate\" DevName=\"Gate\" WndNo=\"0\" MonitorNum=\"0\" DispMode=\"4\" />\n\t<DispStatus "
-              "UserName=\"admin\" DispMode=\"4\" />\n</RecoverInfo>\n");
   uint32_t main = 0;
-  ASSERT_NO_FATAL_FAILURE(StartProgram(*device_, &main));
+  ASSERT_NO_FATAL_FAILURE(StartRecordingTheCamera(&main));
   const QRect pane = PaneOf(0, 2);
   // The record mark: a red dot in the player's corner (the picture starts 2 pixels in).
   const QRect dot(pane.left() + 2 + 8, pane.top() + 2 + 8, 6, 6);
@@ -134,6 +158,96 @@ TEST_P(LiveViewRoadTest, AStreamThatStopsIsShownAsLostAndItsRecordingComesBackWi
   EXPECT_TRUE(WaitFor([&] { return x.Grab(item) == recordingItem; })) << "the item shows it recording again";
   EXPECT_EQ(LogCount("video lost, DevName=Gate"), 1) << "said once for the whole loss";
   Shot("stream_back");
+}
+
+// The camera recorded in its pane is shown beside it in the map's pop-up and
+// in the Alarm Action window. When its stream is lost, each of them says so
+// and shows no record mark, as the pane does, for nothing is recorded; when the
+// stream is back, the mark is back. The keep-last-frame setting is on: the
+// words stand over the last picture, so a mark left on would show.
+TEST_P(LiveViewRoadTest, TheMapPopUpAndTheAlarmWindowShowALostStreamAndItsRecordingAsThePaneDoes) {
+  ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
+  XSession& x = *x_;
+  g_bShowLastFrame = 1;
+  ASSERT_TRUE(SaveUserInfo());
+  const QRect page = Page();
+  ASSERT_NO_FATAL_FAILURE(PlaceTheCameraOnAMap());
+  uint32_t main = 0;
+  ASSERT_NO_FATAL_FAILURE(StartRecordingTheCamera(&main));
+  const QRect paneDot = RecordDot(PaneOf(0, 2).adjusted(2, 2, -2, -2));
+  ASSERT_TRUE(LogHas("start record success", 60000)) << LogLines("CRecSchemeManager");
+  ASSERT_TRUE(WaitFor([&] { return Look(paneDot).red == paneDot.width() * paneDot.height(); }))
+      << "the pane shows the record mark";
+  ASSERT_NO_FATAL_FAILURE(SwitchAlarmActionOn());
+
+  // The map's pop-up of the camera: its pane covers it, its picture 2 pixels in.
+  x.Click(TabPoint(kMapTab));
+  const RECT panel = layout_.DevicePanelFull();
+  x.Click(QPoint(panel.left + 147 + 36, panel.bottom - 23 + 11));  // "Map List"
+  Settled(page);
+  x.Click(page.center());
+  uint32_t popUp = 0;
+  ASSERT_TRUE(WaitFor([&] { return (popUp = x.FindShown("Gate")) != 0; })) << "the camera's pop-up shows";
+  const auto popUpView = [&] { return QRect(x.Geometry(popUp).topLeft() + QPoint(2, 2), x.Geometry(popUp).size() - QSize(4, 4)); };
+  ASSERT_TRUE(Plays(popUp, MiddleRows(QRect(QPoint(2, 2), popUpView().size())))) << "the pop-up plays the camera";
+  ASSERT_TRUE(WaitFor([&] { return Look(RecordDot(popUpView())).red == 36; })) << "the pop-up shows the record mark";
+
+  // The camera's alarm: the Alarm Action window plays it too, in its pane right of its list.
+  ASSERT_EQ(camera_->Command("motion on"), "OK 1");
+  uint32_t alarm = 0;
+  ASSERT_TRUE(WaitFor([&] { return (alarm = x.FindShown("Alarm Action")) != 0; }, 30000)) << "the alarm window comes up";
+  EXPECT_EQ(camera_->Command("motion off"), "OK 1");
+  const QRect list = ControlRect(CAlmActDlg::IDD, CAlmActDlg::IDC_ALARM_LIST);
+  const auto alarmView = [&] {
+    const QRect window = x.Geometry(alarm);
+    const int left = list.right() + 1 + 5;
+    return QRect(window.left() + left + 2, window.top() + 2 + 2, window.width() - left - 5 - 4, window.height() - 4 - 4);
+  };
+  ASSERT_TRUE(Plays(alarm, MiddleRows(alarmView().translated(-x.Geometry(alarm).topLeft()))))
+      << "the alarm window plays the camera";
+  ASSERT_TRUE(WaitFor([&] { return Look(RecordDot(alarmView())).red == 36; }))
+      << "the alarm window shows the record mark";
+  Shot("views_recording");
+
+  // The camera's RTSP server dies: the recording stops until it is back.
+  rtsp_.Kill();
+  ASSERT_TRUE(LogHas("video lost, DevName=Gate", 30000)) << LogLines("CRtspEvents::OnStreamState");
+  ASSERT_TRUE(LogHas("the record stream stopped, record ends until it is back. DevName=Gate", 30000))
+      << LogLines("CRecSchemeManager");
+  // A view that says so over its darkened last picture, without the mark.
+  const auto expectLost = [&](const QRect& view, const char* what) {
+    SCOPED_TRACE(what);
+    Settled(view);
+    const Looks lost = Look(MiddleRows(view));
+    EXPECT_EQ(lost.colour, 0) << "the picture stands darkened under the words";
+    EXPECT_GT(lost.white, 10) << "it says the video is lost";
+    EXPECT_EQ(Look(RecordDot(view)).red, 0) << "no record mark while nothing is recorded";
+    Shot(what);
+  };
+  // The alarm window stands over every other.
+  expectLost(alarmView(), "alarm_window_lost");
+  // Closed, it uncovers the pop-up.
+  x.Click(list.translated(x.Geometry(alarm).topLeft()).center());
+  x.Key("Escape");
+  ASSERT_TRUE(WaitFor([&] { return x.FindShown("Alarm Action") == 0; })) << "the alarm window closed";
+  ASSERT_TRUE(WaitFor([&] { return x.OnTop(popUp); })) << "nothing covers the pop-up";
+  expectLost(popUpView(), "map_pop_up_lost");
+
+  // Back: the pop-up plays again, and shows the mark with the new recording.
+  ASSERT_TRUE(rtsp_.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", rtsp_.Port(), true,
+                          {"--camera-audio", "aac"}));
+  ASSERT_TRUE(LogHas("video back after", 60000)) << LogLines("CRtspEvents::OnStreamState");
+  EXPECT_TRUE(Plays(popUp, MiddleRows(QRect(QPoint(2, 2), popUpView().size())))) << "the pop-up plays again";
+  EXPECT_TRUE(WaitFor([&] { return LogCount("start record success") >= 2; }, 30000)) << LogLines("CRecSchemeManager");
+  EXPECT_TRUE(WaitFor([&] { return Look(RecordDot(popUpView())).red == 36; })) << "the pop-up's record mark is back";
+  Shot("map_pop_up_back");
+  // The pane too, on the live view.
+  x.Click(x.Geometry(popUp).center());
+  x.Key("Escape");
+  ASSERT_TRUE(WaitFor([&] { return x.FindShown("Gate") == 0; })) << "the pop-up closed";
+  x.Click(TabPoint(kVideoTab));
+  EXPECT_TRUE(WaitFor([&] { return Look(paneDot).red == paneDot.width() * paneDot.height(); }))
+      << "the pane shows the record mark";
 }
 
 TEST_P(LiveViewRoadTest, ADoubleClickDoesOneThingOnEveryGrid) {

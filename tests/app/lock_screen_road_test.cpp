@@ -7,8 +7,9 @@
 // login window's lock mode (automatic login never answers it), a wrong
 // password is told and the console stays locked, Cancel, Escape and the
 // prompt's close button leave it locked, and the right password gives it back
-// as it was. A password changed on the users page is the one the unlock and
-// the exit take from then on.
+// as it was. On the users page (the administrator's) the logged-in user
+// cannot remove himself nor leave his group, and a changed password is the one
+// the unlock and the exit take from then on.
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
@@ -16,13 +17,15 @@
 #include <sstream>
 
 #include "common/wait_for.h"
+#include "core/fixed_text.h"
+#include "core/user_info.h"
+#include "core/user_info_store.h"
 #include "live/keyboard/serial_keyboard_test_support.h"
-#include "live/toolbar/video_toolbar_buttons.h"
 #include "platform/string_table.h"
 #include "settings/users/user_page_layout.h"
 #include "shell/main_layout.h"
 #include "ui/draw_text.h"
-#include "window_road_fixture.h"
+#include "lock_road_steps.h"
 
 namespace {
 
@@ -34,6 +37,17 @@ std::string ReadText(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The text of a user's field in an accounts file (its user list, not its
+// saved logins); empty when the file has no such user.
+std::string UserField(const std::string& file, const std::string& user, const std::string& field) {
+  const size_t at = file.find("<UserName>" + user + "</UserName>", file.find("<UserList>"));
+  if (at == std::string::npos) return "";
+  const size_t start = file.find("<" + field + ">", at);
+  const size_t end = file.find("</" + field + ">", start);
+  if (start == std::string::npos || end == std::string::npos) return "";
+  return file.substr(start + field.size() + 2, end - start - field.size() - 2);
 }
 
 // The configuration manager's window at `cfg`: its tool panel's buttons
@@ -54,7 +68,7 @@ QPoint UserPageControl(const QRect& cfg, int id) {
   return page.topLeft() + UserPageLayout(QRect(QPoint(0, 0), page.size())).at(id).center();
 }
 
-class LockScreenRoadTest : public WindowRoadTest {
+class LockScreenRoadTest : public LockRoadTest {
  protected:
   // A click on a pane of the grid shown in `area`: true when the screen shows
   // it selected (what the area shows changes).
@@ -65,49 +79,6 @@ class LockScreenRoadTest : public WindowRoadTest {
   }
   bool SecondGridTakesAClick(QPoint at) { return GridTakesAClick(SecondMonitor(), at); }
 
-  // The unlock window: the login window's size, the program's title.
-  uint32_t UnlockWindow() { return x_->FindShown("Vemo", QSize(420, 300)); }
-
-  void TypePassword(uint32_t window, const char* password) {
-    x_->Click(x_->Geometry(window).topLeft() + ControlRect(130, 1003).center());
-    x_->StartTyping(password, 30);
-    ASSERT_TRUE(WaitFor([&] { return x_->TypingDone(); }));
-    x_->Key("Return");
-  }
-  // Replaces what a box holds with `text`.
-  void TypeInto(QPoint box, const char* text) {
-    x_->Click(box);
-    x_->Key("ctrl+a");
-    x_->StartTyping(text, 30);
-    ASSERT_TRUE(WaitFor([&] { return x_->TypingDone(); }));
-  }
-
-  QPoint LockButton() const {
-    const MainLayout layout = MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight);
-    vtb::CToolbarButtonSet buttons;
-    buttons.ShowPlaybackButtons(false);
-    buttons.ShowLiveButtons(false, false, 0);
-    const RECT toolbar = layout.VideoToolbar();
-    return QPoint(toolbar.left + buttons.X(vtb::IDC_LOCK) + vtb::CToolbarButtonSet::kSize / 2,
-                  toolbar.top + vtb::CToolbarButtonSet::kTop + vtb::CToolbarButtonSet::kSize / 2);
-  }
-  // The unlock, opened from the lock button: its window.
-  uint32_t OpenUnlock() {
-    x_->Click(LockButton());
-    uint32_t unlock = 0;
-    WaitFor([&] { return (unlock = UnlockWindow()) != 0; });
-    return unlock;
-  }
-  // The program's message box (its title is the program's; it is smaller than the unlock).
-  uint32_t MessageBox() const {
-    return x_->FindShownWhere("Vemo", [](const QRect& at) { return at.width() < 600 && at.height() < 300; });
-  }
-  void AnswerMessageBox(UINT textId, const char* what) {
-    uint32_t box = 0;
-    ASSERT_TRUE(WaitFor([&] { return (box = MessageBox()) != 0; })) << what;
-    x_->Click(MessageBoxOk(box, textId));
-    ASSERT_TRUE(WaitFor([&] { return MessageBox() == 0; })) << what << ": its OK closes it";
-  }
   // No pop-up menu opens within a while.
   bool NoMenuOpens() { return !WaitFor([&] { return x_->MenuShown(); }, 2000); }
 };
@@ -262,49 +233,110 @@ TEST_P(LockScreenRoadTest, ALockedConsoleTakesOnlyItsUnlockAndComesBackAsItWas) 
   EXPECT_TRUE(WaitFor(gateWatched)) << "the device tree answers again";
 }
 
-// The administrator's password changed on the users page: the unlock and the
-// exit refuse the old one and take the new one at once.
-TEST_P(LockScreenRoadTest, APasswordChangedOnTheUsersPageIsTheOneTheUnlockAndTheExitTake) {
+// A table over the users page, which only "admin" opens: what the logged-in
+// administrator does to his own account there, then the lock, the unlock and
+// the exit, each asking the password his account has then. Removing himself
+// and moving into another group are refused and said; a changed password is
+// the one the unlock and the exit take at once (the old one is refused).
+TEST_P(LockScreenRoadTest, TheLoggedInUsersOwnAccountOnTheUsersPageThenLockUnlockAndExit) {
   ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
   XSession& x = *x_;
-  uint32_t main = 0;
-  ASSERT_NO_FATAL_FAILURE(StartProgram(*device_, &main));
   const MainLayout layout = MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight);
   const QRect cfg = ToQRect(layout.ConfigManager());
+  // The group "watch", whose role "watcher" only plays video: the tree shows it after admin.
+  GroupInfo watch;
+  CopyFixedText(watch.GroupName, "watch");
+  CopyFixedText(watch.RoleName, "watcher");
+  g_lstGroupInfo.push_back(watch);
+  RoleInfo watcher;
+  CopyFixedText(watcher.RoleName, "watcher");
+  watcher.SurPTZ = 1;
+  g_lstRoleInfo.push_back(watcher);
+  ASSERT_TRUE(SaveUserInfo());
+  const std::string accounts = ReadText(folder_.File("Config/UserInfo.xml"));
 
-  x.Click(TabPoint(kConfigTab));
-  x.Click(ToolButton(cfg, 1));  // "User Config"
-  x.Click(UserTreeRow(cfg, 2));  // admin
-  ASSERT_NO_FATAL_FAILURE(TypeInto(UserPageControl(cfg, 1084), "fresh"));
-  ASSERT_NO_FATAL_FAILURE(TypeInto(UserPageControl(cfg, 1086), "fresh"));
-  x.Click(UserPageControl(cfg, 1087));  // "Modify user"
-  Shot("password_changed");
-  ASSERT_NO_FATAL_FAILURE(AnswerMessageBox(702, "Modify user success!"));
-  EXPECT_NE(ReadText(folder_.File("Config/UserInfo.xml")).find(Md5("fresh")), std::string::npos)
-      << "the new password is saved";
+  enum class Change { kRemoveSelf, kOwnGroup, kOwnPassword };
+  const struct {
+    const char* name;
+    Change change;
+    UINT said;            // the page's message
+    const char* opens;    // the password the unlock and the exit take afterwards
+    const char* refused;  // one they refuse, or null
+    const char* field;    // admin's field in the accounts file afterwards
+    std::string value;
+  } rows[] = {
+      {"remove self", Change::kRemoveSelf, 695, kPassword, nullptr, "GroupName", "default"},
+      {"own group", Change::kOwnGroup, 715, kPassword, nullptr, "GroupName", "default"},
+      {"own password", Change::kOwnPassword, 702, "fresh", kPassword, "Password", Md5("fresh")},
+  };
+  const auto answerPrompt = [&](uint32_t prompt, const char* refused, const char* opens) {
+    if (refused != nullptr) {
+      ASSERT_NO_FATAL_FAILURE(TypePassword(prompt, refused));
+      ASSERT_NO_FATAL_FAILURE(AnswerMessageBox(226, "the password of before: Wrong password!"));
+      ASSERT_EQ(UnlockWindow(), prompt) << "the password of before was taken";
+      ASSERT_NO_FATAL_FAILURE(TypeInto(x.Geometry(prompt).topLeft() + ControlRect(130, 1003).center(), opens));
+      x.Key("Return");
+    } else {
+      ASSERT_NO_FATAL_FAILURE(TypePassword(prompt, opens));
+    }
+  };
+  int starts = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    {
+      std::ofstream file(folder_.File("Config/UserInfo.xml"), std::ios::binary | std::ios::trunc);
+      file << accounts;  // the accounts as they were
+    }
+    uint32_t main = 0;
+    if (starts++ == 0) {
+      ASSERT_NO_FATAL_FAILURE(StartProgram(*device_, &main));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(LaunchProgram());
+      ASSERT_TRUE(WaitFor([&] { return LogCount("CVistarelDlg::CreateActiveDlg():End") == starts; }, 60000));
+      ASSERT_TRUE(WaitFor([&] { return (main = x.FindShownAt("Vemo", FirstMonitor())) != 0; }))
+          << "the main window shows";
+    }
+    x.Click(TabPoint(kConfigTab));
+    x.Click(ToolButton(cfg, 1));  // "User Config"
+    x.Click(UserTreeRow(cfg, 2));  // admin, under the group "default"
+    switch (row.change) {
+      case Change::kRemoveSelf:
+        x.Click(UserPageControl(cfg, 1088));  // "Remove user"
+        break;
+      case Change::kOwnGroup:
+        // The group chosen in the tree is the one the user part adds to, and
+        // opens the name: admin typed there, moved into "watch".
+        x.Click(UserTreeRow(cfg, 3));  // "watch"
+        ASSERT_NO_FATAL_FAILURE(TypeInto(UserPageControl(cfg, 1083), "admin"));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(UserPageControl(cfg, 1084), kPassword));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(UserPageControl(cfg, 1086), kPassword));
+        x.Click(UserPageControl(cfg, 1087));  // "Modify user"
+        break;
+      case Change::kOwnPassword:
+        ASSERT_NO_FATAL_FAILURE(TypeInto(UserPageControl(cfg, 1084), "fresh"));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(UserPageControl(cfg, 1086), "fresh"));
+        x.Click(UserPageControl(cfg, 1087));  // "Modify user"
+        break;
+    }
+    Shot(("own_account_" + std::to_string(starts)).c_str());
+    ASSERT_NO_FATAL_FAILURE(AnswerMessageBox(row.said, "the page says what became of the change"));
+    EXPECT_EQ(UserField(ReadText(folder_.File("Config/UserInfo.xml")), "admin", row.field), row.value);
 
-  // The lock: the old password is refused, the new one unlocks.
-  x.Click(TabPoint(kVideoTab));
-  x.Click(LockButton());
-  uint32_t unlock = OpenUnlock();
-  ASSERT_NE(unlock, 0u) << "the unlock asks the password";
-  ASSERT_NO_FATAL_FAILURE(TypePassword(unlock, kPassword));
-  ASSERT_NO_FATAL_FAILURE(AnswerMessageBox(226, "the old password: Wrong password!"));
-  EXPECT_EQ(UnlockWindow(), unlock) << "the old password unlocked";
-  ASSERT_NO_FATAL_FAILURE(TypeInto(x.Geometry(unlock).topLeft() + ControlRect(130, 1003).center(), "fresh"));
-  x.Key("Return");
-  EXPECT_TRUE(WaitFor([&] { return UnlockWindow() == 0; })) << "the new password unlocks";
+    x.Click(TabPoint(kVideoTab));
+    x.Click(LockButton());
+    const uint32_t unlock = OpenUnlock();
+    ASSERT_NE(unlock, 0u) << "the unlock asks the password";
+    ASSERT_NO_FATAL_FAILURE(answerPrompt(unlock, row.refused, row.opens));
+    ASSERT_TRUE(WaitFor([&] { return UnlockWindow() == 0; })) << "the unlock takes the password of now";
 
-  // The exit the same.
-  x.Click(Centre(layout.CloseButton()));
-  uint32_t exit = 0;
-  ASSERT_TRUE(WaitFor([&] { return (exit = UnlockWindow()) != 0; })) << "the exit asks the password";
-  ASSERT_NO_FATAL_FAILURE(TypePassword(exit, kPassword));
-  ASSERT_NO_FATAL_FAILURE(AnswerMessageBox(226, "the old password at the exit: Wrong password!"));
-  EXPECT_EQ(program_.state(), QProcess::Running) << "the old password ended the program";
-  ASSERT_NO_FATAL_FAILURE(TypeInto(x.Geometry(exit).topLeft() + ControlRect(130, 1003).center(), "fresh"));
-  x.Key("Return");
-  EXPECT_TRUE(WaitFor([&] { return program_.state() == QProcess::NotRunning; }, 60000)) << "the new password ends it";
+    x.Click(Centre(layout.CloseButton()));
+    uint32_t exit = 0;
+    ASSERT_TRUE(WaitFor([&] { return (exit = UnlockWindow()) != 0; })) << "the exit asks the password";
+    ASSERT_NO_FATAL_FAILURE(answerPrompt(exit, row.refused, row.opens));
+    ASSERT_TRUE(WaitFor([&] { return program_.state() == QProcess::NotRunning; }, 60000))
+        << "the exit takes the password of now";
+    EXPECT_EQ(program_.exitCode(), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, LockScreenRoadTest, testing::Values(false, true),

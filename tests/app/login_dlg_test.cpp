@@ -349,6 +349,41 @@ TEST_F(LoginDlgTest, AChangedPasswordIsTheOneTheUnlockAndTheExitTakeAtOnce) {
   }
 }
 
+// The administrator's password changed since his login was remembered (with
+// automatic login): the start-up login says that the remembered password no
+// longer holds, forgets it (in the file too) and asks for the password; a
+// wrong password typed by hand is only refused.
+TEST_F(LoginDlgTest, ARememberedPasswordThatNoLongerMatchesIsForgottenAndAskedFor) {
+  PrepareAccounts("letmein", true);
+  ASSERT_EQ(LoadUserInfo(), 0);
+  CopyFixedText(g_lstUserInfo.front().Password, Md5("fresh").c_str());  // as the users page changes it
+  ASSERT_TRUE(SaveUserInfo());
+  const auto passwordBox = [](CLoginDlg& dlg) { return qobject_cast<QLineEdit*>(dlg.GetDlgItem(CLoginDlg::IDC_PASSWORD)); };
+  const auto checked = [](CLoginDlg& dlg, int id) { return qobject_cast<QCheckBox*>(dlg.GetDlgItem(id))->isChecked(); };
+
+  TestLoginDlg dlg;
+  ASSERT_TRUE(dlg.Create(CLoginDlg::IDD, nullptr));  // the automatic login runs at once
+  EXPECT_EQ(Shown(dlg),
+            "The saved password of this user is no longer valid and has been forgotten: please enter the password.");
+  EXPECT_EQ(passwordBox(dlg)->text(), "");
+  EXPECT_FALSE(checked(dlg, CLoginDlg::IDC_SAVE_PASSWORD));
+  EXPECT_FALSE(checked(dlg, CLoginDlg::IDC_AUTO_LOGIN));
+  EXPECT_STREQ(g_szCurUser, "");
+  g_lstLoginInfo.clear();  // the next start reads the file: the login is there, its password is not
+  ASSERT_EQ(LoadUserInfo(), 0);
+  ASSERT_EQ(g_lstLoginInfo.size(), 1u);
+  EXPECT_STREQ(g_lstLoginInfo.front().UserName, "admin");
+  EXPECT_STREQ(g_lstLoginInfo.front().Password, "");
+  EXPECT_EQ(g_lstLoginInfo.front().SaveFlg, 0);
+
+  Fill(dlg, "admin", "letmein");  // typed: only refused
+  dlg.OnBnClickedLogin();
+  EXPECT_EQ(Shown(dlg), "Wrong password!");
+  Fill(dlg, "admin", "fresh");
+  dlg.OnBnClickedLogin();
+  EXPECT_STREQ(g_szCurUser, "admin");
+}
+
 TEST_F(LoginDlgTest, CancelEndsWithCancel) {
   TestLoginDlg dlg;
   QTimer::singleShot(0, &dlg, [&] { dlg.OnBnClickedCancel(); });

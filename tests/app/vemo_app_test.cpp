@@ -204,10 +204,14 @@ TEST_F(VemoAppTest, SecondInstanceAsksTheFirstToRaiseItsMainWindow) {
   EXPECT_TRUE(second.Acquire());
 }
 
-// A second start says that the program runs, in the interface language, its button too.
+// A second start says that the program runs, in the interface language, its
+// button too; it writes nothing into the running program's log or files.
 TEST_F(VemoAppTest, SecondStartSaysSoInTheInterfaceLanguage) {
   regstore::WriteString("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vemo",
                         "Language", "Simplified Chinese");
+  PrepareAccounts("letmein", false);  // the running program's files and log
+  const std::string log = Log();
+  const std::string accounts = ReadFile(folder_.File("Config/UserInfo.xml"));
   CSingleInstance first(QString::fromLatin1(kAppName));
   ASSERT_TRUE(first.Acquire());
   QString text;
@@ -229,6 +233,9 @@ TEST_F(VemoAppTest, SecondStartSaysSoInTheInterfaceLanguage) {
   EXPECT_EQ(mainWindows, 0);
   EXPECT_EQ(text, QString::fromUtf8("程序正在运行..."));
   EXPECT_EQ(buttons, QStringList{QString::fromUtf8("确定")});
+  EXPECT_EQ(Log(), log) << "the second start wrote into the running program's log";
+  EXPECT_EQ(ReadFile(folder_.File("Config/UserInfo.xml")), accounts);
+  EXPECT_FALSE(fs::exists(folder_.File("Config/DevInfo.xml")));
 }
 
 TEST_F(VemoAppTest, ProgramStartsInAFreshFolderReachesTheLoginAndKeepsOneInstance) {
@@ -242,14 +249,12 @@ TEST_F(VemoAppTest, ProgramStartsInAFreshFolderReachesTheLoginAndKeepsOneInstanc
   program.setProcessChannelMode(QProcess::ForwardedChannels);
   program.start(QCoreApplication::applicationDirPath() + "/vemo", {});
   ASSERT_TRUE(program.waitForStarted(10000));
-  // The login window is up once the single-instance socket listens.
+  // The single-instance socket listens first thing, before the program reads
+  // or writes anything; the configuration files come after it.
   // Both processes share the runtime folder the test process was given.
   const std::string socket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/vemo.socket";
-  for (int i = 0; i < 200 && !fs::exists(socket); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(fs::exists(socket));
-  EXPECT_TRUE(ConfigFilesExist());
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(socket); }, 10000));
+  EXPECT_TRUE(WaitFor([&] { return ConfigFilesExist(); }));
   // The program's log thread writes its lines a moment after they were logged.
   EXPECT_TRUE(WaitFor([&] { return Log().find("Start Vemo2") != std::string::npos; }));
 

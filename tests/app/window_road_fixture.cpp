@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "alarm_map_wall/emap/map_store.h"
 #include "common/peer_lifetime.h"
 #include "common/program_end.h"
 #include "common/wait_for.h"
@@ -265,6 +266,21 @@ void WindowRoadTest::SwitchAlarmActionOn() {
   const std::vector<uint8_t> off = Settled(bell);
   x_->Click(bell.center());
   ASSERT_TRUE(WaitFor([&] { return x_->Grab(bell) != off; })) << "the bell shows the alarm action on";
+}
+
+void WindowRoadTest::PlaceTheCameraOnAMap() {
+  const RECT page = MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight).PageRect();
+  const int width = page.right - page.left;
+  const int height = page.bottom - page.top;
+  const std::string bin = QCoreApplication::applicationDirPath().toStdString();
+  for (const char* icon : {"Point.png", "camera.png", "camera_alarm.png"}) {
+    fs::create_symlink(bin + "/MapData/" + icon, folder_.File(std::string("MapData/") + icon));
+  }
+  CMapStore maps;
+  maps.AddMap("Plan", folder_.Path() + "Resources/emap/FloorPlan.jpg", 0, "", POINT{});
+  maps.EnsurePlaceSize("Plan", SIZE{2 * width, 2 * height});
+  maps.PlacePoint("Plan", "Gate", POINT{width, height});
+  ASSERT_TRUE(maps.Save(folder_.Path()).empty());
 }
 
 void WindowRoadTest::Shot(const char* name) {

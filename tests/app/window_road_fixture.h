@@ -109,6 +109,10 @@ class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> 
   void CloseWindow(uint32_t window);
   // The video toolbar's bell ("Alarm action") clicked on, until it shows so.
   void SwitchAlarmActionOn();
+  // The e-map's files: a floor plan "Plan" whose camera "Gate" was placed in
+  // a map window twice as large as this screen's page, in the middle of the
+  // picture: it is shown in the middle of the page here.
+  void PlaceTheCameraOnAMap();
   // A picture of the whole screen, build/bin/screenshots/road_<mode>_<name>.png.
   void Shot(const char* name);
 

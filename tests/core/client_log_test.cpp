@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMessageLogContext>
+#include <QString>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -21,6 +23,7 @@
 #include "common/sanitizer.h"
 #include "common/temp_folder.h"
 #include "core/client_log.h"
+#include "core/library_log.h"
 #include "core/client_log_testing.h"
 
 namespace {
@@ -137,6 +140,24 @@ TEST_F(ClientLog, LineGoesToFileAndAsOneDatagramFromOneSocket) {
   EXPECT_EQ(datagram, first);  // exactly the line: no terminating zero
   EXPECT_EQ(datagram + next, file);
   EXPECT_EQ(port1, port2);
+}
+
+// The libraries that log through Qt's categories log into the client log:
+// Harlen and the relay library (its refusals), each line with its category;
+// another category is not the client log's.
+TEST_F(ClientLog, TheLibrariesLinesGoIntoTheLog) {
+  ASSERT_EQ(Open(), 0);
+  for (const char* category : {"harlen", "harlen.link", "vemo.pelk", "vemo.pelkish", "qt.network"}) {
+    const QMessageLogContext context(__FILE__, __LINE__, "test", category);
+    LibraryLogHandler(QtWarningMsg, context, QStringLiteral("refused: more than 1 forwarded videos"));
+  }
+  const std::string file = Logged();
+  for (const char* category : {"harlen", "harlen.link", "vemo.pelk"}) {
+    EXPECT_NE(file.find(std::string(category) + ": refused: more than 1 forwarded videos\n"), std::string::npos)
+        << category << "\n" << file;
+  }
+  EXPECT_EQ(file.find("vemo.pelkish"), std::string::npos) << file;
+  EXPECT_EQ(file.find("qt.network"), std::string::npos) << file;
 }
 
 TEST_F(ClientLog, LevelMasks) {

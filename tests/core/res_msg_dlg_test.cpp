@@ -1,8 +1,10 @@
 // The program's message box: sizing to its text (every line measured), its
-// button layouts by type, and the main window's actions behind OK.
+// button layouts by type, the main window's actions behind OK, and messages
+// given while the console is locked.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include "core/user_settings.h"
 #include "core/res_msg_dlg.h"
 #include "core/res_msg_layout.h"
+#include "platform/input_lock.h"
 
 namespace {
 
@@ -154,6 +157,48 @@ TEST_F(ResMsgTest, TypeNineStopsVideoAndANewMessageClearsTheFlags) {
   QApplication::sendEvent(&box, &escape);
   EXPECT_FALSE(box.isVisible());
   EXPECT_EQ(exits, 0);
+}
+
+// Under the lock a message waits for the unlock: the last one given shows
+// then and is answered as always (an exit asked meanwhile exits on its OK);
+// one withdrawn, or whose owner went out of view, meanwhile never shows. The
+// unlock prompt's own messages show at once.
+TEST_F(ResMsgTest, AMessageGivenUnderTheLockShowsAtTheUnlock) {
+  QWidget owner;
+  owner.show();
+  CResMsgDlg pageBox(&owner);
+  QDialog prompt;
+  CInputLock::SetPassable(&prompt);
+  CResMsgDlg promptBox(&prompt);
+  CInputLock lock;
+
+  box.ShowMsg(L"Shown before the lock", 2);
+  lock.Engage();
+  box.ShowMsg(L"Stop all video?", 9);
+  box.ShowMsg(L"Exit the program?", 8);  // replaces the one kept
+  EXPECT_FALSE(box.isVisible()) << "the message shown before gives way to the kept one";
+  EXPECT_EQ(box.GetTypeFlag(8), 1);
+  pageBox.ShowMsgA("The device is offline", 2);
+  EXPECT_TRUE(pageBox.Withdraw("The device is offline")) << "withdrawn while it waits";
+  promptBox.ShowMsg(L"Wrong password!", 2);
+  EXPECT_TRUE(promptBox.isVisible()) << "the unlock's own message";
+  EXPECT_FALSE(box.isVisible());
+  EXPECT_FALSE(pageBox.isVisible());
+
+  lock.Release();
+  ASSERT_TRUE(box.isVisible()) << "the kept message shows at the unlock";
+  EXPECT_EQ(static_cast<QLabel*>(Item(CResMsgDlg::IDC_MSG_TEXT))->text(), "Exit the program?");
+  EXPECT_FALSE(Item(CResMsgDlg::IDC_MSG_CANCEL)->isHidden());
+  EXPECT_FALSE(pageBox.isVisible()) << "a withdrawn message never shows";
+  Press(CResMsgDlg::IDC_MSG_OK);
+  EXPECT_EQ(exits, 1) << "its answer reaches the main window";
+  EXPECT_EQ(stops, 0);
+
+  lock.Engage();
+  pageBox.ShowMsgA("Relay refused", 2);
+  owner.hide();  // its page gave way to another
+  lock.Release();
+  EXPECT_FALSE(pageBox.isVisible()) << "a message goes with its owner";
 }
 
 TEST_F(ResMsgTest, MultiLineMessageFitsItsLastLineAndTakesTheTitle) {

@@ -184,17 +184,23 @@ TEST(IpcChannelSection, ChannelElements) {
     unsigned count;
     int slot;
     std::string channame;
+    std::string passwd;
     uint32_t used;
     const char* trace;
+    std::vector<int> written;  // the chanids written back, in order
   };
   const std::vector<Case> cases = {
       {"chanid 17 skipped and counted", R"(<Channel chanid="17" channame="x"/><Channel chanid="2" channame="b" used="1"/>)",
-       2, 1, "b", 1, "error chanid:17"},
-      {"attributes before chanid ignored", R"(<Channel channame="early" used="1" chanid="3" port="80"/>)", 1, 2, "", 0, ""},
+       2, 1, "b", "", 1, "error chanid:17", {2}},
+      {"attributes before chanid ignored", R"(<Channel channame="early" used="1" chanid="3" port="80"/>)", 1, 2, "", "", 0,
+       "", {3}},
       {"long name cut", R"(<Channel chanid="1" channame=")" + std::string(40, 'n') + R"("/>)", 1, 0,
-       std::string(31, 'n'), 0, ""},
-      {"more than 16 elements", Rows(R"(<Channel chanid="4" channame="d" used="1"/>)", 18), 16, 3, "d", 1,
-       "rows > 16, egnored."},
+       std::string(31, 'n'), "", 0, "", {1}},
+      {"a channel sent twice is the later element, whole",
+       R"(<Channel chanid="5" channame="a" passwd="secret" used="1"/><Channel chanid="9"/><Channel chanid="5" channame="b"/>)",
+       3, 4, "b", "", 0, "", {5, 9, 5}},
+      {"more than 16 elements", Rows(R"(<Channel chanid="4" channame="d" used="1"/>)", 18), 16, 3, "d", "", 1,
+       "rows > 16, egnored.", std::vector<int>(18, 4)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -205,22 +211,23 @@ TEST(IpcChannelSection, ChannelElements) {
     ASSERT_EQ(CHarlenLoader().LoadConfIPCChannel(doc.RootElement(), table), 0);
     EXPECT_EQ(table.count, c.count);
     EXPECT_EQ(FieldText(table.entries[c.slot].channame), c.channame);
+    EXPECT_EQ(FieldText(table.entries[c.slot].passwd), c.passwd);
     EXPECT_EQ(table.entries[c.slot].used, c.used);
     if (*c.trace != '\0') {
       EXPECT_TRUE(traces.Contains(c.trace));
     }
-    // The table is written as the sixteen channels, each under its own
-    // number, whatever came in: read back, the same table.
+    // Written back as it came: each channel under its own number, in the
+    // NVR's order, none it did not send; read back, the same table.
     std::string text;
     CHarlenSaveString().SaveConfIPCChannel(table, text);
     TiXmlDocument written;
     ASSERT_TRUE(ParseXmlText(text, written));
-    int channel = 0;
+    std::vector<int> chanids;
     for (const TiXmlElement* row = written.RootElement()->FirstChildElement("Channel"); row != nullptr;
          row = row->NextSiblingElement("Channel")) {
-      EXPECT_EQ(AttrInt(row, "chanid"), ++channel);
+      chanids.push_back(AttrInt(row, "chanid"));
     }
-    EXPECT_EQ(channel, kIpcChannels);
+    EXPECT_EQ(chanids, c.written);
     IpcChannelTable again;
     ASSERT_EQ(CHarlenLoader().LoadConfIPCChannel(written.RootElement(), again), 0);
     for (int i = 0; i < kIpcChannels; ++i) {
@@ -228,6 +235,31 @@ TEST(IpcChannelSection, ChannelElements) {
       EXPECT_EQ(again.entries[i].used, table.entries[i].used) << i;
     }
   }
+}
+
+// A channel the NVR did not send is written once something was put in it; one
+// it sent and the window emptied goes back empty, so that the NVR empties it.
+TEST(IpcChannelSection, ChannelsAddedAndEmptiedAreWritten) {
+  TiXmlDocument doc;
+  IpcChannelTable table;
+  ASSERT_TRUE(ParseXmlText(R"(<IPCChannelParam><Channel chanid="3" ip="10.0.0.3" used="1"/>)"
+                           R"(<Channel chanid="1" ip="10.0.0.1" used="1"/></IPCChannelParam>)",
+                           doc));
+  ASSERT_EQ(CHarlenLoader().LoadConfIPCChannel(doc.RootElement(), table), 0);
+  std::memset(&table.entries[2], 0, sizeof table.entries[2]);  // channel 3 emptied
+  CopyFieldText(table.entries[6].ip, "10.0.0.7");                // channel 7 given a camera
+  table.entries[6].used = 1;
+  std::string text;
+  CHarlenSaveString().SaveConfIPCChannel(table, text);
+  TiXmlDocument written;
+  ASSERT_TRUE(ParseXmlText(text, written));
+  std::vector<std::pair<int, std::string>> rows;
+  for (const TiXmlElement* row = written.RootElement()->FirstChildElement("Channel"); row != nullptr;
+       row = row->NextSiblingElement("Channel")) {
+    rows.emplace_back(AttrInt(row, "chanid"), row->Attribute("ip"));
+  }
+  const std::vector<std::pair<int, std::string>> expected = {{3, ""}, {1, "10.0.0.1"}, {7, "10.0.0.7"}};
+  EXPECT_EQ(rows, expected);
 }
 
 TEST(IpcChannelSection, SearchReplyEndsAtTheFirstBrokenCamera) {

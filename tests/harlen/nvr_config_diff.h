@@ -41,9 +41,10 @@ inline std::map<std::string, std::string> WholeConfigSections(const std::string&
   return sections;
 }
 
-// The whole configuration without the display row of channel `id`, printed
-// again; empty when the text does not parse or holds no such row.
-inline std::string WithoutDisplayRow(const std::string& text, int id) {
+// The whole configuration with the display row of channel `id` taken out
+// and, when `row` is given (an element's text), that row put after the
+// others, printed again; empty when the text does not parse or holds no such row.
+inline std::string WithDisplayRow(const std::string& text, int id, const std::string& row = {}) {
   TiXmlDocument doc;
   doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
   if (doc.Error() || doc.RootElement() == nullptr) return {};
@@ -52,18 +53,25 @@ inline std::string WithoutDisplayRow(const std::string& text, int id) {
     display = channels->FirstChildElement("displaycfg");
   }
   if (display == nullptr) return {};
-  for (TiXmlElement* row = display->FirstChildElement("channeldetail"); row != nullptr;
-       row = row->NextSiblingElement("channeldetail")) {
+  for (TiXmlElement* e = display->FirstChildElement("channeldetail"); e != nullptr;
+       e = e->NextSiblingElement("channeldetail")) {
     int rowId = 0;
-    if (row->QueryIntAttribute("id", &rowId) == TIXML_SUCCESS && rowId == id) {
-      display->RemoveChild(row);
-      TiXmlPrinter printer;
-      doc.Accept(&printer);
-      return printer.Str();
+    if (e->QueryIntAttribute("id", &rowId) != TIXML_SUCCESS || rowId != id) continue;
+    display->RemoveChild(e);
+    if (!row.empty()) {
+      TiXmlDocument added;
+      added.Parse(row.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+      if (added.Error() || added.RootElement() == nullptr) return {};
+      display->InsertEndChild(*added.RootElement());
     }
+    TiXmlPrinter printer;
+    doc.Accept(&printer);
+    return printer.Str();
   }
   return {};
 }
+
+inline std::string WithoutDisplayRow(const std::string& text, int id) { return WithDisplayRow(text, id); }
 
 // The names of the sections that two whole configurations hold differently
 // (or that one of them lacks), each with both forms, for a test's message.

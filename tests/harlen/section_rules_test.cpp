@@ -123,34 +123,38 @@ TEST(ChannelRules, DisplayFields) {
   EXPECT_EQ(d.chroma, 255);
 }
 
+// RecordParam rows go to the slots of their channels, whatever their order,
+// gaps or repeats (a repeated channel: the later row).
 TEST(ChannelRules, RecordParamRows) {
   struct Case {
     const char* name;
     std::string rows;
     unsigned count;
-    RecordParamEntry first;
+    std::vector<int> held;  // the channels held, 1-based
+    RecordParamEntry first;  // the entry of the first channel held
     const char* trace;
   };
   const std::string good = R"(enable="1" stream="1" cachseconds="9" lastseconds="3599" expiredays="7" audioenable="1")";
+  const auto row = [&](int channel) { return "<Config channel=\"" + std::to_string(channel) + "\" " + good + "/>"; };
   const std::vector<Case> cases = {
-      {"kept", R"(<Config channel="1" )" + good + "/>", 1, {1, 1, 9, 3599, 7, 1}, ""},
+      {"kept", row(1), 1, {1}, {1, 1, 9, 3599, 7, 1}, ""},
       {"out of range set to defaults",
        R"(<Config channel="1" enable="-2" stream="0" cachseconds="12" lastseconds="4" expiredays="-3" audioenable="2"/>)",
-       1, {0, 0, 10, 5, 0, 0}, "cachseconds 12 error, set to 10"},
-      {"positive enable is 1", R"(<Config channel="1" enable="9" stream="0" lastseconds="3600"/>)", 1,
+       1, {1}, {0, 0, 10, 5, 0, 0}, "cachseconds 12 error, set to 10"},
+      {"positive enable is 1", R"(<Config channel="1" enable="9" stream="0" lastseconds="3600"/>)", 1, {1},
        {1, 0, 0, 5, 0, 0}, "lastseconds 3600 error, set to 5"},
-      {"channels 1, 2, 4 stop at the third",
-       R"(<Config channel="1" )" + good + R"(/><Config channel="2" )" + good + R"(/><Config channel="4" )" + good + "/>",
-       2, {1, 1, 9, 3599, 7, 1}, "index 2's channelid 4 error."},
-      {"bad channel skipped", R"(<Config channel="0" )" + good + R"(/><Config channel="1" )" + good + "/>", 1,
-       {1, 1, 9, 3599, 7, 1}, "channel 0 error."},
-      {"bad stream skipped", R"(<Config channel="1" stream="2"/><Config channel="1" )" + good + "/>", 1,
-       {1, 1, 9, 3599, 7, 1}, "stream 2 error."},
-      {"more than 16 rows", [&] {
+      {"channels 1, 2, 4: a gap costs channel 4 nothing", row(1) + row(2) + row(4), 3, {1, 2, 4},
+       {1, 1, 9, 3599, 7, 1}, ""},
+      {"channel 2 first, then 1", row(2) + row(1), 2, {1, 2}, {1, 1, 9, 3599, 7, 1}, ""},
+      {"bad channel skipped", R"(<Config channel="0" )" + good + "/>" + row(1), 1, {1}, {1, 1, 9, 3599, 7, 1},
+       "channel 0 error."},
+      {"bad stream skipped", R"(<Config channel="1" stream="2"/>)" + row(1), 1, {1}, {1, 1, 9, 3599, 7, 1},
+       "stream 2 error."},
+      {"channels 1 to 17", [&] {
          std::string rows;
-         for (int i = 1; i <= 17; ++i) rows += "<Config channel=\"" + std::to_string(i) + "\" " + good + "/>";
+         for (int i = 1; i <= 17; ++i) rows += row(i);
          return rows;
-       }(), 16, {1, 1, 9, 3599, 7, 1}, "rows > 16, egnored."},
+       }(), 16, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, {1, 1, 9, 3599, 7, 1}, "channel 17 error."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,13 +163,29 @@ TEST(ChannelRules, RecordParamRows) {
     RecordParamList list;
     ASSERT_EQ(CHarlenLoader().LoadRecordParam(Root(doc, "<RecordParam row=\"3\">" + c.rows + "</RecordParam>"), list), 0);
     EXPECT_EQ(list.count, c.count);
-    EXPECT_EQ(std::memcmp(&list.entries[0], &c.first, sizeof c.first), 0);
+    std::vector<int> held;
+    for (int channel = 0; channel < kNvrChannels; ++channel) {
+      if (list.Holds(channel)) held.push_back(channel + 1);
+    }
+    EXPECT_EQ(held, c.held);
+    EXPECT_EQ(std::memcmp(&list.entries[c.held.front() - 1], &c.first, sizeof c.first), 0);
     if (*c.trace != '\0') {
       EXPECT_TRUE(traces.Contains(c.trace));
     }
     if (c.count != 3) {
       EXPECT_TRUE(traces.Contains("configure num 3 not equal to " + std::to_string(c.count) + " in fact.."));
     }
+    // Written back as they came, their count in "row".
+    std::string text;
+    auto cfg = std::make_unique<ChannelCfg>();
+    cfg->recordParam = list;
+    CHarlenSaveString().SaveConfChannel(*cfg, text);
+    TiXmlDocument written;
+    const TiXmlElement* again = Root(written, text)->FirstChildElement("RecordConfig")->FirstChildElement("RecordParam");
+    RecordParamList reloaded;
+    ASSERT_EQ(CHarlenLoader().LoadRecordParam(again, reloaded), 0);
+    EXPECT_EQ(AttrInt(again, "row"), static_cast<int>(c.count));
+    EXPECT_EQ(std::memcmp(&reloaded, &list, sizeof list), 0);
   }
 }
 
@@ -182,18 +202,16 @@ TEST(ChannelRules, RecordDrivenAndScheduleLists) {
   EXPECT_EQ(driven.entries[2].mode, 2u);  // a repeated channel overwrites
   EXPECT_TRUE(traces.Contains("stream 17 error."));
 
-  // An empty list is still written as all sixteen channels; an empty schedule list has no rows.
+  // The channels a list holds are written as they came, and no other: an
+  // empty list has no rows, and so has an empty schedule list.
   CHarlenSaveString saver;
-  RecordDrivenList empty{};
   std::string text;
+  saver.SaveConfRecordDriven(driven, text);
+  EXPECT_EQ(text, "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecordDriven>\n"
+                  "\t<Channel no=\"3\" mode=\"2\" />\n\t<Channel no=\"3\" mode=\"2\" />\n</RecordDriven>\n");
+  RecordDrivenList empty{};
   saver.SaveConfRecordDriven(empty, text);
-  EXPECT_EQ(text, "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecordDriven>\n" +
-                      [] {
-                        std::string rows;
-                        for (int i = 1; i <= 16; ++i) rows += "\t<Channel no=\"" + std::to_string(i) + "\" mode=\"0\" />\n";
-                        return rows;
-                      }() +
-                      "</RecordDriven>\n");
+  EXPECT_EQ(text, "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecordDriven />\n");
   auto cfg = std::make_unique<ChannelCfg>();
   saver.SaveConfChannel(*cfg, text);
   EXPECT_NE(text.find("\t\t<RecordScheme row=\"0\" />\n"), std::string::npos) << text;
@@ -281,23 +299,33 @@ TEST(ChannelRules, DisplayAndVideoRowsAreWrittenUnderTheirChannelNumbers) {
     EXPECT_EQ(std::memcmp(cfg->video, reloaded->video, sizeof cfg->video), 0);
   }
 
-  // Rows in another order, one channel twice: written once each, in channel order, the later row's values.
+  // Rows in another order, one channel twice: written in the order they came,
+  // the repeat again, with the later row's values; a row switched off since
+  // is left out where it stood, one switched on after the others.
   TiXmlDocument doc;
   auto cfg = std::make_unique<ChannelCfg>();
   ASSERT_EQ(CHarlenLoader().LoadDisplayCfg(
                 Root(doc, "<displaycfg><channeldetail id=\"9\" contrast=\"1\" /><channeldetail id=\"3\" />"
-                          "<channeldetail id=\"9\" contrast=\"2\" /></displaycfg>"),
+                          "<channeldetail id=\"9\" contrast=\"2\" /><channeldetail id=\"5\" /></displaycfg>"),
                 *cfg),
             0);
-  std::string text;
-  CHarlenSaveString().SaveConfChannel(*cfg, text);
-  const size_t three = text.find("id=\"3\"");
-  const size_t nine = text.find("id=\"9\"");
-  ASSERT_NE(three, std::string::npos);
-  ASSERT_NE(nine, std::string::npos);
-  EXPECT_LT(three, nine);
-  EXPECT_EQ(text.find("id=\"9\"", nine + 1), std::string::npos);
-  EXPECT_NE(text.find("contrast=\"2\"", nine), std::string::npos);
+  EXPECT_EQ(cfg->displayCount, 4u);
+  const auto written = [&] {
+    std::string text;
+    CHarlenSaveString().SaveConfChannel(*cfg, text);
+    TiXmlDocument again;
+    std::vector<std::pair<int, int>> rows;  // id, contrast
+    for (const TiXmlElement* row = Root(again, text)->FirstChildElement("displaycfg")->FirstChildElement("channeldetail");
+         row != nullptr; row = row->NextSiblingElement("channeldetail")) {
+      rows.emplace_back(AttrInt(row, "id"), AttrInt(row, "contrast"));
+    }
+    return rows;
+  };
+  EXPECT_EQ(written(), (std::vector<std::pair<int, int>>{{9, 2}, {3, 128}, {9, 2}, {5, 128}}));
+  cfg->display[2].loaded = 0;
+  DefaultDisplayRow(cfg->display[0], 1);
+  cfg->display[0].loaded = 1;
+  EXPECT_EQ(written(), (std::vector<std::pair<int, int>>{{9, 2}, {9, 2}, {5, 128}, {1, 128}}));
 }
 
 // ---- network

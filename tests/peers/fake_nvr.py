@@ -61,10 +61,16 @@ request already logged is answered in the mode it came in under):
   unanswered CMD   requests of command CMD (e.g. 4394, the camera search) are
                    read and logged but never answered; other requests are
                    answered as usual
+  hold CMD         the replies to requests of command CMD (e.g. 4382, the
+                   acknowledgements of SET_CONFIG) are kept back until the
+                   "release" command sends them; other requests are answered
+                   as usual
   refuse S...      SET_CONFIG of the sections S (numbers) is answered with
                    status 1 and not stored; with the word "restore" among
                    them, RESTORE_DEFAULT is answered with status 1 and the
-                   configuration kept; other requests as usual
+                   configuration kept; with "ipcnet", SET_IPC_NETPARAM is
+                   answered with status 1 and no camera moves; other
+                   requests as usual
   without E...     the whole configuration (section 0) leaves out its
                    children named E (e.g. usercfg networkparam)
   nested N         every reply's text is an XML text nested N elements deep
@@ -79,6 +85,7 @@ Commands:
   push KIND              send an unsolicited frame to every connection:
                          config (4391 section 0), ack (4383), unknown (9999),
                          noheader (a payload without header item)
+  release                send the replies kept back by "hold", in order: "OK <count>"
   lastset SECTION        the hex bytes of the last text set for SECTION
   get SECTION            the hex bytes of the text a GET_CONFIG of SECTION
                          answers now (the store, read without a connection)
@@ -292,6 +299,7 @@ class Nvr:
         self.clients = []
         self.device_time = dict(timezone=8, year=2024, month=3, day=5, hour=6, minute=7, second=8)
         self.onvif = None  # the ONVIF services a LAN search reads (--discovery)
+        self.kept = []  # (client, frame) of the replies kept back by "hold"
 
     # ---- the request log, kept as the fake device keeps its records
     record = fake_device.Device.record
@@ -320,6 +328,10 @@ class Nvr:
     def send(self, client, data, mode=None):
         mode = mode or self.mode
         if mode[0] == "silent" or client is None:
+            return
+        if mode[0] == "keep":
+            with self.lock:
+                self.kept.append((client, data))
             return
         if mode[0] == "stray":
             data = (b"\x00svp\xffs" * 64)[:int(mode[1])] + data
@@ -351,6 +363,8 @@ class Nvr:
         values = [v for _, v in items]
         if mode[0] == "unanswered" and command == int(mode[1]):
             client = None  # handled and logged, but no reply is sent
+        if mode[0] == "hold" and command == int(mode[1]):
+            mode = ["keep"]  # handled and logged; the reply waits for "release"
         if command == GET_CONFIG:
             section = struct.unpack("<i", values[0])[0]
             self.record("GET %d" % section)
@@ -377,6 +391,9 @@ class Nvr:
             self.reply(client, mode, 4395, [(T_DATA, self.store.search())])
         elif command == SET_IPC:
             self.record("IPCNET " + values[0].hex())
+            if mode[0] == "refuse" and "ipcnet" in mode[1:]:
+                self.reply(client, mode, 4398, [], 1)
+                return
             self.store.readdress(values[0])
             self.reply(client, mode, 4398, [])
         elif command == CONTROL:
@@ -496,6 +513,12 @@ class Nvr:
             return "OK"
         if name == "push":
             return "OK %d" % self.push(args[0])
+        if name == "release":
+            with self.lock:
+                kept, self.kept = self.kept, []
+            for client, data in kept:
+                self.send(client, data, ["normal"])
+            return "OK %d" % len(kept)
         if name == "lastset":
             with self.store.lock:
                 data = self.store.last_set.get(int(args[0]))

@@ -19,42 +19,6 @@
 
 namespace {
 
-// The library's warnings, kept while a test runs.
-class LogCapture {
- public:
-  LogCapture() {
-    Instance() = this;
-    previous_ = qInstallMessageHandler(&LogCapture::Handle);
-  }
-  ~LogCapture() {
-    qInstallMessageHandler(previous_);
-    Instance() = nullptr;
-  }
-  int Count(const char* part) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    int count = 0;
-    for (const std::string& line : lines_) count += line.find(part) != std::string::npos ? 1 : 0;
-    return count;
-  }
-
- private:
-  static LogCapture*& Instance() {
-    static LogCapture* instance = nullptr;
-    return instance;
-  }
-  static void Handle(QtMsgType, const QMessageLogContext& context, const QString& text) {
-    if (LogCapture* capture = Instance()) {
-      if (context.category && std::string(context.category) == "vemo.pelk") {
-        std::lock_guard<std::mutex> lock(capture->mutex_);
-        capture->lines_.push_back(text.toStdString());
-      }
-    }
-  }
-  QtMessageHandler previous_ = nullptr;
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
-
 class Peer {
  public:
   Peer(int port, const QString& mode, const QStringList& extra = {}) {
@@ -104,7 +68,7 @@ void ServeLists(EnginePair& pair) {
 }  // namespace
 
 TEST(PelkHostileTest, BadFramesAreDroppedAndTheServerServesTheOthers) {
-  LogCapture log;
+  PelkLogCapture log;
   EnginePair pair;
   ServeLists(pair);
   Peer good(pair.port, "login");
@@ -135,7 +99,7 @@ TEST(PelkHostileTest, BadFramesAreDroppedAndTheServerServesTheOthers) {
 }
 
 TEST(PelkHostileTest, ALoginThatNeverCompletesIsDropped) {
-  LogCapture log;
+  PelkLogCapture log;
   EnginePair pair;
   Peer silent(pair.port, "silent");
   EXPECT_TRUE(silent.Expect("CLOSED"));
@@ -144,7 +108,7 @@ TEST(PelkHostileTest, ALoginThatNeverCompletesIsDropped) {
 }
 
 TEST(PelkHostileTest, WrongPasswordsAndTooManyUsersAreRefused) {
-  LogCapture log;
+  PelkLogCapture log;
   EnginePair pair(4, 1);
   Peer wrong(pair.port, "login", {"--password", "00000000000000000000000000000000"});
   EXPECT_TRUE(wrong.Expect("STATUS 1"));
@@ -190,7 +154,7 @@ TEST(PelkHostileTest, FiftyConnectionsOpenedAndDroppedLeaveNoThreadOrDescriptor)
 // Two peers watch one camera, one of them reads nothing: it is dropped, the
 // other is fed all along (each has its own queue), and the video goes on.
 TEST(PelkHostileTest, APeerThatReadsNothingIsDroppedWhileTheOthersGoOn) {
-  LogCapture log;
+  PelkLogCapture log;
   EnginePair pair;
   const std::vector<BYTE> block = [] {
     std::vector<BYTE> b(PELK_VIDEO_PARAM_SIZE, 0);
@@ -240,7 +204,7 @@ TEST(PelkHostileTest, APeerThatReadsNothingIsDroppedWhileTheOthersGoOn) {
 }
 
 TEST(PelkHostileTest, APeerThatSpeaksNoTlsIsDropped) {
-  LogCapture log;
+  PelkLogCapture log;
   EnginePair pair;
   Peer plain(pair.port, "plain");
   EXPECT_TRUE(plain.Expect("CLOSED"));
@@ -288,7 +252,7 @@ TEST(PelkHostileTest, ASlowLorisFloodAndABurstOfIdleConnectionsNeverKeepARealPee
 // locked out (the right password too, from there); the real user logs in
 // from another address meanwhile. (The default policy: LoginThrottleTest.)
 TEST(PelkHostileTest, WrongPasswordsFromOneAddressAreSlowedAndLockedOutWhileTheRealUserLogsIn) {
-  LogCapture log;
+  PelkLogCapture log;
   pelk::EngineOptions options = FastOptions();
   options.timing.loginMs = 10000;
   options.admission.throttle.freeFailures = 3;
@@ -354,7 +318,7 @@ TEST(PelkHostileTest, WrongPasswordsFromOneAddressAreSlowedAndLockedOutWhileTheR
 // the right password too: the check, the proof and the throttle read one
 // name. Every control byte in the middle and at the end of the name.
 TEST(PelkHostileTest, AUserNameWithAControlByteIsRefusedWithoutACheck) {
-  LogCapture log;
+  PelkLogCapture log;
   EnginePair pair;
   std::string names;
   int count = 0;
@@ -445,7 +409,7 @@ TEST(PelkHostileTest, HeldHandshakesFromItsNetworkNeverSendAwayAPeerThatLoggedIn
 // are closed before any TLS work, and a real peer from another address logs
 // in meanwhile.
 TEST(PelkHostileTest, AHandshakeFloodFromOneAddressIsClosedBeforeTlsWhileARealPeerLogsIn) {
-  LogCapture log;
+  PelkLogCapture log;
   EnginePair pair;
   Peer flood(pair.port, "hellos", {"--rate", "1000", "--source", "127.0.0.2", "--hold", "0.2"});
   ASSERT_TRUE(flood.Expect("SENT", 15000));

@@ -342,20 +342,49 @@ TEST(PelkRelayTest, TwoPeersWatchOneVideoAndOnlyTheLastOneLeavingEndsIt) {
   thirdSink.ForgetEngine();
 }
 
+// Past the forwarding limit a request is refused at once, also one for a
+// video that another peer asked for and that is not answered yet. The server
+// says so when the refusals begin, and how many there were when it takes a
+// video again: a viewer that asks again and again does not fill its log.
 TEST(PelkRelayTest, VideoRequestsPastTheLimitAreRefusedByTheLibrary) {
+  PelkLogCapture log;
   EnginePair pair(1, 4);
+  TempFolder thirdFolder;
+  pelk::Engine third(InFolder(FastOptions(), thirdFolder));
+  MessageSink thirdSink(third);
   const LONG login = pair.Login();
   ASSERT_NE(login, 0);
+  const LONG thirdLogin = third.client().Login("127.0.0.1", pair.port, kTestUser, kTestDigest);
+  ASSERT_NE(thirdLogin, 0);
+  const auto refused = [](MessageSink& sink, DWORD stream) {
+    PostedMessage message;
+    if (!sink.Take(WM_RELAY_CHANNEL_NOTIFY, &message)) return false;
+    const auto* answer = reinterpret_cast<const RelayVideoAnswer*>(message.wParam);
+    const bool limit = answer->dwMainId == stream && answer->VideoParam[0] == 0 &&
+                       answer->dwRefusal == PELK_REFUSED_VIDEO_LIMIT;  // the viewer learns why
+    sink.GiveBack(reinterpret_cast<void*>(message.wParam));
+    return limit;
+  };
+  const char kRefused[] = "refused: more than 1 forwarded videos";
   pair.a->client().InviteDeviceVideo(login, kKey, 1, 0);
-  pair.a->client().InviteDeviceVideo(login, kKey, 0, 0);
-  PostedMessage refused;
-  ASSERT_TRUE(pair.sinkA->Take(WM_RELAY_CHANNEL_NOTIFY, &refused));
-  const auto* answer = reinterpret_cast<const RelayVideoAnswer*>(refused.wParam);
-  EXPECT_EQ(answer->dwMainId, 0u);  // the second request
-  EXPECT_EQ(answer->VideoParam[0], 0);
-  EXPECT_EQ(answer->dwRefusal, PELK_REFUSED_VIDEO_LIMIT) << "the viewer learns why";
-  pair.sinkA->GiveBack(reinterpret_cast<void*>(refused.wParam));
+  for (int again = 0; again < 3; ++again) {
+    pair.a->client().InviteDeviceVideo(login, kKey, 0, 0);
+    EXPECT_TRUE(refused(*pair.sinkA, 0)) << again;
+  }
+  // Another peer asks for the video asked for already: refused, not left waiting.
+  third.client().InviteDeviceVideo(thirdLogin, kKey, 1, 0);
+  EXPECT_TRUE(refused(thirdSink, 1));
   EXPECT_EQ(pair.sinkB->Count(WM_RELAY_VIDEO_REQUEST), 1u);
+  EXPECT_EQ(log.Count(kRefused), 1) << "said once for the run of refusals";
+
+  // The first video closed, the next one is taken: the refusals are summed up.
+  pair.a->client().InviteCloseDeviceVideo(login, kKey, 1, 0);
+  ASSERT_TRUE(WaitFor([&] { return pair.b->server().VideoViewers() == 0; }));
+  pair.a->client().InviteDeviceVideo(login, kKey, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return pair.sinkB->Count(WM_RELAY_VIDEO_REQUEST) == 2; }));
+  EXPECT_EQ(log.Count("4 live video(s) in all refused over the limit of 1"), 1);
+  EXPECT_EQ(log.Count(kRefused), 1);
+  thirdSink.ForgetEngine();
 }
 
 // A frame arrives while the viewer unregisters: once the unregistration

@@ -105,3 +105,38 @@ int CountEntries(const char* folder) {
 
 int ThreadCount() { return CountEntries("/proc/self/task"); }
 int DescriptorCount() { return CountEntries("/proc/self/fd") - 1; }  // less the one readdir holds
+
+namespace {
+
+PelkLogCapture*& CaptureInstance() {
+  static PelkLogCapture* instance = nullptr;
+  return instance;
+}
+
+}  // namespace
+
+PelkLogCapture::PelkLogCapture() {
+  CaptureInstance() = this;
+  previous_ = qInstallMessageHandler(&PelkLogCapture::Handle);
+}
+
+PelkLogCapture::~PelkLogCapture() {
+  qInstallMessageHandler(previous_);
+  CaptureInstance() = nullptr;
+}
+
+int PelkLogCapture::Count(const char* part) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  int count = 0;
+  for (const std::string& line : lines_) count += line.find(part) != std::string::npos ? 1 : 0;
+  return count;
+}
+
+void PelkLogCapture::Handle(QtMsgType, const QMessageLogContext& context, const QString& text) {
+  if (PelkLogCapture* capture = CaptureInstance()) {
+    if (context.category && std::string(context.category) == "vemo.pelk") {
+      std::lock_guard<std::mutex> lock(capture->mutex_);
+      capture->lines_.push_back(text.toStdString());
+    }
+  }
+}

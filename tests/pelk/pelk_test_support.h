@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <deque>
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <string>
@@ -79,3 +80,20 @@ class EnginePair {
 // Threads and open descriptors of this process.
 int ThreadCount();
 int DescriptorCount();
+
+// The library's log lines (category "vemo.pelk"), kept while it lives.
+class PelkLogCapture {
+ public:
+  PelkLogCapture();
+  ~PelkLogCapture();
+  PelkLogCapture(const PelkLogCapture&) = delete;
+  PelkLogCapture& operator=(const PelkLogCapture&) = delete;
+  // The lines so far that hold `part`.
+  int Count(const char* part);
+
+ private:
+  static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text);
+  QtMessageHandler previous_ = nullptr;
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};

@@ -13,6 +13,8 @@
 
 #include "platform/dialog.h"
 #include "platform/dialog_template.h"
+#include "platform/input_lock.h"
+#include "platform/lock_gate.h"
 #include "platform/post_message.h"
 #include "platform/window_text.h"
 #include "tests/platform/event_wait.h"
@@ -164,6 +166,33 @@ TEST_F(DialogTest, DoModalEndedInOnInitDialogReturnsWithoutRunning) {
   dlg.endInInit = true;
   EXPECT_EQ(dlg.DoModal(), 77);
   EXPECT_FALSE(dlg.isVisible());
+}
+
+// Opened while the console is locked, a modal dialog waits with its caller
+// for the unlock, then runs and answers it; the lock's own prompt runs at once.
+TEST_F(DialogTest, DoModalUnderTheLockRunsAfterTheUnlock) {
+  CInputLock lock;
+  lock.Engage();
+  ProbeDialog prompt;
+  CInputLock::SetPassable(&prompt);
+  PostMessage(prompt.GetSafeHwnd(), WM_TEST_END, 5);
+  EXPECT_EQ(prompt.DoModal(), 5) << "the lock's own prompt waits";
+
+  ProbeDialog dlg;
+  bool shownLocked = false;
+  QTimer program;
+  QObject::connect(&program, &QTimer::timeout, [&] {
+    if (dlg.isVisible()) {
+      shownLocked = lock.IsEngaged();
+      dlg.EndDialog(42);
+    } else if (lock.IsEngaged() && lockgate::WaitingBoxes() == 1) {
+      lock.Release();  // the unlock
+    }
+  });
+  program.start(5);
+  EXPECT_EQ(dlg.DoModal(), 42);
+  EXPECT_FALSE(shownLocked);
+  EXPECT_FALSE(lock.IsEngaged());
 }
 
 TEST_F(DialogTest, OkCancelButtonsAndKeysEndTheDialog) {

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "common/wait_for.h"
+#include "platform/lock_gate.h"
 
 namespace {
 
@@ -74,6 +75,20 @@ TEST_F(EndRequestTest, ModalWindowsAndMenusOpenBeforeOrAfterTheRequestAreClosed)
   QMenu menu;
   menu.addAction("Exit");
   EXPECT_EQ(menu.exec(QPoint(10, 10)), nullptr);
+}
+
+// A box that waits for the unlock of a locked console goes on without being
+// shown: the unlock will not come.
+TEST_F(EndRequestTest, ABoxWaitingForTheUnlockGoesOnUnshown) {
+  lockgate::Shut();
+  QWidget owner;
+  QDialog box(&owner);
+  QTimer::singleShot(0, &owner, [] { AskToEnd(); });
+  EXPECT_EQ(lockgate::RunModal(&box, -7), -7);
+  EXPECT_FALSE(box.isVisible());
+  EXPECT_EQ(lockgate::WaitingBoxes(), 0);
+  EXPECT_EQ(lockgate::RunModal(&box, -8), -8) << "a later one does not wait either";
+  lockgate::Open();
 }
 
 TEST_F(EndRequestTest, AfterUninstallTheSignalHasItsDefaultBack) {

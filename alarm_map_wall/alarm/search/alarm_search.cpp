@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "alarm_map_wall/alarm/alarm_intake.h"
 #include "alarm_map_wall/alarm/log/alarm_log_format.h"
 #include "alarm_map_wall/alarm/log/alarm_log_reader.h"
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
 #include "core/former_names.h"
 #include "platform/file_api.h"
+#include "relay/login/relay_former_names.h"
 #include "relay/login/vss_info.h"
 
 const int kAlarmSearchKinds[kAlarmSearchKindCount] = {1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16, 17};
@@ -126,5 +128,24 @@ std::vector<FormerLogName> EarlierRelayLogNamesOf(const RelayDeviceEntry& device
   if (!name.empty() && named <= 1 && name != current && name != key && !LocalLogName(name)) {
     names.push_back({name, INT64_MAX});
   }
+  // The names its server gave it before a rename, each up to the rename.
+  const std::vector<RelayFormerName> former = RelayFormerNamesOf(device);
+  for (auto it = former.rbegin(); it != former.rend(); ++it) {
+    const std::string logName = RelayAlarmLogName(mac.c_str(), it->name.c_str());
+    if (logName != current) names.push_back({logName, it->until});
+  }
   return names;
+}
+
+std::string RelayAlarmShownName(const std::string& logName, const RelayDeviceEntry& device,
+                                const std::string& serverName) {
+  const std::string mac = FixedText(device.MACAddr);
+  const std::string name = FixedText(device.DevName);
+  std::string shown = logName;  // an earlier version's name alone
+  if (!mac.empty() && logName.size() > mac.size() && logName.compare(0, mac.size() + 1, mac + "_") == 0) {
+    shown = logName.substr(mac.size() + 1);
+    // An earlier version's "MAC_IP" holds no name.
+    if (shown == FixedTextView(device.IPAddr)) shown = name;
+  }
+  return RelayAlarmRowName(shown, serverName);
 }

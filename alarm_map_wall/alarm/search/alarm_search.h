@@ -45,13 +45,23 @@ struct AlarmQuery {
 // (its former DevNames, former_names.h), the oldest first.
 std::vector<FormerLogName> FormerLogNamesOf(const DevInfo& dev);
 
-// The names a relay device's alarms were logged under by earlier versions of
-// this program: "MAC_IP" (its key), and then its name alone. Each is given
-// only where it holds no other device's alarms: "MAC_IP" when no other device
-// of the logged-in servers has that MAC and address, the name when no other
-// of their devices has it and no local device has or had it. What one log
-// mixed cannot be told apart afterwards; what it did not mix stays found.
+// The names a relay device's alarms were logged under before: by earlier
+// versions of this program "MAC_IP" (its key), and then its name alone; then
+// "MAC_name" of each name its server gave it before a rename this client was
+// told of (relay_former_names.h), each up to that moment, the oldest first.
+// An earlier version's name is given only where it holds no other device's
+// alarms: "MAC_IP" when no other device of the logged-in servers has that MAC
+// and address, the name when no other of their devices has it and no local
+// device has or had it. What one log mixed cannot be told apart afterwards;
+// what it did not mix stays found.
 std::vector<FormerLogName> EarlierRelayLogNamesOf(const RelayDeviceEntry& device);
+
+// What the alarm query shows of a relay device's alarm found under
+// `logName`: "name (server)" with the name the device had at its server when
+// the alarm was logged ("MAC_name"), or its name now for a log of an earlier
+// version, which did not keep it ("MAC_IP", or the name alone).
+std::string RelayAlarmShownName(const std::string& logName, const RelayDeviceEntry& device,
+                                const std::string& serverName);
 
 // Searches the day folders of "<program folder>Alarm" whose date lies from
 // start's day to end's day, in the order of their dates, each in its device

@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <cstdlib>
 
+#include "alarm_map_wall/alarm/alarm_intake.h"
 #include "alarm_map_wall/alarm/alarm_list_columns.h"
 #include "alarm_map_wall/alarm/alarm_record.h"
 #include "alarm_map_wall/alarm/alarm_types.h"
@@ -93,7 +94,7 @@ void CSearchAlarmDlg::InitTexts() {
   for (const KindBox& kind : kKindBoxes) {
     if (QWidget* box = GetDlgItem(kind.id)) SetWindowTextW(box, LoadStringW(SearchTypeStringId(kind.code)));
   }
-  SetDeviceText(LoadStringA(kSelectDevice));
+  SetDeviceText(LoadStringA(kSelectDevice), LoadStringA(kSelectDevice));
 }
 
 void CSearchAlarmDlg::SetActive(int bActive) {
@@ -146,9 +147,9 @@ void CSearchAlarmDlg::SetDeviceListPanel(CDeviceListDlg* panel, QWidget* panelWi
   Layout();
 }
 
-void CSearchAlarmDlg::SetDeviceText(const std::string& text) {
-  m_strDevice = text;
-  SetControlText(this, IDC_DEVICE_TEXT, text);
+void CSearchAlarmDlg::SetDeviceText(const std::string& searched, const std::string& shown) {
+  m_strDevice = searched;
+  SetControlText(this, IDC_DEVICE_TEXT, shown);
 }
 
 void CSearchAlarmDlg::ClearResults() {
@@ -160,17 +161,23 @@ void CSearchAlarmDlg::SetLocalDevice(DevInfo* pDevInfo) {
   if (pDevInfo == nullptr) return;
   m_DevInfo = *pDevInfo;
   m_relayFormerNames.clear();
-  SetDeviceText(FixedText(m_DevInfo.DevName));
+  m_bRelayDevice = false;
+  SetDeviceText(FixedText(m_DevInfo.DevName), FixedText(m_DevInfo.DevName));
   ClearResults();
 }
 
 void CSearchAlarmDlg::SetRemoteDevice(RelayDevice* pRelayDevice) {
   if (pRelayDevice == nullptr) return;
   m_DevInfo = DevInfo();  // no local device
-  // Its alarms as logged now, and where earlier versions logged them.
+  // Its alarms as logged now, and where earlier versions and its earlier names logged them.
   m_relayFormerNames = EarlierRelayLogNamesOf(*pRelayDevice);
+  m_bRelayDevice = true;
+  m_relayDevice = *pRelayDevice;
+  const Vemo2Node* server = RelayServerOf(*pRelayDevice);
+  m_strRelayServer = server ? FixedText(server->DevName) : std::string();
   SetDeviceText(
-      RelayAlarmLogName(FixedText(pRelayDevice->MACAddr).c_str(), FixedText(pRelayDevice->DevName).c_str()));
+      RelayAlarmLogName(FixedText(pRelayDevice->MACAddr).c_str(), FixedText(pRelayDevice->DevName).c_str()),
+      RelayAlarmRowName(FixedText(pRelayDevice->DevName), m_strRelayServer));
   ClearResults();
 }
 
@@ -233,7 +240,10 @@ void CSearchAlarmDlg::FillResults() {
   m_pResultList->DeleteAllItems();
   for (const AlarmResult& result : m_results) {
     const int row = m_pResultList->GetItemCount();
-    m_pResultList->InsertItem(row, FixedText(result.DevName));
+    // A relay device as the alarm panel shows it, "name (server)".
+    m_pResultList->InsertItem(row, m_bRelayDevice
+                                       ? RelayAlarmShownName(FixedText(result.DevName), m_relayDevice, m_strRelayServer)
+                                       : FixedText(result.DevName));
     const UINT typeText = SearchTypeStringId(std::atoi(result.Type));
     m_pResultList->SetItemText(row, 1, typeText != 0 ? LoadStringA(typeText) : CString());
     m_pResultList->SetItemText(row, 2, FormatAlarmDateTime(std::strtoll(result.DateTime, nullptr, 10)));

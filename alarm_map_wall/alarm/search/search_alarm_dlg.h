@@ -5,8 +5,9 @@
 // span of time and kinds of alarms; "Query" lists the alarms of the device's
 // day files (alarm_search.h). A local device is searched under its DevName
 // (and the DevNames it had before a rename, each up to its moment) and a
-// relay device under "MAC_DevName" (and where earlier versions logged it):
-// the names the alarm panel logs them under.
+// relay device under "MAC_DevName" (and where earlier versions and its
+// earlier names logged it): the names the alarm panel logs them under. A
+// relay device is shown as the panel shows it, "name (server)".
 #pragma once
 
 #include <QRect>
@@ -16,6 +17,7 @@
 
 #include "alarm_map_wall/alarm/search/alarm_search.h"
 #include "core/dev_info.h"
+#include "pelk/pelk.h"
 #include "platform/dialog.h"
 #include "ui/page_background.h"
 #include "ui/page_place.h"
@@ -89,7 +91,8 @@ class CSearchAlarmDlg : public CDialog {
  private:
   void InitTexts();
   void Layout();
-  void SetDeviceText(const std::string& text);
+  // The device searched under `searched`, shown as `shown`.
+  void SetDeviceText(const std::string& searched, const std::string& shown);
   void ClearResults();
   void FillResults();
   void OnAllClicked();
@@ -99,7 +102,10 @@ class CSearchAlarmDlg : public CDialog {
   int m_bActive = 0;
   DevInfo m_DevInfo;
   std::string m_strDevice;
-  std::vector<FormerLogName> m_relayFormerNames;  // a relay device's logs of earlier versions
+  std::vector<FormerLogName> m_relayFormerNames;  // a relay device's logs of earlier versions and names
+  bool m_bRelayDevice = false;                      // the chosen device is a relay device:
+  RelayDeviceEntry m_relayDevice;                   // this one,
+  std::string m_strRelayServer;                     // of this server (its name)
   std::vector<AlarmResult> m_results;
   CSortListCtrl* m_pResultList = nullptr;
   CResMsgDlg* m_pMsgDlg = nullptr;

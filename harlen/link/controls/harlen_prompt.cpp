@@ -10,6 +10,7 @@
 
 #include "harlen/link/entry/harlen_resources.h"
 #include "harlen/link/entry/harlen_strings.h"
+#include "platform/lock_gate.h"
 
 namespace {
 
@@ -29,7 +30,9 @@ void WidenForCaption(QMessageBox& box, const QString& caption) {
 
 // Runs a message box whose buttons read as Harlen's string table says, and
 // returns the button pressed. The box lives on the heap: when its parent is
-// destroyed while it is open (the host hides Harlen), it goes with it.
+// destroyed while it is open (the host hides Harlen), it goes with it, and
+// NoButton is the answer. A box that comes while the host's console is locked
+// (a reply, a timer) shows at the unlock, and its answer comes then.
 QMessageBox::StandardButton Ask(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text,
                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
   QPointer<QMessageBox> box = new QMessageBox(icon, caption, text, buttons, parent);
@@ -40,7 +43,7 @@ QMessageBox::StandardButton Ask(QWidget* parent, QMessageBox::Icon icon, const Q
     if (QAbstractButton* button = box->button(which)) button->setText(harlenres::LoadString(id));
   }
   if (defaultButton != QMessageBox::NoButton) box->setDefaultButton(defaultButton);
-  const int result = box->exec();
+  const int result = lockgate::RunModal(box, QMessageBox::NoButton);
   delete box.data();
   return static_cast<QMessageBox::StandardButton>(result);
 }
@@ -60,11 +63,13 @@ bool HarlenAskYesNo(QWidget* parent, UINT textId, UINT captionId) {
 }
 
 QString HarlenOpenFile(QWidget* parent, const QString& filter) {
+  if (!lockgate::WaitForUnlock(parent)) return QString();
   return QFileDialog::getOpenFileName(parent, QString(), QString(), filter, nullptr,
                                       QFileDialog::DontUseNativeDialog);
 }
 
 QString HarlenSaveFile(QWidget* parent, const QString& filter) {
+  if (!lockgate::WaitForUnlock(parent)) return QString();
   return QFileDialog::getSaveFileName(parent, QString(), QString(), filter, nullptr,
                                       QFileDialog::DontUseNativeDialog);
 }

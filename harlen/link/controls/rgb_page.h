@@ -26,6 +26,13 @@ class CRgbPage : public CRgbDialog {
   // Queues a click of control `id`: OnCommand(id) runs when the message comes.
   void PostClick(int id);
 
+  // An edit of the page that cannot be saved as it stands, and the message
+  // that says why; null when there is none. OK asks every page before it saves.
+  virtual QWidget* FieldToMend(UINT& message) const {
+    (void)message;
+    return nullptr;
+  }
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 };

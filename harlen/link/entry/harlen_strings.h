@@ -124,4 +124,12 @@ enum HarlenStringId : UINT {
   IDS_MSG_RESTORE_REFUSED = 9069,
   IDS_MSG_RESTORE_UNANSWERED = 9070,
   IDS_MSG_CONFIG_REREAD = 9071,      // after them: the configuration was read again and is shown
+  IDS_SECTION_IPCHANNEL = 9072,      // the names of the own windows' sections in messages: 5 and 18
+  IDS_SECTION_RECORD_MODES = 9073,
+  IDS_MSG_CHANGE_REFUSED = 9074,     // a camera's new network settings: the NVR refused them,
+  IDS_MSG_CHANGE_UNANSWERED = 9075,  // or did not answer
+  IDS_MSG_WAITING = 9076,            // under the pages while an answer of the NVR is awaited
+  IDS_MSG_EXPORTED = 9077,           // heads the path of the file an export wrote
+  IDS_MSG_IMPORT_OTHER_MODEL = 9078, // the file is of an NVR with another number of channels: import all the same?
+  IDS_MSG_TEXT_TOO_LONG = 9079,      // a typed text does not fit its field: nothing saved
 };

@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "harlen/link/protocol/nvr_link.h"
 #include "harlen/link/protocol/nvr_protocol.h"
 #include "harlen/link/protocol/nvr_request.h"
+#include "harlen/link/xml/section_xml.h"
 #include "harlen/link/xml/whole_config.h"
 #include "platform/bounded_xml.h"
 #include "platform/file_api.h"
@@ -44,6 +46,14 @@ ImportResult ReadImportFile(const std::string& nativePath, std::string& text) {
   if (SetConfigFrameSize(printed.size()) > NVRMC_SEND_BUFFER_SIZE) return ImportResult::kTooLarge;
   text = std::move(printed);
   return ImportResult::kOk;
+}
+
+int ConfigChannelCount(const std::string& text) {
+  TiXmlDocument doc;
+  if (!ParseXmlText(text, doc) || doc.RootElement() == nullptr) return 0;
+  const TiXmlElement* system = doc.RootElement()->FirstChildElement("systemparam");
+  const TiXmlElement* device = system != nullptr ? system->FirstChildElement("devicecfg") : nullptr;
+  return device != nullptr ? std::max(AttrInt(device, "channelnum"), 0) : 0;
 }
 
 std::string ExportFilePath(const std::string& chosen) {

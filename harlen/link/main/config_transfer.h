@@ -32,6 +32,10 @@ enum class ImportResult {
 // SetConfig of section 0 carries: tab-indented, as TinyXML prints it.
 ImportResult ReadImportFile(const std::string& nativePath, std::string& text);
 
+// The number of channels of the NVR whose configuration a whole-configuration
+// text holds (its systemparam's channelnum); 0 when the text does not say.
+int ConfigChannelCount(const std::string& text);
+
 // The file an export writes for the path the user chose: ".xml" is added
 // unless the name already ends in it (in any case).
 std::string ExportFilePath(const std::string& chosen);

@@ -1,5 +1,7 @@
 #include "harlen/link/main/dlg_main.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 #include <cstring>
 
@@ -100,15 +102,17 @@ void CDlgMain::DeleteLink() {
   KillTimer(kAcksTimer);
   if (m_configRead == ConfigRead::kReading) m_configRead = ConfigRead::kNone;
   m_saveAcks.Reset();
-  m_replace = Replace::kNone;
-  m_bRereading = false;
+  m_replace.Reset();
   EnableActions();
 }
 
 void CDlgMain::EnableActions() {
-  const bool idle = !m_saveAcks.Pending() && m_replace == Replace::kNone;
+  const bool idle = !m_saveAcks.Pending() && !m_replace.Busy();
   if (QWidget* ok = GetDlgItem(IDOK)) ok->setEnabled(idle);
   m_sysPage.EnableReplace(idle);
+  if (auto* wait = qobject_cast<QLabel*>(GetDlgItem(IDC_STATIC_WAIT))) {
+    wait->setText(idle ? QString() : harlenres::LoadString(IDS_MSG_WAITING));
+  }
 }
 
 void CDlgMain::ConnectNvr() {
@@ -119,6 +123,7 @@ void CDlgMain::ConnectNvr() {
     m_strLinkHost = m_szHost;
     m_nLinkPort = m_nPort;
     m_loaded.Clear();  // the records may be another NVR's, or stale: nothing is sent until read again
+    g_nNvrChannels = 0;
   }
   m_pLink->Init();
   if (!m_pLink->HasSendBuffer()) m_pLink->GiveSendBuffer(NVRMC_SEND_BUFFER_SIZE);
@@ -169,8 +174,9 @@ void CDlgMain::OnTimer(UINT_PTR id) {
   if (id == kConfigTimer) {
     ConfigNotRead();
   } else if (id == kAcksTimer) {
-    if (m_replace == Replace::kRestore && !m_bRereading) {
-      ReplaceAnswered(Answer::kUnanswered);
+    if (m_replace.Awaiting(ConfigReplace::Kind::kRestore)) {
+      KillTimer(kAcksTimer);
+      Apply(m_replace.Answered(NvrAnswer::kUnanswered));
       return;
     }
     m_saveAcks.Expire();
@@ -191,8 +197,9 @@ void CDlgMain::HandleReply(const NvrReply& reply) {
     return;
   }
   if (reply.command == NVRMC_CMD_RESTORE_DEFAULT_REPLY) {
-    if (m_replace == Replace::kRestore && !m_bRereading) {
-      ReplaceAnswered(reply.status == 0 ? Answer::kTaken : Answer::kRefused);
+    if (m_replace.Awaiting(ConfigReplace::Kind::kRestore)) {
+      KillTimer(kAcksTimer);
+      Apply(m_replace.Answered(reply.status == 0 ? NvrAnswer::kTaken : NvrAnswer::kRefused));
     }
     return;
   }
@@ -234,6 +241,9 @@ void CDlgMain::LoadWholeConfigReply(const NvrReply& reply) {
     m_bExportPending = false;
     if (reply.status != 0 || reply.data.empty() || !WriteExportFile(m_strExportPath, reply.data)) {
       HarlenMessage(this, IDS_MSG_EXPORT_FAILED);
+    } else {
+      HarlenMessage(this, harlenres::LoadString(IDS_MSG_EXPORTED) + QLatin1Char('\n') +
+                              QString::fromStdString(m_strExportPath));
     }
     return;
   }
@@ -249,6 +259,7 @@ void CDlgMain::LoadWholeConfigReply(const NvrReply& reply) {
     m_configRead = ConfigRead::kRead;
     KillTimer(kConfigTimer);
   }
+  g_nNvrChannels = NvrChannelCount(GlobalNvrConfig(), m_loaded.Has(NVR_SECTION_SYSTEMPARAM));
   m_channelPage.FillFromConfig();
   m_netPage.FillFromConfig();
   m_paramPage.FillFromConfig();
@@ -260,8 +271,8 @@ void CDlgMain::LoadWholeConfigReply(const NvrReply& reply) {
   m_alarmPage.FillFromConfig();
   if (!m_loaded.Any()) {
     ConfigNotRead();
-  } else if (m_bRereading) {
-    ReportReplace(true);
+  } else if (m_replace.Rereading()) {
+    Apply(m_replace.Reread(true));
   }
 }
 
@@ -269,8 +280,8 @@ void CDlgMain::ConfigNotRead() {
   if (m_configRead != ConfigRead::kReading) return;
   m_configRead = ConfigRead::kFailed;
   KillTimer(kConfigTimer);
-  if (m_bRereading) {
-    ReportReplace(false);
+  if (m_replace.Rereading()) {
+    Apply(m_replace.Reread(false));
     return;
   }
   HarlenMessage(this, IDS_MSG_CONFIG_UNREAD);
@@ -281,56 +292,53 @@ bool CDlgMain::ImportConfig(const std::string& text) {
   const bool sent = m_pLink->SetConfig(NVR_SECTION_ALL, text.data(), static_cast<int>(text.size())) == 0;
   // Its acknowledgement comes in order with those of save-all: awaited as a save of section 0.
   if (sent) m_saveAcks.Begin({NVR_SECTION_ALL}, {}, m_pLink->ConnectionCount());
-  return BeginReplace(Replace::kImport, sent);
+  Apply(m_replace.Begin(ConfigReplace::Kind::kImport, sent));
+  if (sent) SetTimer(kAcksTimer, static_cast<UINT>(g_acksWaitMs));
+  return sent;
 }
 
 bool CDlgMain::RestoreDefaults() {
   if (m_pLink == nullptr || m_saveAcks.Pending() || IsReplacing()) return false;
-  return BeginReplace(Replace::kRestore, m_pLink->RestoreDefault() == 0);
+  const bool sent = m_pLink->RestoreDefault() == 0;
+  Apply(m_replace.Begin(ConfigReplace::Kind::kRestore, sent));
+  if (sent) SetTimer(kAcksTimer, static_cast<UINT>(g_acksWaitMs));
+  return sent;
 }
 
-bool CDlgMain::BeginReplace(Replace what, bool sent) {
-  if (!sent) {
-    HarlenMessage(this, IDS_MSG_CONNECT_FAILED);
-    return false;
-  }
-  m_replace = what;
-  m_bRereading = false;
+void CDlgMain::Apply(const ConfigReplace::Next& next) {
   EnableActions();
-  SetTimer(kAcksTimer, static_cast<UINT>(g_acksWaitMs));
-  return true;
-}
-
-void CDlgMain::ReplaceAnswered(Answer answer) {
-  KillTimer(kAcksTimer);
-  if (answer == Answer::kRefused) {
-    const bool import = m_replace == Replace::kImport;
-    EndReplace();
-    HarlenMessage(this, import ? IDS_MSG_IMPORT_REFUSED : IDS_MSG_RESTORE_REFUSED);
-    return;
+  if (next.text != 0) {
+    QString text = harlenres::LoadString(next.text);
+    if (next.line != 0) text += QLatin1Char('\n') + harlenres::LoadString(next.line);
+    HarlenMessage(this, text);
   }
-  // The NVR took it, or may have: the records no longer hold what the NVR
-  // holds, so nothing is sent back until the configuration was read again.
-  m_replaceAnswer = answer;
-  m_bRereading = true;
-  m_loaded.Clear();
-  RequestWholeConfig();
+  if (next.reread) {
+    // The NVR took it, or may have: the records no longer hold what the NVR
+    // holds, so nothing is sent back until the configuration was read again.
+    m_loaded.Clear();
+    RequestWholeConfig();
+  }
 }
 
-void CDlgMain::ReportReplace(bool read) {
-  const bool import = m_replace == Replace::kImport;
-  const bool taken = m_replaceAnswer == Answer::kTaken;
-  const UINT answer = import ? (taken ? IDS_MSG_IMPORT_TAKEN : IDS_MSG_IMPORT_UNANSWERED)
-                             : (taken ? IDS_MSG_RESTORE_TAKEN : IDS_MSG_RESTORE_UNANSWERED);
-  EndReplace();
-  HarlenMessage(this, harlenres::LoadString(answer) + QLatin1Char('\n') +
-                          harlenres::LoadString(read ? IDS_MSG_CONFIG_REREAD : IDS_MSG_CONFIG_UNREAD));
+void CDlgMain::RecordDrivenSaved(const std::string& host, uint16_t port, const RecordDrivenList& list) {
+  if (m_pLink == nullptr || host != m_strLinkHost || port != m_nLinkPort) return;
+  if (!m_loaded.Has(NVR_SECTION_CHANNELCFG)) return;  // read again, it comes as the NVR holds it
+  g_ChannelCfg.recordDriven = list;
 }
 
-void CDlgMain::EndReplace() {
-  m_replace = Replace::kNone;
-  m_bRereading = false;
-  EnableActions();
+bool CDlgMain::RefuseUnsavableEdit() {
+  for (int i = 0; i < kPageCount; ++i) {
+    UINT message = 0;
+    const auto* page = dynamic_cast<const CRgbPage*>(GetPage(i));
+    QWidget* field = page != nullptr ? page->FieldToMend(message) : nullptr;
+    if (field == nullptr) continue;
+    if (m_pTab != nullptr) m_pTab->setCurrentIndex(i);
+    field->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+    HarlenMessage(this, message);
+    return true;
+  }
+  return false;
 }
 
 void CDlgMain::OnOK() {
@@ -340,6 +348,7 @@ void CDlgMain::OnOK() {
     HarlenMessage(this, IDS_MSG_SAVE_UNREAD);
     return;
   }
+  if (RefuseUnsavableEdit()) return;
   SaveAllSend send = SendLoadedSections(m_pLink, GlobalNvrConfig(), m_loaded);
   m_saveAcks.Begin(std::move(send.sent), std::move(send.notSent),
                    m_pLink != nullptr ? m_pLink->ConnectionCount() : 0);
@@ -358,10 +367,10 @@ void CDlgMain::OnSaveAck(int status) {
 void CDlgMain::FinishSave() {
   KillTimer(kAcksTimer);
   const SaveOutcome& outcome = m_saveAcks.Outcome();
-  if (m_replace == Replace::kImport && !m_bRereading) {
-    ReplaceAnswered(!outcome.refused.empty()      ? Answer::kRefused
-                    : !outcome.unanswered.empty() ? Answer::kUnanswered
-                                                  : Answer::kTaken);
+  if (m_replace.Awaiting(ConfigReplace::Kind::kImport)) {
+    Apply(m_replace.Answered(!outcome.refused.empty()      ? NvrAnswer::kRefused
+                             : !outcome.unanswered.empty() ? NvrAnswer::kUnanswered
+                                                           : NvrAnswer::kTaken));
     return;
   }
   EnableActions();
@@ -379,6 +388,7 @@ void CDlgMain::FinishSave() {
 }
 
 void CDlgMain::OnCancel() {
+  if (m_bEmbedded) return;  // no cancel inside the host: only the host hides it
   hide();
   DeleteLink();
 }

@@ -20,7 +20,15 @@
 // NVR's answer is awaited (for the link's send time-out at most); a refusal is
 // said and changes nothing; otherwise the records count as unread, the whole
 // configuration is read again and the pages refilled, and then the outcome is
-// said. Until then OK sends nothing, so no save undoes the import or restore.
+// said (config_replace.h). Until then OK sends nothing, so no save undoes the
+// import or restore. A line under the pages says what is awaited meanwhile.
+//
+// A page may hold an edit that cannot be saved as it stands (a password
+// whose confirmation differs): OK then shows that page, says so and sends
+// nothing. A change that a window of its own made on the NVR (the manual
+// record window's recording modes) is taken into the records, so that the
+// next OK sends it back as the NVR holds it. Embedded, the window has no
+// cancel: Escape leaves it as it is.
 //
 // Replies: the link's receive thread copies each reply and posts it here
 // (nvr_reply_relay.h); the records are loaded and the pages refilled on the
@@ -34,8 +42,10 @@
 #include <string>
 
 #include "harlen/link/controls/rgb_dialog.h"
+#include "harlen/link/main/config_replace.h"
 #include "harlen/link/main/dlg_sys_manage_config.h"
 #include "harlen/link/main/save_acks.h"
+#include "harlen/link/sections/channel_cfg.h"
 #include "harlen/link/sections/loaded_sections.h"
 #include "harlen/pages/alarm/dlg_alarm_config.h"
 #include "harlen/pages/channels/dlg_channel_config.h"
@@ -55,7 +65,7 @@ struct NvrReply;
 class CDlgMain : public CRgbDialog {
  public:
   enum { IDD = 101 };
-  enum { IDC_TAB = 1000 };
+  enum { IDC_TAB = 1000, IDC_STATIC_WAIT = 1001 };
   static constexpr int kPageCount = 10;
 
   CDlgMain();
@@ -88,7 +98,12 @@ class CDlgMain : public CRgbDialog {
   // when the request could not be sent (said).
   bool ImportConfig(const std::string& text);
   bool RestoreDefaults();
-  bool IsReplacing() const { return m_replace != Replace::kNone; }
+  bool IsReplacing() const { return m_replace.Busy(); }
+
+  // The NVR at host:port took the recording modes `list` (section 18) from a
+  // window of its own: when they are this window's NVR's, its records hold
+  // them from now on.
+  void RecordDrivenSaved(const std::string& host, uint16_t port, const RecordDrivenList& list);
 
   void OnSelchangeTab();
   void OnOK() override;      // save-all of the sections read from the NVR
@@ -117,20 +132,19 @@ class CDlgMain : public CRgbDialog {
  private:
   enum { kConfigTimer = 1, kAcksTimer = 2 };
   enum class ConfigRead { kNone, kReading, kRead, kFailed };
-  enum class Replace { kNone, kImport, kRestore };
-  enum class Answer { kTaken, kRefused, kUnanswered };
 
   void RequestWholeConfig();  // asks for section 0 and waits for it
   void LoadWholeConfigReply(const NvrReply& reply);
   void ConfigNotRead();  // reported once per request
   void OnSaveAck(int status);
   void FinishSave();
-  bool BeginReplace(Replace what, bool sent);
-  void ReplaceAnswered(Answer answer);
-  void ReportReplace(bool read);  // how it ended, and whether the configuration was read again
-  void EndReplace();
+  // Does what a step of an import or restore asks.
+  void Apply(const ConfigReplace::Next& next);
+  // A page's edit that cannot be saved as it stands: its tab shown, the edit
+  // given the focus and the message said. False when there is none.
+  bool RefuseUnsavableEdit();
   // OK and the system page's import and restore: enabled unless a save, an
-  // import or a restore is under way.
+  // import or a restore is under way, which the line under the pages says.
   void EnableActions();
 
   CDlgSysManageConfig m_sysPage;
@@ -158,7 +172,5 @@ class CDlgMain : public CRgbDialog {
   ConfigRead m_configRead = ConfigRead::kNone;
   NvrLoadedSections m_loaded;
   SaveAcks m_saveAcks;
-  Replace m_replace = Replace::kNone;
-  bool m_bRereading = false;  // the NVR answered the import or restore: read again
-  Answer m_replaceAnswer = Answer::kTaken;
+  ConfigReplace m_replace;
 };

@@ -14,6 +14,7 @@
 #include "harlen/link/main/upgrade_session.h"
 #include "harlen/link/protocol/nvr_link.h"
 #include "harlen/link/protocol/nvr_protocol.h"
+#include "harlen/link/sections/nvr_config.h"
 
 namespace {
 
@@ -121,6 +122,12 @@ void CDlgSysManageConfig::OnBnClickedImport() {
       return;
     case ImportResult::kOk:
       break;
+  }
+  // A file of another model would give this NVR another's channel lists.
+  const int channels = ConfigChannelCount(text);
+  if (channels > 0 && g_nNvrChannels > 0 && channels != g_nNvrChannels &&
+      !HarlenAskYesNo(this, IDS_MSG_IMPORT_OTHER_MODEL, IDS_CAPTION_CONFIG)) {
+    return;
   }
   if (!text.empty()) m_pMain->ImportConfig(text);  // the main window says how it ended
 }

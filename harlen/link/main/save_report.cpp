@@ -31,6 +31,8 @@ UINT SectionNameId(int section) {
     case NVR_SECTION_USERCFG: return IDS_SECTION_USERS;
     case NVR_SECTION_COMMON: return IDS_SECTION_COMMON;
     case NVR_SECTION_ALARMLINKAGE: return IDS_SECTION_ALARMS;
+    case NVR_SECTION_IPCCHANNEL: return IDS_SECTION_IPCHANNEL;
+    case NVR_SECTION_RECORDDRIVEN: return IDS_SECTION_RECORD_MODES;
     default: return 0;
   }
 }
@@ -43,4 +45,15 @@ QString SaveReportText(const SaveOutcome& outcome) {
   if (!unsaved.empty()) parts << harlenres::LoadString(IDS_MSG_SAVE_FAILED) + '\n' + Names(unsaved);
   if (!outcome.unread.empty()) parts << harlenres::LoadString(IDS_MSG_SAVE_SKIPPED) + '\n' + Names(outcome.unread);
   return parts.join(QStringLiteral("\n\n"));
+}
+
+QString SaveAnswerText(int section, NvrAnswer answer) {
+  SaveOutcome outcome;
+  switch (answer) {
+    case NvrAnswer::kTaken: return {};
+    case NvrAnswer::kRefused: outcome.refused.push_back(section); break;
+    case NvrAnswer::kUnanswered: outcome.unanswered.push_back(section); break;
+    case NvrAnswer::kUnsent: outcome.unsent.push_back(section); break;
+  }
+  return SaveReportText(outcome);
 }

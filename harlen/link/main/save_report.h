@@ -6,10 +6,14 @@
 
 #include <QString>
 
+#include "harlen/link/main/nvr_answer.h"
 #include "harlen/link/main/save_acks.h"
 #include "platform/win_types.h"
 
 QString SaveReportText(const SaveOutcome& outcome);
+// The same for one section sent on its own; empty when it was taken.
+QString SaveAnswerText(int section, NvrAnswer answer);
 
-// The string id of a save-all section's name; 0 for another section.
+// The string id of a section's name (those of save-all and of the windows
+// with a link of their own); 0 for another section.
 UINT SectionNameId(int section);

@@ -45,6 +45,12 @@ CNVRMCInf::~CNVRMCInf() {
     stop_ = true;
   }
   stateCv_.notify_all();
+  {
+    // The receive thread may be waiting for data: the connection ended, its
+    // wait returns at once rather than at the end of its round.
+    std::lock_guard<std::mutex> lock(sendMutex_);
+    if (connected_) nvr_socket::Shutdown(socket_);
+  }
   Kill();  // joins the receive thread; nothing when it never ran
   DropSocket();
   ready_ = false;

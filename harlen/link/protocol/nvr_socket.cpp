@@ -42,6 +42,10 @@ void Close(int fd) {
   if (fd >= 0) close(fd);
 }
 
+void Shutdown(int fd) {
+  if (fd >= 0) shutdown(fd, SHUT_RDWR);
+}
+
 bool Resolve(const std::string& host, uint32_t& address, std::string& dotted) {
   address = inet_addr(host.c_str());
   if (address != INADDR_NONE) {

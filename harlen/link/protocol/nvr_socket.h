@@ -12,6 +12,8 @@ namespace nvr_socket {
 int MakeBound();
 
 void Close(int fd);
+// Ends both directions of a connection: a wait for its data returns at once.
+void Shutdown(int fd);
 
 // The address of a host text: dotted IPv4 text as it stands, else the first
 // IPv4 address of the name. `dotted` receives the address as "%d.%d.%d.%d"

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "harlen/link/sections/row_order.h"
 #include "harlen/link/xml/sched_cell.h"
 
 constexpr int kNvrChannels = 16;
@@ -42,16 +43,19 @@ struct ChannelVideo {
 };
 
 struct RecordDrivenEntry {
-  uint32_t used;  // 1 when the channel was loaded
+  uint32_t used;  // 1 when the list holds the channel's row
   uint32_t mode;
 };
 
+// Rows by channel number: entry i is channel i + 1, written by `order`.
 struct RecordDrivenList {
   uint32_t count;
   RecordDrivenEntry entries[kNvrChannels];
+  RowOrder order;
 };
 
-// In channel order: entry i is channel i + 1.
+// Rows by channel number (their attribute "channel"): entry i is channel
+// i + 1, held when `order` notes it, written by `order`.
 struct RecordParamEntry {
   uint16_t enable;
   uint16_t stream;
@@ -64,8 +68,12 @@ struct RecordParamEntry {
 struct RecordParamList {
   uint32_t count;
   RecordParamEntry entries[kNvrChannels];
+  RowOrder order;
+
+  bool Holds(int channel) const { return order.Holds(static_cast<unsigned>(channel) + 1); }
 };
 
+// Rows by place: row i is channel i + 1, the first `count` held.
 struct PictureParamEntry {
   uint16_t enable;
   uint16_t stream;
@@ -84,17 +92,24 @@ struct SchedList {
 };
 
 // The display and video rows are kept in the slots of their channels; a row
-// is there when its `loaded` flag is set. Their counts say how many rows the
-// NVR sent: they are no bound of the slots, which are listed and written by
-// their flags (a channel missing before the last leaves a gap).
+// is there when its `loaded` flag is set (a display switched off has none).
+// Their counts say how many rows the NVR sent: they are no bound of the
+// slots, which are listed by their flags and written by their orders.
 struct ChannelCfg {
   uint32_t displayCount;
   ChannelDisplay display[kNvrChannels];
+  RowOrder displayOrder;
   uint32_t videoCount;
   ChannelVideo video[kNvrChannels];
+  RowOrder videoOrder;
   RecordDrivenList recordDriven;
   RecordParamList recordParam;
   PictureParamList pictureParam;
   SchedList recordScheme;
   SchedList pictureScheme;
 };
+
+// A row for a channel that had none (a display or stream switched on): the
+// channel's number and the values a row without attributes loads with.
+void DefaultDisplayRow(ChannelDisplay& display, unsigned id);
+void DefaultVideoRow(ChannelVideo& video, unsigned id);

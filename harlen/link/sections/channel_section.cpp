@@ -6,12 +6,18 @@
 //     videocfg     channeldetail: id; mainstream and auxstream with resolution,
 //                  coderatetype, quality, framerate, coderatemaxtype, coderatemax
 //     RecordConfig
-//       RecordDriven   Channel: no, mode (always all 16 channels)
+//       RecordDriven   Channel: no, mode
 //       RecordParam    row; Config: channel, enable, stream, cachseconds,
 //                      lastseconds, expiredays, audioenable
 //       RecordScheme   row; Config: enable, sched
 //       PictureParam   row; Config: enable, stream, quality, interval
 //       PictureScheme  row; Config: enable, sched
+//
+// Rows that carry their channel (display and video by id, RecordDriven by no,
+// RecordParam by channel) are kept in the slots of their channels, whatever
+// the NVR's count, gaps, order or repeats (a repeated channel: the later row),
+// and written back by the order they came in (row_order.h). The other lists
+// hold their rows by place, row n for channel n, sixteen at most.
 #include <tinyxml.h>
 
 #include <string>
@@ -25,14 +31,18 @@ namespace {
 
 constexpr uint16_t kMainCoderateMax = 23;
 constexpr uint16_t kAuxCoderateMax = 7;
+constexpr uint8_t kDefaultCoderateType = 1;
+constexpr uint8_t kDefaultQuality = 3;
+constexpr uint8_t kDefaultFramerate = 25;
+constexpr uint8_t kDefaultPicture = 128;
 
 void LoadStream(const TiXmlElement* e, ChannelStream& stream, uint16_t defaultMax) {
   const int32_t resolution = AttrInt(e, "resolution");
   if (resolution < 0 || resolution > 18) HarlenTrace("resolution %d error.", resolution);
   stream.resolution = static_cast<uint8_t>(InRange(resolution, 0, 18, 0));
-  stream.coderatetype = static_cast<uint8_t>(InRange(AttrInt(e, "coderatetype"), 0, 1, 1));
-  stream.quality = static_cast<uint8_t>(InRange(AttrInt(e, "quality"), 0, 5, 3));
-  stream.framerate = static_cast<uint8_t>(InRange(AttrInt(e, "framerate", 0), 1, 100, 25));
+  stream.coderatetype = static_cast<uint8_t>(InRange(AttrInt(e, "coderatetype"), 0, 1, kDefaultCoderateType));
+  stream.quality = static_cast<uint8_t>(InRange(AttrInt(e, "quality"), 0, 5, kDefaultQuality));
+  stream.framerate = static_cast<uint8_t>(InRange(AttrInt(e, "framerate", 0), 1, 100, kDefaultFramerate));
   stream.coderatemaxtype = static_cast<uint8_t>(InRange(AttrInt(e, "coderatemaxtype"), 0, 1, 0));
   const int32_t max = AttrInt(e, "coderatemax");
   if (stream.coderatemaxtype == 1) {  // self defined
@@ -42,6 +52,10 @@ void LoadStream(const TiXmlElement* e, ChannelStream& stream, uint16_t defaultMa
     if (max < 1 || max > 25) HarlenTrace("general coderatemax error, set to %d.", defaultMax);
     stream.coderatemax = static_cast<uint16_t>(InRange(max, 1, 25, defaultMax));
   }
+}
+
+uint8_t Picture(const TiXmlElement* row, const char* name) {
+  return static_cast<uint8_t>(InRange(AttrInt(row, name, kDefaultPicture), 0, 255, kDefaultPicture));
 }
 
 TiXmlElement* GenStream(const char* name, const ChannelStream& stream) {
@@ -68,6 +82,24 @@ const TiXmlElement* RequiredChild(const TiXmlElement* parent, const char* name) 
 
 }  // namespace
 
+void DefaultDisplayRow(ChannelDisplay& display, unsigned id) {
+  ClearRecord(display);
+  display.id = static_cast<uint8_t>(id);
+  display.brightness = display.contrast = display.saturation = display.chroma = kDefaultPicture;
+}
+
+void DefaultVideoRow(ChannelVideo& video, unsigned id) {
+  ClearRecord(video);
+  video.id = static_cast<uint8_t>(id);
+  for (ChannelStream* stream : {&video.mainstream, &video.auxstream}) {
+    stream->coderatetype = kDefaultCoderateType;
+    stream->quality = kDefaultQuality;
+    stream->framerate = kDefaultFramerate;
+  }
+  video.mainstream.coderatemax = kMainCoderateMax;
+  video.auxstream.coderatemax = kAuxCoderateMax;
+}
+
 int CHarlenLoader::LoadChannelCfg(const TiXmlElement* channelcfg, ChannelCfg& cfg) {
   TraceSectionBanner("CHarlenLoader::LoadChannelCfg");
   ClearRecord(cfg);
@@ -93,12 +125,14 @@ int CHarlenLoader::LoadChannelCfg(const TiXmlElement* channelcfg, ChannelCfg& cf
 
 int CHarlenLoader::LoadDisplayCfg(const TiXmlElement* displaycfg, ChannelCfg& cfg) {
   TraceElementBanner("CHarlenLoader::LoadDisplayCfg");
-  cfg.displayCount = ForEachRow(displaycfg, "channeldetail", kNvrChannels, [&](const TiXmlElement* row, unsigned) {
+  ClearRecord(cfg.displayOrder);
+  cfg.displayCount = ForEachRow(displaycfg, "channeldetail", kRowOrderCapacity, [&](const TiXmlElement* row, unsigned) {
     const int32_t id = AttrInt(row, "id");
     if (id < 1 || id > kNvrChannels) {
       HarlenTrace("id %d error.", id);
       return Row::kSkipped;
     }
+    cfg.displayOrder.Note(static_cast<unsigned>(id));
     ChannelDisplay& d = cfg.display[id - 1];
     ClearRecord(d);
     d.id = static_cast<uint8_t>(id);
@@ -108,10 +142,10 @@ int CHarlenLoader::LoadDisplayCfg(const TiXmlElement* displaycfg, ChannelCfg& cf
     AttrText(row, "name1", d.name1);
     AttrText(row, "name2", d.name2);
     d.timedisplay = AsFlag(AttrInt(row, "timedisplay"));
-    d.brightness = static_cast<uint8_t>(InRange(AttrInt(row, "brightness", 128), 0, 255, 128));
-    d.contrast = static_cast<uint8_t>(InRange(AttrInt(row, "contrast", 128), 0, 255, 128));
-    d.saturation = static_cast<uint8_t>(InRange(AttrInt(row, "saturation", 128), 0, 255, 128));
-    d.chroma = static_cast<uint8_t>(InRange(AttrInt(row, "chroma", 128), 0, 255, 128));
+    d.brightness = Picture(row, "brightness");
+    d.contrast = Picture(row, "contrast");
+    d.saturation = Picture(row, "saturation");
+    d.chroma = Picture(row, "chroma");
     return Row::kTaken;
   });
   return 0;
@@ -119,7 +153,8 @@ int CHarlenLoader::LoadDisplayCfg(const TiXmlElement* displaycfg, ChannelCfg& cf
 
 int CHarlenLoader::LoadVideoCfg(const TiXmlElement* videocfg, ChannelCfg& cfg) {
   TraceElementBanner("CHarlenLoader::LoadVideoCfg");
-  cfg.videoCount = ForEachRow(videocfg, "channeldetail", kNvrChannels, [&](const TiXmlElement* row, unsigned) {
+  ClearRecord(cfg.videoOrder);
+  cfg.videoCount = ForEachRow(videocfg, "channeldetail", kRowOrderCapacity, [&](const TiXmlElement* row, unsigned) {
     const int32_t id = AttrInt(row, "id");
     if (id < 1 || id > kNvrChannels) {
       HarlenTrace("id %d error.", id);
@@ -135,6 +170,7 @@ int CHarlenLoader::LoadVideoCfg(const TiXmlElement* videocfg, ChannelCfg& cfg) {
       HarlenTrace("load aux stream param failed.");
       return Row::kSkipped;
     }
+    cfg.videoOrder.Note(static_cast<unsigned>(id));
     ChannelVideo& v = cfg.video[id - 1];
     ClearRecord(v);
     v.id = static_cast<uint8_t>(id);
@@ -166,12 +202,13 @@ int CHarlenLoader::LoadRecordDriven(const TiXmlElement* recordDriven, RecordDriv
   TraceElementBanner("CHarlenLoader::LoadRecordDriven");
   ClearRecord(list);
   if (recordDriven == nullptr) return -1;
-  list.count = ForEachRow(recordDriven, "Channel", kNvrChannels, [&](const TiXmlElement* row, unsigned) {
+  list.count = ForEachRow(recordDriven, "Channel", kRowOrderCapacity, [&](const TiXmlElement* row, unsigned) {
     const int32_t no = AttrInt(row, "no");
     if (no < 1 || no > kNvrChannels) {
       HarlenTrace("stream %d error.", no);
       return Row::kSkipped;
     }
+    list.order.Note(static_cast<unsigned>(no));
     list.entries[no - 1].used = 1;  // a repeated channel overwrites
     list.entries[no - 1].mode = static_cast<uint32_t>(InRange(AttrInt(row, "mode"), 0, 3, 0));
     return Row::kTaken;
@@ -183,22 +220,21 @@ int CHarlenLoader::LoadRecordDriven(const TiXmlElement* recordDriven, RecordDriv
 int CHarlenLoader::LoadRecordParam(const TiXmlElement* recordParam, RecordParamList& list) {
   TraceElementBanner("CHarlenLoader::LoadRecordParam");
   ClearRecord(list);
-  list.count = ForEachRow(recordParam, "Config", kNvrChannels, [&](const TiXmlElement* row, unsigned taken) {
+  list.count = ForEachRow(recordParam, "Config", kRowOrderCapacity, [&](const TiXmlElement* row, unsigned) {
     const int32_t channel = AttrInt(row, "channel");
     if (channel < 1 || channel > kNvrChannels) {
       HarlenTrace("channel %d error.", channel);
       return Row::kSkipped;
-    }
-    if (channel != static_cast<int32_t>(taken) + 1) {  // rows come in channel order
-      HarlenTrace("index %u's channelid %d error.", taken, channel);
-      return Row::kStop;
     }
     const int32_t stream = AttrInt(row, "stream");
     if (stream != 0 && stream != 1) {
       HarlenTrace("stream %d error.", stream);
       return Row::kSkipped;
     }
-    RecordParamEntry& p = list.entries[taken];
+    // By its channel, wherever it stands: a channel the NVR left out costs
+    // the channels after it nothing.
+    list.order.Note(static_cast<unsigned>(channel));
+    RecordParamEntry& p = list.entries[channel - 1];
     p.enable = AttrInt(row, "enable") > 0 ? 1 : 0;
     p.stream = static_cast<uint16_t>(stream);
     const int32_t cach = AttrInt(row, "cachseconds");
@@ -251,11 +287,15 @@ int CHarlenLoader::LoadSchedList(const TiXmlElement* scheme, SchedList& list) {
 
 TiXmlElement* CHarlenGenXMLNode::GenRecordDriven(const RecordDrivenList& list) {
   auto* root = new TiXmlElement("RecordDriven");
-  for (int i = 0; i < kNvrChannels; ++i) {  // every channel, whatever the count
-    TiXmlElement* row = AddChild(root, "Channel");
-    row->SetAttribute("no", i + 1);
-    SetAttrUint(row, "mode", list.entries[i].mode);
-  }
+  // The channels the list holds, as they came: a channel the NVR did not
+  // send is not written with a mode it never had.
+  ForEachRowToWrite(
+      list.order, kNvrChannels, [&](unsigned no) { return list.entries[no - 1].used != 0; },
+      [&](unsigned no) {
+        TiXmlElement* row = AddChild(root, "Channel");
+        row->SetAttribute("no", static_cast<int>(no));
+        SetAttrUint(row, "mode", list.entries[no - 1].mode);
+      });
   return root;
 }
 
@@ -270,18 +310,22 @@ TiXmlElement* GenSchedList(const char* name, const SchedList& list) {
 
 TiXmlElement* GenRecordParam(const RecordParamList& list) {
   auto* e = new TiXmlElement("RecordParam");
-  SetAttrUint(e, "row", list.count);
-  for (unsigned i = 0; i < Capped(list.count, kNvrChannels); ++i) {
-    const RecordParamEntry& p = list.entries[i];
-    TiXmlElement* row = AddChild(e, "Config");
-    row->SetAttribute("channel", static_cast<int>(i) + 1);
-    row->SetAttribute("enable", p.enable);
-    row->SetAttribute("stream", p.stream);
-    row->SetAttribute("cachseconds", p.cachseconds);
-    row->SetAttribute("lastseconds", p.lastseconds);
-    row->SetAttribute("expiredays", p.expiredays);
-    row->SetAttribute("audioenable", p.audioenable);
-  }
+  int rows = 0;
+  ForEachRowToWrite(
+      list.order, kNvrChannels, [&](unsigned channel) { return list.order.Holds(channel); },
+      [&](unsigned channel) {
+        const RecordParamEntry& p = list.entries[channel - 1];
+        TiXmlElement* row = AddChild(e, "Config");
+        row->SetAttribute("channel", static_cast<int>(channel));
+        row->SetAttribute("enable", p.enable);
+        row->SetAttribute("stream", p.stream);
+        row->SetAttribute("cachseconds", p.cachseconds);
+        row->SetAttribute("lastseconds", p.lastseconds);
+        row->SetAttribute("expiredays", p.expiredays);
+        row->SetAttribute("audioenable", p.audioenable);
+        ++rows;
+      });
+  e->SetAttribute("row", rows);
   return e;
 }
 
@@ -299,38 +343,44 @@ TiXmlElement* GenPictureParam(const PictureParamList& list) {
   return e;
 }
 
+TiXmlElement* GenDisplayRow(unsigned id, const ChannelDisplay& d) {
+  auto* row = new TiXmlElement("channeldetail");
+  row->SetAttribute("id", static_cast<int>(id));
+  row->SetAttribute("name1enable", d.name1enable);
+  SetAttrText(row, "name1", d.name1);
+  row->SetAttribute("name2enable", d.name2enable);
+  SetAttrText(row, "name2", d.name2);
+  row->SetAttribute("timedisplay", d.timedisplay);
+  row->SetAttribute("brightness", d.brightness);
+  row->SetAttribute("contrast", d.contrast);
+  row->SetAttribute("saturation", d.saturation);
+  row->SetAttribute("chroma", d.chroma);
+  return row;
+}
+
+TiXmlElement* GenVideoRow(unsigned id, const ChannelVideo& v) {
+  auto* row = new TiXmlElement("channeldetail");
+  row->SetAttribute("id", static_cast<int>(id));
+  AddChild(row, GenStream("mainstream", v.mainstream));
+  AddChild(row, GenStream("auxstream", v.auxstream));
+  return row;
+}
+
 }  // namespace
 
 TiXmlElement* CHarlenGenXMLNode::GenChannelCfg(const ChannelCfg& cfg) {
   auto* root = new TiXmlElement("channelcfg");
-  // Display and video rows sit in the slots of their channels: every slot is
-  // walked and each row written under its channel's number, whatever the count
-  // (a channel whose display is switched off leaves a gap, not a shorter list).
+  // Display and video rows sit in the slots of their channels and are written
+  // under their numbers in the order they came (a channel whose display is
+  // switched off leaves a gap, not a shorter list).
   TiXmlElement* display = AddChild(root, "displaycfg");
-  for (int i = 0; i < kNvrChannels; ++i) {
-    const ChannelDisplay& d = cfg.display[i];
-    if (!d.loaded) continue;
-    TiXmlElement* row = AddChild(display, "channeldetail");
-    row->SetAttribute("id", i + 1);
-    row->SetAttribute("name1enable", d.name1enable);
-    SetAttrText(row, "name1", d.name1);
-    row->SetAttribute("name2enable", d.name2enable);
-    SetAttrText(row, "name2", d.name2);
-    row->SetAttribute("timedisplay", d.timedisplay);
-    row->SetAttribute("brightness", d.brightness);
-    row->SetAttribute("contrast", d.contrast);
-    row->SetAttribute("saturation", d.saturation);
-    row->SetAttribute("chroma", d.chroma);
-  }
+  ForEachRowToWrite(
+      cfg.displayOrder, kNvrChannels, [&](unsigned id) { return cfg.display[id - 1].loaded != 0; },
+      [&](unsigned id) { AddChild(display, GenDisplayRow(id, cfg.display[id - 1])); });
   TiXmlElement* video = AddChild(root, "videocfg");
-  for (int i = 0; i < kNvrChannels; ++i) {
-    const ChannelVideo& v = cfg.video[i];
-    if (!v.loaded) continue;
-    TiXmlElement* row = AddChild(video, "channeldetail");
-    row->SetAttribute("id", i + 1);
-    AddChild(row, GenStream("mainstream", v.mainstream));
-    AddChild(row, GenStream("auxstream", v.auxstream));
-  }
+  ForEachRowToWrite(
+      cfg.videoOrder, kNvrChannels, [&](unsigned id) { return cfg.video[id - 1].loaded != 0; },
+      [&](unsigned id) { AddChild(video, GenVideoRow(id, cfg.video[id - 1])); });
   TiXmlElement* record = AddChild(root, "RecordConfig");
   AddChild(record, GenRecordDriven(cfg.recordDriven));
   AddChild(record, GenRecordParam(cfg.recordParam));

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "harlen/link/sections/ipc_head_info.h"
+#include "harlen/link/sections/row_order.h"
 
 constexpr int kIpcChannels = 16;
 constexpr int kIpcSearchResults = 16;
@@ -22,10 +23,13 @@ struct IpcChannelEntry {
 };
 
 // The entry of channel n is slot n - 1; the count says how many Channel
-// elements the NVR sent, and the table is always written whole (16 channels).
+// elements the NVR sent. The table is written by `order` (row_order.h): the
+// channels the NVR sent, in its order (one emptied since goes back empty),
+// then every other channel whose entry holds something.
 struct IpcChannelTable {
   uint32_t count;
   IpcChannelEntry entries[kIpcChannels];
+  RowOrder order;
 };
 
 struct IpcSearchList {

@@ -2,12 +2,13 @@
 //
 //   IPCChannelParam  Channel: chanid, channame, used, ip, port, streammode,
 //                    netmode, username, passwd (in this order; chanid first);
-//                    written for all 16 channels
+//                    written by channel number (ipc_channel.h)
 //   search reply     the root holds ipcheadinfo elements: serial, username,
 //                    password, rtpoverrtsp, videoport, ptzport, webport;
 //                    IP, MASK, GW (IPv4 elements), HW, DNS1, DNS2
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -37,8 +38,12 @@ int CHarlenLoader::LoadConfIPCChannel(const TiXmlElement* ipcChannelParam, IpcCh
           HarlenTrace("error chanid:%d\n", chanid);
           break;
         }
+        // A channel sent twice is the later element, whole: nothing of the
+        // earlier one stays under it.
         entry = &table.entries[chanid - 1];
+        ClearRecord(*entry);
         entry->chanid = static_cast<uint32_t>(chanid);
+        table.order.Note(static_cast<unsigned>(chanid));
       } else if (entry == nullptr) {
         continue;
       } else if (name == "channame") {
@@ -103,25 +108,40 @@ int CHarlenLoader::LoadAllFindroHeadInfo(const TiXmlElement* root, IpcSearchList
   return 0;
 }
 
-// Every channel is written under its own number, whatever the count and the
-// entry's chanid hold: a channel the NVR did not send, or one emptied in the
-// window (its entry cleared to zero), goes out as that channel with no camera,
-// so that the NVR empties it rather than keeping what it had.
+namespace {
+
+bool IsEmpty(const IpcChannelEntry& entry) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&entry);
+  return std::all_of(bytes, bytes + sizeof entry, [](unsigned char b) { return b == 0; });
+}
+
+TiXmlElement* GenChannelRow(unsigned chanid, const IpcChannelEntry& entry) {
+  auto* row = new TiXmlElement("Channel");
+  row->SetAttribute("chanid", static_cast<int>(chanid));
+  SetAttrText(row, "channame", entry.channame);
+  SetAttrUint(row, "used", entry.used);
+  SetAttrText(row, "ip", entry.ip);
+  row->SetAttribute("port", entry.port);
+  row->SetAttribute("streammode", entry.streammode);
+  row->SetAttribute("netmode", entry.netmode);
+  SetAttrText(row, "username", entry.username);
+  SetAttrText(row, "passwd", entry.passwd);
+  return row;
+}
+
+}  // namespace
+
+// Every channel is written under its own number, whatever the entry's chanid
+// holds: a channel the NVR sent and the window emptied (its entry cleared to
+// zero) goes out as that channel with no camera, so that the NVR empties it
+// rather than keeping what it had; a channel it did not send goes out only
+// once something was put in it.
 TiXmlElement* CHarlenGenXMLNode::GenIPCChannel(const IpcChannelTable& table) {
   auto* root = new TiXmlElement("IPCChannelParam");
-  for (int i = 0; i < kIpcChannels; ++i) {
-    const IpcChannelEntry& entry = table.entries[i];
-    TiXmlElement* row = AddChild(root, "Channel");
-    row->SetAttribute("chanid", i + 1);
-    SetAttrText(row, "channame", entry.channame);
-    SetAttrUint(row, "used", entry.used);
-    SetAttrText(row, "ip", entry.ip);
-    row->SetAttribute("port", entry.port);
-    row->SetAttribute("streammode", entry.streammode);
-    row->SetAttribute("netmode", entry.netmode);
-    SetAttrText(row, "username", entry.username);
-    SetAttrText(row, "passwd", entry.passwd);
-  }
+  ForEachRowToWrite(
+      table.order, kIpcChannels,
+      [&](unsigned chanid) { return table.order.Holds(chanid) || !IsEmpty(table.entries[chanid - 1]); },
+      [&](unsigned chanid) { AddChild(root, GenChannelRow(chanid, table.entries[chanid - 1])); });
   return root;
 }
 

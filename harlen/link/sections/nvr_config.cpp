@@ -2,6 +2,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+
 #include "harlen/link/protocol/nvr_protocol.h"
 #include "harlen/link/sections/harlen_loader.h"
 #include "harlen/link/sections/harlen_save_string.h"
@@ -19,6 +21,7 @@ UserCfg g_UserCfg;
 CommonCfg g_CommonCfg;
 AlarmLinkage g_AlarmLinkage;
 DiskStatus g_DiskStatus;
+int g_nNvrChannels = 0;
 
 NvrConfigRecords GlobalNvrConfig() {
   return NvrConfigRecords{&g_ChannelCfg,  &g_NetworkCfg,   &g_DdnsCfg,      &g_NtpCfg,
@@ -48,6 +51,28 @@ bool LoadWholeConfig(std::string_view text, const NvrConfigRecords& r, NvrLoaded
     mark(NVR_SECTION_ALARMLINKAGE, loader.LoadAlarmLinkage(parts.alarmLinkage, *r.alarmLinkage));
   }
   return true;
+}
+
+int NvrChannelCount(const NvrConfigRecords& r, bool systemRead) {
+  int channels = 0;
+  const auto reach = [&channels](uint32_t channel) {
+    channels = std::max(channels, static_cast<int>(std::min<uint32_t>(channel, kNvrChannels)));
+  };
+  if (systemRead) reach(r.systemParam->devicecfg.channelnum);
+  const ChannelCfg& cfg = *r.channelCfg;
+  for (int c = 1; c <= kNvrChannels; ++c) {
+    const unsigned n = static_cast<unsigned>(c);
+    if (cfg.display[c - 1].loaded || cfg.video[c - 1].loaded || cfg.recordDriven.entries[c - 1].used ||
+        cfg.recordParam.order.Holds(n)) {
+      reach(n);
+    }
+  }
+  for (const uint32_t count : {cfg.pictureParam.count, cfg.recordScheme.count, cfg.pictureScheme.count}) reach(count);
+  const AlarmLinkage& alarms = *r.alarmLinkage;
+  for (unsigned t = 0; t < std::min<unsigned>(alarms.ipcAlarmCount, kIpcAlarmTypes); ++t) {
+    reach(alarms.ipcAlarm[t].channelCount);
+  }
+  return channels;
 }
 
 std::vector<std::pair<int, std::string>> SaveAllSections(const NvrConfigRecords& r) {

@@ -26,6 +26,9 @@ extern UserCfg g_UserCfg;
 extern CommonCfg g_CommonCfg;
 extern AlarmLinkage g_AlarmLinkage;
 extern DiskStatus g_DiskStatus;
+// The channels the pages list, 1 to this (0 before a configuration was read);
+// the main window sets it from NvrChannelCount after every load.
+extern int g_nNvrChannels;
 
 // The records a whole configuration fills and save-all sends.
 struct NvrConfigRecords {
@@ -51,6 +54,11 @@ NvrConfigRecords GlobalNvrConfig();
 // `loaded`, when given, marks each section of save-all that the text held
 // whether its loader took it; a section the text lacks keeps its mark.
 bool LoadWholeConfig(std::string_view text, const NvrConfigRecords& records, NvrLoadedSections* loaded = nullptr);
+
+// How many channels the NVR has, at most 16: its channel count (systemparam's
+// channelnum) when `systemRead`, and at least as many as reach every channel
+// that one of the channel and camera-alarm lists holds a row of.
+int NvrChannelCount(const NvrConfigRecords& records, bool systemRead);
 
 // The section texts that save-all sends, in its order: 6, 12, 13, 14, 15, 16,
 // 2, 17, 1, 8 (systemmanage is never sent).

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "harlen/link/controls/dlg_items.h"
 #include "harlen/link/entry/harlen_resources.h"
@@ -48,36 +49,42 @@ BOOL CDlgAlarmConfig::OnInitDialog() {
   return TRUE;
 }
 
+// An input or exception whose entry the NVR did not send: -1 as well (shown
+// empty and disabled: there is nothing to write it into).
 int CDlgAlarmConfig::SelectedInput() const {
   const int input = GetCurSel(this, IDC_COMBO_INPUT);
-  return input >= 0 && input < kAlarmInputs ? input : -1;
+  return input >= 0 && input < std::min<int>(g_AlarmLinkage.inputCount, kAlarmInputs) ? input : -1;
 }
 
 int CDlgAlarmConfig::SelectedException() const {
   const int entry = GetCurSel(this, IDC_COMBO_EXCEPTION);
-  return entry >= 0 && entry < kSysAlarms ? entry : -1;
+  return entry >= 0 && entry < std::min<int>(g_AlarmLinkage.sysAlarmCount, kSysAlarms) ? entry : -1;
 }
 
 void CDlgAlarmConfig::FillFromConfig() {
-  if (const int input = SelectedInput(); input >= 0) {
-    const AlarmPortEntry& port = g_AlarmLinkage.inputAlarm[input];
-    CheckDlgButton(this, IDC_CHECK_HANDLE, port.Enable != 0);
-    PostClick(IDC_CHECK_HANDLE);
-    if (auto* name = DlgItem<QLineEdit>(this, IDC_EDIT_NAME)) name->setText(FieldQText(port.name));
-  }
-  if (const int entry = SelectedException(); entry >= 0) {
-    const SysAlarmEntry& alarm = g_AlarmLinkage.sysAlarm[entry];
-    CheckDlgButton(this, IDC_CHECK_MONITOR, alarm.MonitorAlarm != 0);
-    CheckDlgButton(this, IDC_CHECK_VOICE, alarm.VoiceAlarm != 0);
-    CheckDlgButton(this, IDC_CHECK_CENTER, alarm.NotifyCenter != 0);
-    CheckDlgButton(this, IDC_CHECK_OUTPUT, alarm.TriggerIO != 0);
-  }
+  const int input = SelectedInput();
+  static const AlarmPortEntry kNoPort = {};
+  const AlarmPortEntry& port = input >= 0 ? g_AlarmLinkage.inputAlarm[input] : kNoPort;
+  CheckDlgButton(this, IDC_CHECK_HANDLE, port.Enable != 0);
+  EnableDlgItems(this, {IDC_CHECK_HANDLE}, input >= 0);
+  PostClick(IDC_CHECK_HANDLE);
+  if (auto* name = DlgItem<QLineEdit>(this, IDC_EDIT_NAME)) name->setText(FieldQText(port.name));
+
+  const int entry = SelectedException();
+  static const SysAlarmEntry kNoAlarm = {};
+  const SysAlarmEntry& alarm = entry >= 0 ? g_AlarmLinkage.sysAlarm[entry] : kNoAlarm;
+  CheckDlgButton(this, IDC_CHECK_MONITOR, alarm.MonitorAlarm != 0);
+  CheckDlgButton(this, IDC_CHECK_VOICE, alarm.VoiceAlarm != 0);
+  CheckDlgButton(this, IDC_CHECK_CENTER, alarm.NotifyCenter != 0);
+  CheckDlgButton(this, IDC_CHECK_OUTPUT, alarm.TriggerIO != 0);
+  EnableDlgItems(this, {IDC_CHECK_MONITOR, IDC_CHECK_VOICE, IDC_CHECK_CENTER, IDC_CHECK_OUTPUT}, entry >= 0);
 }
 
 void CDlgAlarmConfig::OnHandleClicked() {
-  const bool checked = IsDlgButtonChecked(this, IDC_CHECK_HANDLE);
+  const int input = SelectedInput();
+  const bool checked = input >= 0 && IsDlgButtonChecked(this, IDC_CHECK_HANDLE);
   EnableDlgItems(this, {IDC_BTN_ARMING, IDC_BTN_LINKAGE, IDC_BTN_COPY}, checked);
-  if (const int input = SelectedInput(); input >= 0) g_AlarmLinkage.inputAlarm[input].Enable = checked ? 1 : 0;
+  if (input >= 0) g_AlarmLinkage.inputAlarm[input].Enable = checked ? 1 : 0;
 }
 
 void CDlgAlarmConfig::OnExceptionFlag(int id) {
@@ -109,9 +116,10 @@ void CDlgAlarmConfig::OnLinkage() {
 void CDlgAlarmConfig::OnCopyTo() {
   const int input = SelectedInput();
   if (input < 0) return;
+  const int inputs = std::min<int>(g_AlarmLinkage.inputCount, kAlarmInputs);  // those the NVR sent
   int32_t flags[CDlgCopyTo::kBoxes] = {};
   CDlgCopyTo dlg(this);
   dlg.SetResult(flags);
-  dlg.SetVisibleCount(kAlarmInputs);
-  if (dlg.DoModal() == IDOK) CopyToTicked(g_AlarmLinkage.inputAlarm, kAlarmInputs, input, flags);
+  dlg.SetVisibleCount(inputs);
+  if (dlg.DoModal() == IDOK) CopyToTicked(g_AlarmLinkage.inputAlarm, inputs, input, flags);
 }

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "harlen/link/controls/dlg_items.h"
 #include "harlen/link/sections/nvr_config.h"
@@ -67,8 +68,8 @@ QSpinBox* CDlgChannelConfig::GetSpin(int editId) const {
 }
 
 void CDlgChannelConfig::FillFromConfig() {
-  // One item per display row the NVR sent, by channel number.
-  FillChannelTree(m_pTree, [](int channel) { return g_ChannelCfg.display[channel].loaded != 0; });
+  // Every channel of the NVR, whether its display row is there or not.
+  FillChannelTree(m_pTree, [](int channel) { return channel < g_nNvrChannels; });
 }
 
 int CDlgChannelConfig::CurrentChannel() const { return SelectedChannel(m_pTree); }
@@ -78,31 +79,63 @@ ChannelDisplay* CDlgChannelConfig::CurrentDisplay() const {
   return channel >= 0 ? &g_ChannelCfg.display[channel] : nullptr;
 }
 
+AlarmChannelEntry* CDlgChannelConfig::CurrentAlarm(int type) const {
+  const int channel = CurrentChannel();
+  IpcAlarmEntry& alarm = g_AlarmLinkage.ipcAlarm[type];
+  if (channel < 0 || type >= g_AlarmLinkage.ipcAlarmCount || channel >= alarm.channelCount) return nullptr;
+  return &alarm.channels[channel];
+}
+
 void CDlgChannelConfig::ShowChannel() {
   const int channel = CurrentChannel();
   if (channel < 0) return;
   const ChannelDisplay& display = g_ChannelCfg.display[channel];
   CheckDlgButton(this, IDC_CHECK_DISPLAY, display.loaded != 0);
-  CheckDlgButton(this, IDC_CHECK_DATE, display.timedisplay != 0);
-  CheckDlgButton(this, IDC_CHECK_TITLE1, display.name1enable != 0);
-  CheckDlgButton(this, IDC_CHECK_TITLE2, display.name2enable != 0);
+  ShowDisplay(display);
+  EnableDisplay();
   for (int id : {IDC_CHECK_DISPLAY, IDC_CHECK_DATE, IDC_CHECK_TITLE1, IDC_CHECK_TITLE2}) PostClick(id);
-  if (auto* edit = DlgItem<QLineEdit>(this, IDC_EDIT_TITLE1)) edit->setText(FieldQText(display.name1));
-  if (auto* edit = DlgItem<QLineEdit>(this, IDC_EDIT_TITLE2)) edit->setText(FieldQText(display.name2));
-  for (int i = 0; i < 4; ++i) {
-    if (m_pSpins[i] != nullptr) m_pSpins[i]->setValue(display.*kPictureFields[i]);
-  }
   for (int type = 0; type < kAlarmTypes; ++type) {
-    CheckDlgButton(this, kAlarmIds[type][0], g_AlarmLinkage.ipcAlarm[type].channels[channel].Enable != 0);
+    const AlarmChannelEntry* entry = CurrentAlarm(type);
+    CheckDlgButton(this, kAlarmIds[type][0], entry != nullptr && entry->Enable != 0);
+    EnableDlgItems(this, {kAlarmIds[type][0]}, entry != nullptr);
     PostClick(kAlarmIds[type][0]);
   }
 }
 
+// The display settings of a row, the display box aside.
+void CDlgChannelConfig::ShowDisplay(const ChannelDisplay& display) {
+  CheckDlgButton(this, IDC_CHECK_DATE, display.timedisplay != 0);
+  CheckDlgButton(this, IDC_CHECK_TITLE1, display.name1enable != 0);
+  CheckDlgButton(this, IDC_CHECK_TITLE2, display.name2enable != 0);
+  if (auto* edit = DlgItem<QLineEdit>(this, IDC_EDIT_TITLE1)) edit->setText(FieldQText(display.name1));
+  if (auto* edit = DlgItem<QLineEdit>(this, IDC_EDIT_TITLE2)) edit->setText(FieldQText(display.name2));
+  const ChannelDisplay shown = display;  // the spins' change handlers store as they are set
+  for (int i = 0; i < 4; ++i) {
+    if (m_pSpins[i] != nullptr) m_pSpins[i]->setValue(shown.*kPictureFields[i]);
+  }
+}
+
+// A display switched off has no row to write its settings into: they are
+// disabled with it. A title's text follows its own box as well.
+void CDlgChannelConfig::EnableDisplay() {
+  const bool on = IsDlgButtonChecked(this, IDC_CHECK_DISPLAY);
+  EnableDlgItems(this, {IDC_CHECK_DATE, IDC_CHECK_TITLE1, IDC_CHECK_TITLE2, IDC_BTN_DEFAULT}, on);
+  for (QSpinBox* spin : m_pSpins) {
+    if (spin != nullptr) spin->setEnabled(on);
+  }
+  EnableDlgItems(this, {IDC_EDIT_TITLE1}, on && IsDlgButtonChecked(this, IDC_CHECK_TITLE1));
+  EnableDlgItems(this, {IDC_EDIT_TITLE2}, on && IsDlgButtonChecked(this, IDC_CHECK_TITLE2));
+}
+
 void CDlgChannelConfig::OnDisplayFlag(int id) {
   const bool checked = IsDlgButtonChecked(this, id);
-  if (id == IDC_CHECK_DISPLAY || id == IDC_CHECK_TITLE1) EnableDlgItems(this, {IDC_EDIT_TITLE1}, checked);
-  if (id == IDC_CHECK_TITLE2) EnableDlgItems(this, {IDC_EDIT_TITLE2}, checked);
   ChannelDisplay* display = CurrentDisplay();
+  if (display != nullptr && id == IDC_CHECK_DISPLAY && checked && display->loaded == 0 && display->id == 0) {
+    // A channel that never had a display row starts from the defaults.
+    DefaultDisplayRow(*display, static_cast<unsigned>(CurrentChannel() + 1));
+    ShowDisplay(*display);
+  }
+  EnableDisplay();
   if (display == nullptr) return;
   const uint8_t value = checked ? 1 : 0;
   switch (id) {
@@ -136,21 +169,19 @@ void CDlgChannelConfig::OnDefaultPicture() {
 }
 
 void CDlgChannelConfig::OnAlarmEnable(int type) {
-  const bool checked = IsDlgButtonChecked(this, kAlarmIds[type][0]);
+  AlarmChannelEntry* entry = CurrentAlarm(type);
+  const bool checked = entry != nullptr && IsDlgButtonChecked(this, kAlarmIds[type][0]);
   EnableDlgItems(this, {kAlarmIds[type][1], kAlarmIds[type][2], kAlarmIds[type][3]}, checked);
-  const int channel = CurrentChannel();
-  if (channel >= 0) g_AlarmLinkage.ipcAlarm[type].channels[channel].Enable = checked ? 1 : 0;
+  if (entry != nullptr) entry->Enable = checked ? 1 : 0;
 }
 
 void CDlgChannelConfig::OnArmingTime(int type) {
-  const int channel = CurrentChannel();
-  if (channel >= 0) EditArmingTime(this, g_AlarmLinkage.ipcAlarm[type].channels[channel].arming);
+  if (AlarmChannelEntry* entry = CurrentAlarm(type)) EditArmingTime(this, entry->arming);
 }
 
 void CDlgChannelConfig::OnLinkage(int type) {
-  const int channel = CurrentChannel();
-  if (channel < 0) return;
-  AlarmChannelEntry* entry = &g_AlarmLinkage.ipcAlarm[type].channels[channel];
+  AlarmChannelEntry* entry = CurrentAlarm(type);
+  if (entry == nullptr) return;
   if (type == 0) {
     CDlgMoveLinkSet dlg(this);
     dlg.SetRecord(entry);
@@ -163,10 +194,13 @@ void CDlgChannelConfig::OnLinkage(int type) {
 }
 
 void CDlgChannelConfig::OnCopyTo(int type) {
-  const int channel = CurrentChannel();
-  if (channel < 0) return;
+  if (CurrentAlarm(type) == nullptr) return;
+  // The channels the alarm's list holds: a copy to any other would go nowhere.
+  IpcAlarmEntry& alarm = g_AlarmLinkage.ipcAlarm[type];
+  const int held = std::min<int>(alarm.channelCount, kIpcAlarmChannels);
   int32_t flags[CDlgCopyTo::kBoxes] = {};
   CDlgCopyTo dlg(this);
   dlg.SetResult(flags);
-  if (dlg.DoModal() == IDOK) CopyToTicked(g_AlarmLinkage.ipcAlarm[type].channels, kIpcAlarmChannels, channel, flags);
+  dlg.SetVisibleCount(held);
+  if (dlg.DoModal() == IDOK) CopyToTicked(alarm.channels, held, CurrentChannel(), flags);
 }

@@ -2,12 +2,19 @@
 // the tree it edits, in place, the channel's display settings (titles, date,
 // picture) and its three camera alarms (motion detection, video loss,
 // occlusion: enable, arming time, linkage, copy-to); save-all sends them.
+//
+// Every channel of the NVR is listed. A channel whose display row is absent
+// (its display switched off) shows its display off, with its settings
+// disabled: switched on, it gets a row again (its earlier settings, or the
+// defaults when it never had one). A camera alarm whose entry the NVR did not
+// send for the channel is shown disabled: there is nothing to write it into.
 #pragma once
 
 #include "harlen/link/controls/rgb_page.h"
 
 class QSpinBox;
 class QTreeWidget;
+struct AlarmChannelEntry;
 struct ChannelDisplay;
 
 class CDlgChannelConfig : public CRgbPage {
@@ -46,7 +53,11 @@ class CDlgChannelConfig : public CRgbPage {
  private:
   int CurrentChannel() const;  // -1 when no channel is chosen
   ChannelDisplay* CurrentDisplay() const;
+  // The current channel's entry of camera alarm `type`; null when the NVR sent none.
+  AlarmChannelEntry* CurrentAlarm(int type) const;
   void ShowChannel();
+  void ShowDisplay(const ChannelDisplay& display);
+  void EnableDisplay();
   void OnDisplayFlag(int id);
   void OnTitleChanged(int id);
   void OnPictureChanged(int id);

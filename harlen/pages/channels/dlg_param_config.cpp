@@ -91,6 +91,7 @@ BOOL CDlgParamConfig::OnInitDialog() {
   if (auto* rateType = DlgItem<QComboBox>(this, IDC_COMBO_RATE_TYPE)) {
     QObject::connect(rateType, &QComboBox::currentIndexChanged, this, [this] { OnRateType(); });
   }
+  OnClicked(IDC_CHECK_VIDEO, [this] { OnVideoClicked(); });
   m_pSchedule->SetUp(LoadStrings(IDS_RECORD_TIMED, IDS_RECORD_TIMED + 4));
   OnClicked(IDC_BTN_COPY_STREAM, [this] {
     int32_t flags[CDlgCopyTo::kBoxes] = {};
@@ -98,10 +99,7 @@ BOOL CDlgParamConfig::OnInitDialog() {
     dlg.SetResult(flags);
     dlg.DoModal();  // nothing of the streams is copied
   });
-
-  ChannelCfg& cfg = g_ChannelCfg;
-  cfg.videoCount = cfg.recordDriven.count = cfg.recordParam.count = cfg.pictureParam.count = kNvrChannels;
-  cfg.recordScheme.count = cfg.pictureScheme.count = kNvrChannels;
+  EnableStream();
   return TRUE;
 }
 
@@ -114,13 +112,13 @@ LRESULT CDlgParamConfig::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CDlgParamConfig::FillFromConfig() {
-  // One item per video row the NVR sent, by channel number.
-  FillChannelTree(m_pTree, [](int channel) { return g_ChannelCfg.video[channel].loaded != 0; });
+  // Every channel of the NVR, whether its video row is there or not.
+  FillChannelTree(m_pTree, [](int channel) { return channel < g_nNvrChannels; });
 }
 
 int CDlgParamConfig::CurrentChannel() const { return SelectedChannel(m_pTree); }
 
-ChannelStream* CDlgParamConfig::CurrentStream() const {
+ChannelStream* CDlgParamConfig::ShownStream() const {
   const int channel = CurrentChannel();
   const int stream = GetCurSel(this, IDC_COMBO_STREAM);
   if (channel < 0) return nullptr;
@@ -129,14 +127,42 @@ ChannelStream* CDlgParamConfig::CurrentStream() const {
   return nullptr;
 }
 
+ChannelStream* CDlgParamConfig::CurrentStream() const {
+  const int channel = CurrentChannel();
+  return channel >= 0 && g_ChannelCfg.video[channel].loaded ? ShownStream() : nullptr;
+}
+
 void CDlgParamConfig::ShowChannel() {
-  if (CurrentChannel() < 0) return;
+  const int channel = CurrentChannel();
+  if (channel < 0) return;
   m_pSchedule->Show();
+  CheckDlgButton(this, IDC_CHECK_VIDEO, g_ChannelCfg.video[channel].loaded != 0);
+  EnableStream();
+  ShowStream();
+}
+
+// Streams switched off have no row to write their settings into.
+void CDlgParamConfig::EnableStream() {
+  const int channel = CurrentChannel();
+  EnableDlgItems(this, {IDC_CHECK_VIDEO}, channel >= 0);
+  EnableDlgItems(this, {IDC_COMBO_STREAM, IDC_COMBO_RESOLUTION, IDC_COMBO_RATE_TYPE, IDC_SLIDER_FPS},
+                 channel >= 0 && g_ChannelCfg.video[channel].loaded);
+}
+
+void CDlgParamConfig::OnVideoClicked() {
+  const int channel = CurrentChannel();
+  if (channel < 0) return;
+  ChannelVideo& video = g_ChannelCfg.video[channel];
+  const bool on = IsDlgButtonChecked(this, IDC_CHECK_VIDEO);
+  // A channel that never had a video row starts from the defaults.
+  if (on && !video.loaded && video.id == 0) DefaultVideoRow(video, static_cast<unsigned>(channel + 1));
+  video.loaded = on ? 1 : 0;
+  EnableStream();
   ShowStream();
 }
 
 void CDlgParamConfig::ShowStream() {
-  const ChannelStream* stream = CurrentStream();
+  const ChannelStream* stream = ShownStream();
   if (stream == nullptr) return;
   const ChannelStream shown = *stream;
   m_bShowing = true;  // showing stores nothing

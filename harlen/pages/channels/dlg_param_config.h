@@ -4,6 +4,12 @@
 // record; save-all sends them. The serial PTZ block, the stream type, the
 // self-defined rate and the record delay are bound to no record: shown empty
 // and disabled, and so is the PTZ block's copy-to.
+//
+// Every channel of the NVR is listed. A channel whose video row is absent
+// shows its streams off ("启用" unchecked, the stream settings disabled);
+// switched on, it gets a row again (its earlier settings, or the defaults when
+// it never had one), and switched off it has none. A channel the record
+// schedule list holds no row for shows its schedule disabled.
 #pragma once
 
 #include <memory>
@@ -20,6 +26,7 @@ class CDlgParamConfig : public CRgbPage {
   enum { IDD = 106 };
   enum {
     IDC_TREE = 1001,
+    IDC_CHECK_VIDEO = 1003,
     IDC_COMBO_STREAM = 1006,
     IDC_COMBO_STREAM_TYPE = 1007,
     IDC_COMBO_RESOLUTION = 1008,
@@ -59,9 +66,12 @@ class CDlgParamConfig : public CRgbPage {
 
  private:
   int CurrentChannel() const;      // -1 when none
-  ChannelStream* CurrentStream() const;  // null when no channel or "事件录像"
+  ChannelStream* ShownStream() const;    // null when no channel or "事件录像"
+  ChannelStream* CurrentStream() const;  // the same, and null when the streams are off
   void ShowChannel();
   void ShowStream();
+  void OnVideoClicked();
+  void EnableStream();
   void OnResolution();
   void OnRateType();
   void OnFrameRate();

@@ -4,6 +4,7 @@
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 
 #include "harlen/link/controls/dlg_items.h"
@@ -33,19 +34,10 @@ constexpr EditField kEdits[] = {{CDlgRecParam::IDC_EDIT_PRERECORD, 2},
                                 {CDlgRecParam::IDC_EDIT_EXPIRY, 4},
                                 {CDlgRecParam::IDC_EDIT_INTERVAL, 4}};
 
-uint16_t* EditTarget(int id, int channel) {
-  RecordParamEntry& record = g_ChannelCfg.recordParam.entries[channel];
-  switch (id) {
-    case CDlgRecParam::IDC_EDIT_PRERECORD: return &record.cachseconds;
-    case CDlgRecParam::IDC_EDIT_DURATION: return &record.lastseconds;
-    case CDlgRecParam::IDC_EDIT_EXPIRY: return &record.expiredays;
-    case CDlgRecParam::IDC_EDIT_INTERVAL: return &g_ChannelCfg.pictureParam.entries[channel].interval;
-    default: return nullptr;
-  }
-}
 
-void SetNumber(const CWnd* wnd, int id, int value) {
-  if (auto* edit = DlgItem<QLineEdit>(wnd, id)) edit->setText(QString::number(value));
+// The number, or nothing when `shown` is false.
+void SetNumber(const CWnd* wnd, int id, int value, bool shown) {
+  if (auto* edit = DlgItem<QLineEdit>(wnd, id)) edit->setText(shown ? QString::number(value) : QString());
 }
 
 }  // namespace
@@ -91,70 +83,89 @@ LRESULT CDlgRecParam::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CDlgRecParam::FillFromConfig() {
-  FillChannelTree(m_pTree, [](int) { return true; });  // always the sixteen channels
+  FillChannelTree(m_pTree, [](int channel) { return channel < g_nNvrChannels; });
+}
+
+RecordParamEntry* CDlgRecParam::CurrentRecord() const {
+  const int channel = CurrentChannel();
+  return channel >= 0 && g_ChannelCfg.recordParam.Holds(channel) ? &g_ChannelCfg.recordParam.entries[channel] : nullptr;
+}
+
+PictureParamEntry* CDlgRecParam::CurrentPicture() const {
+  const int channel = CurrentChannel();
+  return channel >= 0 && channel < static_cast<int>(std::min<uint32_t>(g_ChannelCfg.pictureParam.count, kNvrChannels))
+             ? &g_ChannelCfg.pictureParam.entries[channel]
+             : nullptr;
 }
 
 int CDlgRecParam::CurrentChannel() const { return SelectedChannel(m_pTree); }
 
+// A group whose list holds no row of the channel is shown empty and
+// disabled, its enable box too: there is nothing to write it into.
 void CDlgRecParam::ShowChannel() {
   const int channel = CurrentChannel();
   if (channel < 0) return;
+  RecordParamEntry* held = CurrentRecord();
+  PictureParamEntry* heldPicture = CurrentPicture();
   // Copied first: the lists' change handlers store as they are shown.
-  const RecordParamEntry record = g_ChannelCfg.recordParam.entries[channel];
-  const PictureParamEntry picture = g_ChannelCfg.pictureParam.entries[channel];
+  const RecordParamEntry record = held != nullptr ? *held : RecordParamEntry{};
+  const PictureParamEntry picture = heldPicture != nullptr ? *heldPicture : PictureParamEntry{};
   CheckDlgButton(this, IDC_CHECK_RECORD, record.enable != 0);
+  EnableDlgItems(this, {IDC_CHECK_RECORD}, held != nullptr);
   PostClick(IDC_CHECK_RECORD);
-  SetCurSel(this, IDC_COMBO_REC_STREAM, record.stream);
-  SetNumber(this, IDC_EDIT_PRERECORD, record.cachseconds);
-  SetNumber(this, IDC_EDIT_DURATION, record.lastseconds);
-  SetNumber(this, IDC_EDIT_EXPIRY, record.expiredays);
+  SetCurSel(this, IDC_COMBO_REC_STREAM, held != nullptr ? record.stream : -1);
+  SetNumber(this, IDC_EDIT_PRERECORD, record.cachseconds, held != nullptr);
+  SetNumber(this, IDC_EDIT_DURATION, record.lastseconds, held != nullptr);
+  SetNumber(this, IDC_EDIT_EXPIRY, record.expiredays, held != nullptr);
   CheckDlgButton(this, IDC_CHECK_AUDIO, record.audioenable != 0);
   CheckDlgButton(this, IDC_CHECK_GRAB, picture.enable != 0);
+  EnableDlgItems(this, {IDC_CHECK_GRAB}, heldPicture != nullptr);
   PostClick(IDC_CHECK_GRAB);
-  SetCurSel(this, IDC_COMBO_GRAB_STREAM, picture.stream);
-  SetCurSel(this, IDC_COMBO_QUALITY, picture.quality);
-  SetNumber(this, IDC_EDIT_INTERVAL, picture.interval);
-  g_ChannelCfg.recordParam.entries[channel] = record;
-  g_ChannelCfg.pictureParam.entries[channel] = picture;
+  SetCurSel(this, IDC_COMBO_GRAB_STREAM, heldPicture != nullptr ? picture.stream : -1);
+  SetCurSel(this, IDC_COMBO_QUALITY, heldPicture != nullptr ? picture.quality : -1);
+  SetNumber(this, IDC_EDIT_INTERVAL, picture.interval, heldPicture != nullptr);
+  if (held != nullptr) *held = record;
+  if (heldPicture != nullptr) *heldPicture = picture;
   m_pSchedule->Show();
 }
 
 void CDlgRecParam::OnCheck(int id) {
+  RecordParamEntry* record = CurrentRecord();
+  PictureParamEntry* picture = CurrentPicture();
   const bool checked = IsDlgButtonChecked(this, id);
   if (id == IDC_CHECK_RECORD) {
     EnableDlgItems(this, {IDC_EDIT_EXPIRY, IDC_EDIT_PRERECORD, IDC_COMBO_REC_STREAM, IDC_CHECK_AUDIO, IDC_EDIT_DURATION},
-                   checked);
+                   checked && record != nullptr);
   } else if (id == IDC_CHECK_GRAB) {
-    EnableDlgItems(this, {IDC_COMBO_GRAB_STREAM, IDC_COMBO_QUALITY, IDC_EDIT_INTERVAL}, checked);
+    EnableDlgItems(this, {IDC_COMBO_GRAB_STREAM, IDC_COMBO_QUALITY, IDC_EDIT_INTERVAL}, checked && picture != nullptr);
   }
-  const int channel = CurrentChannel();
-  if (channel < 0) return;  // before the first fill only the enable states change
+  // Before the first fill, or for a row the NVR did not send, only the enable states change.
   const uint16_t value = checked ? 1 : 0;
-  switch (id) {
-    case IDC_CHECK_RECORD: g_ChannelCfg.recordParam.entries[channel].enable = value; break;
-    case IDC_CHECK_AUDIO: g_ChannelCfg.recordParam.entries[channel].audioenable = value; break;
-    case IDC_CHECK_GRAB: g_ChannelCfg.pictureParam.entries[channel].enable = value; break;
-    default: break;
-  }
+  if (id == IDC_CHECK_RECORD && record != nullptr) record->enable = value;
+  if (id == IDC_CHECK_AUDIO && record != nullptr) record->audioenable = value;
+  if (id == IDC_CHECK_GRAB && picture != nullptr) picture->enable = value;
 }
 
 void CDlgRecParam::OnList(int id) {
-  const int channel = CurrentChannel();
+  RecordParamEntry* record = CurrentRecord();
+  PictureParamEntry* picture = CurrentPicture();
   const int index = GetCurSel(this, id);
-  if (channel < 0 || index < 0) return;
+  if (index < 0) return;
   const auto value = static_cast<uint16_t>(index);
-  switch (id) {
-    case IDC_COMBO_REC_STREAM: g_ChannelCfg.recordParam.entries[channel].stream = value; break;
-    case IDC_COMBO_GRAB_STREAM: g_ChannelCfg.pictureParam.entries[channel].stream = value; break;
-    case IDC_COMBO_QUALITY: g_ChannelCfg.pictureParam.entries[channel].quality = value; break;
-    default: break;
-  }
+  if (id == IDC_COMBO_REC_STREAM && record != nullptr) record->stream = value;
+  if (id == IDC_COMBO_GRAB_STREAM && picture != nullptr) picture->stream = value;
+  if (id == IDC_COMBO_QUALITY && picture != nullptr) picture->quality = value;
 }
 
 void CDlgRecParam::OnEdit(int id) {
-  const int channel = CurrentChannel();
+  RecordParamEntry* record = CurrentRecord();
+  PictureParamEntry* picture = CurrentPicture();
   auto* edit = DlgItem<QLineEdit>(this, id);
-  uint16_t* field = channel >= 0 ? EditTarget(id, channel) : nullptr;
+  uint16_t* field = nullptr;
+  if (record != nullptr && id == IDC_EDIT_PRERECORD) field = &record->cachseconds;
+  if (record != nullptr && id == IDC_EDIT_DURATION) field = &record->lastseconds;
+  if (record != nullptr && id == IDC_EDIT_EXPIRY) field = &record->expiredays;
+  if (picture != nullptr && id == IDC_EDIT_INTERVAL) field = &picture->interval;
   if (field == nullptr || edit == nullptr) return;
   *field = static_cast<uint16_t>(std::atoi(QTextAnsi(edit->text()).c_str()));  // not a number: 0
 }

@@ -1,7 +1,8 @@
 // CDlgRecParam: the record parameter page "录像参数". For the channel chosen
-// in the tree (always sixteen) it edits the channel's record parameters, its
-// picture-grab parameters and its weekly picture-grab schedule, in place in
-// the channel record; save-all sends them.
+// in the tree (every channel of the NVR) it edits the channel's record
+// parameters, its picture-grab parameters and its weekly picture-grab
+// schedule, in place in the channel record; save-all sends them. A group whose
+// list holds no row of the channel is shown empty and disabled.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,8 @@
 
 class QTreeWidget;
 class SchedulePanel;
+struct PictureParamEntry;
+struct RecordParamEntry;
 
 class CDlgRecParam : public CRgbPage {
  public:
@@ -38,7 +41,7 @@ class CDlgRecParam : public CRgbPage {
 
   BOOL OnInitDialog() override;
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
-  // Lists the sixteen channels and shows the first.
+  // Lists the NVR's channels and shows the first.
   void FillFromConfig();
 
   QTreeWidget* GetTree() const { return m_pTree; }
@@ -46,6 +49,9 @@ class CDlgRecParam : public CRgbPage {
 
  private:
   int CurrentChannel() const;  // -1 when none
+  // The current channel's rows; null when none or its list holds none.
+  RecordParamEntry* CurrentRecord() const;
+  PictureParamEntry* CurrentPicture() const;
   void ShowChannel();
   void OnCheck(int id);
   void OnList(int id);

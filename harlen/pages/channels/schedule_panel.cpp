@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QHeaderView>
+#include <algorithm>
 
 #include "harlen/link/controls/colour.h"
 #include "harlen/link/controls/dlg_items.h"
@@ -36,9 +37,12 @@ int AllDayKind(const SchedTable& row) {
 SchedulePanel::SchedulePanel(CRgbPage* page, const SchedulePanelIds& ids, SchedList& list, std::function<int()> current)
     : m_pPage(page), m_ids(ids), m_list(list), m_current(std::move(current)) {}
 
+// The rows of the list are its first `count`: a channel beyond has none.
 SchedTable* SchedulePanel::Row() const {
   const int channel = m_current();
-  return channel >= 0 && channel < kNvrChannels ? &m_list.tables[channel] : nullptr;
+  return channel >= 0 && channel < static_cast<int>(std::min<uint32_t>(m_list.count, kNvrChannels))
+             ? &m_list.tables[channel]
+             : nullptr;
 }
 
 void SchedulePanel::SetUp(const QStringList& kindTexts) {
@@ -78,8 +82,13 @@ void SchedulePanel::SetUp(const QStringList& kindTexts) {
 }
 
 void SchedulePanel::Show() {
+  if (m_pGrid == nullptr || m_current() < 0) return;
   const SchedTable* row = Row();
-  if (row == nullptr || m_pGrid == nullptr) return;
+  // A channel whose row the NVR did not send shows an empty schedule that
+  // takes no edit: there is nothing to write it into.
+  static const SchedTable kNone = {};
+  if (row == nullptr) row = &kNone;
+  EnableDlgItems(m_pPage, {m_ids.enable, m_ids.copyTo}, Row() != nullptr);
   CheckDlgButton(m_pPage, m_ids.enable, row->enable != 0);
   m_pPage->PostClick(m_ids.enable);
   // "All day" and its kind are the channel's: checked with that kind when one
@@ -108,7 +117,7 @@ void SchedulePanel::ReadBack() {
 }
 
 void SchedulePanel::EnableLegendAndGrid() {
-  const bool enabled = IsDlgButtonChecked(m_pPage, m_ids.enable);
+  const bool enabled = Row() != nullptr && IsDlgButtonChecked(m_pPage, m_ids.enable);
   const bool allDay = IsDlgButtonChecked(m_pPage, m_ids.allDay);
   for (int id : m_ids.legend) EnableDlgItems(m_pPage, {id}, enabled && !allDay);
   if (m_pGrid != nullptr) m_pGrid->setEnabled(enabled && !allDay);
@@ -116,7 +125,8 @@ void SchedulePanel::EnableLegendAndGrid() {
 }
 
 void SchedulePanel::OnEnable() {
-  EnableDlgItems(m_pPage, {m_ids.allDay, m_ids.alsoEnabled}, IsDlgButtonChecked(m_pPage, m_ids.enable));
+  const bool on = Row() != nullptr && IsDlgButtonChecked(m_pPage, m_ids.enable);
+  EnableDlgItems(m_pPage, {m_ids.allDay, m_ids.alsoEnabled}, on);
   EnableLegendAndGrid();
   if (SchedTable* row = Row()) row->enable = IsDlgButtonChecked(m_pPage, m_ids.enable) ? 1 : 0;
 }
@@ -143,11 +153,13 @@ void SchedulePanel::OnLegend(int index) {
 void SchedulePanel::OnCopyTo() {
   const int current = m_current();
   if (current < 0 || Row() == nullptr) return;
+  // The rows the schedule list holds (and save-all writes), whatever other
+  // lists hold: a channel whose display is off still has its schedule.
+  const int rows = static_cast<int>(std::min<uint32_t>(m_list.count, kNvrChannels));
   int32_t flags[CDlgCopyTo::kBoxes] = {};
   CDlgCopyTo dlg(m_pPage);
   dlg.SetResult(flags);
+  dlg.SetVisibleCount(rows);
   if (dlg.DoModal() != IDOK) return;
-  // The rows the schedule list holds (and save-all writes), whatever other
-  // lists hold: a channel whose display is off still has its schedule.
-  CopyToTicked(m_list.tables, static_cast<int>(std::min<uint32_t>(m_list.count, kNvrChannels)), current, flags);
+  CopyToTicked(m_list.tables, rows, current, flags);
 }

@@ -5,7 +5,8 @@
 //
 // The page owns the panel and tells it which channel is shown (-1 when none);
 // the panel shows that channel's row of the schedule list, reads the grid back
-// into it after every change, and runs the enable rules.
+// into it after every change, and runs the enable rules. A channel beyond the
+// rows the NVR sent shows an empty schedule, disabled, copy-to included.
 #pragma once
 
 #include <array>

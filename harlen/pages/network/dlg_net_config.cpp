@@ -154,6 +154,32 @@ void CDlgNetConfig::StorePasswords(int first, int second, char* field, size_t wi
   StoreTextIfFits(field, width, b->text());
 }
 
+// A password is stored only while both edits agree and it fits its field:
+// one typed otherwise would be dropped by the save.
+QWidget* CDlgNetConfig::FieldToMend(UINT& message) const {
+  struct Password {
+    int first;
+    int confirm;
+    size_t width;
+  };
+  const Password passwords[] = {{IDC_EDIT_DDNS_PASSWORD, IDC_EDIT_DDNS_CONFIRM, sizeof g_DdnsCfg.password},
+                                {IDC_EDIT_MAIL_PASSWORD, IDC_EDIT_MAIL_CONFIRM, sizeof g_EmailCfg.password}};
+  for (const Password& p : passwords) {
+    auto* first = DlgItem<QLineEdit>(this, p.first);
+    auto* confirm = DlgItem<QLineEdit>(this, p.confirm);
+    if (first == nullptr || confirm == nullptr) continue;
+    if (first->text() != confirm->text()) {
+      message = IDS_MSG_PASSWORD_DIFFERS;
+      return confirm;
+    }
+    if (QTextAnsi(first->text()).size() >= p.width) {
+      message = IDS_MSG_TEXT_TOO_LONG;
+      return first;
+    }
+  }
+  return nullptr;
+}
+
 void CDlgNetConfig::OnDdnsClicked() {
   const bool on = IsDlgButtonChecked(this, IDC_CHECK_DDNS);
   EnableDlgItems(this, kDdnsControls, on);
@@ -193,7 +219,7 @@ void CDlgNetConfig::FillFromConfig() {
   SetText(IDC_EDIT_DDNS_PORT, QString::number(ddns.port));
   SetText(IDC_EDIT_DDNS_USER, FieldQText(ddns.user));
   SetText(IDC_EDIT_DDNS_PASSWORD, FieldQText(ddns.password));
-  SetText(IDC_EDIT_DDNS_CONFIRM, QString());
+  SetText(IDC_EDIT_DDNS_CONFIRM, FieldQText(ddns.password));
   SetText(IDC_EDIT_DDNS_DEVDOMAIN, FieldQText(ddns.devdomainname));
 
   const NtpCfg& ntp = g_NtpCfg;

@@ -1,7 +1,10 @@
 // CDlgNetConfig: the network page: the network card and its addresses, DDNS,
 // the time server and the e-mail account. Every user edit writes its field of
 // the records at once; the main window's save-all sends them. It opens the
-// management platform, advanced network and recipients windows.
+// management platform, advanced network and recipients windows. A password
+// is stored while its confirmation holds the same text: OK with the two
+// differing is refused (FieldToMend), so that no new password is dropped
+// while the save is said to be done.
 #pragma once
 
 #include "harlen/link/controls/rgb_page.h"
@@ -53,6 +56,8 @@ class CDlgNetConfig : public CRgbPage {
   BOOL OnInitDialog() override;
   // Shows the records of the whole configuration just loaded.
   void FillFromConfig();
+  // The confirmation of a password that differs from it.
+  QWidget* FieldToMend(UINT& message) const override;
 
  private:
   void OnEdited(int id, const QString& text);

@@ -47,10 +47,11 @@ bool CDlgUserAdd::FocusWhenEmpty(int id) {
 void CDlgUserAdd::OnOK() {
   if (m_pCfg == nullptr) return;
   const bool modify = m_nRow >= 0 && m_nRow < static_cast<int>(m_pCfg->count);
-  // A bound address that is no address would be stored as all ones: refused.
+  // A bound address that is no address (an empty one too) would be stored as
+  // all ones: refused, and said.
   uint32_t address = 0;
   if (modify) {
-    if (FocusWhenEmpty(IDC_EDIT_IP) || RefuseBadAddress(this, {IDC_EDIT_IP}) != 0) return;
+    if (RefuseBadAddress(this, {IDC_EDIT_IP}) != 0) return;
     NvrUser& user = m_pCfg->users[m_nRow];
     AddressFromQText(Text(IDC_EDIT_IP), address);
     user.iplimit = address;
@@ -70,7 +71,7 @@ void CDlgUserAdd::OnOK() {
     HarlenMessage(this, IDS_MSG_PASSWORD_DIFFERS);
     return;
   }
-  if (FocusWhenEmpty(IDC_EDIT_IP) || RefuseBadAddress(this, {IDC_EDIT_IP}) != 0) return;
+  if (RefuseBadAddress(this, {IDC_EDIT_IP}) != 0) return;
   AddressFromQText(Text(IDC_EDIT_IP), address);
   char name[16] = {};
   StoreFieldQText(name, Text(IDC_EDIT_NAME));  // compared as it will be stored

@@ -14,6 +14,7 @@
 #include "harlen/link/entry/harlen_resources.h"
 #include "harlen/link/entry/harlen_strings.h"
 #include "harlen/link/main/nvr_reply_relay.h"
+#include "harlen/link/main/save_report.h"
 #include "harlen/link/protocol/nvr_link.h"
 #include "harlen/link/protocol/nvr_protocol.h"
 #include "harlen/link/sections/harlen_loader.h"
@@ -155,6 +156,7 @@ void CDlgIpChannelConfig::DeleteLink() {
   m_link.Drop();
   EndSearch();  // a search of the old link has no result to wait for
   m_bTableLoaded = false;
+  EnableChanges();
 }
 
 // The next press searches again.
@@ -172,7 +174,9 @@ void CDlgIpChannelConfig::ConnectNvr() {
 LRESULT CDlgIpChannelConfig::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_NVR_REPLY:
-      if (const NvrReply* reply = m_link.CurrentReply(wParam, lParam)) HandleReply(*reply);
+      if (const NvrReply* reply = m_link.Reply(wParam, lParam); reply != nullptr && !m_link.TakeAnswer(*reply)) {
+        HandleReply(*reply);
+      }
       return 0;
     case WM_IPC_SEARCH_RESULT:
       AddFoundRows();
@@ -188,13 +192,17 @@ LRESULT CDlgIpChannelConfig::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 void CDlgIpChannelConfig::HandleReply(const NvrReply& reply) {
   const bool table = reply.command == NVRMC_CMD_GET_CONFIG_REPLY && reply.argument == NVR_SECTION_IPCCHANNEL;
   const bool search = reply.command == NVRMC_CMD_SEARCH_IPC_REPLY;
-  if (search) EndSearch();  // a result came, even an empty one
-  if ((!table && !search) || reply.data.empty()) return;
+  if (search) EndSearch();  // an answer came, even a refusal or an empty one
+  if (!table && !search) return;
   TiXmlDocument doc;
-  if (!ParseXmlText(reply.data, doc) || doc.RootElement() == nullptr) return;
+  const bool parsed = reply.status == 0 && !reply.data.empty() && ParseXmlText(reply.data, doc) &&
+                      doc.RootElement() != nullptr;
   if (table) {
     IpcChannelTable loaded = {};
-    if (CHarlenLoader().LoadConfIPCChannel(doc.RootElement(), loaded) != 0) return;
+    if (!parsed || CHarlenLoader().LoadConfIPCChannel(doc.RootElement(), loaded) != 0) {
+      HarlenMessage(this, IDS_MSG_CONFIG_UNREAD);  // the table stays unread: OK sends nothing
+      return;
+    }
     m_table = loaded;
     m_table.count = kIpcChannels;
     m_bTableLoaded = true;
@@ -203,7 +211,7 @@ void CDlgIpChannelConfig::HandleReply(const NvrReply& reply) {
     return;
   }
   IpcSearchList result = {};
-  if (CHarlenLoader().LoadAllFindroHeadInfo(doc.RootElement(), result) != 0) return;
+  if (!parsed || CHarlenLoader().LoadAllFindroHeadInfo(doc.RootElement(), result) != 0) return;
   if (AppendFoundCameras(m_found, result) > 0) PostMessage(GetSafeHwnd(), WM_IPC_SEARCH_RESULT, 0, 0);
 }
 
@@ -328,11 +336,22 @@ void CDlgIpChannelConfig::OnModify() {
   m_selected.gateway = addresses[2];
   m_selected.dns1 = addresses[3];
   m_selected.dns2 = addresses[4];
-  // The NVR's acknowledgement is not waited for; a request that could not be
-  // sent is said to have failed rather than to be done.
-  const bool sent = m_link.Get() != nullptr && m_link.Get()->SetIpcNetParam(m_selected) == 0;
-  HarlenMessage(this, sent ? IDS_MSG_OPERATION_DONE : IDS_MSG_CONNECT_FAILED);
+  // Done only when the NVR took it.
+  m_link.SendIpcNetParam(m_selected, [this](NvrAnswer answer) { OnModified(answer); });
+  EnableChanges();
 }
+
+void CDlgIpChannelConfig::OnModified(NvrAnswer answer) {
+  EnableChanges();
+  switch (answer) {
+    case NvrAnswer::kTaken: HarlenMessage(this, IDS_MSG_OPERATION_DONE); break;
+    case NvrAnswer::kRefused: HarlenMessage(this, IDS_MSG_CHANGE_REFUSED); break;
+    case NvrAnswer::kUnanswered: HarlenMessage(this, IDS_MSG_CHANGE_UNANSWERED); break;
+    case NvrAnswer::kUnsent: HarlenMessage(this, IDS_MSG_CONNECT_FAILED); break;
+  }
+}
+
+void CDlgIpChannelConfig::EnableChanges() { EnableDlgItems(this, {IDOK, IDC_BTN_MODIFY}, !m_link.Waiting()); }
 
 void CDlgIpChannelConfig::OnCopyTo() {
   const int source = CurrentChannel();
@@ -388,13 +407,25 @@ void CDlgIpChannelConfig::OnUsedClicked() {
 }
 
 void CDlgIpChannelConfig::OnOK() {
+  if (m_link.Waiting()) return;
   // Only a table read from the NVR over this showing's link is sent back: a
   // window whose connection failed must not overwrite the NVR's channels
   // with what an earlier showing held.
-  if (m_link.Get() != nullptr && m_bTableLoaded) {
-    std::string text;
-    CHarlenSaveString().SaveConfIPCChannel(m_table, text);
-    if (!text.empty()) m_link.Get()->SetConfig(NVR_SECTION_IPCCHANNEL, text.data(), static_cast<int>(text.size()));
+  if (m_link.Get() == nullptr || !m_bTableLoaded) {
+    HarlenMessage(this, IDS_MSG_SAVE_UNREAD);
+    return;
+  }
+  std::string text;
+  CHarlenSaveString().SaveConfIPCChannel(m_table, text);
+  m_link.SendConfig(NVR_SECTION_IPCCHANNEL, text, [this](NvrAnswer answer) { OnSaved(answer); });
+  EnableChanges();
+}
+
+void CDlgIpChannelConfig::OnSaved(NvrAnswer answer) {
+  EnableChanges();
+  if (answer != NvrAnswer::kTaken) {
+    HarlenMessage(this, SaveAnswerText(NVR_SECTION_IPCCHANNEL, answer));  // the window stays with the edit
+    return;
   }
   DeleteLink();
   hide();

@@ -10,6 +10,11 @@
 //
 // Replies come on the link's thread and are handed to the window's thread,
 // as the main window does; a link that was dropped delivers nothing more.
+// OK and "修改" wait for the NVR's answer (window_link.h): OK closes the
+// window only once the NVR took the table, "修改" says "操作完成" only once it
+// took the camera's settings; a refusal or no answer is said, and the window
+// stays with the edit. A table that was not read over this showing's link is
+// never sent: OK says so.
 // A search is sent once until its result comes, the link is made anew or
 // kSearchTimeoutMs pass without an answer, so that pressing the button again
 // while the NVR searches asks nothing twice, and a later search asks again,
@@ -77,11 +82,16 @@ class CDlgIpChannelConfig : public CRgbDialog {
   const IpcHeadInfo& SelectedCamera() const { return m_selected; }
   CNVRMCInf* GetLink() const { return m_link.Get(); }
   bool SearchSent() const { return m_nSearchSent != 0; }
+  // The table came from the NVR over the current link.
+  bool IsTableRead() const { return m_bTableLoaded; }
 
  private:
   void DeleteLink();
   void EndSearch();
   void HandleReply(const NvrReply& reply);
+  void OnSaved(NvrAnswer answer);
+  void OnModified(NvrAnswer answer);
+  void EnableChanges();  // OK and "修改": not while a change is awaited
   void FillChannelList();
   void AddFoundRows();
   void OnChannelChanged(bool assigned, int channel);

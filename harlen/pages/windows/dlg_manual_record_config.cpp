@@ -3,9 +3,11 @@
 #include <tinyxml.h>
 
 #include "harlen/link/controls/dlg_items.h"
+#include "harlen/link/controls/harlen_prompt.h"
 #include "harlen/link/entry/harlen_module.h"
 #include "harlen/link/entry/harlen_strings.h"
 #include "harlen/link/main/nvr_reply_relay.h"
+#include "harlen/link/main/save_report.h"
 #include "harlen/link/protocol/nvr_link.h"
 #include "harlen/link/protocol/nvr_protocol.h"
 #include "harlen/link/sections/harlen_loader.h"
@@ -13,8 +15,6 @@
 #include "harlen/link/xml/section_xml.h"
 
 namespace {
-
-constexpr int kRecordDrivenSection = 18;
 
 // The mode a row stands for; off is the section's "no recording".
 constexpr uint32_t kRowModes[CDlgManualRecordConfig::kRows] = {0, 2, 1, 3};
@@ -44,23 +44,35 @@ BOOL CDlgManualRecordConfig::OnInitDialog() {
   return TRUE;
 }
 
-void CDlgManualRecordConfig::ConnectNvr() { m_link.Connect(g_szNvrHost, g_nNvrPort, kRecordDrivenSection); }
+void CDlgManualRecordConfig::ConnectNvr() {
+  m_bListRead = false;
+  m_strHost = g_szNvrHost;
+  m_nPort = g_nNvrPort;
+  ShowList();  // nothing read yet: every box disabled
+  m_link.Connect(g_szNvrHost, g_nNvrPort, NVR_SECTION_RECORDDRIVEN);
+}
 
 LRESULT CDlgManualRecordConfig::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NVR_REPLY) {
-    if (const NvrReply* reply = m_link.CurrentReply(wParam, lParam)) HandleReply(*reply);
+    if (const NvrReply* reply = m_link.Reply(wParam, lParam); reply != nullptr && !m_link.TakeAnswer(*reply)) {
+      HandleReply(*reply);
+    }
     return 0;
   }
   return CRgbDialog::OnMessage(msg, wParam, lParam);
 }
 
 void CDlgManualRecordConfig::HandleReply(const NvrReply& reply) {
-  if (reply.command != NVRMC_CMD_GET_CONFIG_REPLY || reply.argument != kRecordDrivenSection || reply.data.empty()) return;
+  if (reply.command != NVRMC_CMD_GET_CONFIG_REPLY || reply.argument != NVR_SECTION_RECORDDRIVEN) return;
   TiXmlDocument doc;
-  if (!ParseXmlText(reply.data, doc) || doc.RootElement() == nullptr) return;
   RecordDrivenList list = {};
-  if (CHarlenLoader().LoadRecordDriven(doc.RootElement(), list) != 0) return;
+  if (reply.status != 0 || reply.data.empty() || !ParseXmlText(reply.data, doc) || doc.RootElement() == nullptr ||
+      CHarlenLoader().LoadRecordDriven(doc.RootElement(), list) != 0) {
+    HarlenMessage(this, IDS_MSG_CONFIG_UNREAD);  // the boxes stay as they were
+    return;
+  }
   m_list = list;
+  m_bListRead = true;
   ShowList();
 }
 
@@ -68,42 +80,63 @@ void CDlgManualRecordConfig::ShowList() {
   // Every box cleared first: nothing of an earlier showing stays checked.
   for (int row = 0; row < kRows; ++row) {
     CheckDlgButton(this, kAllIds[row], false);
-    for (int channel = 0; channel < kChannels; ++channel) CheckDlgButton(this, BoxId(row, channel), false);
-  }
-  // The entries sit in the slots of their channels: each slot is shown, a
-  // channel the NVR did not send as off (the count is no bound of the slots).
-  for (int channel = 0; channel < kChannels; ++channel) {
-    const RecordDrivenEntry& entry = m_list.entries[channel];
-    for (int row = 0; row < kRows; ++row) {
-      const bool off = entry.used == 0 || entry.mode == kRowModes[kOff];
-      if (row == kOff ? off : (!off && entry.mode == kRowModes[row])) CheckDlgButton(this, BoxId(row, channel), true);
+    EnableDlgItems(this, {kAllIds[row]}, m_bListRead);
+    for (int channel = 0; channel < kChannels; ++channel) {
+      CheckDlgButton(this, BoxId(row, channel), false);
+      EnableDlgItems(this, {BoxId(row, channel)}, Holds(channel));
     }
+  }
+  // The entries sit in the slots of their channels: each channel the list
+  // holds gets the box of its mode (mode 0 and a mode without a row: off).
+  for (int channel = 0; channel < kChannels; ++channel) {
+    if (!Holds(channel)) continue;
+    const uint32_t mode = m_list.entries[channel].mode;
+    int shown = kOff;
+    for (int row = kManual; row < kRows; ++row) {
+      if (mode == kRowModes[row]) shown = row;
+    }
+    CheckDlgButton(this, BoxId(shown, channel), true);
   }
 }
 
 void CDlgManualRecordConfig::OnChannel(int row, int channel) {
+  if (!Holds(channel)) return;
   for (int other = 0; other < kRows; ++other) CheckDlgButton(this, BoxId(other, channel), other == row);
-  RecordDrivenEntry& entry = m_list.entries[channel];
-  entry.used = row == kOff ? 0 : 1;
-  entry.mode = kRowModes[row];
+  m_list.entries[channel].mode = kRowModes[row];
 }
 
 void CDlgManualRecordConfig::OnAll(int row) {
   for (int other = 0; other < kRows; ++other) CheckDlgButton(this, kAllIds[other], other == row);
-  for (int channel = 0; channel < kChannels; ++channel) OnChannel(row, channel);
+  for (int channel = 0; channel < kChannels; ++channel) OnChannel(row, channel);  // those the list holds
 }
 
 void CDlgManualRecordConfig::OnOK() {
+  if (m_link.Waiting()) return;
+  if (!m_bListRead) {  // nothing was read, so nothing could be chosen
+    Close();
+    return;
+  }
   std::string text;
   CHarlenSaveString().SaveConfRecordDriven(m_list, text);
-  if (!text.empty() && m_link.Get() != nullptr) {
-    m_link.Get()->SetConfig(kRecordDrivenSection, text.data(), static_cast<int>(text.size()));
-  }
-  m_link.Drop();
-  hide();
+  m_link.SendConfig(NVR_SECTION_RECORDDRIVEN, text, [this](NvrAnswer answer) { OnSaved(answer); });
+  EnableDlgItems(this, {IDOK}, !m_link.Waiting());
 }
 
-void CDlgManualRecordConfig::OnCancel() {
+void CDlgManualRecordConfig::OnSaved(NvrAnswer answer) {
+  EnableDlgItems(this, {IDOK}, true);
+  if (answer != NvrAnswer::kTaken) {
+    HarlenMessage(this, SaveAnswerText(NVR_SECTION_RECORDDRIVEN, answer));  // the window stays with the edit
+    return;
+  }
+  // The NVR holds the list now: so do the records of its main window.
+  if (g_pDlgMain != nullptr) g_pDlgMain->RecordDrivenSaved(m_strHost, m_nPort, m_list);
+  Close();
+}
+
+void CDlgManualRecordConfig::OnCancel() { Close(); }
+
+void CDlgManualRecordConfig::Close() {
   m_link.Drop();
+  EnableDlgItems(this, {IDOK}, true);
   hide();
 }

@@ -5,10 +5,20 @@
 // edited list back on OK.
 //
 // Off is sent as mode 0 (the section's "no recording"), so that the choice
-// reaches the NVR; a reply clears every box before showing the list. Replies
-// come on the link's thread and are handed to the window's thread, as the
-// main window does; a link that was dropped delivers nothing more.
+// reaches the NVR; a reply clears every box before showing the list. A
+// channel the NVR's list does not hold (or every channel, until the list was
+// read) is shown with its boxes disabled: the list is written back as the NVR
+// sent it (row_order.h), and a choice there would go nowhere. Replies come on
+// the link's thread and are handed to the window's thread, as the main window
+// does; a link that was dropped delivers nothing more.
+//
+// OK waits for the NVR's answer (window_link.h): the window closes only once
+// the NVR took the list, and the main configuration window of the same NVR
+// then holds it too, so that its next OK sends it back as the NVR has it; a
+// refusal or no answer is said, and the window stays with the edit.
 #pragma once
+
+#include <string>
 
 #include "harlen/link/controls/rgb_dialog.h"
 #include "harlen/link/main/window_link.h"
@@ -42,14 +52,21 @@ class CDlgManualRecordConfig : public CRgbDialog {
   void OnCancel() override;
 
   const RecordDrivenList& List() const { return m_list; }
+  bool IsListRead() const { return m_bListRead; }
   CNVRMCInf* GetLink() const { return m_link.Get(); }
 
  private:
   void HandleReply(const NvrReply& reply);
   void ShowList();
+  bool Holds(int channel) const { return m_bListRead && m_list.entries[channel].used != 0; }
   void OnChannel(int row, int channel);
   void OnAll(int row);
+  void OnSaved(NvrAnswer answer);
+  void Close();
 
   WindowLink m_link{this};
   RecordDrivenList m_list = {};
+  bool m_bListRead = false;  // the list came from the NVR over the current link
+  std::string m_strHost;     // the NVR the list is of
+  uint16_t m_nPort = 0;
 };

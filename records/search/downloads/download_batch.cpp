@@ -68,6 +68,32 @@ int CDownloadBatch::NextRow() const {
   return -1;
 }
 
+int CDownloadBatch::NextRelayRow(int from, std::string* played) {
+  for (int row = from; row < page_->RowCount(); ++row) {
+    if (!page_->IsRowChecked(row)) continue;
+    const std::string name = Cut(page_->RowFile(row), kRelayNameMax);
+    if (!page_->PlaysRelayFile(name)) return row;
+    WriteLog(6, "CSearchRecDlg: %s is being played: not downloaded.", name.c_str());
+    page_->SetRowStatus(row, texts_.played);
+    if (played != nullptr && played->empty()) *played = name;
+  }
+  return -1;
+}
+
+bool CDownloadBatch::StartRelay(int row) {
+  file_ = Cut(page_->RowFile(row), kRelayNameMax);
+  CloseRelayFile();
+  relayLost_ = false;
+  relayWritten_ = relayTotal_ = 0;
+  if (source_.relay->Start(file_) != 0) {
+    row_ = row;
+    return true;
+  }
+  WriteLog(6, "Download failed. RemoteFilePath = %s", file_.c_str());
+  page_->SetRowStatus(row, texts_.failed);
+  return false;
+}
+
 void CDownloadBatch::CloseRelayFile() {
   if (relayFile_) std::fclose(relayFile_);
   relayFile_ = nullptr;
@@ -95,31 +121,19 @@ void CDownloadBatch::OnButton(const Source& source) {
   source_ = source;
   fails_ = 0;
   if (source_.relay) {
-    // The first checked row that no player plays is asked for, once.
-    std::string played;  // a checked file passed over because a player plays it
-    for (int row = 0; row < page_->RowCount(); ++row) {
-      if (!page_->IsRowChecked(row)) continue;
-      const std::string name = Cut(page_->RowFile(row), kRelayNameMax);
-      if (page_->PlaysRelayFile(name)) {
-        if (played.empty()) played = name;
-        continue;
-      }
-      file_ = name;
-      CloseRelayFile();
-      relayLost_ = false;
-      relayWritten_ = relayTotal_ = 0;
-      if (source_.relay->Start(name) != 0) {
-        Lock();
-        row_ = row;
-        page_->MakeSaveFolder(source_.saveFolder);
-      } else {
-        // Refused at once: the row says so instead of nothing at all.
-        page_->SetRowStatus(row, texts_.failed);
-      }
+    // The first checked row that no player plays is asked for, once: a
+    // refusal leaves the form as it was.
+    std::string played;
+    const int row = NextRelayRow(0, &played);
+    if (row < 0) {
+      // Nothing started: the operator is told why besides the rows.
+      if (!played.empty()) page_->SayPlayedNotDownloaded(played);
       return;
     }
-    // Nothing started: the operator is told why the played file was not.
-    if (!played.empty()) page_->SayPlayedNotDownloaded(played);
+    if (StartRelay(row)) {
+      Lock();
+      page_->MakeSaveFolder(source_.saveFolder);
+    }
     return;
   }
   for (int row = 0; row < page_->RowCount(); ++row) {
@@ -298,13 +312,10 @@ void CDownloadBatch::TakeRelayFinish(const std::string& name) {
   } else {
     page_->SetRowStatus(row_, whole ? texts_.failed : IncompleteText(texts_, static_cast<int64_t>(relayWritten_), listed));
   }
-  const int next = NextRow();
-  if (next < 0) {
-    Unlock();
-    return;
+  // The next row that no player plays; one the peer refuses says so, and the
+  // batch goes on.
+  for (int next = NextRelayRow(row_ + 1); next >= 0; next = NextRelayRow(next + 1)) {
+    if (StartRelay(next)) return;
   }
-  file_ = Cut(page_->RowFile(next), kRelayNameMax);
-  relayLost_ = false;
-  relayWritten_ = relayTotal_ = 0;
-  if (source_.relay->Start(file_) != 0) row_ = next;
+  Unlock();
 }

@@ -14,7 +14,9 @@
 // relay download is driven by the library: its pieces are written into
 // "<name>.tmp" and its completion renames that to "<name>.avi" (an existing
 // ".avi" is kept, and the download takes "<name>_2.avi" ...), then the next
-// row starts.
+// row starts. A relay file that a player plays when its turn comes is not
+// fetched (it would be sent twice at once): its row says so, and the batch
+// goes on with the next row; so it does after a row the peer refuses.
 //
 // A relay piece that cannot be written (the ".tmp" cannot be made, a full
 // disk) is lost; the next piece tries again, and at the end the row says
@@ -58,7 +60,8 @@ class IDownloadPage {
   // A player plays the peer file of this name.
   virtual bool PlaysRelayFile(const std::string& name) const = 0;
   // The button found only checked files that a player plays: none is
-  // downloaded, and the operator is told why (the first such file).
+  // downloaded, and the operator is told why (the first such file) besides
+  // their rows.
   virtual void SayPlayedNotDownloaded(const std::string& /*name*/) {}
   virtual bool MakeSaveFolder(const std::string& folder) = 0;
 };
@@ -106,6 +109,7 @@ class CDownloadBatch {
     std::string failed;       // "Download failed"
     std::string stopped;      // "Stop Download"
     std::string incomplete;   // the reason of a file of another size: "... %1 ... %2 ..." (got, listed)
+    std::string played;       // a relay file passed over because a player plays it
   };
   // "Download failed (<reason>)" of a file that has `got` bytes of the `listed`.
   static std::string IncompleteText(const Texts& texts, int64_t got, int64_t listed);
@@ -155,6 +159,12 @@ class CDownloadBatch {
   void Lock();
   void Unlock();
   int NextRow() const;
+  // The first checked row from `from` on whose relay file no player plays;
+  // each played one on the way says so in its row (the first of them in
+  // *played). -1 when there is none.
+  int NextRelayRow(int from, std::string* played = nullptr);
+  // Asks the peer for the relay file of `row`; a refusal is said in the row.
+  bool StartRelay(int row);
   bool StartNvr(int row, LONG* result);
   void NextNvrRow(After after);
   void CloseRelayFile();

@@ -340,6 +340,8 @@ TEST_F(AlarmListDlgTest, AlarmsOfTwoCamerasAtOneAddressAreEachTheirOwn) {
   ASSERT_EQ(List().GetItemCount(), 2);
   EXPECT_EQ(List().GetItemText(0, 0), "Demo camera 2 (Relay)");
   EXPECT_EQ(List().GetItemText(1, 0), "Demo camera 4 (Relay)");
+  EXPECT_EQ(log.Count("it fits several devices of different names"), 1);
+  AddRemote("00-11-22-33-44-55:127.0.0.2", RelayAlarm(14), Pelk_DeviceTag("Demo camera 4"));
   EXPECT_EQ(log.Count("no logged-in relay server lists the device"), 1);
   const auto fourLogged = Logged("00-11-22-33-44-55_Demo camera 4");
   ASSERT_EQ(fourLogged.size(), 1u);
@@ -347,6 +349,28 @@ TEST_F(AlarmListDlgTest, AlarmsOfTwoCamerasAtOneAddressAreEachTheirOwn) {
   const auto twoLogged = Logged("00-11-22-33-44-55_Demo camera 2");
   ASSERT_EQ(twoLogged.size(), 1u);
   EXPECT_EQ(twoLogged[0].Type, "15");
+}
+
+// Two cameras of one name at one address (the server's list edited by hand):
+// the list tells them apart by record, not by name, so an alarm of that name
+// may be either's. It is kept as the list names them both: listed and logged
+// under that name, and both blink.
+TEST_F(AlarmListDlgTest, AnAlarmOfANameTwoCamerasShareIsKeptUnderThatName) {
+  RelayDevice& first = AddRelayDevice("00-11-22-33-44-55", "127.0.0.1", "Gate");
+  RelayDevice& second = AddRelayDevice("00-11-22-33-44-55", "127.0.0.1", "Gate");
+  first.nId = 1;
+  second.nId = 2;
+  LogCapture log(Folder());
+  dlg_->ToggleSoundSwitch();
+  AddRemote("00-11-22-33-44-55:127.0.0.1", RelayAlarm(14), Pelk_DeviceTag("Gate"));
+  ASSERT_EQ(List().GetItemCount(), 1);
+  EXPECT_EQ(List().GetItemText(0, 0), "Gate (Relay)");
+  EXPECT_EQ(first.bAlarmFlag, 1);
+  EXPECT_EQ(second.bAlarmFlag, 1);
+  EXPECT_EQ(log.Count("dropped"), 0);
+  const auto logged = Logged("00-11-22-33-44-55_Gate");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].Type, "14");
 }
 
 // Without its files a sound is silent; its timer still runs its ten ticks.

@@ -11,6 +11,7 @@
 #include "core/dev_info_store.h"
 #include "core/dev_key_change.h"
 #include "core/former_names.h"
+#include "relay/login/relay_former_names.h"
 #include "relay/login/vss_info.h"
 #include "platform/paths.h"
 
@@ -165,6 +166,87 @@ TEST_F(AlarmSearchTest, RelayDevicesOfOneNameHaveTheirOwnLogsAndTheirEarlierLogs
   std::snprintf(formerYard.DevId, sizeof formerYard.DevId, "Yard");
   NoteKeyChange(MakeDevKeyChange({formerYard}, {porch}), t + 100);
   EXPECT_EQ(infos(RelayAlarmLogName(kMac1, "Yard"), EarlierRelayLogNamesOf(yard1)), std::vector<std::string>{});
+}
+
+// A server renames its camera "Gate" to "Porch", and later to "Door"; this
+// client learns each rename when the server's list changes. The camera's
+// alarms are found under each name it had, each up to its rename, also after
+// the program starts again; a camera that takes the name "Gate" afterwards
+// lends the renamed one nothing, nor does a camera that comes after one that
+// left the list.
+TEST_F(AlarmSearchTest, ARenamedRelayDevicesAlarmsAreFoundUnderTheNamesItsServerGaveIt) {
+  constexpr char kMac[] = "00-11-22-33-44-01";
+  const auto device = [&](const char* ip, const char* name, const char* serial = "") {
+    RelayDeviceEntry entry;
+    entry.nType = 1;
+    CopyFixedText(entry.MACAddr, kMac);
+    CopyFixedText(entry.IPAddr, ip);
+    CopyFixedText(entry.DevName, name);
+    CopyFixedText(entry.DevSN, serial);
+    return RelayDevice(entry);
+  };
+  const auto names = [](const RelayDeviceEntry& entry) {  // the newest first
+    std::vector<std::string> found;
+    for (const RelayFormerName& name : RelayFormerNamesOf(entry)) found.push_back(name.name);
+    return found;
+  };
+  std::filesystem::create_directories(paths::ProgramFolder() + "Config");
+  const int64_t t = LocalTime(2026, 1, 5, 10);
+  const RelayDevice gate = device("192.168.1.9", "Gate"), yard = device("192.168.1.10", "Yard");
+  const RelayDevice porch = device("192.168.1.9", "Porch"), door = device("192.168.1.9", "Door");
+  NoteRelayRenames({gate, yard}, {porch, yard}, t + 100);
+  NoteRelayRenames({porch, yard}, {door, yard}, t + 200);
+  Log(2026, 1, 5,
+      {{RelayAlarmLogName(kMac, "Gate"), t, 14, "as Gate"},
+       {RelayAlarmLogName(kMac, "Porch"), t + 150, 14, "as Porch"},
+       {RelayAlarmLogName(kMac, "Door"), t + 250, 14, "as Door"},
+       {RelayAlarmLogName(kMac, "Gate"), t + 300, 14, "another Gate"}});
+  const auto infos = [&](const RelayDevice& of) {
+    AlarmQuery query = Query(RelayAlarmLogName(kMac, FixedText(of.DevName).c_str()), t, t + 1000);
+    query.formerNames = EarlierRelayLogNamesOf(of);
+    std::vector<std::string> found;
+    for (const AlarmResult& result : SearchAlarmLogs(paths::ProgramFolder(), query)) found.push_back(result.AlarmInfo);
+    return found;
+  };
+  EXPECT_EQ(infos(door), (std::vector<std::string>{"as Gate", "as Porch", "as Door"}));
+  // Known after a new start too.
+  ResetRelayFormerNames();
+  EXPECT_EQ(names(door), (std::vector<std::string>{"Porch", "Gate"}));
+  EXPECT_EQ(infos(gate), (std::vector<std::string>{"as Gate", "another Gate"})) << "the new Gate has no past";
+
+  // Two cameras of the address changed at once cannot be told apart: no rename.
+  const RelayDevice east = device("192.168.1.9", "East"), west = device("192.168.1.9", "West");
+  NoteRelayRenames({door, yard, gate}, {east, west, yard}, t + 400);
+  EXPECT_TRUE(names(east).empty());
+  EXPECT_TRUE(names(west).empty());
+  // A serial number tells them apart; a camera that left takes its past with it.
+  const RelayDevice one = device("192.168.1.9", "One", "SN1"), two = device("192.168.1.9", "Two", "SN2");
+  NoteRelayRenames({east, west}, {one, two}, t + 500);
+  NoteRelayRenames({one, two}, {device("192.168.1.9", "Uno", "SN1"), two}, t + 600);
+  EXPECT_EQ(names(device("192.168.1.9", "Uno", "SN1")), std::vector<std::string>{"One"});
+  NoteRelayRenames({device("192.168.1.9", "Uno", "SN1"), two}, {two}, t + 700);
+  NoteRelayRenames({two}, {two, device("192.168.1.9", "Uno", "SN1")}, t + 800);
+  EXPECT_TRUE(names(device("192.168.1.9", "Uno", "SN1")).empty());
+}
+
+// What the query shows of a relay device's alarm: its name then (or now, for
+// a log of an earlier version, which held none) and its server.
+TEST_F(AlarmSearchTest, ARelayDevicesAlarmIsShownWithItsNameAndServer) {
+  RelayDeviceEntry porch;
+  CopyFixedText(porch.MACAddr, "00-11-22-33-44-01");
+  CopyFixedText(porch.IPAddr, "192.168.1.9");
+  CopyFixedText(porch.DevName, "Porch");
+  const struct {
+    const char* logName;
+    const char* shown;
+  } cases[] = {
+      {"00-11-22-33-44-01_Porch", "Porch (Vemo A)"},
+      {"00-11-22-33-44-01_Gate", "Gate (Vemo A)"},
+      {"00-11-22-33-44-01_192.168.1.9", "Porch (Vemo A)"},
+      {"Porch", "Porch (Vemo A)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RelayAlarmShownName(c.logName, porch, "Vemo A"), c.shown) << c.logName;
+  EXPECT_EQ(RelayAlarmShownName("00-11-22-33-44-01_Porch", porch, ""), "Porch");
 }
 
 // A damaged day gives what it holds; the other days are read as ever.

@@ -11,6 +11,7 @@
 #include "alarm_map_wall/alarm/log/alarm_log_queue.h"
 #include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
 #include "alarm_test_env.h"
+#include "core/dev_info_store.h"
 #include "core/dev_key_change.h"
 #include "core/former_names.h"
 #include "core/res_msg_dlg.h"
@@ -98,14 +99,27 @@ TEST_F(SearchAlarmDlgTest, AQueryListsTheChosenDevicesAlarmsAndCountsThem) {
   EXPECT_EQ(List().GetItemText(0, 3), "Motion Detect");
 
   // Another device empties the list; a relay device is searched under its
-  // server's MAC and its name as its server names it.
+  // server's MAC and its name as its server names it, and shown as the alarm
+  // panel shows it: its name and its server's.
   RelayDevice& peer = AddRelayDevice("00-11-22-33-44-55", "192.168.1.9", "Yard");
   page_->SetRemoteDevice(&peer);
   EXPECT_EQ(List().GetItemCount(), 0);
   EXPECT_EQ(page_->DeviceText(), "00-11-22-33-44-55_Yard");
+  EXPECT_EQ(GetWindowTextW(page_->GetDlgItem(1233)), "Yard (Relay)");
+  Log({{"00-11-22-33-44-55_Yard", t, 15, "IO Alarm"}, {"00-11-22-33-44-55_192.168.1.9", t + 1, 14, "earlier"}});
+  page_->OnBnClickedQuery();
+  ASSERT_EQ(List().GetItemCount(), 2);
+  EXPECT_EQ(List().GetItemText(0, 0), "Yard (Relay)");
+  EXPECT_EQ(List().GetItemText(1, 0), "Yard (Relay)") << "a log of an earlier version";
   page_->SetLocalDevice(nullptr);
   page_->SetRemoteDevice(nullptr);
   EXPECT_EQ(page_->DeviceText(), "00-11-22-33-44-55_Yard");
+  // A local device again: shown and listed under its name.
+  page_->SetLocalDevice(&g_lstDevInfo.front());
+  EXPECT_EQ(GetWindowTextW(page_->GetDlgItem(1233)), "Front door");
+  page_->OnBnClickedQuery();
+  ASSERT_EQ(List().GetItemCount(), 1);
+  EXPECT_EQ(List().GetItemText(0, 0), "Front door");
 
   // An inverted span is refused.
   Span(kDayEnd, kDayStart);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -93,13 +94,20 @@ class MainWindow : public ::testing::Test {
     ASSERT_NE(button, nullptr) << id;
     button->click();
   }
-  // The NVR's configuration exported as the system page exports it: the file's path.
+  // The NVR's configuration exported as the system page exports it (and
+  // said): the file's path.
   std::string Exported() {
     const std::string file = folder.File("nvr.xml");
     answerer.AnswerFile(QString::fromStdString(file));
     Click(CDlgSysManageConfig::IDC_BTN_EXPORT);
     EXPECT_TRUE(WaitFor([&] { return !g_pDlgMain->IsExportPending(); }));
+    EXPECT_TRUE(WaitFor([&] { return answerer.Messages() == QStringList{ExportedText(file)}; }))
+        << answerer.Messages().join('|').toStdString();
+    answerer.Clear();
     return file;
+  }
+  static QString ExportedText(const std::string& file) {
+    return QStringLiteral("配置已导出到:\n") + QString::fromStdString(file);
   }
   // The system page's import of a file and restore of the defaults (its question answered Yes).
   void Import(const std::string& file) {
@@ -246,17 +254,19 @@ TEST_F(MainWindow, ExportAndImportRoundTripTheWholeConfigurationByteForByte) {
   Click(CDlgSysManageConfig::IDC_BTN_EXPORT);
   ASSERT_TRUE(WaitFor([&] { return !g_pDlgMain->IsExportPending(); }));
   EXPECT_EQ(ReadAll(first + ".xml"), original);
+  ASSERT_TRUE(WaitFor([&] { return answerer.Messages().size() == 1; }));
+  EXPECT_EQ(answerer.Messages().back(), ExportedText(first + ".xml")) << "the file written is said";
 
   // An edit saved to the NVR, then the exported file imported again.
   CopyFieldText(g_UserCfg.users[0].username, "renamed");
   ClickMain(IDOK);
-  ASSERT_TRUE(WaitFor([&] { return answerer.Messages().size() == 1; })) << "saved";
+  ASSERT_TRUE(WaitFor([&] { return answerer.Messages().size() == 2; })) << "saved";
   ASSERT_NE(NvrWholeConfig(nvr->Port()), original);
   nvr->Command("clear");
   answerer.AnswerFile(QString::fromStdString(first + ".xml"));
   Click(CDlgSysManageConfig::IDC_BTN_IMPORT);
   EXPECT_TRUE(nvr->Take("SET 0").rfind("SET 0 ", 0) == 0);
-  ASSERT_TRUE(WaitFor([&] { return answerer.Messages().size() == 2; })) << "the import's outcome said";
+  ASSERT_TRUE(WaitFor([&] { return answerer.Messages().size() == 3; })) << "the import's outcome said";
   EXPECT_EQ(NvrWholeConfig(nvr->Port()), original);
 
   const std::string second = folder.File("again.xml");
@@ -264,7 +274,8 @@ TEST_F(MainWindow, ExportAndImportRoundTripTheWholeConfigurationByteForByte) {
   Click(CDlgSysManageConfig::IDC_BTN_EXPORT);
   ASSERT_TRUE(WaitFor([&] { return !g_pDlgMain->IsExportPending(); }));
   EXPECT_EQ(ReadAll(second), original) << "no second .xml, and the same bytes";
-  EXPECT_EQ(answerer.Messages().size(), 2) << "only the save's and the import's messages";
+  ASSERT_TRUE(WaitFor([&] { return answerer.Messages().size() == 4; }));
+  EXPECT_EQ(answerer.Messages().back(), ExportedText(second));
 }
 
 TEST_F(MainWindow, AnExportWritesTheFileInsteadOfRefillingThePages) {
@@ -322,6 +333,50 @@ TEST_F(MainWindow, ImportRefusesFilesThatAreNoConfigurationOrTooLarge) {
   QTest::qWait(200);
   EXPECT_EQ(nvr->Count("SET"), 0);
   EXPECT_EQ(nvr->Count("MALFORMED"), 0);
+}
+
+// A file of an NVR with another number of channels is imported only after
+// the user says so.
+TEST_F(MainWindow, AnImportOfAnotherModelIsAskedFirst) {
+  ShowLoaded();
+  std::string eight = NvrWholeConfig(nvr->Port());
+  const std::string count = "channelnum=\"16\"";
+  ASSERT_NE(eight.find(count), std::string::npos);
+  eight.replace(eight.find(count), count.size(), "channelnum=\"8\"");
+  const std::string file = folder.File("eight.xml");
+  std::ofstream(file, std::ios::binary) << eight;
+  const QString asked = QStringLiteral("该配置文件来自通道数不同的NVR，仍要导入吗?");
+  nvr->Command("clear");
+  answerer.AnswerFile(QString::fromStdString(file));
+  answerer.AnswerMessage(QMessageBox::No);
+  Click(CDlgSysManageConfig::IDC_BTN_IMPORT);
+  EXPECT_EQ(answerer.Messages(), QStringList{asked});
+  QTest::qWait(200);
+  EXPECT_EQ(nvr->Count("SET"), 0) << "No imports nothing";
+
+  answerer.Clear();
+  answerer.AnswerFile(QString::fromStdString(file));
+  answerer.AnswerMessage(QMessageBox::Yes);
+  Click(CDlgSysManageConfig::IDC_BTN_IMPORT);
+  EXPECT_EQ(nvr->Take("SET 0").rfind("SET 0 ", 0), 0u);
+  ASSERT_TRUE(WaitFor([&] { return answerer.Messages().size() == 2; }));
+  EXPECT_EQ(answerer.Messages(), (QStringList{asked, kImportTaken + kReread}));
+}
+
+// Embedded in the host, the window has no cancel: Escape leaves it shown, its
+// link and the user's edits as they were.
+TEST_F(MainWindow, EscapeLeavesTheEmbeddedWindowAlone) {
+  ShowLoaded();
+  CNVRMCInf* link = g_pDlgMain->GetLink();
+  CopyFieldText(g_UserCfg.users[0].username, "edited");
+  QWidget* focus = g_pDlgMain->GetPage(0)->GetDlgItem(CDlgDevParamConfig::IDC_EDIT_NAME);
+  focus->setFocus();
+  QTest::keyClick(focus, Qt::Key_Escape);
+  QTest::qWait(50);
+  EXPECT_TRUE(g_pDlgMain->isVisible());
+  EXPECT_EQ(g_pDlgMain->GetLink(), link);
+  EXPECT_EQ(FieldText(g_UserCfg.users[0].username), "edited");
+  EXPECT_TRUE(answerer.Messages().isEmpty());
 }
 
 TEST_F(MainWindow, RestoreDefaultsOnlyAfterYes) {
@@ -423,6 +478,10 @@ TEST_F(MainWindow, AnImportOrARestoreRefusedOrUnansweredIsSaid) {
     ASSERT_EQ(nvr->Command(std::string("mode ") + c.mode), "OK");
     CDlgMain::SetReplyWaits(0, 1500);  // the wait for an answer that never comes
     c.act();
+    // While the answer is awaited, a line under the pages says so.
+    EXPECT_EQ(DlgItem<QLabel>(g_pDlgMain, CDlgMain::IDC_STATIC_WAIT)->text(),
+              QStringLiteral("正在等待NVR应答..."));
+    EXPECT_FALSE(g_pDlgMain->GetDlgItem(IDOK)->isEnabled());
     ASSERT_TRUE(WaitFor([&] { return !answerer.Messages().isEmpty() && answerer.Messages().back() == c.said; }))
         << answerer.Messages().join('|').toStdString();
     CDlgMain::SetReplyWaits(0, 0);
@@ -430,6 +489,7 @@ TEST_F(MainWindow, AnImportOrARestoreRefusedOrUnansweredIsSaid) {
     const QString shown = c.changed ? QStringLiteral("录像机一号") : renamed;
     EXPECT_EQ(name->text(), shown);
     EXPECT_TRUE(g_pDlgMain->GetDlgItem(IDOK)->isEnabled());
+    EXPECT_EQ(DlgItem<QLabel>(g_pDlgMain, CDlgMain::IDC_STATIC_WAIT)->text(), QString());
     if (c.reconnect) {
       // The acknowledgement the import never had would be taken for the next
       // save's: an NVR that leaves a request unanswered has lost the

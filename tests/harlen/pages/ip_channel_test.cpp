@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <string>
 
+#include "harlen/link/main/window_link.h"
 #include "harlen/link/sections/harlen_loader.h"
 #include "harlen/link/xml/field_text.h"
 #include "harlen/link/xml/section_xml.h"
@@ -137,6 +138,7 @@ TEST_F(IpChannelWindow, FindsAssignsReaddressesAndSaves) {
   Type(dlg, 1006, QStringLiteral("192.168.1.254"));
   answerer.AnswerMessage(QMessageBox::Ok);
   Click(dlg, Dlg::IDC_BTN_MODIFY);
+  ASSERT_TRUE(WaitFor([&] { return !answerer.Messages().isEmpty(); })) << "said once the NVR answered";
   EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("操作完成")});
   EXPECT_EQ(nvr.Take("IPCNET"), std::string("IPCNET ") + kReaddressed);
   // The NVR now reports the camera at its new address: a row is added for it.
@@ -165,7 +167,7 @@ TEST_F(IpChannelWindow, FindsAssignsReaddressesAndSaves) {
   EXPECT_EQ(channels->topLevelItem(3)->text(1), QString()) << "copy-to never gives a channel a camera";
 
   Click(dlg, IDOK);
-  EXPECT_FALSE(dlg->isVisible());
+  ASSERT_TRUE(WaitFor([&] { return !dlg->isVisible(); })) << "closed once the NVR took the table";
   EXPECT_EQ(dlg->GetLink(), nullptr) << "the link goes with the window";
   ASSERT_FALSE(nvr.Take("SET 5").empty());
   const IpcChannelTable stored = StoredTable();
@@ -272,6 +274,7 @@ TEST_F(IpChannelWindow, ModifySendsOnlyForAChosenCameraWithAddresses) {
   answerer.Clear();
   answerer.AnswerMessage(QMessageBox::Ok);
   Click(dlg, Dlg::IDC_BTN_MODIFY);
+  ASSERT_TRUE(WaitFor([&] { return !answerer.Messages().isEmpty(); }));
   EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("操作完成")});
   const std::string sent = nvr.Take("IPCNET");
   ASSERT_EQ(sent.size(), std::string("IPCNET ").size() + 2 * 88);
@@ -352,23 +355,82 @@ TEST_F(IpChannelWindow, ASearchThatIsNeverAnsweredTimesOutAndTheNextPressAsksAga
 }
 
 TEST_F(IpChannelWindow, ATableThatWasNotReadIsNotSent) {
+  const QString unread = QStringLiteral("未能从NVR读取配置，未保存任何配置!");
   // The NVR takes the connection but answers nothing: OK must not send the
-  // window's empty table over the NVR's channels.
+  // window's empty table over the NVR's channels; it says so.
   ASSERT_EQ(nvr.Command("mode silent"), "OK");
   ASSERT_EQ(HL_IpChannelConfig(), 1);
   ASSERT_FALSE(nvr.Take("GET 5").empty());
   Click(g_pDlgIpChannel, IDOK);
+  EXPECT_EQ(answerer.Messages(), QStringList{unread});
   QTest::qWait(300);
   EXPECT_EQ(nvr.Count("SET"), 0);
+  Click(g_pDlgIpChannel, IDCANCEL);
 
-  // Without an NVR it says so; OK sends nothing and drops the link.
+  // The NVR refuses to give its table: said.
+  answerer.Clear();
+  ASSERT_EQ(nvr.Command("mode status 1"), "OK");
+  ASSERT_EQ(HL_IpChannelConfig(), 1);
+  ASSERT_TRUE(WaitFor([&] { return !answerer.Messages().isEmpty(); }));
+  EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("未能从NVR读取配置!")});
+  Click(g_pDlgIpChannel, IDCANCEL);
+  ASSERT_EQ(nvr.Command("mode normal"), "OK");
+
+  // Without an NVR it says so; OK sends nothing, and Cancel drops the link.
   nvr.Stop();
+  answerer.Clear();
   answerer.AnswerMessage(QMessageBox::Ok);
   ASSERT_EQ(HL_IpChannelConfig(), 1);
   EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("连接NVR失败")});
   EXPECT_TRUE(g_pDlgIpChannel->isVisible()) << "shown all the same";
   Click(g_pDlgIpChannel, IDOK);
+  EXPECT_EQ(answerer.Messages().back(), unread);
+  EXPECT_TRUE(g_pDlgIpChannel->isVisible());
+  Click(g_pDlgIpChannel, IDCANCEL);
   EXPECT_EQ(g_pDlgIpChannel->GetLink(), nullptr);
+}
+
+// The NVR refuses the table, or does not answer it; refuses a camera's new
+// settings, or does not answer them: each is said, "操作完成" never, and the
+// window stays with its edit and its link.
+TEST_F(IpChannelWindow, RefusalsAndSilencesOfTheNvrAreSaid) {
+  WindowLink::SetAnswerWait(1000);
+  Dlg* dlg = Open();
+  ASSERT_TRUE(Search(dlg, 3));
+  Tick(Found(dlg), 2, true);  // channel 3 given a camera
+  ASSERT_TRUE(WaitFor([&] { return Ticked(Channels(dlg), 2); }));
+  DoubleClick(Found(dlg), 0);
+  Type(dlg, 1004, QStringLiteral("192.168.1.10"));
+  const struct {
+    const char* mode;
+    int button;
+    QString said;
+  } cases[] = {
+      {"refuse 5", IDOK, QStringLiteral("NVR拒绝了以下配置:\nIP通道配置")},
+      {"unanswered 4382", IDOK, QStringLiteral("以下配置未能保存到NVR:\nIP通道配置")},
+      {"refuse ipcnet", Dlg::IDC_BTN_MODIFY, QStringLiteral("NVR拒绝了该修改!")},
+      {"unanswered 4397", Dlg::IDC_BTN_MODIFY, QStringLiteral("NVR没有应答该修改!")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(nvr.Command(std::string("mode ") + c.mode), "OK");
+    answerer.Clear();
+    Click(dlg, c.button);
+    EXPECT_FALSE(dlg->GetDlgItem(IDOK)->isEnabled()) << "while the answer is awaited";
+    EXPECT_FALSE(dlg->GetDlgItem(Dlg::IDC_BTN_MODIFY)->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return !answerer.Messages().isEmpty(); }));
+    EXPECT_EQ(answerer.Messages(), QStringList{c.said});
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_NE(dlg->GetLink(), nullptr);
+    EXPECT_TRUE(dlg->GetDlgItem(IDOK)->isEnabled());
+    EXPECT_EQ(FieldText(dlg->Table().entries[2].ip), "192.168.1.66") << "the edit stays";
+    if (std::string(c.mode) == "refuse 5") {
+      EXPECT_EQ(FieldText(StoredTable().entries[2].ip), "") << "a refused table is not the NVR's";
+    }
+    ASSERT_EQ(nvr.Command("mode normal"), "OK");
+  }
+  WindowLink::SetAnswerWait(0);
+  Click(dlg, IDCANCEL);
 }
 
 // Emptied channels go back under their own numbers: the NVR empties them
@@ -402,7 +464,7 @@ TEST_F(IpChannelWindow, ClosingWhileTheNvrAnswersLeavesNothingBehind) {
   for (int i = 0; i < 20; ++i) {
     ASSERT_EQ(HL_IpChannelConfig(), 1);
     Click(g_pDlgIpChannel, Dlg::IDC_BTN_SEARCH);
-    Click(g_pDlgIpChannel, i % 2 == 0 ? IDCANCEL : IDOK);
+    Click(g_pDlgIpChannel, IDCANCEL);
   }
   QTest::qWait(100);  // replies of the dropped links still queued are let through and dropped
   EXPECT_EQ(g_pDlgIpChannel->GetLink(), nullptr);

@@ -1,12 +1,13 @@
 // The manual record window against the fake NVR: its own link, the record
-// modes shown and chosen per channel and by row, and the list sent back.
+// modes shown and chosen per channel and by row, the list sent back and its
+// answer awaited, and the main window's next OK keeping what it sent.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QTest>
 #include <cstring>
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "common/wait_for.h"
 #include "fake_nvr_process.h"
@@ -14,6 +15,7 @@
 #include "harlen/link/entry/harlen_module.h"
 #include "harlen/link/harlen_api.h"
 #include "harlen/link/protocol/nvr_link.h"
+#include "harlen/link/main/window_link.h"
 #include "harlen/link/sections/nvr_config.h"
 #include "harlen/pages/windows/dlg_manual_record_config.h"
 #include "link_fixture.h"
@@ -26,27 +28,31 @@ using Dlg = CDlgManualRecordConfig;
 
 class ManualRecord : public OwnLinkWindowTest {
  protected:
-  // Shown, until its list is what `shown` says of the NVR's (by default its
-  // sixteen channels, the list of a first showing); the boxes are set in the
-  // same step that takes the list.
-  Dlg* Open(const std::function<bool(const RecordDrivenList&)>& shown = [](const RecordDrivenList& list) {
-    return list.count == 16;
-  }) {
+  // Shown, and the NVR's list shown in it.
+  Dlg* Open() {
     EXPECT_EQ(HL_ManualRecConfig(), 1);
     Dlg* dlg = g_pDlgManualRecord;
-    EXPECT_TRUE(WaitFor([&] { return shown(dlg->List()); }));
+    // The boxes are set in the same step that reads the list.
+    EXPECT_TRUE(WaitFor([&] { return dlg->IsListRead(); }));
     return dlg;
   }
-  // The NVR's list set by another client: `rows` are its "Channel" elements.
-  void SetNvrList(const std::string& rows) {
-    const std::string list = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecordDriven>" + rows + "</RecordDriven>\n";
+  // OK, and the window closed once the NVR took the list.
+  static bool Save(Dlg* dlg) {
+    Click(dlg, IDOK);
+    return WaitFor([&] { return !dlg->isVisible(); });
+  }
+  // The fixture's modes back on the NVR.
+  void Restore() {
+    const std::string list = NvrFixtureRecordDriven();
     OpenLink side(nvr.Port());
-    ASSERT_EQ(side.link.SetConfig(18, list.data(), static_cast<int>(list.size())), 0);
+    ASSERT_EQ(side.link.SetConfig(NVR_SECTION_RECORDDRIVEN, list.data(), static_cast<int>(list.size())), 0);
     const auto ack = side.log.Take(IsReply(NVRMC_CMD_SET_CONFIG_REPLY, -1));
     ASSERT_TRUE(ack.has_value() && ack->status == 0);
   }
-  static std::string Row(int no, int mode) {
-    return "<Channel no=\"" + std::to_string(no) + "\" mode=\"" + std::to_string(mode) + "\" />";
+  static std::string NvrFixtureRecordDriven() {
+    std::string rows;
+    for (int no = 1; no <= 16; ++no) rows += "<Channel no=\"" + std::to_string(no) + "\" mode=\"" + std::to_string(no % 4) + "\" />";
+    return "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecordDriven>" + rows + "</RecordDriven>\n";
   }
   static bool Checked(Dlg* dlg, int row, int channel) { return IsDlgButtonChecked(dlg, Dlg::BoxId(row, channel)); }
   static void Click(Dlg* dlg, int id) { DlgItem<QAbstractButton>(dlg, id)->click(); }
@@ -88,9 +94,8 @@ TEST_F(ManualRecord, ShowsTheModesAndSendsTheChosenOnes) {
   Click(dlg, Dlg::BoxId(Dlg::kOff, 4));
   Click(dlg, Dlg::BoxId(Dlg::kAlarm, 5));
   EXPECT_FALSE(Checked(dlg, Dlg::kManual, 4));
-  EXPECT_EQ(dlg->List().entries[4].used, 0u);
-  Click(dlg, IDOK);
-  EXPECT_FALSE(dlg->isVisible());
+  EXPECT_EQ(dlg->List().entries[4].mode, 0u);
+  ASSERT_TRUE(Save(dlg));
   EXPECT_EQ(dlg->GetLink(), nullptr) << "the link goes with the window";
   ASSERT_FALSE(nvr.Take("SET 18").empty());
   std::vector<uint32_t> expected(16, 2);
@@ -98,17 +103,13 @@ TEST_F(ManualRecord, ShowsTheModesAndSendsTheChosenOnes) {
   expected[5] = 3;
   EXPECT_EQ(StoredModes(), expected);
 
-  // Shown again: a new link, the boxes as the NVR now has them, off
-  // included, after another client set channel 6 to the schedule.
-  std::string rows;
-  for (int no = 1; no <= 16; ++no) rows += Row(no, no == 5 ? 0 : no == 6 ? 1 : 2);
-  ASSERT_NO_FATAL_FAILURE(SetNvrList(rows));
+  // Shown again: a new link, the boxes as the NVR now has them, off included.
   nvr.Command("clear");
-  dlg = Open([](const RecordDrivenList& list) { return list.entries[5].mode == 1; });
+  dlg = Open();
   EXPECT_EQ(nvr.Take("CONNECT"), "CONNECT");
   EXPECT_TRUE(Checked(dlg, Dlg::kOff, 4));
-  EXPECT_TRUE(Checked(dlg, Dlg::kSchedule, 5));
-  EXPECT_FALSE(Checked(dlg, Dlg::kAlarm, 5)) << "boxes of the earlier showing are cleared";
+  EXPECT_TRUE(Checked(dlg, Dlg::kAlarm, 5));
+  EXPECT_FALSE(Checked(dlg, Dlg::kManual, 5)) << "boxes of the earlier showing are cleared";
 
   // Cancel sends nothing.
   Click(dlg, Dlg::kAllIds[Dlg::kSchedule]);
@@ -118,24 +119,109 @@ TEST_F(ManualRecord, ShowsTheModesAndSendsTheChosenOnes) {
 }
 
 // The NVR's list lacks channel 1: every other channel shows its own mode,
-// channel 16's too, and channel 1 shows off.
+// channel 16's too; channel 1's boxes are disabled, "全" leaves it out, and
+// the list goes back without it.
 TEST_F(ManualRecord, AListWithAGapShowsEveryChannelByItsNumber) {
   std::string rows;
-  for (int no = 2; no <= 16; ++no) rows += Row(no, no == 16 ? 3 : 2);
-  ASSERT_NO_FATAL_FAILURE(SetNvrList(rows));
-  ASSERT_EQ(HL_ManualRecConfig(), 1);
-  Dlg* dlg = g_pDlgManualRecord;
-  ASSERT_TRUE(WaitFor([&] { return dlg->List().count == 15; }));
-  EXPECT_TRUE(Checked(dlg, Dlg::kOff, 0));
+  for (int no = 2; no <= 16; ++no) rows += "<Channel no=\"" + std::to_string(no) + "\" mode=\"" + (no == 16 ? "3" : "2") + "\" />";
+  const std::string list = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecordDriven>" + rows + "</RecordDriven>\n";
+  {
+    OpenLink side(nvr.Port());
+    ASSERT_EQ(side.link.SetConfig(18, list.data(), static_cast<int>(list.size())), 0);
+    const auto ack = side.log.Take(IsReply(NVRMC_CMD_SET_CONFIG_REPLY, -1));
+    ASSERT_TRUE(ack.has_value() && ack->status == 0);
+  }
+  Dlg* dlg = Open();
+  EXPECT_EQ(dlg->List().count, 15u);
+  for (int row = 0; row < Dlg::kRows; ++row) {
+    EXPECT_FALSE(Checked(dlg, row, 0)) << row;
+    EXPECT_FALSE(dlg->GetDlgItem(Dlg::BoxId(row, 0))->isEnabled()) << row;
+  }
   EXPECT_TRUE(Checked(dlg, Dlg::kManual, 1));
   EXPECT_TRUE(Checked(dlg, Dlg::kAlarm, 15)) << "channel 16, past the count";
   EXPECT_FALSE(Checked(dlg, Dlg::kOff, 15));
-  Click(dlg, IDOK);
-  ASSERT_FALSE(nvr.Take("SET 18").empty());
-  std::vector<uint32_t> expected(16, 2);
-  expected[0] = 0;
-  expected[15] = 3;
-  EXPECT_EQ(StoredModes(), expected);
+  Click(dlg, Dlg::kAllIds[Dlg::kSchedule]);
+  EXPECT_FALSE(Checked(dlg, Dlg::kSchedule, 0));
+  ASSERT_TRUE(Save(dlg));
+  Records stored;
+  ASSERT_TRUE(LoadWholeConfig(NvrWholeConfig(nvr.Port()), stored.Refs()));
+  const RecordDrivenList& driven = stored.channel->recordDriven;
+  EXPECT_EQ(driven.count, 15u);
+  EXPECT_EQ(driven.entries[0].used, 0u) << "channel 1 is not written";
+  for (int channel = 1; channel < 16; ++channel) EXPECT_EQ(driven.entries[channel].mode, 1u) << channel;
+}
+
+// The NVR refuses the list, or does not answer it: said, and the window stays
+// with the edit and its link; OK again, once the NVR takes it, closes it.
+TEST_F(ManualRecord, ARefusalOrNoAnswerIsSaidAndTheWindowStays) {
+  const struct {
+    const char* mode;
+    QString said;
+    bool kept;  // the NVR still holds what it held (one that does not answer may have taken it)
+  } cases[] = {
+      {"refuse 18", QStringLiteral("NVR拒绝了以下配置:\n手动录像"), true},
+      {"unanswered 4382", QStringLiteral("以下配置未能保存到NVR:\n手动录像"), false},
+  };
+  WindowLink::SetAnswerWait(1000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Dlg* dlg = Open();
+    Click(dlg, Dlg::BoxId(Dlg::kAlarm, 1));
+    ASSERT_EQ(nvr.Command(std::string("mode ") + c.mode), "OK");
+    answerer.Clear();
+    Click(dlg, IDOK);
+    EXPECT_FALSE(dlg->GetDlgItem(IDOK)->isEnabled()) << "while the answer is awaited";
+    ASSERT_TRUE(WaitFor([&] { return !answerer.Messages().isEmpty(); }));
+    EXPECT_EQ(answerer.Messages(), QStringList{c.said});
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_NE(dlg->GetLink(), nullptr);
+    EXPECT_TRUE(dlg->GetDlgItem(IDOK)->isEnabled());
+    EXPECT_EQ(dlg->List().entries[1].mode, 3u) << "the edit stays";
+    if (c.kept) {
+      EXPECT_EQ(StoredModes()[1], 2u) << "the NVR holds what it held";
+    }
+    ASSERT_EQ(nvr.Command("mode normal"), "OK");
+    if (std::string(c.mode).rfind("unanswered", 0) == 0) {
+      // The NVR that lost a request has lost the connection: OK goes over a new one.
+      Click(dlg, IDCANCEL);
+      dlg = Open();
+      Click(dlg, Dlg::BoxId(Dlg::kAlarm, 1));
+    }
+    ASSERT_TRUE(Save(dlg));
+    EXPECT_EQ(StoredModes()[1], 3u);
+    ASSERT_NO_FATAL_FAILURE(Restore());
+  }
+  WindowLink::SetAnswerWait(0);
+}
+
+// Channel 2 switched from manual to alarm linkage in the manual record
+// window while the main configuration window shows the same NVR: the main
+// window's next OK sends the NVR's modes back as the NVR now holds them.
+TEST_F(ManualRecord, TheMainWindowsNextOkKeepsTheChange) {
+  QWidget host;
+  host.resize(900, 700);
+  host.show();
+  const std::string address = "127.0.0.1";
+  std::memset(&g_ChannelCfg, 0, sizeof g_ChannelCfg);
+  ASSERT_EQ(HL_ShowConfigByVemo(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(nvr.Port()),
+                                &host),
+            1);
+  ASSERT_TRUE(WaitFor([] { return g_pDlgMain->LoadedSections().Has(NVR_SECTION_CHANNELCFG); }));
+  ASSERT_EQ(g_ChannelCfg.recordDriven.entries[1].mode, 2u);
+
+  Dlg* dlg = Open();
+  ASSERT_TRUE(Checked(dlg, Dlg::kManual, 1));
+  Click(dlg, Dlg::BoxId(Dlg::kAlarm, 1));
+  ASSERT_TRUE(Save(dlg));
+  ASSERT_EQ(StoredModes()[1], 3u);
+
+  answerer.Clear();
+  nvr.Command("clear");
+  DlgItem<QAbstractButton>(g_pDlgMain, IDOK)->click();
+  ASSERT_TRUE(WaitFor([&] { return answerer.Messages() == QStringList{QStringLiteral("保存成功")}; }))
+      << answerer.Messages().join('|').toStdString();
+  EXPECT_FALSE(nvr.Take("SET 6").empty());
+  EXPECT_EQ(StoredModes()[1], 3u) << "not undone by the main window";
 }
 
 TEST_F(ManualRecord, WithoutAnNvrItSaysSoAndSendsNothing) {

@@ -104,7 +104,7 @@ TEST_F(NetworkPage, ShowsEditsAndSavesNetworkDdnsNtpAndEmail) {
   EXPECT_TRUE(IsDlgButtonChecked(page, Net::IDC_CHECK_DDNS));
   EXPECT_TRUE(page->GetDlgItem(Net::IDC_EDIT_DDNS_DOMAIN)->isEnabled());
   EXPECT_EQ(Text(page, Net::IDC_EDIT_DDNS_PASSWORD), QStringLiteral("dd%s&pw"));
-  EXPECT_TRUE(Text(page, Net::IDC_EDIT_DDNS_CONFIRM).isEmpty());
+  EXPECT_EQ(Text(page, Net::IDC_EDIT_DDNS_CONFIRM), QStringLiteral("dd%s&pw")) << "filled as the e-mail one";
   EXPECT_EQ(Text(page, Net::IDC_EDIT_NTP_SERVER), QStringLiteral("pool.ntp.org"));
   EXPECT_TRUE(page->GetDlgItem(Net::IDC_EDIT_NTP_PORT)->isEnabled());
   EXPECT_EQ(GetCurSel(page, Net::IDC_COMBO_NTP_ZONE), 20) << "zone 8, UTC+8";
@@ -195,6 +195,49 @@ TEST_F(NetworkPage, ShowsEditsAndSavesNetworkDdnsNtpAndEmail) {
   EXPECT_EQ(stored.hosts->vemo.enable, 1);
   EXPECT_EQ(IpToString(stored.hosts->vemo.address), "10.0.0.60");
   EXPECT_EQ(stored.hosts->ipvs.port, 5060);
+}
+
+// A new password that its confirmation does not match, or that does not fit
+// its field, would be dropped by the save: OK says so on the network page,
+// with the edit to mend, and sends nothing; mended, OK saves it.
+TEST_F(NetworkPage, APasswordThatWouldBeDroppedIsSaidAndNothingIsSaved) {
+  auto* page = PageOf<CDlgNetConfig>(kNetworkTab);
+  ASSERT_NE(page, nullptr);
+  const struct {
+    const char* name;
+    int first, confirm;
+    const char* typed;
+    const char* confirmed;
+    int mend;  // the edit given the focus
+    QString said;
+  } cases[] = {
+      {"DDNS confirmation differs", Net::IDC_EDIT_DDNS_PASSWORD, Net::IDC_EDIT_DDNS_CONFIRM, "newpw", "other",
+       Net::IDC_EDIT_DDNS_CONFIRM, QStringLiteral("密码不一至，请重新输入")},
+      {"e-mail confirmation differs", Net::IDC_EDIT_MAIL_PASSWORD, Net::IDC_EDIT_MAIL_CONFIRM, "newpw", "newp",
+       Net::IDC_EDIT_MAIL_CONFIRM, QStringLiteral("密码不一至，请重新输入")},
+      {"e-mail password too long", Net::IDC_EDIT_MAIL_PASSWORD, Net::IDC_EDIT_MAIL_CONFIRM, "sixteen-chars-pw",
+       "sixteen-chars-pw", Net::IDC_EDIT_MAIL_PASSWORD, QStringLiteral("输入的内容过长，请重新输入!")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_pDlgMain->GetTab()->setCurrentIndex(0);
+    Type(page, c.first, QString::fromUtf8(c.typed));
+    Type(page, c.confirm, QString::fromUtf8(c.confirmed));
+    answerer.Clear();
+    nvr.Command("clear");
+    Click(g_pDlgMain, IDOK);
+    ASSERT_TRUE(WaitFor([&] { return !answerer.Messages().isEmpty(); }));
+    EXPECT_EQ(answerer.Messages(), QStringList{c.said});
+    EXPECT_EQ(g_pDlgMain->GetTab()->currentIndex(), kNetworkTab) << "the page shown";
+    EXPECT_TRUE(DlgItem<QLineEdit>(page, c.mend)->hasSelectedText()) << "the edit to mend is marked";
+    EXPECT_EQ(nvr.Count("SET"), 0) << "nothing sent";
+    Type(page, c.first, QStringLiteral("mended"));
+    Type(page, c.confirm, QStringLiteral("mended"));
+  }
+  Records stored;
+  SaveAndReadBack(stored);
+  EXPECT_EQ(FieldText(stored.ddns->password), "mended");
+  EXPECT_EQ(FieldText(stored.email->password), "mended");
 }
 
 // A text that is no address is never stored: the page says so and shows the

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "common/temp_folder.h"
 #include "live/live_messages.h"
@@ -255,16 +256,31 @@ TEST_F(RtspEventsStreamTest, PumpFeedsThePlayerTheRecorderAndTheRelay) {
 }
 
 // The server goes away while the stream is shown and recorded: the stream is
-// lost until it plays again. Its view says so over black (or over the last
-// picture with the keep-last-frame setting), follows the view to another
-// window, and the record mark is off meanwhile; back, all is as before.
+// lost until it plays again. Its views (the pane's, the alarm window's and the
+// map's) say so over black (or over the last picture with the keep-last-frame
+// setting), the mark follows a view to another window, and every view's
+// record mark is off meanwhile; back, all is as before, and the marks go off
+// everywhere with the recording.
 TEST_F(RtspEventsStreamTest, AStreamWhoseServerGoesIsMarkedLostUntilItIsBack) {
   events_->SetMediaRenderMod(&pane_, TRUE);
+  QWidget alarmPane, mapPane;
+  for (QWidget* view : {&alarmPane, &mapPane}) {
+    view->resize(160, 120);
+    view->show();
+  }
+  const auto recordMarks = [&] {
+    std::vector<bool> on;
+    for (int view = 1; view <= 3; ++view) on.push_back(events_->Player(view) && events_->Player(view)->IsRecordMarkOn());
+    return on;
+  };
+  const std::vector<bool> allOn{true, true, true}, allOff{false, false, false};
   const long id = Open("/h264");
   ASSERT_GE(id, 1);
   ASSERT_TRUE(WaitFor([&] { return events_->Player(1) != nullptr && events_->Player(1)->HasPicture(); }, kFirstMediaMs));
+  events_->CreateAlarmActPlayer(&alarmPane);
   ASSERT_GE(events_->StartManualRecord(folder_.Path() + "manual"), 1);
-  EXPECT_TRUE(events_->Player(1)->IsRecordMarkOn());
+  events_->CreateAlarmActPlayer3(&mapPane);  // made while it records
+  EXPECT_EQ(recordMarks(), allOn);
   EXPECT_FALSE(events_->IsVideoLost());
   EXPECT_EQ(events_->LostMark(1), nullptr);
 
@@ -278,7 +294,11 @@ TEST_F(RtspEventsStreamTest, AStreamWhoseServerGoesIsMarkedLostUntilItIsBack) {
   EXPECT_EQ(mark->geometry(), pane_.rect());
   EXPECT_EQ(mark->Text(), "Video Lost");
   EXPECT_FALSE(mark->IsOverLastPicture()) << "over black without the keep-last-frame setting";
-  EXPECT_FALSE(events_->Player(1)->IsRecordMarkOn()) << "nothing is recorded while the stream is lost";
+  EXPECT_EQ(recordMarks(), allOff) << "nothing is recorded while the stream is lost, in no view";
+  for (int view : {2, 3}) {
+    ASSERT_NE(events_->LostMark(view), nullptr) << view;
+    EXPECT_EQ(events_->LostMark(view)->parentWidget(), view == 2 ? &alarmPane : &mapPane);
+  }
   EXPECT_TRUE(events_->IsManualRecording()) << "the operator's recording is the operator's";
   // The mark stands over the player, and over a player made after it too.
   const QImage shown = pane_.grab().toImage();
@@ -301,10 +321,14 @@ TEST_F(RtspEventsStreamTest, AStreamWhoseServerGoesIsMarkedLostUntilItIsBack) {
   ASSERT_TRUE(WaitFor([&] { return !events_->IsVideoLost(); }, 30000));
   EXPECT_EQ(events_->LostMark(1), nullptr);
   EXPECT_EQ(pane_.findChildren<CVideoLostMark*>().size(), 0);
-  EXPECT_TRUE(events_->Player(1)->IsRecordMarkOn());
+  EXPECT_EQ(alarmPane.findChildren<CVideoLostMark*>().size() + mapPane.findChildren<CVideoLostMark*>().size(), 0);
+  EXPECT_EQ(recordMarks(), allOn);
   const unsigned long long decoded = events_->Player(1)->PicturesDecoded();
   EXPECT_TRUE(WaitFor([&] { return events_->Player(1)->PicturesDecoded() > decoded + 10; }, 10000)) << "it plays again";
   events_->StopManualRecord();
+  EXPECT_EQ(recordMarks(), allOff) << "the recording stopped: no view shows it on";
+  events_->CloseAlarmActPlayer(2);
+  events_->CloseAlarmActPlayer(3);
 
   // Stopped while lost, nothing is left on the view.
   server_.Kill();

@@ -151,14 +151,16 @@ class ScriptedRelay : public IRelayDownloads {
  public:
   std::vector<std::string> starts, stops;
   LONG accept = 1;
+  std::set<std::string> refused;  // refused whatever `accept` says
   LONG Start(const std::string& path) override {
     starts.push_back(path);
-    return accept;
+    return refused.count(path) > 0 ? 0 : accept;
   }
   void Stop(const std::string& path) override { stops.push_back(path); }
 };
 
-const CDownloadBatch::Texts kTexts{"Downloading...", "Download complete", "Download failed", "Stop Download", ""};
+const CDownloadBatch::Texts kTexts{"Downloading...", "Download complete", "Download failed", "Stop Download", "",
+                                   "Being played"};
 
 FakePage PageOf(std::initializer_list<std::pair<const char*, bool>> rows) {
   FakePage page;
@@ -318,7 +320,6 @@ TEST(DownloadBatch, RelayFilesArriveAsTmpAndEndAsAvi) {
                           {"/home/peer/Record/cam/090000.avi", true},
                           {"/home/peer/Record/cam/100000.avi", false},
                           {"D:\\Record\\Cam1\\101500.avi", true}});
-  page.playing.insert("/home/peer/Record/cam/090000.avi");
   uint64_t now = 10000;
   ScriptedRelay relay;
   CDownloadBatch batch(&page, kTexts, [&now] { return now; });
@@ -348,8 +349,7 @@ TEST(DownloadBatch, RelayFilesArriveAsTmpAndEndAsAvi) {
   EXPECT_FALSE(FileExists(folder.File("081500.tmp")));
   EXPECT_EQ(FileText(folder.File("081500.avi")), "abcdefghi");
 
-  // The next checked row goes now, although a player plays it (that test is
-  // the first start's), named after a "/" path. Its total is not known (0).
+  // The next checked row goes now, named after a "/" path. Its total is not known (0).
   ASSERT_EQ(relay.starts.size(), 2u);
   EXPECT_EQ(relay.starts[1], "/home/peer/Record/cam/090000.avi");
   EXPECT_EQ(batch.Row(), 1);
@@ -379,6 +379,35 @@ TEST(DownloadBatch, RelayFilesArriveAsTmpAndEndAsAvi) {
   EXPECT_FALSE(page.locked);
 }
 
+// A relay file that a player plays when its turn comes is never fetched
+// while it plays: its row says so, whichever row it is, and the batch goes
+// on with the next one; a row the peer refuses says so and is passed too.
+TEST(DownloadBatch, APlayedRelayFileIsSaidInItsRowAndNotFetchedWhileItPlays) {
+  FakePage page = PageOf({{"1.avi", true}, {"2.avi", true}, {"3.avi", false}, {"4.avi", true}, {"5.avi", true},
+                          {"6.avi", true}});
+  page.playing = {"1.avi"};
+  ScriptedRelay relay;
+  relay.refused = {"5.avi"};
+  CDownloadBatch batch(&page, kTexts);
+  batch.OnButton({nullptr, &relay, "S\\"});
+  ASSERT_TRUE(batch.IsDownloading());
+  EXPECT_EQ(relay.starts, std::vector<std::string>{"2.avi"});
+  EXPECT_EQ(page.rows[0].status, "Being played");
+  EXPECT_TRUE(page.said.empty()) << "something is fetched: the rows say the rest";
+
+  // The operator plays the fourth row's file meanwhile, and stops the first's.
+  page.playing = {"4.avi"};
+  batch.TakeRelayFinish("2.avi");
+  EXPECT_EQ(relay.starts, (std::vector<std::string>{"2.avi", "5.avi", "6.avi"}));
+  EXPECT_EQ(batch.Row(), 5);
+  batch.TakeRelayFinish("6.avi");
+  EXPECT_FALSE(batch.IsDownloading());
+  EXPECT_FALSE(page.locked);
+  const std::vector<std::string> statuses{"Being played", "Download complete", "", "Being played", "Download failed",
+                                          "Download complete"};
+  for (size_t row = 0; row < statuses.size(); ++row) EXPECT_EQ(page.rows[row].status, statuses[row]) << row;
+}
+
 TEST(DownloadBatch, RelayStopsAndRefusals) {
   TempFolder folder;
   const std::string save = paths::FromNativePath(folder.Path());
@@ -386,17 +415,19 @@ TEST(DownloadBatch, RelayStopsAndRefusals) {
   ScriptedRelay relay;
   CDownloadBatch batch(&page, kTexts);
 
-  // Every checked row plays: nothing is asked for, and the operator is told
-  // why (of the first of them).
+  // Every checked row plays: nothing is asked for, each row says why, and
+  // so does a message (of the first of them).
   page.playing = {"D:\\a\\1.avi", "D:\\a\\2.avi", "D:\\a\\3.avi"};
   batch.OnButton({nullptr, &relay, save});
   EXPECT_TRUE(relay.starts.empty());
   EXPECT_FALSE(batch.IsDownloading());
   EXPECT_EQ(page.said, std::vector<std::string>{"D:\\a\\1.avi"});
+  for (const FakePage::Row& row : page.rows) EXPECT_EQ(row.status, "Being played") << row.file;
   page.playing = {"D:\\a\\1.avi"};
 
   // The first start refused: one attempt, the form stays as it was, and the
-  // row says it failed; a played row passed over before it is not said.
+  // row says it failed; a played row passed over before it says so in its
+  // row only (something else was asked for).
   relay.accept = 0;
   batch.OnButton({nullptr, &relay, save});
   EXPECT_EQ(relay.starts, std::vector<std::string>{"D:\\a\\2.avi"});
@@ -422,15 +453,15 @@ TEST(DownloadBatch, RelayStopsAndRefusals) {
   EXPECT_EQ(relay.starts.size(), 2u);
   EXPECT_EQ(page.rows[1].status, "Stop Download");
 
-  // A following start refused: the page stays locked without a transfer until the button.
+  // A following start refused: its row says so, and with no row after it the
+  // batch ends (no page left locked without a transfer).
   batch.OnButton({nullptr, &relay, save});
   ASSERT_EQ(relay.starts.back(), "D:\\a\\2.avi");
   relay.accept = 0;
   batch.TakeRelayFinish("D:\\a\\2.avi");
   EXPECT_EQ(relay.starts.back(), "D:\\a\\3.avi");
-  EXPECT_TRUE(batch.IsDownloading());
-  EXPECT_TRUE(page.locked);
-  batch.OnButton({});
+  EXPECT_EQ(page.rows[2].status, "Download failed");
+  EXPECT_FALSE(batch.IsDownloading());
   EXPECT_FALSE(page.locked);
 }
 

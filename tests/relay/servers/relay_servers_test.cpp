@@ -4,15 +4,19 @@
 
 #include <QWidget>
 #include <cstring>
+#include <filesystem>
 #include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/temp_folder.h"
 #include "core/dev_info_store.h"
 #include "live/streams/relay_video_player.h"
 #include "pelk/pelk_engine.h"
 #include "pelk/pelk_testing.h"
+#include "platform/paths.h"
+#include "relay/login/relay_former_names.h"
 #include "relay/login/vss_info.h"
 #include "relay/servers/relay_pane_keys.h"
 #include "relay/relay_messages.h"
@@ -210,6 +214,26 @@ TEST_F(RelayServersTest, AFirstListIsTakenInAndALaterOneKeepsWhatIsShown) {
   // A list for a handle that no server has is only given back.
   servers.OnRelayDeviceList(List({Entry(1, "10.0.0.7", "DD", "Stray")}), 99);
   EXPECT_EQ(refreshes_, 4);
+}
+
+// A camera renamed at its server is learned when the server's list changes:
+// the name it had goes with it (its alarms stay found under it), for the
+// server's later lists only (a first list after a login tells of nothing).
+TEST_F(RelayServersTest, ACameraRenamedAtItsServerKeepsTheNameItHad) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.File("Config"));
+  paths::SetProgramFolder(folder.Path());
+  Vemo2Node& server = AddServer(2, "Second");
+  CRelayServers servers(host_);
+  servers.OnRelayDeviceList(List({Entry(1, "10.0.0.1", "AA", "Cam"), Entry(1, "10.0.0.2", "AA", "Yard")}), 2);
+  servers.OnRelayDeviceList(List({Entry(1, "10.0.0.1", "AA", "Porch"), Entry(1, "10.0.0.2", "AA", "Yard")}), 2);
+  ASSERT_EQ(Names(server), (std::vector<std::string>{"Porch", "Yard"}));
+  const std::vector<RelayFormerName> former = RelayFormerNamesOf(server.lstRelayDevice.front());
+  ASSERT_EQ(former.size(), 1u);
+  EXPECT_EQ(former[0].name, "Cam");
+  EXPECT_TRUE(RelayFormerNamesOf(server.lstRelayDevice.back()).empty());
+  ResetRelayFormerNames();
+  paths::SetProgramFolder("");
 }
 
 // The confirmation of a first list is for the user on the device page: the

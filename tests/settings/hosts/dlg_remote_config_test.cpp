@@ -200,9 +200,10 @@ TEST_F(RemoteConfigPageTest, AChannelDisplaySwitchedOffIsTheOnlyChangeOfThreeSav
       Settle();
       ClickShown(1041);  // its display "启用" off
     } else {
-      ASSERT_EQ(tree->topLevelItemCount(), 15);
-      EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("CAM3       "));
-      EXPECT_EQ(tree->topLevelItem(14)->text(0), QStringLiteral("CAM16       "));
+      // Still listed, its display shown off, so that it can be switched on again.
+      ASSERT_EQ(tree->topLevelItemCount(), 16);
+      EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("CAM2       "));
+      EXPECT_EQ(tree->topLevelItem(15)->text(0), QStringLiteral("CAM16       "));
     }
     SaveAll(answerer);
   }

@@ -347,3 +347,55 @@ TEST_F(UserPageTest, ASaveOnAFullDiskSaysSoAndTheNextSaveWritesTheChange) {
   EXPECT_EQ(Message(), "Save Success!");
   EXPECT_NE(ReadConfig("UserInfo.xml").find("<UserName>clerk</UserName>"), std::string::npos);
 }
+
+// Logged in as "op1" (group "duty", role "operator"): the page never removes
+// him, nor his group or role, and says so; a change of his group, of his
+// group's role or of his role's rights gives him the new rights at once.
+TEST_F(UserPageTest, TheLoggedInUserStaysAndHisRightsFollowHisAccount) {
+  ASSERT_EQ(CheckLocalLogin("op1", "0123456789ABCDEF0123456789ABCDEF"), 0);
+  SetCurrentUser("op1", "0123456789ABCDEF0123456789ABCDEF", false);
+  const std::string fileBefore = ReadConfig("UserInfo.xml");
+  const struct {
+    int edit, button;
+    const char* name;
+  } removals[] = {
+      {CSettingUserInfoDlg::IDC_USER_NAME, CSettingUserInfoDlg::IDC_BTN_DEL_USER, "op1"},
+      {CSettingUserInfoDlg::IDC_GROUP_NAME, CSettingUserInfoDlg::IDC_BTN_DEL_GROUP, "duty"},
+      {CSettingUserInfoDlg::IDC_ROLE_NAME, CSettingUserInfoDlg::IDC_BTN_DEL_ROLE, "operator"},
+  };
+  for (const auto& c : removals) {
+    Type(c.edit, c.name);
+    page_.OnCommand(c.button);
+    EXPECT_EQ(Message(), "Not allowed to remove the logged-in user!") << c.name;
+  }
+  EXPECT_TRUE(confirmTexts_.empty());  // refused before any question
+  EXPECT_EQ(ReadConfig("UserInfo.xml"), fileBefore);
+  EXPECT_EQ(UserNames(), "admin op1 op2 guest");
+
+  const auto rights = [] { return std::vector<int>(std::begin(g_nCurRights), std::end(g_nCurRights)); };
+  ASSERT_EQ(rights(), (std::vector<int>{1, 1, 0, 0, 0, 1, 0}));  // operator: play, alarm, advanced
+  // His group's role becomes "viewer".
+  page_.DisplayGroupInfo(&*std::next(g_lstGroupInfo.begin()));  // "duty"
+  Pick(page_, CSettingUserInfoDlg::IDC_GROUP_ROLE, "viewer");
+  page_.OnCommand(CSettingUserInfoDlg::IDC_BTN_MODIFY_GROUP);
+  EXPECT_EQ(Message(), "Modify user group success!");
+  EXPECT_EQ(rights(), (std::vector<int>{1, 0, 0, 0, 0, 0, 0}));
+  // The rights of "viewer" change.
+  page_.DisplayRoleInfo(&g_lstRoleInfo.back());  // "viewer"
+  qobject_cast<QCheckBox*>(page_.GetDlgItem(CSettingUserInfoDlg::IDC_RIGHT_RECORD))->setChecked(true);
+  page_.OnCommand(CSettingUserInfoDlg::IDC_BTN_MODIFY_ROLE);
+  EXPECT_EQ(Message(), "Modify role success!");
+  EXPECT_EQ(rights(), (std::vector<int>{1, 0, 1, 0, 0, 0, 0}));
+  // He moves into the group "default", whose role gives all but the advanced right.
+  page_.DisplayUserInfo(&*std::next(g_lstUserInfo.begin()));  // op1
+  Pick(page_, CSettingUserInfoDlg::IDC_USER_GROUP, "default");
+  page_.OnCommand(CSettingUserInfoDlg::IDC_BTN_MODIFY_USER);
+  EXPECT_EQ(Message(), "Modify user success!");
+  EXPECT_EQ(rights(), (std::vector<int>{1, 1, 1, 1, 1, 0, 0}));
+  // Another user's change leaves his rights alone.
+  page_.DisplayUserInfo(&g_lstUserInfo.back());  // guest
+  Pick(page_, CSettingUserInfoDlg::IDC_USER_GROUP, "night");
+  page_.OnCommand(CSettingUserInfoDlg::IDC_BTN_MODIFY_USER);
+  EXPECT_EQ(Message(), "Modify user success!");
+  EXPECT_EQ(rights(), (std::vector<int>{1, 1, 1, 1, 1, 0, 0}));
+}

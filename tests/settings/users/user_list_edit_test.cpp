@@ -71,7 +71,7 @@ TEST(RemoveUser, RemovesByNameButNeverTheAdministrator) {
   };
   for (const auto& c : cases) {
     Accounts accounts;
-    EXPECT_EQ(RemoveUser(accounts.users, c.name), c.result) << c.name;
+    EXPECT_EQ(RemoveUser(accounts.users, c.name, ""), c.result) << c.name;
     EXPECT_EQ(accounts.UserNames(), c.usersAfter) << c.name;
   }
 }
@@ -91,13 +91,13 @@ TEST(RemoveUserGroup, RemovesTheGroupWithItsUsersButNeverDefaultOrTheAdministrat
   };
   for (const auto& c : cases) {
     Accounts accounts;
-    EXPECT_EQ(RemoveUserGroup(accounts.groups, accounts.users, c.name), c.result) << c.name;
+    EXPECT_EQ(RemoveUserGroup(accounts.groups, accounts.users, c.name, ""), c.result) << c.name;
     EXPECT_EQ(accounts.UserNames(), c.usersAfter) << c.name;
     EXPECT_EQ(accounts.GroupNames(), c.groupsAfter) << c.name;
   }
   Accounts moved;  // "admin" moved into another group keeps that group
   CopyFixedText(moved.users.front().GroupName, "duty");
-  EXPECT_EQ(RemoveUserGroup(moved.groups, moved.users, "duty"), AccountRemoval::kHoldsAdmin);
+  EXPECT_EQ(RemoveUserGroup(moved.groups, moved.users, "duty", ""), AccountRemoval::kHoldsAdmin);
   EXPECT_EQ(moved.UserNames(), kAllUsers);
   EXPECT_EQ(moved.GroupNames(), kAllGroups);
 }
@@ -117,7 +117,7 @@ TEST(RemoveRole, RemovesTheRoleWithItsGroupsAndTheirUsers) {
   };
   for (const auto& c : cases) {
     Accounts accounts;
-    EXPECT_EQ(RemoveRole(accounts.roles, accounts.groups, accounts.users, c.name), c.result) << c.name;
+    EXPECT_EQ(RemoveRole(accounts.roles, accounts.groups, accounts.users, c.name, ""), c.result) << c.name;
     EXPECT_EQ(accounts.UserNames(), c.usersAfter) << c.name;
     EXPECT_EQ(accounts.GroupNames(), c.groupsAfter) << c.name;
     EXPECT_EQ(accounts.RoleNames(), c.rolesAfter) << c.name;
@@ -127,14 +127,46 @@ TEST(RemoveRole, RemovesTheRoleWithItsGroupsAndTheirUsers) {
 TEST(RemoveRole, NeverTakesTheDefaultGroupOrTheAdministratorWithIt) {
   Accounts holdsDefault;  // the group "default" put under another role
   CopyFixedText(holdsDefault.groups.front().RoleName, "viewer");
-  EXPECT_EQ(RemoveRole(holdsDefault.roles, holdsDefault.groups, holdsDefault.users, "viewer"),
+  EXPECT_EQ(RemoveRole(holdsDefault.roles, holdsDefault.groups, holdsDefault.users, "viewer", ""),
             AccountRemoval::kProtected);
   EXPECT_EQ(holdsDefault.GroupNames(), kAllGroups);
   EXPECT_EQ(holdsDefault.RoleNames(), kAllRoles);
 
   Accounts holdsAdmin;  // "admin" moved into a group of the role
   CopyFixedText(holdsAdmin.users.front().GroupName, "chiefs");
-  EXPECT_EQ(RemoveRole(holdsAdmin.roles, holdsAdmin.groups, holdsAdmin.users, "leaders"),
+  EXPECT_EQ(RemoveRole(holdsAdmin.roles, holdsAdmin.groups, holdsAdmin.users, "leaders", ""),
             AccountRemoval::kHoldsAdmin);
   EXPECT_EQ(holdsAdmin.UserNames(), kAllUsers);
+}
+
+// The logged-in user "op1" (group "duty", role "operator", his record naming
+// the role "viewer" besides): neither he nor what holds him goes; the others
+// go as before.
+TEST(AccountRemoval, TheLoggedInUserAndWhatHoldsHimStay) {
+  const auto remove = [](Accounts& a, const std::string& what, const std::string& name) {
+    if (what == "user") return RemoveUser(a.users, name, "op1");
+    if (what == "group") return RemoveUserGroup(a.groups, a.users, name, "op1");
+    return RemoveRole(a.roles, a.groups, a.users, name, "op1");
+  };
+  const struct {
+    const char* what;
+    const char* name;
+    AccountRemoval result;
+  } cases[] = {
+      {"user", "op1", AccountRemoval::kLoggedIn},          {"user", "op2", AccountRemoval::kRemoved},
+      {"group", "duty", AccountRemoval::kHoldsLoggedIn},   {"group", "night", AccountRemoval::kRemoved},
+      {"role", "operator", AccountRemoval::kHoldsLoggedIn}, {"role", "viewer", AccountRemoval::kHoldsLoggedIn},
+      {"role", "leaders", AccountRemoval::kRemoved},
+  };
+  for (const auto& c : cases) {
+    Accounts accounts;
+    CopyFixedText(accounts.users.front().RoleName, "default");
+    CopyFixedText(std::next(accounts.users.begin())->RoleName, "viewer");
+    EXPECT_EQ(remove(accounts, c.what, c.name), c.result) << c.what << " " << c.name;
+    if (c.result != AccountRemoval::kRemoved) {
+      EXPECT_EQ(accounts.UserNames(), kAllUsers) << c.what << " " << c.name;
+      EXPECT_EQ(accounts.GroupNames(), kAllGroups) << c.what << " " << c.name;
+      EXPECT_EQ(accounts.RoleNames(), kAllRoles) << c.what << " " << c.name;
+    }
+  }
 }

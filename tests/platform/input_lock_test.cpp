@@ -1,6 +1,6 @@
 // The input lock: while engaged, no window takes the user's input but the
 // passable widgets and what they hold; released, everything takes it again.
-#include "ui/input_lock.h"
+#include "platform/input_lock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,10 @@
-#include "ui/input_lock.h"
+#include "platform/input_lock.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+
+#include "platform/lock_gate.h"
 
 namespace {
 
@@ -69,12 +71,14 @@ void CInputLock::Engage() {
   if (m_bEngaged || qApp == nullptr) return;
   m_bEngaged = true;
   qApp->installEventFilter(this);  // ahead of every filter installed before
+  lockgate::Shut();                 // what the program shows by itself now waits for the release
 }
 
 void CInputLock::Release() {
   if (!m_bEngaged) return;
   m_bEngaged = false;
   if (qApp != nullptr) qApp->removeEventFilter(this);
+  lockgate::Open();  // last: a box kept for the release may take input at once
 }
 
 void CInputLock::SetPassable(QWidget* widget) {

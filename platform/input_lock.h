@@ -10,6 +10,10 @@
 // with the same page, selection and focus. One lock filters the whole
 // program, every top-level window alike (main window, windows of their own on
 // other monitors, pop-ups), so no handler needs to know about it.
+//
+// While engaged it also shuts the gate beside it (platform/lock_gate.h):
+// a message or dialog the program opens by itself meanwhile waits for the
+// release, so that none can stand between the user and the unlock.
 #pragma once
 
 #include <QObject>

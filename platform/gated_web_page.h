@@ -1,0 +1,31 @@
+// A web page of the embedded browser whose script dialogs (alert, confirm,
+// prompt) go through the lock gate (platform/lock_gate.h): one that a page
+// opens while the console is locked shows at the unlock, and the page's
+// script gets its answer then. A page whose view went meanwhile gets the
+// answer of a closed dialog (no, nothing typed).
+//
+// `WebPage` is QWebEnginePage or a class of it; the program that uses this
+// links the web engine, the platform layer does not.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include "platform/lock_gate.h"
+
+template <class WebPage>
+class CGatedWebPage : public WebPage {
+ public:
+  using WebPage::WebPage;
+
+ protected:
+  void javaScriptAlert(const QUrl& origin, const QString& text) override {
+    if (lockgate::WaitForUnlock(this)) WebPage::javaScriptAlert(origin, text);
+  }
+  bool javaScriptConfirm(const QUrl& origin, const QString& text) override {
+    return lockgate::WaitForUnlock(this) && WebPage::javaScriptConfirm(origin, text);
+  }
+  bool javaScriptPrompt(const QUrl& origin, const QString& text, const QString& value, QString* result) override {
+    return lockgate::WaitForUnlock(this) && WebPage::javaScriptPrompt(origin, text, value, result);
+  }
+};
