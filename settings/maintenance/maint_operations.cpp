@@ -101,26 +101,33 @@ Notice Operations::CommandBusy() const {
 
 // ---- operations on the ticked rows
 
-Outcome Operations::RunCommand(LONG code, const std::vector<std::string>& ticked) {
-  if (const Notice busy = CommandBusy(); busy != Notice::kNone) return {busy, false};
+bool Operations::ForTicked(const std::vector<std::string>& ticked, const std::function<void(const DevInfo&, Row&)>& fn) {
   bool any = false;
-  bool unsent = false;
   for (const std::string& devId : ticked) {
     const DevInfo* dev = DeviceOfRow(devId);
     Row* row = RowOf(devId);
     if (dev == nullptr || row == nullptr) continue;
     any = true;
-    WriteLog(6, "CSettingMaintDlg: send %ld to DevName=%s", static_cast<long>(code), dev->DevName);
-    if (!Send(*dev, code)) {
-      SetStatus(*row, Status::kNotSent);
+    fn(*dev, *row);
+  }
+  return any;
+}
+
+Outcome Operations::RunCommand(LONG code, const std::vector<std::string>& ticked) {
+  if (const Notice busy = CommandBusy(); busy != Notice::kNone) return {busy, false};
+  bool unsent = false;
+  const bool any = ForTicked(ticked, [&](const DevInfo& dev, Row& row) {
+    WriteLog(6, "CSettingMaintDlg: send %ld to DevName=%s", static_cast<long>(code), dev.DevName);
+    if (!Send(dev, code)) {
+      SetStatus(row, Status::kNotSent);
       unsent = true;
     } else if (code == CMD_SYSTEM_REBOOT) {
-      SetStatus(*row, Status::kRebooting);
-    } else if (row->status == Status::kNotSent) {
+      SetStatus(row, Status::kRebooting);
+    } else if (row.status == Status::kNotSent) {
       // A factory reset shows nothing until the device answers (a restart follows its yes).
-      SetStatus(*row, Status::kNone);
+      SetStatus(row, Status::kNone);
     }
-  }
+  });
   if (!any) return {Notice::kSelectDevice, false};
   return {unsent ? Notice::kOffline : Notice::kNone, false};
 }
@@ -147,28 +154,25 @@ Outcome Operations::StartUpload(Transfer transfer, const std::vector<std::string
                                 bool fileOk) {
   const LONG kind = transfer == Transfer::kFirmware ? 1 : 0;
   Outcome outcome;
-  for (const std::string& devId : ticked) {
-    const DevInfo* dev = DeviceOfRow(devId);
-    Row* row = RowOf(devId);
-    if (dev == nullptr || row == nullptr) continue;
-    WriteLog(6, "CSettingMaintDlg: upload %s to DevName=%s, kind=%ld", path.c_str(), dev->DevName,
+  ForTicked(ticked, [&](const DevInfo& dev, Row& row) {
+    WriteLog(6, "CSettingMaintDlg: upload %s to DevName=%s, kind=%ld", path.c_str(), dev.DevName,
              static_cast<long>(kind));
-    const LONG result = !fileOk                       ? GIMBRO_ERR_ARGUMENT
-                        : dev->pGimbroCtrl == nullptr ? GIMBRO_ERR_OFFLINE
-                                                      : dev->pGimbroCtrl->UploadFile(dev->GimbroId, kind, path.c_str());
+    const LONG result = !fileOk                      ? GIMBRO_ERR_ARGUMENT
+                        : dev.pGimbroCtrl == nullptr ? GIMBRO_ERR_OFFLINE
+                                                     : dev.pGimbroCtrl->UploadFile(dev.GimbroId, kind, path.c_str());
     if (result != GIMBRO_OK) {
       // Said on the row; the rows already started go on and are followed.
-      WriteLog(3, "CSettingMaintDlg: upload to DevName=%s could not start, code=%ld", dev->DevName,
+      WriteLog(3, "CSettingMaintDlg: upload to DevName=%s could not start, code=%ld", dev.DevName,
                static_cast<long>(result));
-      SetStatus(*row, FailedStatus(transfer));
+      SetStatus(row, FailedStatus(transfer));
       if (outcome.notice == Notice::kNone) {
         outcome.notice = result == GIMBRO_ERR_OFFLINE ? Notice::kOffline : Notice::kFileMissing;
       }
-      continue;
+      return;
     }
-    MarkRunning(*row, transfer);
+    MarkRunning(row, transfer);
     outcome.started = true;
-  }
+  });
   if (outcome.started) FlagOf(transfer) = 1;
   if (!outcome.started && outcome.notice == Notice::kNone) outcome.notice = Notice::kSelectDevice;
   return outcome;
@@ -176,28 +180,23 @@ Outcome Operations::StartUpload(Transfer transfer, const std::vector<std::string
 
 Outcome Operations::StartDownload(const std::vector<std::string>& ticked, const std::string& folder) {
   Outcome outcome;
-  bool any = false;
-  for (const std::string& devId : ticked) {
-    const DevInfo* dev = DeviceOfRow(devId);
-    Row* row = RowOf(devId);
-    if (dev == nullptr || row == nullptr) continue;
-    any = true;
-    const std::string local = folder + "\\" + dev->DevName + ".xml";
-    WriteLog(6, "CSettingMaintDlg: download the config file of DevName=%s to %s", dev->DevName, local.c_str());
-    const LONG result = dev->pGimbroCtrl == nullptr
+  const bool any = ForTicked(ticked, [&](const DevInfo& dev, Row& row) {
+    const std::string local = folder + "\\" + dev.DevName + ".xml";
+    WriteLog(6, "CSettingMaintDlg: download the config file of DevName=%s to %s", dev.DevName, local.c_str());
+    const LONG result = dev.pGimbroCtrl == nullptr
                             ? GIMBRO_ERR_OFFLINE
-                            : dev->pGimbroCtrl->DownloadFile(dev->GimbroId, 0, kConfigFilePath, local.c_str());
+                            : dev.pGimbroCtrl->DownloadFile(dev.GimbroId, 0, kConfigFilePath, local.c_str());
     if (result != GIMBRO_OK) {
       // Nothing was asked of the device: the row says so instead of a download that never runs.
-      WriteLog(3, "CSettingMaintDlg: download from DevName=%s could not start, code=%ld", dev->DevName,
+      WriteLog(3, "CSettingMaintDlg: download from DevName=%s could not start, code=%ld", dev.DevName,
                static_cast<long>(result));
-      SetStatus(*row, Status::kNotSent);
+      SetStatus(row, Status::kNotSent);
       outcome.notice = Notice::kOffline;
-      continue;
+      return;
     }
-    MarkRunning(*row, Transfer::kConfigDownload);
+    MarkRunning(row, Transfer::kConfigDownload);
     outcome.started = true;
-  }
+  });
   if (outcome.started) m_busy.download = 1;
   if (!any) outcome.notice = Notice::kSelectDevice;
   return outcome;

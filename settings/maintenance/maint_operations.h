@@ -137,6 +137,8 @@ class Operations {
   Removal Remove(const DevInfo& dev);
 
  private:
+  // Runs `fn` for every ticked row whose device is known; false when none was.
+  bool ForTicked(const std::vector<std::string>& ticked, const std::function<void(const DevInfo&, Row&)>& fn);
   // A row's new status: a wait for a restart begins (or ends) with it.
   void SetStatus(Row& row, Status status);
   void UpdateTransferFlags();
