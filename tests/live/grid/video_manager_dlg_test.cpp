@@ -138,7 +138,9 @@ TEST_F(VideoManagerTest, SixteenPanesComeBackFromRecoverXml) {
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder_.Path() + "Config")));
   ASSERT_TRUE(fileapi::WriteWhole(folder_.Path() + "Config/Recover.xml", xml.data(), xml.size()));
   LoadRecoverInfo();
-  ASSERT_EQ(g_lstSurStatus.size(), 18u);
+  // Sixteen panes of admin's main monitor, one of another monitor; the pane
+  // of a device no longer there ("renamed") is forgotten when read.
+  ASSERT_EQ(g_lstSurStatus.size(), 17u);
 
   CVideoManagerDlg* grid = NewGrid();
   ASSERT_EQ(grid->RecoverSurveillanceStatus(), 0);
