@@ -128,6 +128,7 @@ void WindowRoadTest::LaunchProgram() {
   env.insert("VEMO_LOCAL_MAC", "02-00-00-00-00-65");
   env.insert("DISPLAY", QString::fromStdString(x_->Display()));
   env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert(extraEnv_);
   program_.setProcessEnvironment(env);
   program_.setProcessChannelMode(QProcess::ForwardedChannels);
   DieWithParent(program_);
@@ -211,10 +212,28 @@ std::vector<uint8_t> WindowRoadTest::Settled(const QRect& area) {
   return last;
 }
 
-QPoint WindowRoadTest::MessageBoxOk(uint32_t box, UINT textId) const {
-  const ResMsgLayout layout = LayoutResMsg(MeasureMessageText(LoadStringW(textId), QFontMetrics(DialogFont())), 2,
-                                           ResMsgTitleWidth(QStringLiteral("Vemo"), DialogFont()));  // the program's title
-  return x_->Geometry(box).topLeft() + Centre(layout.ok);
+namespace {
+
+ResMsgLayout MessageLayout(const QString& text) {
+  return LayoutResMsg(MeasureMessageText(text, QFontMetrics(DialogFont())), 2,
+                      ResMsgTitleWidth(QStringLiteral("Vemo"), DialogFont()));  // the program's title
+}
+
+}  // namespace
+
+QPoint WindowRoadTest::MessageBoxOk(uint32_t box, UINT textId) const { return MessageBoxOkFor(box, LoadStringW(textId)); }
+
+QPoint WindowRoadTest::MessageBoxOkFor(uint32_t box, const QString& text) const {
+  return x_->Geometry(box).topLeft() + Centre(MessageLayout(text).ok);
+}
+
+uint32_t WindowRoadTest::FindMessageBox(const QString& text) const {
+  // Its client area: the layout's width, and its height less the frame the
+  // window system adds (none without a window manager: the layout's 34 pixels).
+  const SIZE window = MessageLayout(text).window;
+  return x_->FindShownWhere("Vemo", [&](const QRect& at) {
+    return at.width() == window.cx && at.height() <= window.cy && at.height() >= window.cy - 80;
+  });
 }
 
 QRect WindowRoadTest::SettledPlace(uint32_t window) {
