@@ -108,6 +108,17 @@ TEST_F(DeviceChangeCrashTest, AStopAfterAnyWriteStartsAgainWithTheDeviceWholeAsB
     Start();
     const int writes = ChangeDevice(change, 0);
     ASSERT_GE(writes, 4) << "DevInfo.xml and the stores that name the device";
+    // A stream or channel gone in the change leaves the patrol plans and the
+    // broadcast list at once, before any start reads them again.
+    const std::vector<int> partners = PairChangedRecords(change.before, after);
+    for (size_t i = 0; i < partners.size(); ++i) {
+      if (partners[i] >= 0) continue;
+      for (const char* file : {"Config/PatrolInfo.xml", "Config/BroadcastInfo.xml"}) {
+        const std::string text = Read(folder_.File(file));
+        EXPECT_FALSE(FileNames(text, FixedText(change.before[i].DevName)))
+            << file << " names " << change.before[i].DevName << ":\n" << text;
+      }
+    }
 
     // Stopped before the first write, after each one, and not at all.
     for (int stop = 0; stop <= writes + 1; ++stop) {
