@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "core/config_xml.h"
 #include "core/module_path.h"
 #include "platform/paths.h"
 
