@@ -17,13 +17,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 
-#include "alarm_map_wall/emap/map_store.h"
 #include "common/wait_for.h"
 #include "settings/devices/dev_page_layout.h"
 #include "settings/devices/setting_dev_info_dlg.h"
@@ -54,38 +54,6 @@ bool Names(const std::string& text, const std::string& name) {
 
 class DeviceChangeKillRoadTest : public WindowRoadTest {
  protected:
-  // The camera "Gate" (and "Yard") recorded all day on "D:\" in a scheme, shown
-  // in the first pane, in a pane's patrol plan, the broadcast list and on a map.
-  void WriteStores() {
-    const std::string config = folder_.File("Config/");
-    std::ofstream(config + "RecInfo.xml")
-        << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecInfo>\n<RecScheme><SchemeName>Default Strategy</SchemeName>"
-           "<StoragePath1>D:\\</StoragePath1><StoragePath2></StoragePath2><StoragePath3></StoragePath3><SaveDate>0"
-           "</SaveDate><StorageScheme>1</StorageScheme><StartType>0</StartType><OnOff>1</OnOff><PreRecTime>0"
-           "</PreRecTime><RecFileTime>60</RecFileTime><DetRecTime>10</DetRecTime><RecAudio>0</RecAudio>"
-           "<RecStreamType>1</RecStreamType><Dev><DevName DevId=\"Gate\">Gate</DevName><DevName DevId=\"Yard\">Yard"
-           "</DevName></Dev><RecTimeList><RecTime><TimeDuration>1</TimeDuration><DayOfWeek>8</DayOfWeek><StartTime>"
-           "00:00:00</StartTime><EndTime>23:59:59</EndTime></RecTime></RecTimeList></RecScheme>\n</RecInfo>\n";
-    std::ofstream(config + "Recover.xml")
-        << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecoverInfo>\n\t<SurStauts UserName=\"admin\" DevId=\"Gate\" "
-           "DevName=\"Gate\" WndNo=\"0\" MonitorNum=\"0\" DispMode=\"4\" />\n\t<DispStatus UserName=\"admin\" "
-           "DispMode=\"4\" />\n</RecoverInfo>\n";
-    std::ofstream(config + "PatrolInfo.xml")
-        << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<PatrolList><Patrol><DecodeName>Player-2</DecodeName><Point>"
-           "<StayTime>10</StayTime><DevName1>Gate</DevName1></Point></Patrol></PatrolList>\n";
-    std::ofstream(config + "BroadcastInfo.xml")
-        << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<BroadcastList audio=\"1\">\n\t<DevInfo DevId=\"Gate\" "
-           "DevName=\"Gate\" />\n\t<DevInfo DevId=\"Yard\" DevName=\"Yard\" />\n</BroadcastList>\n";
-    std::ofstream(config + "TVWall.xml")
-        << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<TVWallInfo><TVWallX>4</TVWallX><TVWallY>4</TVWallY>"
-           "<MonitorList><Monitor><nBegin>0</nBegin><nEnd>0</nEnd><Status>1</Status><DevName>Gate</DevName>"
-           "<DecName></DecName></Monitor></MonitorList></TVWallInfo>\n";
-    CMapStore maps;
-    maps.AddMap("Site", "plan.jpg", 0, "", POINT{});
-    maps.PlacePoint("Site", kOld, POINT{120, 90});
-    ASSERT_TRUE(maps.Save(folder_.Path()).empty());
-    fs::create_directories(folder_.File("drives/D"));
-  }
   // The configuration as it was before the first change, for every round.
   void Keep() {
     fs::remove_all(kept_.Path() + "Config");
@@ -98,24 +66,6 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
       fs::remove_all(folder_.File(part));
       fs::copy(kept_.Path() + part, folder_.File(part), fs::copy_options::recursive);
     }
-  }
-
-  // The program as main starts it, until its main window shows.
-  void Start() {
-    const int started = LogCount("CVistarelDlg::CreateActiveDlg():End");
-    ASSERT_NO_FATAL_FAILURE(LaunchProgram());
-    ASSERT_TRUE(WaitFor([&] { return LogCount("CVistarelDlg::CreateActiveDlg():End") > started; }, 60000))
-        << "the main window came up";
-    ASSERT_TRUE(WaitFor([&] { return x_->FindShownAt("Vemo", FirstMonitor()) != 0; }));
-  }
-
-  // The record files of a camera's folder.
-  size_t FilesOf(const std::string& camera) const {
-    size_t count = 0;
-    const fs::path folder = folder_.File("drives/D/Record/" + camera);
-    if (!fs::exists(folder)) return 0;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) count += entry.path().extension() == ".avi";
-    return count;
   }
 
   // The camera chosen in the configuration manager's device list: the device
@@ -194,7 +144,7 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
   // Starts the program so that a change of it ends as `kill` says.
   void StartToBeKilled(const Kill& kill) {
     extraEnv_.insert("VEMO_KILL_AFTER", QString::number(kill.byCount ? kill.after : 0));
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
   }
 
   // Clicks the button the page action prepared; the program ends as `kill`
@@ -256,6 +206,39 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
     return kOld;
   }
 
+  // Rounds of a change made on the device page and killed as KillOfRound
+  // says, each from the stores Keep() kept: the program is started, "Gate"
+  // records, `prepare` readies the change on the page, its button is clicked
+  // and the program killed; then `check` looks at what the kill left (the
+  // program not running; it starts it itself). The rounds by count go on
+  // until a whole change writes fewer files than counted: the number of files
+  // a whole change writes.
+  int KillRounds(unsigned seed, const std::function<void()>& prepare,
+                 const std::function<void(int round, int written)>& check) {
+    std::mt19937 random(seed);
+    int writes = 1000;
+    for (int round = 1; round <= writes + 4; ++round) {
+      const Kill kill = KillOfRound(round, writes, random);
+      SCOPED_TRACE(kill.What());
+      Restore();
+      const size_t recorded = RecordFilesOf(kOld);
+      StartToBeKilled(kill);
+      if (testing::Test::HasFatalFailure()) return 0;
+      EXPECT_TRUE(WaitFor([&] { return RecordFilesOf(kOld) > recorded; }, 60000)) << "the camera records before the change";
+      prepare();
+      if (testing::Test::HasFatalFailure()) return 0;
+      const int written = ClickAndKill(kill);
+      if (kill.byCount && written < kill.after) {
+        writes = round - 1;  // the whole change wrote fewer files: the rounds by count are done
+        continue;
+      }
+      check(round, written);
+      if (testing::Test::HasFatalFailure()) return 0;
+      KillProgram();
+    }
+    return writes;
+  }
+
   static constexpr int kGateRow = 2;  // the device list: its root, the group "Hall", then "Gate"
   TempFolder kept_;
   QPoint button_;  // what the page action clicks
@@ -266,43 +249,27 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
 
 TEST_P(DeviceChangeKillRoadTest, EveryStartAfterAKillDuringTheChangeFindsTheCameraWholeAndRecording) {
   ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
-  ASSERT_NO_FATAL_FAILURE(WriteStores());
+  ASSERT_NO_FATAL_FAILURE(WriteGateStores());
   Keep();
   PreloadTheKiller();
-  std::mt19937 random(83);
-  int writes = 1000;
   int renamedStarts = 0;  // starts that found the camera renamed
-  for (int round = 1; round <= writes + 4; ++round) {
-    const Kill kill = KillOfRound(round, writes, random);
-    SCOPED_TRACE(kill.What());
-    Restore();
-    const size_t recorded = FilesOf(kOld);
-    ASSERT_NO_FATAL_FAILURE(StartToBeKilled(kill));
-    ASSERT_TRUE(WaitFor([&] { return FilesOf(kOld) > recorded; }, 60000)) << "the camera records before the change";
-    ASSERT_NO_FATAL_FAILURE(RenameOnThePage());
-    const int written = ClickAndKill(kill);
-    if (kill.byCount && written < kill.after) {
-      writes = round - 1;  // the whole change wrote fewer files: the rounds by count are done
-      continue;
-    }
-
+  const int writes = KillRounds(83, [&] { RenameOnThePage(); }, [&](int round, int written) {
     // Started again: one name throughout, and the camera records under it.
     const std::string current = Current();
     renamedStarts += current == kNew;
     std::fprintf(stderr, "round %d: killed after %d files written, started again as \"%s\"\n", round, written,
                  current.c_str());
     const std::string other = current == kOld ? kNew : kOld;
-    const size_t before = FilesOf(current);
-    ASSERT_NO_FATAL_FAILURE(Start());
-    EXPECT_TRUE(WaitFor([&] { return FilesOf(current) > before; }, 60000)) << current << " records";
+    const size_t before = RecordFilesOf(current);
+    ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
+    EXPECT_TRUE(WaitFor([&] { return RecordFilesOf(current) > before; }, 60000)) << current << " records";
     for (const char* file : {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml",
                              "Config/BroadcastInfo.xml", "MapData/MapDevInfo.dll"}) {
       const std::string text = Read(folder_.File(file));
       EXPECT_TRUE(Names(text, current)) << file << " names " << current << ":\n" << text;
       EXPECT_FALSE(Names(text, other)) << file << " still names " << other << ":\n" << text;
     }
-    ASSERT_NO_FATAL_FAILURE(KillProgram());
-  }
+  });
   EXPECT_GE(writes, 6) << "DevInfo.xml and the stores were written";
   EXPECT_GE(renamedStarts, writes) << "every kill after the first file found the camera renamed";
 }
@@ -313,34 +280,19 @@ TEST_P(DeviceChangeKillRoadTest, EveryStartAfterAKillDuringTheChangeFindsTheCame
 // it when read), the patrol point of the deleted camera with it.
 TEST_P(DeviceChangeKillRoadTest, EveryStartAfterAKillDuringADeleteFindsTheCameraWhollyThereOrWhollyGone) {
   ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
-  ASSERT_NO_FATAL_FAILURE(WriteStores());
+  ASSERT_NO_FATAL_FAILURE(WriteGateStores());
   Keep();
   PreloadTheKiller();
   const char* const stores[] = {"Config/RecInfo.xml",       "Config/Recover.xml", "Config/PatrolInfo.xml",
                                 "Config/BroadcastInfo.xml", "Config/TVWall.xml",  "MapData/MapDevInfo.dll"};
-  std::mt19937 random(90);
-  int writes = 1000;
   int goneStarts = 0;  // starts that found the camera gone
-  for (int round = 1; round <= writes + 4; ++round) {
-    const Kill kill = KillOfRound(round, writes, random);
-    SCOPED_TRACE(kill.What());
-    Restore();
-    const size_t recorded = FilesOf(kOld);
-    ASSERT_NO_FATAL_FAILURE(StartToBeKilled(kill));
-    ASSERT_TRUE(WaitFor([&] { return FilesOf(kOld) > recorded; }, 60000)) << "the camera records before the delete";
-    ASSERT_NO_FATAL_FAILURE(DeleteOnThePage());
-    const int written = ClickAndKill(kill);
-    if (kill.byCount && written < kill.after) {
-      writes = round - 1;
-      continue;
-    }
-
+  const int writes = KillRounds(90, [&] { DeleteOnThePage(); }, [&](int round, int written) {
     const bool gone = Read(folder_.File("Config/DevInfo.xml")).find("<DevId>Gate</DevId>") == std::string::npos;
     goneStarts += gone;
     std::fprintf(stderr, "round %d: killed after %d files written, started again with Gate %s\n", round, written,
                  gone ? "gone" : "there");
-    const size_t before = FilesOf(kOld);
-    ASSERT_NO_FATAL_FAILURE(Start());
+    const size_t before = RecordFilesOf(kOld);
+    ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
     if (gone) {
       // Each store forgets it once the program has read it (the broadcast
       // list a few seconds after the main window).
@@ -349,7 +301,7 @@ TEST_P(DeviceChangeKillRoadTest, EveryStartAfterAKillDuringADeleteFindsTheCamera
             << file << " still names Gate:\n" << Read(folder_.File(file));
       }
     } else {
-      EXPECT_TRUE(WaitFor([&] { return FilesOf(kOld) > before; }, 60000)) << "Gate records in its scheme";
+      EXPECT_TRUE(WaitFor([&] { return RecordFilesOf(kOld) > before; }, 60000)) << "Gate records in its scheme";
       for (const char* file : stores) {
         EXPECT_TRUE(Names(Read(folder_.File(file)), kOld)) << file << " names Gate:\n" << Read(folder_.File(file));
       }
@@ -358,8 +310,7 @@ TEST_P(DeviceChangeKillRoadTest, EveryStartAfterAKillDuringADeleteFindsTheCamera
     for (const char* file : {"Config/RecInfo.xml", "Config/BroadcastInfo.xml"}) {
       EXPECT_TRUE(Names(Read(folder_.File(file)), "Yard")) << file;
     }
-    ASSERT_NO_FATAL_FAILURE(KillProgram());
-  }
+  });
   EXPECT_GE(writes, 6) << "DevInfo.xml and the stores were written";
   EXPECT_GE(goneStarts, writes) << "every kill after the first file found the camera gone";
 }

@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "alarm_map_wall/emap/map_store.h"
 #include "common/wait_for.h"
 #include "core/config_file_notice.h"
 #include "core/config_xml.h"
@@ -54,40 +53,6 @@ enum class Damage { kNoXml, kUnreadable, kBrokenRecord };
 
 class UnreadStoresRoadTest : public WindowRoadTest {
  protected:
-  // "Gate" and "Yard" recorded all day on "D:\" in a scheme, "Gate" shown in
-  // the first pane, in a pane's patrol plan, the broadcast list, on a TV-wall
-  // monitor and on a map.
-  void WriteStores() {
-    const std::string config = folder_.File("Config/");
-    std::ofstream(config + "RecInfo.xml")
-        << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecInfo>\n<RecScheme><SchemeName>Default Strategy</SchemeName>"
-           "<StoragePath1>D:\\</StoragePath1><StoragePath2></StoragePath2><StoragePath3></StoragePath3><SaveDate>0"
-           "</SaveDate><StorageScheme>1</StorageScheme><StartType>0</StartType><OnOff>1</OnOff><PreRecTime>0"
-           "</PreRecTime><RecFileTime>60</RecFileTime><DetRecTime>10</DetRecTime><RecAudio>0</RecAudio>"
-           "<RecStreamType>1</RecStreamType><Dev><DevName DevId=\"Gate\">Gate</DevName><DevName DevId=\"Yard\">Yard"
-           "</DevName></Dev><RecTimeList><RecTime><TimeDuration>1</TimeDuration><DayOfWeek>8</DayOfWeek><StartTime>"
-           "00:00:00</StartTime><EndTime>23:59:59</EndTime></RecTime></RecTimeList></RecScheme>\n</RecInfo>\n";
-    std::ofstream(config + "Recover.xml")
-        << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecoverInfo>\n\t<SurStauts UserName=\"admin\" DevId=\"Gate\" "
-           "DevName=\"Gate\" WndNo=\"0\" MonitorNum=\"0\" DispMode=\"4\" />\n\t<DispStatus UserName=\"admin\" "
-           "DispMode=\"4\" />\n</RecoverInfo>\n";
-    std::ofstream(config + "PatrolInfo.xml")
-        << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<PatrolList><Patrol><DecodeName>Player-2</DecodeName><Point>"
-           "<StayTime>10</StayTime><DevName1>Gate</DevName1></Point></Patrol></PatrolList>\n";
-    std::ofstream(config + "BroadcastInfo.xml")
-        << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<BroadcastList audio=\"1\">\n\t<DevInfo DevId=\"Gate\" "
-           "DevName=\"Gate\" />\n</BroadcastList>\n";
-    std::ofstream(config + "TVWall.xml")
-        << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<TVWallInfo><TVWallX>4</TVWallX><TVWallY>4</TVWallY>"
-           "<MonitorList><Monitor><nBegin>0</nBegin><nEnd>0</nEnd><Status>2</Status><DevName>Gate</DevName>"
-           "<DecName></DecName></Monitor></MonitorList></TVWallInfo>\n";
-    CMapStore maps;
-    maps.AddMap("Site", "plan.jpg", 0, "", POINT{});
-    maps.PlacePoint("Site", "Gate", POINT{120, 90});
-    ASSERT_TRUE(maps.Save(folder_.Path()).empty());
-    fs::create_directories(folder_.File("drives/D"));
-  }
-
   // Every file that names a device, as it is now.
   std::map<std::string, std::string> Stores() const {
     std::map<std::string, std::string> stores;
@@ -97,15 +62,6 @@ class UnreadStoresRoadTest : public WindowRoadTest {
       stores[file] = Read(folder_.File(file));
     }
     return stores;
-  }
-
-  // The program as main starts it, until its main window shows.
-  void Start() {
-    const int started = LogCount("CVistarelDlg::CreateActiveDlg():End");
-    ASSERT_NO_FATAL_FAILURE(LaunchProgram());
-    ASSERT_TRUE(WaitFor([&] { return LogCount("CVistarelDlg::CreateActiveDlg():End") > started; }, 60000))
-        << "the main window came up";
-    ASSERT_TRUE(WaitFor([&] { return x_->FindShownAt("Vemo", FirstMonitor()) != 0; }));
   }
 
   // The message that tells what became of the file, as the program words it
@@ -129,21 +85,13 @@ class UnreadStoresRoadTest : public WindowRoadTest {
     x_->Click(MessageBoxOkFor(box, notice));
     ASSERT_TRUE(WaitFor([&] { return FindMessageBox(notice) == 0; })) << "its OK closes it";
   }
-
-  size_t FilesOf(const std::string& camera) const {
-    size_t count = 0;
-    const fs::path folder = folder_.File("drives/D/Record/" + camera);
-    if (!fs::exists(folder)) return 0;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) count += entry.path().extension() == ".avi";
-    return count;
-  }
 };
 
 }  // namespace
 
 TEST_P(UnreadStoresRoadTest, AnUnreadDeviceListIsToldAndNoFileThatNamesDevicesIsWrittenFromIt) {
   ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
-  ASSERT_NO_FATAL_FAILURE(WriteStores());
+  ASSERT_NO_FATAL_FAILURE(WriteGateStores());
   const std::string devices = Read(folder_.File("Config/DevInfo.xml"));
   const std::map<std::string, std::string> stores = Stores();
   const bool root = ::geteuid() == 0;
@@ -183,7 +131,7 @@ TEST_P(UnreadStoresRoadTest, AnUnreadDeviceListIsToldAndNoFileThatNamesDevicesIs
       std::ofstream(path, std::ios::binary) << damaged;
     }
 
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
     const QString notice = c.damage == Damage::kUnreadable
                                ? Notice(ConfigFileProblem::kUnreadable, "DevInfo.xml",
                                         root ? fileapi::EntryKind::kFolder : fileapi::EntryKind::kMissing)
@@ -208,9 +156,9 @@ TEST_P(UnreadStoresRoadTest, AnUnreadDeviceListIsToldAndNoFileThatNamesDevicesIs
   // The device list put back: the devices are there again, in their scheme.
   fs::remove(folder_.File("Config/DevInfo.xml"));
   std::ofstream(folder_.File("Config/DevInfo.xml"), std::ios::binary) << devices;
-  const size_t recorded = FilesOf("Gate");
-  ASSERT_NO_FATAL_FAILURE(Start());
-  EXPECT_TRUE(WaitFor([&] { return FilesOf("Gate") > recorded; }, 60000)) << "Gate records in its scheme again";
+  const size_t recorded = RecordFilesOf("Gate");
+  ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
+  EXPECT_TRUE(WaitFor([&] { return RecordFilesOf("Gate") > recorded; }, 60000)) << "Gate records in its scheme again";
   ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
 }
 
@@ -218,10 +166,10 @@ TEST_P(UnreadStoresRoadTest, AnUnreadDeviceListIsToldAndNoFileThatNamesDevicesIs
 // console says so, recording off, before the recording thread starts.
 TEST_P(UnreadStoresRoadTest, ARecordSchemeFileReplacedIsToldBeforeAnythingIsRecorded) {
   ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
-  ASSERT_NO_FATAL_FAILURE(WriteStores());
+  ASSERT_NO_FATAL_FAILURE(WriteGateStores());
   const std::string damaged = RandomBytes(2500);
   std::ofstream(folder_.File("Config/RecInfo.xml"), std::ios::binary | std::ios::trunc) << damaged;
-  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
   const QString notice = Notice(ConfigFileProblem::kSetAside, "RecInfo.xml");
   EXPECT_TRUE(notice.contains("Recording is off"));
   ASSERT_NO_FATAL_FAILURE(SeesAndCloses(notice, "record_schemes_replaced"));
@@ -232,7 +180,7 @@ TEST_P(UnreadStoresRoadTest, ARecordSchemeFileReplacedIsToldBeforeAnythingIsReco
       << "said before the recording thread started";
   EXPECT_EQ(Read(folder_.File("Config/RecInfo.xml.bad")), damaged);
   ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
-  EXPECT_EQ(FilesOf("Gate"), 0u) << "nothing was recorded";
+  EXPECT_EQ(RecordFilesOf("Gate"), 0u) << "nothing was recorded";
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, UnreadStoresRoadTest, testing::Values(false),

@@ -69,6 +69,16 @@ class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> 
   // The devices, in this order, all in the group "Hall" with the login
   // admin/pw and the RTSP server's port for their video.
   void WriteDevices(const std::vector<RoadDevice>& devices, int rtspPort);
+  // The files that name devices, naming the camera "Gate" (and "Yard"):
+  // recorded all day on "D:\" in a scheme, "Gate" shown in the first pane,
+  // in a pane's patrol plan, the broadcast list (with "Yard"), on a TV-wall
+  // monitor and on a map.
+  void WriteGateStores();
+  // The program as main starts it (LaunchProgram), until its main window shows.
+  void StartToMainWindow();
+  // The record files of a camera's folder on "D:\".
+  size_t RecordFilesOf(const std::string& camera) const;
+
   // The program started as main starts it (in the fixture's program folder,
   // on its display, logging in by itself, with extraEnv_ besides); it runs on
   // when this returns.
