@@ -9,6 +9,8 @@
 
 #include "core/client_log.h"
 #include "core/config_xml.h"
+#include "core/dev_info_store.h"
+#include "core/device_store_hold.h"
 #include "core/dev_key_change.h"
 #include "core/fixed_text.h"
 #include "core/former_names.h"
@@ -42,24 +44,31 @@ void LoadRecoverInfo() {
   WriteLog(6, "AppInit: Get surveillance status.");
   const std::string path = ConfigFilePath("Recover.xml");
   TiXmlDocument doc;
-  if (!LoadConfigOrWriteDefault(path, doc, kDefaultDocument, kDefaultBlockSize)) return;
+  if (!LoadStoreOrWriteDefault(path, doc, kDefaultDocument, kDefaultBlockSize, "RecoverInfo")) return;
   const TiXmlElement* root = doc.RootElement();
   if (!root) return;
-  bool renamed = false;
+  // Whether the file is to be written again: it names a renamed device as it
+  // was, or a device no longer there (deleted while the program ended before
+  // this file was written: no later device of its name is shown in its pane).
+  bool rewrite = false;
+  const bool devicesRead = !DeviceStoresHeld();
   for (const TiXmlElement* e = root->FirstChildElement("SurStauts"); e;
        e = e->NextSiblingElement("SurStauts")) {
     if (FixedTextView(g_szCurUser) != TextAttribute(e, "UserName")) continue;
     SurStatus status;
     // A channel or stream that its device no longer has is no pane to restore.
     if (WentInAChange(TextAttribute(e, "DevId"), TextAttribute(e, "DevName"))) {
-      renamed = true;
+      rewrite = true;
       continue;
     }
     // A pane of a device renamed after the file was written shows it as it is now.
     if (const std::optional<DevKey> now = CurrentKeyOf(TextAttribute(e, "DevId"), TextAttribute(e, "DevName"))) {
       CopyFixedText(status.DevId, now->first.c_str());
       CopyFixedText(status.DevName, now->second.c_str());
-      renamed = true;
+      rewrite = true;
+    } else if (devicesRead && FindDevInfo(TextAttribute(e, "DevName"), TextAttribute(e, "DevId")) == nullptr) {
+      rewrite = true;
+      continue;
     } else {
       CopyFixedText(status.DevId, TextAttribute(e, "DevId"));
       CopyFixedText(status.DevName, TextAttribute(e, "DevName"));
@@ -69,7 +78,8 @@ void LoadRecoverInfo() {
     status.DispMode = IntAttribute(e, "DispMode");
     g_lstSurStatus.push_back(status);
   }
-  if (renamed && !SaveRecoverInfo()) WriteLog(3, "AppInit: Recover.xml names a renamed device as it was, until its next save");
+  if (rewrite && devicesRead && !SaveRecoverInfo())
+    WriteLog(3, "AppInit: Recover.xml names a renamed or removed device as it was, until its next save");
 }
 
 bool SaveRecoverInfo() {

@@ -22,6 +22,8 @@
 #include "alarm_map_wall/emap/map_dlg.h"
 #include "alarm_map_wall/emap/map_video_dlg.h"
 #include "core/client_log.h"
+#include "core/config_file_notice.h"
+#include "core/store_problems.h"
 #include "core/log_tool_dlg.h"
 #include "core/start_thread.h"
 #include "core/res_msg_dlg.h"
@@ -145,6 +147,7 @@ CVistarelDlg::CVistarelDlg(MainWindowEnv env, QWidget* parent)
 
 CVistarelDlg::~CVistarelDlg() {
   qApp->removeEventFilter(this);
+  SetStoreProblemListener(nullptr);
   // The record threads walk the global lists: without the exit sequence they
   // end with the window at the latest, never during the program's own end.
   delete m_pRecSchemeManager;
@@ -182,6 +185,9 @@ BOOL CVistarelDlg::OnInitDialog() {
   OnClicked(IDC_BTN_ALARMLIST, [this] { OnBnClickedAlarmList(); });
 
   EnumerateMonitors();
+  // The files that cannot be used are told as soon as the window shows: those
+  // read at the start, and any a page reads later.
+  SetStoreProblemListener([this] { QMetaObject::invokeMethod(this, [this] { ShowStoreProblems(); }, Qt::QueuedConnection); });
   LoadRecoverInfo();
   CreateActiveDlg();
   InitKeyboard();
@@ -204,7 +210,22 @@ BOOL CVistarelDlg::OnInitDialog() {
   StartTimer(TIMER_ARP, 60000);
   setProperty(m_env.appProperty, true);
   qApp->installEventFilter(this);
+  QMetaObject::invokeMethod(this, [this] { ShowStoreProblems(); }, Qt::QueuedConnection);
   return TRUE;
+}
+
+void CVistarelDlg::ShowStoreProblems() {
+  const std::vector<ConfigFileProblem> problems = TakeStoreProblems();
+  if (problems.empty() || m_pResMsgDlg == nullptr) return;
+  QString text = QString::fromStdWString(StoreFilesNotice(problems));
+  for (const ConfigFileProblem& problem : problems) {
+    WriteLog(6, "CVistarelDlg: told the user of %s, which could not be used", problem.path.c_str());
+  }
+  if (!m_strStoreNotice.isEmpty() && m_pResMsgDlg->Shows(m_strStoreNotice)) {
+    text = m_strStoreNotice + QStringLiteral("\n\n") + text;
+  }
+  m_strStoreNotice = text;
+  m_pResMsgDlg->ShowMsg(text.toStdWString(), 2);
 }
 
 // This client's own network adapter address: the hardware address of the

@@ -110,6 +110,11 @@ class CVideoManagerDlg : public CDialog {
   bool IsPatrolActive(int pane);
   // Adds a point to a pane's slot (for the patrol button and the patrol run).
   void AddPatrolPoint(int pane, const PatrolRunPoint& point);
+  // The running patrols forget the points of local devices that are no longer
+  // there (PatrolKeyNamesGoneDevice), so that no later device of such a name
+  // is shown in their place; a patrol left without points stops, one whose
+  // shown point went goes on with its first camera online.
+  void ForgetGonePatrolPoints();
   void OnPatrolPoint(int pane, const char* devKey);
 
   // State.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/client_log.h"
+#include "core/dev_info_store.h"
 #include "core/fixed_text.h"
 #include "core/sur_status_store.h"
 #include "tests/core/config_test_env.h"
@@ -27,6 +28,14 @@ TEST_F(SurStatusStoreTest, MissingFileGetsTheDefault) {
 
 TEST_F(SurStatusStoreTest, EachUserKeepsTheirOwnPanes) {
   InstallFixture("recover.xml", "Recover.xml");
+  // The devices the panes show (a pane of a device no longer there is forgotten).
+  for (const auto& [id, name] : {std::pair<const char*, std::string>{"NVR-A", Gbk("大门")}, {"", Gbk("侧门")},
+                                 {"X", Gbk("后门")}}) {
+    DevInfo dev;
+    CopyFixedText(dev.DevId, id);
+    CopyFixedText(dev.DevName, name.c_str());
+    g_lstDevInfo.push_back(dev);
+  }
   std::strcpy(g_szCurUser, "admin");
   LoadRecoverInfo();
   ASSERT_EQ(g_lstSurStatus.size(), 2u);

@@ -3,6 +3,8 @@
 // recording and the patrol slots.
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -138,7 +140,9 @@ TEST_F(VideoManagerTest, SixteenPanesComeBackFromRecoverXml) {
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder_.Path() + "Config")));
   ASSERT_TRUE(fileapi::WriteWhole(folder_.Path() + "Config/Recover.xml", xml.data(), xml.size()));
   LoadRecoverInfo();
-  ASSERT_EQ(g_lstSurStatus.size(), 18u);
+  // Sixteen panes of admin's main monitor, one of another monitor; the pane
+  // of a device no longer there ("renamed") is forgotten when read.
+  ASSERT_EQ(g_lstSurStatus.size(), 17u);
 
   CVideoManagerDlg* grid = NewGrid();
   ASSERT_EQ(grid->RecoverSurveillanceStatus(), 0);
@@ -579,6 +583,42 @@ TEST_F(VideoManagerTest, TheTimerMovesThePlansOnWithThePatrolStep) {
   EXPECT_FALSE(grid->FindPatrolWnd("Gate", &pane));
   grid->OnPatrol();
   EXPECT_FALSE(grid->IsPatrolActive(2));
+}
+
+// A deleted camera leaves the running patrols at once: its points go (a
+// patrol left without any stops), so that a later camera of its name is not
+// shown in its place; a relay device's point stays.
+TEST_F(VideoManagerTest, ADeletedCameraLeavesTheRunningPatrolsAtOnce) {
+  Unreachable("Gate");
+  Unreachable("Yard");
+  CVideoManagerDlg* grid = NewGrid();
+  const auto point = [](const char* key) {
+    PatrolRunPoint run;
+    std::snprintf(run.szDevKey, sizeof(run.szDevKey), "%s", key);
+    run.nStayTime = 10;
+    return run;
+  };
+  for (const char* key : {"Gate", "Yard", "00-1A-2B-3C-4D-5E:Front-Door"}) grid->AddPatrolPoint(0, point(key));
+  grid->AddPatrolPoint(1, point("Gate"));
+  ASSERT_EQ(grid->StartPatrol(0), 0);
+  ASSERT_EQ(grid->StartPatrol(1), 0);
+  std::mutex mutex;
+  std::vector<std::string> keys;  // pane 0's points, as the patrol's step finds them
+  grid->SetPatrolTick([&](std::vector<PatrolSlot>& patrolSlots, HWND) {
+    std::lock_guard<std::mutex> lock(mutex);
+    keys.clear();
+    for (const PatrolRunPoint& run : patrolSlots[0].lstPoints) keys.emplace_back(run.szDevKey);
+  });
+
+  g_lstDevInfo.remove_if([](const DevInfo& dev) { return std::string(dev.DevName) == "Gate"; });
+  grid->ForgetGonePatrolPoints();
+  EXPECT_TRUE(grid->IsPatrolActive(0));
+  EXPECT_FALSE(grid->IsPatrolActive(1)) << "nothing left to patrol";
+  Unreachable("Gate");  // a later camera of the name
+  EXPECT_TRUE(WaitFor([&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return keys == std::vector<std::string>{"Yard", "00-1A-2B-3C-4D-5E:Front-Door"};
+  }, 5000));
 }
 
 }  // namespace
