@@ -4,6 +4,7 @@
 #include "core/disk_entry_name.h"
 #include "core/fixed_text.h"
 #include "core/former_names.h"
+#include "core/key_history.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
 
@@ -17,25 +18,21 @@ std::string RecDeviceFolderName(const DevInfo& dev) {
 }
 
 std::vector<RecDeviceFolder> RecDeviceFolders(const DevInfo& dev) {
-  std::vector<RecDeviceFolder> folders;
-  const auto add = [&folders](const std::string& name, int64_t until) {
-    if (name.empty()) return;
-    for (const RecDeviceFolder& folder : folders) {
-      if (folder.name == name) return;
-    }
-    folders.push_back(RecDeviceFolder{name, until});
-  };
-  const std::string own = RecDeviceFolderName(dev);
-  const std::vector<FormerKey> former = FormerKeysOf(dev);
-  for (auto it = former.rbegin(); it != former.rend(); ++it) {
+  const int type = dev.DevType;
+  const HistoryNameOf folderOf = [type](const DevKey& key) {
     DevInfo was;
-    was.DevType = dev.DevType;
-    CopyFixedText(was.DevId, it->devId.c_str());
-    CopyFixedText(was.DevName, it->devName.c_str());
-    const std::string name = RecDeviceFolderName(was);
-    if (name != own) add(name, it->until);
+    was.DevType = type;
+    CopyFixedText(was.DevId, key.first.c_str());
+    CopyFixedText(was.DevName, key.second.c_str());
+    return RecDeviceFolderName(was);
+  };
+  std::vector<RecDeviceFolder> folders;
+  for (const NamedHistory& history :
+       HistoryOfRecord(DevKey{FixedText(dev.DevId), FixedText(dev.DevName)}, folderOf)) {
+    for (const HistoryWindow& window : history.windows) {
+      folders.push_back(RecDeviceFolder{history.name, window.to, window.from});
+    }
   }
-  add(own, kRecFolderNow);
   return folders;
 }
 

@@ -35,18 +35,23 @@ std::string RecDeviceFolderName(const DevInfo& dev);
 bool IsRecFolderLevel(const std::string& name);
 
 // A device folder that holds a device's recordings: the folder of its name,
-// or of a key it had before it was renamed (former_names.h), which holds what
-// was recorded up to `until` (seconds since 1970; later files there are
-// another device's, one that took that name afterwards).
+// or of a key it had before it was renamed (former_names.h), each with the
+// time in which what was recorded there is the device's own (seconds since
+// 1970, both ends included; key_history.h): a folder of a former name up to
+// the moment the name went (later files there are another device's, one that
+// took that name afterwards), and a name another device had before from the
+// moment the device took it.
 constexpr int64_t kRecFolderNow = INT64_MAX;
+constexpr int64_t kRecFolderFirst = INT64_MIN;
 struct RecDeviceFolder {
   std::string name;
   int64_t until = kRecFolderNow;
+  int64_t from = kRecFolderFirst;
   bool operator==(const RecDeviceFolder&) const = default;
 };
-// The device's folders: its names' before, the oldest first, then its own
-// (RecDeviceFolderName). Names that name no folder, and a folder named twice,
-// are left out.
+// The device's folders: its names' before, the one it gave up first first,
+// then its own (RecDeviceFolderName); a folder it had at two times apart is
+// listed once for each. Names that name no folder are left out.
 std::vector<RecDeviceFolder> RecDeviceFolders(const DevInfo& dev);
 
 // The folder "<storage>\Record\<levels>..." entered level by level without

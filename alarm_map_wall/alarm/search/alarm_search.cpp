@@ -10,6 +10,7 @@
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
 #include "core/former_names.h"
+#include "core/key_history.h"
 #include "platform/file_api.h"
 #include "relay/login/vss_info.h"
 
@@ -57,17 +58,26 @@ std::vector<AlarmResult> SearchAlarmLogs(const std::string& programFolder, const
 
   // The names to read each day: the former ones, each up to its moment, then the device's own.
   std::vector<FormerLogName> names = query.formerNames;
-  names.push_back(FormerLogName{query.device, INT64_MAX});
+  names.push_back(FormerLogName{query.device, INT64_MAX, query.deviceFrom});
+  std::vector<int64_t> firstDays;  // the day on which each name's time begins
+  for (const FormerLogName& name : names) {
+    firstDays.push_back(name.from == INT64_MIN ? INT64_MIN : AlarmDayStartOf(name.from));
+  }
   std::vector<AlarmLogRecord> records;
   for (const DayFolder& day : days) {
-    for (const FormerLogName& name : names) {
+    for (size_t i = 0; i < names.size(); ++i) {
+      const FormerLogName& name = names[i];
       if (name.until < day.date || name.name.empty()) continue;  // the day folder came after the name went
+      if (day.date < firstDays[i]) continue;                     // or before the device took it
       records.clear();
       ReadAlarmDayFile(AlarmDayFile(programFolder, day.name, name.name), records);
       for (const AlarmLogRecord& record : records) {
         int64_t time = 0;
         if (record.DevName != name.name || !ReadInt64(record.DateTime, time)) continue;
-        if (time < query.start || time > query.end || time > name.until || !KindWanted(query, record.Type)) continue;
+        if (time < query.start || time > query.end || time > name.until || time < name.from ||
+            !KindWanted(query, record.Type)) {
+          continue;
+        }
         AlarmResult& result = results.emplace_back();
         CopyFixedText(result.DevName, record.DevName.c_str());
         CopyFixedText(result.DateTime, record.DateTime.c_str());
@@ -79,15 +89,38 @@ std::vector<AlarmResult> SearchAlarmLogs(const std::string& programFolder, const
   return results;
 }
 
+namespace {
+
+// The device's log names with their times: the names it had first first, its
+// DevName (as it has it now) last.
+std::vector<NamedHistory> LogHistoryOf(const DevInfo& dev) {
+  return HistoryOfRecord(DevKey{FixedText(dev.DevId), FixedText(dev.DevName)},
+                         [](const DevKey& key) { return key.second; });
+}
+
+}  // namespace
+
 std::vector<FormerLogName> FormerLogNamesOf(const DevInfo& dev) {
-  std::vector<FormerLogName> names;
-  const std::vector<FormerKey> former = FormerKeysOf(dev);
-  for (auto it = former.rbegin(); it != former.rend(); ++it) {
-    if (it->devName == FixedTextView(dev.DevName)) continue;  // the same log name
-    const bool listed = std::any_of(names.begin(), names.end(), [&](const FormerLogName& n) { return n.name == it->devName; });
-    if (!listed) names.push_back(FormerLogName{it->devName, it->until});
+  AlarmQuery query;
+  SetLocalDeviceNames(query, dev);
+  return query.formerNames;
+}
+
+void SetLocalDeviceNames(AlarmQuery& query, const DevInfo& dev) {
+  const std::string own = FixedText(dev.DevName);
+  query.device = own;
+  query.deviceFrom = INT64_MIN;
+  query.formerNames.clear();
+  for (const NamedHistory& history : LogHistoryOf(dev)) {
+    for (size_t i = 0; i < history.windows.size(); ++i) {
+      const HistoryWindow& window = history.windows[i];
+      if (history.name == own && i + 1 == history.windows.size() && window.to == kHistoryLast) {
+        query.deviceFrom = window.from;  // its time now
+      } else {
+        query.formerNames.push_back(FormerLogName{history.name, window.to, window.from});
+      }
+    }
   }
-  return names;
 }
 
 namespace {

@@ -192,7 +192,7 @@ bool CSearchAlarmDlg::ReadQuery(AlarmQuery& query) {
   query.device = m_strDevice;
   // A local device also under the names it was logged under before a rename.
   if (m_DevInfo.DevName[0] != '\0' && m_strDevice == FixedText(m_DevInfo.DevName))
-    query.formerNames = FormerLogNamesOf(m_DevInfo);
+    SetLocalDeviceNames(query, m_DevInfo);
   else
     query.formerNames = m_relayFormerNames;
   query.all = Box(IDC_ALL) != nullptr && Box(IDC_ALL)->isChecked();
