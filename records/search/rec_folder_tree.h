@@ -54,6 +54,13 @@ struct RecDeviceFolder {
 // listed once for each. Names that name no folder are left out.
 std::vector<RecDeviceFolder> RecDeviceFolders(const DevInfo& dev);
 
+// Whether the device folder `deviceFolder` under the storage path holds a
+// record file (of any source and kind) that starts within [from, until]
+// (seconds since 1970, both included; kRecFolderFirst and kRecFolderNow for
+// no bound). Only the day folders of those dates are listed.
+bool RecFolderHoldsFilesWithin(const std::string& storagePath, const std::string& deviceFolder, int64_t from,
+                               int64_t until);
+
 // The folder "<storage>\Record\<levels>..." entered level by level without
 // following a link below "Record"; closed when a level is missing, a link or
 // not a folder, or breaks the folder-name rule.

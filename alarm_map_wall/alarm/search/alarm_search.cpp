@@ -39,14 +39,9 @@ bool KindWanted(const AlarmQuery& query, const std::string& typeText) {
   return std::find(query.kinds.begin(), query.kinds.end(), code) != query.kinds.end();
 }
 
-}  // namespace
-
-std::vector<AlarmResult> SearchAlarmLogs(const std::string& programFolder, const AlarmQuery& query) {
-  std::vector<AlarmResult> results;
-  const int64_t firstDay = AlarmDayStartOf(query.start);
-  const int64_t lastDay = AlarmDayStartOf(query.end);
-  if (query.device.empty() || firstDay == -1 || lastDay == -1) return results;
-
+// The day folders whose date lies from firstDay to lastDay (both the starts
+// of their days), in the order of their dates.
+std::vector<DayFolder> DayFoldersWithin(const std::string& programFolder, int64_t firstDay, int64_t lastDay) {
   std::vector<DayFolder> days;
   fileapi::FindFiles(AlarmFolder(programFolder) + "\\*.*", [&](const fileapi::FoundEntry& entry) {
     int year = 0, month = 0, day = 0;
@@ -55,6 +50,17 @@ std::vector<AlarmResult> SearchAlarmLogs(const std::string& programFolder, const
     if (date != -1 && date >= firstDay && date <= lastDay) days.push_back({date, entry.Name()});
   });
   std::stable_sort(days.begin(), days.end(), [](const DayFolder& a, const DayFolder& b) { return a.date < b.date; });
+  return days;
+}
+
+}  // namespace
+
+std::vector<AlarmResult> SearchAlarmLogs(const std::string& programFolder, const AlarmQuery& query) {
+  std::vector<AlarmResult> results;
+  const int64_t firstDay = AlarmDayStartOf(query.start);
+  const int64_t lastDay = AlarmDayStartOf(query.end);
+  if (query.device.empty() || firstDay == -1 || lastDay == -1) return results;
+  const std::vector<DayFolder> days = DayFoldersWithin(programFolder, firstDay, lastDay);
 
   // The names to read each day: the former ones, each up to its moment, then the device's own.
   std::vector<FormerLogName> names = query.formerNames;
@@ -99,6 +105,22 @@ std::vector<NamedHistory> LogHistoryOf(const DevInfo& dev) {
 }
 
 }  // namespace
+
+bool AlarmLogsHoldAlarmsWithin(const std::string& programFolder, const std::string& name, int64_t from, int64_t to) {
+  if (name.empty() || from > to) return false;
+  const int64_t firstDay = from == INT64_MIN ? INT64_MIN : AlarmDayStartOf(from);
+  const int64_t lastDay = to == INT64_MAX ? INT64_MAX : AlarmDayStartOf(to);
+  std::vector<AlarmLogRecord> records;
+  for (const DayFolder& day : DayFoldersWithin(programFolder, firstDay, lastDay)) {
+    records.clear();
+    ReadAlarmDayFile(AlarmDayFile(programFolder, day.name, name), records);
+    for (const AlarmLogRecord& record : records) {
+      int64_t time = 0;
+      if (record.DevName == name && ReadInt64(record.DateTime, time) && time >= from && time <= to) return true;
+    }
+  }
+  return false;
+}
 
 std::vector<FormerLogName> FormerLogNamesOf(const DevInfo& dev) {
   AlarmQuery query;

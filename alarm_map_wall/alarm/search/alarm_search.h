@@ -70,3 +70,8 @@ std::vector<FormerLogName> EarlierRelayLogNamesOf(const RelayDeviceEntry& device
 // Folders that are not dates, missing and damaged files give fewer results (a
 // damaged file is logged).
 std::vector<AlarmResult> SearchAlarmLogs(const std::string& programFolder, const AlarmQuery& query);
+
+// Whether the logs hold an alarm logged under `name` whose time lies within
+// [from, to] (seconds since 1970, both included; INT64_MIN and INT64_MAX for
+// no bound), of any kind. Only the day folders of those dates are read.
+bool AlarmLogsHoldAlarmsWithin(const std::string& programFolder, const std::string& name, int64_t from, int64_t to);
