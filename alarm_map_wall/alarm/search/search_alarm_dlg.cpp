@@ -9,6 +9,7 @@
 #include "alarm_map_wall/alarm/alarm_record.h"
 #include "alarm_map_wall/alarm/alarm_types.h"
 #include "alarm_map_wall/alarm/log/alarm_log_format.h"
+#include "core/background_worker.h"
 #include "core/control_text.h"
 #include "core/fixed_text.h"
 #include "core/module_path.h"
@@ -152,6 +153,7 @@ void CSearchAlarmDlg::SetDeviceText(const std::string& text) {
 }
 
 void CSearchAlarmDlg::ClearResults() {
+  m_nQueryShown = ++m_nQuery;  // the results of a query under way are not this device's
   m_results.clear();
   if (m_pResultList != nullptr) m_pResultList->DeleteAllItems();
 }
@@ -190,11 +192,8 @@ void CSearchAlarmDlg::OnKindClicked(QCheckBox* box) {
 bool CSearchAlarmDlg::ReadQuery(AlarmQuery& query) {
   query = AlarmQuery();
   query.device = m_strDevice;
-  // A local device also under the names it was logged under before a rename.
-  if (m_DevInfo.DevName[0] != '\0' && m_strDevice == FixedText(m_DevInfo.DevName))
-    SetLocalDeviceNames(query, m_DevInfo);
-  else
-    query.formerNames = m_relayFormerNames;
+  // A relay device also under the names earlier versions logged it under.
+  if (!LocalDeviceChosen()) query.formerNames = m_relayFormerNames;
   query.all = Box(IDC_ALL) != nullptr && Box(IDC_ALL)->isChecked();
   if (!query.all) {
     for (const KindBox& kind : kKindBoxes) {
@@ -221,10 +220,28 @@ void CSearchAlarmDlg::OnBnClickedQuery() {
   m_results.clear();
   AlarmQuery query;
   if (!ReadQuery(query)) return;
-  m_results = SearchAlarmLogs(GetModuleDir(), query);
-  FillResults();
-  const CString notice = LoadStringA(532) + " " + std::to_string(m_results.size()) + " " + LoadStringA(533);
-  m_pMsgDlg->ShowMsgA(notice, 2);
+  if (!m_pSearchWorker) m_pSearchWorker = std::make_unique<CBackgroundWorker>();
+  const uint64_t asked = ++m_nQuery;
+  const bool local = LocalDeviceChosen();
+  m_pSearchWorker->Post<std::vector<AlarmResult>>(
+      [query, local, dev = m_DevInfo, folder = GetModuleDir()]() mutable {
+        // A local device also under the names it was logged under before a
+        // rename, and its own from when it took it.
+        if (local) SetLocalDeviceNames(query, dev);
+        return SearchAlarmLogs(folder, query);
+      },
+      [this, asked](std::vector<AlarmResult>& results) {
+        if (asked != m_nQuery) return;  // a later query, or another device, came meanwhile
+        m_nQueryShown = asked;
+        m_results = std::move(results);
+        FillResults();
+        const CString notice = LoadStringA(532) + " " + std::to_string(m_results.size()) + " " + LoadStringA(533);
+        m_pMsgDlg->ShowMsgA(notice, 2);
+      });
+}
+
+bool CSearchAlarmDlg::LocalDeviceChosen() const {
+  return m_DevInfo.DevName[0] != '\0' && m_strDevice == FixedText(m_DevInfo.DevName);
 }
 
 void CSearchAlarmDlg::FillResults() {
