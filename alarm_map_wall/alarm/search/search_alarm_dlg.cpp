@@ -10,6 +10,7 @@
 #include "alarm_map_wall/alarm/alarm_types.h"
 #include "alarm_map_wall/alarm/log/alarm_log_format.h"
 #include "core/background_worker.h"
+#include "core/client_log.h"
 #include "core/control_text.h"
 #include "core/fixed_text.h"
 #include "core/module_path.h"
@@ -234,6 +235,7 @@ void CSearchAlarmDlg::OnBnClickedQuery() {
         if (asked != m_nQuery) return;  // a later query, or another device, came meanwhile
         m_nQueryShown = asked;
         m_results = std::move(results);
+        WriteLog(6, "CSearchAlarmDlg::OnBnClickedQuery(): %zu alarm records of %s", m_results.size(), m_strDevice.c_str());
         FillResults();
         const CString notice = LoadStringA(532) + " " + std::to_string(m_results.size()) + " " + LoadStringA(533);
         m_pMsgDlg->ShowMsgA(notice, 2);
