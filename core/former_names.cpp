@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <unordered_set>
 
 #include "core/client_log.h"
 #include "core/dev_info_store.h"
@@ -261,13 +263,22 @@ std::vector<FormerKeyCheck> FormerKeysToCheck() {
 }
 
 size_t DropFormerKeys(const std::vector<FormerKeyCheck>& empty) {
+  // Each check as one text, looked up at once however long the list.
+  const auto text = [](const DevKey& record, const FormerKey& former, int64_t from) {
+    std::string key;
+    for (const std::string* part : {&record.first, &record.second, &former.devId, &former.devName}) {
+      key.append(*part).push_back('\0');
+    }
+    return key + std::to_string(former.until) + '/' + std::to_string(from);
+  };
+  std::unordered_set<std::string> found;
+  for (const FormerKeyCheck& check : empty) found.insert(text(check.record, check.former, check.from));
   std::lock_guard<std::mutex> lock(g_mutex);
   const size_t before = g_entries.size();
   std::erase_if(g_entries, [&](const Entry& e) {
     if (!e.settled) return false;
     if (e.went) return true;  // every store has been read since: none names it any more
-    const FormerKeyCheck check{e.current, e.former, e.since ? e.since->at : INT64_MIN};
-    return std::find(empty.begin(), empty.end(), check) != empty.end();
+    return found.count(text(e.current, e.former, e.since ? e.since->at : INT64_MIN)) > 0;
   });
   DropUncontestedTakes();
   return before - g_entries.size();
