@@ -14,11 +14,7 @@ namespace {
 std::vector<std::string> FolderNamesOf(const FormerKey& key) {
   std::vector<std::string> names;
   for (const int type : {1, kDevTypeNvr}) {
-    DevInfo was;
-    was.DevType = type;
-    CopyFixedText(was.DevId, key.devId.c_str());
-    CopyFixedText(was.DevName, key.devName.c_str());
-    const std::string name = RecDeviceFolderName(was);
+    const std::string name = RecDeviceFolderName(type, key.devId, key.devName);
     if (!name.empty() && (names.empty() || names.front() != name)) names.push_back(name);
   }
   return names;

@@ -1,5 +1,6 @@
 #include "records/search/rec_folder_tree.h"
 
+#include <algorithm>
 #include <tuple>
 
 #include "core/dev_info.h"
@@ -12,8 +13,20 @@
 #include "records/recording/rec_environment.h"
 
 std::string RecDeviceFolderName(const DevInfo& dev) {
+  return RecDeviceFolderName(dev.DevType, FixedTextView(dev.DevId), FixedTextView(dev.DevName));
+}
+
+std::string RecDeviceFolderName(int devType, std::string_view devId, std::string_view devName) {
+  // The fields' sizes bound the texts, as a record's fields would (a text ends
+  // at a zero, and is cut before a double-byte character that would not fit).
+  const auto asField = [](std::string_view text, size_t size) {
+    text = text.substr(0, std::min(text.find('\0'), text.size()));
+    return text.size() < size ? text : text.substr(0, GbkPrefixLength(text.data(), text.size(), size - 1));
+  };
+  devId = asField(devId, sizeof(DevInfo::DevId));
+  devName = asField(devName, sizeof(DevInfo::DevName));
   const std::string name =
-      dev.DevType == kDevTypeNvr ? FixedText(dev.DevId) + "-" + FixedText(dev.DevName) : FixedText(dev.DevName);
+      devType == kDevTypeNvr ? std::string(devId) + "-" + std::string(devName) : std::string(devName);
   if (!IsRecFolderLevel(name)) return std::string();
   // A name longer than one folder entry holds (more than 85 Chinese
   // characters) gets a cut name of its own, so such a device still records.
@@ -22,13 +35,7 @@ std::string RecDeviceFolderName(const DevInfo& dev) {
 
 std::vector<RecDeviceFolder> RecDeviceFolders(const DevInfo& dev) {
   const int type = dev.DevType;
-  const HistoryNameOf folderOf = [type](const DevKey& key) {
-    DevInfo was;
-    was.DevType = type;
-    CopyFixedText(was.DevId, key.first.c_str());
-    CopyFixedText(was.DevName, key.second.c_str());
-    return RecDeviceFolderName(was);
-  };
+  const HistoryNameOf folderOf = [type](const DevKey& key) { return RecDeviceFolderName(type, key.first, key.second); };
   std::vector<RecDeviceFolder> folders;
   for (const NamedHistory& history :
        HistoryOfRecord(DevKey{FixedText(dev.DevId), FixedText(dev.DevName)}, folderOf)) {

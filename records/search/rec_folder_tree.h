@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/folder_handle.h"
@@ -31,6 +32,8 @@ constexpr const char* kRecSourceLocal = "Local";
 // channel, cut to fit one folder entry when longer (FitEntryName); empty when
 // that name cannot name a folder of the tree (above).
 std::string RecDeviceFolderName(const DevInfo& dev);
+// The same for a device of type `devType` with that DevId and DevName.
+std::string RecDeviceFolderName(int devType, std::string_view devId, std::string_view devName);
 // Whether a text can name one level of the tree (above).
 bool IsRecFolderLevel(const std::string& name);
 
