@@ -2,8 +2,8 @@
 // with a window manager and without one: the camera "Gate" was renamed
 // "Porch" this morning at 08:00 and a new camera was given the name "Gate" at
 // 10:00 (DevInfo.xml keeps both moments). With the mouse only: "Record
-// Query", each camera in the device list, "Query"; "Alarm Query", each
-// camera, "Query". Each is shown what it recorded and raised itself: the new
+// Query", each camera in the device list, "Query"; "Alarm Query", motion
+// alarms only, each camera, "Query". Each is shown what it recorded and raised itself: the new
 // gate nothing of the old gate's morning, the porch the old gate's morning
 // under its former name.
 #include <QDate>
@@ -24,6 +24,8 @@ namespace {
 constexpr int kRecordTab = 1013;
 constexpr int kAlarmTab = 1014;
 constexpr int kQueryButton = 1218;  // of both pages
+constexpr int kAllBox = 1225;       // of the alarm query
+constexpr int kMotionBox = 1217;
 
 class DeviceHistoryRoadTest : public WindowRoadTest {
  protected:
@@ -62,10 +64,16 @@ class DeviceHistoryRoadTest : public WindowRoadTest {
     const int dy = (height - 360) + 5 - 408;
     return QPoint(page.left, page.top) + ControlRect(149, kQueryButton).translated(0, dy).center();
   }
-  // The alarm query's "Query": the form at the page's left edge on the main monitor.
-  QPoint AlarmQuery() const {
+  // A control of the alarm query's form: at the page's left edge on the main monitor.
+  QRect AlarmControl(int id) const {
     const RECT page = layout_.PageRect();
-    return QPoint(page.left, page.top) + ControlRect(148, kQueryButton).translated(10 - 240, 0).center();
+    return ControlRect(148, id).translated(page.left + 10 - 240, page.top);
+  }
+  QPoint AlarmQuery() const { return AlarmControl(kQueryButton).center(); }
+  // A kind box of the alarm query, on its square.
+  QPoint AlarmBox(int id) const {
+    const QRect box = AlarmControl(id);
+    return QPoint(box.left() + 6, box.center().y());
   }
 };
 
@@ -119,8 +127,12 @@ TEST_P(DeviceHistoryRoadTest, EachCameraIsShownItsOwnRecordingsAndAlarms) {
   ASSERT_TRUE(LogHas("070000.avi", 30000)) << "the old gate's morning under its former name";
   Shot("history_porch");
 
-  // Alarm query, the same two cameras.
+  // Alarm query, the same two cameras, motion alarms only (the cameras' own
+  // logins, logged as they come, are not the test's).
   x.Click(TabPoint(kAlarmTab));
+  Settled(FirstMonitor());
+  x.Click(AlarmBox(kAllBox));     // every kind off
+  x.Click(AlarmBox(kMotionBox));  // "Motion Detect" on
   Settled(FirstMonitor());
   x.Click(DeviceRow(3));
   Settled(FirstMonitor());
