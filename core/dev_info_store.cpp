@@ -20,10 +20,12 @@
 #include "core/dev_info_text.h"
 #include "core/fixed_text.h"
 #include "core/former_names.h"
+#include "core/former_names_text.h"
 #include "core/text_convert.h"
 #include "core/xml_fields.h"
 #include "core/xml_text_writer.h"
 #include "platform/bounded_xml.h"
+#include "platform/file_api.h"
 
 std::list<DevInfo> g_lstDevInfo;
 std::list<DevGroupInfo> g_lstDevGroupInfo;
@@ -122,14 +124,37 @@ int LoadDevInfo(ConfigFileProblem* problem) {
   // what is left of it is parsed into the document.
   DevInfoText quick;
   bool quickRead = false;
-  const auto readQuickly = [&](const std::string& text, TiXmlDocument& rest) {
-    if (!g_quickRead || !ReadDevInfoText(text, &quick)) return false;
-    ParseBoundedXml(rest, quick.rest.c_str(), "DevInfo.xml", TIXML_ENCODING_LEGACY);
-    quickRead = !rest.Error();
-    g_quickReads += quickRead ? 1 : 0;
-    return quickRead;
+  const auto readText = [&](const std::string& text, TiXmlDocument& rest) {
+    if (g_quickRead && ReadDevInfoText(text, &quick)) {
+      ParseBoundedXml(rest, quick.rest.c_str(), "DevInfo.xml", TIXML_ENCODING_LEGACY);
+      quickRead = !rest.Error();
+      g_quickReads += quickRead ? 1 : 0;
+      if (quickRead) return true;
+    }
+    quick = DevInfoText();
+    return ParseBoundedXml(rest, text, "DevInfo.xml", TIXML_ENCODING_LEGACY);
   };
-  if (!LoadStoreOrWriteDefault(path, *doc, kDefaultDocument, kDefaultBlockSize, "DevInfo", &stamp, readQuickly,
+  // The former-names list is not needed to read the devices: a file that
+  // cannot be parsed whole is read without it, and its entries one by one.
+  std::unique_ptr<TiXmlElement> listApart;
+  size_t entriesLeftOut = 0;
+  const auto readFile = [&](const std::string& text, TiXmlDocument& rest) {
+    if (readText(text, rest)) return true;
+    std::string withoutList;
+    std::string listContent;
+    if (!CutFormerNameList(text, &withoutList, &listContent)) return false;
+    rest.Clear();
+    if (!readText(withoutList, rest)) return false;
+    listApart = std::make_unique<TiXmlElement>("FormerNameList");
+    entriesLeftOut = ParseFormerNameEntries(listContent, listApart.get());
+    std::string old;
+    const std::string copy = fileapi::ReadWhole(path, old) ? fileapi::WriteAside(path, old.data(), old.size()) : "";
+    WriteLog(3, "LoadDevInfo(): the former names in %s could not be parsed: the devices are read without them, "
+             "the former names one by one (the file as it was is kept as %s)", path.c_str(),
+             copy.empty() ? "nothing: no copy could be written" : copy.c_str());
+    return true;
+  };
+  if (!LoadStoreOrWriteDefault(path, *doc, kDefaultDocument, kDefaultBlockSize, "DevInfo", &stamp, readFile,
                                problem)) {
     return -1;
   }
@@ -166,7 +191,11 @@ int LoadDevInfo(ConfigFileProblem* problem) {
   for (const DevInfo& dev : haveDevices ? devices : g_lstDevInfo) {
     if (IsStored(dev)) keys.emplace_back(FixedText(dev.DevId), FixedText(dev.DevName));
   }
-  ReadFormerNames(formerNames, keys);
+  if (listApart) formerNames = listApart.get();
+  entriesLeftOut += ReadFormerNames(formerNames, keys);
+  if (entriesLeftOut > 0) {
+    WriteLog(3, "LoadDevInfo(): %zu former name entries left out; the devices are read", entriesLeftOut);
+  }
 
   Skeleton().Keep(path, std::move(doc), stamp);
 

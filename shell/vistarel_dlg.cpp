@@ -65,6 +65,7 @@
 #include "shell/cfg_manager_dlg.h"
 #include "shell/cfg_module_page.h"
 #include "shell/dev_tree_images.h"
+#include "shell/former_names_trim.h"
 #include "shell/device_list_dlg.h"
 #include "shell/device_list_rules.h"
 #include "shell/module_rights.h"

@@ -64,6 +64,7 @@ class CRelayMessageHandler;
 class CRelayViewer;
 class CRelayRecordPageAdapter;
 class CCascadeInvites;
+class CFormerNamesTrim;
 struct DeviceStateHost;
 struct RelayHost;
 class CAudioCodec;
@@ -493,6 +494,7 @@ class CVistarelDlg : public CDialog,
   std::unique_ptr<CRelayViewer> m_pRelayViewer;
   std::unique_ptr<CCascadeInvites> m_pCascade;  // the saved relay devices asked for at start
   std::unique_ptr<CPatrolPlanSource> m_pPatrolPlans;  // outlives the grids that point to it
+  std::unique_ptr<CFormerNamesTrim> m_pFormerNamesTrim;  // keeps the former-names list bounded
   std::list<ScreenInfo*> m_lstScreenInfo;
   int m_nModuleScreen[6] = {};  // by module code: the monitor its window is on
 

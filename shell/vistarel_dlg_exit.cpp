@@ -43,6 +43,7 @@
 #include "relay/remote_dev_info.h"
 #include "relay/sessions/remote_session_registry.h"
 #include "relay/udp/udp_login.h"
+#include "shell/former_names_trim.h"
 #include "shell/cloud_devices/login_server_devices.h"
 #include "relay/login/vemo2_login.h"
 #include "relay/login/vss_info.h"
@@ -178,6 +179,7 @@ void CVistarelDlg::ExitClient() {
     delete m_pRecFileManager;
     m_pRecFileManager = nullptr;
   }
+  m_pFormerNamesTrim.reset();  // a check under way ends first
   m_bClosing = TRUE;
   KillProcessByName(WatchProgramPath().c_str());
   setProperty(m_env.appProperty, false);

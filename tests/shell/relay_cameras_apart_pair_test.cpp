@@ -253,6 +253,7 @@ TEST_F(RelayCamerasApartPairTest, AlarmsOfTwoCamerasAreListedAndLoggedEachUnderI
     EXPECT_EQ(search->DeviceText(), logName);
     auto found = [&] {
       search->OnBnClickedQuery();
+      if (!WaitFor([&] { return !search->Querying(); })) return false;
       return search->Results().size() == 1u && std::string(search->Results()[0].DevName) == logName;
     };
     EXPECT_TRUE(WaitFor(found, 20000)) << name << ": its own log, written within the log worker's ten seconds";
