@@ -14,6 +14,7 @@
 #include "core/former_names.h"
 
 std::list<SurStatus> g_lstSurStatus;
+std::map<int, int> g_mapDispMode;
 
 namespace {
 
@@ -40,11 +41,22 @@ bool IsCurrentUsers(const TiXmlElement* e) {
 
 void LoadRecoverInfo() {
   WriteLog(6, "AppInit: Get surveillance status.");
+  g_mapDispMode.clear();  // the layouts are the logged-in user's
   const std::string path = ConfigFilePath("Recover.xml");
   TiXmlDocument doc;
   if (!LoadConfigOrWriteDefault(path, doc, kDefaultDocument, kDefaultBlockSize)) return;
   const TiXmlElement* root = doc.RootElement();
   if (!root) return;
+  // A grid's layout: only an element that names its grid (the default file's
+  // DispStatus names none, and stands for no grid).
+  for (const TiXmlElement* e = root->FirstChildElement("DispStatus"); e; e = e->NextSiblingElement("DispStatus")) {
+    int monitor = -1;
+    if (FixedTextView(g_szCurUser) != TextAttribute(e, "UserName") ||
+        e->QueryIntAttribute("MonitorNum", &monitor) != TIXML_SUCCESS || monitor < 0) {
+      continue;
+    }
+    g_mapDispMode[monitor] = IntAttribute(e, "DispMode");
+  }
   bool renamed = false;
   for (const TiXmlElement* e = root->FirstChildElement("SurStauts"); e;
        e = e->NextSiblingElement("SurStauts")) {
@@ -83,6 +95,13 @@ bool SaveRecoverInfo() {
       e = next;
     }
     const std::string user = FixedText(g_szCurUser);
+    for (const auto& [monitor, mode] : g_mapDispMode) {
+      auto* element = new TiXmlElement("DispStatus");
+      element->SetAttribute("UserName", user.c_str());
+      element->SetAttribute("DispMode", mode);
+      element->SetAttribute("MonitorNum", monitor);
+      root->LinkEndChild(element);
+    }
     for (const SurStatus& status : g_lstSurStatus) {
       auto* element = new TiXmlElement("SurStauts");
       element->SetAttribute("UserName", user.c_str());
