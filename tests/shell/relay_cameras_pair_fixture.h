@@ -32,14 +32,16 @@ inline const char* const kCameras[] = {"Gate", "Yard", "Door", "Hall"};
 class RelayCamerasPairTest : public RelayViewerWindowTest {
  protected:
   // The server with its four cameras (fake devices), each with the stream of
-  // its own RTSP test server when `patterns` names them. Members end in
+  // its own RTSP test server when `patterns` names them; the three after
+  // "Gate" are named `others` (kCameras' when not given). Members end in
   // reverse: the server first, then its cameras.
   struct Server {
     std::vector<std::unique_ptr<RtspTestServer>> rtsp;
     std::vector<std::unique_ptr<FakeDeviceProcess>> cameras;
     VemoPeer peer;
   };
-  void StartServer(Server& server, const std::vector<const char*>& patterns) {
+  void StartServer(Server& server, const std::vector<const char*>& patterns,
+                   const std::vector<const char*>& others = {kCameras[1], kCameras[2], kCameras[3]}) {
     const std::string script = std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py";
     std::vector<int> rtspPorts(4, 1);
     for (size_t i = 0; i < patterns.size(); ++i) {
@@ -54,7 +56,7 @@ class RelayCamerasPairTest : public RelayViewerWindowTest {
     }
     VemoPeerOptions options;
     options.rtspPort = rtspPorts[0];
-    for (int i = 1; i < 4; ++i) options.cameras.push_back({kCameras[i], server.cameras[i]->Port(), rtspPorts[i]});
+    for (int i = 1; i < 4; ++i) options.cameras.push_back({others[i - 1], server.cameras[i]->Port(), rtspPorts[i]});
     ASSERT_TRUE(server.peer.Start(server.cameras[0]->Port(), options)) << server.peer.Output();
     const std::string vss = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<VssList>\n<Vemo2Node DevName=\"Vemo A\" "
                             "IPAddr=\"127.0.0.1\" LoginName=\"admin\" Password=\"" +

@@ -159,3 +159,29 @@ TEST_F(RelayPaneRequestsPairTest, ARestartRestoresRelayPanesAndTheLayoutChosenLa
   }, 30000));
   EXPECT_EQ(second->GetDisplayMode(), 4);
 }
+
+// Two of the server's cameras have one name (its device list edited by hand):
+// the server refuses a request for either at once, as it cannot tell which one
+// is meant, and the pane the operator dropped one on says so at once, with the
+// reason, not as an answer that never came.
+TEST_F(RelayPaneRequestsPairTest, TwoCamerasOfOneNameAreRefusedAtOnceInThePane) {
+  Server server;
+  ASSERT_NO_FATAL_FAILURE(StartServer(server, {"red", "green"}, {"Gate", "Door", "Hall"}));
+  Open();
+  auto twins = [] {
+    int online = 0;
+    for (const Vemo2Node& listing : g_lstVssInfo) {
+      for (const RelayDevice& device : listing.lstRelayDevice) {
+        if (std::string(device.DevName) == "Gate" && device.nState == 1) ++online;
+      }
+    }
+    return online;
+  };
+  ASSERT_TRUE(WaitFor([&] { return twins() == 2; }, 60000)) << "both cameras named Gate online in the viewer's list";
+  ASSERT_NO_FATAL_FAILURE(DropOn("Gate", 4));
+  EXPECT_EQ(Notice(4), kAsking + "Gate...");
+  EXPECT_TRUE(WaitFor([&] {
+    return Notice(4) == "The relay server Vemo A refused the video of Gate: two of its devices have this name.";
+  }, 10000)) << Notice(4);
+  EXPECT_EQ(Shown(4), "");
+}
