@@ -98,10 +98,13 @@ std::vector<RelayPaneSlot> CRelayPaneRestore::Asked(const Vemo2Node& server, con
   return moved;
 }
 
-std::optional<RelayPaneWish> CRelayPaneRestore::TakeAnswer(const char* mac, const char* ip, DWORD channel) {
+std::optional<RelayPaneWish> CRelayPaneRestore::TakeAnswer(const char* mac, const char* ip, DWORD stream,
+                                                           DWORD channel) {
   if (mac == nullptr || ip == nullptr) return std::nullopt;
   auto answers = [&](const Entry& entry) {
-    return entry.asked && static_cast<DWORD>(entry.wish.slot.channel) == channel && entry.mac == mac && entry.ip == ip;
+    const RelayPaneSlot& slot = entry.wish.slot;
+    return entry.asked && static_cast<DWORD>(slot.channel) == channel && static_cast<DWORD>(slot.stream) == stream &&
+           entry.mac == mac && entry.ip == ip;
   };
   auto found = std::find_if(m_entries.begin(), m_entries.end(),
                             [&](const Entry& entry) { return answers(entry) && !entry.wish.dropped; });

@@ -69,11 +69,11 @@ class CRelayPaneRestore {
   // for once): those other panes are given back, no longer waiting.
   std::vector<RelayPaneSlot> Asked(const Vemo2Node& server, const RelayDevice& device, const RelayPaneSlot& slot,
                                    bool byOperator, Clock::time_point now = Clock::now());
-  // The answer (or refusal) of a video asked for, by the key's MAC and address
-  // and the channel word (the answer names the video as it was asked for):
-  // the wait it ends, taken off (one still waited for before a dropped one);
-  // none when nobody asked for it here.
-  std::optional<RelayPaneWish> TakeAnswer(const char* mac, const char* ip, DWORD channel);
+  // The answer (or refusal) of a video asked for, by the key's MAC and address,
+  // the stream and the channel word (the answer names the video as it was
+  // asked for): the wait it ends, taken off (one still waited for before a
+  // dropped one); none when nobody asked for it here.
+  std::optional<RelayPaneWish> TakeAnswer(const char* mac, const char* ip, DWORD stream, DWORD channel);
   // The waits asked for before `now - wait` and not answered: dropped, and
   // given back to be said. A dropped wait is kept ten times as long to catch
   // its late answer.

@@ -373,9 +373,9 @@ void CRelayServers::OnRelayChannelNotify(RelayVideoAnswer* record) {
   char mac[PELK_KEY_PART_SIZE];
   char ip[PELK_KEY_PART_SIZE];
   SplitDeviceKey(record->szDevKey, mac, ip);
-  // The wait it answers is found by what the answer names (the key and the
-  // channel word), also when no single listed device fits that name.
-  const std::optional<RelayPaneWish> wish = m_restore.TakeAnswer(mac, ip, record->dwSubId);
+  // The wait it answers is found by what the answer names (the key, stream
+  // and channel word), also when no single listed device fits that name.
+  const std::optional<RelayPaneWish> wish = m_restore.TakeAnswer(mac, ip, record->dwMainId, record->dwSubId);
   if (!m_restore.AnyAsked()) m_answerTimer.stop();
   if (record->AudioParam[0] == 0 && record->VideoParam[0] == 0) {
     if (!Closing()) OnVideoRefused(mac, ip, record->dwSubId, record->dwRefusal, wish);
