@@ -46,8 +46,8 @@ struct RelayHost {
   // Closes the relay video of the first main-grid pane that shows the device
   // (its MAC and IP).
   std::function<void(const RelayDevice& device)> CloseRelayPane;
-  // Clears the relay state of the main-grid panes that show the device, without
-  // a close at the relay (its server is gone); the panes that showed it.
+  // Clears the relay state of the panes of every grid that show the device
+  // (its server is gone); the panes that showed it.
   std::function<std::vector<RelayPaneSlot>(const RelayDevice& device)> ResetRelayPanes;
   // Shows an answered relay video in the pane the wait was for (a restore
   // with its sound on again when it was on, or the operator told it is not):

@@ -119,7 +119,8 @@ CVistarelDlg::CVistarelDlg(MainWindowEnv env, QWidget* parent)
     PlaceRelayVideo(paneKey, device, mainId, subId, video, audio);
   };
   relayHost.CloseRelayPane = [this](const RelayDevice& device) { ClosePanesShowing(device, false, false, true); };
-  relayHost.ResetRelayPanes = [this](const RelayDevice& device) { return ClosePanesShowing(device, false, false, false); };
+  // The panes of every grid that showed the device of a server gone are shown again when it is back.
+  relayHost.ResetRelayPanes = [this](const RelayDevice& device) { return ClosePanesShowing(device, false, true, false); };
   relayHost.PlaceRelayVideoInPane = [this](const RelayPaneWish& wish, const RelayDevice& device, DWORD mainId,
                                            DWORD subId, const BYTE* video, const BYTE* audio) {
     return PlaceRelayVideoInPane(wish, device, mainId, subId, video, audio);

@@ -467,8 +467,9 @@ class CVistarelDlg : public CDialog,
   RelayPaneSlot OperatorSlot(const RelayDevice& dev, int grid);
   // The grid and pane that show the relay device now ({0, -1} when none).
   RemoteDevPlace RelayPlaceOf(const RelayDevice& device);
-  // The main-grid panes it closed, with the stream and channel each showed and
-  // whether its sound was on; each closed pane says `why` when it is given.
+  // The panes it closed (of the main grid, or of every grid), with the stream
+  // and channel each showed and whether its sound was on; each closed pane
+  // says `why` when it is given.
   std::vector<RelayPaneSlot> ClosePanesShowing(const RelayDevice& device, bool byName, bool everyGrid, bool firstOnly,
                                                const std::string& why = std::string());
   void RestoreRelaySound(int pane, const RelayDevice& device);

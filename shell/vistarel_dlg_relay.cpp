@@ -182,9 +182,8 @@ std::vector<RelayPaneSlot> CVistarelDlg::ClosePanesShowing(const RelayDevice& de
                         std::strcmp(shown.DevName, device.DevName) == 0 &&
                         (byName || std::strcmp(shown.IPAddr, device.IPAddr) == 0);
       if (!same) continue;
-      if (grid == m_pVideoManagerDlg) {
-        closed.push_back(RelayPaneSlot{i, pane->RelayMainSession(), pane->RelaySubSession(), pane->IsSoundOn()});
-      }
+      closed.push_back(RelayPaneSlot{i, pane->RelayMainSession(), pane->RelaySubSession(), pane->IsSoundOn(),
+                                     grid->GetMonitorNum()});
       pane->CloseRelayVideo();
       grid->SoundEndedInPane();
       if (!why.empty()) pane->ShowNotice(codepage::ToQString(why));

@@ -35,6 +35,7 @@ class RelayPlacementTest : public MainWindowTest {
       RelayDevice& dev = server.lstRelayDevice.emplace_back();
       dev.nType = 1;
       dev.nState = 1;
+      dev.nStream = 1;  // asked for on the main stream, as the answers below give it
       std::snprintf(dev.IPAddr, sizeof dev.IPAddr, "10.0.0.%d", address++);
       std::snprintf(dev.MACAddr, sizeof dev.MACAddr, "02-00-00-00-00-0B");
       std::snprintf(dev.DevName, sizeof dev.DevName, "%s", name);
@@ -143,4 +144,22 @@ TEST_F(RelayPlacementTest, TheOperatorsRequestsGoToTheirPanes) {
   for (int i : {0, 1}) EXPECT_EQ(grid->Pane(i)->Notice(), "") << i;
   grid->RemoveAllWatch();
   extension->RemoveAllWatch();
+}
+
+// The server's connection ends while a pane of an extension monitor's grid
+// shows its camera: the pane goes black and says that the camera is asked for
+// again when the server is back, as a main-grid pane does.
+TEST_F(RelayPlacementTest, AnExtensionGridsPaneWaitsForItsServersReturnToo) {
+  ASSERT_TRUE(UseEnglishTexts());
+  AddServer();
+  g_nMonitorMode = 1;
+  CVistarelDlg& dlg = Open(1024, 768, 1);
+  CVideoManagerDlg* extension = dlg.ExtScreens().front()->pVideoManagerDlg;
+  ASSERT_NO_FATAL_FAILURE(DropOn("Door", extension->Pane(2)));
+  Answer("10.0.0.3", Pelk_ChannelWord(1, "Door"));
+  ASSERT_TRUE(WaitFor([&] { return Shown(2, extension) == "Door"; }));
+  PostMessage(dlg.GetSafeHwnd(), WM_RELAY_SERVER_CLOSED, 0, 77);
+  ASSERT_TRUE(WaitFor([&] { return Shown(2, extension).empty(); }));
+  EXPECT_EQ(extension->Pane(2)->Notice(),
+            "The connection to the relay server Vemo B ended: the video of Door is asked for again when it is back.");
 }
