@@ -61,6 +61,15 @@ class RelayPlacementTest : public MainWindowTest {
     }
     return g_lstVssInfo.front().lstRelayDevice.front();
   }
+  // The main window in English with the server's cameras and one extension
+  // monitor in use.
+  CVistarelDlg& OpenWithExtensionGrid() {
+    EXPECT_TRUE(UseEnglishTexts());
+    AddServer();
+    g_nMonitorMode = 1;
+    return Open(1024, 768, 1);
+  }
+  static CVideoManagerDlg* Extension(CVistarelDlg& dlg) { return dlg.ExtScreens().front()->pVideoManagerDlg; }
   // The operator's drop of the device on a pane, as the device list makes it.
   void DropOn(const char* name, CVideoWnd* pane) {
     int grid = -1;
@@ -117,12 +126,9 @@ TEST_F(RelayPlacementTest, APatrolsPaneFirstThenTheSelectedPaneUnlessAskedForAnE
 // the answer would take, passing over a pane that waits for another camera.
 // Each says at once what it waits for, whatever order the answers come in.
 TEST_F(RelayPlacementTest, TheOperatorsRequestsGoToTheirPanes) {
-  ASSERT_TRUE(UseEnglishTexts());
-  AddServer();
-  g_nMonitorMode = 1;
-  CVistarelDlg& dlg = Open(1024, 768, 1);
+  CVistarelDlg& dlg = OpenWithExtensionGrid();
   CVideoManagerDlg* grid = dlg.m_pVideoManagerDlg;
-  CVideoManagerDlg* extension = dlg.ExtScreens().front()->pVideoManagerDlg;
+  CVideoManagerDlg* extension = Extension(dlg);
   grid->SetDisplayMode(4, FALSE);
   ASSERT_NO_FATAL_FAILURE(DropOn("Cam", grid->Pane(0)));
   EXPECT_EQ(grid->GetSelectedIndex(), 0);
@@ -150,11 +156,8 @@ TEST_F(RelayPlacementTest, TheOperatorsRequestsGoToTheirPanes) {
 // shows its camera: the pane goes black and says that the camera is asked for
 // again when the server is back, as a main-grid pane does.
 TEST_F(RelayPlacementTest, AnExtensionGridsPaneWaitsForItsServersReturnToo) {
-  ASSERT_TRUE(UseEnglishTexts());
-  AddServer();
-  g_nMonitorMode = 1;
-  CVistarelDlg& dlg = Open(1024, 768, 1);
-  CVideoManagerDlg* extension = dlg.ExtScreens().front()->pVideoManagerDlg;
+  CVistarelDlg& dlg = OpenWithExtensionGrid();
+  CVideoManagerDlg* extension = Extension(dlg);
   ASSERT_NO_FATAL_FAILURE(DropOn("Door", extension->Pane(2)));
   Answer("10.0.0.3", Pelk_ChannelWord(1, "Door"));
   ASSERT_TRUE(WaitFor([&] { return Shown(2, extension) == "Door"; }));
