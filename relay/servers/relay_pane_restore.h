@@ -29,8 +29,9 @@ struct Vemo2Node;
 
 // A pane of a live grid that waits for a relay device: its index, the stream
 // word and channel its video is asked with, whether its sound was on, and its
-// grid (0 the main grid, k the grid of extension monitor k). Pane -1: the
-// answer finds its pane as an answer nobody waited for does.
+// grid (0 the main grid, k the grid of extension monitor k). Pane -1: no pane
+// is known yet; the answer is placed as usual (a patrol's pane, else the
+// selected or a free one).
 struct RelayPaneSlot {
   int pane = -1;
   long stream = 1;
