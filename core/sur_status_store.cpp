@@ -16,6 +16,7 @@
 #include "core/former_names.h"
 
 std::list<SurStatus> g_lstSurStatus;
+std::map<int, int> g_mapDispMode;
 
 namespace {
 
@@ -42,11 +43,22 @@ bool IsCurrentUsers(const TiXmlElement* e) {
 
 void LoadRecoverInfo() {
   WriteLog(6, "AppInit: Get surveillance status.");
+  g_mapDispMode.clear();  // the layouts are the logged-in user's
   const std::string path = ConfigFilePath("Recover.xml");
   TiXmlDocument doc;
   if (!LoadStoreOrWriteDefault(path, doc, kDefaultDocument, kDefaultBlockSize, "RecoverInfo")) return;
   const TiXmlElement* root = doc.RootElement();
   if (!root) return;
+  // A grid's layout: only an element that names its grid (the default file's
+  // DispStatus names none, and stands for no grid).
+  for (const TiXmlElement* e = root->FirstChildElement("DispStatus"); e; e = e->NextSiblingElement("DispStatus")) {
+    int monitor = -1;
+    if (FixedTextView(g_szCurUser) != TextAttribute(e, "UserName") ||
+        e->QueryIntAttribute("MonitorNum", &monitor) != TIXML_SUCCESS || monitor < 0) {
+      continue;
+    }
+    g_mapDispMode[monitor] = IntAttribute(e, "DispMode");
+  }
   // Whether the file is to be written again: it names a renamed device as it
   // was, or a device no longer there (deleted while the program ended before
   // this file was written: no later device of its name is shown in its pane).
@@ -93,6 +105,13 @@ bool SaveRecoverInfo() {
       e = next;
     }
     const std::string user = FixedText(g_szCurUser);
+    for (const auto& [monitor, mode] : g_mapDispMode) {
+      auto* element = new TiXmlElement("DispStatus");
+      element->SetAttribute("UserName", user.c_str());
+      element->SetAttribute("DispMode", mode);
+      element->SetAttribute("MonitorNum", monitor);
+      root->LinkEndChild(element);
+    }
     for (const SurStatus& status : g_lstSurStatus) {
       auto* element = new TiXmlElement("SurStauts");
       element->SetAttribute("UserName", user.c_str());

@@ -122,17 +122,23 @@ CVistarelDlg::CVistarelDlg(MainWindowEnv env, QWidget* parent)
     PlaceRelayVideo(paneKey, device, mainId, subId, video, audio);
   };
   relayHost.CloseRelayPane = [this](const RelayDevice& device) { ClosePanesShowing(device, false, false, true); };
-  relayHost.ResetRelayPanes = [this](const RelayDevice& device) { return ClosePanesShowing(device, false, false, false); };
-  relayHost.PlaceRelayVideoInPane = [this](const RelayPaneSlot& slot, const RelayDevice& device, DWORD mainId,
+  // The panes of every grid that showed the device of a server gone are shown again when it is back.
+  relayHost.ResetRelayPanes = [this](const RelayDevice& device) { return ClosePanesShowing(device, false, true, false); };
+  relayHost.PlaceRelayVideoInPane = [this](const RelayPaneWish& wish, const RelayDevice& device, DWORD mainId,
                                            DWORD subId, const BYTE* video, const BYTE* audio) {
-    return PlaceRelayVideoInPane(slot, device, mainId, subId, video, audio);
+    return PlaceRelayVideoInPane(wish, device, mainId, subId, video, audio);
+  };
+  relayHost.RelayVideoShown = [this](const std::string& key, DWORD mainId, DWORD subId) {
+    return m_pRelayViewer != nullptr &&
+           m_pRelayViewer->IsRegistered(key, static_cast<long>(mainId), static_cast<long>(subId));
   };
   relayHost.StopVemo2Watch = [this](const RelayDevice& device, const std::string& why) {
     WriteLog(6, "CVistarelDlg::StopVemo2Watch(): Begin...");
     ClosePanesShowing(device, true, true, true, why);
     WriteLog(6, "CVistarelDlg::StopVemo2Watch(): End.");
   };
-  relayHost.SayWhyNotShown = [this](int pane, const std::string& why) { SayWhyNotShown(pane, why); };
+  relayHost.SayWhyNotShown = [this](const RelayPaneSlot& slot, const std::string& why) { SayWhyNotShown(slot, why); };
+  relayHost.SayInPane = [this](const RelayPaneSlot& slot, const std::string& text) { SayInPane(slot, text); };
   relayHost.MainWindow = [this] { return GetSafeHwnd(); };
   relayHost.pSessions = m_pSessionRegistry.get();
   relayHost.pRecordPage = &m_relayPageGate;
@@ -142,6 +148,12 @@ CVistarelDlg::CVistarelDlg(MainWindowEnv env, QWidget* parent)
   m_pRelayHandler = std::make_unique<CRelayMessageHandler>(relayHost);
   m_pRelayViewer = std::make_unique<CRelayViewer>();
   m_pCascade = std::make_unique<CCascadeInvites>();
+  // A device shown at the last exit comes back in the pane that showed it.
+  m_pCascade->SetOnAsked([this](const RemoteDevEntry& entry, const RemoteDevInvite& asked) {
+    if (entry.place.pane < 0 || asked.device == nullptr || !m_pRelayHandler) return;
+    m_pRelayHandler->RestoreAsked(*asked.device,
+                                  RelayPaneSlot{entry.place.pane, asked.stream, asked.channel, false, entry.place.monitor});
+  });
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setWindowIcon(QIcon(codepage::ToQString(paths::ProgramFolder() + "Images/Vemo.png")));
 }

@@ -232,7 +232,8 @@ void CVistarelDlg::OnClose() {
     if (ok) NoteSavedFile(ConfigFilePath(name));
     else NoteUnsavedFile(ConfigFilePath(name));
   };
-  noteSaved(SaveRemoteDevInfo() != FALSE, "RemoteDevInfo.xml");
+  noteSaved(SaveRemoteDevInfo([this](const RelayDevice& device) { return RelayPlaceOf(device); }) != FALSE,
+            "RemoteDevInfo.xml");
   StopRelayServedStreams();
   if (m_pSearchRecDlg != nullptr) {
     m_pSearchRecDlg->StopAllReplay();
@@ -248,7 +249,8 @@ void CVistarelDlg::OnClose() {
   StopAllRtspEvents();
   WriteLog(6, "CVistarelDlg::OnClose():save the surveillance status");
   if (m_pVideoManagerDlg != nullptr) {
-    m_pVideoManagerDlg->SaveSurveillanceStatus();
+    // Every grid as it is now, its layout with it: each comes back so.
+    for (CVideoManagerDlg* grid : LiveGrids()) grid->SaveSurveillanceStatus();
     noteSaved(SaveRecoverInfo(), "Recover.xml");
     m_pVideoManagerDlg->RemoveAllWatch();
   }

@@ -47,12 +47,16 @@ class CVideoManagerDlg : public CDialog {
   BOOL OnInitDialog() override;
   // Also lays the panes out as this monitor's remembered panes will be shown.
   void SetMonitorNum(int number);
-  // The layout of the panes remembered for `monitor` (the screen state of
-  // devices still in the list), else the default layout setting.
+  // The layout of the panes remembered for `monitor` (the one last chosen,
+  // else the screen state of devices still in the list), else the default
+  // layout setting.
   static int RememberedDisplayMode(int monitor);
   int GetMonitorNum() const { return m_nMonitorNum; }
 
   int SetDisplayMode(int mode, BOOL fullScreen);
+  // The operator chooses the layout: laid out, and remembered with the screen
+  // state for the next start.
+  int ChooseLayout(int mode);
   int AddWatch(int index, DevInfo* dev, BOOL save, BOOL findFree, int streamKind, int unused, BOOL rangeCheck,
                BOOL layoutStream);
   int StopWatch(int index, BOOL flag);

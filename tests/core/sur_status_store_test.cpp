@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "core/client_log.h"
@@ -74,4 +75,33 @@ TEST_F(SurStatusStoreTest, SaveWithoutAFileWritesNothing) {
   g_lstSurStatus.emplace_back();
   SaveRecoverInfo();
   EXPECT_FALSE(std::filesystem::exists(ConfigFile("Recover.xml")));
+}
+
+// The layout of each monitor's grid is kept beside the panes, per user; a
+// DispStatus that names no monitor (the default file's) stands for none.
+TEST_F(SurStatusStoreTest, EachMonitorsLayoutIsKeptPerUser) {
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecoverInfo>\n"
+      "\t<DispStatus UserName=\"admin\" DispMode=\"4\" />\n"
+      "\t<DispStatus UserName=\"guard\" DispMode=\"16\" MonitorNum=\"0\" />\n"
+      "\t<DispStatus UserName=\"admin\" DispMode=\"6\" MonitorNum=\"2\" />\n"
+      "\t<DispStatus UserName=\"admin\" DispMode=\"8\" MonitorNum=\"-1\" />\n"
+      "</RecoverInfo>";
+  WriteBytes(ConfigFile("Recover.xml"), xml);
+  std::strcpy(g_szCurUser, "admin");
+  g_mapDispMode[5] = 25;  // what an earlier login read goes
+  LoadRecoverInfo();
+  EXPECT_EQ(g_mapDispMode, (std::map<int, int>{{2, 6}}));
+
+  g_mapDispMode[0] = 1;
+  ASSERT_TRUE(SaveRecoverInfo());
+  const std::string saved = ReadBytes(ConfigFile("Recover.xml"));
+  EXPECT_NE(saved.find("<DispStatus UserName=\"admin\" DispMode=\"1\" MonitorNum=\"0\" />"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("<DispStatus UserName=\"admin\" DispMode=\"6\" MonitorNum=\"2\" />"), std::string::npos);
+  EXPECT_NE(saved.find("<DispStatus UserName=\"guard\" DispMode=\"16\" MonitorNum=\"0\" />"), std::string::npos);
+  EXPECT_EQ(saved.find("DispMode=\"4\""), std::string::npos) << "admin's entries are all replaced";
+
+  std::strcpy(g_szCurUser, "guard");
+  LoadRecoverInfo();
+  EXPECT_EQ(g_mapDispMode, (std::map<int, int>{{0, 16}}));
 }

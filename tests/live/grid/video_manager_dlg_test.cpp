@@ -200,6 +200,39 @@ TEST_F(VideoManagerTest, SavingAnExtendedGridLeavesTheMainGridsEntries) {
   EXPECT_EQ(g_lstSurStatus.front().DispMode, 9);
 }
 
+// The layout the operator chooses last is the one a grid comes back in: after
+// its cameras were put in, on a monitor whose grid shows no device of the list
+// at all, and for each monitor apart. The default file's layout, which names
+// no grid, lays out none.
+TEST_F(VideoManagerTest, AGridComesBackInTheLayoutTheOperatorChoseLast) {
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder_.Path() + "Config")));
+  LoadRecoverInfo();  // the default file: its DispStatus says 4
+  CVideoManagerDlg* main = NewGrid(0);
+  EXPECT_EQ(main->GetDisplayMode(), 9);
+  CVideoManagerDlg* second = NewGrid(2);
+  CVideoManagerDlg* third = NewGrid(3);
+  ASSERT_EQ(second->AddWatch(1, &Unreachable("Gate"), TRUE, FALSE, 0, 0, FALSE, FALSE), 0);
+  second->OnPaneCommand(32798);  // the pane menu's "4"
+  third->OnPaneCommand(32802);   // "16", with nothing shown
+  main->OnPaneCommand(32801);    // "9", the layout it has
+
+  g_lstSurStatus.clear();
+  LoadRecoverInfo();  // as the next start reads it
+  grids_.clear();
+  struct Case {
+    int monitor;
+    int layout;
+  };
+  for (const Case c : {Case{0, 9}, Case{2, 4}, Case{3, 16}, Case{1, 9}}) {
+    CVideoManagerDlg* grid = NewGrid(c.monitor);
+    EXPECT_EQ(grid->GetDisplayMode(), c.layout) << c.monitor;
+    grid->RecoverSurveillanceStatus();
+    EXPECT_EQ(grid->GetDisplayMode(), c.layout) << c.monitor;
+    EXPECT_EQ(grid->GetShownCount(), c.layout) << c.monitor;
+  }
+  EXPECT_EQ(Shown(grids_[1].get(), 1), "Gate");
+}
+
 TEST_F(VideoManagerTest, ACameraDroppedOnTheBusySelectedPaneGoesToAFreePane) {
   CVideoManagerDlg* grid = NewGrid();
   ASSERT_EQ(grid->GetShownCount(), 9);
