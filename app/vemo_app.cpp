@@ -15,12 +15,14 @@
 #include "core/client_log.h"
 #include "core/config_file_notice.h"
 #include "core/dev_info_store.h"
+#include "core/device_store_hold.h"
 #include "core/login_logic.h"
 #include "core/module_path.h"
 #include "core/rec_scheme_store.h"
 #include "core/save_failure.h"
 #include "core/config_xml.h"
 #include "core/startup_settings.h"
+#include "core/store_problems.h"
 #include "core/user_info_store.h"
 #include "core/user_settings.h"
 #include "maker/pelk/pelk.h"
@@ -125,7 +127,11 @@ void AppInit() {
     g_nScreenHeight = screen->geometry().height();
   }
   WriteLog(6, "Get screen size: width=%d, height=%d", g_nScreenWidth, g_nScreenHeight);
-  if (LoadDevInfo() != 0) LoadDevInfo();
+  // A device list that could not be read is not an empty one: the files that
+  // name devices are kept as they are until the operator saves a list.
+  ConfigFileProblem devices;
+  if (LoadDevInfo(&devices) != 0) LoadDevInfo();
+  if (devices.kind != ConfigFileProblem::kNone) HoldDeviceStores();
   LoadRecInfo();
 }
 
@@ -137,8 +143,16 @@ std::vector<std::string> PrepareExit() {
     if (!ok && std::find(unsaved.begin(), unsaved.end(), path) == unsaved.end()) unsaved.push_back(path);
   };
   saved(SaveUserInfo(), "UserInfo.xml");
-  if (g_nLoginType == 0) saved(SaveDevInfo(), "DevInfo.xml");
+  // An unread device list is not saved in place of the file (nothing of it
+  // is the operator's); nor are the files held with it.
+  if (g_nLoginType == 0 && !DeviceStoresHeld()) saved(SaveDevInfo(), "DevInfo.xml");
   saved(SaveRecInfo(), "RecInfo.xml");
+  std::erase_if(unsaved, [](const std::string& path) {
+    if (!IsHeldDeviceStore(path) && !IsUnreadStore(path)) return false;
+    WriteLog(6, "Prepare Exit: %s is kept as it was: it could not be read, or names devices of a list not read",
+             path.c_str());
+    return true;
+  });
   for (const std::string& path : unsaved) WriteLog(3, "Prepare Exit: %s could not be saved", path.c_str());
   WriteLog(6, "Prepare Exit: begin release RecSchemeInfo list ");
   FreeRecSchemeList();

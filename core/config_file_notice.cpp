@@ -16,6 +16,73 @@ constexpr UINT kMsgAccountsLeft = 54722;
 constexpr UINT kMsgRegistryUnreadable = 54729;
 constexpr UINT kMsgRegistrySetAside = 54730;
 constexpr UINT kMsgRegistryLeft = 54731;
+constexpr UINT kMsgStoreUnreadable = 54740;
+constexpr UINT kMsgStoreSetAside = 54741;
+constexpr UINT kMsgStoreLeft = 54742;
+constexpr UINT kMsgStorePartlyRead = 54743;
+constexpr UINT kMsgRegistryDamaged = 54760;
+constexpr UINT kMsgRegistryDamagedLeft = 54761;
+
+// What a store's file holds, and what its loss means beyond that (0: nothing
+// more to say), by the file's name.
+struct StoreText {
+  const char* file;
+  UINT holds;
+  UINT means;
+};
+constexpr StoreText kStoreTexts[] = {
+    {"DevInfo.xml", 54750, 54744},     // "the device list"; the files that name devices are kept
+    {"RecInfo.xml", 54751, 54745},     // "the record schemes"; recording is off
+    {"Recover.xml", 54752, 0},         // "the panes shown last"
+    {"PatrolInfo.xml", 54753, 0},      // "the patrol plans"
+    {"BroadcastInfo.xml", 54754, 0},   // "the broadcast list"
+    {"TVWall.xml", 54755, 0},          // "the TV wall"
+    {"MapInfo.dll", 54756, 0},         // "the maps"
+    {"MapDevInfo.dll", 54757, 0},      // "the camera points of the maps"
+    {"MapSizeInfo.dll", 54758, 0},     // "the sizes the maps' places are measured in"
+};
+constexpr UINT kMsgStoreHoldsOther = 54759;  // "settings of the program"
+
+// A paragraph in lines of at most `columns` columns (a wide character, as
+// Chinese ones, takes two), broken at a blank where there is one: the box
+// that shows it is as wide as its longest line.
+QString WrapParagraph(const QString& paragraph, int columns) {
+  const auto width = [](QChar c) { return c.unicode() >= 0x1100 ? 2 : 1; };
+  QString out;
+  int column = 0;
+  qsizetype blank = -1;  // the last blank of the line being filled
+  for (QChar c : paragraph) {
+    if (column + width(c) > columns && c != QLatin1Char(' ')) {
+      if (blank >= 0) {
+        out[blank] = QLatin1Char('\n');
+        column = 0;
+        for (qsizetype i = blank + 1; i < out.size(); ++i) column += width(out[i]);
+      } else {
+        out += QLatin1Char('\n');
+        column = 0;
+      }
+      blank = -1;
+    }
+    if (c == QLatin1Char(' ')) {
+      if (column == 0) continue;  // no line starts with a blank
+      blank = out.size();
+    }
+    out += c;
+    column += width(c);
+  }
+  return out;
+}
+
+constexpr int kNoticeColumns = 96;
+
+const StoreText* StoreTextOf(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (const StoreText& text : kStoreTexts) {
+    if (name == text.file) return &text;
+  }
+  return nullptr;
+}
 
 // Why a file that is there cannot be read, in the interface language.
 QString UnreadableReason(fileapi::EntryKind entry) {
@@ -47,6 +114,7 @@ CStringW AccountsFileNotice(const ConfigFileProblem& problem) {
     case ConfigFileProblem::kSetAside:
       return LoadStringW(kMsgAccountsSetAside).arg(file, QString::fromStdWString(ShownFileName(problem.copy))).toStdWString();
     case ConfigFileProblem::kLeft: return LoadStringW(kMsgAccountsLeft).arg(file).toStdWString();
+    case ConfigFileProblem::kPartlyRead:
     case ConfigFileProblem::kNone: break;
   }
   return {};
@@ -69,8 +137,37 @@ void LogAccountsFileProblem(const ConfigFileProblem& problem) {
       WriteLog(3, "AppInit: the accounts file %s could not be used (damaged, or too large) and could not be put "
                   "aside: left as it is, no account can log in", file);
       break;
+    case ConfigFileProblem::kPartlyRead:
     case ConfigFileProblem::kNone: break;
   }
+}
+
+CStringW StoreFilesNotice(const std::vector<ConfigFileProblem>& problems) {
+  QString text;
+  for (const ConfigFileProblem& problem : problems) {
+    const StoreText* store = StoreTextOf(problem.path);
+    const QString file = QString::fromStdWString(ShownFileName(problem.path));
+    const QString holds = LoadStringW(store != nullptr ? store->holds : kMsgStoreHoldsOther);
+    const QString copy = QString::fromStdWString(ShownFileName(problem.copy));
+    QString paragraph;
+    switch (problem.kind) {
+      case ConfigFileProblem::kUnreadable:
+        paragraph = LoadStringW(kMsgStoreUnreadable).arg(file, holds, UnreadableReason(problem.entry));
+        break;
+      case ConfigFileProblem::kSetAside:
+        paragraph = LoadStringW(kMsgStoreSetAside).arg(file, holds, copy);
+        break;
+      case ConfigFileProblem::kLeft: paragraph = LoadStringW(kMsgStoreLeft).arg(file, holds); break;
+      case ConfigFileProblem::kPartlyRead:
+        paragraph = LoadStringW(kMsgStorePartlyRead).arg(file, holds, QString::number(problem.leftOut), copy);
+        break;
+      case ConfigFileProblem::kNone: continue;
+    }
+    if (store != nullptr && store->means != 0) paragraph += QLatin1Char(' ') + LoadStringW(store->means);
+    if (!text.isEmpty()) text += QStringLiteral("\n\n");
+    text += WrapParagraph(paragraph, kNoticeColumns);
+  }
+  return text.toStdWString();
 }
 
 CStringW RegistryFileNotice(const std::vector<regstore::FileNote>& notes) {
@@ -86,6 +183,10 @@ CStringW RegistryFileNotice(const std::vector<regstore::FileNote>& notes) {
         line = LoadStringW(kMsgRegistrySetAside).arg(file, ShownNativePath(note.copy));
         break;
       case regstore::FileNote::kLeft: line = LoadStringW(kMsgRegistryLeft).arg(file); break;
+      case regstore::FileNote::kDamaged:
+        line = LoadStringW(kMsgRegistryDamaged).arg(file, ShownNativePath(note.copy));
+        break;
+      case regstore::FileNote::kDamagedLeft: line = LoadStringW(kMsgRegistryDamagedLeft).arg(file); break;
     }
     if (!text.isEmpty()) text += QLatin1Char('\n');
     text += line;

@@ -20,6 +20,12 @@ CStringW AccountsFileNotice(const ConfigFileProblem& problem);
 // says the same as the notice. Nothing for a file that was read.
 void LogAccountsFileProblem(const ConfigFileProblem& problem);
 
+// The text for the user (the interface language) of what became of the
+// stores' files that could not be used (store_problems.h): one paragraph a
+// file, saying which file, what it holds, what became of it, where its copy
+// lies and what that means for the console; empty when there is none.
+CStringW StoreFilesNotice(const std::vector<ConfigFileProblem>& problems);
+
 // The text for the login window (the interface language) of what the registry
 // store found wrong with its file at start (regstore::TakeFileNotes); empty
 // when nothing. The language and the autostart setting live there: the user

@@ -12,7 +12,9 @@
 
 #include "core/client_log.h"
 #include "core/config_xml_testing.h"
+#include "core/device_store_hold.h"
 #include "core/module_path.h"
+#include "core/store_problems.h"
 #include "core/text_convert.h"
 #include "platform/bounded_xml.h"
 #include "platform/codepage.h"
@@ -102,19 +104,11 @@ bool WriteConfigFile(const std::string& path, const char* data, size_t size) {
   return WriteProgramFile(path, data, size);
 }
 
-}  // namespace
-
-namespace {
-
 std::function<void(const std::string&)> g_writtenForTest;
 
-}  // namespace
-
-void SetProgramFileWrittenForTest(std::function<void(const std::string& path)> written) {
-  g_writtenForTest = std::move(written);
-}
-
-bool WriteProgramFile(const std::string& path, const void* data, size_t size) {
+// WriteProgramFile without asking whether the file may be written: the default
+// document that takes the place of a missing or damaged file.
+bool WriteFileWhole(const std::string& path, const void* data, size_t size) {
   for (const std::string& name : fileapi::RemoveStaleWriteTemporaries(path)) {
     WriteLog(6, "Config file %s: removed %s, left by a save that was cut off", path.c_str(), name.c_str());
   }
@@ -124,6 +118,26 @@ bool WriteProgramFile(const std::string& path, const void* data, size_t size) {
   }
   WriteLog(3, "Config file %s: not written (%s), the file keeps what it held", path.c_str(), std::strerror(errno));
   return false;
+}
+
+}  // namespace
+
+void SetProgramFileWrittenForTest(std::function<void(const std::string& path)> written) {
+  g_writtenForTest = std::move(written);
+}
+
+bool WriteProgramFile(const std::string& path, const void* data, size_t size) {
+  // What was not read is not written over from what stands in its place.
+  if (IsUnreadStore(path)) {
+    WriteLog(6, "Config file %s: not written, it could not be read at the start and is kept as it is", path.c_str());
+    return false;
+  }
+  if (IsHeldDeviceStore(path)) {
+    WriteLog(6, "Config file %s: not written, it names devices and the device list could not be read: kept as it is",
+             path.c_str());
+    return false;
+  }
+  return WriteFileWhole(path, data, size);
 }
 
 std::string ConfigFilePath(const char* fileName) {
@@ -143,11 +157,21 @@ namespace {
 template <class WriteDefault>
 bool LoadOrReplace(const std::string& path, TiXmlDocument& doc, WriteDefault writeDefault,
                    ConfigFileStamp* stamp = nullptr, const ConfigQuickRead& quickRead = nullptr,
-                   ConfigFileProblem* problem = nullptr) {
+                   ConfigFileProblem* problem = nullptr, const char* root = nullptr) {
   ConfigFileProblem ignored;
   ConfigFileProblem& found = problem != nullptr ? *problem : ignored;
   found = ConfigFileProblem{ConfigFileProblem::kNone, path, ""};
-  const LoadResult result = LoadDocument(path, doc, quickRead);
+  LoadResult result = LoadDocument(path, doc, quickRead);
+  // A document of another kind (another store's file in this one's place)
+  // holds nothing of this store: it is kept aside as a damaged one is.
+  bool otherKind = false;
+  if (result.kind == LoadResult::Loaded && root != nullptr &&
+      (doc.RootElement() == nullptr || std::strcmp(doc.RootElement()->Value(), root) != 0)) {
+    WriteLog(6, "Config file %s holds <%s>, not <%s>: a file of another kind", path.c_str(),
+             doc.RootElement() != nullptr ? doc.RootElement()->Value() : "", root);
+    result.kind = LoadResult::Malformed;
+    otherKind = true;
+  }
   if (result.kind == LoadResult::Loaded) {
     if (stamp) *stamp = result.stamp;
     if (result.wasUtf8) {
@@ -183,12 +207,12 @@ bool LoadOrReplace(const std::string& path, TiXmlDocument& doc, WriteDefault wri
     // The default replaces the file only once its records are safe in the copy.
     std::string old;
     if (fileapi::ReadWhole(path, old)) copy = fileapi::WriteAside(path, old.data(), old.size());
+    const char* why = otherKind ? "of another kind" : doc.ErrorDesc();
     if (copy.empty()) {
-      WriteLog(6, "Config file cannot be parsed (%s) and no copy of %s can be made: left as it is", doc.ErrorDesc(),
-               path.c_str());
+      WriteLog(6, "Config file cannot be parsed (%s) and no copy of %s can be made: left as it is", why, path.c_str());
       return false;
     }
-    WriteLog(6, "Config file cannot be parsed (%s), kept as %s", doc.ErrorDesc(), copy.c_str());
+    WriteLog(6, "Config file cannot be parsed (%s), kept as %s", why, copy.c_str());
   }
   if (result.kind != LoadResult::Missing) {
     found.kind = ConfigFileProblem::kSetAside;
@@ -196,6 +220,22 @@ bool LoadOrReplace(const std::string& path, TiXmlDocument& doc, WriteDefault wri
   }
   writeDefault();
   return false;
+}
+
+}  // namespace
+
+namespace {
+
+// The default document: the text followed by zero bytes up to `blockSize`
+// bytes, or (0) the text alone.
+void WriteDefault(const std::string& path, const char* defaultText, size_t blockSize) {
+  if (blockSize == 0) {
+    WriteFileWhole(path, defaultText, std::strlen(defaultText));
+    return;
+  }
+  std::vector<char> block(blockSize, '\0');
+  std::strncpy(block.data(), defaultText, blockSize - 1);
+  WriteFileWhole(path, block.data(), block.size());
 }
 
 }  // namespace
@@ -208,13 +248,25 @@ bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc,
       [&] {
         std::vector<char> block(blockSize, '\0');
         std::strncpy(block.data(), defaultText, blockSize > 0 ? blockSize - 1 : 0);
-        WriteConfigFile(path, block.data(), block.size());
+        WriteFileWhole(path, block.data(), block.size());
       },
       stamp, quickRead, problem);
 }
 
 bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc, const char* defaultText) {
-  return LoadOrReplace(path, doc, [&] { WriteConfigFile(path, defaultText, std::strlen(defaultText)); });
+  return LoadOrReplace(path, doc, [&] { WriteDefault(path, defaultText, 0); });
+}
+
+bool LoadStoreOrWriteDefault(const std::string& path, TiXmlDocument& doc, const char* defaultText, size_t blockSize,
+                             const char* root, ConfigFileStamp* stamp, const ConfigQuickRead& quickRead,
+                             ConfigFileProblem* problem) {
+  ConfigFileProblem found;
+  const bool loaded = LoadOrReplace(
+      path, doc, [&] { WriteDefault(path, defaultText, blockSize); }, stamp, quickRead, &found, root);
+  if (found.kind == ConfigFileProblem::kNone) NoteStoreRead(path);
+  NoteStoreProblem(found);
+  if (problem != nullptr) *problem = found;
+  return loaded;
 }
 
 bool LoadConfigDocument(const std::string& path, TiXmlDocument& doc) {

@@ -58,9 +58,11 @@ struct ConfigFileProblem {
     kUnreadable,  // a folder, a pipe, no right to read it: left as it is
     kSetAside,    // damaged or too large: kept as `copy`, the default in its place
     kLeft,        // damaged or too large, and no copy could be made: left as it is
+    kPartlyRead,  // a record file of which some records could not be used: the rest was read, a copy kept as `copy`
   } kind = kNone;
   std::string path;
   std::string copy;
+  int leftOut = 0;  // kPartlyRead: the records left out
   // For a file that cannot be read: what is there instead of a file (a
   // folder, a pipe, a device ...); kMissing when it is a file this user may not read.
   fileapi::EntryKind entry = fileapi::EntryKind::kMissing;
@@ -71,6 +73,16 @@ bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc,
                               const ConfigQuickRead& quickRead = nullptr, ConfigFileProblem* problem = nullptr);
 // The same for a default document written as its text alone (no zero bytes).
 bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc, const char* defaultText);
+
+// The load of a store whose trouble the user is told of (store_problems.h): as
+// LoadConfigOrWriteDefault (`blockSize` 0: the default is written as its text
+// alone), and a file whose root element is not named `root` is of another kind:
+// it is kept aside and replaced as a damaged one is. What became of a file that
+// was there and could not be used is noted for the user; a file read is noted
+// as read.
+bool LoadStoreOrWriteDefault(const std::string& path, TiXmlDocument& doc, const char* defaultText, size_t blockSize,
+                             const char* root, ConfigFileStamp* stamp = nullptr,
+                             const ConfigQuickRead& quickRead = nullptr, ConfigFileProblem* problem = nullptr);
 
 // Loads the document in either form; false when the file is missing, cannot be
 // read or cannot be parsed. Nothing is written.
@@ -88,7 +100,10 @@ bool SaveConfigText(const std::string& text, const std::string& path);
 
 // Writes a file of the program's own data whole (fileapi::WriteWhole). A save
 // that was cut off (the program killed mid-write) leaves its temporary beside
-// the file: this clears such leftovers of the file first (logged).
+// the file: this clears such leftovers of the file first (logged). A file that
+// could not be read and was left as it is (store_problems.h), and a file that
+// names devices while the device list is unread (device_store_hold.h), is not
+// written: false, logged once.
 bool WriteProgramFile(const std::string& path, const void* data, size_t size);
 
 // Appends <name>text</name> (an empty text gives <name></name>) / the decimal value.

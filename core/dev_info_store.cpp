@@ -3,6 +3,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -15,13 +16,16 @@
 #include "core/config_skeleton.h"
 #include "core/config_xml.h"
 #include "core/dev_info_fields.h"
+#include "core/device_store_hold.h"
 #include "core/dev_info_text.h"
 #include "core/fixed_text.h"
 #include "core/former_names.h"
+#include "core/former_names_text.h"
 #include "core/text_convert.h"
 #include "core/xml_fields.h"
 #include "core/xml_text_writer.h"
 #include "platform/bounded_xml.h"
+#include "platform/file_api.h"
 
 std::list<DevInfo> g_lstDevInfo;
 std::list<DevGroupInfo> g_lstDevGroupInfo;
@@ -111,7 +115,7 @@ ConfigSkeleton& Skeleton() {
 
 }  // namespace
 
-int LoadDevInfo() {
+int LoadDevInfo(ConfigFileProblem* problem) {
   WriteLog(6, "AppInit: Get device info...");
   const std::string path = ConfigFilePath("DevInfo.xml");
   auto doc = std::make_unique<TiXmlDocument>();
@@ -120,14 +124,40 @@ int LoadDevInfo() {
   // what is left of it is parsed into the document.
   DevInfoText quick;
   bool quickRead = false;
-  const auto readQuickly = [&](const std::string& text, TiXmlDocument& rest) {
-    if (!g_quickRead || !ReadDevInfoText(text, &quick)) return false;
-    ParseBoundedXml(rest, quick.rest.c_str(), "DevInfo.xml", TIXML_ENCODING_LEGACY);
-    quickRead = !rest.Error();
-    g_quickReads += quickRead ? 1 : 0;
-    return quickRead;
+  const auto readText = [&](const std::string& text, TiXmlDocument& rest) {
+    if (g_quickRead && ReadDevInfoText(text, &quick)) {
+      ParseBoundedXml(rest, quick.rest.c_str(), "DevInfo.xml", TIXML_ENCODING_LEGACY);
+      quickRead = !rest.Error();
+      g_quickReads += quickRead ? 1 : 0;
+      if (quickRead) return true;
+    }
+    quick = DevInfoText();
+    return ParseBoundedXml(rest, text, "DevInfo.xml", TIXML_ENCODING_LEGACY);
   };
-  if (!LoadConfigOrWriteDefault(path, *doc, kDefaultDocument, kDefaultBlockSize, &stamp, readQuickly)) return -1;
+  // The former-names list is not needed to read the devices: a file that
+  // cannot be parsed whole is read without it, and its entries one by one.
+  std::unique_ptr<TiXmlElement> listApart;
+  size_t entriesLeftOut = 0;
+  const auto readFile = [&](const std::string& text, TiXmlDocument& rest) {
+    if (readText(text, rest)) return true;
+    std::string withoutList;
+    std::string listContent;
+    if (!CutFormerNameList(text, &withoutList, &listContent)) return false;
+    rest.Clear();
+    if (!readText(withoutList, rest)) return false;
+    listApart = std::make_unique<TiXmlElement>("FormerNameList");
+    entriesLeftOut = ParseFormerNameEntries(listContent, listApart.get());
+    std::string old;
+    const std::string copy = fileapi::ReadWhole(path, old) ? fileapi::WriteAside(path, old.data(), old.size()) : "";
+    WriteLog(3, "LoadDevInfo(): the former names in %s could not be parsed: the devices are read without them, "
+             "the former names one by one (the file as it was is kept as %s)", path.c_str(),
+             copy.empty() ? "nothing: no copy could be written" : copy.c_str());
+    return true;
+  };
+  if (!LoadStoreOrWriteDefault(path, *doc, kDefaultDocument, kDefaultBlockSize, "DevInfo", &stamp, readFile,
+                               problem)) {
+    return -1;
+  }
   WriteLog(6, "AppInit: Get Device Info, load xml file OK, parsed.");
   const TiXmlElement* root = doc->RootElement();
   if (!root) return -1;
@@ -161,7 +191,11 @@ int LoadDevInfo() {
   for (const DevInfo& dev : haveDevices ? devices : g_lstDevInfo) {
     if (IsStored(dev)) keys.emplace_back(FixedText(dev.DevId), FixedText(dev.DevName));
   }
-  ReadFormerNames(formerNames, keys);
+  if (listApart) formerNames = listApart.get();
+  entriesLeftOut += ReadFormerNames(formerNames, keys);
+  if (entriesLeftOut > 0) {
+    WriteLog(3, "LoadDevInfo(): %zu former name entries left out; the devices are read", entriesLeftOut);
+  }
 
   Skeleton().Keep(path, std::move(doc), stamp);
 
@@ -175,7 +209,7 @@ int LoadDevInfo() {
 
 bool SaveDevInfo() {
   CsLock lock(&g_csAppData);
-  return Skeleton().Save(
+  const bool saved = Skeleton().Save(
       ConfigFilePath("DevInfo.xml"),
       [](TiXmlElement* root) {
         bool formerNames = false;
@@ -201,6 +235,56 @@ bool SaveDevInfo() {
           }
         }
       });
+  if (saved) ReleaseDeviceStores();
+  return saved;
+}
+
+namespace {
+
+// The former keys as "DevInfo.xml" keeps them, and back: what a change that
+// could not be written noted of them is undone.
+std::string FormerNamesText() {
+  std::string text;
+  XmlTextWriter writer(text, "");
+  WriteFormerNames(writer);
+  return text;
+}
+
+void RestoreFormerNames(const std::string& text) {
+  TiXmlDocument doc;
+  const std::string document = "<FormerNameList>" + text + "</FormerNameList>";
+  ParseBoundedXml(doc, document.c_str(), "DevInfo.xml", TIXML_ENCODING_LEGACY);
+  std::vector<DevKey> keys;
+  for (const DevInfo& dev : g_lstDevInfo) keys.emplace_back(FixedText(dev.DevId), FixedText(dev.DevName));
+  ReadFormerNames(doc.RootElement(), keys);
+}
+
+}  // namespace
+
+bool SaveDevInfoAsChanged(const std::vector<const DevInfo*>& going, const std::vector<DevInfo>& coming,
+                          const std::function<void()>& noteKeys) {
+  CsLock lock(&g_csAppData);
+  const std::string formerNames = noteKeys ? FormerNamesText() : std::string();
+  // The records that go leave the list for the write, each noted with the
+  // record it stood before, so that they come back to their places.
+  std::list<DevInfo> out;
+  std::vector<std::list<DevInfo>::iterator> before;
+  for (auto it = g_lstDevInfo.begin(); it != g_lstDevInfo.end();) {
+    const auto next = std::next(it);
+    if (std::find(going.begin(), going.end(), &*it) != going.end()) {
+      before.push_back(next);
+      out.splice(out.end(), g_lstDevInfo, it);
+    }
+    it = next;
+  }
+  const size_t kept = g_lstDevInfo.size();
+  g_lstDevInfo.insert(g_lstDevInfo.end(), coming.begin(), coming.end());
+  if (noteKeys) noteKeys();
+  const bool saved = SaveDevInfo();
+  g_lstDevInfo.erase(std::next(g_lstDevInfo.begin(), static_cast<std::ptrdiff_t>(kept)), g_lstDevInfo.end());
+  for (size_t i = before.size(); i-- > 0;) g_lstDevInfo.splice(before[i], out, std::prev(out.end()));
+  if (!saved && noteKeys) RestoreFormerNames(formerNames);
+  return saved;
 }
 
 void SetDevInfoQuickReadForTest(bool on) { g_quickRead = on; }

@@ -1,25 +1,47 @@
 // The device list and "Config\\DevInfo.xml" that keeps it between runs.
 #pragma once
 
+#include <functional>
 #include <list>
 #include <string_view>
+#include <vector>
 
 #include "core/dev_info.h"
+
+struct ConfigFileProblem;
 
 extern std::list<DevInfo> g_lstDevInfo;
 extern std::list<DevGroupInfo> g_lstDevGroupInfo;
 extern int g_bAlarmAudio;  // 0/1: alarm sounds on
 
 // Reads "DevInfo.xml" into the lists. 0 when the file was parsed; -1 when it
-// has no root element, or could not be loaded (its default document has then
-// been written, so the caller reads once more).
-int LoadDevInfo();
+// could not be loaded (its default document has then been written, so the
+// caller reads once more). A file whose root is not "DevInfo" is of another
+// kind and is put aside as a damaged one is. With `problem`, what became of a
+// file that was there and could not be used (also noted for the user:
+// store_problems.h).
+int LoadDevInfo(ConfigFileProblem* problem = nullptr);
 
 // Rewrites the device and group parts and the alarm-sound switch of the existing
 // file; without a loadable file it logs and writes nothing. NVR channel records
 // beyond their NVR's channel count are left out. False when the file was not
-// written (the lists keep what they hold, for the next save).
+// written (the lists keep what they hold, for the next save). A device list
+// written ends the hold of the files that name devices (device_store_hold.h):
+// only the operator's changes save it while they are held.
 bool SaveDevInfo();
+
+// A change of the device list is written before it is made: "DevInfo.xml" is
+// written as the list will be, with the records `going` (records of
+// g_lstDevInfo) taken out and the records `coming` appended, and with the
+// former keys as `noteKeys` changes them (a change of a device's key,
+// former_names.h). The list itself stays as it is: it is held (g_csAppData)
+// throughout, so no one sees it otherwise, and its records keep their places.
+// True when the file was written: the change may then be made, in memory and
+// in the other stores (the former keys stay as noted). False when it could not
+// be written: nothing changed, the former keys are as they were, and the
+// change is not to be made (its DevInfo.xml would not hold it).
+bool SaveDevInfoAsChanged(const std::vector<const DevInfo*>& going, const std::vector<DevInfo>& coming,
+                          const std::function<void()>& noteKeys = nullptr);
 
 // The record of g_lstDevInfo with exactly this DevName and DevId, or null.
 DevInfo* FindDevInfo(const char* devName, const char* devId);

@@ -11,6 +11,7 @@
 #include "core/client_log.h"
 #include "core/config_xml.h"
 #include "core/dev_info_store.h"
+#include "core/device_store_hold.h"
 #include "core/dev_key_change.h"
 #include "core/fixed_text.h"
 #include "core/former_names.h"
@@ -56,11 +57,21 @@ const DevInfo* FindSchemeDevice(const char* name, const char* devId, bool* renam
   return dev;
 }
 
-void ReadDevices(const TiXmlElement* parent, RecSchemeInfo& scheme, bool* renamed) {
+// What the file held that it no longer needs to hold: a device it names by a
+// name a device had before (it is written under the name it has now), or one
+// that is no longer there (it is forgotten).
+struct SchemeFileChanges {
+  bool renamed = false;
+  int forgotten = 0;
+};
+
+void ReadDevices(const TiXmlElement* parent, RecSchemeInfo& scheme, SchemeFileChanges* changes) {
   for (const TiXmlElement* e = parent->FirstChildElement("DevName"); e;
        e = e->NextSiblingElement("DevName")) {
-    if (const DevInfo* dev = FindSchemeDevice(GetNodeText(e), e->Attribute("DevId"), renamed)) {
+    if (const DevInfo* dev = FindSchemeDevice(GetNodeText(e), e->Attribute("DevId"), &changes->renamed)) {
       scheme.lstDev.push_back(*dev);
+    } else {
+      ++changes->forgotten;
     }
   }
 }
@@ -79,9 +90,9 @@ void ReadTimes(const TiXmlElement* parent, RecSchemeInfo& scheme) {
   }
 }
 
-void ReadScheme(const TiXmlElement* element, RecSchemeInfo& scheme, bool* renamed) {
+void ReadScheme(const TiXmlElement* element, RecSchemeInfo& scheme, SchemeFileChanges* changes) {
   for (const TiXmlElement* e = element->FirstChildElement(); e; e = e->NextSiblingElement()) {
-    if (IsElement(e, "Dev")) ReadDevices(e, scheme, renamed);
+    if (IsElement(e, "Dev")) ReadDevices(e, scheme, changes);
     else if (IsElement(e, "RecTimeList")) ReadTimes(e, scheme);
     else ReadXmlField(e, static_cast<RecSchemeSettings*>(&scheme), kSchemeFields);
   }
@@ -115,25 +126,30 @@ void LoadRecInfo() {
   WriteLog(6, "AppInit: Get record info...");
   const std::string path = ConfigFilePath("RecInfo.xml");
   TiXmlDocument doc;
-  if (!LoadConfigOrWriteDefault(path, doc, kDefaultDocument, kDefaultBlockSize)) return;
+  if (!LoadStoreOrWriteDefault(path, doc, kDefaultDocument, kDefaultBlockSize, "RecInfo")) return;
   const TiXmlElement* root = doc.RootElement();
   if (!root) return;
-  bool renamed = false;
+  SchemeFileChanges changes;
   {
     CsLock lock(&g_csAppData);
     for (const TiXmlElement* e = root->FirstChildElement("RecScheme"); e;
          e = e->NextSiblingElement("RecScheme")) {
       auto scheme = std::make_unique<RecSchemeInfo>();
-      ReadScheme(e, *scheme, &renamed);
+      ReadScheme(e, *scheme, &changes);
       g_lstRecSchemeInfo.push_back(scheme.release());
     }
   }
-  // A device renamed after the file was last written: it names the device as
-  // it is now from here on.
-  if (renamed) {
+  // A device renamed after the file was last written names the device as it
+  // is now from here on; one that is gone (deleted while the program ended
+  // before this file was written) is forgotten, so that no later device of
+  // its name takes its place. An unread device list names no device: the
+  // file stays as it is then (device_store_hold.h).
+  if ((changes.renamed || changes.forgotten > 0) && !DeviceStoresHeld()) {
     const bool saved = SaveRecInfo();
-    WriteLog(saved ? 6 : 3, "AppInit: RecInfo.xml named renamed devices by their former names: %s",
-             saved ? "it names them as they are now" : "it could not be written, it follows at its next save");
+    WriteLog(saved ? 6 : 3, "AppInit: RecInfo.xml named %s%s%d device(s) no longer there: %s",
+             changes.renamed ? "renamed devices by their former names" : "", changes.renamed ? " and " : "",
+             changes.forgotten,
+             saved ? "it names the devices as they are now" : "it could not be written, it follows at its next save");
   }
 }
 

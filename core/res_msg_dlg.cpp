@@ -69,6 +69,8 @@ void CResMsgDlg::ShowMsg(const CStringW& text, int type, int) { Show(QString::fr
 
 void CResMsgDlg::ShowMsgA(const CString& text, int type, int) { Show(codepage::ToQString(text), type, true); }
 
+bool CResMsgDlg::Shows(const QString& text) const { return isVisible() && m_shown == text; }
+
 bool CResMsgDlg::Withdraw(const CString& text) {
   if (m_kept) {
     if (m_kept->text != codepage::ToQString(text)) return false;

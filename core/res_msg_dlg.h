@@ -39,6 +39,9 @@ class CResMsgDlg : public CDialog {
   // waits for the unlock: a message whose cause has passed goes. True when it did.
   bool Withdraw(const CString& text);
 
+  // Whether the box shows this text now.
+  bool Shows(const QString& text) const;
+
   // The flag of a confirming type (5 to 9) set by the last ShowMsg; 0 otherwise.
   int GetTypeFlag(int type) const;
 

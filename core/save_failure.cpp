@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/device_store_hold.h"
+#include "core/store_problems.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/string_table.h"
@@ -12,6 +14,10 @@ namespace {
 
 constexpr UINT kMsgSaveFailed = 54620;
 constexpr UINT kMsgExitNotSaved = 54621;
+constexpr UINT kMsgSaveHeld = 54747;
+constexpr UINT kMsgSaveUnread = 54748;
+constexpr UINT kMsgDeviceChangeNotSaved = 54762;
+constexpr UINT kMsgDeviceChangeUnread = 54763;
 
 std::mutex g_mutex;
 std::vector<std::string> g_unsaved;
@@ -30,7 +36,13 @@ CStringW ShownFileName(const std::string& path) {
 }
 
 CStringW SaveFailedText(const std::string& path) {
-  return LoadStringW(kMsgSaveFailed).arg(Shown(path)).toStdWString();
+  const UINT text = IsUnreadStore(path) ? kMsgSaveUnread : IsHeldDeviceStore(path) ? kMsgSaveHeld : kMsgSaveFailed;
+  return LoadStringW(text).arg(Shown(path)).toStdWString();
+}
+
+CStringW DeviceChangeNotSavedText(const std::string& path) {
+  const UINT text = IsUnreadStore(path) ? kMsgDeviceChangeUnread : kMsgDeviceChangeNotSaved;
+  return LoadStringW(text).arg(Shown(path)).toStdWString();
 }
 
 CStringW ExitNotSavedText(const std::vector<std::string>& paths) {

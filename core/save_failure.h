@@ -18,8 +18,16 @@
 CStringW ShownFileName(const std::string& path);
 
 // "Not saved: the file <name> cannot be written ..." (<name> below the program
-// folder, as "Config/DevInfo.xml").
+// folder, as "Config/DevInfo.xml"). For a file not written because it could
+// not be read at the start (store_problems.h), or because it names devices of
+// a device list that could not be read (device_store_hold.h), the text says
+// that instead.
 CStringW SaveFailedText(const std::string& path);
+// A change of the devices that was not made because the device list `path`
+// ("DevInfo.xml", written first by every change) could not be written: "Not
+// changed: ..." (or could not be read at the start, and is not written over).
+CStringW DeviceChangeNotSavedText(const std::string& path);
+
 // "These files could not be saved at the exit:" and their names, one a line.
 CStringW ExitNotSavedText(const std::vector<std::string>& paths);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <list>
+#include <map>
 
 struct SurStatus {
   char DevId[256] = {};
@@ -12,3 +13,8 @@ struct SurStatus {
 };
 
 extern std::list<SurStatus> g_lstSurStatus;  // the logged-in user's panes
+
+// The layout each monitor's grid had last, by monitor number: the operator's
+// choice, also for a grid that shows no device of the list. Kept in
+// "Recover.xml" as a DispStatus element with the grid's MonitorNum.
+extern std::map<int, int> g_mapDispMode;

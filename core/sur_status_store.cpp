@@ -9,11 +9,14 @@
 
 #include "core/client_log.h"
 #include "core/config_xml.h"
+#include "core/dev_info_store.h"
+#include "core/device_store_hold.h"
 #include "core/dev_key_change.h"
 #include "core/fixed_text.h"
 #include "core/former_names.h"
 
 std::list<SurStatus> g_lstSurStatus;
+std::map<int, int> g_mapDispMode;
 
 namespace {
 
@@ -40,26 +43,44 @@ bool IsCurrentUsers(const TiXmlElement* e) {
 
 void LoadRecoverInfo() {
   WriteLog(6, "AppInit: Get surveillance status.");
+  g_mapDispMode.clear();  // the layouts are the logged-in user's
   const std::string path = ConfigFilePath("Recover.xml");
   TiXmlDocument doc;
-  if (!LoadConfigOrWriteDefault(path, doc, kDefaultDocument, kDefaultBlockSize)) return;
+  if (!LoadStoreOrWriteDefault(path, doc, kDefaultDocument, kDefaultBlockSize, "RecoverInfo")) return;
   const TiXmlElement* root = doc.RootElement();
   if (!root) return;
-  bool renamed = false;
+  // A grid's layout: only an element that names its grid (the default file's
+  // DispStatus names none, and stands for no grid).
+  for (const TiXmlElement* e = root->FirstChildElement("DispStatus"); e; e = e->NextSiblingElement("DispStatus")) {
+    int monitor = -1;
+    if (FixedTextView(g_szCurUser) != TextAttribute(e, "UserName") ||
+        e->QueryIntAttribute("MonitorNum", &monitor) != TIXML_SUCCESS || monitor < 0) {
+      continue;
+    }
+    g_mapDispMode[monitor] = IntAttribute(e, "DispMode");
+  }
+  // Whether the file is to be written again: it names a renamed device as it
+  // was, or a device no longer there (deleted while the program ended before
+  // this file was written: no later device of its name is shown in its pane).
+  bool rewrite = false;
+  const bool devicesRead = !DeviceStoresHeld();
   for (const TiXmlElement* e = root->FirstChildElement("SurStauts"); e;
        e = e->NextSiblingElement("SurStauts")) {
     if (FixedTextView(g_szCurUser) != TextAttribute(e, "UserName")) continue;
     SurStatus status;
     // A channel or stream that its device no longer has is no pane to restore.
     if (WentInAChange(TextAttribute(e, "DevId"), TextAttribute(e, "DevName"))) {
-      renamed = true;
+      rewrite = true;
       continue;
     }
     // A pane of a device renamed after the file was written shows it as it is now.
     if (const std::optional<DevKey> now = CurrentKeyOf(TextAttribute(e, "DevId"), TextAttribute(e, "DevName"))) {
       CopyFixedText(status.DevId, now->first.c_str());
       CopyFixedText(status.DevName, now->second.c_str());
-      renamed = true;
+      rewrite = true;
+    } else if (devicesRead && FindDevInfo(TextAttribute(e, "DevName"), TextAttribute(e, "DevId")) == nullptr) {
+      rewrite = true;
+      continue;
     } else {
       CopyFixedText(status.DevId, TextAttribute(e, "DevId"));
       CopyFixedText(status.DevName, TextAttribute(e, "DevName"));
@@ -69,7 +90,8 @@ void LoadRecoverInfo() {
     status.DispMode = IntAttribute(e, "DispMode");
     g_lstSurStatus.push_back(status);
   }
-  if (renamed && !SaveRecoverInfo()) WriteLog(3, "AppInit: Recover.xml names a renamed device as it was, until its next save");
+  if (rewrite && devicesRead && !SaveRecoverInfo())
+    WriteLog(3, "AppInit: Recover.xml names a renamed or removed device as it was, until its next save");
 }
 
 bool SaveRecoverInfo() {
@@ -83,6 +105,13 @@ bool SaveRecoverInfo() {
       e = next;
     }
     const std::string user = FixedText(g_szCurUser);
+    for (const auto& [monitor, mode] : g_mapDispMode) {
+      auto* element = new TiXmlElement("DispStatus");
+      element->SetAttribute("UserName", user.c_str());
+      element->SetAttribute("DispMode", mode);
+      element->SetAttribute("MonitorNum", monitor);
+      root->LinkEndChild(element);
+    }
     for (const SurStatus& status : g_lstSurStatus) {
       auto* element = new TiXmlElement("SurStauts");
       element->SetAttribute("UserName", user.c_str());

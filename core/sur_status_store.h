@@ -5,15 +5,16 @@
 
 struct DevKeyChange;
 
-// Appends the logged-in user's (g_szCurUser) remembered panes to g_lstSurStatus.
-// A pane of a device renamed after the file was written (former_names.h)
-// shows the device as it is now, and the file is written so. A missing or
-// unparsable file is replaced by the default.
+// Appends the logged-in user's (g_szCurUser) remembered panes to g_lstSurStatus,
+// and takes the layouts of the user's grids into g_mapDispMode. A pane of a
+// device renamed after the file was written (former_names.h) shows the device
+// as it is now, and the file is written so. A missing or unparsable file is
+// replaced by the default.
 void LoadRecoverInfo();
 
-// Replaces the logged-in user's entries of the existing file by g_lstSurStatus;
-// entries of other users stay untouched. Without a loadable file it logs and
-// writes nothing.
+// Replaces the logged-in user's entries of the existing file by g_lstSurStatus
+// and g_mapDispMode; entries of other users stay untouched. Without a
+// loadable file it logs and writes nothing.
 bool SaveRecoverInfo();  // false when the file was not written
 
 // A device changed its key (a rename on the device page): the remembered

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStringDecoder>
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -58,15 +59,66 @@ std::string PathLocked() {
 
 std::vector<FileNote> g_notes;
 fileapi::DataFileError g_lastRefusal = fileapi::DataFileError::kNone;  // of the file left as it is
+bool g_damagedLeft = false;  // the damaged file left as it is was noted
+
+// Whether a text is what the program writes: INI lines of UTF-8 text, each a
+// [section], a comment or a key=value pair, and at least one of them.
+bool HoldsIniText(const std::string& text) {
+  if (text.find('\0') != std::string::npos) return false;
+  const QByteArray bytes = QByteArray::fromStdString(text);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString decoded = utf8.decode(bytes);
+  if (utf8.hasError()) return false;
+  bool anything = false;
+  for (QStringView line : QStringView(decoded).split(QLatin1Char('\n'))) {
+    line = line.trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))) continue;
+    const bool section = line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'));
+    if (!section && !line.contains(QLatin1Char('='))) return false;
+    for (QChar c : line) {
+      if (c.unicode() < 0x20 && c != QLatin1Char('\t')) return false;
+    }
+    anything = true;
+  }
+  return anything;
+}
 
 // Whether the settings may read and write the file at `path`: a missing file
 // may be written, a regular file of a sane size read. A larger one is put
 // aside and the store starts afresh; anything else is left and refused.
 bool FileUsableLocked(const std::string& path) {
   fileapi::DataFileError why = fileapi::DataFileError::kNone;
-  if (FILE* file = fileapi::OpenNativeDataFile(path, kMaxFileBytes, &why)) std::fclose(file);
+  std::string text;
+  bool read = false;
+  if (FILE* file = fileapi::OpenNativeDataFile(path, kMaxFileBytes, &why)) {
+    read = fileapi::ReadRest(file, text, kMaxFileBytes);
+    std::fclose(file);
+  }
+  // A file of another making (empty, random bytes) holds no setting the
+  // program wrote: read as it is, it would only say nothing, and the settings
+  // would quietly be their defaults.
+  if (why == fileapi::DataFileError::kNone && read && !HoldsIniText(text)) {
+    const std::string what = text.empty() ? "empty" : "not what the program writes";
+    const std::string aside = fileapi::MoveAsideNative(path);
+    if (!aside.empty()) {
+      g_notes.push_back(FileNote{FileNote::kDamaged, path, aside, fileapi::EntryKind::kFile,
+                                 "Registry file " + path + " is " + what + ": put aside as " + aside +
+                                     ", the settings start from their defaults"});
+      g_damagedLeft = false;
+      return true;
+    }
+    if (!g_damagedLeft) {
+      g_notes.push_back(FileNote{FileNote::kDamagedLeft, path, "", fileapi::EntryKind::kFile,
+                                 "Registry file " + path + " is " + what +
+                                     " and cannot be put aside: left as it is, the settings keep their defaults and "
+                                     "none is saved"});
+    }
+    g_damagedLeft = true;
+    return false;
+  }
   if (why == fileapi::DataFileError::kNone || why == fileapi::DataFileError::kMissing) {
     g_lastRefusal = fileapi::DataFileError::kNone;
+    g_damagedLeft = false;
     return true;
   }
   if (why == fileapi::DataFileError::kTooLarge) {

@@ -14,8 +14,10 @@
 // written "sz:<text>" or "dword:<decimal>".
 //
 // The file is read only when it is a regular file of a sane size (the few
-// values the program keeps never come near kMaxFileBytes). One that is larger
-// is put aside as <file>.bad (or .bad.2 ... when that is taken) and the store starts afresh; a folder, a pipe or a
+// values the program keeps never come near kMaxFileBytes) that holds what the
+// program writes (INI lines of UTF-8 text). One that is larger, empty or holds
+// anything else (random bytes) is put aside as <file>.bad (or .bad.2 ... when
+// that is taken) and the store starts afresh; a folder, a pipe or a
 // file that cannot be read is left as it is, and while it is there every read
 // finds nothing (the settings keep their defaults) and every write fails.
 // What was found is noted once, for the program to log (TakeFileNotes).
@@ -65,6 +67,8 @@ struct FileNote {
     kUnreadable,  // no file (a folder, a pipe, a device ...) or no right to read it: left as it is
     kSetAside,    // larger than any the program writes: put aside as `copy`, the store starts afresh
     kLeft,        // larger than any the program writes, and it could not be put aside: left as it is
+    kDamaged,     // empty, or holding what the program never writes: put aside as `copy`, the store starts afresh
+    kDamagedLeft, // the same, and it could not be put aside: left as it is
   } kind = kUnreadable;
   std::string path;                                      // native
   std::string copy;                                      // native, for kSetAside

@@ -46,22 +46,28 @@ struct RelayHost {
   // Closes the relay video of the first main-grid pane that shows the device
   // (its MAC and IP).
   std::function<void(const RelayDevice& device)> CloseRelayPane;
-  // Clears the relay state of the main-grid panes that show the device, without
-  // a close at the relay (its server is gone); the panes that showed it.
+  // Clears the relay state of the panes of every grid that show the device
+  // (its server is gone); the panes that showed it.
   std::function<std::vector<RelayPaneSlot>(const RelayDevice& device)> ResetRelayPanes;
-  // Shows an answered relay video in the main-grid pane of the slot, with its
-  // sound on again when it was on (or tells the operator it is not); false
-  // (nothing done) when the pane shows something else now.
-  std::function<bool(const RelayPaneSlot& slot, const RelayDevice& device, DWORD mainId, DWORD subId,
-                     const BYTE* videoParam, const BYTE* audioParam)>
+  // Shows an answered relay video in the pane the wait was for (a restore
+  // with its sound on again when it was on, or the operator told it is not):
+  // kPaneTaken (nothing done) when the pane shows something else now,
+  // kNoPane when there is no such grid or pane.
+  std::function<RelayPanePlacing(const RelayPaneWish& wish, const RelayDevice& device, DWORD mainId, DWORD subId,
+                                 const BYTE* videoParam, const BYTE* audioParam)>
       PlaceRelayVideoInPane;
+  // True while a pane shows the video of the key and session ids.
+  std::function<bool(const std::string& key, DWORD mainId, DWORD subId)> RelayVideoShown;
   // CVistarelDlg::StopVemo2Watch: closes the panes that show the device (its
   // DevName and MAC) in every grid; each closed pane says `why`.
   std::function<void(const RelayDevice& device, const std::string& why)> StopVemo2Watch;
-  // Says why a relay video the operator wanted is not shown: across the
-  // main-grid pane `pane` while that pane shows nothing, else (pane -1, or the
-  // pane shows something else now) in the main window's message box.
-  std::function<void(int pane, const std::string& why)> SayWhyNotShown;
+  // Says why a relay video a pane waited for is not shown: across the slot's
+  // pane while that pane shows nothing, else (pane -1, or the pane shows
+  // something else now) in the main window's message box.
+  std::function<void(const RelayPaneSlot& slot, const std::string& why)> SayWhyNotShown;
+  // A word across the slot's pane while it shows nothing (what it waits for);
+  // an empty text takes the pane's word away.
+  std::function<void(const RelayPaneSlot& slot, const std::string& text)> SayInPane;
   // A message of the device page's message box (string id, text filled with
   // `argument`), when that box exists.
   std::function<void(int stringId, const std::string& argument)> ShowDevicePageMessage;

@@ -160,7 +160,8 @@ BOOL CRelayMessageHandler::HandleRelayMessage(UINT msg, WPARAM wParam, LPARAM lP
                             if (!gate || !gate->HasPage() || !ForwardNvrRecordSearch(search)) return false;
                             gate->With([&](IRelayRecordPage& page) { page.AddPendingRelaySearch(&request, asker); return 0; }, 0);
                             return true;
-                          });
+                          },
+                          &m_records.SearchWorker());
       return TRUE;
     case WM_RELAY_REPLAY_START:
       m_records.OnReplayStart(static_cast<RelayFileRequest*>(record), word);

@@ -36,8 +36,13 @@ class CRelayMessageHandler {
   // At the exit, before the relay servers are logged out: none is logged in
   // to again behind the exit's back.
   void StopRelogin() { m_servers.StopRelogin(); }
-  // The operator asks for a relay device himself (CRelayServers::OperatorAsked).
-  void OperatorAsked(const RelayDevice& device, int mainGridPane) { m_servers.OperatorAsked(device, mainGridPane); }
+  // The relay videos the panes wait for (CRelayServers): the operator's own
+  // requests, the panes shown at the last exit asked for again, and a pane
+  // given something else.
+  void OperatorAsked(const RelayDevice& device, const RelayPaneSlot& slot) { m_servers.OperatorAsked(device, slot); }
+  void RestoreAsked(const RelayDevice& device, const RelayPaneSlot& slot) { m_servers.RestoreAsked(device, slot); }
+  void ForgetPane(int monitor, int pane) { m_servers.ForgetPane(monitor, pane); }
+  bool PaneWaits(int monitor, int pane) const { return m_servers.PaneWaits(monitor, pane); }
 
  private:
   // The relay library's messages.

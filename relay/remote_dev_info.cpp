@@ -35,13 +35,17 @@ const Vemo2Node* FindServer(const char* ip, int port) {
 }
 
 void AppendEntry(TiXmlElement* root, const char* parentIp, int parentPort, const char* myIp, const char* mac,
-                 const char* devName) {
+                 const char* devName, const RemoteDevPlace& place) {
   auto* element = new TiXmlElement("RemodeDev");
   element->SetAttribute("ParentIp", parentIp);
   element->SetAttribute("ParentPort", parentPort);
   element->SetAttribute("MyIp", myIp);
   element->SetAttribute("Mac", mac);
   element->SetAttribute("DevName", devName);
+  if (place.pane >= 0) {
+    element->SetAttribute("MonitorNum", place.monitor);
+    element->SetAttribute("WndNo", place.pane);
+  }
   root->LinkEndChild(element);
 }
 
@@ -67,12 +71,18 @@ BOOL LoadRemoteDevInfo(const std::function<void(const RemoteDevEntry&)>& onEntry
     ReadAttribute(child, "Mac", entry.Mac);
     ReadAttribute(child, "DevName", entry.DevName);
     child->QueryIntAttribute("ParentPort", &entry.ParentPort);
+    // A place is read whole or not at all.
+    RemoteDevPlace place;
+    if (child->QueryIntAttribute("MonitorNum", &place.monitor) == TIXML_SUCCESS &&
+        child->QueryIntAttribute("WndNo", &place.pane) == TIXML_SUCCESS && place.monitor >= 0 && place.pane >= 0) {
+      entry.place = place;
+    }
     if (onEntry) onEntry(entry);
   }
   return TRUE;
 }
 
-BOOL SaveRemoteDevInfo() {
+BOOL SaveRemoteDevInfo(const RemoteDevPlaceOf& placeOf) {
   const std::string path = RemoteDevInfoPath();
   // A file that cannot be read is left as it is: nothing is written over it.
   TiXmlDocument doc;
@@ -92,14 +102,15 @@ BOOL SaveRemoteDevInfo() {
   });
   root->Clear();
   for (const RemoteDevEntry& entry : kept) {
-    AppendEntry(root, entry.ParentIp, entry.ParentPort, entry.MyIp, entry.Mac, entry.DevName);
+    AppendEntry(root, entry.ParentIp, entry.ParentPort, entry.MyIp, entry.Mac, entry.DevName, entry.place);
   }
   // The devices shown here now (states 2 and 4) are asked for again at the next start.
   for (const Vemo2Node& server : g_lstVssInfo) {
     if (!server.bHasDeviceList) continue;
     for (const RelayDevice& dev : server.lstRelayDevice) {
       if (dev.nState != 2 && dev.nState != 4) continue;
-      AppendEntry(root, server.IPAddr, server.nPort, dev.IPAddr, dev.MACAddr, dev.DevName);
+      AppendEntry(root, server.IPAddr, server.nPort, dev.IPAddr, dev.MACAddr, dev.DevName,
+                  placeOf ? placeOf(dev) : RemoteDevPlace{});
     }
   }
   // Written to a new file that replaces the old one only when it is whole.
@@ -111,7 +122,7 @@ int RemoteDevChannel(const RelayDevice& device) {
 }
 
 BOOL InviteRemoteDevVideo(const char* parentIp, int parentPort, const char* myIp, const char* mac,
-                          const char* devName, int mainLayout) {
+                          const char* devName, int mainLayout, RemoteDevInvite* asked) {
   if (!parentIp || !myIp || !mac || !devName) return FALSE;
   const Vemo2Node* server = nullptr;
   for (const Vemo2Node& each : g_lstVssInfo) {
@@ -132,6 +143,7 @@ BOOL InviteRemoteDevVideo(const char* parentIp, int parentPort, const char* myIp
     if ((mainLayout == 1 || mainLayout == 4 || mainLayout == 6) && g_bAutoSwitchStream) stream = 1;
     const std::string key = FormatDeviceKey(dev.MACAddr, dev.IPAddr);
     Pelk_InviteDeviceVideo(server->nLoginHandle, key.c_str(), stream, RemoteDevChannel(dev));
+    if (asked) *asked = RemoteDevInvite{&dev, stream, RemoteDevChannel(dev)};
     return TRUE;
   }
   return FALSE;
@@ -155,8 +167,17 @@ void CCascadeInvites::Start(int mainLayout) {
       m_waiting.push_back(entry);
       return;
     }
-    InviteRemoteDevVideo(entry.ParentIp, entry.ParentPort, entry.MyIp, entry.Mac, entry.DevName, mainLayout);
+    Invite(entry, mainLayout);
   });
+}
+
+void CCascadeInvites::Invite(const RemoteDevEntry& entry, int mainLayout) const {
+  RemoteDevInvite asked;
+  if (InviteRemoteDevVideo(entry.ParentIp, entry.ParentPort, entry.MyIp, entry.Mac, entry.DevName, mainLayout,
+                           &asked) &&
+      m_onAsked) {
+    m_onAsked(entry, asked);
+  }
 }
 
 void CCascadeInvites::OnFirstDeviceList(const char* serverIp, int serverPort, int mainLayout) {
@@ -170,7 +191,5 @@ void CCascadeInvites::OnFirstDeviceList(const char* serverIp, int serverPort, in
       ++it;
     }
   }
-  for (const RemoteDevEntry& entry : due) {
-    InviteRemoteDevVideo(entry.ParentIp, entry.ParentPort, entry.MyIp, entry.Mac, entry.DevName, mainLayout);
-  }
+  for (const RemoteDevEntry& entry : due) Invite(entry, mainLayout);
 }

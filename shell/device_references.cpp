@@ -65,29 +65,48 @@ DevReferences DeviceReferenceTable(const DeviceReferenceWindows& windows) {
                      if (ForgetInSurStatus(gone.DevId, gone.DevName) == 0) return std::string();
                      return PathUnlessWritten(SaveRecoverInfo(), "Recover.xml");
                    }});
+  // The plans forget what is gone at once (a deleted device, a stream or
+  // channel gone in a change), so that no later device of its name takes its
+  // place; the running patrols too.
+  const auto forgetInPatrols = [windows] {
+    if (windows.liveGrids) {
+      for (CVideoManagerDlg* grid : windows.liveGrids()) grid->ForgetGonePatrolPoints();
+    }
+    if (CConfigPatrol* patrols = Ask(windows.patrolPage)) return patrols->ForgetGoneDevices();
+    if (!fileapi::Exists(ConfigFilePath("PatrolInfo.xml"))) return true;
+    // Read, the plans forget the devices that are not there.
+    std::vector<PatrolPlan> plans;
+    LoadPatrolInfo(plans);
+    return std::none_of(plans.begin(), plans.end(), [](const PatrolPlan& p) { return p.unsaved; });
+  };
   table.push_back({"PatrolInfo.xml",
-                   [windows](const DevKeyChange&, const std::vector<DevRecordChange>& records) {
+                   [windows, forgetInPatrols](const DevKeyChange&, const std::vector<DevRecordChange>& records) {
                      bool written = true;
+                     bool went = false;
                      if (CConfigPatrol* patrols = Ask(windows.patrolPage)) {
                        for (const DevRecordChange& record : records) {
                          if (record.after != nullptr)
                            written = patrols->RenameDevice(record.before, *record.after) && written;
+                         went = went || record.after == nullptr;
                        }
+                       if (went) written = forgetInPatrols() && written;
                      } else if (fileapi::Exists(ConfigFilePath("PatrolInfo.xml"))) {
-                       // Read, the plans follow the names the devices have now.
-                       std::vector<PatrolPlan> plans;
-                       LoadPatrolInfo(plans);
-                       written = std::none_of(plans.begin(), plans.end(), [](const PatrolPlan& p) { return p.unsaved; });
+                       // Read, the plans follow the names the devices have now
+                       // and forget what went.
+                       written = forgetInPatrols();
                      }
                      return PathUnlessWritten(written, "PatrolInfo.xml");
                    },
-                   nullptr});
+                   [forgetInPatrols](const DevInfo&) {
+                     return PathUnlessWritten(forgetInPatrols(), "PatrolInfo.xml");
+                   }});
   table.push_back({"BroadcastInfo.xml",
                    [windows](const DevKeyChange& change, const std::vector<DevRecordChange>&) {
                      if (CDlgBroadcast* page = Ask(windows.broadcastPage)) page->FollowKey(change);
                      return PathUnlessWritten(FollowKeyInBroadcastInfo(change) >= 0, "BroadcastInfo.xml");
                    },
-                   [](const DevInfo& gone) {
+                   [windows](const DevInfo& gone) {
+                     if (CDlgBroadcast* page = Ask(windows.broadcastPage)) page->ForgetDevice(gone.DevId, gone.DevName);
                      return PathUnlessWritten(ForgetInBroadcastInfo(gone.DevId, gone.DevName) >= 0, "BroadcastInfo.xml");
                    }});
   // The wall's monitors after the patrols: a decoder's patrol that shows the

@@ -8,9 +8,12 @@
 //   the live panes, "Recover.xml"         the panes wait for the new record; the remembered panes follow;
 //                                        a deleted record's panes stop and are no longer remembered
 //   alarm linkage window, map pop-up      closed by the change (host.stopWatch), opened again by the user
-//   grid and decoder patrols ("PatrolInfo.xml")  followed by the patrol page, saved; a plan is the
-//                                        user's: the point of a deleted device stays, and shows nothing
-//   broadcast list ("BroadcastInfo.xml") followed in the page and the file; a deleted record leaves it
+//   grid and decoder patrols ("PatrolInfo.xml")  followed by the patrol page, saved; the point of a
+//                                        deleted record (or of one gone in a change) goes at once, from
+//                                        the plans and the running patrols: a later device of its name
+//                                        takes no place of it
+//   broadcast list ("BroadcastInfo.xml") followed in the page and the file; a deleted record (or one
+//                                        gone in a change) leaves it
 //   TV wall ("TVWall.xml") and the decoders' play lists  the monitors follow, the decoder is sent the list anew;
 //                                        a delete unbinds first (host.unbindDevice)
 //   e-map points ("MapData\\MapDevInfo.dll")  the point follows; a record that goes takes it off
@@ -26,7 +29,9 @@
 // shows and what it saves agree. The windows are asked for when a row runs;
 // without its window (null) a store's file follows by itself: read again, it
 // finds each renamed device under the name it has now (the former keys are
-// noted before the rows run: former_names.h) and is written so.
+// noted before the rows run: former_names.h), forgets what is no longer there
+// and is written so. "DevInfo.xml" is written before any of them: a store
+// that a crash left naming a device no longer there forgets it when read.
 #pragma once
 
 #include <functional>

@@ -22,6 +22,8 @@
 #include "alarm_map_wall/emap/map_dlg.h"
 #include "alarm_map_wall/emap/map_video_dlg.h"
 #include "core/client_log.h"
+#include "core/config_file_notice.h"
+#include "core/store_problems.h"
 #include "core/log_tool_dlg.h"
 #include "core/start_thread.h"
 #include "core/res_msg_dlg.h"
@@ -64,6 +66,7 @@
 #include "shell/cfg_manager_dlg.h"
 #include "shell/cfg_module_page.h"
 #include "shell/dev_tree_images.h"
+#include "shell/former_names_trim.h"
 #include "shell/device_list_dlg.h"
 #include "shell/device_list_rules.h"
 #include "shell/module_rights.h"
@@ -120,17 +123,23 @@ CVistarelDlg::CVistarelDlg(MainWindowEnv env, QWidget* parent)
     PlaceRelayVideo(paneKey, device, mainId, subId, video, audio);
   };
   relayHost.CloseRelayPane = [this](const RelayDevice& device) { ClosePanesShowing(device, false, false, true); };
-  relayHost.ResetRelayPanes = [this](const RelayDevice& device) { return ClosePanesShowing(device, false, false, false); };
-  relayHost.PlaceRelayVideoInPane = [this](const RelayPaneSlot& slot, const RelayDevice& device, DWORD mainId,
+  // The panes of every grid that showed the device of a server gone are shown again when it is back.
+  relayHost.ResetRelayPanes = [this](const RelayDevice& device) { return ClosePanesShowing(device, false, true, false); };
+  relayHost.PlaceRelayVideoInPane = [this](const RelayPaneWish& wish, const RelayDevice& device, DWORD mainId,
                                            DWORD subId, const BYTE* video, const BYTE* audio) {
-    return PlaceRelayVideoInPane(slot, device, mainId, subId, video, audio);
+    return PlaceRelayVideoInPane(wish, device, mainId, subId, video, audio);
+  };
+  relayHost.RelayVideoShown = [this](const std::string& key, DWORD mainId, DWORD subId) {
+    return m_pRelayViewer != nullptr &&
+           m_pRelayViewer->IsRegistered(key, static_cast<long>(mainId), static_cast<long>(subId));
   };
   relayHost.StopVemo2Watch = [this](const RelayDevice& device, const std::string& why) {
     WriteLog(6, "CVistarelDlg::StopVemo2Watch(): Begin...");
     ClosePanesShowing(device, true, true, true, why);
     WriteLog(6, "CVistarelDlg::StopVemo2Watch(): End.");
   };
-  relayHost.SayWhyNotShown = [this](int pane, const std::string& why) { SayWhyNotShown(pane, why); };
+  relayHost.SayWhyNotShown = [this](const RelayPaneSlot& slot, const std::string& why) { SayWhyNotShown(slot, why); };
+  relayHost.SayInPane = [this](const RelayPaneSlot& slot, const std::string& text) { SayInPane(slot, text); };
   relayHost.MainWindow = [this] { return GetSafeHwnd(); };
   relayHost.pSessions = m_pSessionRegistry.get();
   relayHost.pRecordPage = &m_relayPageGate;
@@ -140,12 +149,19 @@ CVistarelDlg::CVistarelDlg(MainWindowEnv env, QWidget* parent)
   m_pRelayHandler = std::make_unique<CRelayMessageHandler>(relayHost);
   m_pRelayViewer = std::make_unique<CRelayViewer>();
   m_pCascade = std::make_unique<CCascadeInvites>();
+  // A device shown at the last exit comes back in the pane that showed it.
+  m_pCascade->SetOnAsked([this](const RemoteDevEntry& entry, const RemoteDevInvite& asked) {
+    if (entry.place.pane < 0 || asked.device == nullptr || !m_pRelayHandler) return;
+    m_pRelayHandler->RestoreAsked(*asked.device,
+                                  RelayPaneSlot{entry.place.pane, asked.stream, asked.channel, false, entry.place.monitor});
+  });
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setWindowIcon(QIcon(codepage::ToQString(paths::ProgramFolder() + "Images/Vemo.png")));
 }
 
 CVistarelDlg::~CVistarelDlg() {
   qApp->removeEventFilter(this);
+  SetStoreProblemListener(nullptr);
   // The record threads walk the global lists: without the exit sequence they
   // end with the window at the latest, never during the program's own end.
   delete m_pRecSchemeManager;
@@ -183,6 +199,9 @@ BOOL CVistarelDlg::OnInitDialog() {
   OnClicked(IDC_BTN_ALARMLIST, [this] { OnBnClickedAlarmList(); });
 
   EnumerateMonitors();
+  // The files that cannot be used are told as soon as the window shows: those
+  // read at the start, and any a page reads later.
+  SetStoreProblemListener([this] { QMetaObject::invokeMethod(this, [this] { ShowStoreProblems(); }, Qt::QueuedConnection); });
   LoadRecoverInfo();
   CreateActiveDlg();
   InitKeyboard();
@@ -206,7 +225,22 @@ BOOL CVistarelDlg::OnInitDialog() {
   setProperty(m_env.appProperty, true);
   qApp->installEventFilter(this);
   endrequest::Subscribe(this, [this] { EndOnRequest(); });
+  QMetaObject::invokeMethod(this, [this] { ShowStoreProblems(); }, Qt::QueuedConnection);
   return TRUE;
+}
+
+void CVistarelDlg::ShowStoreProblems() {
+  const std::vector<ConfigFileProblem> problems = TakeStoreProblems();
+  if (problems.empty() || m_pResMsgDlg == nullptr) return;
+  QString text = QString::fromStdWString(StoreFilesNotice(problems));
+  for (const ConfigFileProblem& problem : problems) {
+    WriteLog(6, "CVistarelDlg: told the user of %s, which could not be used", problem.path.c_str());
+  }
+  if (!m_strStoreNotice.isEmpty() && m_pResMsgDlg->Shows(m_strStoreNotice)) {
+    text = m_strStoreNotice + QStringLiteral("\n\n") + text;
+  }
+  m_strStoreNotice = text;
+  m_pResMsgDlg->ShowMsg(text.toStdWString(), 2);
 }
 
 // This client's own network adapter address: the hardware address of the

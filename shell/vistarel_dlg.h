@@ -65,8 +65,10 @@ class CRelayMessageHandler;
 class CRelayViewer;
 class CRelayRecordPageAdapter;
 class CCascadeInvites;
+class CFormerNamesTrim;
 struct DeviceStateHost;
 struct RelayHost;
+struct RemoteDevPlace;
 class CAudioCodec;
 struct DevInfo;
 struct GimbroAlarmRecord;
@@ -180,6 +182,11 @@ class CVistarelDlg : public CDialog,
 
   // The message box of the main window.
   void ShowResMsg(const CStringW& text, int type) override;
+  // Tells what became of the configuration files that could not be used
+  // (store_problems.h) noted since it last told: at the start, and when a
+  // page reads its file later. A box that still shows the earlier ones
+  // shows them all.
+  void ShowStoreProblems();
   CDeviceListDlg* GetDeviceListDlg() override { return m_pDeviceListDlg; }
 
   // Services to the configuration manager and its user list.
@@ -292,6 +299,7 @@ class CVistarelDlg : public CDialog,
   void SetToolButtonPicture(int buttonId, int pictureId, int tipStringId) override;
   void SetExtGridRelayFlag(int flag) override { m_nExtRelayFlag = flag; }
   void RelayChannelAsked(const RelayDevice& dev, int grid) override;
+  void OperatorEmptiedPane(CVideoManagerDlg* grid, int pane) override;
   bool IsLiveModuleShown() override;
   void FocusMainWindow() override;
   QWidget* MainWindow() override { return this; }
@@ -456,18 +464,34 @@ class CVistarelDlg : public CDialog,
   void FillDeviceStateHost(DeviceStateHost& host);
   void PlaceRelayVideo(const std::string& paneKey, const RelayDevice& device, DWORD mainId, DWORD subId,
                        const BYTE* videoParam, const BYTE* audioParam);
-  // Shows the answered relay video in the slot's main-grid pane unless it shows
-  // something now, with its sound on again when it was on.
-  bool PlaceRelayVideoInPane(const RelayPaneSlot& slot, const RelayDevice& device, DWORD mainId, DWORD subId,
-                             const BYTE* videoParam, const BYTE* audioParam);
-  // The main-grid panes it closed, with the stream and channel each showed and
-  // whether its sound was on; each closed pane says `why` when it is given.
+  // Shows the answered relay video in the pane that waited for it unless that
+  // pane shows something now (a restored pane with its sound on again when it
+  // was on).
+  RelayPanePlacing PlaceRelayVideoInPane(const RelayPaneWish& wish, const RelayDevice& device, DWORD mainId,
+                                         DWORD subId, const BYTE* videoParam, const BYTE* audioParam);
+  // The live grid of a monitor (0 the main grid), while it is in use; null when none.
+  CVideoManagerDlg* GridOfMonitor(int monitor);
+  // The slot's pane, null when there is none.
+  CVideoWnd* PaneOf(const RelayPaneSlot& slot);
+  // Where the operator's request for a relay device goes: the selected pane of
+  // the grid it was dropped on (its position in SelectDropPane's order), or
+  // for a double click (-1) the main grid's pane the answer would take now,
+  // passing over the panes that wait for a video (pane -1 when the main grid
+  // has none free); with the stream and channel it is asked with.
+  RelayPaneSlot OperatorSlot(const RelayDevice& dev, int grid);
+  // The grid and pane that show the relay device now ({0, -1} when none).
+  RemoteDevPlace RelayPlaceOf(const RelayDevice& device);
+  // The panes it closed (of the main grid, or of every grid), with the stream
+  // and channel each showed and whether its sound was on; each closed pane
+  // says `why` when it is given.
   std::vector<RelayPaneSlot> ClosePanesShowing(const RelayDevice& device, bool byName, bool everyGrid, bool firstOnly,
                                                const std::string& why = std::string());
   void RestoreRelaySound(int pane, const RelayDevice& device);
-  // Why a relay video is not shown: across the free main-grid pane `pane`, else
-  // in the message box.
-  void SayWhyNotShown(int pane, const std::string& why);
+  // Why a relay video is not shown: across the slot's free pane, else in the
+  // message box.
+  void SayWhyNotShown(const RelayPaneSlot& slot, const std::string& why);
+  // A word across the slot's pane while it shows nothing ("" takes it away).
+  void SayInPane(const RelayPaneSlot& slot, const std::string& text);
   // The record search page takes (or, before it is destroyed, no longer takes)
   // the relay's answers and data.
   void ConnectRelayRecordPage(bool connect);
@@ -496,8 +520,11 @@ class CVistarelDlg : public CDialog,
   std::unique_ptr<CRelayViewer> m_pRelayViewer;
   std::unique_ptr<CCascadeInvites> m_pCascade;  // the saved relay devices asked for at start
   std::unique_ptr<CPatrolPlanSource> m_pPatrolPlans;  // outlives the grids that point to it
+  std::unique_ptr<CFormerNamesTrim> m_pFormerNamesTrim;  // keeps the former-names list bounded
   std::list<ScreenInfo*> m_lstScreenInfo;
   int m_nModuleScreen[6] = {};  // by module code: the monitor its window is on
+
+  QString m_strStoreNotice;  // the files' notice the box showed last
 
   // Lock screen: holds back every input of the program but the unlock.
   std::unique_ptr<CInputLock> m_pConsoleLock;

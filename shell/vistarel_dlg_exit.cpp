@@ -43,6 +43,7 @@
 #include "relay/remote_dev_info.h"
 #include "relay/sessions/remote_session_registry.h"
 #include "relay/udp/udp_login.h"
+#include "shell/former_names_trim.h"
 #include "shell/cloud_devices/login_server_devices.h"
 #include "relay/login/vemo2_login.h"
 #include "relay/login/vss_info.h"
@@ -188,6 +189,7 @@ void CVistarelDlg::ExitClient() {
     delete m_pRecFileManager;
     m_pRecFileManager = nullptr;
   }
+  m_pFormerNamesTrim.reset();  // a check under way ends first
   m_bClosing = TRUE;
   KillProcessByName(WatchProgramPath().c_str());
   setProperty(m_env.appProperty, false);
@@ -240,7 +242,8 @@ void CVistarelDlg::OnClose() {
     if (ok) NoteSavedFile(ConfigFilePath(name));
     else NoteUnsavedFile(ConfigFilePath(name));
   };
-  noteSaved(SaveRemoteDevInfo() != FALSE, "RemoteDevInfo.xml");
+  noteSaved(SaveRemoteDevInfo([this](const RelayDevice& device) { return RelayPlaceOf(device); }) != FALSE,
+            "RemoteDevInfo.xml");
   StopRelayServedStreams();
   if (m_pSearchRecDlg != nullptr) {
     m_pSearchRecDlg->StopAllReplay();
@@ -256,7 +259,8 @@ void CVistarelDlg::OnClose() {
   StopAllRtspEvents();
   WriteLog(6, "CVistarelDlg::OnClose():save the surveillance status");
   if (m_pVideoManagerDlg != nullptr) {
-    m_pVideoManagerDlg->SaveSurveillanceStatus();
+    // Every grid as it is now, its layout with it: each comes back so.
+    for (CVideoManagerDlg* grid : LiveGrids()) grid->SaveSurveillanceStatus();
     noteSaved(SaveRecoverInfo(), "Recover.xml");
     m_pVideoManagerDlg->RemoveAllWatch();
   }

@@ -322,7 +322,7 @@ int CVistarelDlg::ClearTalkByStreamId(long streamId) {
 int CVistarelDlg::GetCurModule() { return g_nCurModule; }
 
 void CVistarelDlg::SetDisplayMode(int mode) {
-  if (CVideoManagerDlg* grid = ActiveGrid()) grid->SetDisplayMode(mode, grid->IsFullScreen());
+  if (CVideoManagerDlg* grid = ActiveGrid()) grid->ChooseLayout(mode);
 }
 
 void CVistarelDlg::ToggleFullScreen() {

@@ -15,6 +15,7 @@
 #include "alarm_map_wall/emap/map_video_dlg.h"
 #include "core/user_settings.h"
 #include "gimbro/gimbro.h"
+#include "live/grid/grid_rules.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
 #include "live/ptz/ptz_plugin.h"
@@ -60,10 +61,8 @@ PaneRelayDevice ToPaneDevice(const RelayDevice& device) {
   pane.Id = device.nId;
   pane.State = device.nState;
   pane.Stream = device.nStream;
-  for (const Vemo2Node& server : g_lstVssInfo) {
-    for (const RelayDevice& listed : server.lstRelayDevice) {
-      if (&listed == &device) std::snprintf(pane.ServerName, sizeof pane.ServerName, "%s", server.DevName);
-    }
+  if (const Vemo2Node* server = RelayServerOf(device)) {
+    std::snprintf(pane.ServerName, sizeof pane.ServerName, "%s", server->DevName);
   }
   return pane;
 }
@@ -106,14 +105,32 @@ void CVistarelDlg::PlaceRelayVideo(const std::string& paneKey, const RelayDevice
   }
 }
 
-bool CVistarelDlg::PlaceRelayVideoInPane(const RelayPaneSlot& slot, const RelayDevice& device, DWORD mainId,
-                                         DWORD subId, const BYTE* videoParam, const BYTE* audioParam) {
-  CVideoWnd* wnd = m_pVideoManagerDlg != nullptr ? m_pVideoManagerDlg->Pane(slot.pane) : nullptr;
-  if (wnd == nullptr || wnd->IsBusy()) return false;
-  m_pVideoManagerDlg->OpenRelayVideoInWnd(slot.pane, ToPaneDevice(device), static_cast<long>(mainId),
-                                          static_cast<long>(subId), videoParam, kVideoBlock, audioParam, kAudioBlock);
-  if (slot.sound && wnd->IsRelaying() && !wnd->IsSoundOn()) RestoreRelaySound(slot.pane, device);
-  return true;
+CVideoManagerDlg* CVistarelDlg::GridOfMonitor(int monitor) {
+  for (CVideoManagerDlg* grid : LiveGrids()) {
+    if (grid->GetMonitorNum() == monitor) return grid;
+  }
+  return nullptr;
+}
+
+RelayPanePlacing CVistarelDlg::PlaceRelayVideoInPane(const RelayPaneWish& wish, const RelayDevice& device,
+                                                     DWORD mainId, DWORD subId, const BYTE* videoParam,
+                                                     const BYTE* audioParam) {
+  const RelayPaneSlot& slot = wish.slot;
+  CVideoManagerDlg* grid = GridOfMonitor(slot.monitor);
+  CVideoWnd* wnd = grid != nullptr ? grid->Pane(slot.pane) : nullptr;
+  if (wnd == nullptr) return RelayPanePlacing::kNoPane;
+  if (wnd->IsBusy()) return RelayPanePlacing::kPaneTaken;
+  // A patrol that runs in the pane would put its next point over it.
+  if (grid->IsPatrolActive(slot.pane)) grid->StopPatrol(slot.pane);
+  grid->OpenRelayVideoInWnd(slot.pane, ToPaneDevice(device), static_cast<long>(mainId), static_cast<long>(subId),
+                            videoParam, kVideoBlock, audioParam, kAudioBlock);
+  // The operator's answer found his pane, also on an extension monitor: the
+  // next answer is placed as usual again.
+  if (wish.byOperator) m_nExtRelayFlag = 0;
+  if (slot.sound && grid == m_pVideoManagerDlg && wnd->IsRelaying() && !wnd->IsSoundOn()) {
+    RestoreRelaySound(slot.pane, device);
+  }
+  return RelayPanePlacing::kShown;
 }
 
 // The sound that was on before the connection ended is on again in its pane,
@@ -165,9 +182,8 @@ std::vector<RelayPaneSlot> CVistarelDlg::ClosePanesShowing(const RelayDevice& de
                         std::strcmp(shown.DevName, device.DevName) == 0 &&
                         (byName || std::strcmp(shown.IPAddr, device.IPAddr) == 0);
       if (!same) continue;
-      if (grid == m_pVideoManagerDlg) {
-        closed.push_back(RelayPaneSlot{i, pane->RelayMainSession(), pane->RelaySubSession(), pane->IsSoundOn()});
-      }
+      closed.push_back(RelayPaneSlot{i, pane->RelayMainSession(), pane->RelaySubSession(), pane->IsSoundOn(),
+                                     grid->GetMonitorNum()});
       pane->CloseRelayVideo();
       grid->SoundEndedInPane();
       if (!why.empty()) pane->ShowNotice(codepage::ToQString(why));
@@ -177,13 +193,28 @@ std::vector<RelayPaneSlot> CVistarelDlg::ClosePanesShowing(const RelayDevice& de
   return closed;
 }
 
-void CVistarelDlg::SayWhyNotShown(int pane, const std::string& why) {
-  CVideoWnd* wnd = m_pVideoManagerDlg != nullptr && pane >= 0 ? m_pVideoManagerDlg->Pane(pane) : nullptr;
+CVideoWnd* CVistarelDlg::PaneOf(const RelayPaneSlot& slot) {
+  CVideoManagerDlg* grid = slot.pane >= 0 ? GridOfMonitor(slot.monitor) : nullptr;
+  return grid != nullptr ? grid->Pane(slot.pane) : nullptr;
+}
+
+void CVistarelDlg::SayWhyNotShown(const RelayPaneSlot& slot, const std::string& why) {
+  CVideoWnd* wnd = PaneOf(slot);
   if (wnd != nullptr && !wnd->IsBusy()) {
     wnd->ShowNotice(codepage::ToQString(why));
     return;
   }
   if (m_pResMsgDlg != nullptr) m_pResMsgDlg->ShowMsgA(why.c_str(), 2);
+}
+
+void CVistarelDlg::SayInPane(const RelayPaneSlot& slot, const std::string& text) {
+  CVideoWnd* wnd = PaneOf(slot);
+  if (wnd == nullptr || wnd->IsBusy()) return;
+  if (text.empty()) {
+    wnd->ClearNotice();
+  } else {
+    wnd->ShowNotice(codepage::ToQString(text));
+  }
 }
 
 long CVistarelDlg::RegisterRelayRealData(const std::string& key, long mainId, long subId,
@@ -425,9 +456,59 @@ bool CVistarelDlg::SelectDropPane(QWidget* dropWnd, int* grid) {
   return false;
 }
 
+RelayPaneSlot CVistarelDlg::OperatorSlot(const RelayDevice& dev, int grid) {
+  RelayPaneSlot slot;
+  const RelayChannelInvite invite = MakeRelayChannelInvite(dev, MainGridShownCount(), g_bAutoSwitchStream != 0);
+  slot.stream = invite.stream;
+  slot.channel = invite.channel;
+  if (grid >= 0) {
+    const std::vector<CVideoManagerDlg*> grids = LiveGrids();  // in SelectDropPane's order
+    if (grid < static_cast<int>(grids.size())) {
+      slot.monitor = grids[grid]->GetMonitorNum();
+      slot.pane = grids[grid]->GetSelectedIndex();
+    }
+    return slot;
+  }
+  // A double click: the main grid's pane the answer would be put into now
+  // (the selected one when free, else the next free one), passing over the
+  // panes that wait for another video. With none free the answer finds its
+  // pane when it comes (an extension grid's).
+  CVideoManagerDlg* main = m_pVideoManagerDlg;
+  if (main == nullptr || !main->HasFreeWnd()) return slot;
+  const int selected = main->GetSelectedIndex();
+  if (main->GetShownCount() == 1) {
+    slot.pane = selected;
+    return slot;
+  }
+  std::vector<bool> busy(CVideoManagerDlg::kPaneCount);
+  for (int i = 0; i < CVideoManagerDlg::kPaneCount; ++i) {
+    busy[i] = main->Pane(i)->IsBusy() || (m_pRelayHandler && m_pRelayHandler->PaneWaits(0, i));
+  }
+  slot.pane = gridrules::FindFreePane(busy, selected, main->GetShownCount());
+  return slot;
+}
+
 void CVistarelDlg::RelayChannelAsked(const RelayDevice& dev, int grid) {
-  const int pane = grid == 0 && m_pVideoManagerDlg != nullptr ? m_pVideoManagerDlg->GetSelectedIndex() : -1;
-  if (m_pRelayHandler) m_pRelayHandler->OperatorAsked(dev, pane);
+  if (m_pRelayHandler) m_pRelayHandler->OperatorAsked(dev, OperatorSlot(dev, grid));
+}
+
+void CVistarelDlg::OperatorEmptiedPane(CVideoManagerDlg* grid, int pane) {
+  if (m_pRelayHandler && grid != nullptr) m_pRelayHandler->ForgetPane(grid->GetMonitorNum(), pane);
+}
+
+RemoteDevPlace CVistarelDlg::RelayPlaceOf(const RelayDevice& device) {
+  for (CVideoManagerDlg* grid : LiveGrids()) {
+    for (int i = 0; i < CVideoManagerDlg::kPaneCount; ++i) {
+      const CVideoWnd* pane = grid->Pane(i);
+      if (pane == nullptr || !pane->IsRelaying()) continue;
+      const PaneRelayDevice& shown = pane->RelayDev();
+      if (std::strcmp(shown.MACAddr, device.MACAddr) == 0 && std::strcmp(shown.IPAddr, device.IPAddr) == 0 &&
+          std::strcmp(shown.DevName, device.DevName) == 0) {
+        return RemoteDevPlace{grid->GetMonitorNum(), i};
+      }
+    }
+  }
+  return RemoteDevPlace{};
 }
 
 void CVistarelDlg::StopSelectedPane(int grid) {
@@ -451,6 +532,7 @@ void CVistarelDlg::StopAllLivePanes() {
     for (int i = 0; i < CVideoManagerDlg::kPaneCount; ++i) {
       CVideoWnd* pane = grid->Pane(i);
       if (pane == nullptr) continue;
+      OperatorEmptiedPane(grid, i);
       if (pane->IsRelaying()) {
         pane->CloseRelayVideo();
       } else if (pane->IsWatching()) {

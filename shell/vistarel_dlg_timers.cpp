@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "alarm_map_wall/alarm/alarm_list_dlg.h"
 #include "alarm_map_wall/emap/map_dlg.h"
@@ -12,6 +15,7 @@
 #include "core/client_log.h"
 #include "core/dev_info.h"
 #include "core/dev_info_store.h"
+#include "core/rec_scheme.h"
 #include "core/res_msg_dlg.h"
 #include "core/start_thread.h"
 #include "core/user_info.h"
@@ -41,6 +45,7 @@
 #include "relay/login/vemo2_login.h"
 #include "relay/login/vss_info.h"
 #include "core/login_logic.h"
+#include "core/module_path.h"
 #include "shell/alarm_blink.h"
 #include "shell/arp_cache.h"
 #include "settings/hosts/setting_long_dlg.h"
@@ -48,6 +53,7 @@
 #include "shell/cfg_manager_dlg.h"
 #include "settings/record/setting_record_dlg.h"
 #include "shell/dev_tree.h"
+#include "shell/former_names_trim.h"
 #include "shell/live_controls.h"
 #include "shell/device_list_dlg.h"
 #include "shell/main_timers.h"
@@ -132,6 +138,17 @@ void CVistarelDlg::OnRecoverTimer() {
   m_pRecFileManager = new CRecFileManager(GetSafeHwnd());
   m_pRecFileManager->StartThread();
   StartTimer(TIMER_ALARM_BLINK, 1000);
+  // Every store has been read by now: the former names whose time holds
+  // nothing any more may go.
+  std::vector<std::string> storagePaths;
+  for (const RecSchemeInfo* scheme : g_lstRecSchemeInfo) {
+    for (const char* path : {scheme->StoragePath1, scheme->StoragePath2, scheme->StoragePath3}) {
+      if (path[0] != '\0' && std::find(storagePaths.begin(), storagePaths.end(), path) == storagePaths.end())
+        storagePaths.emplace_back(path);
+    }
+  }
+  if (!m_pFormerNamesTrim) m_pFormerNamesTrim = std::make_unique<CFormerNamesTrim>();
+  m_pFormerNamesTrim->Start(std::move(storagePaths), GetModuleDir());
 }
 
 // Every alarmed device's items blink for ten seconds, then show their state again.

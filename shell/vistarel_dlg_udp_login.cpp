@@ -74,10 +74,7 @@ int CVistarelDlg::RemoveCloudDevice(const char* devId) {
   const std::string id = devId;
   // The removal rebuilds the trees, whose items point into the list.
   const DevRemovalHost removal = RemovalHost();
-  std::vector<DevInfo> gone;
   const int removed =
-      RemoveDeviceRecords([&id](const DevInfo& dev) { return id == dev.DevId; }, DevRemoval::kDelete, removal, false,
-                          &gone);
-  if (removed > 0) SaveDeviceRemoval(removal, gone);
-  return removed;
+      DeleteDeviceRecords([&id](const DevInfo& dev) { return id == dev.DevId; }, removal, false, nullptr);
+  return removed > 0 ? removed : 0;
 }

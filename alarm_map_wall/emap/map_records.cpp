@@ -39,9 +39,13 @@ void GetField(const unsigned char*& at, char (&field)[N]) {
 
 // Every whole record of the file, decoded; the rest of a record at the end is logged.
 template <class Record>
-std::vector<Record> ReadRecords(const std::string& path, size_t size, Record (*decode)(const unsigned char*)) {
+std::vector<Record> ReadRecords(const std::string& path, size_t size, Record (*decode)(const unsigned char*),
+                                MapFileRead* read) {
   std::vector<Record> records;
-  fileapi::DataFileError error = fileapi::DataFileError::kNone;
+  MapFileRead ignored;
+  MapFileRead& found = read != nullptr ? *read : ignored;
+  found = MapFileRead{};
+  fileapi::DataFileError& error = found.error;
   FILE* file = fileapi::OpenDataFile(path, fileapi::kMaxDataFileBytes, &error);
   if (file == nullptr) {
     if (error != fileapi::DataFileError::kMissing) {
@@ -53,6 +57,7 @@ std::vector<Record> ReadRecords(const std::string& path, size_t size, Record (*d
   size_t got = 0;
   while ((got = std::fread(bytes.data(), 1, size, file)) == size) records.push_back(decode(bytes.data()));
   std::fclose(file);
+  found.partialBytes = got;
   if (got != 0) {
     WriteLog(6, "CMapDlg::LoadMapFiles(): %s ends with %zu bytes of a partial record, left out", path.c_str(), got);
   }
@@ -67,7 +72,28 @@ bool WriteRecords(const std::string& path, const std::vector<Record>& records, s
   return WriteProgramFile(path, bytes.data(), bytes.size());  // a cut save's leftover goes too
 }
 
+// A text field as the program writes it: ended by a zero inside the field,
+// with no control character before it.
+template <size_t N>
+bool IsSoundText(const char (&field)[N]) {
+  const size_t length = strnlen(field, N);
+  if (length == N) return false;
+  for (size_t i = 0; i < length; ++i) {
+    if (static_cast<unsigned char>(field[i]) < 0x20) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool IsSoundRecord(const MapInfo& map) {
+  return (map.nType == 0 || map.nType == 1) && IsSoundText(map.szName) && IsSoundText(map.szPicture) &&
+         IsSoundText(map.szParent);
+}
+
+bool IsSoundRecord(const MapDevInfo& point) { return IsSoundText(point.szMapName) && IsSoundText(point.szDevName); }
+
+bool IsSoundRecord(const MapSizeInfo& size) { return IsSoundText(size.szMapName); }
 
 void EncodeMapInfo(const MapInfo& map, unsigned char* bytes) {
   unsigned char* at = bytes;
@@ -133,8 +159,8 @@ std::string MapSizeInfoFilePath(const std::string& programFolder) {
   return programFolder + "MapData\\MapSizeInfo.dll";
 }
 
-std::vector<MapSizeInfo> ReadMapSizeInfoFile(const std::string& path) {
-  return ReadRecords<MapSizeInfo>(path, kMapSizeInfoSize, &DecodeMapSizeInfo);
+std::vector<MapSizeInfo> ReadMapSizeInfoFile(const std::string& path, MapFileRead* read) {
+  return ReadRecords<MapSizeInfo>(path, kMapSizeInfoSize, &DecodeMapSizeInfo, read);
 }
 
 bool WriteMapSizeInfoFile(const std::string& path, const std::vector<MapSizeInfo>& sizes) {
@@ -145,12 +171,12 @@ std::string MapDevInfoFilePath(const std::string& programFolder) {
   return programFolder + "MapData\\MapDevInfo.dll";
 }
 
-std::vector<MapInfo> ReadMapInfoFile(const std::string& path) {
-  return ReadRecords<MapInfo>(path, kMapInfoSize, &DecodeMapInfo);
+std::vector<MapInfo> ReadMapInfoFile(const std::string& path, MapFileRead* read) {
+  return ReadRecords<MapInfo>(path, kMapInfoSize, &DecodeMapInfo, read);
 }
 
-std::vector<MapDevInfo> ReadMapDevInfoFile(const std::string& path) {
-  return ReadRecords<MapDevInfo>(path, kMapDevInfoSize, &DecodeMapDevInfo);
+std::vector<MapDevInfo> ReadMapDevInfoFile(const std::string& path, MapFileRead* read) {
+  return ReadRecords<MapDevInfo>(path, kMapDevInfoSize, &DecodeMapDevInfo, read);
 }
 
 bool WriteMapInfoFile(const std::string& path, const std::vector<MapInfo>& maps) {

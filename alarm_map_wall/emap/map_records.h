@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "platform/file_api.h"
 
 struct MapInfo {
   int32_t nType = 0;          // 0 a top-level map, 1 a sub-map placed on its parent
@@ -84,11 +85,25 @@ std::string MapInfoFilePath(const std::string& programFolder);
 std::string MapDevInfoFilePath(const std::string& programFolder);
 std::string MapSizeInfoFilePath(const std::string& programFolder);  // "<folder>MapData\MapSizeInfo.dll"
 
+// What a read of a record file found: why it could not be opened (kMissing:
+// there is none), and the bytes of a last record cut off.
+struct MapFileRead {
+  fileapi::DataFileError error = fileapi::DataFileError::kNone;
+  size_t partialBytes = 0;
+};
+
 // Reads every whole record of a file; a trailing part of a record is left
 // (and logged). A file that cannot be opened gives no records.
-std::vector<MapInfo> ReadMapInfoFile(const std::string& path);
-std::vector<MapDevInfo> ReadMapDevInfoFile(const std::string& path);
-std::vector<MapSizeInfo> ReadMapSizeInfoFile(const std::string& path);
+std::vector<MapInfo> ReadMapInfoFile(const std::string& path, MapFileRead* read = nullptr);
+std::vector<MapDevInfo> ReadMapDevInfoFile(const std::string& path, MapFileRead* read = nullptr);
+std::vector<MapSizeInfo> ReadMapSizeInfoFile(const std::string& path, MapFileRead* read = nullptr);
+
+// Whether a record read holds what the program writes: each text ended by a
+// zero inside its field, with no control character before it, and a map of
+// type 0 or 1. A record of other bytes (a damaged file) is of no use.
+bool IsSoundRecord(const MapInfo& map);
+bool IsSoundRecord(const MapDevInfo& point);
+bool IsSoundRecord(const MapSizeInfo& size);
 
 // Writes the whole file from the records, in their order. The file is
 // replaced whole: a crash while writing leaves the old one. False when it

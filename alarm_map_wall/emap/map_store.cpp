@@ -5,8 +5,13 @@
 #include <set>
 
 #include "core/client_log.h"
+#include "core/config_xml.h"
+#include "core/dev_info_store.h"
+#include "core/device_store_hold.h"
 #include "core/former_names.h"
+#include "core/store_problems.h"
 #include "platform/file_api.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -25,6 +30,48 @@ std::string LogText(const char (&field)[N]) {
   return text;
 }
 
+// The copy of these bytes already kept aside as <path>.bad, .bad.2 ..., or "".
+std::string CopyKeptAside(const std::string& path, const std::string& bytes) {
+  for (int n = 1; n < 1000; ++n) {
+    const std::string copy = path + (n == 1 ? std::string(".bad") : ".bad." + std::to_string(n));
+    if (!fileapi::Exists(copy)) return {};
+    std::string kept;
+    if (fileapi::ReadWhole(copy, kept) && kept == bytes) return copy;
+  }
+  return {};
+}
+
+// Notes for the user what a read of one of the files found (store_problems.h):
+// a file that could not be read is left as it is (and not written); one with
+// records of no use (`damaged`, or a last record cut off) is kept aside as it
+// was before its sound records are written back without them.
+void NoteMapFile(const std::string& path, const MapFileRead& read, int damaged) {
+  ConfigFileProblem problem{ConfigFileProblem::kNone, path, ""};
+  const int leftOut = damaged + (read.partialBytes != 0 ? 1 : 0);
+  if (read.error == fileapi::DataFileError::kTooLarge) {
+    problem.kind = ConfigFileProblem::kLeft;
+  } else if (read.error != fileapi::DataFileError::kNone && read.error != fileapi::DataFileError::kMissing) {
+    problem.kind = ConfigFileProblem::kUnreadable;
+    const fileapi::EntryKind entry = fileapi::KindOfNativeEntry(paths::NativePath(path));
+    problem.entry = entry == fileapi::EntryKind::kFile ? fileapi::EntryKind::kMissing : entry;
+  } else if (leftOut > 0) {
+    std::string bytes;
+    if (fileapi::ReadWhole(path, bytes)) {
+      // A file read again before it was written (a later start while it is
+      // held) is kept aside once.
+      problem.copy = CopyKeptAside(path, bytes);
+      if (problem.copy.empty()) problem.copy = fileapi::WriteAside(path, bytes.data(), bytes.size());
+    }
+    problem.kind = problem.copy.empty() ? ConfigFileProblem::kLeft : ConfigFileProblem::kPartlyRead;
+    problem.leftOut = leftOut;
+  }
+  if (problem.kind == ConfigFileProblem::kNone) {
+    NoteStoreRead(path);
+  } else {
+    NoteStoreProblem(problem);
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> CMapStore::Load(const std::string& programFolder) {
@@ -33,8 +80,13 @@ std::vector<std::string> CMapStore::Load(const std::string& programFolder) {
   m_sizes.clear();
   ++m_generation;
   std::set<std::string> names;
-  for (const MapInfo& map : ReadMapInfoFile(MapInfoFilePath(programFolder))) {
-    if (FieldText(map.szName).empty()) {
+  MapFileRead read;
+  int damaged = 0;
+  const std::string mapFile = MapInfoFilePath(programFolder);
+  for (const MapInfo& map : ReadMapInfoFile(mapFile, &read)) {
+    if (!IsSoundRecord(map)) {
+      ++damaged;
+    } else if (FieldText(map.szName).empty()) {
       WriteLog(6, "CMapDlg::LoadMapFiles(): a map record without a name is left out");
     } else if (!names.emplace(FieldText(map.szName)).second) {
       WriteLog(6, "CMapDlg::LoadMapFiles(): a second map named \"%s\" is left out", LogText(map.szName).c_str());
@@ -42,40 +94,53 @@ std::vector<std::string> CMapStore::Load(const std::string& programFolder) {
       m_maps.push_back(map);
     }
   }
-  for (const MapDevInfo& point : ReadMapDevInfoFile(MapDevInfoFilePath(programFolder))) {
-    if (FieldText(point.szMapName).empty() || FieldText(point.szDevName).empty()) {
+  NoteMapFile(mapFile, read, damaged);
+  damaged = 0;
+  const std::string pointFile = MapDevInfoFilePath(programFolder);
+  for (const MapDevInfo& point : ReadMapDevInfoFile(pointFile, &read)) {
+    if (!IsSoundRecord(point)) {
+      ++damaged;
+    } else if (FieldText(point.szMapName).empty() || FieldText(point.szDevName).empty()) {
       WriteLog(6, "CMapDlg::LoadMapFiles(): a camera point without a map or device name is left out (\"%s\", \"%s\")",
                LogText(point.szMapName).c_str(), LogText(point.szDevName).c_str());
-      continue;
+    } else {
+      m_points.push_back(point);
     }
-    m_points.push_back(point);
   }
-  for (const MapSizeInfo& size : ReadMapSizeInfoFile(MapSizeInfoFilePath(programFolder))) {
+  NoteMapFile(pointFile, read, damaged);
+  damaged = 0;
+  const std::string sizeFile = MapSizeInfoFilePath(programFolder);
+  for (const MapSizeInfo& size : ReadMapSizeInfoFile(sizeFile, &read)) {
     const std::string_view map = FieldText(size.szMapName);
-    if (names.count(std::string(map)) == 0 || size.nWidth <= 0 || size.nHeight <= 0 || PlaceSize(map).cx != 0) {
+    if (!IsSoundRecord(size)) {
+      ++damaged;
+    } else if (names.count(std::string(map)) == 0 || size.nWidth <= 0 || size.nHeight <= 0 || PlaceSize(map).cx != 0) {
       WriteLog(6, "CMapDlg::LoadMapFiles(): a place size of \"%s\" (%d x %d) is left out", LogText(size.szMapName).c_str(),
                static_cast<int>(size.nWidth), static_cast<int>(size.nHeight));
-      continue;
+    } else {
+      m_sizes.push_back(size);
     }
-    m_sizes.push_back(size);
   }
+  NoteMapFile(sizeFile, read, damaged);
+  // An unread device list names no device: the points stay as they are.
+  if (DeviceStoresHeld()) return {};
   // A point of a device renamed after the file was written takes the name it
-  // has now, in the file too; a point of a stream or channel its device lost
-  // in a change goes.
+  // has now, in the file too; a point of a device no longer there (deleted,
+  // or a stream or channel its device lost in a change, while the program
+  // ended before the files were written) goes, so that no later device of
+  // its name takes its place.
   bool renamed = false;
-  const size_t points = m_points.size();
-  m_points.erase(std::remove_if(m_points.begin(), m_points.end(),
-                                [](const MapDevInfo& point) { return NameWentInAChange(FieldText(point.szDevName)); }),
-                 m_points.end());
-  renamed = m_points.size() != points;
   for (size_t i = 0; i < m_points.size(); ++i) {
     const std::string name(FieldText(m_points[i].szDevName));
     if (const std::optional<std::string> now = CurrentNameOf(name)) renamed = RenamePoint(name, *now) || renamed;
   }
+  const size_t points = m_points.size();
+  std::erase_if(m_points, [](const MapDevInfo& point) { return FindDevInfoByName(FieldText(point.szDevName)) == nullptr; });
+  renamed = renamed || m_points.size() != points;
   if (!renamed) return {};
   std::vector<std::string> failed = Save(programFolder);
   if (!failed.empty()) {
-    WriteLog(3, "CMapDlg::LoadMapFiles(): a renamed device's point keeps its former name in the file until its next save");
+    WriteLog(3, "CMapDlg::LoadMapFiles(): a renamed or removed device's point stays in the file until its next save");
   }
   return failed;
 }

@@ -6,6 +6,7 @@
 
 #include "core/client_log.h"
 #include "core/config_xml.h"
+#include "core/device_store_hold.h"
 #include "core/former_names.h"
 #include "core/text_convert.h"
 
@@ -46,17 +47,16 @@ constexpr NumberField kNumberFields[] = {
 
 // A device name of the file: the record of that name, and the name it was
 // found by; a device renamed after the file was written is found by the name
-// it has now (*renamed set).
-void ReadDevice(const TiXmlElement* field, DevInfo*& ref, std::string& name, bool* renamed) {
+// it has now, and a name no device has is forgotten (*rewrite set: the file
+// is to be written so).
+void ReadDevice(const TiXmlElement* field, DevInfo*& ref, std::string& name, bool* rewrite) {
   ref = FindDeviceByName(Text(field));
   name = ref != nullptr ? Text(field) : "";
-  if (ref != nullptr) return;
+  if (ref != nullptr || *Text(field) == '\0') return;
+  *rewrite = true;
   if (const std::optional<std::string> now = CurrentNameOf(Text(field))) {
     ref = FindDeviceByName(now->c_str());
-    if (ref != nullptr) {
-      name = *now;
-      *renamed = true;
-    }
+    if (ref != nullptr) name = *now;
   }
 }
 
@@ -101,7 +101,7 @@ std::string TVWallFilePath() { return ConfigFilePath("TVWall.xml"); }
 
 bool LoadTVWallFile(const std::string& path, TVWallFileContent& content) {
   TiXmlDocument doc;
-  if (!LoadConfigOrWriteDefault(path, doc, kTVWallDefaultDocument)) return false;
+  if (!LoadStoreOrWriteDefault(path, doc, kTVWallDefaultDocument, 0, "TVWallInfo")) return false;
   const TiXmlElement* root = doc.RootElement();
   if (root == nullptr) return true;
   bool renamed = false;
@@ -117,9 +117,15 @@ bool LoadTVWallFile(const std::string& path, TVWallFileContent& content) {
       AddMonitor(content, ReadMonitor(monitor, &renamed), path.c_str());
     }
   }
-  if (renamed && !SaveTVWallFile(path, content)) {
+  // A device renamed after the file was written is named as it is now; one
+  // no longer there (deleted while the program ended before this file was
+  // written) is forgotten, so that no later device of its name takes its
+  // place. An unread device list names no device: the file stays as it is
+  // then (device_store_hold.h).
+  if (renamed && !DeviceStoresHeld() && !SaveTVWallFile(path, content)) {
     content.renamedUnsaved = true;
-    WriteLog(3, "CTVWallDlg::LoadTVWall(): %s names a renamed device as it was, until its next save", path.c_str());
+    WriteLog(3, "CTVWallDlg::LoadTVWall(): %s names a renamed or removed device as it was, until its next save",
+             path.c_str());
   }
   return true;
 }

@@ -150,6 +150,12 @@ void CDlgBroadcast::FollowKey(const DevKeyChange& change) {
   InitBroadcastDevTree();
 }
 
+void CDlgBroadcast::ForgetDevice(const char* devId, const char* devName) {
+  if (ForgetInBroadcastSettings(m_settings, devId, devName) == 0) return;
+  InitSourceDevTree();
+  InitBroadcastDevTree();
+}
+
 // Empties the tree (or only the items under its root) and gives back the root.
 QTreeWidgetItem* CDlgBroadcast::ResetTree(QTreeWidget* tree, bool clearRoot) {
   if (!tree) return nullptr;

@@ -70,6 +70,9 @@ class CDlgBroadcast : public CDialog {
   // A device changed its key on the device page: the chosen devices that
   // named it name its new records, in the list and in the trees.
   void FollowKey(const DevKeyChange& change);
+  // A record went (a delete): it leaves the broadcast list at once (a later
+  // device of its name takes no place of it).
+  void ForgetDevice(const char* devId, const char* devName);
   // Rebuilds the tree of devices to choose from / of the chosen devices.
   void InitSourceDevTree();
   void InitBroadcastDevTree();

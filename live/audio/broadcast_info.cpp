@@ -9,6 +9,7 @@
 #include "core/config_xml.h"
 #include "core/dev_info_store.h"
 #include "core/dev_key_change.h"
+#include "core/device_store_hold.h"
 #include "core/fixed_text.h"
 #include "core/former_names.h"
 #include "platform/file_api.h"
@@ -50,6 +51,17 @@ int EditBroadcastFile(Edit edit) {
   return SaveConfigXml(doc, path) ? edited : -1;
 }
 
+// The record of g_lstDevInfo that a broadcast entry names (an NVR's own
+// record never), or null.
+const DevInfo* BroadcastRecord(std::string_view devId, std::string_view devName) {
+  for (const DevInfo& dev : g_lstDevInfo) {
+    if (FixedTextView(dev.DevId) != devId || FixedTextView(dev.DevName) != devName) continue;
+    if (dev.DevType == kDevTypeNvr && dev.CurNVRChannel < 1) continue;
+    return &dev;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::string BroadcastLabel(const DevInfo& dev) { return BroadcastLabel(ToBroadcastDevice(dev)); }
@@ -67,8 +79,8 @@ int LoadBroadcastInfo(BroadcastSettings& settings) {
   settings.devices.clear();
   const std::string path = BroadcastFilePath();
   TiXmlDocument doc;
-  if (!LoadConfigOrWriteDefault(path, doc, kDefaultDocument, kDefaultBlockSize) &&
-      !LoadConfigOrWriteDefault(path, doc, kDefaultDocument, kDefaultBlockSize)) {
+  if (!LoadStoreOrWriteDefault(path, doc, kDefaultDocument, kDefaultBlockSize, "BroadcastList") &&
+      !LoadStoreOrWriteDefault(path, doc, kDefaultDocument, kDefaultBlockSize, "BroadcastList")) {
     return -1;
   }
   const TiXmlElement* root = doc.RootElement();
@@ -77,7 +89,7 @@ int LoadBroadcastInfo(BroadcastSettings& settings) {
   root->QueryIntAttribute("audio", &audio);
   settings.audio = audio != 0 ? kBroadcastG711 : kBroadcastAac;
 
-  bool renamed = false;
+  bool rewrite = false;  // a renamed device named as it was, or one no longer there
   {
     CsLock lock(&g_csAppData);
     for (const TiXmlElement* e = root->FirstChildElement("DevInfo"); e; e = e->NextSiblingElement("DevInfo")) {
@@ -86,22 +98,26 @@ int LoadBroadcastInfo(BroadcastSettings& settings) {
       // A device renamed after the file was written: the key it has now.
       if (const std::optional<DevKey> now = CurrentKeyOf(devId, devName)) {
         std::tie(devId, devName) = *now;
-        renamed = true;
+        rewrite = true;
       }
-      for (const DevInfo& dev : g_lstDevInfo) {
-        if (FixedTextView(dev.DevId) != devId || FixedTextView(dev.DevName) != devName) continue;
-        if (dev.DevType == kDevTypeNvr && dev.CurNVRChannel < 1) continue;
-        settings.devices.push_back(ToBroadcastDevice(dev));
-        break;
-      }
+      const DevInfo* dev = BroadcastRecord(devId, devName);
+      if (dev != nullptr) settings.devices.push_back(ToBroadcastDevice(*dev));
+      rewrite = rewrite || dev == nullptr;
     }
   }
-  if (renamed) {
+  // A device no longer there (deleted, or a stream gone in a change, while
+  // the program ended before this file was written) is forgotten, so that no
+  // later device of its name takes its place. An unread device list names no
+  // device: the file stays as it is then (device_store_hold.h).
+  if (rewrite && !DeviceStoresHeld()) {
     EditBroadcastFile([](TiXmlElement& e) {
       const std::optional<DevKey> now = CurrentKeyOf(TextAttribute(&e, "DevId"), TextAttribute(&e, "DevName"));
+      const std::string devId = now ? now->first : TextAttribute(&e, "DevId");
+      const std::string devName = now ? now->second : TextAttribute(&e, "DevName");
+      if (BroadcastRecord(devId, devName) == nullptr) return 2;
       if (!now) return 0;
-      e.SetAttribute("DevId", now->first.c_str());
-      e.SetAttribute("DevName", now->second.c_str());
+      e.SetAttribute("DevId", devId.c_str());
+      e.SetAttribute("DevName", devName.c_str());
       return 1;
     });
   }
@@ -128,7 +144,8 @@ int SaveBroadcastInfo(const BroadcastSettings& settings) {
 int FollowKeyInBroadcastInfo(const DevKeyChange& change) {
   return EditBroadcastFile([&change](TiXmlElement& e) {
     const std::string_view devId = TextAttribute(&e, "DevId");
-    if (!change.Names(devId) || change.Goes(devId, TextAttribute(&e, "DevName"))) return 0;
+    if (!change.Names(devId)) return 0;
+    if (change.Goes(devId, TextAttribute(&e, "DevName"))) return 2;  // a stream or channel gone in the change
     const auto [newId, newName] = change.Follow(devId, TextAttribute(&e, "DevName"));
     e.SetAttribute("DevId", newId.c_str());
     e.SetAttribute("DevName", newName.c_str());
@@ -138,12 +155,20 @@ int FollowKeyInBroadcastInfo(const DevKeyChange& change) {
 
 int FollowKeyInBroadcastSettings(BroadcastSettings& settings, const DevKeyChange& change) {
   int followed = 0;
-  for (BroadcastDevice& dev : settings.devices) {
-    if (!change.Names(dev.devId) || change.Goes(dev.devId, dev.devName)) continue;
-    std::tie(dev.devId, dev.devName) = change.Follow(dev.devId, dev.devName);
+  std::erase_if(settings.devices, [&](BroadcastDevice& dev) {
+    if (!change.Names(dev.devId)) return false;
     ++followed;
-  }
+    if (change.Goes(dev.devId, dev.devName)) return true;
+    std::tie(dev.devId, dev.devName) = change.Follow(dev.devId, dev.devName);
+    return false;
+  });
   return followed;
+}
+
+int ForgetInBroadcastSettings(BroadcastSettings& settings, const char* devId, const char* devName) {
+  return static_cast<int>(std::erase_if(settings.devices, [&](const BroadcastDevice& dev) {
+    return dev.devId == devId && dev.devName == devName;
+  }));
 }
 
 int ForgetInBroadcastInfo(const char* devId, const char* devName) {

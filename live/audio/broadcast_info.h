@@ -40,8 +40,10 @@ BroadcastDevice ToBroadcastDevice(const DevInfo& dev);
 // read. Each DevInfo element takes the record of g_lstDevInfo with the same
 // DevId and DevName (an NVR's own record, channel 0, never), or the record
 // that had that key before it was renamed (former_names.h; the file is then
-// written naming it as it is now); unknown devices are skipped. -1 when no
-// file could be read.
+// written naming it as it is now); unknown devices are skipped, and forgotten
+// in the file too (not while the device list is unread: device_store_hold.h).
+// A file that could not be used is told (store_problems.h). -1 when no file
+// could be read.
 int LoadBroadcastInfo(BroadcastSettings& settings);
 
 // Rewrites the existing file with `settings`; a file that cannot be loaded is
@@ -49,11 +51,16 @@ int LoadBroadcastInfo(BroadcastSettings& settings);
 int SaveBroadcastInfo(const BroadcastSettings& settings);
 
 // A device changed its key (a rename on the device page): the file's entries
-// that named one of its records name the records that took their place. The
-// number of entries that followed, -1 when the file could not be rewritten.
+// that named one of its records name the records that took their place, and
+// those of a record that went in the change (a stream of a video server made
+// a camera) go. The number of entries that followed or went, -1 when the file
+// could not be rewritten.
 int FollowKeyInBroadcastInfo(const DevKeyChange& change);
 // The same for a list held in memory.
 int FollowKeyInBroadcastSettings(BroadcastSettings& settings, const DevKeyChange& change);
+// A record went (a delete): its entry leaves a list held in memory. The
+// number of entries removed.
+int ForgetInBroadcastSettings(BroadcastSettings& settings, const char* devId, const char* devName);
 // A record went (a delete): its entry leaves the file. The number of entries
 // removed, -1 when the file could not be rewritten.
 int ForgetInBroadcastInfo(const char* devId, const char* devName);

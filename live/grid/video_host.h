@@ -99,6 +99,9 @@ class IVideoHost {
                                     int /*code*/, int /*panSpeed*/, int /*tiltSpeed*/) { return 0; }
   virtual long SetRelayPtzAdvance(const PaneRelayDevice& /*dev*/, const std::string& /*key*/, int /*channel*/,
                                   int /*command*/) { return 0; }
+  // The operator emptied the grid's pane (a stop), or gave it something else
+  // than the relay video it waits for: it waits for none any more.
+  virtual void OperatorEmptiedPane(CVideoManagerDlg* /*grid*/, int /*pane*/) {}
   // A patrol point that names a relay device: looks the device up and asks the
   // relay for its video for the grid's pane (the answer comes as relay video).
   virtual long InvitePatrolRelayVideo(CVideoManagerDlg* /*grid*/, int /*pane*/, const std::string& /*key*/) { return 0; }

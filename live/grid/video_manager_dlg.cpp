@@ -512,6 +512,7 @@ int CVideoManagerDlg::StopSelectedWatch() {
   pane->StopManualRec();
   SetRecordButton(false);
   pane->CloseRelayVideo();
+  VideoHost().OperatorEmptiedPane(this, m_nSelectWnd);
   const int result = static_cast<int>(pane->StopWatch(TRUE));
   if (result == 0) SaveScreenState();
   return result;
@@ -544,6 +545,7 @@ int CVideoManagerDlg::RemoveAllWatch() {
     if (IsPatrolActive(i)) StopPatrol(i);
     m_pWnds[i]->StopWatch(TRUE);
     m_pWnds[i]->CloseRelayVideo();
+    VideoHost().OperatorEmptiedPane(this, i);
   }
   SetPatrolButton(false);
   SetRecordButton(false);
@@ -606,7 +608,15 @@ int CVideoManagerDlg::SaveSurveillanceStatus() {
     status.DispMode = m_nDisplayMode;
     g_lstSurStatus.push_back(status);
   }
+  // The layout too, also of a grid that shows no device of the list.
+  g_mapDispMode[m_nMonitorNum] = m_nDisplayMode;
   return 0;
+}
+
+int CVideoManagerDlg::ChooseLayout(int mode) {
+  const int result = SetDisplayMode(mode, m_bFullScreen);
+  SaveScreenState();
+  return result;
 }
 
 void CVideoManagerDlg::SaveScreenState() {
@@ -615,6 +625,8 @@ void CVideoManagerDlg::SaveScreenState() {
 }
 
 int CVideoManagerDlg::RememberedDisplayMode(int monitor) {
+  const auto chosen = g_mapDispMode.find(monitor);
+  if (chosen != g_mapDispMode.end() && CVideoWndCoord::IsLayout(chosen->second)) return chosen->second;
   int mode = g_nDefDisplayMode;
   for (const SurStatus& status : g_lstSurStatus) {
     if (status.MonitorNum != monitor) continue;
@@ -725,7 +737,7 @@ void CVideoManagerDlg::OnPaneCommand(int command) {
   };
   for (const auto& layout : kLayouts) {
     if (layout.command == command) {
-      SetDisplayMode(layout.panes, m_bFullScreen);
+      ChooseLayout(layout.panes);
       return;
     }
   }

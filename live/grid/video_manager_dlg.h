@@ -47,12 +47,16 @@ class CVideoManagerDlg : public CDialog {
   BOOL OnInitDialog() override;
   // Also lays the panes out as this monitor's remembered panes will be shown.
   void SetMonitorNum(int number);
-  // The layout of the panes remembered for `monitor` (the screen state of
-  // devices still in the list), else the default layout setting.
+  // The layout of the panes remembered for `monitor` (the one last chosen,
+  // else the screen state of devices still in the list), else the default
+  // layout setting.
   static int RememberedDisplayMode(int monitor);
   int GetMonitorNum() const { return m_nMonitorNum; }
 
   int SetDisplayMode(int mode, BOOL fullScreen);
+  // The operator chooses the layout: laid out, and remembered with the screen
+  // state for the next start.
+  int ChooseLayout(int mode);
   int AddWatch(int index, DevInfo* dev, BOOL save, BOOL findFree, int streamKind, int unused, BOOL rangeCheck,
                BOOL layoutStream);
   int StopWatch(int index, BOOL flag);
@@ -110,6 +114,11 @@ class CVideoManagerDlg : public CDialog {
   bool IsPatrolActive(int pane);
   // Adds a point to a pane's slot (for the patrol button and the patrol run).
   void AddPatrolPoint(int pane, const PatrolRunPoint& point);
+  // The running patrols forget the points of local devices that are no longer
+  // there (PatrolKeyNamesGoneDevice), so that no later device of such a name
+  // is shown in their place; a patrol left without points stops, one whose
+  // shown point went goes on with its first camera online.
+  void ForgetGonePatrolPoints();
   void OnPatrolPoint(int pane, const char* devKey);
 
   // State.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "core/app_data.h"
 #include "core/client_log.h"
 #include "live/grid/grid_rules.h"
 #include "live/patrol/patrol_info.h"
@@ -97,6 +98,47 @@ void CVideoManagerDlg::AddPatrolPoint(int pane, const PatrolRunPoint& point) {
   if (pane < 0 || pane >= kPaneCount) return;
   std::lock_guard<std::mutex> lock(m_PatrolLock);
   m_PatrolSlots[pane].lstPoints.push_back(point);
+}
+
+void CVideoManagerDlg::ForgetGonePatrolPoints() {
+  bool stopped = false;
+  {
+    std::lock_guard<std::mutex> lock(m_PatrolLock);
+    CsLock devices(&g_csAppData);
+    for (size_t pane = 0; pane < m_PatrolSlots.size(); ++pane) {
+      PatrolSlot& slot = m_PatrolSlots[pane];
+      int index = 0;
+      int wentBefore = 0;  // points gone before the one shown
+      bool shownWent = false;
+      for (auto point = slot.lstPoints.begin(); point != slot.lstPoints.end(); ++index) {
+        if (!PatrolKeyNamesGoneDevice(point->szDevKey)) {
+          ++point;
+          continue;
+        }
+        WriteLog(kLog, "Patrol %d: the device %s is no longer there, its point goes", static_cast<int>(pane),
+                 point->szDevKey);
+        shownWent = shownWent || index == slot.nCurPoint;
+        wentBefore += index < slot.nCurPoint ? 1 : 0;
+        point = slot.lstPoints.erase(point);
+      }
+      if (!shownWent && slot.nCurPoint >= 0) slot.nCurPoint -= wentBefore;
+      if (shownWent || slot.nCurPoint >= static_cast<int>(slot.lstPoints.size())) {
+        slot.nCurPoint = -1;
+        slot.nDwellCount = 0;
+        slot.nDwellTime = 0;
+      }
+      if (slot.bActive && slot.lstPoints.empty()) {
+        WriteLog(kLog, "Stop Patrol %d", static_cast<int>(pane));
+        slot.bActive = false;
+        stopped = true;
+      }
+    }
+  }
+  if (stopped) {
+    bool anyActive = false;
+    for (int pane = 0; pane < kPaneCount; ++pane) anyActive = anyActive || IsPatrolActive(pane);
+    if (!anyActive) SetPatrolButton(false);
+  }
 }
 
 void CVideoManagerDlg::OnPatrol() {

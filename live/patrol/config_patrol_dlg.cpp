@@ -113,18 +113,29 @@ bool CConfigPatrol::RenameDevice(const DevInfo& before, const DevInfo& after) {
   rename.oldName = FixedText(before.DevName);
   rename.newName = FixedText(after.DevName);
   rename.decoder = before.DevType == kDevTypeDecoder;
-  auto shownPlan = [this] {
-    std::vector<PatrolPoint> points;
-    for (const PatrolPlan& plan : m_plans) {
-      if (FixedTextView(plan.DecodeName) == m_strCurName) points = plan.points;
-    }
-    return points;
-  };
-  const std::vector<PatrolPoint> shown = shownPlan();
+  const std::vector<PatrolPoint> shown = ShownPlanPoints();
   const bool saved = RenamePatrolDevice(m_plans, rename) == 0;
-  // The decoders' list and the plan shown follow (a plan shown that did not
-  // change keeps what is being edited in its list).
   if (rename.decoder && m_strCurName == rename.oldName) m_strCurName = rename.newName;
+  ShowChangedPlans(shown, saved);
+  return saved;
+}
+
+bool CConfigPatrol::ForgetGoneDevices() {
+  const std::vector<PatrolPoint> shown = ShownPlanPoints();
+  const bool saved = ::ForgetGoneDevices(m_plans) == 0;
+  ShowChangedPlans(shown, saved);
+  return saved;
+}
+
+std::vector<PatrolPoint> CConfigPatrol::ShownPlanPoints() const {
+  std::vector<PatrolPoint> points;
+  for (const PatrolPlan& plan : m_plans) {
+    if (FixedTextView(plan.DecodeName) == m_strCurName) points = plan.points;
+  }
+  return points;
+}
+
+void CConfigPatrol::ShowChangedPlans(const std::vector<PatrolPoint>& shownBefore, bool saved) {
   if (m_nCurTab == kPatrolTabTv && m_pNames != nullptr) {
     FillNames(PatrolDecoderNames());
     for (int row = 0; row < m_pNames->count(); ++row) {
@@ -133,16 +144,14 @@ bool CConfigPatrol::RenameDevice(const DevInfo& before, const DevInfo& after) {
       m_pNames->setCurrentRow(row);
     }
   }
-  const std::vector<PatrolPoint> now = shownPlan();
-  const bool changed = now.size() != shown.size() ||
-                       !std::equal(now.begin(), now.end(), shown.begin(), [](const PatrolPoint& a, const PatrolPoint& b) {
-                         return std::memcmp(&a, &b, sizeof a) == 0;
-                       });
+  const std::vector<PatrolPoint> now = ShownPlanPoints();
+  const bool changed = now.size() != shownBefore.size() ||
+                       !std::equal(now.begin(), now.end(), shownBefore.begin(),
+                                   [](const PatrolPoint& a, const PatrolPoint& b) { return std::memcmp(&a, &b, sizeof a) == 0; });
   if (!m_strCurName.empty() && changed && m_pPointList != nullptr) FillPoints();
   if (!saved && m_pMsgDlg != nullptr) {
     m_pMsgDlg->ShowMsg(SaveFailedText(ConfigFilePath("PatrolInfo.xml")), 2);
   }
-  return saved;
 }
 
 void CConfigPatrol::SelectTab(int tab) {

@@ -48,6 +48,11 @@ class CConfigPatrol : public CDialog {
   // as it is now, in the list and in the file; the page shows them so. A file
   // that cannot be written is said; false then.
   bool RenameDevice(const DevInfo& before, const DevInfo& after);
+  // Devices went (a delete, or streams or channels gone in a change of their
+  // device): the plans forget them, in the list and in the file
+  // (::ForgetGoneDevices), and the page shows them so. A file that cannot be
+  // written is said; false then.
+  bool ForgetGoneDevices();
 
   // The plans as loaded or last saved (the grids' patrol buttons and the TV
   // wall read them).
@@ -70,6 +75,12 @@ class CConfigPatrol : public CDialog {
 
  private:
   void FillNames(const std::vector<std::string>& names);
+  // The points of the plan shown.
+  std::vector<PatrolPoint> ShownPlanPoints() const;
+  // After the plans changed under the page: the decoders' list and the plan
+  // shown follow (a plan that did not change keeps what is edited in its
+  // list); a file not written is said.
+  void ShowChangedPlans(const std::vector<PatrolPoint>& shownBefore, bool saved);
   void SetPointColumns();
   void FillPoints();
   void WidenPointColumns();

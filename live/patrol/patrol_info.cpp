@@ -9,12 +9,15 @@
 #include <optional>
 #include <set>
 
+#include "core/app_data.h"
 #include "core/client_log.h"
 #include "core/config_xml.h"
+#include "core/device_store_hold.h"
 #include "core/fixed_text.h"
 #include "core/former_names.h"
 #include "core/text_convert.h"
 #include "core/xml_fields.h"
+#include "live/patrol/patrol_keys.h"
 
 namespace {
 
@@ -58,13 +61,19 @@ bool HasDecodeName(const TiXmlElement* patrol, std::string_view name) {
 int LoadPatrolInfo(std::vector<PatrolPlan>& plans) {
   plans.clear();
   TiXmlDocument doc;
-  if (!LoadConfigOrWriteDefault(PatrolFilePath(), doc, kDefaultDocument, kDefaultBlockSize)) return -1;
+  // The reader takes the root whatever its name.
+  if (!LoadStoreOrWriteDefault(PatrolFilePath(), doc, kDefaultDocument, kDefaultBlockSize, nullptr)) return -1;
   const TiXmlElement* root = doc.RootElement();
   if (!root) return 0;
   for (const TiXmlElement* e = root->FirstChildElement("Patrol"); e; e = e->NextSiblingElement("Patrol")) {
     plans.push_back(ReadPlan(e));
   }
+  // An unread device list names no device: the plans stay as they are.
+  if (DeviceStoresHeld()) return 0;
   FollowRenamedDevices(plans);
+  if (ForgetGoneDevices(plans) != 0) {
+    WriteLog(3, "PatrolInfo.xml: names devices that are no longer there; the file forgets them at its next save");
+  }
   return 0;
 }
 
@@ -151,6 +160,19 @@ int SaveUnsavedPatrolPlans(std::vector<PatrolPlan>& plans) {
 
 namespace {
 
+// Edits the file's root in place (`edit`: true when it changed anything) and
+// saves it: 0 when written or unchanged, else what `notWritten` gives.
+template <class Edit, class NotWritten>
+int EditPatrolFile(Edit edit, NotWritten notWritten) {
+  const std::string path = PatrolFilePath();
+  TiXmlDocument doc;
+  if (!LoadConfigForSave(path, doc)) return notWritten();
+  TiXmlElement* root = doc.RootElement();
+  if (root == nullptr) return notWritten();
+  if (!edit(root)) return 0;
+  return SaveConfigXml(doc, path) ? 0 : notWritten();
+}
+
 // The new text of a point's name field, or null when it keeps its own.
 const std::string* RenamedField(std::string_view text, bool panePoint, const PatrolRename& rename) {
   const std::string& from = panePoint ? rename.oldKey : rename.oldName;
@@ -235,13 +257,119 @@ int RenamePatrolDevice(std::vector<PatrolPlan>& plans, const PatrolRename& renam
     }
     return -1;
   };
-  const std::string path = PatrolFilePath();
-  TiXmlDocument doc;
-  if (!LoadConfigForSave(path, doc)) return notWritten();
-  TiXmlElement* root = doc.RootElement();
-  if (root == nullptr) return notWritten();
-  if (!RenameInFile(root, rename)) return 0;
-  return SaveConfigXml(doc, path) ? 0 : notWritten();
+  return EditPatrolFile([&](TiXmlElement* root) { return RenameInFile(root, rename); }, notWritten);
+}
+
+namespace {
+
+// What a plan keeps of the devices that are there: `gone` tells a field that
+// names a device no longer there. True when the plan goes as a whole (its
+// decoder went); *changed when anything of it changed.
+template <class Gone>
+bool ForgetInPlan(PatrolPlan& plan, Gone gone, bool* changed) {
+  if (!IsPanePlanName(FixedTextView(plan.DecodeName)) && gone(FixedText(plan.DecodeName))) {
+    *changed = true;
+    return true;
+  }
+  const size_t before = plan.points.size();
+  std::erase_if(plan.points, [&](PatrolPoint& point) {
+    if (point.DispMode[0] == '\0') return gone(FixedText(point.DevName1));  // a pane's point names one camera
+    bool any = false;
+    for (char* field : {point.DevName1, point.DevName2, point.DevName3, point.DevName4}) {
+      if (field[0] != '\0' && gone(std::string(field))) {
+        field[0] = '\0';
+        *changed = true;
+      }
+      any = any || field[0] != '\0';
+    }
+    return !any;
+  });
+  *changed = *changed || plan.points.size() != before;
+  return false;
+}
+
+// The same in the file's Patrol element.
+template <class Gone>
+bool ForgetInElement(TiXmlElement* patrol, Gone gone, bool* changed) {
+  const TiXmlElement* name = patrol->FirstChildElement("DecodeName");
+  const std::string planName = name != nullptr ? GetNodeText(name) : "";
+  if (!IsPanePlanName(planName) && gone(planName)) {
+    *changed = true;
+    return true;
+  }
+  for (TiXmlElement* e = patrol->FirstChildElement("Point"); e;) {
+    TiXmlElement* next = e->NextSiblingElement("Point");
+    const TiXmlElement* mode = e->FirstChildElement("DispMode");
+    const bool pane = mode == nullptr || GetNodeText(mode)[0] == '\0';
+    bool any = false;
+    for (const char* fieldName : {"DevName1", "DevName2", "DevName3", "DevName4"}) {
+      TiXmlElement* field = e->FirstChildElement(fieldName);
+      const std::string text = field != nullptr ? GetNodeText(field) : "";
+      if (pane) {  // a pane's point names its camera in DevName1 only
+        any = !gone(text);
+        break;
+      }
+      if (!text.empty() && gone(text)) {
+        SetElementText(field, std::string());
+        *changed = true;
+        continue;
+      }
+      any = any || !text.empty();
+    }
+    if (!any) {
+      patrol->RemoveChild(e);
+      *changed = true;
+    }
+    e = next;
+  }
+  return false;
+}
+
+}  // namespace
+
+int ForgetGoneDevices(std::vector<PatrolPlan>& plans) {
+  const auto gone = [](const std::string& key) {
+    CsLock lock(&g_csAppData);
+    return PatrolKeyNamesGoneDevice(key);
+  };
+  std::vector<std::string> changedNames;
+  for (auto it = plans.begin(); it != plans.end();) {
+    bool changed = false;
+    const std::string name = FixedText(it->DecodeName);
+    const bool goes = ForgetInPlan(*it, gone, &changed);
+    if (changed) changedNames.push_back(name);
+    it = goes ? plans.erase(it) : it + 1;
+  }
+  if (changedNames.empty()) return 0;
+  // Not written: the changed plans are written whole with the next save.
+  auto notWritten = [&] {
+    for (PatrolPlan& plan : plans) {
+      if (std::find(changedNames.begin(), changedNames.end(), FixedText(plan.DecodeName)) != changedNames.end())
+        plan.unsaved = true;
+    }
+    return -1;
+  };
+  return EditPatrolFile(
+      [&](TiXmlElement* root) {
+        bool changed = false;
+        for (TiXmlElement* patrol = root->FirstChildElement("Patrol"); patrol;) {
+          TiXmlElement* next = patrol->NextSiblingElement("Patrol");
+          if (ForgetInElement(patrol, gone, &changed)) root->RemoveChild(patrol);
+          patrol = next;
+        }
+        return changed;
+      },
+      notWritten);
+}
+
+bool IsPanePlanName(std::string_view name) {
+  for (int screen = 0; screen <= 3; ++screen) {
+    const std::string prefix = PatrolPlanPrefix(screen) + "-";
+    if (name.substr(0, prefix.size()) != prefix || name.size() == prefix.size()) continue;
+    const std::string_view number = name.substr(prefix.size());
+    if (std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) return true;
+  }
+  return false;
 }
 
 std::string PatrolPlanPrefix(int extIndex) {

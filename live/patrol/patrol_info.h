@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One point of a plan, as the settings page and the file keep it: texts.
@@ -33,8 +34,11 @@ struct PatrolPlan {
 
 // Clears `plans` and reads the file into it, in file order. -1 when the file
 // could not be loaded (the default file is then written in its place, or an
-// unreadable file is left alone), 0 otherwise. A device renamed after the
-// file was written is followed (FollowRenamedDevices).
+// unreadable file is left alone; the user is told: store_problems.h), 0
+// otherwise. A device renamed after the file was written is followed
+// (FollowRenamedDevices), one that is no longer there is forgotten
+// (ForgetGoneDevices); not while the device list is unread
+// (device_store_hold.h).
 int LoadPatrolInfo(std::vector<PatrolPlan>& plans);
 
 // Puts `plan` in place of the plan of the same name: in `plans` (the old one
@@ -68,6 +72,19 @@ int RenamePatrolDevice(std::vector<PatrolPlan>& plans, const PatrolRename& renam
 // before it was renamed (former_names.h) is renamed in the plans and the file
 // (RenamePatrolDevice).
 void FollowRenamedDevices(std::vector<PatrolPlan>& plans);
+
+// The plans forget the local devices that are no longer there (deleted, or a
+// stream or channel gone in a change of its device), so that no later device
+// of such a name takes their places: a pane's point of one goes, a decoder's
+// point loses its name (the point goes when it names no camera any more), and
+// a decoder's plan goes with the decoder. Relay devices (PatrolKeyNamesGoneDevice)
+// are kept. In `plans` and in the file; 0 when the file was written or had
+// nothing to change, -1 when it could not be written (the changed plans are
+// marked unsaved).
+int ForgetGoneDevices(std::vector<PatrolPlan>& plans);
+
+// Whether a plan name is a pane's ("Player-3", "PlayerEx2-12"), not a decoder's.
+bool IsPanePlanName(std::string_view name);
 
 // The plan prefix of a grid: "Player" for the main screen's grid (extIndex 0),
 // "PlayerEx1" .. "PlayerEx3" for the grids of extended screens 1 to 3.

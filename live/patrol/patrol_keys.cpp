@@ -1,6 +1,8 @@
 #include "live/patrol/patrol_keys.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <string_view>
 
 #include "core/app_data.h"
 #include "core/dev_info_store.h"
@@ -13,6 +15,27 @@ std::string LocalDeviceKey(const DevInfo& dev) {
 
 bool PatrolKeyIsLocal(const std::string& key) {
   return key.find(':') == std::string::npos || FindLocalDeviceByKey(key) != nullptr;
+}
+
+namespace {
+
+// "02-00-00-00-00-65": six pairs of hexadecimal digits joined by '-'.
+bool IsMacText(std::string_view text) {
+  if (text.size() != 17) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool dash = i % 3 == 2;
+    if (dash ? text[i] != '-' : std::isxdigit(static_cast<unsigned char>(text[i])) == 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PatrolKeyNamesGoneDevice(const std::string& key) {
+  if (key.empty()) return false;
+  const size_t colon = key.find(':');
+  if (colon != std::string::npos && IsMacText(std::string_view(key).substr(0, colon))) return false;
+  return FindLocalDeviceByKey(key) == nullptr;
 }
 
 DevInfo* FindLocalDeviceByKey(const std::string& key) {

@@ -25,6 +25,14 @@ bool PatrolKeyIsLocal(const std::string& key);
 // holds g_csAppData (or is the UI thread, which changes the list).
 DevInfo* FindLocalDeviceByKey(const std::string& key);
 
+// True when the key names a local device that is not there: a key without
+// ':' that no record has, or one with ':' whose head is no MAC text (so it
+// names a local NVR channel, "IPAddr:DevName") that no record has. A relay
+// key ("MAC:...") is never taken for a gone device: the relay devices come
+// and go with their servers. The caller holds g_csAppData (or is the UI
+// thread, which changes the list).
+bool PatrolKeyNamesGoneDevice(const std::string& key);
+
 // The relay channel of a relay key: the decimal number behind the first '-' of
 // the text after the first ':'; 0 when there is none.
 int PatrolRelayChannel(const std::string& key);

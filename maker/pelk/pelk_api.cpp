@@ -18,7 +18,7 @@ namespace {
 
 std::atomic<int> g_rsp{0}, g_video{0}, g_audio{0}, g_close{0};
 std::atomic<int> g_msgWnd{0}, g_callbacks{0}, g_invite{0}, g_loginOut{0}, g_stopTS{0}, g_delete{0};
-std::atomic<int> g_notifyList{0}, g_startTS{0}, g_modify{0};
+std::atomic<int> g_notifyList{0}, g_startTS{0}, g_modify{0}, g_inviteClose{0};
 std::mutex g_statesLock;
 std::vector<PelkDeviceStateReport> g_states;  // guarded by g_statesLock; the latest kStatesKept
 std::vector<PelkAlarmReport> g_alarms;        // guarded by g_statesLock; the latest kStatesKept
@@ -48,7 +48,7 @@ LONG ByDateCtrl(LONG login, const char* key, LONG channel, uint32_t what, DWORD 
 PelkCallCounts PelkTestCounts() {
   return {g_rsp.load(),      g_video.load(),   g_audio.load(),    g_close.load(),  g_msgWnd.load(),
           g_callbacks.load(), g_invite.load(), g_loginOut.load(), g_stopTS.load(), g_delete.load(),
-          g_notifyList.load(), g_startTS.load(), g_modify.load()};
+          g_notifyList.load(), g_startTS.load(), g_modify.load(), g_inviteClose.load()};
 }
 
 std::vector<PelkDeviceStateReport> PelkTestDeviceStates() {
@@ -64,7 +64,7 @@ std::vector<PelkAlarmReport> PelkTestAlarmReports() {
 void PelkTestReset() {
   g_rsp = g_video = g_audio = g_close = 0;
   g_msgWnd = g_callbacks = g_invite = g_loginOut = g_stopTS = g_delete = 0;
-  g_notifyList = g_startTS = g_modify = 0;
+  g_notifyList = g_startTS = g_modify = g_inviteClose = 0;
   std::lock_guard<std::mutex> lock(g_statesLock);
   g_states.clear();
   g_alarms.clear();
@@ -266,6 +266,7 @@ LONG Pelk_InviteDeviceVideo(LONG loginHandle, const char* deviceKey, LONG stream
 }
 
 LONG Pelk_InviteCloseDeviceVideo(LONG loginHandle, const char* deviceKey, LONG stream, LONG channel) {
+  ++g_inviteClose;
   return C().InviteCloseDeviceVideo(loginHandle, deviceKey, stream, channel);
 }
 

@@ -21,6 +21,7 @@ struct PelkCallCounts {
   int notifyUpdateDeviceList = 0;
   int startTS = 0;
   int modifyChannelCount = 0;
+  int inviteCloseDeviceVideo = 0;
 };
 
 // One Pelk_ReportDeviceState call as the library received it.

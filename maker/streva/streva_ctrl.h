@@ -33,9 +33,10 @@
 // (id 0); a host that cannot be reached, refuses or answers with an error is
 // reported with event 1 and tried again.
 //
-// Connection, loss and reconnection: a stream that cannot connect or loses
-// its server tries again after 1, 2, 4, then every 8 seconds until it is
-// deleted; when it is back it raises MediaRecv again with the parameters it
+// Connection, loss and reconnection: a stream that cannot connect tries again
+// after 1, 2, 4, then every 8 seconds until it is deleted; one that played and
+// lost its server after a quarter, a half, then every second
+// (StrevaStream::RetryDelayMs); when it is back it raises MediaRecv again with the parameters it
 // found (identical blocks when the source is unchanged). No call inside a
 // stream thread blocks longer than kIoTimeoutMs (every FFmpeg call is bounded by
 // an interrupt callback, name resolution is polled), so DeleteStream and StopAll

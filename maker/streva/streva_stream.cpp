@@ -58,18 +58,24 @@ void StrevaStream::WaitBeforeRetry(int milliseconds) {
   waitCv_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stop_.load(); });
 }
 
+int StrevaStream::RetryDelayMs(bool hasPlayed, int failures) {
+  const int step = std::min(std::max(failures, 0), 3);
+  return hasPlayed ? std::min(250 << step, 1000) : 1000 << step;
+}
+
 void StrevaStream::Run() {
   pthread_setname_np(pthread_self(), "streva");
   int failures = 0;
+  bool hasPlayed = false;
   while (!stop_) {
     dispatcher_->PostState(id_, kStreamConnecting, 0);
     bool played = false;
     int error = PullOnce(&played);
     if (stop_) break;
     if (played) failures = 0;
+    hasPlayed = hasPlayed || played;
     dispatcher_->PostState(id_, played ? kStreamLost : kStreamFailed, error);
-    // Back-off: 1, 2, 4, then 8 seconds between attempts.
-    WaitBeforeRetry(1000 << std::min(failures, 3));
+    WaitBeforeRetry(RetryDelayMs(hasPlayed, failures));
     ++failures;
   }
 }

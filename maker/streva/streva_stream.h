@@ -49,6 +49,13 @@ class StrevaStream {
   static constexpr int kFrameRateProbePackets = 16;
   static constexpr int kFrameRateProbeMs = 500;
 
+  // The wait before the next attempt to connect, after `failures` attempts
+  // failed in a row: a stream that has played (a camera that works and went
+  // away: it is expected back, recorded again as soon as it is) is tried again
+  // after a quarter, a half, then every second; one that never played after
+  // 1, 2, 4, then every 8 seconds.
+  static int RetryDelayMs(bool hasPlayed, int failures);
+
   StrevaStream(long id, const rtspaddress::Address& address, bool overTcp,
                StrevaDispatcher* dispatcher);
   ~StrevaStream();  // Stop

@@ -19,9 +19,19 @@ namespace {
 // The first record of the list that is the device itself: the same name (not
 // an NVR channel), or the same NVR address and channel.
 DevInfo* FindOwnRecord(const DevInfo& dev) {
+  // The record itself; else the record a copy names: a camera's or video
+  // server stream's by its name, an NVR channel's by its NVR's address and
+  // its channel. An NVR at a camera's address is never the camera's (its own
+  // record has channel 0 too): the camera's stream is not opened on the NVR's
+  // stream objects, nor logged under its name.
   for (DevInfo& each : g_lstDevInfo) {
-    if (SameText(each.DevName, dev.DevName) && each.DevType != kDevTypeNvr) return &each;
-    if (SameText(each.IPAddr, dev.IPAddr) && each.DevType == kDevTypeNvr && each.CurNVRChannel == dev.CurNVRChannel) {
+    if (SameText(each.DevName, dev.DevName) && SameText(each.DevId, dev.DevId)) return &each;
+  }
+  for (DevInfo& each : g_lstDevInfo) {
+    if (dev.DevType != kDevTypeNvr) {
+      if (SameText(each.DevName, dev.DevName) && each.DevType != kDevTypeNvr) return &each;
+    } else if (SameText(each.IPAddr, dev.IPAddr) && each.DevType == kDevTypeNvr &&
+               each.CurNVRChannel == dev.CurNVRChannel) {
       return &each;
     }
   }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/client_log.h"
@@ -65,8 +67,11 @@ void ForEachKindFolder(const RecSchemeInfo& scheme, const std::string& path, Vis
   if (path.empty()) return;
   for (const char* kind : kKinds) {
     for (const DevInfo& entry : scheme.lstDev) {
-      // A renamed device's recordings under its former names are its own too.
+      // A renamed device's recordings under its former names are its own too
+      // (a folder it had at two times is one folder).
+      std::unordered_set<std::string> seen;
       for (const RecDeviceFolder& device : RecDeviceFolders(entry)) {
+        if (!seen.insert(device.name).second) continue;
         TreeFolder folder{RecordKindFolder(path, device.name, kind),
                           OpenRecTreeFolder(path, {device.name, kRecSourceLocal, kind})};
         if (folder.handle.IsOpen()) visit(folder);

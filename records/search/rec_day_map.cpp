@@ -56,6 +56,18 @@ int LastSecondOfDay(int64_t until, int year, int month, int day) {
   return at.hour * 3600 + at.minute * 60 + at.second;
 }
 
+// The first second of the day whose files a folder holding recordings from
+// `from` on lists: 0 for all of them (the day began after), kNoSecond for none.
+int FirstSecondOfDay(int64_t from, int year, int month, int day) {
+  if (from == kRecFolderFirst) return 0;
+  const RecNow at = RecNowAt(static_cast<time_t>(from));
+  const std::tuple<int, int, int> date{year, month, day};
+  const std::tuple<int, int, int> first{at.year, at.month, at.day};
+  if (date > first) return 0;
+  if (date < first) return kNoSecond;
+  return at.hour * 3600 + at.minute * 60 + at.second;
+}
+
 }  // namespace
 
 void ResetDayMap(char (&szDayMap)[kDayMinutes + 1]) {
@@ -98,7 +110,8 @@ void CRecDayMapBuilder::FillFromSchemes(RecDayInfo* pDay, const std::function<bo
       if (!serves(dev)) continue;
       for (const RecDeviceFolder& device : RecDeviceFolders(dev)) {
         const int lastSecond = LastSecondOfDay(device.until, pDay->wYear, pDay->wMonth, pDay->byDay);
-        if (lastSecond == kNoSecond) continue;  // the day came after the name went
+        const int firstSecond = FirstSecondOfDay(device.from, pDay->wYear, pDay->wMonth, pDay->byDay);
+        if (lastSecond == kNoSecond || firstSecond == kNoSecond) continue;  // the day lies outside the device's time
         RecDayFolder folder;
         folder.deviceFolder = device.name;
         folder.year = pDay->wYear;
@@ -109,7 +122,7 @@ void CRecDayMapBuilder::FillFromSchemes(RecDayInfo* pDay, const std::function<bo
           folder.storagePath = storage;
           for (const auto& kind : kKinds) {
             folder.kind = kind.kind;
-            FillDayMapFromFolder(folder, pDay, kind.letter, lastSecond);
+            FillDayMapFromFolder(folder, pDay, kind.letter, lastSecond, firstSecond);
           }
         }
       }
@@ -119,7 +132,7 @@ void CRecDayMapBuilder::FillFromSchemes(RecDayInfo* pDay, const std::function<bo
 }
 
 void CRecDayMapBuilder::FillDayMapFromFolder(const RecDayFolder& folder, RecDayInfo* pDay, char letter,
-                                             int lastSecond) {
+                                             int lastSecond, int firstSecond) {
   if (!pDay) return;
   const fileapi::FolderHandle handle = folder.Open();
   if (!handle.IsOpen()) return;
@@ -132,7 +145,8 @@ void CRecDayMapBuilder::FillDayMapFromFolder(const RecDayFolder& folder, RecDayI
     const int minute = RecNameNumber(name, 2);
     const int start = hour * 60 + minute;
     if (start >= kDayMinutes) return;
-    if (lastSecond >= 0 && hour * 3600 + minute * 60 + RecNameNumber(name, 4) > lastSecond) return;
+    const int startSecond = hour * 3600 + minute * 60 + RecNameNumber(name, 4);
+    if ((lastSecond >= 0 && startSecond > lastSecond) || startSecond < firstSecond) return;
     struct stat status {};
     if (!handle.Stat(entry.nativeName, &status) || !S_ISREG(status.st_mode)) return;
 

@@ -74,8 +74,9 @@ class CRecDayMapBuilder {
   // Adds the record files of one day folder: their minutes get `letter`, and
   // each goes into the file list by name. Entries that are not regular files
   // (folders, links) are skipped, and so are files that start after
-  // `lastSecond` of the day (-1: none is).
-  void FillDayMapFromFolder(const RecDayFolder& folder, RecDayInfo* pDay, char letter, int lastSecond = -1);
+  // `lastSecond` of the day (-1: none is) or before `firstSecond`.
+  void FillDayMapFromFolder(const RecDayFolder& folder, RecDayInfo* pDay, char letter, int lastSecond = -1,
+                            int firstSecond = 0);
 
   // Length of a record file in whole seconds: its key-frame table's length, or
   // 0 when it does not open.
@@ -83,8 +84,8 @@ class CRecDayMapBuilder {
 
  private:
   // The folders of the first entry of each scheme that `serves` takes: of its
-  // names before it was renamed, each up to the moment it was, and its own
-  // (RecDeviceFolders).
+  // names before it was renamed and its own, each within the time it is the
+  // entry's (RecDeviceFolders).
   void FillFromSchemes(RecDayInfo* pDay, const std::function<bool(const DevInfo&)>& serves);
 
   const std::list<RecSchemeInfo*>& m_lstScheme;

@@ -1,5 +1,7 @@
 #include "records/search/rec_file_search.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -58,13 +60,23 @@ RecFileFilter RecFileFilterOf(const RecFileQuery& query) {
   return filter;
 }
 
-std::optional<RecFileFilter> RecFilterUntil(const RecFileFilter& filter, int64_t until) {
-  if (until == kRecFolderNow) return filter;
-  const RecNow at = RecNowAt(static_cast<time_t>(until));
-  const RecSearchTime end{at.year, at.month, at.day, at.hour, at.minute, at.second};
-  if (Later(filter.start, end)) return std::nullopt;
+std::optional<RecFileFilter> RecFilterWithin(const RecFileFilter& filter, int64_t from, int64_t until) {
+  const auto searchTime = [](int64_t moment) {
+    const RecNow at = RecNowAt(static_cast<time_t>(moment));
+    return RecSearchTime{at.year, at.month, at.day, at.hour, at.minute, at.second};
+  };
   RecFileFilter limited = filter;
-  if (Later(filter.end, end)) limited.end = end;
+  if (from != kRecFolderFirst) {
+    const RecSearchTime start = searchTime(from);
+    if (Later(start, filter.end)) return std::nullopt;
+    if (Later(start, filter.start)) limited.start = start;
+  }
+  if (until != kRecFolderNow) {
+    const RecSearchTime end = searchTime(until);
+    if (Later(filter.start, end)) return std::nullopt;
+    if (Later(filter.end, end)) limited.end = end;
+  }
+  if (Later(limited.start, limited.end)) return std::nullopt;
   return limited;
 }
 
@@ -106,6 +118,25 @@ int CRecFileSearch::SearchLocalRecFile(const DevInfo& dev, const RecFileQuery& q
 bool CRecFileSearch::SearchFirstScheme(const std::function<bool(const DevInfo&)>& matches, const char* source,
                                        const char* kind, const RecFileFilter& filter,
                                        std::vector<RecFileItem>& items) {
+  const size_t first = items.size();
+  m_itemMoments.clear();
+  const bool found = WalkFirstScheme(matches, source, kind, filter, items);
+  // In the order of their times (the walk goes folder by folder: kinds,
+  // storage paths and former names one after another), equal times as found.
+  if (m_itemMoments.size() == items.size() - first) {
+    std::vector<size_t> order(m_itemMoments.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) { return m_itemMoments[a] < m_itemMoments[b]; });
+    std::vector<RecFileItem> sorted;
+    sorted.reserve(order.size());
+    for (size_t i : order) sorted.push_back(std::move(items[first + i]));
+    std::move(sorted.begin(), sorted.end(), items.begin() + static_cast<std::ptrdiff_t>(first));
+  }
+  return found;
+}
+
+bool CRecFileSearch::WalkFirstScheme(const std::function<bool(const DevInfo&)>& matches, const char* source,
+                                     const char* kind, const RecFileFilter& filter, std::vector<RecFileItem>& items) {
   for (const RecSchemeInfo* scheme : m_lstScheme) {
     if (!scheme) continue;
     bool matched = false;
@@ -113,8 +144,8 @@ bool CRecFileSearch::SearchFirstScheme(const std::function<bool(const DevInfo&)>
       if (!matches(entry)) continue;
       matched = true;
       for (const RecDeviceFolder& folder : RecDeviceFolders(entry)) {
-        if (const std::optional<RecFileFilter> until = RecFilterUntil(filter, folder.until))
-          SearchDeviceFolders(*scheme, folder.name, source, kind, *until, items);
+        if (const std::optional<RecFileFilter> within = RecFilterWithin(filter, folder.from, folder.until))
+          SearchDeviceFolders(*scheme, folder.name, source, kind, *within, items);
       }
       if (entry.DevType != 0) break;
     }
@@ -187,5 +218,7 @@ void CRecFileSearch::ListDayFolder(const fileapi::FolderHandle& handle, const Re
     item.strFileSize = std::to_string(size);
     WriteLog(6, "FindRecFile: %s, nDay=%d", item.strFilePath.c_str(), folder.day);
     items.push_back(std::move(item));
+    m_itemMoments.push_back(((static_cast<int64_t>(folder.year) * 13 + folder.month) * 32 + folder.day) * 86400 +
+                            RecNameStartSecond(name));
   });
 }

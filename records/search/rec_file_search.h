@@ -83,10 +83,10 @@ const char* RecKindOfType(int recType);
 // The day-folder filters of a form: its span, sizes, media and stream.
 RecFileFilter RecFileFilterOf(const RecFileQuery& query);
 
-// The filter for a folder that holds recordings up to `until` (seconds since
-// 1970, RecDeviceFolder): its span ends there at the latest; nothing when
-// the span starts after it.
-std::optional<RecFileFilter> RecFilterUntil(const RecFileFilter& filter, int64_t until);
+// The filter for a folder that holds the device's recordings from `from` to
+// `until` (seconds since 1970, RecDeviceFolder): its span starts there at the
+// earliest and ends there at the latest; nothing when nothing is left of it.
+std::optional<RecFileFilter> RecFilterWithin(const RecFileFilter& filter, int64_t from, int64_t until);
 
 // Calls fn(year, month, day, boundary) for every date from start to end: years,
 // then months 1 to 12 and days 1 to 31 cut at the start and end dates (days a
@@ -111,8 +111,9 @@ class CRecFileSearch {
   // Searches the first scheme that has an entry `matches` takes: the folders of
   // every matching video-server channel entry of it, or of its first matching
   // entry of another type; an entry's folders are those of its names before
-  // it was renamed (each up to the moment it was), then its own
-  // (RecDeviceFolders). False when no scheme has one.
+  // it was renamed and its own, each within the time it is the entry's
+  // (RecDeviceFolders). The files found are appended in the order of their
+  // start times. False when no scheme has one.
   bool SearchFirstScheme(const std::function<bool(const DevInfo&)>& matches, const char* source, const char* kind,
                          const RecFileFilter& filter, std::vector<RecFileItem>& items);
 
@@ -132,5 +133,10 @@ class CRecFileSearch {
   void ListDayFolder(const fileapi::FolderHandle& handle, const RecDayFolder& folder, bool bBoundary,
                      const RecFileFilter& filter, std::vector<RecFileItem>& items);
 
+  // SearchFirstScheme's walk, in the order of the folders.
+  bool WalkFirstScheme(const std::function<bool(const DevInfo&)>& matches, const char* source, const char* kind,
+                       const RecFileFilter& filter, std::vector<RecFileItem>& items);
+
   const std::list<RecSchemeInfo*>& m_lstScheme;
+  std::vector<int64_t> m_itemMoments;  // the date and start second of each file listed since the walk began
 };

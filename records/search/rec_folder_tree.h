@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/folder_handle.h"
@@ -31,23 +32,37 @@ constexpr const char* kRecSourceLocal = "Local";
 // channel, cut to fit one folder entry when longer (FitEntryName); empty when
 // that name cannot name a folder of the tree (above).
 std::string RecDeviceFolderName(const DevInfo& dev);
+// The same for a device of type `devType` with that DevId and DevName.
+std::string RecDeviceFolderName(int devType, std::string_view devId, std::string_view devName);
 // Whether a text can name one level of the tree (above).
 bool IsRecFolderLevel(const std::string& name);
 
 // A device folder that holds a device's recordings: the folder of its name,
-// or of a key it had before it was renamed (former_names.h), which holds what
-// was recorded up to `until` (seconds since 1970; later files there are
-// another device's, one that took that name afterwards).
+// or of a key it had before it was renamed (former_names.h), each with the
+// time in which what was recorded there is the device's own (seconds since
+// 1970, both ends included; key_history.h): a folder of a former name up to
+// the moment the name went (later files there are another device's, one that
+// took that name afterwards), and a name another device had before from the
+// moment the device took it.
 constexpr int64_t kRecFolderNow = INT64_MAX;
+constexpr int64_t kRecFolderFirst = INT64_MIN;
 struct RecDeviceFolder {
   std::string name;
   int64_t until = kRecFolderNow;
+  int64_t from = kRecFolderFirst;
   bool operator==(const RecDeviceFolder&) const = default;
 };
-// The device's folders: its names' before, the oldest first, then its own
-// (RecDeviceFolderName). Names that name no folder, and a folder named twice,
-// are left out.
+// The device's folders: its names' before, the one it gave up first first,
+// then its own (RecDeviceFolderName); a folder it had at two times apart is
+// listed once for each. Names that name no folder are left out.
 std::vector<RecDeviceFolder> RecDeviceFolders(const DevInfo& dev);
+
+// Whether the device folder `deviceFolder` under the storage path holds a
+// record file (of any source and kind) that starts within [from, until]
+// (seconds since 1970, both included; kRecFolderFirst and kRecFolderNow for
+// no bound). Only the day folders of those dates are listed.
+bool RecFolderHoldsFilesWithin(const std::string& storagePath, const std::string& deviceFolder, int64_t from,
+                               int64_t until);
 
 // The folder "<storage>\Record\<levels>..." entered level by level without
 // following a link below "Record"; closed when a level is missing, a link or

@@ -12,7 +12,10 @@
 #include <QSignalBlocker>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
 
+#include "core/background_worker.h"
 #include "core/client_log.h"
 #include "core/fixed_text.h"
 #include "core/login_logic.h"
@@ -30,6 +33,7 @@
 #include "records/playback/rec_file_source.h"
 #include "records/search/rec_day_map.h"
 #include "records/search/rec_save_folder.h"
+#include "records/search/rec_scheme_snapshot.h"
 #include "records/search/search_form.h"
 #include "records/search/search_rec_strings.h"
 #include "ui/image_button.h"
@@ -63,6 +67,7 @@ CSearchRecDlg::CSearchRecDlg(QWidget* parent) : CDialog(IDD, parent) {
 }
 
 CSearchRecDlg::~CSearchRecDlg() {
+  m_pSearchWorker.reset();  // a search under way ends first; its answer is dropped
   ReleasePlayers();
   m_download.reset();  // before the page's side of it
 }
@@ -329,12 +334,7 @@ void CSearchRecDlg::SetDayRow(const DevInfo& dev) {
   std::memcpy(filled.szDevKey, key, sizeof(key));
   filled.strDevId = FixedText(dev.DevId);
   filled.strDevName = FixedText(dev.DevName);
-  if (dev.DevType == kDevTypeNvr) {
-    SearchNVRRecByDate(dev, filled.day, channel);
-  } else {
-    // The files of this very device, not of the first one at its address.
-    CRecDayMapBuilder(g_lstRecSchemeInfo).SearchLocalRecByDevice(&filled.day, dev);
-  }
+  if (dev.DevType == kDevTypeNvr) SearchNVRRecByDate(dev, filled.day, channel);
   filled.nRow = slot;
   filled.nYear = day.year();
   filled.nMonth = day.month();
@@ -350,6 +350,49 @@ void CSearchRecDlg::SetDayRow(const DevInfo& dev) {
     m_pTimeBar->SetRowDate(slot, day.year(), day.month(), day.day());
   }
   ++m_slots.nNextRow;
+  // The files of this very device, not of the first one at its address.
+  if (dev.DevType != kDevTypeNvr) SearchLocalDay(slot, dev);
+}
+
+bool CSearchRecDlg::LocalSearchesUnderWay() const { return m_pSearchWorker && m_pSearchWorker->Busy(); }
+
+void CSearchRecDlg::SearchLocalDay(int slot, const DevInfo& dev) {
+  if (!m_pSearchWorker) m_pSearchWorker = std::make_unique<CBackgroundWorker>();
+  const uint64_t search = ++m_nDaySearch[slot];
+  auto schemes = std::make_shared<const RecSchemeSnapshot>(g_lstRecSchemeInfo);
+  RecDayInfo empty;
+  {
+    std::lock_guard<std::mutex> lock(m_csFeed);
+    const RecDayInfo& day = m_slots.pb[slot].day;
+    std::memcpy(empty.szDevIp, day.szDevIp, sizeof empty.szDevIp);
+    empty.wYear = day.wYear;
+    empty.wMonth = day.wMonth;
+    empty.byDay = day.byDay;
+  }
+  ResetDayMap(empty.szDayMap);
+  m_pSearchWorker->Post<RecDayInfo>(
+      [schemes, dev, day = std::move(empty)]() mutable {
+        CRecDayMapBuilder(schemes->List()).SearchLocalRecByDevice(&day, dev);
+        return std::move(day);
+      },
+      [this, slot, search, dev](RecDayInfo& found) {
+        PlaybackStatus& row = m_slots.pb[slot];
+        // The row shows another device or day by now: the answer is not its.
+        if (m_nDaySearch[slot] != search || row.nRow != slot || !row.Shows(dev) || row.day.wYear != found.wYear ||
+            row.day.wMonth != found.wMonth || row.day.byDay != found.byDay) {
+          return;
+        }
+        {
+          std::lock_guard<std::mutex> lock(m_csFeed);
+          std::memcpy(row.day.szDayMap, found.szDayMap, sizeof row.day.szDayMap);
+          row.day.lstFile = std::move(found.lstFile);
+        }
+        if (m_pTimeBar) {
+          m_pTimeBar->ClearRow(slot);
+          m_pTimeBar->SetRow(row.day.szDayMap, dev.DevName, slot);
+          m_pTimeBar->SetRowDate(slot, row.nYear, row.nMonth, row.nDay);
+        }
+      });
 }
 
 // --- query and pages ---
@@ -386,23 +429,7 @@ void CSearchRecDlg::OnBnClickedBtnSearch() {
   }
   if (form.nSource == 0) {
     WriteLog(6, "CSearchRecDlg::OnBnClickedBtnSearch():Begin search local record file.");
-    const int result = SearchLocalRecFile();
-    m_bSearching = FALSE;
-    if (result != 0) {
-      SetStatusText("");
-      return;
-    }
-    m_nTotalCount = static_cast<int>(m_lstResult.size());
-    ShowResultPage();
-    m_nPageCount = PageCount(static_cast<int>(m_lstResult.size()));
-    if (m_nPageCount == 0) {
-      SetStatusText("");
-      return;
-    }
-    SetStatusText(PageStatusText());
-    const bool more = m_lstResult.size() > static_cast<size_t>(kRowsPerPage);
-    EnableControl(IDC_NEXT_PAGE, more);
-    if (!more) EnableControl(IDC_PRE_PAGE, false);
+    SearchLocalRecFile(form);
     return;
   }
   WriteLog(6, "CSearchRecDlg::OnBnClickedBtnSearch():Begin search remote record file.");
@@ -417,18 +444,47 @@ void CSearchRecDlg::OnBnClickedBtnSearch() {
   SetTimer(kSearchWaitTimer, kSearchWaitMs);
 }
 
-int CSearchRecDlg::SearchLocalRecFile() {
-  int msgId = 0;
-  const int result = CRecFileSearch(g_lstRecSchemeInfo).SearchLocalRecFile(m_devInfo, ReadForm(), m_lstResult, &msgId);
+void CSearchRecDlg::SearchLocalRecFile(const RecFileQuery& form) {
+  struct Found {
+    int result = 0;
+    int msgId = 0;
+    std::vector<RecFileItem> items;
+  };
+  if (!m_pSearchWorker) m_pSearchWorker = std::make_unique<CBackgroundWorker>();
+  const uint64_t search = ++m_nLocalSearch;
+  auto schemes = std::make_shared<const RecSchemeSnapshot>(g_lstRecSchemeInfo);
+  m_pSearchWorker->Post<Found>(
+      [schemes, dev = m_devInfo, form] {
+        Found found;
+        found.result = CRecFileSearch(schemes->List()).SearchLocalRecFile(dev, form, found.items, &found.msgId);
+        for (const RecFileItem& item : found.items) WriteLog(6, "FindRecFile: %s", item.strFilePath.c_str());
+        return found;
+      },
+      [this, search](Found& found) {
+        if (search == m_nLocalSearch) OnLocalRecFileSearched(found.result, found.msgId, found.items);
+      });
+}
+
+void CSearchRecDlg::OnLocalRecFileSearched(int result, int msgId, std::vector<RecFileItem>& items) {
+  m_bSearching = FALSE;
   if (result != 0) {
     if (msgId) ShowMsg(static_cast<UINT>(msgId));
-    return -1;
+    SetStatusText("");
+    return;
   }
-  for (const RecFileItem& item : m_lstResult) {
-    WriteLog(6, "FindRecFile: %s", item.strFilePath.c_str());
-  }
+  m_lstResult = std::move(items);
   if (!m_lstResult.empty()) EnableControl(IDC_STOP_DOWNLOAD, true);
-  return 0;
+  m_nTotalCount = static_cast<int>(m_lstResult.size());
+  ShowResultPage();
+  m_nPageCount = PageCount(static_cast<int>(m_lstResult.size()));
+  if (m_nPageCount == 0) {
+    SetStatusText("");
+    return;
+  }
+  SetStatusText(PageStatusText());
+  const bool more = m_lstResult.size() > static_cast<size_t>(kRowsPerPage);
+  EnableControl(IDC_NEXT_PAGE, more);
+  if (!more) EnableControl(IDC_PRE_PAGE, false);
 }
 
 int CSearchRecDlg::ShowResultPage() {

@@ -40,6 +40,7 @@
 #include "relay/login/vss_info.h"
 #include "ui/gdi_manager.h"
 
+class CBackgroundWorker;
 class CDownloadBatch;
 class CGimbroEvents;
 class GimbroDownloads;
@@ -147,8 +148,10 @@ class CSearchRecDlg : public CDialog, public IPlayBackEvents {
   void OnSelChangeMediaType();
   // 0 when something was shown, -1 when nothing.
   int ShowResultPage();
-  // The local search by file of the form (0 done, -1 refused with a message).
-  int SearchLocalRecFile();
+  // The local search by file of the form: runs on the page's search thread
+  // (a device's history may be long: the screen is never held by it) and
+  // fills the list when it is done; the page is searching meanwhile.
+  void SearchLocalRecFile(const RecFileQuery& form);
   // The NVR search by file for a 0-based page: 0 sent; else nothing was sent
   // (no messaging control for the device, the control's refusal, or
   // kSearchTooLong: the form's texts make a request too long to send).
@@ -262,6 +265,8 @@ class CSearchRecDlg : public CDialog, public IPlayBackEvents {
   int IsTimeMode() const { return m_bTimeMode; }
   BOOL IsDownloading() const;
   BOOL IsSearching() const { return m_bSearching; }
+  // A search of the page's own record folders (by file, or a day row's) is under way.
+  bool LocalSearchesUnderWay() const;
   const std::vector<RecFileItem>& GetResults() const { return m_lstResult; }
   int GetCurPage() const { return m_nCurPage; }
   int GetPageCount() const { return m_nPageCount; }
@@ -296,6 +301,9 @@ class CSearchRecDlg : public CDialog, public IPlayBackEvents {
   void FillPage(int firstRecord);
   RecFileQuery ReadForm() const;
   void SetDayRow(const DevInfo& dev);
+  // Fills a day row of the page's own record folders from the search thread.
+  void SearchLocalDay(int slot, const DevInfo& dev);
+  void OnLocalRecFileSearched(int result, int msgId, std::vector<RecFileItem>& items);
   // A new device of the form: no played rows, no pages, an empty list.
   void ClearFormForDevice();
   void ShowPlaybackHint();
@@ -387,6 +395,12 @@ class CSearchRecDlg : public CDialog, public IPlayBackEvents {
   std::unique_ptr<GimbroDownloads> m_nvrDownloads;
   BOOL m_bChildrenReady = FALSE;
   BOOL m_bSearching = FALSE;  // a search runs: device choices wait (not read from the status text)
+  // The searches of the record folders run here; the number of the last
+  // search by file and of each row's last day search: an answer of an
+  // earlier one is dropped.
+  std::unique_ptr<CBackgroundWorker> m_pSearchWorker;
+  uint64_t m_nLocalSearch = 0;
+  std::array<uint64_t, kPlaybackSlots> m_nDaySearch{};
   int m_bPlayer1Full = 0;
   CGdiManger m_gdi;
   // The page's background picture drawn at the page's size: the picture file

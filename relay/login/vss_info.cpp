@@ -70,3 +70,17 @@ const Vemo2Node* RelayServerOf(const RelayDevice& device) {
   }
   return nullptr;
 }
+
+int RelayDevicesNamed(const char* mac, const char* ip, DWORD channel) {
+  if (mac == nullptr || ip == nullptr) return 0;
+  const bool tagged = Pelk_IsDeviceTag(channel);
+  int named = 0;
+  for (const Vemo2Node& server : g_lstVssInfo) {
+    for (const RelayDevice& device : server.lstRelayDevice) {
+      if (device.nType == kRelayKindNode || Numbered(device) == tagged) continue;
+      if (FieldHolds(device.MACAddr, mac) && FieldHolds(device.IPAddr, ip) && RelayDeviceChannel(device) == channel)
+        ++named;
+    }
+  }
+  return named;
+}

@@ -68,6 +68,11 @@ RelayDevice* FindRelayDevice(const char* mac, const char* ip, DWORD channel);
 // UI thread, or a caller holding g_csVssInfo.
 std::vector<RelayDevice*> RelayDevicesFitting(const char* mac, const char* ip, DWORD channel);
 
+// How many listed devices a relay key's MAC and address and a channel word
+// name alike (a number, or a tag that two devices of one name share); more
+// than one names none of them. UI thread, or a caller holding g_csVssInfo.
+int RelayDevicesNamed(const char* mac, const char* ip, DWORD channel);
+
 struct Vemo2Node;
 // The server whose list holds this very record; null when none does.
 // UI thread, or a caller holding g_csVssInfo.

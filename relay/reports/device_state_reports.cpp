@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <list>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/app_data.h"
 #include "core/client_log.h"
 #include "core/dev_info_store.h"
+#include "core/former_names.h"
 #include "core/user_settings.h"
 #include "gimbro/gimbro.h"
 #include "live/streams/rtsp_events.h"
@@ -315,6 +317,7 @@ void CDeviceStateReports::OnDevChannelList(LONG gimbroId, const char* text) {
         copy.pRtspEvent1 = MakeStreamObject(streva);
         copy.pRtspEvent2 = MakeStreamObject(streva);
       }
+      NoteKeyTaken(FixedTextView(copy.DevId), FixedTextView(copy.DevName), std::time(nullptr));
       CsLock lock(&g_csAppData);
       g_lstDevInfo.insert(where, copy);
       inserted = true;

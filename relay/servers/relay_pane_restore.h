@@ -1,19 +1,24 @@
-// The panes that showed the devices of a relay server whose connection ended:
-// once the server is logged in to again and its device list is in, each such
-// device that is online (recording or not) is asked for again, and its answer
-// goes back to the pane that showed it (when the pane is still free).
+// The relay videos that panes wait for, until each is shown in its pane or
+// ends. A pane waits for a video:
+// - that it showed when its relay server's connection ended (Remember): it is
+//   asked for again once the server is logged in to again and its device list
+//   is in (OnDeviceList);
+// - that it showed at the last exit, asked for again at start (Asked);
+// - that the operator asked for in it (Asked, by the operator).
+// The answer goes to the pane that asked for it (TakeAnswer). A wait ends with
+// its answer, with the server's refusal, when the server leaves the device
+// out of its list, or when no answer came in time: each of these is said in
+// the pane. When the server's connection ends, every wait for it is asked for
+// again when the server is back (ConnectionEnded).
 //
-// A wish ends with its answer, with the server's refusal, when the server
-// leaves the device out of its list, or when no answer came in time: the pane
-// is free for whatever the operator puts there, and the device's next video
-// goes where it is asked for. The operator's own requests for a relay device
-// wait here the same way, so that a refusal or a missing answer is said in
-// the pane he chose; their answers go where he asked.
+// A wait whose pane the operator gives something else, or that took too long,
+// is dropped: its video, should it still come, is nobody's and takes no pane.
 //
 // UI thread.
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,21 +27,30 @@
 struct RelayDevice;
 struct Vemo2Node;
 
-// A main-grid pane that showed a relay device: its index, the stream word
-// and channel its video was asked with, and whether its sound was on.
+// A pane of a live grid that waits for a relay device: its index, the stream
+// word and channel its video is asked with, whether its sound was on, and its
+// grid (0 the main grid, k the grid of extension monitor k). Pane -1: no pane
+// is known yet; the answer is placed as usual (a patrol's pane, else the
+// selected or a free one).
 struct RelayPaneSlot {
   int pane = -1;
   long stream = 1;
   long channel = 0;
   bool sound = false;
+  int monitor = 0;
 };
 
-// A wish that ended without its video: the pane, and the names to say why.
-struct RelayPaneWishEnd {
+// A pane's wait, with the names to say what became of it.
+struct RelayPaneWish {
   RelayPaneSlot slot;
   std::string serverName;
   std::string deviceName;
+  bool byOperator = false;  // the operator asked for it, not a restore
+  bool dropped = false;     // nobody waits for its video any more
 };
+
+// What became of an answered video put into the pane that waited for it.
+enum class RelayPanePlacing { kShown, kPaneTaken, kNoPane };
 
 class CRelayPaneRestore {
  public:
@@ -45,32 +59,38 @@ class CRelayPaneRestore {
   // The server's device was shown in these panes when its connection ended.
   void Remember(const Vemo2Node& server, const RelayDevice& device, const std::vector<RelayPaneSlot>& panes);
   // The server's first device list after its login again: asks for the video
-  // of each remembered device that is online now; an offline one is
-  // forgotten, and one the list no longer holds (renamed or removed at the
+  // of each remembered device that is online now (in `asked`); an offline one
+  // is forgotten, and one the list no longer holds (renamed or removed at the
   // server) is given back to be said in its pane.
-  std::vector<RelayPaneWishEnd> OnDeviceList(const Vemo2Node& server, Clock::time_point now = Clock::now());
-  // The answer (or refusal) of a video asked for: the pane that waited for it
-  // (taken off the list); a slot with pane -1 when none did. `restored`: the
-  // video was asked for here, after the server's return, and goes back to
-  // that pane; else the operator asked for it and it goes where he asked.
-  RelayPaneSlot TakePane(const RelayDevice& device, bool* restored = nullptr);
-  // The wishes asked for before `now - wait` and not answered: taken off.
-  std::vector<RelayPaneWishEnd> TakeExpired(Clock::time_point now, Clock::duration wait);
-  // The operator asks for the device himself (for the main-grid pane `pane`,
-  // or -1): a wish for that pane, or for that device, goes, and his request
-  // waits for its answer the same way (a refusal or no answer is said).
-  void OperatorAsked(const Vemo2Node& server, const RelayDevice& device, int pane,
-                     Clock::time_point now = Clock::now());
-  // The operator puts something into the pane: a wish for it goes.
-  void ForgetPane(int pane);
-  void ForgetDevice(const RelayDevice& device);
-  // The server's connection ended again: what was asked of it is asked again
-  // with its next device list.
-  void Unask(const char* serverIp, int serverPort);
-  // The server is given up: what waits for it goes.
-  void Forget(const char* serverIp, int serverPort);
-  size_t Waiting() const { return m_entries.size(); }
+  std::vector<RelayPaneWish> OnDeviceList(const Vemo2Node& server, Clock::time_point now = Clock::now(),
+                                          std::vector<RelayPaneWish>* asked = nullptr);
+  // The device's video was asked for the slot's pane now (by the operator, or
+  // to restore the pane). What waited for that pane is dropped; a wait for
+  // the same device elsewhere waits for this pane instead (its video is asked
+  // for once): those other panes are given back, no longer waiting.
+  std::vector<RelayPaneSlot> Asked(const Vemo2Node& server, const RelayDevice& device, const RelayPaneSlot& slot,
+                                   bool byOperator, Clock::time_point now = Clock::now());
+  // The answer (or refusal) of a video asked for, by the key's MAC and address,
+  // the stream and the channel word (the answer names the video as it was
+  // asked for): the wait it ends, taken off (one still waited for before a
+  // dropped one); none when nobody asked for it here.
+  std::optional<RelayPaneWish> TakeAnswer(const char* mac, const char* ip, DWORD stream, DWORD channel);
+  // The waits asked for before `now - wait` and not answered: dropped, and
+  // given back to be said. A dropped wait is kept ten times as long to catch
+  // its late answer.
+  std::vector<RelayPaneWish> TakeExpired(Clock::time_point now, Clock::duration wait);
+  // The operator puts something else into the pane, or empties it: its wait is dropped.
+  void ForgetPane(int monitor, int pane);
+  // The server's connection ended: its dropped waits go (its videos ended
+  // with it), every other one is asked for again with its next device list
+  // and is given back to be said.
+  std::vector<RelayPaneWish> ConnectionEnded(const char* serverIp, int serverPort);
+  // The waits not dropped.
+  size_t Waiting() const;
+  // True while an asked video is awaited (also a dropped one).
   bool AnyAsked() const;
+  // True when the pane waits for a video.
+  bool PaneWaits(int monitor, int pane) const;
 
  private:
   struct Entry {
@@ -78,15 +98,25 @@ class CRelayPaneRestore {
     int serverPort = 0;
     std::string serverName;
     std::string mac, ip, name;
-    RelayPaneSlot slot;
+    RelayPaneWish wish;
     bool asked = false;
-    bool byOperator = false;  // asked for by the operator, not to restore a pane
     Clock::time_point askedAt{};
   };
-  // A wish for `device` of `server`, in no pane yet and not asked for.
+  // A wait for `device` of `server`, in no pane yet and not asked for.
   static Entry EntryFor(const Vemo2Node& server, const RelayDevice& device);
-  static bool Shows(const Entry& entry, const RelayDevice& device);
-  static RelayPaneWishEnd EndOf(const Entry& entry) { return RelayPaneWishEnd{entry.slot, entry.serverName, entry.name}; }
+  // The wait is for this device: its server's record of it (MAC, address and
+  // name; devices at one address are told apart by their names).
+  static bool WaitsFor(const Entry& entry, const RelayDevice& device);
+  static bool InPane(const Entry& entry, int monitor, int pane) {
+    return entry.wish.slot.pane == pane && entry.wish.slot.monitor == monitor;
+  }
+  static bool OfServer(const Entry& entry, const char* serverIp, int serverPort) {
+    return entry.serverIp == serverIp && entry.serverPort == serverPort;
+  }
+  // Nobody waits for the video of the entries that `drop` picks any more: one
+  // asked for is kept to catch its answer, one not asked for yet goes.
+  template <class Pred>
+  void DropIf(Pred drop);
 
   std::vector<Entry> m_entries;
 };

@@ -18,6 +18,7 @@
 #include "relay/login/vss_info_file.h"
 #include "relay/relay_messages.h"
 #include "relay/servers/relay_pane_keys.h"
+#include "relay/servers/relay_viewer.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ constexpr int kStringVideoRefused = 44020;   // "The relay server %s refused the
 constexpr int kStringVideoLimit = 44021;     // "... refused the video of %s: it forwards as many videos as it may."
 constexpr int kStringNoVideoAnswer = 44022;  // "The relay server %s did not answer for the video of %s."
 constexpr int kStringNoLongerListed = 44023;  // "The relay server %s no longer lists %s (renamed or removed there)."
+constexpr int kStringAsking = 44040;          // "Asking the relay server %s for the video of %s ..."
+constexpr int kStringConnectionEnded = 44041;  // "The connection to the relay server %s ended: ... %s ... when it is back."
+constexpr int kStringTwoOfOneName = 44042;    // "... refused the video of %s: two of its devices have this name."
 
 Vemo2Node* FindServer(LONG login) {
   if (login == 0) return nullptr;  // an offline server has no login
@@ -90,16 +94,6 @@ bool IsSameLocalDevice(const DevInfo& local, const RelayDeviceEntry& relayed) {
 bool StartsWithChannel(const char* name) { return std::strncmp(name, "Channel", 7) == 0; }
 
 }  // namespace
-
-// The server whose list holds this very record.
-static const Vemo2Node* ServerListing(const RelayDevice& device) {
-  for (const Vemo2Node& server : g_lstVssInfo) {
-    for (const RelayDevice& listed : server.lstRelayDevice) {
-      if (&listed == &device) return &server;
-    }
-  }
-  return nullptr;
-}
 
 CRelayServers::CRelayServers(const RelayHost& host) : m_host(host) {
   m_answerTimer.setInterval(1000);
@@ -287,9 +281,11 @@ void CRelayServers::OnRelayDeviceList(RelayDeviceListRecord* record, LONG login)
     // Logged in again: the panes that showed its devices ask for them; a pane
     // whose device the server no longer lists says so.
     if (const Vemo2Node* server = FindServer(login)) {
-      for (const RelayPaneWishEnd& gone : m_restore.OnDeviceList(*server)) {
-        SayWhy(gone.slot.pane, kStringNoLongerListed, gone.serverName, gone.deviceName);
+      std::vector<RelayPaneWish> asked;
+      for (const RelayPaneWish& gone : m_restore.OnDeviceList(*server, CRelayPaneRestore::Clock::now(), &asked)) {
+        SayWhy(gone, kStringNoLongerListed);
       }
+      for (const RelayPaneWish& wish : asked) SayInPane(wish.slot, kStringAsking, wish.serverName, wish.deviceName);
       WatchAnswers();
     }
   }
@@ -338,10 +334,18 @@ void CRelayServers::OnRelayServerClosed(LONG login, bool stopped) {
   if (!server) return;
   WriteLog(6, "CVistarelDlg::OnRelayServerClosed(): the connection to %s ended%s", server->DevName,
            stopped ? ": the server stopped" : "");
-  m_restore.Unask(server->IPAddr, server->nPort);
+  // What its panes waited for, and the videos they showed, are asked for
+  // again when it is back; each such pane says so.
+  for (const RelayPaneWish& wish : m_restore.ConnectionEnded(server->IPAddr, server->nPort)) {
+    SayInPane(wish.slot, kStringConnectionEnded, server->DevName, wish.deviceName);
+  }
   if (server->bHasDeviceList) {
     for (RelayDevice& device : server->lstRelayDevice) {
-      if (m_host.ResetRelayPanes) m_restore.Remember(*server, device, m_host.ResetRelayPanes(device));
+      if (m_host.ResetRelayPanes) {
+        const std::vector<RelayPaneSlot> shown = m_host.ResetRelayPanes(device);
+        m_restore.Remember(*server, device, shown);
+        for (const RelayPaneSlot& slot : shown) SayInPane(slot, kStringConnectionEnded, server->DevName, device.DevName);
+      }
       if (auto player = device.pRelayPlayer.lock()) player->Close();
       device.pRelayPlayer.reset();
       const std::string key = FormatDeviceKey(device.MACAddr, device.IPAddr);
@@ -373,24 +377,39 @@ void CRelayServers::OnRelayChannelNotify(RelayVideoAnswer* record) {
   char mac[PELK_KEY_PART_SIZE];
   char ip[PELK_KEY_PART_SIZE];
   SplitDeviceKey(record->szDevKey, mac, ip);
-  const RelayDevice* chosen = FindRelayDevice(mac, ip, record->dwSubId);
+  // The wait it answers is found by what the answer names (the key, stream
+  // and channel word), also when no single listed device fits that name.
+  const std::optional<RelayPaneWish> wish = m_restore.TakeAnswer(mac, ip, record->dwMainId, record->dwSubId);
+  if (!m_restore.AnyAsked()) m_answerTimer.stop();
   if (record->AudioParam[0] == 0 && record->VideoParam[0] == 0) {
-    if (!Closing()) OnVideoRefused(chosen, record->dwRefusal);
+    if (!Closing()) OnVideoRefused(mac, ip, record->dwSubId, record->dwRefusal, wish);
     Pelk_Delete(record, PELK_DELETE_RECORD);
     return;
   }
-  // A video asked for again after its server's login again goes back to its
-  // pane; one the operator asked for goes where he asked.
-  bool toRestore = false;
-  const RelayPaneSlot slot = chosen ? m_restore.TakePane(*chosen, &toRestore) : RelayPaneSlot{};
-  const bool restored = toRestore && slot.pane >= 0 && m_host.PlaceRelayVideoInPane &&
-                        m_host.PlaceRelayVideoInPane(slot, *chosen, record->dwMainId, record->dwSubId,
-                                                     record->VideoParam, record->AudioParam);
-  if (chosen && !restored && m_host.PlaceRelayVideo) {
+  const RelayDevice* chosen = FindRelayDevice(mac, ip, record->dwSubId);
+  // A video a pane waits for goes to that pane; one nobody waits for any more
+  // (its pane given something else, or its wait over) takes no pane.
+  RelayPanePlacing placing = RelayPanePlacing::kNoPane;
+  if (wish && !wish->dropped && chosen && wish->slot.pane >= 0 && m_host.PlaceRelayVideoInPane) {
+    placing = m_host.PlaceRelayVideoInPane(*wish, *chosen, record->dwMainId, record->dwSubId, record->VideoParam,
+                                           record->AudioParam);
+  }
+  const bool nobodys = (wish && (wish->dropped || !chosen)) || placing == RelayPanePlacing::kPaneTaken;
+  if (nobodys) {
+    WriteLog(6, "CVistarelDlg::OnRelayChannelNotify(): nobody waits for the video of %s any more, closed",
+             wish ? wish->deviceName.c_str() : record->szDevKey);
+    if (!Closing()) CloseNobodysVideo(*record, mac, ip);
+  } else if (placing != RelayPanePlacing::kShown && chosen && m_host.PlaceRelayVideo) {
     m_host.PlaceRelayVideo(RelayPaneKey(*chosen), *chosen, record->dwMainId, record->dwSubId, record->VideoParam,
                            record->AudioParam);
   }
   Pelk_Delete(record, PELK_DELETE_RECORD);
+}
+
+void CRelayServers::CloseNobodysVideo(const RelayVideoAnswer& answer, const char* mac, const char* ip) {
+  if (m_host.RelayVideoShown && m_host.RelayVideoShown(answer.szDevKey, answer.dwMainId, answer.dwSubId)) return;
+  Pelk_InviteCloseDeviceVideo(CRelayViewer::FindLoginHandle(ip, mac), answer.szDevKey,
+                              static_cast<LONG>(answer.dwMainId), static_cast<LONG>(answer.dwSubId));
 }
 
 void CRelayServers::OnRelayPresetListAnswer(RelayPresetListAnswer* record) {
@@ -415,27 +434,34 @@ std::string CRelayServers::Format(int stringId, const char* server, const char* 
   return text;
 }
 
-void CRelayServers::SayWhy(int pane, int stringId, const std::string& server, const std::string& device) const {
-  if (m_host.SayWhyNotShown) m_host.SayWhyNotShown(pane, Format(stringId, server.c_str(), device.c_str()));
+void CRelayServers::SayWhy(const RelayPaneWish& wish, int stringId) const {
+  if (m_host.SayWhyNotShown) {
+    m_host.SayWhyNotShown(wish.slot, Format(stringId, wish.serverName.c_str(), wish.deviceName.c_str()));
+  }
 }
 
-void CRelayServers::OnVideoRefused(const RelayDevice* device, DWORD why) {
-  if (device == nullptr) {
-    // Not one of the listed devices (gone from the list meanwhile): nothing waits for it.
-    WriteLog(6, "CVistarelDlg::OnRelayChannelNotify(): a video refused for a device no server lists");
+void CRelayServers::SayInPane(const RelayPaneSlot& slot, int stringId, const std::string& server,
+                              const std::string& device) const {
+  if (slot.pane >= 0 && m_host.SayInPane) m_host.SayInPane(slot, Format(stringId, server.c_str(), device.c_str()));
+}
+
+void CRelayServers::OnVideoRefused(const char* mac, const char* ip, DWORD channel, DWORD why,
+                                   const std::optional<RelayPaneWish>& wish) {
+  if (!wish || wish->dropped) {
+    // Nothing waits for it (asked for by a patrol or a group's play, or no longer).
+    WriteLog(6, "CVistarelDlg::OnRelayChannelNotify(): a video refused that no pane waits for, key=%s:%s", mac, ip);
     return;
   }
-  const Vemo2Node* server = ServerListing(*device);
-  const std::string serverName = server != nullptr ? server->DevName : "";
   const bool limit = why == PELK_REFUSED_VIDEO_LIMIT;
-  WriteLog(6, "CVistarelDlg::OnRelayChannelNotify(): %s refused the video of %s%s", serverName.c_str(),
-           device->DevName, limit ? ": its limit of forwarded videos is reached" : "");
-  // A pane that waited for it (after the server's return, or where the
-  // operator asked for it) is free now: the device's next video goes where it
-  // is asked for.
-  const RelayPaneSlot slot = m_restore.TakePane(*device);
-  SayWhy(slot.pane, limit ? kStringVideoLimit : kStringVideoRefused, serverName, device->DevName);
-  if (!m_restore.AnyAsked()) m_answerTimer.stop();
+  // Two devices that one name fits are refused by their server: it cannot
+  // tell which one is meant. This client lists both and tells it so.
+  const bool twoOfOneName = !limit && RelayDevicesNamed(mac, ip, channel) > 1;
+  WriteLog(6, "CVistarelDlg::OnRelayChannelNotify(): %s refused the video of %s%s", wish->serverName.c_str(),
+           wish->deviceName.c_str(),
+           limit ? ": its limit of forwarded videos is reached" : twoOfOneName ? ": two of its devices have this name" : "");
+  // The pane that waited for it is free now: the device's next video goes
+  // where it is asked for.
+  SayWhy(*wish, limit ? kStringVideoLimit : twoOfOneName ? kStringTwoOfOneName : kStringVideoRefused);
 }
 
 void CRelayServers::WatchAnswers() {
@@ -447,19 +473,27 @@ void CRelayServers::OnAnswerWaitTimer() {
     m_answerTimer.stop();
     return;
   }
-  for (const RelayPaneWishEnd& end : m_restore.TakeExpired(CRelayPaneRestore::Clock::now(), m_answerWait)) {
-    SayWhy(end.slot.pane, kStringNoVideoAnswer, end.serverName, end.deviceName);
+  for (const RelayPaneWish& wish : m_restore.TakeExpired(CRelayPaneRestore::Clock::now(), m_answerWait)) {
+    SayWhy(wish, kStringNoVideoAnswer);
   }
   if (!m_restore.AnyAsked()) m_answerTimer.stop();
 }
 
-void CRelayServers::OperatorAsked(const RelayDevice& device, int pane) {
-  const Vemo2Node* server = ServerListing(device);
+void CRelayServers::Asked(const RelayDevice& device, const RelayPaneSlot& slot, bool byOperator) {
+  const Vemo2Node* server = RelayServerOf(device);
   if (server == nullptr) {
-    m_restore.ForgetDevice(device);
-    if (pane >= 0) m_restore.ForgetPane(pane);
+    m_restore.ForgetPane(slot.monitor, slot.pane);
     return;
   }
-  m_restore.OperatorAsked(*server, device, pane);
+  for (const RelayPaneSlot& moved : m_restore.Asked(*server, device, slot, byOperator)) {
+    if (m_host.SayInPane) m_host.SayInPane(moved, "");  // it waits for nothing now
+  }
+  // Said at once: an answer that is slow to come (a server that stopped
+  // answering) leaves no silent pane.
+  SayInPane(slot, kStringAsking, server->DevName, device.DevName);
   WatchAnswers();
 }
+
+void CRelayServers::OperatorAsked(const RelayDevice& device, const RelayPaneSlot& slot) { Asked(device, slot, true); }
+
+void CRelayServers::RestoreAsked(const RelayDevice& device, const RelayPaneSlot& slot) { Asked(device, slot, false); }

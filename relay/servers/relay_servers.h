@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pelk/pelk.h"
@@ -62,11 +63,18 @@ class CRelayServers {
   // no server is tried again.
   void StopRelogin();
 
-  // The operator asks for a relay device for a main-grid pane (or -1 when
-  // the answer finds its pane): what waited for that pane, or for that device,
-  // after its server's return goes; a refusal of his request, or no answer in
-  // time, is said in that pane (or the message box).
-  void OperatorAsked(const RelayDevice& device, int pane);
+  // The operator asks for a relay device for the slot's pane (or pane -1
+  // when the answer finds its pane): what waited for that pane is dropped, a
+  // wait for that device elsewhere ends, and the pane says what it waits for;
+  // a refusal of his request, no answer in time or the end of the server's
+  // connection is said in that pane (or the message box).
+  void OperatorAsked(const RelayDevice& device, const RelayPaneSlot& slot);
+  // The device shown in the slot's pane at the last exit was asked for again:
+  // its answer goes back to that pane, as the operator's answers go to his.
+  void RestoreAsked(const RelayDevice& device, const RelayPaneSlot& slot);
+  // The operator put something else into the pane, or emptied it: its wait is dropped.
+  void ForgetPane(int monitor, int pane) { m_restore.ForgetPane(monitor, pane); }
+  bool PaneWaits(int monitor, int pane) const { return m_restore.PaneWaits(monitor, pane); }
   // How long a video asked for is waited for.
   void SetAnswerWait(std::chrono::milliseconds wait) { m_answerWait = wait; }
 
@@ -84,13 +92,19 @@ class CRelayServers {
   void WithdrawAbsence(const Vemo2Node& server);
   // The server is to be logged in to again (not while the main window closes).
   void ScheduleRelogin(const char* devName, const char* ipAddr, int port, const char* user, const char* password);
-  // The server refused a video this client asked for: the pane that waited for
-  // it is free, and the operator is told why.
-  void OnVideoRefused(const RelayDevice* device, DWORD why);
-  // The wishes not answered in time end, and their panes say so.
+  void Asked(const RelayDevice& device, const RelayPaneSlot& slot, bool byOperator);
+  // The server refused a video this client asked for (the device its key's
+  // MAC and address and the channel word name): the pane that waited for it
+  // is free, and the operator is told why.
+  void OnVideoRefused(const char* mac, const char* ip, DWORD channel, DWORD why, const std::optional<RelayPaneWish>& wish);
+  // An answered video that no pane waits for any more ends at its server,
+  // unless a pane shows that very video.
+  void CloseNobodysVideo(const RelayVideoAnswer& answer, const char* mac, const char* ip);
+  // The waits not answered in time end, and their panes say so.
   void OnAnswerWaitTimer();
   void WatchAnswers();
-  void SayWhy(int pane, int stringId, const std::string& server, const std::string& device) const;
+  void SayWhy(const RelayPaneWish& wish, int stringId) const;
+  void SayInPane(const RelayPaneSlot& slot, int stringId, const std::string& server, const std::string& device) const;
   // The string `stringId` filled with the server's and the device's names.
   static std::string Format(int stringId, const char* server, const char* device);
 
@@ -98,7 +112,10 @@ class CRelayServers {
   std::unique_ptr<CRelayRelogin> m_relogin;
   CRelayPaneRestore m_restore;
   QTimer m_answerTimer;
-  std::chrono::milliseconds m_answerWait{30000};
+  // Longer than the 30 s of silence after which the relay takes a server for
+  // gone: a request to a server that stopped answering ends with its
+  // connection (and is asked again when it is back), not as unanswered.
+  std::chrono::milliseconds m_answerWait{45000};
 
  public:
   // For tests.

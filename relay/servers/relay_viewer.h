@@ -58,6 +58,10 @@ class CRelayViewer {
   static long InvitePreset(const char* ip, const char* mac, const std::string& key, int channel);
 
   size_t Registered() const { return m_players.size(); }
+  // A pane's player is registered for the video of the key and session ids.
+  bool IsRegistered(const std::string& key, long mainId, long subId) const {
+    return m_players.count({key, mainId, subId}) != 0;
+  }
 
  private:
   std::map<std::tuple<std::string, long, long>, std::shared_ptr<RelayVideoPlayer>> m_players;

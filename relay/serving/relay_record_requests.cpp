@@ -1,6 +1,8 @@
 #include "relay/serving/relay_record_requests.h"
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "core/client_log.h"
@@ -10,6 +12,7 @@
 #include "platform/file_api.h"
 #include "records/playback/replay_commands.h"
 #include "records/search/rec_day_map.h"
+#include "records/search/rec_scheme_snapshot.h"
 #include "relay/relay_messages.h"
 #include "relay/serving/relay_live_video.h"
 #include "relay/serving/served_file_path.h"
@@ -120,20 +123,28 @@ void CRelayRecordServing::OnReplaySearchByDate(SearchByDateRequest* record, DWOR
   char mac[PELK_KEY_PART_SIZE];
   char ip[PELK_KEY_PART_SIZE];
   SplitDeviceKey(record->szDevKey, mac, ip);
-  RecDayInfo dayInfo;
-  CopyFixedText(dayInfo.szDevIp, ip);
-  dayInfo.wYear = static_cast<WORD>(year);
-  dayInfo.wMonth = static_cast<WORD>(month);
-  dayInfo.byDay = static_cast<BYTE>(day);
-  ResetDayMap(dayInfo.szDayMap);
+  auto dayInfo = std::make_shared<RecDayInfo>();
+  CopyFixedText(dayInfo->szDevIp, ip);
+  dayInfo->wYear = static_cast<WORD>(year);
+  dayInfo->wMonth = static_cast<WORD>(month);
+  dayInfo->byDay = static_cast<BYTE>(day);
+  ResetDayMap(dayInfo->szDayMap);
   // The day of the device the request names; a request that names none of
   // the devices at that address finds nothing.
-  if (const DevInfo* device = RecordedDevice(record->szDevKey, record->dwChannel)) {
-    CRecDayMapBuilder(g_lstRecSchemeInfo).SearchLocalRecByDevice(&dayInfo, *device);
-  }
-  Pelk_RspReplaySearchByDate(PELK_STATUS_ANSWER, record->dwHandle, word, record, record->dwChannel, dayInfo.szDayMap,
-                             replaycmd::DayDate(year, month, day));
+  std::optional<DevInfo> device;
+  if (const DevInfo* named = RecordedDevice(record->szDevKey, record->dwChannel)) device = *named;
+  const SearchByDateRequest request = *record;
   Pelk_Delete(record, PELK_DELETE_RECORD);
+  auto schemes = std::make_shared<const RecSchemeSnapshot>(g_lstRecSchemeInfo);
+  m_searchWorker.Post<bool>(
+      [schemes, device, dayInfo] {
+        if (device) CRecDayMapBuilder(schemes->List()).SearchLocalRecByDevice(dayInfo.get(), *device);
+        return true;
+      },
+      [request, word, dayInfo, date = replaycmd::DayDate(year, month, day)](bool&) {
+        Pelk_RspReplaySearchByDate(PELK_STATUS_ANSWER, request.dwHandle, word, &request, request.dwChannel,
+                                   dayInfo->szDayMap, date);
+      });
 }
 
 void CRelayRecordServing::OnReplayFollowUp(UINT msg, RelayReplayControl* record, DWORD word) {

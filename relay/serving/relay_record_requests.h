@@ -4,6 +4,7 @@
 // from their start to their end message. Every record is given back. UI thread.
 #pragma once
 
+#include "core/background_worker.h"
 #include "pelk/pelk.h"
 
 class CRemoteSessionRegistry;
@@ -23,8 +24,11 @@ class CRelayRecordServing {
   // WM_RELAY_REPLAY_START_BY_DATE.
   void OnReplayStartByDate(ReplayByDateRequest* record, DWORD word);
   // WM_RELAY_REPLAY_SEARCH_BY_DATE: the day map of the key's device and the
-  // channel; a date that is no calendar day is refused.
+  // channel; a date that is no calendar day is refused. The map is made on
+  // the search thread (a device's history may be long) and sent when done.
   void OnReplaySearchByDate(SearchByDateRequest* record, DWORD word);
+  // The thread the searches of this client's record folders run on.
+  CBackgroundWorker& SearchWorker() { return m_searchWorker; }
   // WM_RELAY_REPLAY_SEEK, _INDEX and _SPEED.
   void OnReplayFollowUp(UINT msg, RelayReplayControl* record, DWORD word);
   // WM_RELAY_REPLAY_SEEK_BY_DATE, _CONTROL_BY_DATE and _SPEED_BY_DATE.
@@ -39,4 +43,5 @@ class CRelayRecordServing {
 
   CRemoteSessionRegistry& m_registry;
   IServingRelay& m_relay;
+  CBackgroundWorker m_searchWorker;
 };

@@ -1,7 +1,9 @@
 #include "relay/serving/relay_record_search.h"
 
 #include <cstring>
+#include <memory>
 
+#include "core/background_worker.h"
 #include "core/client_log.h"
 #include "core/dev_info.h"
 #include "core/dev_info_store.h"
@@ -12,6 +14,7 @@
 #include "records/search/nvr_search_text.h"
 #include "relay/serving/relay_live_video.h"
 #include "records/search/rec_folder_tree.h"
+#include "records/search/rec_scheme_snapshot.h"
 
 namespace {
 
@@ -102,21 +105,47 @@ bool ForwardNvrRecordSearch(const PeerRecordSearch& search) {
                                                body->c_str()) == 0;
 }
 
-void OnRelayReplaySearch(ReplaySearchRequest* record, DWORD word, const PeerSearchForwarder& forward) {
+namespace {
+
+// The answer to a search of this client's record folders: the count and the
+// entries text, or nothing (refused: no file, or too many to send).
+struct LocalAnswer {
+  LONG count = 0;
+  std::optional<std::string> text;
+};
+
+LocalAnswer AnswerOf(const std::list<RecSchemeInfo*>& schemes, const PeerRecordSearch& search) {
+  const std::vector<RecFileItem> items = SearchLocalRecords(schemes, search);
+  LocalAnswer answer;
+  answer.count = static_cast<LONG>(items.size());
+  if (!items.empty()) answer.text = PeerSearchText(items);
+  return answer;
+}
+
+void Answer(const ReplaySearchRequest& request, DWORD word, const LocalAnswer& answer) {
+  if (!answer.text) {
+    Refuse(request, word);
+  } else {
+    Pelk_RspReplaySearch(PELK_STATUS_ANSWER, request.dwSearchId, word, &request, request.dwMediaSel,
+                         request.dwTarget, answer.count, answer.text->c_str());
+  }
+}
+
+}  // namespace
+
+void OnRelayReplaySearch(ReplaySearchRequest* record, DWORD word, const PeerSearchForwarder& forward,
+                         CBackgroundWorker* worker) {
   if (!record) return;
   const ReplaySearchRequest request = *record;
   const std::optional<PeerRecordSearch> search = ReadPeerSearch(request);
   if (!search) {
     Refuse(request, word);
+  } else if (search->local && worker) {
+    auto schemes = std::make_shared<const RecSchemeSnapshot>(g_lstRecSchemeInfo);
+    worker->Post<LocalAnswer>([schemes, search = *search] { return AnswerOf(schemes->List(), search); },
+                              [request, word](LocalAnswer& answer) { Answer(request, word, answer); });
   } else if (search->local) {
-    const std::vector<RecFileItem> items = SearchLocalRecords(g_lstRecSchemeInfo, *search);
-    const std::optional<std::string> text = items.empty() ? std::nullopt : PeerSearchText(items);
-    if (!text) {
-      Refuse(request, word);
-    } else {
-      Pelk_RspReplaySearch(PELK_STATUS_ANSWER, request.dwSearchId, word, &request, request.dwMediaSel,
-                           request.dwTarget, static_cast<LONG>(items.size()), text->c_str());
-    }
+    Answer(request, word, AnswerOf(g_lstRecSchemeInfo, *search));
   } else if (!forward || !forward(request, *search, word)) {
     Refuse(request, word);
   }

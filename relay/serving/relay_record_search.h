@@ -15,6 +15,7 @@
 #include "pelk/pelk.h"
 #include "records/search/rec_file_search.h"
 
+class CBackgroundWorker;
 struct RecSchemeInfo;
 
 // A search may span at most this many years: a peer cannot make the UI thread
@@ -59,5 +60,9 @@ bool ForwardNvrRecordSearch(const PeerRecordSearch& search);
 using PeerSearchForwarder = std::function<bool(const ReplaySearchRequest& request, const PeerRecordSearch& search,
                                                 DWORD word)>;
 
-// The handler: answers (or forwards) and gives the record back.
-void OnRelayReplaySearch(ReplaySearchRequest* record, DWORD word, const PeerSearchForwarder& forward);
+// The handler: answers (or forwards) and gives the record back. A search of
+// this client's own record folders runs on `worker` (a device's history may be
+// long: the screen is never held by it) and is answered when it is done; with
+// no worker it is answered at once.
+void OnRelayReplaySearch(ReplaySearchRequest* record, DWORD word, const PeerSearchForwarder& forward,
+                         CBackgroundWorker* worker = nullptr);

@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include "core/client_log.h"
@@ -10,6 +11,7 @@
 #include "core/cloud_device.h"
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
+#include "core/former_names.h"
 #include "core/startup_settings.h"
 #include "core/text_convert.h"
 #include "platform/bounded_xml.h"
@@ -123,6 +125,7 @@ int AddCloudDeviceRecords(const std::vector<DevInfo>& records, const DevAddServi
   for (const DevInfo& dev : records) {
     if (IsDevSNExist(dev.DevSN)) continue;
     AddDeviceChannel(dev, steps, services);
+    NoteKeyTaken(FixedTextView(dev.DevId), FixedTextView(dev.DevName), std::time(nullptr));
     ++added;
   }
   return added;

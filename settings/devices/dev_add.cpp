@@ -1,8 +1,11 @@
 #include "settings/devices/dev_add.h"
 
+#include <ctime>
+
 #include "core/app_data.h"
 #include "core/client_log.h"
 #include "core/dev_info_store.h"
+#include "core/former_names.h"
 #include "core/login_logic.h"
 #include "maker/gimbro/gimbro.h"
 #include "pelk/pelk.h"
@@ -56,6 +59,8 @@ void AddDeviceRecords(const std::vector<DevInfo>& records, const DevAddServices&
         break;
     }
     AddDeviceChannel(record, steps, services);
+    // A name another device had before is this one's from now on.
+    NoteKeyTaken(FixedTextView(record.DevId), FixedTextView(record.DevName), std::time(nullptr));
   }
 }
 

@@ -79,19 +79,32 @@ void NoteStoppedUse(StoppedUses& uses, UINT textId, const std::string& device, c
 
 long RelayChannelOf(const DevInfo& dev) { return static_cast<long>(Pelk_ChannelWord(dev.DevType, dev.DevName)); }
 
+namespace {
+
+// Which records go. Only the UI thread adds or erases records, so the
+// positions stay valid until they are erased.
+std::vector<std::list<DevInfo>::iterator> Going(const DevRecordMatch& match, bool every) {
+  std::vector<std::list<DevInfo>::iterator> going;
+  CsLock lock(&g_csAppData);
+  for (auto it = g_lstDevInfo.begin(); it != g_lstDevInfo.end(); ++it) {
+    if (!match(*it)) continue;
+    going.push_back(it);
+    if (!every && it->DevType != kDevFormDvs && it->DevType != kDevFormNvr) break;
+  }
+  return going;
+}
+
+}  // namespace
+
+std::vector<const DevInfo*> RecordsToRemove(const DevRecordMatch& match, bool every) {
+  std::vector<const DevInfo*> records;
+  for (auto it : Going(match, every)) records.push_back(&*it);
+  return records;
+}
+
 int RemoveDeviceRecords(const DevRecordMatch& match, DevRemoval kind, const DevRemovalHost& host, bool every,
                         std::vector<DevInfo>* removedRecords) {
-  // Which records go. Only this (the UI) thread adds or erases records, so the
-  // positions stay valid until they are erased below.
-  std::vector<std::list<DevInfo>::iterator> going;
-  {
-    CsLock lock(&g_csAppData);
-    for (auto it = g_lstDevInfo.begin(); it != g_lstDevInfo.end(); ++it) {
-      if (!match(*it)) continue;
-      going.push_back(it);
-      if (!every && it->DevType != kDevFormDvs && it->DevType != kDevFormNvr) break;
-    }
-  }
+  const std::vector<std::list<DevInfo>::iterator> going = Going(match, every);
   // The TV wall finds a monitor's camera through the list: it lets the
   // records go while they are still there. A changed device's monitors keep
   // it and follow the new record.
@@ -125,9 +138,22 @@ int RemoveDeviceRecords(const DevRecordMatch& match, DevRemoval kind, const DevR
 
 std::string SaveDeviceRemoval(const DevRemovalHost& host, const std::vector<DevInfo>& gone) {
   for (const DevInfo& dev : gone) ForgetFormerKeys(FixedTextView(dev.DevId), FixedTextView(dev.DevName));
-  const bool saved = SaveDevInfo();
-  // The stores forget it all the same: in memory no one may take a later
-  // device of its name for it (the user is told the file was not written).
-  const std::string failed = ForgetDevice(host.references, gone);
-  return saved ? failed : ConfigFilePath("DevInfo.xml");
+  return ForgetDevice(host.references, gone);
+}
+
+int DeleteDeviceRecords(const DevRecordMatch& match, const DevRemovalHost& host, bool every, std::string* unsaved) {
+  const std::vector<const DevInfo*> going = RecordsToRemove(match, every);
+  if (going.empty()) return 0;
+  // "DevInfo.xml" first: until it no longer lists the device, nothing of it
+  // changes, so that a crash at any moment finds it wholly there or wholly gone.
+  if (!SaveDevInfoAsChanged(going, {})) {
+    WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnDevDel(): DevInfo.xml could not be written, %s stays as it is",
+             going.front()->DevName);
+    return -1;
+  }
+  std::vector<DevInfo> gone;
+  const int removed = RemoveDeviceRecords(match, DevRemoval::kDelete, host, every, &gone);
+  const std::string failed = SaveDeviceRemoval(host, gone);
+  if (unsaved != nullptr) *unsaved = failed;
+  return removed;
 }

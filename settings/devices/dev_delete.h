@@ -34,9 +34,12 @@
 //  7. a delete only: the relay peers hear of it: an NVR as a change of the
 //     device list, any other device as its channel gone (its tag; a video
 //     server's channel is the last digit of its DevName).
-// The stores that name devices forget a deleted record afterwards
-// (SaveDeviceRemoval): "DevInfo.xml" first, so that a crash between the
-// writes leaves no store without a record that "DevInfo.xml" still lists.
+// A delete is whole across a crash (DeleteDeviceRecords): "DevInfo.xml" is
+// written without the records before anything else changes (when it cannot
+// be, nothing is removed); then the records go as above, and the stores that
+// name devices forget them (SaveDeviceRemoval). A crash between the writes
+// leaves stores that name a record "DevInfo.xml" no longer lists: they
+// forget it when they are read.
 // What stopped that the user started (a replay, a video pop-up, a peer's
 // video, a decoder's play list) is noted in host.stopped, for the page to
 // say with its result.
@@ -111,17 +114,26 @@ struct DevRemovalHost {
 
 using DevRecordMatch = std::function<bool(const DevInfo& dev)>;
 
+// The records of g_lstDevInfo that a removal by `match` takes (see above), in
+// list order. Call it without holding g_csAppData.
+std::vector<const DevInfo*> RecordsToRemove(const DevRecordMatch& match, bool every = false);
+
 // The number of records removed. Call it without holding g_csAppData. With
 // `removed`, copies of the records that went (their keys, for the stores).
 int RemoveDeviceRecords(const DevRecordMatch& match, DevRemoval kind, const DevRemovalHost& host, bool every = false,
                         std::vector<DevInfo>* removed = nullptr);
 
-// After a delete: the former keys of the records that went are forgotten,
-// "DevInfo.xml" is written without them, then every store that names them
-// forgets them (host.references; also when "DevInfo.xml" could not be written,
-// so that no later device of their names is taken for them). The first file
-// not written (DevInfo.xml's path when that one was not), or "".
+// After the records of a delete went: their former keys are forgotten, and
+// every store that names them forgets them (host.references). The first file
+// not written, or "".
 std::string SaveDeviceRemoval(const DevRemovalHost& host, const std::vector<DevInfo>& gone);
+
+// A delete of the records `match` takes, whole across a crash: "DevInfo.xml"
+// written without them first; when it cannot be, nothing changes and -1 is
+// given. Else the records go (RemoveDeviceRecords, kDelete) and the stores
+// forget them (SaveDeviceRemoval; *unsaved: the first store not written, or
+// ""). The number of records removed, 0 when the match takes none.
+int DeleteDeviceRecords(const DevRecordMatch& match, const DevRemovalHost& host, bool every, std::string* unsaved);
 
 // The channel a relay peer knows a record by: a video server's channel
 // number is the last character of its DevName; any other device (an NVR is

@@ -71,11 +71,16 @@ void KeepUnshownFields(const std::vector<DevInfo>& before, std::vector<DevInfo>&
   }
 }
 
-std::string SaveDevChange(const std::vector<DevInfo>& before, const std::vector<DevInfo>& after,
-                          const DevRemovalHost& host) {
+bool WriteDevChangeFirst(const std::vector<const DevInfo*>& going, const std::vector<DevInfo>& before,
+                         const std::vector<DevInfo>& after) {
   const DevKeyChange change = MakeDevKeyChange(before, after);
-  NoteKeyChange(change, static_cast<int64_t>(std::time(nullptr)));
-  const bool saved = SaveDevInfo();
+  const int64_t when = static_cast<int64_t>(std::time(nullptr));
+  return SaveDevInfoAsChanged(going, after, [&] { NoteKeyChange(change, when); });
+}
+
+std::string FollowDevChange(const std::vector<DevInfo>& before, const std::vector<DevInfo>& after,
+                            const DevRemovalHost& host) {
+  const DevKeyChange change = MakeDevKeyChange(before, after);
   // The records that went leave the stores; the others are followed there.
   const std::vector<int> partners = PairChangedRecords(before, after);
   std::vector<DevInfo> gone;
@@ -91,5 +96,5 @@ std::string SaveDevChange(const std::vector<DevInfo>& before, const std::vector<
   std::string failed = ForgetDevice(host.references, gone);
   const std::string followed = FollowDeviceKey(host.references, change, changes);
   if (failed.empty()) failed = followed;
-  return saved ? failed : ConfigFilePath("DevInfo.xml");
+  return failed;
 }

@@ -19,6 +19,12 @@ enum DevModifyMessage : UINT {
   kMsgDevModified = 614,          // "Modify device information success!"
   kMsgDevModifyMissing = 615,     // "The device to be modified is not exist!"
   kMsgTypeChangeQuestion = 629,   // "Ensure to modify device type?"
+  // Beside it, the ports the new type's defaults replace: "Its ports become
+  // the defaults of the new type: %1. ..." with the ports as below.
+  kMsgTypePorts = 54764,
+  kMsgTypeVideoPort = 54765,      // "video port %1 (it was %2)"
+  kMsgTypePtzPort = 54766,        // "PTZ port %1 (it was %2)"
+  kMsgTypeConfigPort = 54767,     // "configuration port %1 (it was %2)"
 };
 
 // The first refusal of a changed device's form (not a relay server's): 613
@@ -45,17 +51,23 @@ void KeepNvrChannels(const std::vector<DevInfo>& before, std::vector<DevInfo>& r
 // new address keeps what was configured elsewhere.
 void KeepUnshownFields(const std::vector<DevInfo>& before, std::vector<DevInfo>& records);
 
-// Writes a changed device whose records `before` were replaced by `after`
-// (already in g_lstDevInfo), in the order that keeps the change whole across
-// a crash: "DevInfo.xml" first, with the new records and the keys they had
-// (former_names.h); then every store that named an old record
-// (host.references): a record that went is forgotten there, every other one
-// followed to the record that took its place. A
-// crash between the writes leaves stores that name an old record, which they
-// find again through its former key when they are read. The first file not
-// written ("DevInfo.xml" when that one was not), or "".
-std::string SaveDevChange(const std::vector<DevInfo>& before, const std::vector<DevInfo>& after,
-                          const DevRemovalHost& host);
+// Writes "DevInfo.xml" as it will be once the changed device's records
+// `going` (of g_lstDevInfo; `before` are copies of them) are replaced by
+// `after`, with the keys the records had (former_names.h), before anything
+// else changes (SaveDevInfoAsChanged). False when it could not be written:
+// then nothing changed, and the change is not to be made.
+bool WriteDevChangeFirst(const std::vector<const DevInfo*>& going, const std::vector<DevInfo>& before,
+                         const std::vector<DevInfo>& after);
+
+// After the records `before` were replaced by `after` in g_lstDevInfo (and
+// "DevInfo.xml" was written first): every store that named an old record
+// (host.references) follows, in the order that keeps the change whole across
+// a crash: a record that went is forgotten there, every other one followed
+// to the record that took its place. A crash between the writes leaves
+// stores that name an old record, which they find again through its former
+// key when they are read. The first file not written, or "".
+std::string FollowDevChange(const std::vector<DevInfo>& before, const std::vector<DevInfo>& after,
+                            const DevRemovalHost& host);
 
 // Adds the changed device's records (BuildDevRecords) with the common channel
 // steps: each gets its two stream objects and, but a video server's channels,

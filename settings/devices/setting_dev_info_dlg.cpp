@@ -27,6 +27,7 @@
 #include "relay/login/login_failure.h"
 #include "relay/login/vss_info.h"
 #include "settings/devices/dev_groups.h"
+#include "settings/devices/dev_modify.h"
 #include "settings/devices/dev_page_job.h"
 #include "settings/devices/dev_page_layout.h"
 #include "settings/devices/device_page_host.h"
@@ -254,6 +255,10 @@ void CSettingDevInfoDlg::ShowSaved(bool saved, UINT id, const char* file) {
   m_pMsgDlg->ShowMsg(SaveFailedText(ConfigFilePath(file)), 2);
 }
 
+void CSettingDevInfoDlg::ShowNothingChanged() {
+  m_pMsgDlg->ShowMsg(DeviceChangeNotSavedText(ConfigFilePath("DevInfo.xml")), 2);
+}
+
 void CSettingDevInfoDlg::ShowRemoved(const std::string& unsaved, UINT id, const StoppedUses& stopped) {
   QString text = unsaved.empty() ? Text(id) : QString::fromStdWString(SaveFailedText(unsaved));
   for (const StoppedUse& use : stopped) {
@@ -420,6 +425,10 @@ void CSettingDevInfoDlg::DisplayDevInfo(const DevInfo* dev) {
   // A recorder's second port is its configuration port.
   const int ptzPort = dev->DevType == kTypeNvr && dev->CfgPort != 0 ? dev->CfgPort : dev->PtzPort;
   SetWindowTextW(GetDlgItem(IDC_PTZ_PORT), ptzPort == 0 ? QString(kDefaultPtzPort) : QString::number(ptzPort));
+  m_shownVideoPort = FieldText(IDC_VIDEO_PORT);
+  m_shownSecondPort = FieldText(IDC_PTZ_PORT);
+  m_typeVideoPort.clear();
+  m_typeSecondPort.clear();
   SetWindowTextW(GetDlgItem(IDC_PTZ_ADDR), QString::number(dev->PtzAddr));
   SetWindowTextW(GetDlgItem(IDC_LOGIN_NAME), Field(dev->LoginName));
   if (QComboBox* types = Combo(IDC_DEV_TYPE); dev->DevType >= 0 && dev->DevType < types->count())
@@ -528,6 +537,25 @@ void CSettingDevInfoDlg::OnCbnSelchangeDevType() {
     default:
       break;
   }
+  m_typeVideoPort = FieldText(IDC_VIDEO_PORT);
+  m_typeSecondPort = FieldText(IDC_PTZ_PORT);
+}
+
+QString CSettingDevInfoDlg::TypePortsNotice() const {
+  // Only the defaults the change of type put there and that the user did
+  // not type over, where they differ from the device's own.
+  QStringList changed;
+  const QString video = FieldText(IDC_VIDEO_PORT);
+  const QString second = FieldText(IDC_PTZ_PORT);
+  if (!video.isEmpty() && video == m_typeVideoPort && video != m_shownVideoPort) {
+    changed << Text(kMsgTypeVideoPort).arg(video, m_shownVideoPort);
+  }
+  if (!second.isEmpty() && second == m_typeSecondPort && second != m_shownSecondPort) {
+    const bool nvr = Combo(IDC_DEV_TYPE)->currentIndex() == kTypeNvr;
+    changed << Text(nvr ? kMsgTypeConfigPort : kMsgTypePtzPort).arg(second, m_shownSecondPort);
+  }
+  if (changed.isEmpty()) return {};
+  return Text(kMsgTypePorts).arg(changed.join(QStringLiteral(", ")));
 }
 
 void CSettingDevInfoDlg::OnCbnSelchangeVisitMod() {
@@ -664,8 +692,12 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevAdd() {
   WhenAddressFound(form, [this, form] {
     // The list may have changed while the name was looked up.
     if (const UINT refused = CheckDevDuplicate(form, g_lstDevInfo)) return ShowMsg(refused);
+    // "DevInfo.xml" first: a device it could not hold is not added (nor
+    // offered to the default record scheme).
+    const std::vector<DevInfo> records = BuildDevRecords(form);
+    if (!SaveDevInfoAsChanged({}, records)) return ShowNothingChanged();
     const DevAddServices services = AddServices();
-    AddDeviceRecords(BuildDevRecords(form), services);
+    AddDeviceRecords(records, services);
     FinishDeviceAdd(services, [this](bool saved) { ShowSaved(saved, kMsgDevAdded); }, true);
   });
 }

@@ -167,6 +167,9 @@ class CSettingDevInfoDlg : public CConfigPanel {
   // each use of the device that it stopped; `unsaved` is the path of the file
   // that was not written, empty when every one was.
   void ShowRemoved(const std::string& unsaved, UINT id, const StoppedUses& stopped);
+  // A change of the devices whose "DevInfo.xml" could not be written: it was
+  // not made, and the page says so.
+  void ShowNothingChanged();
   // A message whose "%s" names `name` (GBK).
   void ShowMsgAbout(UINT id, const std::string& name);
   // A message whose text holds one "%1".
@@ -214,6 +217,13 @@ class CSettingDevInfoDlg : public CConfigPanel {
   void SetSearchCaption(UINT text);
   // Makes sure the group "Decoder" exists; true when it was added.
   bool EnsureDecoderGroup();
+
+  // A change of type puts its ports' defaults into the form: what it put, and
+  // what the form showed of the device before, so that Modify says so
+  // before it saves them (TypePortsNotice).
+  QString TypePortsNotice() const;
+  QString m_typeVideoPort, m_typeSecondPort;    // the texts the last change of type put
+  QString m_shownVideoPort, m_shownSecondPort;  // the texts DisplayDevInfo put
 
   DevInfo m_curDev;
   DevGroupInfo m_curGroup;

@@ -29,11 +29,11 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevDel() {
   }
   if (type == kTypeVss) return DeleteVss(name);
   const DevRemovalHost removal = RemovalHost();
-  std::vector<DevInfo> gone;
-  const int removed = RemoveDeviceRecords([&name](const DevInfo& dev) { return FixedTextView(dev.DevId) == name; },
-                                          DevRemoval::kDelete, removal, false, &gone);
+  std::string unsaved;
+  const int removed = DeleteDeviceRecords([&name](const DevInfo& dev) { return FixedTextView(dev.DevId) == name; },
+                                          removal, false, &unsaved);
   if (removed == 0) return ShowMsg(kMsgDevRemoveMissing);
-  const std::string unsaved = SaveDeviceRemoval(removal, gone);
+  if (removed < 0) return ShowNothingChanged();
   RefreshDevList();
   ShowRemoved(unsaved, kMsgDevRemoved, *removal.stopped);
 }
@@ -43,16 +43,21 @@ int CSettingDevInfoDlg::DeletePlatformDevice(const std::string& domain, BOOL sho
   // result to show, the P2P modify adds the device again at once: the stores
   // that name it keep it for the records that come back under the same keys.
   DevRemovalHost removal = RemovalHost();
-  if (!showResult) removal.references.clear();
-  std::vector<DevInfo> gone;
-  const int removed = RemoveDeviceRecords(
-      [&domain](const DevInfo& dev) { return dev.nPltDev != 0 && FixedTextView(dev.DevDomainName) == domain; },
-      DevRemoval::kDelete, removal, true, &gone);
-  if (!showResult) return removed;
+  const DevRecordMatch match = [&domain](const DevInfo& dev) {
+    return dev.nPltDev != 0 && FixedTextView(dev.DevDomainName) == domain;
+  };
+  if (!showResult) {
+    removal.references.clear();
+    return RemoveDeviceRecords(match, DevRemoval::kDelete, removal, true);
+  }
+  std::string unsaved;
+  const int removed = DeleteDeviceRecords(match, removal, true, &unsaved);
   if (removed == 0) {
     ShowMsg(kMsgDevRemoveMissing);
+  } else if (removed < 0) {
+    ShowNothingChanged();
+    return 0;
   } else {
-    const std::string unsaved = SaveDeviceRemoval(removal, gone);
     RefreshDevList();
     ShowRemoved(unsaved, kMsgDevRemoved, *removal.stopped);
   }

@@ -38,7 +38,13 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevModify() {
   if (m_nDevSource == 0) return ModifyCloudDevice();
   const int type = Combo(IDC_DEV_TYPE)->currentIndex();
   if (m_curDev.DevName[0] == '\0' && type != kTypeVss) return ShowMsg(kMsgNoDevSelected);
-  if (type != m_curDev.DevType && type != kTypeVss && !m_confirm(LoadStringW(kMsgTypeChangeQuestion))) return;
+  if (type != m_curDev.DevType && type != kTypeVss) {
+    // The question says too which ports the new type's defaults replace:
+    // Cancel, and they may be typed again.
+    QString question = LoadStringW(kMsgTypeChangeQuestion);
+    if (const QString ports = TypePortsNotice(); !ports.isEmpty()) question += QStringLiteral("\n") + ports;
+    if (!m_confirm(question)) return;
+  }
   DevForm form;
   if (!ReadDevForm(form)) return;
   for (const std::string* text : {&form.group, &form.name, &form.address, &form.login, &form.password}) {
@@ -56,9 +62,21 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevModify() {
 void CSettingDevInfoDlg::ApplyDevModify(const DevForm& form, const DevInfo& shown) {
   // The list may have changed while the address was looked up.
   if (const UINT refused = CheckDevModify(form, shown.DevId, g_lstDevInfo)) return ShowMsg(refused);
+  const std::string devId = shown.DevId;
+  const DevRecordMatch match = [&devId](const DevInfo& dev) { return FixedTextView(dev.DevId) == devId; };
+  const std::vector<const DevInfo*> going = RecordsToRemove(match);
+  if (going.empty()) return ShowMsg(kMsgDevModifyMissing);
+  std::vector<DevInfo> before;
+  for (const DevInfo* dev : going) before.push_back(*dev);
+  std::vector<DevInfo> records = BuildDevRecords(form);
+  KeepNvrChannels(before, records);
+  KeepUnshownFields(before, records);
+  // "DevInfo.xml" first: until it holds the change, nothing of the device
+  // changes (not its panes, streams or registration, nor any other store).
+  if (!WriteDevChangeFirst(going, before, records)) return ShowNothingChanged();
+
   // A recorder's channels are shown by channel record: every one that a pane
   // shows is stopped, to wait for the changed recorder.
-  const std::string devId = shown.DevId;
   const DevRemovalHost removal = RemovalHost();
   if (shown.DevType == kTypeNvr && removal.stopWatch) {
     std::vector<DevInfo> watched;
@@ -67,19 +85,9 @@ void CSettingDevInfoDlg::ApplyDevModify(const DevForm& form, const DevInfo& show
     }
     for (DevInfo& dev : watched) removal.stopWatch(dev, 1);
   }
-  std::vector<DevInfo> before;
-  for (const DevInfo& dev : g_lstDevInfo) {
-    if (FixedTextView(dev.DevId) == devId) before.push_back(dev);
-  }
-  const int removed = RemoveDeviceRecords([&devId](const DevInfo& dev) { return FixedTextView(dev.DevId) == devId; },
-                                          DevRemoval::kModify, removal);
-  if (removed == 0) return ShowMsg(kMsgDevModifyMissing);
-
-  std::vector<DevInfo> records = BuildDevRecords(form);
-  KeepNvrChannels(before, records);
-  KeepUnshownFields(before, records);
+  RemoveDeviceRecords(match, DevRemoval::kModify, removal);
   AddChangedDeviceRecords(records, AddServices());
-  const std::string unsaved = SaveDevChange(before, records, removal);
+  const std::string unsaved = FollowDevChange(before, records, removal);
   RefreshDevList();
   ShowRemoved(unsaved, kMsgDevModified, *removal.stopped);
   Pelk_NotifyUpdateDeviceList();

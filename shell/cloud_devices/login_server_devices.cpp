@@ -1,6 +1,7 @@
 #include "shell/cloud_devices/login_server_devices.h"
 
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "core/cloud_device.h"
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
+#include "core/former_names.h"
 #include "core/login_logic.h"
 #include "maker/gimbro/gimbro.h"
 #include "relay/udp/cloud_device_fetch.h"
@@ -117,6 +119,7 @@ void CLoginServerDevices::AddDevice(DevInfo device) {
   CreateStreamObjects(device, DevControls{controls.gimbro, controls.sink, controls.streva});
   Register(device, controls);
   LogAddedChannel(device);
+  NoteKeyTaken(FixedTextView(device.DevId), FixedTextView(device.DevName), std::time(nullptr));
   CsLock lock(&g_csAppData);
   g_lstDevInfo.push_back(std::move(device));
 }

@@ -28,6 +28,7 @@
 #include "core/user_settings.h"
 #include "platform/paths.h"
 #include "platform/registry_store.h"
+#include "platform/string_table.h"
 
 namespace {
 
@@ -174,6 +175,11 @@ TEST_F(AccountsFileNoticeTest, TheRegistryFileIsToldAsWhatItIs) {
       {{regstore::FileNote::kSetAside, path, path + ".bad.2", fileapi::EntryKind::kFile, ""},
        "It was put aside as " + shown + ".bad.2"},
       {{regstore::FileNote::kLeft, path, "", fileapi::EntryKind::kFile, ""}, "could not be put aside"},
+      {{regstore::FileNote::kDamaged, path, path + ".bad", fileapi::EntryKind::kFile, ""},
+       "holds nothing the program wrote (it is empty or damaged). It was put aside as " + shown +
+           ".bad, and the settings start from their defaults: the console speaks Simplified Chinese."},
+      {{regstore::FileNote::kDamagedLeft, path, "", fileapi::EntryKind::kFile, ""},
+       "holds nothing the program wrote (it is empty or damaged), and it could not be put aside"},
   };
   for (const auto& c : cases) {
     const QString notice = QString::fromStdWString(RegistryFileNotice({c.note}));
@@ -181,4 +187,50 @@ TEST_F(AccountsFileNoticeTest, TheRegistryFileIsToldAsWhatItIs) {
     EXPECT_TRUE(notice.contains(QString::fromStdString(c.said))) << notice.toStdString();
   }
   EXPECT_TRUE(RegistryFileNotice({}).empty());
+}
+
+// What became of the stores' files that could not be used, in both languages:
+// which file, what it holds, what became of it, where its copy lies, and what
+// it means; each paragraph in lines a message box can show.
+TEST_F(AccountsFileNoticeTest, TheStoresFilesAreToldInBothLanguages) {
+  ConfigFileProblem devices;
+  devices.kind = ConfigFileProblem::kSetAside;
+  devices.path = "Config\\DevInfo.xml";
+  devices.copy = "Config\\DevInfo.xml.bad.2";
+  ConfigFileProblem patrols;
+  patrols.kind = ConfigFileProblem::kUnreadable;
+  patrols.path = "Config\\PatrolInfo.xml";
+  patrols.entry = fileapi::EntryKind::kFolder;
+  ConfigFileProblem points;
+  points.kind = ConfigFileProblem::kPartlyRead;
+  points.path = "MapData\\MapDevInfo.dll";
+  points.copy = "MapData\\MapDevInfo.dll.bad";
+  points.leftOut = 3;
+  const QString english = QString::fromStdWString(StoreFilesNotice({devices, patrols, points}));
+  EXPECT_EQ(english,
+            "The file Config/DevInfo.xml (the device list) could not be used (it is damaged, of another kind,\n"
+            "or larger than any the program writes). It was put aside as Config/DevInfo.xml.bad.2, and an\n"
+            "empty one took its place. No device is shown. The files that name devices (record schemes,\n"
+            "panes, patrol plans, broadcast list, TV wall, maps) are kept as they are and are not written\n"
+            "until a device list is saved on the device page. To have the devices back, end Vemo and repair\n"
+            "the file (or put its copy back).\n\n"
+            "The file Config/PatrolInfo.xml (the patrol plans) cannot be read: it is a folder. It was left as\n"
+            "it is: the console goes on without it and does not write it until it can be read.\n\n"
+            "The file MapData/MapDevInfo.dll (the camera points of the maps) is damaged: 3 of its records\n"
+            "could not be used and were left out, the others were read. A copy of the file as it was is kept\n"
+            "as MapData/MapDevInfo.dll.bad.");
+  ASSERT_TRUE(LoadLanguageLibrary("LangSC.dll"));
+  const QString chinese = QString::fromStdWString(StoreFilesNotice({devices, patrols, points}));
+  for (const char* said : {"Config/DevInfo.xml", "设备列表", "Config/DevInfo.xml.bad.2", "Config/PatrolInfo.xml",
+                           "轮巡计划", "它是一个文件夹", "MapData/MapDevInfo.dll.bad", "3"}) {
+    EXPECT_TRUE(chinese.contains(QString::fromUtf8(said))) << said << " in\n" << chinese.toStdString();
+  }
+  // At most 96 columns a line, a Chinese character taking two.
+  for (const QString& line : chinese.split(QLatin1Char('\n'))) {
+    int columns = 0;
+    for (QChar c : line) columns += c.unicode() >= 0x1100 ? 2 : 1;
+    EXPECT_LE(columns, 96) << line.toStdString();
+  }
+  ASSERT_TRUE(LoadLanguageLibrary("LangEn.dll"));
+  EXPECT_TRUE(StoreFilesNotice({}).empty());
 }

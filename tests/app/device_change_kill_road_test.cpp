@@ -1,9 +1,11 @@
-// A recording camera renamed on the device page of the real program (its own
-// main, worked with the mouse and the keys), and the program killed (SIGKILL)
-// while the change is written: after each file the change writes in turn, and
-// at moments after the click. Started again, every store names the camera
-// wholly by its old name or wholly by its new one, as "DevInfo.xml" does, and
-// the camera records in its scheme under that name.
+// A recording camera renamed, and one deleted, on the device page of the
+// real program (its own main, worked with the mouse and the keys), and the
+// program killed (SIGKILL) while the change is written: after each file the
+// change writes in turn, and at moments after the click. Started again, every
+// store names the camera wholly by its old name or wholly by its new one, as
+// "DevInfo.xml" does, and the camera records in its scheme under that name;
+// a deleted camera is wholly there (and records) or wholly gone, from every
+// store, its patrol point too.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -15,12 +17,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
 
-#include "alarm_map_wall/emap/map_store.h"
 #include "common/wait_for.h"
 #include "settings/devices/dev_page_layout.h"
 #include "settings/devices/setting_dev_info_dlg.h"
@@ -51,34 +53,6 @@ bool Names(const std::string& text, const std::string& name) {
 
 class DeviceChangeKillRoadTest : public WindowRoadTest {
  protected:
-  // The camera "Gate" (and "Yard") recorded all day on "D:\" in a scheme, shown
-  // in the first pane, in a pane's patrol plan, the broadcast list and on a map.
-  void WriteStores() {
-    const std::string config = folder_.File("Config/");
-    std::ofstream(config + "RecInfo.xml")
-        << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecInfo>\n<RecScheme><SchemeName>Default Strategy</SchemeName>"
-           "<StoragePath1>D:\\</StoragePath1><StoragePath2></StoragePath2><StoragePath3></StoragePath3><SaveDate>0"
-           "</SaveDate><StorageScheme>1</StorageScheme><StartType>0</StartType><OnOff>1</OnOff><PreRecTime>0"
-           "</PreRecTime><RecFileTime>60</RecFileTime><DetRecTime>10</DetRecTime><RecAudio>0</RecAudio>"
-           "<RecStreamType>1</RecStreamType><Dev><DevName DevId=\"Gate\">Gate</DevName><DevName DevId=\"Yard\">Yard"
-           "</DevName></Dev><RecTimeList><RecTime><TimeDuration>1</TimeDuration><DayOfWeek>8</DayOfWeek><StartTime>"
-           "00:00:00</StartTime><EndTime>23:59:59</EndTime></RecTime></RecTimeList></RecScheme>\n</RecInfo>\n";
-    std::ofstream(config + "Recover.xml")
-        << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecoverInfo>\n\t<SurStauts UserName=\"admin\" DevId=\"Gate\" "
-           "DevName=\"Gate\" WndNo=\"0\" MonitorNum=\"0\" DispMode=\"4\" />\n\t<DispStatus UserName=\"admin\" "
-           "DispMode=\"4\" />\n</RecoverInfo>\n";
-    std::ofstream(config + "PatrolInfo.xml")
-        << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<PatrolList><Patrol><DecodeName>Player-2</DecodeName><Point>"
-           "<StayTime>10</StayTime><DevName1>Gate</DevName1></Point></Patrol></PatrolList>\n";
-    std::ofstream(config + "BroadcastInfo.xml")
-        << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<BroadcastList audio=\"1\">\n\t<DevInfo DevId=\"Gate\" "
-           "DevName=\"Gate\" />\n</BroadcastList>\n";
-    CMapStore maps;
-    maps.AddMap("Site", "plan.jpg", 0, "", POINT{});
-    maps.PlacePoint("Site", kOld, POINT{120, 90});
-    ASSERT_TRUE(maps.Save(folder_.Path()).empty());
-    fs::create_directories(folder_.File("drives/D"));
-  }
   // The configuration as it was before the first change, for every round.
   void Keep() {
     fs::remove_all(kept_.Path() + "Config");
@@ -93,42 +67,31 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
     }
   }
 
-  // The program as main starts it, until its main window shows.
-  void Start() {
-    const int started = LogCount("CVistarelDlg::CreateActiveDlg():End");
-    ASSERT_NO_FATAL_FAILURE(LaunchProgram());
-    ASSERT_TRUE(WaitFor([&] { return LogCount("CVistarelDlg::CreateActiveDlg():End") > started; }, 60000))
-        << "the main window came up";
-    ASSERT_TRUE(WaitFor([&] { return x_->FindShownAt("Vemo", FirstMonitor()) != 0; }));
-  }
-
-  // The record files of a camera's folder.
-  size_t FilesOf(const std::string& camera) const {
-    size_t count = 0;
-    const fs::path folder = folder_.File("drives/D/Record/" + camera);
-    if (!fs::exists(folder)) return 0;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) count += entry.path().extension() == ".avi";
-    return count;
-  }
-
-  // The camera chosen in the configuration manager's device list, renamed on
-  // the device page: its name typed, its password typed again, "Modify".
-  void RenameOnThePage() {
+  // The camera chosen in the configuration manager's device list: the device
+  // page's form shows it. The form's layout on the screen.
+  std::map<int, QRect> ChooseOnThePage(QPoint* page) {
     XSession& x = *x_;
     const MainLayout layout = MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight);
     x.Click(TabPoint(1015));
     const RECT manager = layout.ConfigManager();
     const QPoint panel(manager.left, manager.top + 40);
-    const QPoint page(manager.left + 225, manager.top + 40);
-    const std::map<int, QRect> form =
-        DevPageLayout(QRect(0, 0, manager.right - manager.left - 225, manager.bottom - manager.top - 40));
+    *page = QPoint(manager.left + 225, manager.top + 40);
     // The configuration manager drawn, its device list among it; then the
     // camera's row, until the page has shown the camera's record.
     Settled(ToQRect(manager));
     const char* const shown = "CSettingDevInfoDlg::DisplayDevInfo(): End.";
     const int shownBefore = LogCount(shown);
     x.Click(DeviceListRow(panel, kGateRow));
-    ASSERT_TRUE(WaitFor([&] { return LogCount(shown) > shownBefore; })) << "the page shows the camera";
+    EXPECT_TRUE(WaitFor([&] { return LogCount(shown) > shownBefore; })) << "the page shows the camera";
+    return DevPageLayout(QRect(0, 0, manager.right - manager.left - 225, manager.bottom - manager.top - 40));
+  }
+
+  // The camera renamed on the device page: its name typed, its password typed
+  // again; the "Modify" to click.
+  void RenameOnThePage() {
+    XSession& x = *x_;
+    QPoint page;
+    const std::map<int, QRect> form = ChooseOnThePage(&page);
     for (const auto& [field, text] : {std::pair<int, const char*>{CSettingDevInfoDlg::IDC_DEV_NAME, kNew},
                                       std::pair<int, const char*>{CSettingDevInfoDlg::IDC_PASSWORD, "pw"}}) {
       x.Click(page + form.at(field).center());
@@ -137,7 +100,105 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
       ASSERT_TRUE(WaitFor([&] { return x.TypingDone(); }));
     }
     Shot("device_page_rename");
-    modifyButton_ = page + form.at(CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY).center();
+    button_ = page + form.at(CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY).center();
+  }
+
+  // The camera chosen for its delete: the "Remove" to click.
+  void DeleteOnThePage() {
+    QPoint page;
+    const std::map<int, QRect> form = ChooseOnThePage(&page);
+    button_ = page + form.at(CSettingDevInfoDlg::IDC_BTN_DEV_DEL).center();
+  }
+
+  // Which round kills when: after the n-th file the change writes (n = 1, 2
+  // ... while a whole change writes that many), then at moments a little
+  // after the click and after the first file.
+  struct Kill {
+    bool byCount = true;
+    int after = 0;  // files
+    std::chrono::microseconds delay{};
+    std::string What() const {
+      return byCount ? "killed after write " + std::to_string(after)
+                     : "killed " + std::to_string(delay.count()) + " us after the " + (after == 0 ? "click" : "first file");
+    }
+  };
+  static Kill KillOfRound(int round, int writes, std::mt19937& random) {
+    Kill kill;
+    kill.byCount = round <= writes;
+    const bool fromClick = !kill.byCount && (round - writes) % 2 == 1;
+    kill.after = kill.byCount ? round : fromClick ? 0 : 1;
+    kill.delay = std::chrono::microseconds(kill.byCount ? 0 : fromClick ? random() % 15000 : random() % 3000);
+    return kill;
+  }
+
+  // The program preloaded with the library that kills it right after the
+  // n-th file a change renames into place (tests/common/kill_after_renames.c),
+  // once the test arms it: a stop between two writes, whatever their pace.
+  void PreloadTheKiller() {
+    extraEnv_.insert("LD_PRELOAD", VEMO_KILL_AFTER_RENAMES);
+    extraEnv_.insert("VEMO_KILL_FOLDERS", QString::fromStdString(folder_.File("Config/") + ":" + folder_.File("MapData/")));
+    extraEnv_.insert("VEMO_KILL_ARM", QString::fromStdString(Arm()));
+    // In a sanitizer build its runtime comes second, after the library.
+    const QString asan = QProcessEnvironment::systemEnvironment().value("ASAN_OPTIONS");
+    extraEnv_.insert("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ":") + "verify_asan_link_order=0");
+  }
+  std::string Arm() const { return folder_.File("run/kill.arm"); }
+
+  // Starts the program so that a change of it ends as `kill` says.
+  void StartToBeKilled(const Kill& kill) {
+    extraEnv_.insert("VEMO_KILL_AFTER", QString::number(kill.byCount ? kill.after : 0));
+    ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
+  }
+
+  // Clicks the button the page action prepared; the program ends as `kill`
+  // says (or after the whole change, when it wrote fewer files than counted).
+  // The number of files the change wrote until then, each as it is renamed
+  // into place.
+  int ClickAndKill(const Kill& kill) {
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    EXPECT_GE(watch, 0);
+    ::inotify_add_watch(watch, folder_.File("Config").c_str(), IN_MOVED_TO);
+    ::inotify_add_watch(watch, folder_.File("MapData").c_str(), IN_MOVED_TO);
+    int written = 0;
+    const auto countWritten = [&] {
+      alignas(inotify_event) char buffer[4096];
+      for (ssize_t n = 0; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+          const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+          if (++written == kill.after) counted_ = std::chrono::steady_clock::now();
+          at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+      }
+    };
+    std::ofstream(Arm()) << "armed";
+    x_->Click(button_);
+    const auto clicked = std::chrono::steady_clock::now();
+    counted_ = clicked;
+    bool ended = false;
+    while (std::chrono::steady_clock::now() - clicked < std::chrono::seconds(10)) {
+      pollfd ready{watch, POLLIN, 0};
+      ::poll(&ready, 1, 1);
+      countWritten();
+      if (program_.waitForFinished(0)) {  // the preloaded library killed it
+        ended = true;
+        break;
+      }
+      // A kill at a moment: the test's own, as soon as it is due.
+      if (!kill.byCount && written >= kill.after && std::chrono::steady_clock::now() - counted_ >= kill.delay) break;
+    }
+    if (!ended) {
+      ::kill(static_cast<pid_t>(program_.processId()), SIGKILL);
+      EXPECT_TRUE(program_.waitForFinished(10000));
+    }
+    countWritten();
+    ::close(watch);
+    fs::remove(Arm());
+    return written;
+  }
+
+  void KillProgram() {
+    ::kill(static_cast<pid_t>(program_.processId()), SIGKILL);
+    ASSERT_TRUE(program_.waitForFinished(10000));
   }
 
   // Which name "DevInfo.xml" gives the camera now.
@@ -148,92 +209,113 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
     return kOld;
   }
 
+  // Rounds of a change made on the device page and killed as KillOfRound
+  // says, each from the stores Keep() kept: the program is started, "Gate"
+  // records, `prepare` readies the change on the page, its button is clicked
+  // and the program killed; then `check` looks at what the kill left (the
+  // program not running; it starts it itself). The rounds by count go on
+  // until a whole change writes fewer files than counted: the number of files
+  // a whole change writes.
+  int KillRounds(unsigned seed, const std::function<void()>& prepare,
+                 const std::function<void(int round, int written)>& check) {
+    std::mt19937 random(seed);
+    int writes = 1000;
+    for (int round = 1; round <= writes + 4; ++round) {
+      const Kill kill = KillOfRound(round, writes, random);
+      SCOPED_TRACE(kill.What());
+      Restore();
+      const size_t recorded = RecordFilesOf(kOld);
+      StartToBeKilled(kill);
+      if (testing::Test::HasFatalFailure()) return 0;
+      EXPECT_TRUE(WaitFor([&] { return RecordFilesOf(kOld) > recorded; }, 60000)) << "the camera records before the change";
+      prepare();
+      if (testing::Test::HasFatalFailure()) return 0;
+      const int written = ClickAndKill(kill);
+      if (kill.byCount && written < kill.after) {
+        writes = round - 1;  // the whole change wrote fewer files: the rounds by count are done
+        continue;
+      }
+      check(round, written);
+      if (testing::Test::HasFatalFailure()) return 0;
+      KillProgram();
+    }
+    return writes;
+  }
+
   static constexpr int kGateRow = 2;  // the device list: its root, the group "Hall", then "Gate"
   TempFolder kept_;
-  QPoint modifyButton_;
+  QPoint button_;  // what the page action clicks
+  std::chrono::steady_clock::time_point counted_;  // when the files to wait for were written
 };
 
 }  // namespace
 
 TEST_P(DeviceChangeKillRoadTest, EveryStartAfterAKillDuringTheChangeFindsTheCameraWholeAndRecording) {
   ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
-  ASSERT_NO_FATAL_FAILURE(WriteStores());
+  ASSERT_NO_FATAL_FAILURE(WriteGateStores());
   Keep();
-  // Killed after the n-th file the change writes (n = 1, 2 ... until a round
-  // whose change wrote fewer), then at moments a little after the click and
-  // after the first file.
-  std::mt19937 random(83);
-  int writes = 1000;
+  PreloadTheKiller();
   int renamedStarts = 0;  // starts that found the camera renamed
-  for (int round = 1; round <= writes + 4; ++round) {
-    const bool byCount = round <= writes;
-    const bool fromClick = !byCount && (round - writes) % 2 == 1;
-    const int killAfter = byCount ? round : fromClick ? 0 : 1;
-    const auto delay = std::chrono::microseconds(fromClick ? random() % 15000 : random() % 3000);
-    SCOPED_TRACE(byCount ? "killed after write " + std::to_string(killAfter)
-                         : "killed " + std::to_string(delay.count()) + " us after the " +
-                               (fromClick ? "click" : "first file"));
-    Restore();
-    const size_t recorded = FilesOf(kOld);
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(WaitFor([&] { return FilesOf(kOld) > recorded; }, 60000)) << "the camera records before the change";
-    ASSERT_NO_FATAL_FAILURE(RenameOnThePage());
-
-    // The files the change writes, as they are renamed into place.
-    const int watch = ::inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ::inotify_add_watch(watch, folder_.File("Config").c_str(), IN_MOVED_TO);
-    ::inotify_add_watch(watch, folder_.File("MapData").c_str(), IN_MOVED_TO);
-    x_->Click(modifyButton_);
-    int written = 0;
-    const auto clicked = std::chrono::steady_clock::now();
-    auto counted = clicked;  // when the files to wait for were written
-    bool killed = false;
-    while (std::chrono::steady_clock::now() - clicked < std::chrono::seconds(10)) {
-      // Woken by the first file renamed into place, to kill as soon as can be.
-      pollfd ready{watch, POLLIN, 0};
-      alignas(inotify_event) char buffer[4096];
-      const ssize_t n = ::poll(&ready, 1, 1) > 0 ? ::read(watch, buffer, sizeof buffer) : 0;
-      for (ssize_t at = 0; at < n;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        if (++written == killAfter) counted = std::chrono::steady_clock::now();
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-      const bool due = written >= killAfter && std::chrono::steady_clock::now() - counted >= (byCount ? decltype(delay){} : delay);
-      if (due) {
-        ::kill(static_cast<pid_t>(program_.processId()), SIGKILL);
-        killed = true;
-        break;
-      }
-    }
-    ::close(watch);
-    if (!killed) ::kill(static_cast<pid_t>(program_.processId()), SIGKILL);
-    ASSERT_TRUE(program_.waitForFinished(10000));
-    if (byCount && written < killAfter) {
-      writes = round - 1;  // the whole change wrote fewer files: the rounds by count are done
-      continue;
-    }
-
+  const int writes = KillRounds(83, [&] { RenameOnThePage(); }, [&](int round, int written) {
     // Started again: one name throughout, and the camera records under it.
     const std::string current = Current();
     renamedStarts += current == kNew;
     std::fprintf(stderr, "round %d: killed after %d files written, started again as \"%s\"\n", round, written,
                  current.c_str());
     const std::string other = current == kOld ? kNew : kOld;
-    const size_t before = FilesOf(current);
-    ASSERT_NO_FATAL_FAILURE(Start());
-    EXPECT_TRUE(WaitFor([&] { return FilesOf(current) > before; }, 60000)) << current << " records";
+    const size_t before = RecordFilesOf(current);
+    ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
+    EXPECT_TRUE(WaitFor([&] { return RecordFilesOf(current) > before; }, 60000)) << current << " records";
     for (const char* file : {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml",
                              "Config/BroadcastInfo.xml", "MapData/MapDevInfo.dll"}) {
       const std::string text = Read(folder_.File(file));
       EXPECT_TRUE(Names(text, current)) << file << " names " << current << ":\n" << text;
       EXPECT_FALSE(Names(text, other)) << file << " still names " << other << ":\n" << text;
     }
-    ::kill(static_cast<pid_t>(program_.processId()), SIGKILL);
-    ASSERT_TRUE(program_.waitForFinished(10000));
-  }
+  });
   EXPECT_GE(writes, 6) << "DevInfo.xml and the stores were written";
   EXPECT_GE(renamedStarts, writes) << "every kill after the first file found the camera renamed";
+}
+
+// The same for a delete: "DevInfo.xml" is its first write, and every start
+// after a kill finds the camera wholly there (in every store, and recording)
+// or wholly gone (from every store: a store the kill left naming it forgets
+// it when read), the patrol point of the deleted camera with it.
+TEST_P(DeviceChangeKillRoadTest, EveryStartAfterAKillDuringADeleteFindsTheCameraWhollyThereOrWhollyGone) {
+  ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
+  ASSERT_NO_FATAL_FAILURE(WriteGateStores());
+  Keep();
+  PreloadTheKiller();
+  const char* const stores[] = {"Config/RecInfo.xml",       "Config/Recover.xml", "Config/PatrolInfo.xml",
+                                "Config/BroadcastInfo.xml", "Config/TVWall.xml",  "MapData/MapDevInfo.dll"};
+  int goneStarts = 0;  // starts that found the camera gone
+  const int writes = KillRounds(90, [&] { DeleteOnThePage(); }, [&](int round, int written) {
+    const bool gone = Read(folder_.File("Config/DevInfo.xml")).find("<DevId>Gate</DevId>") == std::string::npos;
+    goneStarts += gone;
+    std::fprintf(stderr, "round %d: killed after %d files written, started again with Gate %s\n", round, written,
+                 gone ? "gone" : "there");
+    const size_t before = RecordFilesOf(kOld);
+    ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
+    if (gone) {
+      // Each store forgets it once the program has read it (the broadcast
+      // list a few seconds after the main window).
+      for (const char* file : stores) {
+        EXPECT_TRUE(WaitFor([&] { return !Names(Read(folder_.File(file)), kOld); }, 30000))
+            << file << " still names Gate:\n" << Read(folder_.File(file));
+      }
+    } else {
+      EXPECT_TRUE(WaitFor([&] { return RecordFilesOf(kOld) > before; }, 60000)) << "Gate records in its scheme";
+      for (const char* file : stores) {
+        EXPECT_TRUE(Names(Read(folder_.File(file)), kOld)) << file << " names Gate:\n" << Read(folder_.File(file));
+      }
+    }
+    // Yard is there, wherever it was.
+    for (const char* file : {"Config/RecInfo.xml", "Config/BroadcastInfo.xml"}) {
+      EXPECT_TRUE(Names(Read(folder_.File(file)), "Yard")) << file;
+    }
+  });
+  EXPECT_GE(writes, 6) << "DevInfo.xml and the stores were written";
+  EXPECT_GE(goneStarts, writes) << "every kill after the first file found the camera gone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, DeviceChangeKillRoadTest, testing::Values(false),

@@ -33,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Harm { kDeep, kFolder, kLarge, kUnreadable, kPipe };
+enum class Harm { kDeep, kFolder, kLarge, kUnreadable, kPipe, kRandomBytes, kEmpty };
 
 // A user without rights to the files, when the tests run as root.
 constexpr uid_t kNobody = 65534;
@@ -52,6 +52,8 @@ std::string HarmName(const ::testing::TestParamInfo<Harm>& info) {
     case Harm::kLarge: return "Large";
     case Harm::kUnreadable: return "Unreadable";
     case Harm::kPipe: return "Pipe";
+    case Harm::kRandomBytes: return "RandomBytes";
+    case Harm::kEmpty: return "Empty";
   }
   return "";
 }
@@ -111,6 +113,19 @@ class HostileConfigRoadTest : public AppTest, public ::testing::WithParamInterfa
         break;
       case Harm::kPipe:
         ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        break;
+      case Harm::kRandomBytes: {
+        std::string bytes(900, '\0');
+        uint32_t seed = 11;
+        for (char& c : bytes) {
+          seed = seed * 1103515245u + 12345u;
+          c = static_cast<char>(seed >> 16);
+        }
+        std::ofstream(path, std::ios::binary) << bytes;
+        break;
+      }
+      case Harm::kEmpty:
+        std::ofstream(path, std::ios::binary).flush();
         break;
     }
   }
@@ -231,9 +246,10 @@ INSTANTIATE_TEST_SUITE_P(Harms, HostileConfigRoadTest,
                          ::testing::Values(Harm::kDeep, Harm::kFolder, Harm::kLarge, Harm::kUnreadable), HarmName);
 
 // The registry file (its settings: language, autostart, installer number): a
-// pipe is never waited on, a file too large is put aside, anything else that
-// is no file the program wrote is left; the start goes on with the defaults
-// and the login window and the log say what became of the file.
+// pipe is never waited on, a file too large, empty or of random bytes is put
+// aside, anything else that is no file the program wrote is left; the start
+// goes on with the defaults and the login window and the log say what became
+// of the file.
 class HostileRegistryRoadTest : public HostileConfigRoadTest {};
 
 TEST_P(HostileRegistryRoadTest, TheRegistryFile) {
@@ -254,17 +270,23 @@ TEST_P(HostileRegistryRoadTest, TheRegistryFile) {
   const char* const became = GetParam() == Harm::kLarge    ? "is larger than any the program writes: put aside as"
                              : GetParam() == Harm::kUnreadable ? "cannot be read: left as it is"
                              : GetParam() == Harm::kPipe       ? "is not a file: it is a named pipe (FIFO)"
+                             : GetParam() == Harm::kRandomBytes ? "is not what the program writes: put aside as"
+                             : GetParam() == Harm::kEmpty      ? "is empty: put aside as"
                                                                : "is not a file: it is a folder";
   EXPECT_TRUE(RunsUntil([&] { return LineWith(Log(), "AppInit: Registry file", became); }, 30000)) << Log();
   EXPECT_FALSE(program_.waitForFinished(2000)) << "ended";
   if (GetParam() == Harm::kLarge) {
     EXPECT_EQ(fs::file_size(folder_.File("registry.ini.bad")), uint64_t{2} << 30);
+  } else if (GetParam() == Harm::kRandomBytes || GetParam() == Harm::kEmpty) {
+    EXPECT_EQ(fs::file_size(folder_.File("registry.ini.bad")), GetParam() == Harm::kEmpty ? 0u : 900u);
   } else {
     EXPECT_TRUE(fs::exists(fs::symlink_status(folder_.File("registry.ini")))) << "left as it is";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Harms, HostileRegistryRoadTest,
-                         ::testing::Values(Harm::kPipe, Harm::kFolder, Harm::kLarge, Harm::kUnreadable), HarmName);
+                         ::testing::Values(Harm::kPipe, Harm::kFolder, Harm::kLarge, Harm::kUnreadable,
+                                           Harm::kRandomBytes, Harm::kEmpty),
+                         HarmName);
 
 }  // namespace

@@ -117,6 +117,53 @@ void WindowRoadTest::WriteDevices(const std::vector<RoadDevice>& devices, int rt
        << "</GroupList>\n</DevInfo>\n";
 }
 
+void WindowRoadTest::WriteGateStores() {
+  const std::string config = folder_.File("Config/");
+  std::ofstream(config + "RecInfo.xml")
+      << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecInfo>\n<RecScheme><SchemeName>Default Strategy</SchemeName>"
+         "<StoragePath1>D:\\</StoragePath1><StoragePath2></StoragePath2><StoragePath3></StoragePath3><SaveDate>0"
+         "</SaveDate><StorageScheme>1</StorageScheme><StartType>0</StartType><OnOff>1</OnOff><PreRecTime>0"
+         "</PreRecTime><RecFileTime>60</RecFileTime><DetRecTime>10</DetRecTime><RecAudio>0</RecAudio>"
+         "<RecStreamType>1</RecStreamType><Dev><DevName DevId=\"Gate\">Gate</DevName><DevName DevId=\"Yard\">Yard"
+         "</DevName></Dev><RecTimeList><RecTime><TimeDuration>1</TimeDuration><DayOfWeek>8</DayOfWeek><StartTime>"
+         "00:00:00</StartTime><EndTime>23:59:59</EndTime></RecTime></RecTimeList></RecScheme>\n</RecInfo>\n";
+  std::ofstream(config + "Recover.xml")
+      << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecoverInfo>\n\t<SurStauts UserName=\"admin\" DevId=\"Gate\" "
+         "DevName=\"Gate\" WndNo=\"0\" MonitorNum=\"0\" DispMode=\"4\" />\n\t<DispStatus UserName=\"admin\" "
+         "DispMode=\"4\" />\n</RecoverInfo>\n";
+  std::ofstream(config + "PatrolInfo.xml")
+      << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<PatrolList><Patrol><DecodeName>Player-2</DecodeName><Point>"
+         "<StayTime>10</StayTime><DevName1>Gate</DevName1></Point></Patrol></PatrolList>\n";
+  std::ofstream(config + "BroadcastInfo.xml")
+      << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<BroadcastList audio=\"1\">\n\t<DevInfo DevId=\"Gate\" "
+         "DevName=\"Gate\" />\n\t<DevInfo DevId=\"Yard\" DevName=\"Yard\" />\n</BroadcastList>\n";
+  std::ofstream(config + "TVWall.xml")
+      << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<TVWallInfo><TVWallX>4</TVWallX><TVWallY>4</TVWallY>"
+         "<MonitorList><Monitor><nBegin>0</nBegin><nEnd>0</nEnd><Status>1</Status><DevName>Gate</DevName>"
+         "<DecName></DecName></Monitor></MonitorList></TVWallInfo>\n";
+  CMapStore maps;
+  maps.AddMap("Site", "plan.jpg", 0, "", POINT{});
+  maps.PlacePoint("Site", "Gate", POINT{120, 90});
+  ASSERT_TRUE(maps.Save(folder_.Path()).empty());
+  fs::create_directories(folder_.File("drives/D"));
+}
+
+void WindowRoadTest::StartToMainWindow() {
+  const int started = LogCount("CVistarelDlg::CreateActiveDlg():End");
+  ASSERT_NO_FATAL_FAILURE(LaunchProgram());
+  ASSERT_TRUE(WaitFor([&] { return LogCount("CVistarelDlg::CreateActiveDlg():End") > started; }, 60000))
+      << "the main window came up";
+  ASSERT_TRUE(WaitFor([&] { return x_->FindShownAt("Vemo", FirstMonitor()) != 0; }));
+}
+
+size_t WindowRoadTest::RecordFilesOf(const std::string& camera) const {
+  size_t count = 0;
+  const fs::path folder = folder_.File("drives/D/Record/" + camera);
+  if (!fs::exists(folder)) return 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) count += entry.path().extension() == ".avi";
+  return count;
+}
+
 void WindowRoadTest::LaunchProgram() {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("VEMO_PROGRAM_DIR", QString::fromStdString(folder_.Path()));
@@ -127,6 +174,7 @@ void WindowRoadTest::LaunchProgram() {
   env.insert("VEMO_LOCAL_MAC", "02-00-00-00-00-65");
   env.insert("DISPLAY", QString::fromStdString(x_->Display()));
   env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert(extraEnv_);
   program_.setProcessEnvironment(env);
   program_.setProcessChannelMode(QProcess::ForwardedChannels);
   DieWithParent(program_);
@@ -210,10 +258,28 @@ std::vector<uint8_t> WindowRoadTest::Settled(const QRect& area) {
   return last;
 }
 
-QPoint WindowRoadTest::MessageBoxOk(uint32_t box, UINT textId) const {
-  const ResMsgLayout layout = LayoutResMsg(MeasureMessageText(LoadStringW(textId), QFontMetrics(DialogFont())), 2,
-                                           ResMsgTitleWidth(QStringLiteral("Vemo"), DialogFont()));  // the program's title
-  return x_->Geometry(box).topLeft() + Centre(layout.ok);
+namespace {
+
+ResMsgLayout MessageLayout(const QString& text) {
+  return LayoutResMsg(MeasureMessageText(text, QFontMetrics(DialogFont())), 2,
+                      ResMsgTitleWidth(QStringLiteral("Vemo"), DialogFont()));  // the program's title
+}
+
+}  // namespace
+
+QPoint WindowRoadTest::MessageBoxOk(uint32_t box, UINT textId) const { return MessageBoxOkFor(box, LoadStringW(textId)); }
+
+QPoint WindowRoadTest::MessageBoxOkFor(uint32_t box, const QString& text) const {
+  return x_->Geometry(box).topLeft() + Centre(MessageLayout(text).ok);
+}
+
+uint32_t WindowRoadTest::FindMessageBox(const QString& text) const {
+  // Its client area: the layout's width, and its height less the frame the
+  // window system adds (none without a window manager: the layout's 34 pixels).
+  const SIZE window = MessageLayout(text).window;
+  return x_->FindShownWhere("Vemo", [&](const QRect& at) {
+    return at.width() == window.cx && at.height() <= window.cy && at.height() >= window.cy - 80;
+  });
 }
 
 QRect WindowRoadTest::SettledPlace(uint32_t window) {

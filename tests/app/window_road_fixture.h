@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <cstdint>
 #include <memory>
@@ -68,8 +69,19 @@ class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> 
   // The devices, in this order, all in the group "Hall" with the login
   // admin/pw and the RTSP server's port for their video.
   void WriteDevices(const std::vector<RoadDevice>& devices, int rtspPort);
+  // The files that name devices, naming the camera "Gate" (and "Yard"):
+  // recorded all day on "D:\" in a scheme, "Gate" shown in the first pane,
+  // in a pane's patrol plan, the broadcast list (with "Yard"), on a TV-wall
+  // monitor and on a map.
+  void WriteGateStores();
+  // The program as main starts it (LaunchProgram), until its main window shows.
+  void StartToMainWindow();
+  // The record files of a camera's folder on "D:\".
+  size_t RecordFilesOf(const std::string& camera) const;
+
   // The program started as main starts it (in the fixture's program folder,
-  // on its display, logging in by itself); it runs on when this returns.
+  // on its display, logging in by itself, with extraEnv_ besides); it runs on
+  // when this returns.
   void LaunchProgram();
   // The program, until the camera and `peer` are online and the main window
   // shows on the first monitor, once the splash window (as large, and as
@@ -101,6 +113,11 @@ class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> 
   // text of the string table's `textId` (as the box lays itself out, in the
   // program's font).
   QPoint MessageBoxOk(uint32_t box, UINT textId) const;
+  // The same for a message of this text.
+  QPoint MessageBoxOkFor(uint32_t box, const QString& text) const;
+  // The program's message box that shows this text (as wide as the box lays
+  // itself out for it), or 0 when none shows.
+  uint32_t FindMessageBox(const QString& text) const;
   // The exit as the user takes it: the main window's close button, the
   // password asked again, typed, Return; until the program has ended.
   void ExitWithThePassword();
@@ -132,4 +149,5 @@ class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> 
   std::unique_ptr<FakeOnvifCamera> camera_;
   std::unique_ptr<FakeDeviceProcess> device_;
   QProcess program_;
+  QProcessEnvironment extraEnv_;  // what LaunchProgram adds to the program's environment
 };

@@ -46,7 +46,7 @@ int LoadRecover() {
 }
 
 const Case kCases[] = {
-    {"dev_info.xml", "DevInfo.xml", LoadDevInfo, SaveDevInfo},
+    {"dev_info.xml", "DevInfo.xml", [] { return LoadDevInfo(); }, SaveDevInfo},
     {"user_info.xml", "UserInfo.xml", LoadUserInfo, SaveUserInfo},
     {"rec_info.xml", "RecInfo.xml", LoadRec, SaveRecInfo},
     {"recover.xml", "Recover.xml", LoadRecover, SaveRecoverInfo},

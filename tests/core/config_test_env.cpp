@@ -25,6 +25,7 @@ void ConfigTest::ResetGlobals() {
   for (RecSchemeInfo* scheme : g_lstRecSchemeInfo) delete scheme;
   g_lstRecSchemeInfo.clear();
   g_lstSurStatus.clear();
+  g_mapDispMode.clear();
   g_lstLoginInfo.clear();
   g_lstUserInfo.clear();
   g_lstGroupInfo.clear();

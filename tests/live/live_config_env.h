@@ -21,6 +21,25 @@ class LiveConfigTest : public ConfigTest {
     WriteBytes(ConfigFile(name), ReadBytes(std::string(VEMO_TEST_SOURCE_DIR) + "/live/fixtures/" + fixture));
   }
 
+  // Copies tests/live/fixtures/patrol_info.xml to Config/PatrolInfo.xml, with
+  // the devices it names in g_lstDevInfo (those not there yet): a plan read
+  // forgets the devices that are not there. The camera "大门", the channel
+  // "Cam-02" of an NVR at 192.168.1.20, the decoder "解码器1" (DevId "D1")
+  // and the cameras "a" to "d" (DevIds "C1" to "C4").
+  void InstallPatrolFixture() const {
+    InstallLiveFixture("patrol_info.xml", "PatrolInfo.xml");
+    const auto add = [](const char* devId, const char* name, int type, const char* ip = "", int channel = 0) {
+      if (FindDevInfoByName(Gbk(name)) == nullptr) AddDevice(devId, name, type, 1, ip, channel);
+    };
+    add("Gate", "大门", 1);
+    add("N1", "Cam-02", 4, "192.168.1.20", 2);
+    add("D1", "解码器1", 2);
+    add("C1", "a", 1);
+    add("C2", "b", 1);
+    add("C3", "c", 1);
+    add("C4", "d", 1);
+  }
+
   // Appends a device record to g_lstDevInfo.
   static DevInfo& AddDevice(const char* devId, const char* utf8Name, int devType, int online,
                             const char* ip = "", int channel = 0) {

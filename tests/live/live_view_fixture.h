@@ -15,6 +15,7 @@
 #include "common/temp_folder.h"
 #include "core/dev_info.h"
 #include "core/dev_info_store.h"
+#include "core/sur_status.h"
 #include "live/streams/rtsp_events.h"
 #include "live/grid/video_host.h"
 #include "platform/dialog_template.h"
@@ -44,6 +45,7 @@ class LiveViewFixture : public ::testing::Test {
     dlgtemplate::SetFolder(dlgtemplate::Folder());
     paths::SetProgramFolder(folder_.Path());
     SetVideoHost(&host_);
+    g_mapDispMode.clear();  // the grids begin in the default layout
     ctrl_ = std::make_unique<CStrevaCtrl>();
     window_.resize(800, 600);
     window_.show();
@@ -57,6 +59,7 @@ class LiveViewFixture : public ::testing::Test {
       }
     }
     g_lstDevInfo.clear();
+    g_mapDispMode.clear();
     objects_.clear();
     ctrl_.reset();
     paths::SetProgramFolder("");

@@ -13,6 +13,7 @@
 #include "maker_test_support.h"
 #include "rtsp_test_server.h"
 #include "streva/streva_ctrl.h"
+#include "streva/streva_stream.h"
 
 namespace {
 
@@ -221,6 +222,19 @@ TEST_F(StrevaTest, UnreachableStreamsFailClearlyAndStopPromptly) {
     ctrl_->Unadvise(&events);
   }
   EXPECT_EQ(StreamThreadCount(), threadsBefore);
+}
+
+// A stream that played and lost its server (a camera that flaps) is tried
+// again within a second, so that its recording is back within a second or two
+// of the server; one that never played backs off to 8 seconds.
+TEST(StrevaRetry, AStreamThatPlayedIsTriedAgainWithinASecond) {
+  const int played[] = {250, 500, 1000, 1000, 1000};
+  const int never[] = {1000, 2000, 4000, 8000, 8000};
+  for (int failures = 0; failures < 5; ++failures) {
+    EXPECT_EQ(StrevaStream::RetryDelayMs(true, failures), played[failures]) << failures;
+    EXPECT_EQ(StrevaStream::RetryDelayMs(false, failures), never[failures]) << failures;
+  }
+  EXPECT_EQ(StrevaStream::RetryDelayMs(true, 100000), 1000);
 }
 
 TEST_F(StrevaTest, ServerLossReconnectsAndAnnouncesAgain) {

@@ -207,3 +207,51 @@ TEST(RegistryStorePath, DefaultFollowsTheEnvironment) {
   EXPECT_EQ(regstore::FilePath(), "/tmp/cfg/vemo/registry.ini");
   paths::SetConfigHome("");
 }
+
+// A file that holds nothing the program wrote (empty, random bytes, lines
+// that are no settings) is put aside and noted, and the store starts afresh:
+// the settings read as their defaults are then the store's own, said once. A
+// file the program wrote (Chinese texts, quotes, separators in its values) is
+// read as it is.
+TEST_F(RegistryStoreTest, AFileOfNothingTheProgramWroteIsPutAsideAndNoted) {
+  namespace fs = std::filesystem;
+  const std::string file = folder_.File("sub/registry.ini");
+  fs::create_directories(folder_.File("sub"));
+  std::string random(700, '\0');
+  uint32_t seed = 7;
+  for (char& c : random) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 16);
+  }
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* noted;
+  } cases[] = {
+      {"empty", "", "is empty: put aside as"},
+      {"random bytes", random, "is not what the program writes: put aside as"},
+      {"text that is no settings", "Language English\nthis is not an ini file\n", "is not what the program writes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(file);
+    fs::remove_all(file + ".bad");
+    regstore::TakeFileNotes();
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    std::string text = "kept";
+    EXPECT_FALSE(regstore::ReadString(kVemo, "Language", text));
+    EXPECT_FALSE(regstore::KeyExists(kRun));
+    const std::vector<regstore::FileNote> notes = regstore::TakeFileNotes();
+    ASSERT_EQ(notes.size(), 1u) << "noted once";
+    EXPECT_EQ(notes[0].kind, regstore::FileNote::kDamaged);
+    EXPECT_NE(notes[0].text.find(c.noted), std::string::npos) << notes[0].text;
+    EXPECT_EQ(notes[0].copy, file + ".bad");
+    std::ifstream copy(file + ".bad", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), c.bytes) << "kept as it was";
+    // The store starts afresh: what it writes it reads, without a word.
+    EXPECT_TRUE(regstore::WriteString(kVemo, "Language", codepage::Utf8ToGbk("English 中文 \"=;#[x]")));
+    EXPECT_TRUE(regstore::ReadString(kVemo, "Language", text));
+    EXPECT_EQ(text, codepage::Utf8ToGbk("English 中文 \"=;#[x]"));
+    EXPECT_TRUE(regstore::TakeFileNotes().empty());
+  }
+}

@@ -244,3 +244,43 @@ TEST_F(RemoteDevInfoTest, TheSavedDevicesOfASlowServerAreAskedForWhenItsListCome
   cascade.OnFirstDeviceList("10.0.0.7", 9000, 4);  // once
   EXPECT_EQ(PelkTestCounts().inviteDeviceVideo, 2);
 }
+
+// Each saved device keeps the grid and pane that showed it; an entry asked for
+// at start tells where it came from, so that its video goes back there. A
+// place only half written, or of another program, is none.
+TEST_F(RemoteDevInfoTest, EachDeviceKeepsThePaneThatShowedIt) {
+  Write(kRemoteDevInfoEmpty);
+  Vemo2Node& server = AddServer("10.0.0.1", 9000, 5);
+  server.bHasDeviceList = true;
+  for (const char* name : {"Gate", "Yard", "Door"}) server.lstRelayDevice.push_back(Device(1, "10.0.0.2", "AA", name, 2));
+  ASSERT_TRUE(SaveRemoteDevInfo([](const RelayDevice& d) {
+    if (std::string(d.DevName) == "Gate") return RemoteDevPlace{0, 2};
+    if (std::string(d.DevName) == "Yard") return RemoteDevPlace{2, 7};
+    return RemoteDevPlace{};  // shown nowhere now
+  }));
+  EXPECT_NE(Read().find("DevName=\"Yard\" MonitorNum=\"2\" WndNo=\"7\""), std::string::npos) << Read();
+  EXPECT_NE(Read().find("DevName=\"Door\" />"), std::string::npos) << Read();
+
+  std::vector<std::string> asked;
+  PelkTestReset();
+  CCascadeInvites cascade;
+  cascade.SetOnAsked([&](const RemoteDevEntry& entry, const RemoteDevInvite& invite) {
+    asked.push_back(std::string(invite.device->DevName) + " " + std::to_string(entry.place.monitor) + "/" +
+                    std::to_string(entry.place.pane) + " channel " + std::to_string(invite.channel));
+  });
+  for (RelayDevice& d : server.lstRelayDevice) d.nState = 1;
+  cascade.Start(9);
+  const std::string gate = std::to_string(Pelk_ChannelWord(1, "Gate"));
+  const std::string yard = std::to_string(Pelk_ChannelWord(1, "Yard"));
+  const std::string door = std::to_string(Pelk_ChannelWord(1, "Door"));
+  EXPECT_EQ(asked, (std::vector<std::string>{"Gate 0/2 channel " + gate, "Yard 2/7 channel " + yard,
+                                             "Door 0/-1 channel " + door}));
+  EXPECT_EQ(PelkTestCounts().inviteDeviceVideo, 3);
+
+  Write("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<DevList>\n"
+        "<RemodeDev ParentIp=\"10.0.0.1\" ParentPort=\"9000\" MyIp=\"10.0.0.2\" Mac=\"AA\" DevName=\"Gate\" WndNo=\"3\" />\n"
+        "<RemodeDev ParentIp=\"10.0.0.1\" ParentPort=\"9000\" MyIp=\"10.0.0.2\" Mac=\"AA\" DevName=\"Gate\" MonitorNum=\"1\" WndNo=\"-2\" />\n"
+        "<RemodeDev ParentIp=\"10.0.0.1\" ParentPort=\"9000\" MyIp=\"10.0.0.2\" Mac=\"AA\" DevName=\"Gate\" MonitorNum=\"x\" WndNo=\"4\" />\n"
+        "</DevList>");
+  for (const RemoteDevEntry& entry : Load()) EXPECT_EQ(entry.place.pane, -1);
+}

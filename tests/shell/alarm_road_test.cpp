@@ -183,10 +183,12 @@ TEST_F(AlarmRoadTest, CameraAndDeviceAlarmsRingLogPlayAndAreFound) {
   search->SetLocalDevice(&g_lstDevInfo.front());
   qobject_cast<QDateTimeEdit*>(search->GetDlgItem(CSearchAlarmDlg::IDC_START))->setDateTime(QDateTime(QDate(2026, 1, 5), QTime(0, 0)));
   search->OnBnClickedQuery();
+  ASSERT_TRUE(WaitFor([&] { return !search->Querying(); }));
   ASSERT_EQ(search->Results().size(), 3u);
   EXPECT_EQ(search->GetList()->GetItemText(1, 1), "Motion Detect");
   search->SetLocalDevice(&g_lstDevInfo.back());
   search->OnBnClickedQuery();
+  ASSERT_TRUE(WaitFor([&] { return !search->Querying(); }));
   ASSERT_EQ(search->Results().size(), 2u);
   EXPECT_EQ(search->GetList()->GetItemText(1, 2), "2026-01-05 10:30:00");
 

@@ -296,6 +296,7 @@ TEST_P(ConsoleLanguageTest, EveryWindowFitsItsTextsShowsThemReadablyAndInItsLang
     dlg.m_pPageDlg->OnBnClickedAlarm();
     dlg.m_pSearchAlarmDlg->SetLocalDevice(&g_lstDevInfo.front());
     dlg.m_pSearchAlarmDlg->OnBnClickedQuery();
+    EXPECT_TRUE(WaitFor([&] { return !dlg.m_pSearchAlarmDlg->Querying(); }));
     EXPECT_FALSE(dlg.m_pSearchAlarmDlg->Results().empty());
     check(&dlg, size + "alarm query with its result");
     // The windows of their own that the main window opens.

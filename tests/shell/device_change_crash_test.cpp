@@ -1,50 +1,26 @@
-// A device changed on the device page writes several files: "DevInfo.xml",
-// then every store that names the device (the table of device_references.h,
-// here without windows, as at a start). The program is stopped after each
-// write in turn (a crash, a kill, a power cut) and started again: every store
-// then names the device wholly as before or wholly as after, in memory and in
-// its files, and every record scheme entry names a record that is there (the
-// recording thread records it).
+// A device changed or deleted on the device page writes several files:
+// "DevInfo.xml", then every store that names the device (the table of
+// device_references.h, here without windows, as at a start). The program is
+// stopped after each write in turn (a crash, a kill, a power cut) and started
+// again: every store then names the device wholly as before or wholly as
+// after, in memory and in its files, and every record scheme entry names a
+// record that is there (the recording thread records it).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <map>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "alarm_map_wall/emap/map_store.h"
-#include "alarm_map_wall/tvwall/tv_wall_file.h"
-#include "core/config_xml_testing.h"
-#include "core/dev_info_store.h"
-#include "core/former_names.h"
-#include "core/module_path.h"
-#include "core/rec_scheme_store.h"
-#include "core/sur_status_store.h"
-#include "live/audio/broadcast_info.h"
-#include "live/patrol/patrol_info.h"
 #include "settings/devices/dev_delete.h"
 #include "settings/devices/dev_modify.h"
 #include "shell/device_references.h"
-#include "tests/shell/dev_records.h"
-#include "tests/shell/main_window_fixture.h"
+#include "tests/shell/device_stores_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace device_stores;
 
 struct SimulatedCrash {};
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // One device change: the device as it is, and what the form makes of it.
 struct Change {
@@ -53,166 +29,51 @@ struct Change {
   std::function<std::vector<DevInfo>(const std::vector<DevInfo>&)> after;
 };
 
-DevInfo Record(const char* id, const char* name, int type, int channel = 0, int channels = 0) {
-  DevInfo dev = Dev(id, name, type, "Default", 0, channel);
-  dev.NVRChannels = channels;
-  dev.VideoPort = 554;
-  dev.PtzPort = 8091;
-  return dev;
-}
-
-using Keys = std::set<std::string>;  // "DevId|DevName" or a DevName alone
-
-std::string Key(const std::string& devId, const std::string& devName) { return devId + "|" + devName; }
-
-class DeviceChangeCrashTest : public MainWindowTest {
+class DeviceChangeCrashTest : public DeviceStoresTest {
  protected:
-  void TearDown() override {
-    SetProgramFileWrittenForTest(nullptr);
-    g_szCurUser[0] = '\0';
-    g_lstSurStatus.clear();
-    MainWindowTest::TearDown();
-  }
-
-  // The files of a program that knows the device `records` (and a camera
-  // "Yard" beside it): in a scheme, a remembered pane, a patrol plan, the
-  // broadcast list, a TV-wall monitor and the map, each record where it can be.
-  void WriteStores(const std::vector<DevInfo>& records) {
-    fs::remove_all(folder_.File("Config"));
-    fs::remove_all(folder_.File("MapData"));
-    fs::create_directories(folder_.File("Config"));
-    fs::create_directories(folder_.File("MapData"));
-    ClearFormerNames();
-    g_lstDevInfo.clear();
-    ASSERT_NE(LoadDevInfo(), 0);  // the default document
-    g_lstDevInfo.assign(records.begin(), records.end());
-    g_lstDevInfo.push_back(Record("Yard", "Yard", 1));
-    ASSERT_TRUE(SaveDevInfo());
-    FreeRecSchemeList();
-    LoadRecInfo();
-    auto* scheme = NewScheme("Default Strategy", 1, TimeOfDay::FromHms(0, 0, 0), TimeOfDay::FromHms(23, 59, 59));
-    std::string recover = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecoverInfo>\n";
-    std::string points;
-    std::string broadcast = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<BroadcastList audio=\"1\">\n";
-    std::string monitors;
-    CMapStore maps;
-    maps.AddMap("Site", "plan.jpg", 0, "", POINT{});
-    int pane = 0;
-    for (const DevInfo& dev : g_lstDevInfo) {
-      if (dev.DevType == kDevTypeNvr && dev.CurNVRChannel < 1) continue;  // an NVR records its channels
-      scheme->lstDev.push_back(dev);
-      recover += "\t<SurStauts UserName=\"admin\" DevId=\"" + FixedText(dev.DevId) + "\" DevName=\"" +
-                 FixedText(dev.DevName) + "\" WndNo=\"" + std::to_string(pane) +
-                 "\" MonitorNum=\"0\" DispMode=\"4\" />\n";
-      broadcast += "\t<DevInfo DevId=\"" + FixedText(dev.DevId) + "\" DevName=\"" + FixedText(dev.DevName) + "\" />\n";
-      if (dev.DevType != kDevTypeNvr) {  // named by its DevName alone
-        points += "<Point><StayTime>10</StayTime><DevName1>" + FixedText(dev.DevName) + "</DevName1></Point>";
-        monitors += "<Monitor><nBegin>" + std::to_string(pane) + "</nBegin><nEnd>" + std::to_string(pane) +
-                    "</nEnd><Status>2</Status><DevName>" + FixedText(dev.DevName) + "</DevName><DecName></DecName>"
-                    "</Monitor>";
-        maps.PlacePoint("Site", FixedText(dev.DevName), POINT{10 * pane, 10});
-      }
-      ++pane;
-    }
-    g_lstRecSchemeInfo.push_back(scheme);
-    ASSERT_TRUE(SaveRecInfo());
-    Write("Recover.xml", recover + "\t<DispStatus UserName=\"admin\" DispMode=\"4\" />\n</RecoverInfo>\n");
-    Write("PatrolInfo.xml", "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<PatrolList><Patrol><DecodeName>Player-1"
-                            "</DecodeName>" + points + "</Patrol></PatrolList>\n");
-    Write("BroadcastInfo.xml", broadcast + "</BroadcastList>\n");
-    Write("TVWall.xml", "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<TVWallInfo><TVWallX>4</TVWallX><TVWallY>4"
-                        "</TVWallY><MonitorList>" + monitors + "</MonitorList></TVWallInfo>\n");
-    ASSERT_TRUE(maps.Save(folder_.Path()).empty());
-  }
-  void Write(const char* name, const std::string& text) { std::ofstream(folder_.File(std::string("Config/") + name)) << text; }
-
-  // The program's start: the lists read as the program reads them at start.
-  void Start() {
-    FreeRecSchemeList();
-    g_lstDevInfo.clear();
-    g_lstSurStatus.clear();
-    ClearFormerNames();
-    ASSERT_EQ(LoadDevInfo(), 0);
-    LoadRecInfo();
-    CopyFixedText(g_szCurUser, "admin");
-    LoadRecoverInfo();
-  }
-
-  // What each store names after a start, in memory.
-  std::map<std::string, Keys> Named() {
-    std::map<std::string, Keys> named;
-    for (const RecSchemeInfo* scheme : g_lstRecSchemeInfo) {
-      for (const DevInfo& dev : scheme->lstDev) named["RecInfo.xml"].insert(Key(dev.DevId, dev.DevName));
-    }
-    for (const SurStatus& status : g_lstSurStatus) named["Recover.xml"].insert(Key(status.DevId, status.DevName));
-    std::vector<PatrolPlan> plans;
-    LoadPatrolInfo(plans);
-    for (const PatrolPlan& plan : plans) {
-      for (const PatrolPoint& point : plan.points) named["PatrolInfo.xml"].insert(point.DevName1);
-    }
-    BroadcastSettings broadcast;
-    LoadBroadcastInfo(broadcast);
-    for (const BroadcastDevice& dev : broadcast.devices) named["BroadcastInfo.xml"].insert(Key(dev.devId, dev.devName));
-    TVWallFileContent wall;
-    LoadTVWallFile(TVWallFilePath(), wall);
-    for (const MonitorInfo& monitor : wall.monitors) {
-      if (!monitor.strDevName.empty()) named["TVWall.xml"].insert(monitor.strDevName);
-    }
-    CMapStore maps;
-    maps.Load(GetModuleDir());
-    for (const MapDevInfo& point : maps.Points()) named["MapDevInfo.dll"].insert(std::string(FieldText(point.szDevName)));
-    return named;
-  }
-
-  // What a program that knows `records` names in each store; a patrol plan
-  // keeps the points of `gone` records (a plan is the user's).
-  static std::map<std::string, Keys> Expected(const std::vector<DevInfo>& records,
-                                              const std::vector<DevInfo>& gone = {}) {
-    std::map<std::string, Keys> named;
-    std::vector<DevInfo> all = records;
-    all.push_back(Record("Yard", "Yard", 1));
-    for (const DevInfo& dev : all) {
-      if (dev.DevType == kDevTypeNvr && dev.CurNVRChannel < 1) continue;
-      for (const char* store : {"RecInfo.xml", "Recover.xml", "BroadcastInfo.xml"})
-        named[store].insert(Key(dev.DevId, dev.DevName));
-      if (dev.DevType == kDevTypeNvr) continue;
-      for (const char* store : {"PatrolInfo.xml", "TVWall.xml", "MapDevInfo.dll"}) named[store].insert(dev.DevName);
-    }
-    for (const DevInfo& dev : gone) {
-      if (dev.DevType != kDevTypeNvr) named["PatrolInfo.xml"].insert(dev.DevName);
-    }
-    return named;
-  }
-
-  // Changes the device as the device page does, stopped after the `stopAfter`-th
+  // Runs `change` (what the device page does), stopped after the `stopAfter`-th
   // file written (0: never). The number of files written.
-  int ChangeDevice(const Change& change, int stopAfter) {
-    const std::vector<DevInfo> after = change.after(change.before);
-    DevRemovalHost host;
-    host.references = DeviceReferenceTable(DeviceReferenceWindows());
-    g_lstDevInfo.remove_if([&](const DevInfo& dev) { return FixedTextView(dev.DevId) == FixedTextView(change.before.front().DevId); });
-    g_lstDevInfo.insert(g_lstDevInfo.end(), after.begin(), after.end());
+  static int StoppedAfter(int stopAfter, const std::function<void()>& change) {
     int written = 0;
     SetProgramFileWrittenForTest([&](const std::string&) {
       if (++written == stopAfter) throw SimulatedCrash{};
     });
     try {
-      SaveDevChange(change.before, after, host);
+      change();
     } catch (const SimulatedCrash&) {
     }
     SetProgramFileWrittenForTest(nullptr);
     return written;
   }
-};
 
-// Whether a store's file names `name` as a device's DevId or DevName (in an
-// element's text, an attribute or a record's field).
-bool FileNames(const std::string& text, const std::string& name) {
-  for (const std::string& form : {">" + name + "<", "\"" + name + "\"", std::string(1, '\0') + name + '\0'}) {
-    if (text.find(form) != std::string::npos) return true;
+  // Changes the device as the device page does: "DevInfo.xml" first, then the
+  // records replaced and the stores following.
+  int ChangeDevice(const Change& change, int stopAfter) {
+    const std::vector<DevInfo> after = change.after(change.before);
+    return StoppedAfter(stopAfter, [&] {
+      const std::string devId = FixedText(change.before.front().DevId);
+      const DevRecordMatch match = [&](const DevInfo& dev) { return FixedTextView(dev.DevId) == devId; };
+      const std::vector<const DevInfo*> going = RecordsToRemove(match);
+      std::vector<DevInfo> before;
+      for (const DevInfo* dev : going) before.push_back(*dev);
+      if (!WriteDevChangeFirst(going, before, after)) return;
+      DevRemovalHost host;
+      host.references = DeviceReferenceTable(DeviceReferenceWindows());
+      RemoveDeviceRecords(match, DevRemoval::kModify, host);
+      g_lstDevInfo.insert(g_lstDevInfo.end(), after.begin(), after.end());
+      FollowDevChange(before, after, host);
+    });
   }
-  return false;
-}
+
+  // Deletes the device as the device page does (DeleteDeviceRecords).
+  int DeleteDevice(const std::string& devId, int stopAfter) {
+    return StoppedAfter(stopAfter, [&] {
+      DevRemovalHost host;
+      host.references = DeviceReferenceTable(DeviceReferenceWindows());
+      DeleteDeviceRecords([&](const DevInfo& dev) { return FixedTextView(dev.DevId) == devId; }, host, false, nullptr);
+    });
+  }
+};
 
 }  // namespace
 
@@ -242,16 +103,22 @@ TEST_F(DeviceChangeCrashTest, AStopAfterAnyWriteStartsAgainWithTheDeviceWholeAsB
     const Change& change = c.change;
     SCOPED_TRACE(change.what);
     const std::vector<DevInfo> after = change.after(change.before);
-    std::vector<DevInfo> gone;
-    const std::vector<int> partners = PairChangedRecords(change.before, after);
-    for (size_t i = 0; i < partners.size(); ++i) {
-      if (partners[i] < 0) gone.push_back(change.before[i]);
-    }
     // The whole change, once, to count its writes.
     ASSERT_NO_FATAL_FAILURE(WriteStores(change.before));
     Start();
     const int writes = ChangeDevice(change, 0);
     ASSERT_GE(writes, 4) << "DevInfo.xml and the stores that name the device";
+    // A stream or channel gone in the change leaves the patrol plans and the
+    // broadcast list at once, before any start reads them again.
+    const std::vector<int> partners = PairChangedRecords(change.before, after);
+    for (size_t i = 0; i < partners.size(); ++i) {
+      if (partners[i] >= 0) continue;
+      for (const char* file : {"Config/PatrolInfo.xml", "Config/BroadcastInfo.xml"}) {
+        const std::string text = Read(folder_.File(file));
+        EXPECT_FALSE(FileNames(text, FixedText(change.before[i].DevName)))
+            << file << " names " << change.before[i].DevName << ":\n" << text;
+      }
+    }
 
     // Stopped before the first write, after each one, and not at all.
     for (int stop = 0; stop <= writes + 1; ++stop) {
@@ -262,7 +129,7 @@ TEST_F(DeviceChangeCrashTest, AStopAfterAnyWriteStartsAgainWithTheDeviceWholeAsB
       Start();  // the next start
       const bool changed = FindDevInfo(after.front().DevName, after.front().DevId) != nullptr;
       EXPECT_EQ(changed, stop >= 1) << "DevInfo.xml is the first write";
-      EXPECT_EQ(Named(), changed ? Expected(after, gone) : Expected(change.before));
+      EXPECT_EQ(Named(), changed ? Expected(after) : Expected(change.before));
       // Every scheme entry names a record that is there: it records.
       for (const RecSchemeInfo* scheme : g_lstRecSchemeInfo) {
         for (const DevInfo& entry : scheme->lstDev)
@@ -275,6 +142,56 @@ TEST_F(DeviceChangeCrashTest, AStopAfterAnyWriteStartsAgainWithTheDeviceWholeAsB
         const std::string text = Read(folder_.File(file));
         EXPECT_FALSE(FileNames(text, c.oldName)) << file << " names " << c.oldName << ":\n" << text;
       }
+    }
+  }
+}
+
+// A delete writes "DevInfo.xml" first and then every store that names the
+// device; stopped after any write, the next start finds the device wholly
+// there or wholly gone in every store (a store a crash left naming it forgets
+// it when read, in memory and in its file), and a later device of its name
+// takes none of its places.
+TEST_F(DeviceChangeCrashTest, AStopAfterAnyWriteOfADeleteStartsAgainWithTheDeviceWhollyThereOrWhollyGone) {
+  struct Case {
+    const char* what;
+    std::vector<DevInfo> records;
+  };
+  const std::vector<Case> cases = {
+      {"a camera", {Record("Porch", "Porch", 1)}},
+      {"a video server's streams", {Record("Hall", "Hall-Stream1", 0), Record("Hall", "Hall-Stream2", 0)}},
+      {"an NVR and its channels",
+       {Record("Store", "Store", 4, 0, 2), Record("Store", "Channel-1", 4, 1, 2), Record("Store", "Channel-2", 4, 2, 2)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string devId = FixedText(c.records.front().DevId);
+    ASSERT_NO_FATAL_FAILURE(WriteStores(c.records));
+    Start();
+    const int writes = DeleteDevice(devId, 0);
+    ASSERT_GE(writes, 4) << "DevInfo.xml and the stores that name the device";
+
+    for (int stop = 0; stop <= writes + 1; ++stop) {
+      SCOPED_TRACE("stopped after write " + std::to_string(stop));
+      ASSERT_NO_FATAL_FAILURE(WriteStores(c.records));
+      Start();
+      if (stop > 0) DeleteDevice(devId, stop);
+      Start();  // the next start
+      const bool gone = FindDevInfo(c.records.front().DevName, c.records.front().DevId) == nullptr;
+      EXPECT_EQ(gone, stop >= 1) << "DevInfo.xml is the first write";
+      EXPECT_EQ(Named(), gone ? Expected({}) : Expected(c.records));
+      if (!gone) continue;
+      for (const char* file : {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml",
+                               "Config/BroadcastInfo.xml", "Config/TVWall.xml", "MapData/MapDevInfo.dll"}) {
+        const std::string text = Read(folder_.File(file));
+        for (const DevInfo& dev : c.records) {
+          EXPECT_FALSE(FileNames(text, FixedText(dev.DevName))) << file << " names " << dev.DevName << ":\n" << text;
+        }
+      }
+      // A later device of the name takes none of the deleted one's places.
+      g_lstDevInfo.push_back(Record(c.records.front().DevId, c.records.front().DevName, 1));
+      ASSERT_TRUE(SaveDevInfo());
+      Start();
+      EXPECT_EQ(Named(), Expected({})) << "a new device of the name is in no store";
     }
   }
 }

@@ -218,6 +218,7 @@ TEST_F(DevicePageDeleteRoadTest, ACameraInUseEverywhereLeavesNoTraceOfIt) {
   QTest::mouseClick(records->GetDlgItem(CSearchRecDlg::IDC_TIME_MODE), Qt::LeftButton);
   qobject_cast<QDateTimeEdit*>(records->GetDlgItem(CSearchRecDlg::IDC_QUERY_DAY))->setDate(QDate(2024, 1, 5));
   ASSERT_NO_FATAL_FAILURE(ClickDevice(dlg, "Porch"));
+  ASSERT_TRUE(WaitFor([&] { return !records->LocalSearchesUnderWay(); })) << "the day's files are found";
   DoubleClickDay(records->GetTimeBar(), 0, 7 * 3600 + 55 * 60);
   const PlaybackStatus& day = records->Slots().pb[0];
   ASSERT_TRUE(WaitFor([&] { return day.bPlaying == 1 && day.nPlayer >= 0; }));

@@ -138,30 +138,26 @@ TEST_F(DevicePageRenameRoadTest, RenamedCamerasGoOnRecordingInTheirSchemesAndEve
   EXPECT_GE(FilesOf("Gate"), 1u);
 
   // Every store that names a device, after the rename and after the delete:
-  // the text that names the porch as it is now, and whether a delete keeps it
-  // (and why).
+  // the text that names the porch as it is now (none keeps it after a delete).
   struct Reference {
     const char* store;
     std::function<std::string()> text;
     std::string names;      // how the store names the renamed porch
     std::string oldName;    // how it named it before: gone after the rename
-    bool keptAfterDelete;
   };
   const std::vector<Reference> table = {
       {"RecInfo.xml", [&] { return ConfigText("RecInfo.xml"); },
-       "<DevName DevId=\"Back porch\">Back porch</DevName>", ">Porch<", false},
+       "<DevName DevId=\"Back porch\">Back porch</DevName>", ">Porch<"},
       {"Recover.xml", [&] { return ConfigText("Recover.xml"); }, "DevId=\"Back porch\" DevName=\"Back porch\"",
-       "\"Porch\"", false},
+       "\"Porch\""},
       {"BroadcastInfo.xml", [&] { return ConfigText("BroadcastInfo.xml"); },
-       "DevId=\"Back porch\" DevName=\"Back porch\"", "\"Porch\"", false},
-      // A plan is the user's: the point of a deleted device stays (and shows nothing).
+       "DevId=\"Back porch\" DevName=\"Back porch\"", "\"Porch\""},
+      // The point of a deleted device goes at once: a later device of its name takes no place of it.
       {"PatrolInfo.xml", [&] { return ConfigText("PatrolInfo.xml"); }, "<DevName1>Back porch</DevName1>",
-       ">Porch<", true},
-      {"MapDevInfo.dll", [&] { return MapPoints(); }, std::string("Back porch\0", 11), std::string("\0Porch\0", 7),
-       false},
+       ">Porch<"},
+      {"MapDevInfo.dll", [&] { return MapPoints(); }, std::string("Back porch\0", 11), std::string("\0Porch\0", 7)},
       // The alarm linkage settings are the record's own.
-      {"DevInfo.xml", [&] { return ConfigText("DevInfo.xml"); }, "<DevId>Back porch</DevId>", "<DevId>Porch</DevId>",
-       false},
+      {"DevInfo.xml", [&] { return ConfigText("DevInfo.xml"); }, "<DevId>Back porch</DevId>", "<DevId>Porch</DevId>"},
   };
   for (const Reference& row : table) {
     const std::string text = row.text();
@@ -193,7 +189,7 @@ TEST_F(DevicePageRenameRoadTest, RenamedCamerasGoOnRecordingInTheirSchemesAndEve
   pane = again.m_pVideoManagerDlg->Pane(0);
   EXPECT_TRUE(WaitFor([&] { return paneShows("Back porch"); }, 60000));
 
-  // Deleted: no store names it any more, but those that keep it on purpose.
+  // Deleted: no store names it any more.
   again.m_pPageDlg->OnBnClickedConfig();
   CSettingDevInfoDlg* page = ShowDevicePage(again);
   page->DisplayDevInfo(Record("Back porch"));
@@ -201,7 +197,7 @@ TEST_F(DevicePageRenameRoadTest, RenamedCamerasGoOnRecordingInTheirSchemesAndEve
   EXPECT_EQ(PageMessage(page), "Remove device success!");
   for (const Reference& row : table) {
     const std::string text = row.text();
-    EXPECT_EQ(text.find(row.names) != std::string::npos, row.keptAfterDelete) << row.store << ":\n" << text;
+    EXPECT_EQ(text.find(row.names), std::string::npos) << row.store << ":\n" << text;
   }
   EXPECT_NE(ConfigText("RecInfo.xml").find("<DevName DevId=\"Front gate\">Front gate</DevName>"), std::string::npos);
   Exit();

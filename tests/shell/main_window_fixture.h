@@ -16,6 +16,7 @@
 #include "core/former_names.h"
 #include "core/dev_info_store.h"
 #include "core/rec_scheme.h"
+#include "core/sur_status.h"
 #include "core/user_info.h"
 #include "core/user_settings.h"
 #include "platform/dialog_template.h"
@@ -43,6 +44,7 @@ class MainWindowTest : public testing::Test {
     g_nCurModule = -1;
     g_nMonitorMode = 0;
     g_strDispInfo.clear();
+    g_mapDispMode.clear();
     g_nLoginType = 0;
     maintimers::SetDivisor(50);
   }
@@ -52,6 +54,7 @@ class MainWindowTest : public testing::Test {
     maintimers::SetDivisor(1);
     maintimers::StopRecording();
     g_lstDevInfo.clear();
+    g_mapDispMode.clear();
     ClearFormerNames();  // the names renamed devices had
     g_lstDevGroupInfo.clear();
     for (RecSchemeInfo* scheme : g_lstRecSchemeInfo) delete scheme;

@@ -420,6 +420,7 @@ TEST_F(RelayViewerPairTest, APeersAlarmAndALocalCameraOfOneNameAreListedLoggedAn
   auto found = [&] {
     std::set<std::string> infos;
     search->OnBnClickedQuery();
+    if (!WaitFor([&] { return !search->Querying(); })) return infos;
     for (const AlarmResult& result : search->Results()) infos.insert(result.AlarmInfo);
     return infos;
   };

@@ -169,6 +169,7 @@ TEST_F(SharedAddressRoadTest, ADoubleClickedDayRowPlaysItsOwnDevicesRecordings) 
   QTest::mouseClick(page->GetDlgItem(CSearchRecDlg::IDC_TIME_MODE), Qt::LeftButton);
   qobject_cast<QDateTimeEdit*>(page->GetDlgItem(CSearchRecDlg::IDC_QUERY_DAY))->setDate(QDate(2024, 1, 5));
   for (const char* name : {kCamera1, kCamera2, "Channel-1"}) ASSERT_NO_FATAL_FAILURE(ClickDevice(dlg, name));
+  ASSERT_TRUE(WaitFor([&] { return !page->LocalSearchesUnderWay(); })) << "the cameras' days are found";
   const PlaybackSlots& days = page->Slots();
   ASSERT_EQ(days.pb[0].strDevName, kCamera1);
   ASSERT_EQ(days.pb[1].strDevName, kCamera2);

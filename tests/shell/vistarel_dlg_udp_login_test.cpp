@@ -121,6 +121,9 @@ TEST_F(UdpLoginWindowTest, ARemovedCloudDeviceLeavesTheTreeAndTheMap) {
   g_nLoginType = 0;  // no UDP login needed here
   g_lstDevGroupInfo = {Group("Default")};
   g_lstDevInfo = {Dev("C1", "Gate", 1, "Default"), Dev("C2", "Dock", 1, "Default")};
+  // Kept in "DevInfo.xml", which a removal writes first.
+  ASSERT_NE(LoadDevInfo(), 0);  // its default document
+  ASSERT_TRUE(SaveDevInfo());
   CVistarelDlg& dlg = Open();
   QTreeWidget* tree = dlg.m_pDeviceListDlg->GetTree();
   ASSERT_TRUE(WaitFor([&] { return Item(tree, "Gate") != nullptr; }));

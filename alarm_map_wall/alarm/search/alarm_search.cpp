@@ -11,6 +11,7 @@
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
 #include "core/former_names.h"
+#include "core/key_history.h"
 #include "platform/file_api.h"
 #include "relay/login/relay_former_names.h"
 #include "relay/login/vss_info.h"
@@ -40,14 +41,9 @@ bool KindWanted(const AlarmQuery& query, const std::string& typeText) {
   return std::find(query.kinds.begin(), query.kinds.end(), code) != query.kinds.end();
 }
 
-}  // namespace
-
-std::vector<AlarmResult> SearchAlarmLogs(const std::string& programFolder, const AlarmQuery& query) {
-  std::vector<AlarmResult> results;
-  const int64_t firstDay = AlarmDayStartOf(query.start);
-  const int64_t lastDay = AlarmDayStartOf(query.end);
-  if (query.device.empty() || firstDay == -1 || lastDay == -1) return results;
-
+// The day folders whose date lies from firstDay to lastDay (both the starts
+// of their days), in the order of their dates.
+std::vector<DayFolder> DayFoldersWithin(const std::string& programFolder, int64_t firstDay, int64_t lastDay) {
   std::vector<DayFolder> days;
   fileapi::FindFiles(AlarmFolder(programFolder) + "\\*.*", [&](const fileapi::FoundEntry& entry) {
     int year = 0, month = 0, day = 0;
@@ -56,20 +52,40 @@ std::vector<AlarmResult> SearchAlarmLogs(const std::string& programFolder, const
     if (date != -1 && date >= firstDay && date <= lastDay) days.push_back({date, entry.Name()});
   });
   std::stable_sort(days.begin(), days.end(), [](const DayFolder& a, const DayFolder& b) { return a.date < b.date; });
+  return days;
+}
+
+}  // namespace
+
+std::vector<AlarmResult> SearchAlarmLogs(const std::string& programFolder, const AlarmQuery& query) {
+  std::vector<AlarmResult> results;
+  const int64_t firstDay = AlarmDayStartOf(query.start);
+  const int64_t lastDay = AlarmDayStartOf(query.end);
+  if (query.device.empty() || firstDay == -1 || lastDay == -1) return results;
+  const std::vector<DayFolder> days = DayFoldersWithin(programFolder, firstDay, lastDay);
 
   // The names to read each day: the former ones, each up to its moment, then the device's own.
   std::vector<FormerLogName> names = query.formerNames;
-  names.push_back(FormerLogName{query.device, INT64_MAX});
+  names.push_back(FormerLogName{query.device, INT64_MAX, query.deviceFrom});
+  std::vector<int64_t> firstDays;  // the day on which each name's time begins
+  for (const FormerLogName& name : names) {
+    firstDays.push_back(name.from == INT64_MIN ? INT64_MIN : AlarmDayStartOf(name.from));
+  }
   std::vector<AlarmLogRecord> records;
   for (const DayFolder& day : days) {
-    for (const FormerLogName& name : names) {
+    for (size_t i = 0; i < names.size(); ++i) {
+      const FormerLogName& name = names[i];
       if (name.until < day.date || name.name.empty()) continue;  // the day folder came after the name went
+      if (day.date < firstDays[i]) continue;                     // or before the device took it
       records.clear();
       ReadAlarmDayFile(AlarmDayFile(programFolder, day.name, name.name), records);
       for (const AlarmLogRecord& record : records) {
         int64_t time = 0;
         if (record.DevName != name.name || !ReadInt64(record.DateTime, time)) continue;
-        if (time < query.start || time > query.end || time > name.until || !KindWanted(query, record.Type)) continue;
+        if (time < query.start || time > query.end || time > name.until || time < name.from ||
+            !KindWanted(query, record.Type)) {
+          continue;
+        }
         AlarmResult& result = results.emplace_back();
         CopyFixedText(result.DevName, record.DevName.c_str());
         CopyFixedText(result.DateTime, record.DateTime.c_str());
@@ -81,15 +97,54 @@ std::vector<AlarmResult> SearchAlarmLogs(const std::string& programFolder, const
   return results;
 }
 
-std::vector<FormerLogName> FormerLogNamesOf(const DevInfo& dev) {
-  std::vector<FormerLogName> names;
-  const std::vector<FormerKey> former = FormerKeysOf(dev);
-  for (auto it = former.rbegin(); it != former.rend(); ++it) {
-    if (it->devName == FixedTextView(dev.DevName)) continue;  // the same log name
-    const bool listed = std::any_of(names.begin(), names.end(), [&](const FormerLogName& n) { return n.name == it->devName; });
-    if (!listed) names.push_back(FormerLogName{it->devName, it->until});
+namespace {
+
+// The device's log names with their times: the names it had first first, its
+// DevName (as it has it now) last.
+std::vector<NamedHistory> LogHistoryOf(const DevInfo& dev) {
+  return HistoryOfRecord(DevKey{FixedText(dev.DevId), FixedText(dev.DevName)},
+                         [](const DevKey& key) { return key.second; });
+}
+
+}  // namespace
+
+bool AlarmLogsHoldAlarmsWithin(const std::string& programFolder, const std::string& name, int64_t from, int64_t to) {
+  if (name.empty() || from > to) return false;
+  const int64_t firstDay = from == INT64_MIN ? INT64_MIN : AlarmDayStartOf(from);
+  const int64_t lastDay = to == INT64_MAX ? INT64_MAX : AlarmDayStartOf(to);
+  std::vector<AlarmLogRecord> records;
+  for (const DayFolder& day : DayFoldersWithin(programFolder, firstDay, lastDay)) {
+    records.clear();
+    ReadAlarmDayFile(AlarmDayFile(programFolder, day.name, name), records);
+    for (const AlarmLogRecord& record : records) {
+      int64_t time = 0;
+      if (record.DevName == name && ReadInt64(record.DateTime, time) && time >= from && time <= to) return true;
+    }
   }
-  return names;
+  return false;
+}
+
+std::vector<FormerLogName> FormerLogNamesOf(const DevInfo& dev) {
+  AlarmQuery query;
+  SetLocalDeviceNames(query, dev);
+  return query.formerNames;
+}
+
+void SetLocalDeviceNames(AlarmQuery& query, const DevInfo& dev) {
+  const std::string own = FixedText(dev.DevName);
+  query.device = own;
+  query.deviceFrom = INT64_MIN;
+  query.formerNames.clear();
+  for (const NamedHistory& history : LogHistoryOf(dev)) {
+    for (size_t i = 0; i < history.windows.size(); ++i) {
+      const HistoryWindow& window = history.windows[i];
+      if (history.name == own && i + 1 == history.windows.size() && window.to == kHistoryLast) {
+        query.deviceFrom = window.from;  // its time now
+      } else {
+        query.formerNames.push_back(FormerLogName{history.name, window.to, window.from});
+      }
+    }
+  }
 }
 
 namespace {

@@ -26,14 +26,17 @@ extern const int kAlarmSearchKinds[kAlarmSearchKindCount];
 
 // A log name a device's alarms were logged under before it was renamed, and
 // the moment (seconds since 1970) it stopped being its name: later alarms of
-// that name are another device's.
+// that name are another device's; and, when another device had the name
+// before, the moment it took it: earlier alarms of that name are that one's.
 struct FormerLogName {
   std::string name;
   int64_t until = 0;
+  int64_t from = INT64_MIN;
 };
 
 struct AlarmQuery {
   std::string device;          // the log name searched for: as the alarm panel logs it
+  int64_t deviceFrom = INT64_MIN;  // its alarms from then on are the device's (it took the name then)
   std::vector<FormerLogName> formerNames;  // and the names it was logged under before
   int64_t start = 0;           // seconds since 1970, both inclusive
   int64_t end = 0;
@@ -42,8 +45,13 @@ struct AlarmQuery {
 };
 
 // The names a local device's alarms were logged under before it was renamed
-// (its former DevNames, former_names.h), the oldest first.
+// (its former DevNames, former_names.h), the one it gave up first first, each
+// within the time it was the device's (key_history.h); its own name too when
+// it had it at an earlier time apart.
 std::vector<FormerLogName> FormerLogNamesOf(const DevInfo& dev);
+// A query of a local device's alarms: under its DevName from the moment it
+// took it, and under the names it had before, each within its time.
+void SetLocalDeviceNames(AlarmQuery& query, const DevInfo& dev);
 
 // The names a relay device's alarms were logged under before: by earlier
 // versions of this program "MAC_IP" (its key), and then its name alone; then
@@ -66,8 +74,14 @@ std::string RelayAlarmShownName(const std::string& logName, const RelayDeviceEnt
 // Searches the day folders of "<program folder>Alarm" whose date lies from
 // start's day to end's day, in the order of their dates, each in its device
 // files (the mapped name, as the writer makes it): the AlarmLog elements of
-// the device's former names (each up to its moment), then of the device text,
+// the device's former names (each within its time), then of the device text
+// (from deviceFrom on),
 // whose time lies in the span and whose code is a chosen kind, in file order.
 // Folders that are not dates, missing and damaged files give fewer results (a
 // damaged file is logged).
 std::vector<AlarmResult> SearchAlarmLogs(const std::string& programFolder, const AlarmQuery& query);
+
+// Whether the logs hold an alarm logged under `name` whose time lies within
+// [from, to] (seconds since 1970, both included; INT64_MIN and INT64_MAX for
+// no bound), of any kind. Only the day folders of those dates are read.
+bool AlarmLogsHoldAlarmsWithin(const std::string& programFolder, const std::string& name, int64_t from, int64_t to);

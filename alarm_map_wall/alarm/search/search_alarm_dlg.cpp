@@ -10,6 +10,8 @@
 #include "alarm_map_wall/alarm/alarm_record.h"
 #include "alarm_map_wall/alarm/alarm_types.h"
 #include "alarm_map_wall/alarm/log/alarm_log_format.h"
+#include "core/background_worker.h"
+#include "core/client_log.h"
 #include "core/control_text.h"
 #include "core/fixed_text.h"
 #include "core/module_path.h"
@@ -153,6 +155,7 @@ void CSearchAlarmDlg::SetDeviceText(const std::string& searched, const std::stri
 }
 
 void CSearchAlarmDlg::ClearResults() {
+  m_nQueryShown = ++m_nQuery;  // the results of a query under way are not this device's
   m_results.clear();
   if (m_pResultList != nullptr) m_pResultList->DeleteAllItems();
 }
@@ -197,11 +200,8 @@ void CSearchAlarmDlg::OnKindClicked(QCheckBox* box) {
 bool CSearchAlarmDlg::ReadQuery(AlarmQuery& query) {
   query = AlarmQuery();
   query.device = m_strDevice;
-  // A local device also under the names it was logged under before a rename.
-  if (m_DevInfo.DevName[0] != '\0' && m_strDevice == FixedText(m_DevInfo.DevName))
-    query.formerNames = FormerLogNamesOf(m_DevInfo);
-  else
-    query.formerNames = m_relayFormerNames;
+  // A relay device also under the names earlier versions logged it under.
+  if (!LocalDeviceChosen()) query.formerNames = m_relayFormerNames;
   query.all = Box(IDC_ALL) != nullptr && Box(IDC_ALL)->isChecked();
   if (!query.all) {
     for (const KindBox& kind : kKindBoxes) {
@@ -228,10 +228,29 @@ void CSearchAlarmDlg::OnBnClickedQuery() {
   m_results.clear();
   AlarmQuery query;
   if (!ReadQuery(query)) return;
-  m_results = SearchAlarmLogs(GetModuleDir(), query);
-  FillResults();
-  const CString notice = LoadStringA(532) + " " + std::to_string(m_results.size()) + " " + LoadStringA(533);
-  m_pMsgDlg->ShowMsgA(notice, 2);
+  if (!m_pSearchWorker) m_pSearchWorker = std::make_unique<CBackgroundWorker>();
+  const uint64_t asked = ++m_nQuery;
+  const bool local = LocalDeviceChosen();
+  m_pSearchWorker->Post<std::vector<AlarmResult>>(
+      [query, local, dev = m_DevInfo, folder = GetModuleDir()]() mutable {
+        // A local device also under the names it was logged under before a
+        // rename, and its own from when it took it.
+        if (local) SetLocalDeviceNames(query, dev);
+        return SearchAlarmLogs(folder, query);
+      },
+      [this, asked](std::vector<AlarmResult>& results) {
+        if (asked != m_nQuery) return;  // a later query, or another device, came meanwhile
+        m_nQueryShown = asked;
+        m_results = std::move(results);
+        WriteLog(6, "CSearchAlarmDlg::OnBnClickedQuery(): %zu alarm records of %s", m_results.size(), m_strDevice.c_str());
+        FillResults();
+        const CString notice = LoadStringA(532) + " " + std::to_string(m_results.size()) + " " + LoadStringA(533);
+        m_pMsgDlg->ShowMsgA(notice, 2);
+      });
+}
+
+bool CSearchAlarmDlg::LocalDeviceChosen() const {
+  return m_DevInfo.DevName[0] != '\0' && m_strDevice == FixedText(m_DevInfo.DevName);
 }
 
 void CSearchAlarmDlg::FillResults() {

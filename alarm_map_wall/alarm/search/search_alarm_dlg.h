@@ -4,14 +4,16 @@
 // forwarders call SetLocalDevice / SetRemoteDevice), a
 // span of time and kinds of alarms; "Query" lists the alarms of the device's
 // day files (alarm_search.h). A local device is searched under its DevName
-// (and the DevNames it had before a rename, each up to its moment) and a
+// (and the DevNames it had before a rename, each within its time) and a
 // relay device under "MAC_DevName" (and where earlier versions and its
 // earlier names logged it): the names the alarm panel logs them under. A
 // relay device is shown as the panel shows it, "name (server)".
 #pragma once
 
 #include <QRect>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "ui/page_background.h"
 #include "ui/page_place.h"
 
+class CBackgroundWorker;
 class CDeviceListDlg;
 class CResMsgDlg;
 class CSortListCtrl;
@@ -71,8 +74,14 @@ class CSearchAlarmDlg : public CDialog {
   // The panel at the page's left, made by the main window (the page lays it out).
   void SetDeviceListPanel(CDeviceListDlg* panel, QWidget* panelWidget);
 
+  // The search runs on the page's search thread (a device's history may be
+  // long: the screen is never held by it); the list is filled and the count
+  // said when it is done. Querying() meanwhile.
   void OnBnClickedQuery();
-  // The span and kinds of the form; false (after the notice) when the span is inverted.
+  bool Querying() const { return m_nQueryShown != m_nQuery; }
+  // The span, kinds and device text of the form, with a relay device's
+  // earlier log names (a local device's names are read by the search itself:
+  // SetLocalDeviceNames); false (after the notice) when the span is inverted.
   bool ReadQuery(AlarmQuery& query);
 
   const std::string& DeviceText() const { return m_strDevice; }
@@ -93,6 +102,8 @@ class CSearchAlarmDlg : public CDialog {
   void Layout();
   // The device searched under `searched`, shown as `shown`.
   void SetDeviceText(const std::string& searched, const std::string& shown);
+  // The device text is the chosen local device's name (not a relay device's).
+  bool LocalDeviceChosen() const;
   void ClearResults();
   void FillResults();
   void OnAllClicked();
@@ -107,6 +118,9 @@ class CSearchAlarmDlg : public CDialog {
   RelayDeviceEntry m_relayDevice;                   // this one,
   std::string m_strRelayServer;                     // of this server (its name)
   std::vector<AlarmResult> m_results;
+  std::unique_ptr<CBackgroundWorker> m_pSearchWorker;
+  uint64_t m_nQuery = 0;       // the last query asked
+  uint64_t m_nQueryShown = 0;  // the last one whose results are shown (or dropped)
   CSortListCtrl* m_pResultList = nullptr;
   CResMsgDlg* m_pMsgDlg = nullptr;
   QWidget* m_pPanelWidget = nullptr;

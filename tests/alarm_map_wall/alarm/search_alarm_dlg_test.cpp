@@ -6,13 +6,18 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QTest>
+#include <QTimer>
+#include <tinyxml.h>
 #include <memory>
 
 #include "alarm_map_wall/alarm/log/alarm_log_queue.h"
 #include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
 #include "alarm_test_env.h"
+#include "common/held_jobs.h"
+#include "common/wait_for.h"
 #include "core/dev_info_store.h"
 #include "core/dev_key_change.h"
+#include "core/fixed_text.h"
 #include "core/former_names.h"
 #include "core/res_msg_dlg.h"
 #include "platform/paths.h"
@@ -55,6 +60,11 @@ class SearchAlarmDlgTest : public AlarmTest {
   // A click on the box's square.
   void Click(int id) { QTest::mouseClick(Box(id), Qt::LeftButton, {}, QPoint(6, Box(id)->height() / 2)); }
   QString Notice() { return GetWindowTextW(page_->MsgDlg()->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT)); }
+  // "Query", and the wait (as a user waits) for its search to end.
+  void Query() {
+    page_->OnBnClickedQuery();
+    EXPECT_TRUE(WaitFor([this] { return !page_->Querying(); }));
+  }
   CSortListCtrl& List() { return *page_->GetList(); }
 
   QWidget main_;
@@ -80,7 +90,7 @@ TEST_F(SearchAlarmDlgTest, AQueryListsTheChosenDevicesAlarmsAndCountsThem) {
   EXPECT_FALSE(panel_.isVisible());
   EXPECT_EQ(GetWindowTextW(page_->GetDlgItem(1233)), "Please select device from device list in the left!");
   EXPECT_EQ(GetWindowTextW(Box(1217)), "Motion Detect");
-  page_->OnBnClickedQuery();
+  Query();
   EXPECT_EQ(Notice(), "Please select device to be queried!");
 
   const int64_t t = LocalTime(2026, 1, 5, 10, 30);
@@ -90,7 +100,7 @@ TEST_F(SearchAlarmDlgTest, AQueryListsTheChosenDevicesAlarmsAndCountsThem) {
   EXPECT_EQ(page_->DeviceText(), "Front door") << "searched under the name the panel logs";
   Span(kDayStart, kDayEnd);
   EXPECT_TRUE(Box(CSearchAlarmDlg::IDC_ALL)->isChecked()) << "every kind at first";
-  page_->OnBnClickedQuery();
+  Query();
   EXPECT_EQ(Notice(), "Query complete!Total 1 alarm records!");
   ASSERT_EQ(List().GetItemCount(), 1);
   EXPECT_EQ(List().GetItemText(0, 0), "Front door");
@@ -107,7 +117,7 @@ TEST_F(SearchAlarmDlgTest, AQueryListsTheChosenDevicesAlarmsAndCountsThem) {
   EXPECT_EQ(page_->DeviceText(), "00-11-22-33-44-55_Yard");
   EXPECT_EQ(GetWindowTextW(page_->GetDlgItem(1233)), "Yard (Relay)");
   Log({{"00-11-22-33-44-55_Yard", t, 15, "IO Alarm"}, {"00-11-22-33-44-55_192.168.1.9", t + 1, 14, "earlier"}});
-  page_->OnBnClickedQuery();
+  Query();
   ASSERT_EQ(List().GetItemCount(), 2);
   EXPECT_EQ(List().GetItemText(0, 0), "Yard (Relay)");
   EXPECT_EQ(List().GetItemText(1, 0), "Yard (Relay)") << "a log of an earlier version";
@@ -117,13 +127,13 @@ TEST_F(SearchAlarmDlgTest, AQueryListsTheChosenDevicesAlarmsAndCountsThem) {
   // A local device again: shown and listed under its name.
   page_->SetLocalDevice(&g_lstDevInfo.front());
   EXPECT_EQ(GetWindowTextW(page_->GetDlgItem(1233)), "Front door");
-  page_->OnBnClickedQuery();
+  Query();
   ASSERT_EQ(List().GetItemCount(), 1);
   EXPECT_EQ(List().GetItemText(0, 0), "Front door");
 
   // An inverted span is refused.
   Span(kDayEnd, kDayStart);
-  page_->OnBnClickedQuery();
+  Query();
   EXPECT_EQ(Notice(), "Wrong time range,please reset!");
 }
 
@@ -138,12 +148,12 @@ TEST_F(SearchAlarmDlgTest, TheAllBoxAndTheKindBoxesFollowEachOther) {
   for (const auto& kind : CSearchAlarmDlg::kKindBoxes) EXPECT_TRUE(Box(kind.id)->isChecked()) << kind.id;
   Click(1217);  // motion off: "All" goes off
   EXPECT_FALSE(Box(CSearchAlarmDlg::IDC_ALL)->isChecked());
-  page_->OnBnClickedQuery();
+  Query();
   EXPECT_EQ(page_->Results().size(), 2u);
   Click(CSearchAlarmDlg::IDC_ALL);
   Click(CSearchAlarmDlg::IDC_ALL);  // on and off again: every box off
   for (const auto& kind : CSearchAlarmDlg::kKindBoxes) EXPECT_FALSE(Box(kind.id)->isChecked()) << kind.id;
-  page_->OnBnClickedQuery();
+  Query();
   EXPECT_EQ(Notice(), "Query complete!Total 0 alarm records!");
   EXPECT_EQ(List().GetItemCount(), 0);
 }
@@ -180,14 +190,14 @@ TEST_F(SearchAlarmDlgTest, EachKindBoxFindsItsOwnCode) {
     ASSERT_NE(Box(b.box), nullptr);
     EXPECT_EQ(GetWindowTextW(Box(b.box)), b.label);
     Click(b.box);
-    page_->OnBnClickedQuery();
+    Query();
     EXPECT_EQ(codes(), std::vector<int>{b.code});
     ASSERT_EQ(List().GetItemCount(), 1);
     EXPECT_EQ(List().GetItemText(0, 1), b.label) << "the row names the kind";
     Click(b.box);
   }
   Click(CSearchAlarmDlg::IDC_ALL);
-  page_->OnBnClickedQuery();
+  Query();
   EXPECT_EQ(codes(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16, 17}));
 }
 
@@ -202,7 +212,7 @@ TEST_F(SearchAlarmDlgTest, ARenamedCameraIsSearchedUnderTheNameItHadToo) {
   NoteKeyChange(MakeDevKeyChange({gate}, {porch}), renamed);
   page_->SetLocalDevice(&porch);
   Span(kDayStart, kDayEnd);
-  page_->OnBnClickedQuery();
+  Query();
   EXPECT_EQ(Notice(), "Query complete!Total 2 alarm records!");
   ASSERT_EQ(List().GetItemCount(), 2);
   EXPECT_EQ(List().GetItemText(0, 0), "Gate");
@@ -217,7 +227,59 @@ TEST_F(SearchAlarmDlgTest, ARenamedCameraIsSearchedUnderTheNameItHadToo) {
   for (const FormerLogName& name : query.formerNames) names.push_back(name.name);
   EXPECT_EQ(names, (std::vector<std::string>{"00-11-22-33-44-55_192.168.1.9", "Peer camera"}));
   page_->SetLocalDevice(&porch);
-  ASSERT_TRUE(page_->ReadQuery(query));
-  ASSERT_EQ(query.formerNames.size(), 1u);
-  EXPECT_EQ(query.formerNames[0].name, "Gate");
+  Query();
+  EXPECT_EQ(Notice(), "Query complete!Total 2 alarm records!") << "the local device's former name again";
+}
+
+// A camera renamed 100,000 times: its alarm query runs on the page's search
+// thread. Held there, the query has not begun while the screen goes on
+// taking events; let go, it lists the alarms of its former names and of its
+// own, each within its time; another device chosen meanwhile drops it.
+TEST_F(SearchAlarmDlgTest, AQueryOfACameraWithManyFormerNamesNeverHoldsTheScreen) {
+  constexpr int kFormerNames = 100000;
+  const int64_t noon = LocalTime(2026, 1, 5, 12);
+  DevInfo& gate = AddDevice("Gate");
+  const std::string id = FixedText(gate.DevId);
+  std::string list = "<FormerNameList>";
+  for (int i = 0; i < kFormerNames; ++i) {
+    list += "<FormerName><DevId>" + id + "</DevId><DevName>Gate</DevName><FormerDevId>old-" + std::to_string(i) +
+            "</FormerDevId><FormerDevName>old-" + std::to_string(i) + "</FormerDevName><Until>" +
+            std::to_string(noon + i) + "</Until><UntilSeq>" + std::to_string(i + 1) + "</UntilSeq></FormerName>";
+  }
+  list += "</FormerNameList>";
+  TiXmlDocument doc;
+  doc.Parse(list.c_str());
+  ASSERT_EQ(ReadFormerNames(doc.RootElement(), {{id, "Gate"}}), 0u);
+  Log({{"old-7", LocalTime(2026, 1, 5, 10), 14, "then"}, {"old-7", LocalTime(2026, 1, 5, 13), 14, "another's"},
+       {"Gate", LocalTime(2026, 1, 5, 14), 15, "now"}});
+  page_->SetLocalDevice(&gate);
+  Span(kDayStart, kDayEnd);
+  {
+    HeldJobs held;
+    page_->OnBnClickedQuery();
+    EXPECT_TRUE(page_->Querying());
+    bool handled = false;
+    QTimer::singleShot(0, page_.get(), [&handled] { handled = true; });
+    EXPECT_TRUE(WaitFor([&] { return handled && held.Waiting() == 1; })) << "the screen takes its events";
+    EXPECT_TRUE(page_->Results().empty());
+    held.Release();
+    ASSERT_TRUE(WaitFor([&] { return !page_->Querying(); }));
+  }
+  ASSERT_EQ(List().GetItemCount(), 2);
+  EXPECT_EQ(List().GetItemText(0, 3), "then");
+  EXPECT_EQ(List().GetItemText(1, 3), "now");
+
+  // A query under way whose device is left: its results are not shown.
+  {
+    HeldJobs held;
+    page_->OnBnClickedQuery();
+    ASSERT_TRUE(WaitFor([&] { return held.Waiting() == 1; }));
+    page_->SetLocalDevice(&AddDevice("Yard"));
+    EXPECT_FALSE(page_->Querying());
+    held.Release();
+    ASSERT_TRUE(WaitFor([&] { return !page_->Querying(); }));
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(List().GetItemCount(), 0);
+  ClearFormerNames();
 }

@@ -68,6 +68,7 @@ class MapDlgTest : public MapTest {
     AddDevice("Gate", 1, "192.168.1.20");
     AddDevice("Dock", 1, "192.168.1.21");
     AddDevice("Shelf", 1, "192.168.1.22");
+    AddDevice("Gone", 1, "192.168.1.23");  // leaves the list once the window has its point
     main_.resize(1000, 700);
     main_.show();
     map_ = std::make_unique<CMapDlg>(&main_);
@@ -88,6 +89,7 @@ class MapDlgTest : public MapTest {
       return chosen;
     });
     ASSERT_TRUE(map_->Create(CMapDlg::IDD, &main_));
+    g_lstDevInfo.remove_if([](const DevInfo& dev) { return FixedTextView(dev.DevName) == "Gone"; });
     map_->SetPlaceRect(QRect(0, 0, 800, 600));
     map_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main_));
@@ -296,11 +298,13 @@ TEST_F(MapDlgTest, DeletedPointsStayDeletedAtTheNextStart) {
   map_->RemoveDevicePoint("Shelf");  // a device deleted: its point on any map
   EXPECT_EQ(Saved().FindPoint("Shelf"), nullptr);
   map_->RemoveDevicePoint("Nobody");
-  EXPECT_EQ(Saved().Points().size(), 2u);
-  // And the window made anew loads what was saved.
+  EXPECT_EQ(map_->Store().Points().size(), 2u);
+  // And the window made anew loads what was saved, but the point of the
+  // device no longer listed: it is forgotten when read.
   CMapDlg next(&main_);
   next.Create(CMapDlg::IDD, &main_);
-  EXPECT_EQ(next.Store().Points().size(), 2u);
+  EXPECT_EQ(next.Store().Points().size(), 1u);
+  EXPECT_EQ(ReadBytes(MapDevInfoFile()).size(), kMapDevInfoSize) << "and the file with it";
 }
 
 TEST_F(MapDlgTest, ADroppedDeviceBecomesAPointAndMovesOnlyWhenConfirmed) {

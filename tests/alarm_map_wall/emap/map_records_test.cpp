@@ -4,12 +4,16 @@
 // giving up the records it can use.
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "alarm_map_wall/emap/map_records.h"
 #include "alarm_map_wall/emap/map_store.h"
 #include "core/fixed_text.h"
+#include "core/save_failure.h"
+#include "core/store_problems.h"
 #include "map_test_env.h"
 #include "platform/paths.h"
 
@@ -28,6 +32,8 @@ TEST_F(MapRecordsTest, FilesWrittenAreByteForByteThoseOfTheLayout) {
   const std::string floor = Gbk("一楼");
   const std::string store = Gbk("仓库");
   const std::string gate = Gbk("大门摄像机");
+  AddDevice(gate.c_str());
+  AddDevice("Dock");
   CMapStore maps;
   ASSERT_TRUE(maps.AddMap(floor, "/srv/maps/floor1.jpg", 0, "", POINT{}));
   ASSERT_TRUE(maps.AddMap(store, "D:\\Maps\\store.jpg", 1, floor, POINT{412, 97}));
@@ -63,50 +69,63 @@ TEST_F(MapRecordsTest, FilesWrittenAreByteForByteThoseOfTheLayout) {
 
 // Files of the independent writer load as written; a part of a record at the
 // end is left out, as is a record that cannot be used, each with a log line.
+// A record of bytes the program never writes (a text without its zero, a map
+// type other than 0 or 1: a damaged file) is left out too, and the file as it
+// was is kept aside, told for the user; the next save writes the rest.
 TEST_F(MapRecordsTest, FilesOfTheLayoutLoadAndTheirBadPartsAreLeftOut) {
   LogCapture log(Folder());
+  ClearStoreProblems();
+  AddDevice("Gate");
   const std::string full(1024, 'M');       // a name filling its field, without a zero
   const std::string ff(1024, '\xFF');      // a field full of 0xFF
   WriteWithPython("map 0 " + Hex("Site") + " " + Hex("/maps/site.jpg") + " - 0 0\n" +
-                      "map 1 " + Hex(full) + " " + Hex(ff) + " " + Hex("Site") + " 30 40\n" +
+                      "map 1 " + Hex(full) + " " + Hex("/maps/full.jpg") + " " + Hex("Site") + " 30 40\n" +
                       "map 0 - " + Hex("/maps/none.jpg") + " - 0 0\n" +          // no name
                       "map 0 " + Hex("Site") + " " + Hex("/maps/again.jpg") + " - 0 0\n" +  // a second "Site"
-                      "map 7 " + Hex(ff) + " - - -1 -1\n",
+                      "map 1 " + Hex("Annex") + " " + Hex("/maps/annex.jpg") + " " + Hex("Site") + " 30 40\n" +
+                      "map 7 " + Hex("Odd") + " - - -1 -1\n",
                   MapInfoFile(), MapDevInfoFile());
-  WriteWithPython("point " + Hex("Site") + " " + Hex(std::string(256, 'D')) + " 5 10 20\n" +
+  WriteWithPython("point " + Hex("Site") + " " + Hex("Gate") + " 5 10 20\n" +
+                      "point " + Hex("Site") + " " + Hex(std::string(256, 'D')) + " 5 10 20\n" +
                       "point - " + Hex("Gate") + " 0 1 1\n" +   // no map
                       "point " + Hex("Site") + " - 0 1 1\n" +   // no device
-                      "point " + Hex(ff) + " " + Hex(std::string(256, '\xFF')) + " -1 0 0\n",
+                      "point " + Hex(ff) + " " + Hex("Gate") + " -1 0 0\n",
                   File("unused.dll"), MapDevInfoFile());
   {  // 100 stray bytes after the maps
     std::string maps = Read(MapInfoFile());
     WriteBytes(MapInfoFile(), maps + std::string(100, '\x5A'));
   }
+  const std::string mapsAsWritten = Read(MapInfoFile());
+  const std::string pointsAsWritten = Read(MapDevInfoFile());
   CMapStore store;
   store.Load(Program());
-  ASSERT_EQ(store.Maps().size(), 3u);
+  ASSERT_EQ(store.Maps().size(), 2u);
   EXPECT_EQ(FieldText(store.Maps()[0].szPicture), "/maps/site.jpg");
-  EXPECT_EQ(FieldText(store.Maps()[1].szName).size(), 1024u) << "read to the field's end, not past it";
-  EXPECT_EQ(FieldText(store.Maps()[1].szName), full);
-  EXPECT_EQ(FieldText(store.Maps()[1].szPicture), ff);
-  EXPECT_EQ(FieldText(store.Maps()[1].szParent), "Site");
-  EXPECT_EQ(store.Maps()[2].nType, 7);
+  EXPECT_EQ(FieldText(store.Maps()[1].szName), "Annex");
   EXPECT_EQ(store.SubMapsOf("Site").size(), 1u);
-  ASSERT_EQ(store.Points().size(), 2u);
-  EXPECT_EQ(FieldText(store.Points()[0].szDevName), std::string(256, 'D'));
+  ASSERT_EQ(store.Points().size(), 1u);
+  EXPECT_EQ(FieldText(store.Points()[0].szDevName), "Gate");
   EXPECT_EQ(store.Points()[0].nAlarm, 5);
-  EXPECT_EQ(store.PointsOn(ff).size(), 1u);
   EXPECT_EQ(log.Count("partial record"), 1);
   EXPECT_EQ(log.Count("without a name"), 1);
   EXPECT_EQ(log.Count("second map named \"Site\""), 1);
   EXPECT_EQ(log.Count("without a map or device name"), 2);
+  // Each damaged file told, with its copy as it was.
+  const std::vector<ConfigFileProblem> told = TakeStoreProblems();
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0].kind, ConfigFileProblem::kPartlyRead);
+  EXPECT_EQ(told[0].leftOut, 3) << "two records and the stray bytes";
+  EXPECT_TRUE(Read(paths::NativePath(told[0].copy)) == mapsAsWritten);
+  EXPECT_EQ(told[1].leftOut, 2);
+  EXPECT_TRUE(Read(paths::NativePath(told[1].copy)) == pointsAsWritten);
 
-  // What loads is saved again whole, fields without zeros as they were.
+  // What loads is saved again whole; read again, nothing more is told.
   store.Save(Program());
   CMapStore again;
   again.Load(Program());
-  EXPECT_EQ(Read(MapInfoFile()).size(), 3 * kMapInfoSize);
-  EXPECT_EQ(FieldText(again.Maps()[1].szName), full);
+  EXPECT_EQ(Read(MapInfoFile()).size(), 2 * kMapInfoSize);
+  EXPECT_EQ(again.Points().size(), 1u);
+  EXPECT_TRUE(TakeStoreProblems().empty());
 }
 
 // The place sizes: written as the layout gives them (before the maps and
@@ -141,6 +160,22 @@ TEST_F(MapRecordsTest, PlaceSizesAreKeptBesideTheMaps) {
 
 // Files of any size, missing files, a folder where a file should be.
 TEST_F(MapRecordsTest, OddFilesGiveTheirWholeRecordsOrNone) {
+  AddDevice("A");
+  MapInfo map;
+  CopyFixedText(map.szName, "A");
+  MapDevInfo point;
+  CopyFixedText(point.szMapName, "A");
+  CopyFixedText(point.szDevName, "A");
+  std::string mapRecord(kMapInfoSize, '\0');
+  std::string pointRecord(kMapDevInfoSize, '\0');
+  EncodeMapInfo(map, reinterpret_cast<unsigned char*>(mapRecord.data()));
+  EncodeMapDevInfo(point, reinterpret_cast<unsigned char*>(pointRecord.data()));
+  // `bytes` of records one after another, the last one cut off.
+  const auto records = [](const std::string& record, size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) text += record;
+    return text.substr(0, bytes);
+  };
   const struct {
     const char* name;
     size_t mapBytes;
@@ -155,12 +190,11 @@ TEST_F(MapRecordsTest, OddFilesGiveTheirWholeRecordsOrNone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    // Records of 'A' bytes: every text a full field without its zero.
-    WriteBytes(MapInfoFile(), std::string(c.mapBytes, 'A'));
-    WriteBytes(MapDevInfoFile(), std::string(c.pointBytes, 'A'));
+    WriteBytes(MapInfoFile(), records(mapRecord, c.mapBytes));
+    WriteBytes(MapDevInfoFile(), records(pointRecord, c.pointBytes));
     CMapStore store;
     store.Load(Program());
-    // All maps of 'A' have one name: the first stays, the others are second ones.
+    // All maps have one name: the first stays, the others are second ones.
     EXPECT_EQ(store.Maps().size(), std::min<size_t>(c.maps, 1));
     EXPECT_EQ(store.Points().size(), c.points);
   }
@@ -173,37 +207,48 @@ TEST_F(MapRecordsTest, OddFilesGiveTheirWholeRecordsOrNone) {
   EXPECT_TRUE(store.Points().empty());
 }
 
-// Without a "MapData" folder nothing is written (the folder is not made),
-// and the next start shows no maps.
-TEST_F(MapRecordsTest, WithoutTheFolderNothingIsWrittenAndNothingLoads) {
-  std::filesystem::remove_all(File("MapData"));
-  CMapStore store;
-  ASSERT_TRUE(store.AddMap("Site", "/maps/site.jpg", 0, "", POINT{}));
-  ASSERT_TRUE(store.PlacePoint("Site", "Gate", POINT{1, 2}));
-  store.Save(Program());
-  EXPECT_FALSE(std::filesystem::exists(File("MapData")));
-  CMapStore next;
-  next.Load(Program());
-  EXPECT_TRUE(next.Maps().empty());
-  EXPECT_TRUE(next.Points().empty());
-}
-
-// A save replaces the files whole: no temporary is left beside them, and a
-// shorter list leaves no old records at the end.
-TEST_F(MapRecordsTest, ASaveReplacesTheWholeFiles) {
-  CMapStore store;
-  for (int i = 0; i < 5; ++i) ASSERT_TRUE(store.AddMap("Map " + std::to_string(i), "/m.jpg", 0, "", POINT{}));
-  store.Save(Program());
-  EXPECT_EQ(Read(MapInfoFile()).size(), 5 * kMapInfoSize);
-  ASSERT_TRUE(store.DeleteMap("Map 3", nullptr));
-  store.Save(Program());
-  EXPECT_EQ(Read(MapInfoFile()).size(), 4 * kMapInfoSize);
-  int entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(File("MapData"))) {
-    (void)entry;
-    ++entries;
+// Bytes the program never wrote in place of the files (random bytes, a
+// file of another kind), and a file it cannot read: nothing of them is taken
+// for a map or a point, the user is told, and what could not be read is not
+// written over (a map added is kept in memory, not in that file).
+TEST_F(MapRecordsTest, RandomBytesAndUnreadableFilesAreToldAndNotWrittenOver) {
+  ClearStoreProblems();
+  std::string random(3 * kMapInfoSize + 7, '\0');
+  uint32_t seed = 90;
+  for (char& c : random) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 16);
   }
-  EXPECT_EQ(entries, 5) << "three icons and the two files";
+  WriteBytes(MapInfoFile(), random);
+  WriteBytes(MapDevInfoFile(), random.substr(0, 2 * kMapDevInfoSize));
+  CMapStore store;
+  store.Load(Program());
+  EXPECT_TRUE(store.Maps().empty());
+  EXPECT_TRUE(store.Points().empty());
+  std::vector<ConfigFileProblem> told = TakeStoreProblems();
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0].kind, ConfigFileProblem::kPartlyRead);
+  EXPECT_EQ(told[0].leftOut, 4);
+  EXPECT_TRUE(Read(paths::NativePath(told[0].copy)) == random);
+
+  // A folder in the points' place: told once, left, and not written over.
+  std::filesystem::remove(MapDevInfoFile());
+  std::filesystem::create_directory(MapDevInfoFile());
+  store.Load(Program());
+  store.Load(Program());
+  told = TakeStoreProblems();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].kind, ConfigFileProblem::kUnreadable);
+  EXPECT_EQ(told[0].entry, fileapi::EntryKind::kFolder);
+  ASSERT_TRUE(store.AddMap("Site", "/maps/site.jpg", 0, "", POINT{}));
+  const std::vector<std::string> failed = store.Save(Program());
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(paths::NativePath(failed[0]), MapDevInfoFile());
+  EXPECT_TRUE(std::filesystem::is_directory(MapDevInfoFile()));
+  EXPECT_EQ(QString::fromStdWString(SaveFailedText(failed[0])),
+            "Not saved: the file MapData/MapDevInfo.dll could not be read when Vemo started, and it is kept as it is. "
+            "The change is kept until Vemo ends.");
+  ClearStoreProblems();
 }
 
 }  // namespace

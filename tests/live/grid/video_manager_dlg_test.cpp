@@ -3,6 +3,8 @@
 // recording and the patrol slots.
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -138,7 +140,9 @@ TEST_F(VideoManagerTest, SixteenPanesComeBackFromRecoverXml) {
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder_.Path() + "Config")));
   ASSERT_TRUE(fileapi::WriteWhole(folder_.Path() + "Config/Recover.xml", xml.data(), xml.size()));
   LoadRecoverInfo();
-  ASSERT_EQ(g_lstSurStatus.size(), 18u);
+  // Sixteen panes of admin's main monitor, one of another monitor; the pane
+  // of a device no longer there ("renamed") is forgotten when read.
+  ASSERT_EQ(g_lstSurStatus.size(), 17u);
 
   CVideoManagerDlg* grid = NewGrid();
   ASSERT_EQ(grid->RecoverSurveillanceStatus(), 0);
@@ -194,6 +198,39 @@ TEST_F(VideoManagerTest, SavingAnExtendedGridLeavesTheMainGridsEntries) {
   EXPECT_STREQ(g_lstSurStatus.front().DevName, "A");
   EXPECT_EQ(g_lstSurStatus.front().MonitorNum, 0);
   EXPECT_EQ(g_lstSurStatus.front().DispMode, 9);
+}
+
+// The layout the operator chooses last is the one a grid comes back in: after
+// its cameras were put in, on a monitor whose grid shows no device of the list
+// at all, and for each monitor apart. The default file's layout, which names
+// no grid, lays out none.
+TEST_F(VideoManagerTest, AGridComesBackInTheLayoutTheOperatorChoseLast) {
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder_.Path() + "Config")));
+  LoadRecoverInfo();  // the default file: its DispStatus says 4
+  CVideoManagerDlg* main = NewGrid(0);
+  EXPECT_EQ(main->GetDisplayMode(), 9);
+  CVideoManagerDlg* second = NewGrid(2);
+  CVideoManagerDlg* third = NewGrid(3);
+  ASSERT_EQ(second->AddWatch(1, &Unreachable("Gate"), TRUE, FALSE, 0, 0, FALSE, FALSE), 0);
+  second->OnPaneCommand(32798);  // the pane menu's "4"
+  third->OnPaneCommand(32802);   // "16", with nothing shown
+  main->OnPaneCommand(32801);    // "9", the layout it has
+
+  g_lstSurStatus.clear();
+  LoadRecoverInfo();  // as the next start reads it
+  grids_.clear();
+  struct Case {
+    int monitor;
+    int layout;
+  };
+  for (const Case c : {Case{0, 9}, Case{2, 4}, Case{3, 16}, Case{1, 9}}) {
+    CVideoManagerDlg* grid = NewGrid(c.monitor);
+    EXPECT_EQ(grid->GetDisplayMode(), c.layout) << c.monitor;
+    grid->RecoverSurveillanceStatus();
+    EXPECT_EQ(grid->GetDisplayMode(), c.layout) << c.monitor;
+    EXPECT_EQ(grid->GetShownCount(), c.layout) << c.monitor;
+  }
+  EXPECT_EQ(Shown(grids_[1].get(), 1), "Gate");
 }
 
 TEST_F(VideoManagerTest, ACameraDroppedOnTheBusySelectedPaneGoesToAFreePane) {
@@ -579,6 +616,42 @@ TEST_F(VideoManagerTest, TheTimerMovesThePlansOnWithThePatrolStep) {
   EXPECT_FALSE(grid->FindPatrolWnd("Gate", &pane));
   grid->OnPatrol();
   EXPECT_FALSE(grid->IsPatrolActive(2));
+}
+
+// A deleted camera leaves the running patrols at once: its points go (a
+// patrol left without any stops), so that a later camera of its name is not
+// shown in its place; a relay device's point stays.
+TEST_F(VideoManagerTest, ADeletedCameraLeavesTheRunningPatrolsAtOnce) {
+  Unreachable("Gate");
+  Unreachable("Yard");
+  CVideoManagerDlg* grid = NewGrid();
+  const auto point = [](const char* key) {
+    PatrolRunPoint run;
+    std::snprintf(run.szDevKey, sizeof(run.szDevKey), "%s", key);
+    run.nStayTime = 10;
+    return run;
+  };
+  for (const char* key : {"Gate", "Yard", "00-1A-2B-3C-4D-5E:Front-Door"}) grid->AddPatrolPoint(0, point(key));
+  grid->AddPatrolPoint(1, point("Gate"));
+  ASSERT_EQ(grid->StartPatrol(0), 0);
+  ASSERT_EQ(grid->StartPatrol(1), 0);
+  std::mutex mutex;
+  std::vector<std::string> keys;  // pane 0's points, as the patrol's step finds them
+  grid->SetPatrolTick([&](std::vector<PatrolSlot>& patrolSlots, HWND) {
+    std::lock_guard<std::mutex> lock(mutex);
+    keys.clear();
+    for (const PatrolRunPoint& run : patrolSlots[0].lstPoints) keys.emplace_back(run.szDevKey);
+  });
+
+  g_lstDevInfo.remove_if([](const DevInfo& dev) { return std::string(dev.DevName) == "Gate"; });
+  grid->ForgetGonePatrolPoints();
+  EXPECT_TRUE(grid->IsPatrolActive(0));
+  EXPECT_FALSE(grid->IsPatrolActive(1)) << "nothing left to patrol";
+  Unreachable("Gate");  // a later camera of the name
+  EXPECT_TRUE(WaitFor([&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return keys == std::vector<std::string>{"Yard", "00-1A-2B-3C-4D-5E:Front-Door"};
+  }, 5000));
 }
 
 }  // namespace

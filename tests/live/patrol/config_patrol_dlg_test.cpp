@@ -69,9 +69,9 @@ TEST_F(ConfigPatrolTest, TabsFillTheNameListAndColumns) {
 // A renamed decoder and camera: the decoder list and the plan shown follow;
 // a plan being edited that does not name them keeps its edits.
 TEST_F(ConfigPatrolTest, TheShownPlanFollowsARenamedDecoderAndCamera) {
-  InstallLiveFixture("patrol_info.xml", "PatrolInfo.xml");
   DevInfo& decoder = AddDevice("D1", "解码器1", 2, 1);
   const DevInfo camera = AddDevice("C1", "a", 1, 1);
+  InstallPatrolFixture();
   CConfigPatrol page;
   ASSERT_TRUE(page.Create(CConfigPatrol::IDD, nullptr));
   auto* names = qobject_cast<QListWidget*>(page.GetDlgItem(CConfigPatrol::IDC_PATROL_NAMES));
@@ -107,7 +107,7 @@ TEST_F(ConfigPatrolTest, TheShownPlanFollowsARenamedDecoderAndCamera) {
 }
 
 TEST_F(ConfigPatrolTest, ChosenPlanIsEditedAndSaved) {
-  InstallLiveFixture("patrol_info.xml", "PatrolInfo.xml");
+  InstallPatrolFixture();
   CConfigPatrol page;
   ASSERT_TRUE(page.Create(CConfigPatrol::IDD, nullptr));
   CSortListCtrl* list = page.GetPointList();
@@ -199,7 +199,7 @@ TEST_F(ConfigPatrolTest, FourVideoPointFillsTheEditsInTurn) {
 // After a tab change no plan is chosen: Save must not write the emptied point
 // list over the plan that was shown before.
 TEST_F(ConfigPatrolTest, SaveAfterATabChangeKeepsThePlanShownBefore) {
-  InstallLiveFixture("patrol_info.xml", "PatrolInfo.xml");
+  InstallPatrolFixture();
   const std::string before = ReadBytes(ConfigFile("PatrolInfo.xml"));
   CConfigPatrol page;
   ASSERT_TRUE(page.Create(CConfigPatrol::IDD, nullptr));
@@ -216,9 +216,9 @@ TEST_F(ConfigPatrolTest, SaveAfterATabChangeKeepsThePlanShownBefore) {
 // next save, of another plan, writes them too (the decoder's plan under its
 // new name only). A page that goes with a plan unsaved writes it then.
 TEST_F(ConfigPatrolTest, ASaveOnAFullDiskSaysSoAndTheNextSaveWritesTheChange) {
-  InstallLiveFixture("patrol_info.xml", "PatrolInfo.xml");
   const DevInfo camera = AddDevice("C1", "a", 1, 1);
   const DevInfo decoder = AddDevice("D1", "解码器1", 2, 1);
+  InstallPatrolFixture();
   const std::string before = ReadBytes(ConfigFile("PatrolInfo.xml"));
   const QString notSaved =
       "Not saved: the file Config/PatrolInfo.xml cannot be written (is the disk full?). The change is kept and "
@@ -239,12 +239,15 @@ TEST_F(ConfigPatrolTest, ASaveOnAFullDiskSaysSoAndTheNextSaveWritesTheChange) {
     page->OnBnClickedDelete();
     page->OnBnClickedSave();
     EXPECT_EQ(ShownMessage(page.get()), notSaved);
+    // The devices renamed (in the list as the device page renames them).
     DevInfo renamed = camera;
     std::strcpy(renamed.DevName, "Arch");
+    std::strcpy(FindDevInfoByName("a")->DevName, "Arch");
     EXPECT_FALSE(page->RenameDevice(camera, renamed));
     EXPECT_EQ(ShownMessage(page.get()), notSaved);
     DevInfo renamedDecoder = decoder;
     std::strcpy(renamedDecoder.DevName, "Decoder Z");
+    std::strcpy(FindDevInfoByName(Gbk("解码器1"))->DevName, "Decoder Z");
     EXPECT_FALSE(page->RenameDevice(decoder, renamedDecoder));
     EXPECT_EQ(ReadBytes(ConfigFile("PatrolInfo.xml")), before);
   }

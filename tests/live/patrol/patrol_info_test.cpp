@@ -7,6 +7,7 @@
 
 #include "core/fixed_text.h"
 #include "live/patrol/patrol_info.h"
+#include "live/patrol/patrol_keys.h"
 #include "tests/live/live_config_env.h"
 
 namespace {
@@ -34,7 +35,7 @@ TEST_F(PatrolInfoTest, MissingFileGetsTheDefaultBlock) {
 }
 
 TEST_F(PatrolInfoTest, FileWrittenByHandLoadsInFileOrder) {
-  InstallLiveFixture("patrol_info.xml", "PatrolInfo.xml");
+  InstallPatrolFixture();
   std::vector<PatrolPlan> plans;
   ASSERT_EQ(LoadPatrolInfo(plans), 0);
   ASSERT_EQ(plans.size(), 3u);
@@ -61,10 +62,11 @@ TEST_F(PatrolInfoTest, FileWrittenByHandLoadsInFileOrder) {
 }
 
 TEST_F(PatrolInfoTest, SavingAPlanReplacesItAndKeepsTheOthers) {
-  InstallLiveFixture("patrol_info.xml", "PatrolInfo.xml");
+  InstallPatrolFixture();
   std::vector<PatrolPlan> plans;
   ASSERT_EQ(LoadPatrolInfo(plans), 0);
 
+  AddDevice("Back", "后门", 1, 1);
   PatrolPlan plan;
   std::strcpy(plan.DecodeName, "Player-3");
   plan.points.push_back(PanePoint(Gbk("后门").c_str(), "30"));
@@ -125,7 +127,7 @@ TEST_F(PatrolInfoTest, SaveWithoutALoadableFileWritesNothing) {
 // only, a decoder's point by the name in any of its four, a plan by its name
 // only when the device is a decoder.
 TEST_F(PatrolInfoTest, ARenamedDeviceIsFollowedByThePointsAndPlansThatNameIt) {
-  InstallLiveFixture("patrol_info.xml", "PatrolInfo.xml");
+  InstallPatrolFixture();
   std::vector<PatrolPlan> plans;
   ASSERT_EQ(LoadPatrolInfo(plans), 0);
   const std::string decoder = Gbk("解码器1");
@@ -147,6 +149,14 @@ TEST_F(PatrolInfoTest, ARenamedDeviceIsFollowedByThePointsAndPlansThatNameIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string before = ReadBytes(ConfigFile("PatrolInfo.xml"));
+    // The device renamed in the list as the device page renames it (a plan
+    // read forgets a name no device has).
+    for (DevInfo& dev : g_lstDevInfo) {
+      if (FixedTextView(dev.DevName) != c.rename.oldName || LocalDeviceKey(dev) != c.rename.oldKey) continue;
+      CopyFixedText(dev.DevName, c.rename.newName.c_str());
+      const size_t colon = c.rename.newKey.find(':');
+      if (colon != std::string::npos) CopyFixedText(dev.IPAddr, c.rename.newKey.substr(0, colon).c_str());
+    }
     EXPECT_EQ(RenamePatrolDevice(plans, c.rename), 0);
     std::vector<PatrolPlan> reloaded;
     ASSERT_EQ(LoadPatrolInfo(reloaded), 0);

@@ -326,6 +326,9 @@ TEST_F(VideoToolbarTest, StopAllAsksFirstAndOkStopsEveryGrid) {
     CopyFixedText(status.DevName, "Gate camera");
     g_lstSurStatus.push_back(status);
   };
+  DevInfo gate;  // the device of the pane the grids remember
+  CopyFixedText(gate.DevName, "Gate camera");
+  g_lstDevInfo.push_back(gate);
   Press(toolbar, 1281);
   static_cast<QPushButton*>(box->GetDlgItem(CResMsgDlg::IDC_MSG_OK))->click();
   EXPECT_EQ(host.calls, std::vector<std::string>{"RemoveAllWatchAndSave"});

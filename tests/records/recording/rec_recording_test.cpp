@@ -4,6 +4,8 @@
 
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -283,6 +285,71 @@ TEST_F(RecordingTest, DeviceWithoutStreamDoesNotHoldUpTheOthers) {
   // Waited for on every cycle, said once.
   EXPECT_EQ(log.Count("CRecSchemeManager:DevName=Dead waiting record stream"), 1);
   manager_.reset();
+}
+
+// A camera whose RTSP server goes away for a while (four attempts to connect
+// fail) and comes back, three times, with an NVR at its address listed before
+// it (as after the camera was renamed): its stream is its own (opened on the
+// camera's stream objects, never the NVR's), each loss is logged under the
+// camera's name, and its recording starts again each time the stream is
+// back, in a new file. How long after the server's return the recording
+// starts is printed (the stream is tried again within a second:
+// StrevaRetry), not asserted.
+TEST_F(RecordingTest, AFlappingCameraRecordsAgainWhenItsStreamIsBackAndIsLoggedAsItself) {
+  LogCapture log;
+  EventRecorder attempts;  // the states of the camera's stream (the only one open)
+  streva_->Advise(&attempts);
+  CRtspEvents nvrMain(nullptr, streva_.get());
+  CRtspEvents nvrSub(nullptr, streva_.get());
+  streva_->Advise(&nvrMain);
+  streva_->Advise(&nvrSub);
+  {
+    DevInfo nvr;
+    nvr.DevType = kDevTypeNvr;
+    CopyFixedText(nvr.DevId, "Demo NVR");
+    CopyFixedText(nvr.DevName, "Demo NVR");
+    CopyFixedText(nvr.IPAddr, "127.0.0.1");
+    nvr.VideoPort = server_.Port();
+    nvr.pRtspEvent1 = &nvrMain;
+    nvr.pRtspEvent2 = &nvrSub;
+    CsLock lock(&g_csAppData);
+    g_lstDevInfo.push_front(nvr);
+  }
+  RecSchemeInfo& scheme = AddScheme("Plan", 0, {storage_.Path() + "store"});
+  AddSpan(scheme, 1, 8, Hms(0, 0, 0), Hms(23, 59, 59));
+  AddDevice(scheme, *cam_);
+  env_.SetNow(RecNowLocal(2026, 3, 8, 12, 0, 0));
+  StartManager();
+  ASSERT_TRUE(WaitFor([&] { return cam_->bRecording == 1; }, 20000));
+  ASSERT_TRUE(WaitFor([&] { return FilesIn(DayFolder("Schedule"), ".avi").size() == 1; }, 20000));
+  for (int flap = 1; flap <= 3; ++flap) {
+    SCOPED_TRACE(flap);
+    WaitFor([] { return false; }, 1000);  // a little video in each file
+    server_.Kill();
+    ASSERT_TRUE(WaitFor([&] { return log.Count("video lost, DevName=Cam1,") == flap; }, 20000)) << log.Text();
+    ASSERT_TRUE(WaitFor([&] { return cam_->bRecording == 0; }, 20000));
+    const int failedBefore = attempts.Count(kStreamFailed);
+    ASSERT_TRUE(WaitFor([&] { return attempts.Count(kStreamFailed) >= failedBefore + 4; }, 30000));
+    ASSERT_TRUE(server_.Start(PeersDir() + "/rtsp_server.py", server_.Port()));
+    const auto back = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor([&] { return cam_->bRecording == 1; }, 20000)) << "recording again";
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - back);
+    std::printf("flap %d: recording again %lld ms after the server was back\n", flap, static_cast<long long>(ms.count()));
+    ASSERT_TRUE(WaitFor([&] { return FilesIn(DayFolder("Schedule"), ".avi").size() == static_cast<size_t>(flap + 1); },
+                        20000))
+        << "in a new file";
+  }
+  manager_.reset();
+  EXPECT_EQ(log.Count("video back after"), 3);
+  EXPECT_EQ(log.Count("DevName=Demo NVR"), 0) << log.Text();
+  EXPECT_EQ(nvrMain.GetStreamId(), 0) << "the NVR's stream objects stay closed";
+  EXPECT_EQ(nvrSub.GetStreamId(), 0);
+  EXPECT_TRUE(cam_->pRtspEvent1.get() == main_.get() && cam_->pRtspEvent2.get() == sub_.get());
+  streva_->Unadvise(&nvrMain);
+  streva_->Unadvise(&nvrSub);
+  streva_->Unadvise(&attempts);
+  CsLock lock(&g_csAppData);
+  g_lstDevInfo.pop_front();
 }
 
 TEST_F(RecordingTest, GbkNamesWithABackslashByteRecordIntoFoldersOfTheirOwn) {

@@ -117,20 +117,22 @@ TEST_F(RecFileSearchTest, SpansCutTheFirstAndLastDayAtTheirTimes) {
   }
 }
 
-TEST_F(RecFileSearchTest, FoldersAreVisitedByDateThenPathThenKind) {
+// The files are listed in the order of their times, whatever storage path and
+// kind they lie in (the folders are walked one after another).
+TEST_F(RecFileSearchTest, TheFilesFoundAreListedInTheOrderOfTheirTimes) {
   RecFileQuery query;
   query.start = At(2025, 12, 31, 23);
   query.end = At(2026, 1, 1, 1);
   std::vector<RecFileItem> items;
   ASSERT_EQ(CRecFileSearch(tree_.Schemes()).SearchLocalRecFile(MakeDevice(1, "cam"), query, items), 0);
-  std::vector<std::string> folders;
+  std::vector<std::string> found;
   for (const RecFileItem& item : items) {
     const std::string d = Describe(item);
-    const std::string folder = d.substr(0, d.find(' ', d.find(' ', d.find(' ') + 1) + 1));
-    if (folders.empty() || folders.back() != folder) folders.push_back(folder);
+    found.push_back(d.substr(0, d.rfind(' ')));  // without the size
   }
-  EXPECT_EQ(folders, (std::vector<std::string>{"d1 Schedule 2025/12/31", "d1 Schedule 2026/1/1", "d1 IO 2026/1/1",
-                                               "d1 Motion 2026/1/1", "d3 Schedule 2026/1/1"}));
+  EXPECT_EQ(found, (std::vector<std::string>{"d1 Schedule 2025/12/31 230000.avi", "d3 Schedule 2026/1/1 000100.avi",
+                                             "d1 IO 2026/1/1 003000.avi", "d1 Motion 2026/1/1 004500.avi",
+                                             "d1 Schedule 2026/1/1 005959.avi", "d1 Schedule 2026/1/1 010000.avi"}));
 }
 
 TEST_F(RecFileSearchTest, SizeMediaAndStreamFilters) {

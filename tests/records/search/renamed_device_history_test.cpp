@@ -85,9 +85,9 @@ class RenamedDeviceHistoryTest : public ::testing::Test {
 
 TEST_F(RenamedDeviceHistoryTest, TheSearchByFileFindsWhatWasRecordedUnderTheFormerNameUntilTheRename) {
   EXPECT_EQ(RecDeviceFolders(Camera("Porch")),
-            (std::vector<RecDeviceFolder>{{"Gate", gateUntil_}, {"Porch", kRecFolderNow}}));
+            (std::vector<RecDeviceFolder>{{"Gate", gateUntil_, kRecFolderFirst}, {"Porch", kRecFolderNow, kRecFolderFirst}}));
   EXPECT_EQ(SearchFiles(Camera("Porch"), {2026, 3, 1, 0, 0, 0}, {2026, 3, 31, 23, 59, 59}),
-            (std::vector<std::string>{"Gate/100000.avi", "Gate/120000.avi", "Gate/110000.avi", "Porch/121000.avi",
+            (std::vector<std::string>{"Gate/100000.avi", "Gate/110000.avi", "Gate/120000.avi", "Porch/121000.avi",
                                       "Porch/080000.avi"}));
   // A span that ends before the rename, and one that starts after it.
   EXPECT_EQ(SearchFiles(Camera("Porch"), {2026, 3, 6, 0, 0, 0}, {2026, 3, 7, 11, 0, 0}),

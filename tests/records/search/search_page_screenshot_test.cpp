@@ -22,6 +22,7 @@
 #include "records/playback/time_bar_geometry.h"
 #include "records/recfile/rec_file_fixture.h"
 #include "records/search/rec_tree.h"
+#include "records/search/search_page_support.h"
 #include "records/search/search_rec_dlg.h"
 #include "ui/draw_text.h"
 #include "ui/skin_colors.h"
@@ -82,7 +83,7 @@ TEST(SearchPageScreenshot, FilesAndDays) {
     ASSERT_TRUE(page->SetSearchDevInfo(&first));
     qobject_cast<QDateTimeEdit*>(page->GetDlgItem(CSearchRecDlg::IDC_FROM))->setDateTime(QDateTime(QDate(2024, 1, 5), QTime(0, 0)));
     qobject_cast<QDateTimeEdit*>(page->GetDlgItem(CSearchRecDlg::IDC_TO))->setDateTime(QDateTime(QDate(2024, 1, 5), QTime(23, 59, 59)));
-    qobject_cast<QAbstractButton*>(page->GetDlgItem(CSearchRecDlg::IDC_QUERY))->click();
+    searchpage::Click(*page, CSearchRecDlg::IDC_QUERY);
     ASSERT_GT(page->GetResultList()->GetItemCount(), 1);
     CPlayBackAtl* player = page->GetPlayer(0);
     ASSERT_EQ(player->OpenFile((gate + "073000-vv1.avi").c_str()), 0);
@@ -97,7 +98,8 @@ TEST(SearchPageScreenshot, FilesAndDays) {
     for (const DevInfo& dev : devices) {
       DevInfo copy = dev;
       ASSERT_TRUE(page->SetSearchDevInfo(&copy));
-  }
+    }
+    ASSERT_TRUE(searchpage::Settle(*page));
   CPlayBackTollBar* bar = page->GetTimeBar();
   for (int row = 0; row < 4; ++row) ASSERT_NE(bar->GetRow(row), nullptr) << row;
   // Gate's morning file plays from its row, on the pane it has left free.

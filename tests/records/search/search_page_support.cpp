@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "common/wait_for.h"
 #include "core/res_msg_dlg.h"
 #include "records/search/search_rec_dlg.h"
 #include "ui/transparent_static.h"
@@ -33,7 +34,12 @@ std::string Status(CSearchRecDlg& page) {
   return dynamic_cast<CTransparentStatic*>(page.GetDlgItem(CSearchRecDlg::IDC_STATUS))->text().toStdString();
 }
 
-void Click(CSearchRecDlg& page, int id) { qobject_cast<QAbstractButton*>(page.GetDlgItem(id))->click(); }
+void Click(CSearchRecDlg& page, int id) {
+  qobject_cast<QAbstractButton*>(page.GetDlgItem(id))->click();
+  Settle(page);
+}
+
+bool Settle(CSearchRecDlg& page) { return WaitFor([&page] { return !page.LocalSearchesUnderWay(); }); }
 
 void SetDaySpan(CSearchRecDlg& page, int day) {
   qobject_cast<QDateTimeEdit*>(page.GetDlgItem(CSearchRecDlg::IDC_FROM))

@@ -18,8 +18,12 @@ bool Show(QWidget& main, CSearchRecDlg** page);
 std::string TakeMessage(CSearchRecDlg& page);
 // The status line's text.
 std::string Status(CSearchRecDlg& page);
-// Clicks the button `id`.
+// Clicks the button `id`, and waits (as a user does) until the searches of
+// the page's own record folders it started are done.
 void Click(CSearchRecDlg& page, int id);
+// Waits until the page's searches of its own record folders (by file, a day
+// row's) are done and shown; false when they did not end in time.
+bool Settle(CSearchRecDlg& page);
 // The query span: 2024-01-<day>, the whole day.
 void SetDaySpan(CSearchRecDlg& page, int day);
 

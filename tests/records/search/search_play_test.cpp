@@ -148,6 +148,7 @@ class SearchPlayTest : public ::testing::Test {
     from->setDateTime(QDateTime(QDate(2024, 1, 5), QTime(0, 0)));
     to->setDateTime(QDateTime(QDate(2024, 1, 5), QTime(23, 59, 59)));
     page_->OnBnClickedBtnSearch();
+    EXPECT_TRUE(searchpage::Settle(*page_));
     return page_->GetResultList();
   }
 
@@ -230,6 +231,7 @@ TEST_F(SearchPlayTest, AFileThatCannotBePlayedIsNamedInTheStatus) {
   qobject_cast<QAbstractButton*>(page_->GetDlgItem(CSearchRecDlg::IDC_TIME_MODE))->click();
   qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(CSearchRecDlg::IDC_QUERY_DAY))->setDate(QDate(2024, 1, 5));
   ASSERT_TRUE(page_->SetSearchDevInfo(&cam_));
+  ASSERT_TRUE(searchpage::Settle(*page_));
   page_->DrawPlayerFrame(1, true);
   page_->OnPlaybackDblClick(0, 8 * 3600);
   EXPECT_EQ(searchpage::Status(*page_), "Window2: cannot play the file 090000-vv1.avi");
@@ -298,6 +300,7 @@ TEST_F(SearchPlayTest, AFileWhoseRecorderWasKilledShowsInTheSearchAndPlays) {
   qobject_cast<QAbstractButton*>(page_->GetDlgItem(CSearchRecDlg::IDC_TIME_MODE))->click();
   qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(CSearchRecDlg::IDC_QUERY_DAY))->setDate(QDate(2024, 1, 5));
   ASSERT_TRUE(page_->SetSearchDevInfo(&cam_));
+  ASSERT_TRUE(searchpage::Settle(*page_));
   const PlaybackStatus& slot = page_->Slots().pb[0];
   ASSERT_EQ(slot.day.lstFile.size(), 1u);
   EXPECT_EQ(slot.day.lstFile.front().nSeconds, seconds);
@@ -316,6 +319,7 @@ TEST_F(SearchPlayTest, ADoubleClickOnADayRowPlaysFromThatSecond) {
   qobject_cast<QAbstractButton*>(page_->GetDlgItem(CSearchRecDlg::IDC_TIME_MODE))->click();
   qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(CSearchRecDlg::IDC_QUERY_DAY))->setDate(QDate(2024, 1, 5));
   ASSERT_TRUE(page_->SetSearchDevInfo(&cam_));
+  ASSERT_TRUE(searchpage::Settle(*page_));
   ASSERT_EQ(page_->Slots().pb[0].day.lstFile.size(), 2u);
 
   // 08:10 lies in the gap: the 08:30 file plays from its start, on the bar's row 0.
@@ -349,6 +353,7 @@ TEST_F(SearchPlayTest, ADoubleClickOnADayRowPlaysFromThatSecond) {
   EXPECT_EQ(slot.nRow, 0);
   DevInfo other = MakeDevice(0, "dvs-3", "10.0.0.2");
   ASSERT_TRUE(page_->SetSearchDevInfo(&other));
+  ASSERT_TRUE(searchpage::Settle(*page_));
   ASSERT_EQ(page_->Slots().pb[1].nRow, 1);
   page_->OnPlaybackDblClick(1, -100);
   EXPECT_EQ(page_->Slots().pb[1].nRow, -1);
@@ -370,6 +375,7 @@ TEST_F(SearchPlayTest, ACameraAtTheNvrsAddressPlaysItsOwnDay) {
   qobject_cast<QAbstractButton*>(page_->GetDlgItem(CSearchRecDlg::IDC_TIME_MODE))->click();
   qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(CSearchRecDlg::IDC_QUERY_DAY))->setDate(QDate(2024, 1, 5));
   ASSERT_TRUE(page_->SetSearchDevInfo(&cam_));
+  ASSERT_TRUE(searchpage::Settle(*page_));
   ASSERT_EQ(page_->Slots().pb[0].day.lstFile.size(), 1u);
   page_->OnPlaybackDblClick(0, 8 * 3600 + 1);
   const PlaybackStatus& slot = page_->Slots().pb[0];
@@ -381,6 +387,7 @@ TEST_F(SearchPlayTest, ACameraAtTheNvrsAddressPlaysItsOwnDay) {
   // The NVR gets a row of its own.
   DevInfo nvr = g_lstDevInfo.front();
   ASSERT_TRUE(page_->SetSearchDevInfo(&nvr));
+  ASSERT_TRUE(searchpage::Settle(*page_));
   EXPECT_EQ(page_->Slots().pb[1].nRow, 1);
 }
 
@@ -391,6 +398,7 @@ TEST_F(SearchPlayTest, ADayPlaysOnFromFileToFileAndItsBarCommandsReachThePage) {
   qobject_cast<QAbstractButton*>(page_->GetDlgItem(CSearchRecDlg::IDC_TIME_MODE))->click();
   qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(CSearchRecDlg::IDC_QUERY_DAY))->setDate(QDate(2024, 1, 5));
   ASSERT_TRUE(page_->SetSearchDevInfo(&cam_));
+  ASSERT_TRUE(searchpage::Settle(*page_));
   const PlaybackStatus& slot = page_->Slots().pb[0];
   ASSERT_EQ(slot.day.lstFile.size(), 3u);
 
@@ -443,6 +451,7 @@ TEST_F(SearchPlayTest, SynchronousPlaybackStartsRowsWithRecordsOnFreePanes) {
   qobject_cast<QAbstractButton*>(page_->GetDlgItem(CSearchRecDlg::IDC_TIME_MODE))->click();
   qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(CSearchRecDlg::IDC_QUERY_DAY))->setDate(QDate(2024, 1, 5));
   for (DevInfo& dev : devices) ASSERT_TRUE(page_->SetSearchDevInfo(&dev));
+  ASSERT_TRUE(searchpage::Settle(*page_));
   page_->SetWindowCount(2);
   auto* check = qobject_cast<QAbstractButton*>(page_->GetDlgItem(CSearchRecDlg::IDC_SYNC_CHECK));
   check->click();
@@ -490,6 +499,7 @@ TEST_F(SearchPlayTest, FourRowsPlayInStepEachShowingItsOwnFile) {
   qobject_cast<QAbstractButton*>(page_->GetDlgItem(CSearchRecDlg::IDC_TIME_MODE))->click();
   qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(CSearchRecDlg::IDC_QUERY_DAY))->setDate(QDate(2024, 1, 5));
   for (DevInfo& dev : devices) ASSERT_TRUE(page_->SetSearchDevInfo(&dev));
+  ASSERT_TRUE(searchpage::Settle(*page_));
   qobject_cast<QAbstractButton*>(page_->GetDlgItem(CSearchRecDlg::IDC_SYNC_CHECK))->click();
   qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(CSearchRecDlg::IDC_SYNC_TIME))->setTime(QTime(8, 0, 1));
   qobject_cast<QAbstractButton*>(page_->GetDlgItem(CSearchRecDlg::IDC_SYNC_PLAY))->click();

@@ -1,5 +1,6 @@
 // The record search page on a record tree: the form, the query, the pages of
-// twenty results, its messages, and day rows of the time-line bar.
+// twenty results, its messages, and day rows of the time-line bar; a camera
+// with a long history searched without holding the screen.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -8,12 +9,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTimer>
+#include <tinyxml.h>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/held_jobs.h"
 #include "common/temp_folder.h"
+#include "common/wait_for.h"
 #include "core/fixed_text.h"
+#include "core/former_names.h"
 #include "core/rec_scheme.h"
 #include "core/user_settings.h"
 #include "maker/morvik/morvik.h"
@@ -228,6 +234,9 @@ TEST_F(SearchPageTest, ByTimeEachDeviceGetsADayRow) {
   Click(CSearchRecDlg::IDC_TIME_MODE);
   qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(CSearchRecDlg::IDC_QUERY_DAY))->setDate(QDate(2024, 1, 5));
   ASSERT_TRUE(page_->SetSearchDevInfo(&cam_));
+  // The row comes at once; its day is filled when the search of the folders is done.
+  EXPECT_EQ(page_->Slots().pb[0].nRow, 0);
+  ASSERT_TRUE(searchpage::Settle(*page_));
   const PlaybackStatus& slot = page_->Slots().pb[0];
   EXPECT_EQ(slot.nRow, 0);
   EXPECT_STREQ(slot.szDevKey, "10.0.0.1");
@@ -274,6 +283,7 @@ TEST_F(SearchPageTest, ByTimeCamerasSharingAnAddressEachGetTheirRow) {
   Click(CSearchRecDlg::IDC_TIME_MODE);
   qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(CSearchRecDlg::IDC_QUERY_DAY))->setDate(QDate(2024, 1, 5));
   for (DevInfo& camera : cameras) ASSERT_TRUE(page_->SetSearchDevInfo(&camera));
+  ASSERT_TRUE(searchpage::Settle(*page_));
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(names[i]);
     const PlaybackStatus& slot = page_->Slots().pb[i];
@@ -359,3 +369,68 @@ TEST(SearchForm, PagesSlotsKeysAndFolders) {
 }
 
 }  // namespace
+
+// A camera renamed 100,000 times: its query (by file, and its day by time)
+// runs on the page's search thread, whatever that costs. Held there, the
+// search has not begun while the page has done its part: the screen goes on
+// taking events, the page says it searches and takes no other device; let
+// go, the search lists the files of the former names and of the camera's own,
+// in time order.
+TEST_F(SearchPageTest, AQueryOfACameraWithManyFormerNamesNeverHoldsTheScreen) {
+  constexpr int kFormerNames = 100000;
+  std::string list = "<FormerNameList>";
+  for (int i = 0; i < kFormerNames; ++i) {
+    list += "<FormerName><DevId>CAM-01</DevId><DevName>cam</DevName><FormerDevId>old-" + std::to_string(i) +
+            "</FormerDevId><FormerDevName>old-" + std::to_string(i) + "</FormerDevName><Until>" +
+            std::to_string(QDateTime(QDate(2024, 1, 5), QTime(12, 0)).toSecsSinceEpoch() + i) + "</Until><UntilSeq>" +
+            std::to_string(i + 1) + "</UntilSeq></FormerName>";
+  }
+  list += "</FormerNameList>";
+  TiXmlDocument doc;
+  doc.Parse(list.c_str());
+  ClearFormerNames();
+  ASSERT_EQ(ReadFormerNames(doc.RootElement(), {{"CAM-01", "cam"}}), 0u);
+  RecTree::WriteRecord(tree_.DayFolder(storage_, "old-7", "Schedule", 2024, 1, 5) + "080000.avi", 60);
+  RecTree::WriteRecord(tree_.DayFolder(storage_, "cam", "Schedule", 2024, 1, 5) + "090000.avi", 60);
+  RecTree::WriteRecord(tree_.DayFolder(storage_, "old-99999", "Motion", 2024, 1, 5) + "070000.avi", 60);
+  ASSERT_TRUE(page_->SetSearchDevInfo(&cam_));
+  Span(5);
+
+  {
+    HeldJobs held;
+    qobject_cast<QAbstractButton*>(page_->GetDlgItem(CSearchRecDlg::IDC_QUERY))->click();
+    EXPECT_TRUE(page_->IsSearching());
+    EXPECT_EQ(Status(), "Searching, please waiting...");
+    EXPECT_TRUE(page_->GetResults().empty());
+    bool handled = false;
+    QTimer::singleShot(0, page_, [&handled] { handled = true; });
+    EXPECT_TRUE(WaitFor([&] { return handled && held.Waiting() == 1; })) << "the screen takes its events";
+    DevInfo other = MakeDevice(0, "dvs-3", "10.0.0.2");
+    EXPECT_FALSE(page_->SetSearchDevInfo(&other)) << "no other device while it searches";
+    held.Release();
+    ASSERT_TRUE(searchpage::Settle(*page_));
+  }
+  EXPECT_FALSE(page_->IsSearching());
+  std::vector<std::string> found;
+  for (const RecFileItem& item : page_->GetResults()) found.push_back(item.strFilePath.substr(item.strFilePath.find("Record")));
+  EXPECT_EQ(found, (std::vector<std::string>{"Record\\old-99999\\Local\\Motion\\2024\\1\\5\\070000.avi",
+                                             "Record\\old-7\\Local\\Schedule\\2024\\1\\5\\080000.avi",
+                                             "Record\\cam\\Local\\Schedule\\2024\\1\\5\\090000.avi"}));
+
+  // By time: the row comes at once, its day when the search is done.
+  Click(CSearchRecDlg::IDC_TIME_MODE);
+  qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(CSearchRecDlg::IDC_QUERY_DAY))->setDate(QDate(2024, 1, 5));
+  {
+    HeldJobs held;
+    ASSERT_TRUE(page_->SetSearchDevInfo(&cam_));
+    EXPECT_EQ(page_->Slots().pb[0].nRow, 0);
+    EXPECT_TRUE(WaitFor([&] { return held.Waiting() == 1; }));
+    EXPECT_TRUE(page_->Slots().pb[0].day.lstFile.empty());
+    held.Release();
+    ASSERT_TRUE(searchpage::Settle(*page_));
+  }
+  const std::string map(page_->Slots().pb[0].day.szDayMap);
+  EXPECT_EQ(map.substr(7 * 60, 1) + map.substr(8 * 60, 1) + map.substr(9 * 60, 1), "BAA");
+  EXPECT_EQ(page_->Slots().pb[0].day.lstFile.size(), 3u);
+  ClearFormerNames();
+}

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTcpSocket>
+#include <signal.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -198,6 +199,14 @@ void VemoPeer::Stop() {
   if (m_process.state() == QProcess::NotRunning) return;
   m_process.kill();
   m_process.waitForFinished(10000);
+}
+
+void VemoPeer::Pause() {
+  if (m_process.state() == QProcess::Running) ::kill(static_cast<pid_t>(m_process.processId()), SIGSTOP);
+}
+
+void VemoPeer::Resume() {
+  if (m_process.state() == QProcess::Running) ::kill(static_cast<pid_t>(m_process.processId()), SIGCONT);
 }
 
 std::string VemoPeer::Output() {

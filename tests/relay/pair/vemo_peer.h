@@ -66,6 +66,10 @@ class VemoPeer {
   // Starts the program again after Stop, on the same port with the same
   // program folder (its configuration and relay key as before).
   bool Restart();
+  // SIGSTOP: the program stops answering and keeps its connections open, as a
+  // machine that hangs; Resume (SIGCONT) lets it go on.
+  void Pause();
+  void Resume();
   // What B is given; a change takes effect at the next Restart.
   VemoPeerOptions& Options() { return m_options; }
   ~VemoPeer() { Stop(); }

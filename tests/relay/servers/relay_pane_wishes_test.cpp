@@ -1,7 +1,8 @@
-// The panes that wait for their relay devices after the server's return: a
-// refusal, a device the server no longer lists and an answer that never comes
-// each end the wait with a word in the pane, and the device's next video goes
-// where it is asked for, not to the pane that waited.
+// The panes that wait for their relay videos: after the server's return, at
+// the operator's request or both. A refusal, a device the server no longer
+// lists, an answer that never comes and the end of the server's connection
+// are each said in the pane; a video goes to the pane that waited for it, and
+// one that nobody waits for any more takes no pane.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -47,16 +48,20 @@ class RelayPaneWishesTest : public ::testing::Test {
       const int pane = std::string(d.DevName) == "Gate" ? 2 : 0;
       return std::vector<RelayPaneSlot>{{pane, 1, static_cast<long>(Pelk_DeviceTag(d.DevName)), false}};
     };
-    host_.PlaceRelayVideoInPane = [this](const RelayPaneSlot& slot, const RelayDevice& d, DWORD, DWORD, const BYTE*,
+    host_.PlaceRelayVideoInPane = [this](const RelayPaneWish& wish, const RelayDevice& d, DWORD, DWORD, const BYTE*,
                                          const BYTE*) {
-      placed_.push_back(std::string(d.DevName) + " in pane " + std::to_string(slot.pane));
-      return true;
+      placed_.push_back(std::string(d.DevName) + " in pane " + std::to_string(wish.slot.pane) +
+                        (wish.byOperator ? " asked" : ""));
+      return RelayPanePlacing::kShown;
     };
     host_.PlaceRelayVideo = [this](const std::string&, const RelayDevice& d, DWORD, DWORD, const BYTE*, const BYTE*) {
       placed_.push_back(std::string(d.DevName) + " where asked");
     };
-    host_.SayWhyNotShown = [this](int pane, const std::string& why) {
-      said_.push_back(std::to_string(pane) + ": " + why);
+    host_.SayWhyNotShown = [this](const RelayPaneSlot& slot, const std::string& why) {
+      said_.push_back(std::to_string(slot.pane) + ": " + why);
+    };
+    host_.SayInPane = [this](const RelayPaneSlot& slot, const std::string& text) {
+      inPane_.push_back(std::to_string(slot.monitor) + "/" + std::to_string(slot.pane) + ": " + text);
     };
     host_.StopVemo2Watch = [this](const RelayDevice& d, const std::string& why) {
       said_.push_back(std::string(d.DevName) + " closed: " + why);
@@ -100,9 +105,26 @@ class RelayPaneWishesTest : public ::testing::Test {
     servers.OnRelayChannelNotify(answer);
   }
 
+  // The operator's request for the device for a pane (of the main grid when
+  // no monitor is given).
+  static RelayPaneSlot Pane(int pane, int monitor = 0, const char* name = nullptr) {
+    RelayPaneSlot slot;
+    slot.pane = pane;
+    slot.monitor = monitor;
+    if (name != nullptr) slot.channel = static_cast<long>(Pelk_DeviceTag(name));
+    return slot;
+  }
+  static const RelayDevice& Listed(const char* name) {
+    for (const RelayDevice& d : g_lstVssInfo.front().lstRelayDevice) {
+      if (std::string(d.DevName) == name) return d;
+    }
+    return g_lstVssInfo.front().lstRelayDevice.front();
+  }
+  static int Closed() { return PelkTestCounts().inviteCloseDeviceVideo; }
+
   std::list<Vemo2Node> savedServers_;
   RelayHost host_;
-  std::vector<std::string> placed_, said_;
+  std::vector<std::string> placed_, said_, inPane_;
 };
 
 }  // namespace
@@ -135,6 +157,20 @@ TEST_F(RelayPaneWishesTest, ARefusalFreesThePaneAndSaysWhy) {
   }
 }
 
+// Two of the server's cameras have one name: the server refuses a request that
+// fits both at once, and the pane says so at once, with the reason.
+TEST_F(RelayPaneWishesTest, TwoCamerasOfOneNameAreRefusedAtOnceWithTheReason) {
+  g_lstVssInfo.front().lstRelayDevice.emplace_back(Camera("Gate"));
+  CRelayServers servers(host_);
+  servers.SetAnswerWait(std::chrono::milliseconds(50));
+  servers.OperatorAsked(Listed("Gate"), Pane(4, 0, "Gate"));
+  Answer(servers, "Gate", true);
+  EXPECT_EQ(said_, (std::vector<std::string>{
+                       "4: The relay server Vemo A refused the video of Gate: two of its devices have this name."}));
+  EXPECT_EQ(servers.PaneRestore().Waiting(), 0u);
+  EXPECT_FALSE(servers.PaneRestore().AnyAsked()) << "no answer is waited for: nothing more is said of it";
+}
+
 // A camera the returned server no longer lists (renamed or removed there) is
 // said in its pane; the others are asked for again.
 TEST_F(RelayPaneWishesTest, ACameraNoLongerListedIsSaidInItsPane) {
@@ -163,8 +199,8 @@ TEST_F(RelayPaneWishesTest, ACameraNoLongerListedIsSaidInItsPane) {
                        "there."}));
 }
 
-// An answer that does not come in time ends the wait the same way; a late
-// answer then goes where it is asked for.
+// An answer that does not come in time ends the wait the same way; the late
+// answer then takes no pane: nobody waits for it, and it ends at the server.
 TEST_F(RelayPaneWishesTest, AnAnswerThatNeverComesEndsTheWait) {
   CRelayServers servers(host_);
   servers.SetAnswerWait(std::chrono::milliseconds(50));
@@ -173,21 +209,77 @@ TEST_F(RelayPaneWishesTest, AnAnswerThatNeverComesEndsTheWait) {
   ASSERT_TRUE(WaitFor([&] { return !said_.empty(); }, 10000));
   EXPECT_EQ(said_, (std::vector<std::string>{"2: The relay server Vemo A did not answer for the video of Gate."}));
   EXPECT_EQ(servers.PaneRestore().Waiting(), 0u);
+  PelkTestReset();
   Answer(servers, "Gate", false);
-  EXPECT_EQ(placed_, (std::vector<std::string>{"Yard in pane 0", "Gate where asked"}));
+  EXPECT_EQ(placed_, (std::vector<std::string>{"Yard in pane 0"}));
+  EXPECT_EQ(Closed(), 1);
 }
 
-// The operator asks for a waiting camera himself, or puts something into the
-// waiting pane: the answer goes where he asked for it.
+// While the server is back and a pane waits for its camera, the operator asks
+// for a camera in that pane, or for that camera elsewhere: each video goes to
+// the pane asked for last, and the video nobody waits for any more takes none,
+// in whatever order the answers come.
 TEST_F(RelayPaneWishesTest, TheOperatorsOwnRequestWinsOverTheWait) {
+  for (const bool restoreFirst : {true, false}) {
+    SCOPED_TRACE(restoreFirst ? "the restore's answer first" : "the operator's answer first");
+    ResetServer();
+    placed_.clear();
+    inPane_.clear();
+    CRelayServers servers(host_);
+    ASSERT_NO_FATAL_FAILURE(ServerBackWith(servers, {"Gate", "Yard"}));
+    const std::string ended = "The connection to the relay server Vemo A ended: the video of ";
+    EXPECT_EQ(inPane_, (std::vector<std::string>{"0/2: " + ended + "Gate is asked for again when it is back.",
+                                                 "0/0: " + ended + "Yard is asked for again when it is back.",
+                                                 "0/2: Asking the relay server Vemo A for the video of Gate...",
+                                                 "0/0: Asking the relay server Vemo A for the video of Yard..."}));
+    inPane_.clear();
+    // Yard (waited for in pane 0) dropped on pane 2, where Gate is waited for.
+    servers.OperatorAsked(Listed("Yard"), Pane(2, 0, "Yard"));
+    EXPECT_EQ(inPane_, (std::vector<std::string>{"0/0: ", "0/2: Asking the relay server Vemo A for the video of Yard..."}));
+    EXPECT_EQ(servers.PaneRestore().Waiting(), 1u);
+    PelkTestReset();
+    for (const char* name : restoreFirst ? std::vector<const char*>{"Gate", "Yard"} : std::vector<const char*>{"Yard", "Gate"}) {
+      Answer(servers, name, false);
+    }
+    EXPECT_EQ(placed_, (std::vector<std::string>{"Yard in pane 2 asked"}));
+    EXPECT_EQ(Closed(), 1) << "Gate's video, which nobody waits for";
+    EXPECT_TRUE(said_.empty());
+  }
+  // Double-clicked (no pane known): the answer is placed as usual.
+  ResetServer();
+  placed_.clear();
   CRelayServers servers(host_);
   ASSERT_NO_FATAL_FAILURE(ServerBackWith(servers, {"Gate", "Yard"}));
-  servers.OperatorAsked(g_lstVssInfo.front().lstRelayDevice.front(), -1);  // Gate, double-clicked
-  servers.OperatorAsked(g_lstVssInfo.front().lstRelayDevice.back(), 0);    // Yard dropped on pane 0
+  servers.OperatorAsked(Listed("Gate"), Pane(-1, 0, "Gate"));
   Answer(servers, "Gate", false);
+  EXPECT_EQ(placed_, (std::vector<std::string>{"Gate where asked"}));
+}
+
+// The pane the operator's video is for shows something else by the time it
+// comes (he put a camera there), or was emptied by him: nobody waits for it.
+TEST_F(RelayPaneWishesTest, AVideoWhosePaneWasGivenSomethingElseTakesNoPane) {
+  RelayPanePlacing placing = RelayPanePlacing::kPaneTaken;
+  host_.PlaceRelayVideoInPane = [&](const RelayPaneWish&, const RelayDevice&, DWORD, DWORD, const BYTE*,
+                                    const BYTE*) { return placing; };
+  CRelayServers servers(host_);
+  PelkTestReset();
+  servers.OperatorAsked(Listed("Gate"), Pane(3, 1, "Gate"));
+  Answer(servers, "Gate", false);
+  EXPECT_EQ(Closed(), 1);
+  EXPECT_TRUE(placed_.empty());
+
+  servers.OperatorAsked(Listed("Yard"), Pane(4, 1, "Yard"));
+  servers.ForgetPane(1, 4);  // stopped
+  EXPECT_EQ(servers.PaneRestore().Waiting(), 0u);
+  placing = RelayPanePlacing::kShown;
   Answer(servers, "Yard", false);
-  EXPECT_EQ(placed_, (std::vector<std::string>{"Gate where asked", "Yard where asked"}));
-  EXPECT_TRUE(said_.empty());
+  EXPECT_EQ(Closed(), 2);
+  // A grid that is not there (extension monitors switched off): placed as usual.
+  placing = RelayPanePlacing::kNoPane;
+  servers.OperatorAsked(Listed("Yard"), Pane(4, 3, "Yard"));
+  Answer(servers, "Yard", false);
+  EXPECT_EQ(placed_, (std::vector<std::string>{"Yard where asked"}));
+  EXPECT_EQ(Closed(), 2);
 }
 
 // The operator's own request refused, or never answered: said in the pane
@@ -195,10 +287,9 @@ TEST_F(RelayPaneWishesTest, TheOperatorsOwnRequestWinsOverTheWait) {
 TEST_F(RelayPaneWishesTest, TheOperatorsRequestRefusedOrNotAnsweredIsSaid) {
   CRelayServers servers(host_);
   servers.SetAnswerWait(std::chrono::milliseconds(50));
-  const RelayDevice& gate = g_lstVssInfo.front().lstRelayDevice.front();
-  const RelayDevice& yard = g_lstVssInfo.front().lstRelayDevice.back();
-  servers.OperatorAsked(yard, 5);   // dropped on pane 5
-  servers.OperatorAsked(gate, -1);  // double-clicked
+  servers.OperatorAsked(Listed("Yard"), Pane(5, 0, "Yard"));  // dropped on pane 5
+  servers.OperatorAsked(Listed("Gate"), Pane(-1, 0, "Gate"));  // double-clicked
+  EXPECT_EQ(inPane_, (std::vector<std::string>{"0/5: Asking the relay server Vemo A for the video of Yard..."}));
   Answer(servers, "Yard", true, PELK_REFUSED_VIDEO_LIMIT);
   ASSERT_TRUE(WaitFor([&] { return said_.size() == 2u; }, 10000));
   EXPECT_EQ(said_, (std::vector<std::string>{
@@ -206,8 +297,53 @@ TEST_F(RelayPaneWishesTest, TheOperatorsRequestRefusedOrNotAnsweredIsSaid) {
                        "settings allow.",
                        "-1: The relay server Vemo A did not answer for the video of Gate."}));
   EXPECT_EQ(servers.PaneRestore().Waiting(), 0u);
-  Answer(servers, "Gate", false);  // late: placed as any answer
-  EXPECT_EQ(placed_, (std::vector<std::string>{"Gate where asked"}));
+  PelkTestReset();
+  Answer(servers, "Gate", false);  // late: nobody waits for it
+  EXPECT_TRUE(placed_.empty());
+  EXPECT_EQ(Closed(), 1);
+}
+
+// The server's connection ends while the operator's request waits (it stopped
+// answering): his pane says so, and his camera is asked for again with the
+// server's next list and shown in his pane, on the stream he asked for, as the
+// panes that showed the server's cameras are.
+TEST_F(RelayPaneWishesTest, HisRequestThatEndsWithTheConnectionIsAskedAgainWhenTheServerIsBack) {
+  host_.ResetRelayPanes = [](const RelayDevice& d) {
+    return std::string(d.DevName) == "Gate"
+               ? std::vector<RelayPaneSlot>{{2, 1, static_cast<long>(Pelk_DeviceTag(d.DevName)), false}}
+               : std::vector<RelayPaneSlot>{};
+  };
+  CRelayServers servers(host_);
+  RelayPaneSlot his = Pane(5, 2, "Yard");
+  his.stream = 0;
+  servers.OperatorAsked(Listed("Yard"), his);
+  inPane_.clear();
+  servers.OnRelayServerClosed(kLogin);
+  EXPECT_EQ(inPane_, (std::vector<std::string>{
+                         "2/5: The connection to the relay server Vemo A ended: the video of Yard is asked for again "
+                         "when it is back.",
+                         "0/2: The connection to the relay server Vemo A ended: the video of Gate is asked for again "
+                         "when it is back."}));
+  EXPECT_EQ(servers.PaneRestore().Waiting(), 2u);
+
+  g_lstVssInfo.front().nLoginHandle = kLoginAgain;
+  auto* list = Records().NewRecord<RelayDeviceListRecord>();
+  list->pList = Records().NewArray<RelayDeviceEntry>(2);
+  list->pList[0] = Camera("Gate");
+  list->pList[1] = Camera("Yard");
+  list->dwCount = 2;
+  PelkTestReset();
+  servers.OnRelayDeviceList(list, kLoginAgain);
+  EXPECT_EQ(PelkTestCounts().inviteDeviceVideo, 2);
+  auto* answer = Records().NewRecord<RelayVideoAnswer>();
+  std::snprintf(answer->szDevKey, sizeof answer->szDevKey, "AA:127.0.0.1");
+  answer->dwMainId = 0;  // the sub-stream he asked for
+  answer->dwSubId = Pelk_DeviceTag("Yard");
+  std::memcpy(answer->VideoParam, "H264", 5);
+  servers.OnRelayChannelNotify(answer);
+  Answer(servers, "Gate", false);
+  EXPECT_EQ(placed_, (std::vector<std::string>{"Yard in pane 5 asked", "Gate in pane 2"}));
+  EXPECT_TRUE(said_.empty());
 }
 
 // While the main window closes, a refusal is only given back.

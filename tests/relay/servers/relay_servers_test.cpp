@@ -50,12 +50,12 @@ class RelayServersTest : public ::testing::Test {
       // "Cam" was shown in the third pane, on its sub stream.
       return std::string(d.DevName) == "Cam" ? std::vector<RelayPaneSlot>{{2, 0, 0}} : std::vector<RelayPaneSlot>{};
     };
-    host_.PlaceRelayVideoInPane = [this](const RelayPaneSlot& slot, const RelayDevice& d, DWORD mainId, DWORD,
+    host_.PlaceRelayVideoInPane = [this](const RelayPaneWish& wish, const RelayDevice& d, DWORD mainId, DWORD,
                                          const BYTE*, const BYTE*) {
-      if (!paneFree_) return false;
-      placed_.push_back("pane " + std::to_string(slot.pane) + "/" + d.DevName + "/" + std::to_string(mainId) +
-                        (slot.sound ? "/sound" : ""));
-      return true;
+      if (!paneFree_) return RelayPanePlacing::kPaneTaken;
+      placed_.push_back("pane " + std::to_string(wish.slot.pane) + "/" + d.DevName + "/" + std::to_string(mainId) +
+                        (wish.slot.sound ? "/sound" : ""));
+      return RelayPanePlacing::kShown;
     };
     host_.CloseRelayPane = [this](const RelayDevice& d) { closedPanes_.push_back(d.DevName); };
     host_.DevicePageShown = [this] { return devicePageShown_; };
@@ -368,8 +368,9 @@ TEST_F(RelayServersTest, AServerThatWentAwayStaysOfflineWithoutItsPanesAndPlayer
 }
 
 // The server comes back (logged in again): its first list asks for the video
-// of the device that was shown, and the answer goes back to its pane; a pane
-// that shows something else by then leaves it to the usual placing.
+// of the device that was shown, and the answer goes back to its pane; when
+// that pane shows something else by then, nobody waits for the video: it
+// takes no pane and ends at the server.
 TEST_F(RelayServersTest, AServerBackAgainShowsItsDevicesInThePanesThatShowedThem) {
   for (const bool free : {true, false}) {
     g_lstVssInfo.clear();
@@ -400,8 +401,8 @@ TEST_F(RelayServersTest, AServerBackAgainShowsItsDevicesInThePanesThatShowedThem
     answer->dwMainId = 0;
     std::memcpy(answer->VideoParam, "H264", 5);
     servers.OnRelayChannelNotify(answer);
-    ASSERT_EQ(placed_.size(), 1u);
-    EXPECT_EQ(placed_[0], free ? "pane 2/Cam/0" : "AA:Cam/Cam/0/0/H264") << free;
+    EXPECT_EQ(placed_, free ? std::vector<std::string>{"pane 2/Cam/0"} : std::vector<std::string>{}) << free;
+    EXPECT_EQ(PelkTestCounts().inviteCloseDeviceVideo, free ? 0 : 1);
     EXPECT_EQ(servers.PaneRestore().Waiting(), 0u);
   }
 }

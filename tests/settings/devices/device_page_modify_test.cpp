@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "cloud_server_process.h"
+#include "common/full_disk.h"
 #include "common/wait_for.h"
 #include "core/fixed_text.h"
+#include "core/former_names.h"
 #include "core/login_logic.h"
 #include "device_page_fixture.h"
 #include "pelk/pelk_testing.h"
@@ -237,22 +239,72 @@ TEST_F(DevicePageModifyTest, AnEmptyFieldNeededGetsTheCursorWithTheMessage) {
   EXPECT_EQ(Names(), "Gate");
 }
 
-TEST_F(DevicePageModifyTest, AChangeOfTypeAsksFirst) {
-  AddDevice(CSettingDevInfoDlg::kTypeIpc, "Gate", "10.0.0.5");
+// A change of type asks first, and says which of the device's ports the new
+// type's defaults replace: Cancel, and they may be typed again, and are kept.
+TEST_F(DevicePageModifyTest, AChangeOfTypeAsksFirstAndSaysWhichPortsItsDefaultsReplace) {
+  page_->ClearDevInfo();
+  FillCamera("Gate", "10.0.0.5", "8554", "9000");
+  ASSERT_EQ(Add(), "Add device success!");
   ShowToChange("Gate");
   Choose(CSettingDevInfoDlg::IDC_DEV_TYPE, CSettingDevInfoDlg::kTypeNvr);
   Type(CSettingDevInfoDlg::IDC_PASSWORD, "pw");
   answer_ = false;
   EXPECT_EQ(Modify(), "");
-  EXPECT_EQ(questions_, std::vector<std::string>{"Ensure to modify device type?"});
+  EXPECT_EQ(questions_, std::vector<std::string>{
+                            "Ensure to modify device type?\nIts ports become the defaults of the new type: video port "
+                            "554 (it was 8554), configuration port 555 (it was 9000). To keep its own, choose Cancel "
+                            "and type them again."});
   ASSERT_NE(Named("Gate"), nullptr);
   EXPECT_EQ(Named("Gate")->DevType, 1);
+  EXPECT_EQ(Named("Gate")->VideoPort, 8554);
 
+  // Typed again: the question is the type's alone, and the ports are kept.
+  Type(CSettingDevInfoDlg::IDC_VIDEO_PORT, "8554");
+  Type(CSettingDevInfoDlg::IDC_PTZ_PORT, "9000");
+  questions_.clear();
   answer_ = true;
   EXPECT_EQ(Modify(), kModified);
+  EXPECT_EQ(questions_, std::vector<std::string>{"Ensure to modify device type?"});
   ASSERT_NE(Named("Gate"), nullptr);
   EXPECT_EQ(Named("Gate")->DevType, 4);
-  EXPECT_EQ(Named("Gate")->CfgPort, 555);
+  EXPECT_EQ(Named("Gate")->VideoPort, 8554);
+  EXPECT_EQ(Named("Gate")->CfgPort, 9000);
+
+  // A device whose ports are the defaults: nothing to say of them.
+  AddDevice(CSettingDevInfoDlg::kTypeIpc, "Dock", "10.0.0.8");
+  ShowToChange("Dock");
+  Choose(CSettingDevInfoDlg::IDC_DEV_TYPE, CSettingDevInfoDlg::kTypeDvs);
+  Type(CSettingDevInfoDlg::IDC_PASSWORD, "pw");
+  questions_.clear();
+  EXPECT_EQ(Modify(), kModified);
+  EXPECT_EQ(questions_, std::vector<std::string>{"Ensure to modify device type?"});
+}
+
+// A change whose "DevInfo.xml" cannot be written (a full disk) changes
+// nothing: not the list, not the device's registration or panes, not the
+// stores that name it, nor the names it had; and says so.
+TEST_F(DevicePageModifyTest, AChangeWhoseDeviceListCannotBeWrittenChangesNothing) {
+  AddDevice(CSettingDevInfoDlg::kTypeIpc, "Gate", "10.0.0.5");
+  const DevInfo before = *Named("Gate");
+  const std::string file = ReadConfig("DevInfo.xml");
+  ShowToChange("Gate");
+  Type(CSettingDevInfoDlg::IDC_DEV_NAME, "Back gate");
+  host_.calls.clear();
+  {
+    FullDisk full;
+    EXPECT_EQ(Modify(), "Nothing was changed: the device list Config/DevInfo.xml cannot be written (is the disk "
+                        "full?), and every change of the devices is written there first.");
+  }
+  EXPECT_EQ(Names(), "Gate");
+  EXPECT_EQ(Named("Gate")->GimbroId, before.GimbroId) << "still registered as it was";
+  EXPECT_TRUE(host_.calls.empty()) << "no pane stopped, no store followed";
+  EXPECT_EQ(ReadConfig("DevInfo.xml"), file);
+  EXPECT_TRUE(FormerKeysOf("Back gate", "Back gate").empty());
+  EXPECT_FALSE(CurrentKeyOf("Gate", "Gate").has_value());
+  // Once the disk has room, the same Modify is made whole.
+  EXPECT_EQ(Modify(), kModified);
+  EXPECT_EQ(Names(), "Back gate");
+  EXPECT_EQ(FormerKeysOf("Back gate", "Back gate").size(), 1u);
 }
 
 // Devices are told apart by their records: a camera that shares its address

@@ -389,17 +389,25 @@ TEST_F(DevicePageTest, ADeviceReachedByItsSerialNumber) {
 // On a full disk an add, a new group and a removal say that "DevInfo.xml" was
 // not written, never that they succeeded; the old file stays whole, the lists
 // keep the changes, and the next save writes them all.
-TEST_F(DevicePageTest, SavesOnAFullDiskSayTheyFailedAndTheNextSaveWritesTheChanges) {
+// On a full disk a change of the devices (an add, a delete) is not made and
+// says so: "DevInfo.xml" is written first by every change, and nothing else
+// of it changes before that is done. A change of the groups stays in the
+// lists and goes into the file with the next save.
+TEST_F(DevicePageTest, AChangeOfTheDevicesOnAFullDiskChangesNothingAndSaysSo) {
+  const std::string nothingChanged =
+      "Nothing was changed: the device list Config/DevInfo.xml cannot be written (is the disk full?), and every "
+      "change of the devices is written there first.";
   const std::string notSaved =
       "Not saved: the file Config/DevInfo.xml cannot be written (is the disk full?). The change is kept and "
       "written with the next save.";
   FillCamera("Old", "10.0.0.4");
   ASSERT_EQ(Add(), kAdded);
   const std::string before = ReadConfig("DevInfo.xml");
+  host_.calls.clear();
   {
     FullDisk full;
     FillCamera("Gate", "10.0.0.5");
-    EXPECT_EQ(Add(), notSaved);
+    EXPECT_EQ(Add(), nothingChanged);
     HideMessage();
     Type(CSettingDevInfoDlg::IDC_GROUP_NAME, "Yard");
     Click(CSettingDevInfoDlg::IDC_BTN_GROUP_ADD);
@@ -407,15 +415,16 @@ TEST_F(DevicePageTest, SavesOnAFullDiskSayTheyFailedAndTheNextSaveWritesTheChang
     HideMessage();
     Type(CSettingDevInfoDlg::IDC_DEV_NAME, "Old");
     Click(CSettingDevInfoDlg::IDC_BTN_DEV_DEL);
-    EXPECT_EQ(Message(), notSaved);
+    EXPECT_EQ(Message(), nothingChanged);
     EXPECT_EQ(ReadConfig("DevInfo.xml"), before);
   }
-  ASSERT_EQ(g_lstDevInfo.size(), 1u);
-  EXPECT_STREQ(g_lstDevInfo.front().DevName, "Gate");
+  EXPECT_EQ(Names(), "Old") << "neither added nor removed";
+  EXPECT_TRUE(host_.calls.empty()) << "nothing of the device was stopped or forgotten";
   FillCamera("Door", "10.0.0.6");
   EXPECT_EQ(Add(), kAdded);
   const std::string after = ReadConfig("DevInfo.xml");
-  EXPECT_NE(after.find("<DevName>Gate</DevName>"), std::string::npos);
+  EXPECT_NE(after.find("<DevName>Old</DevName>"), std::string::npos);
+  EXPECT_NE(after.find("<DevName>Door</DevName>"), std::string::npos);
   EXPECT_NE(after.find(">Yard</GroupName>"), std::string::npos);
-  EXPECT_EQ(after.find("<DevName>Old</DevName>"), std::string::npos);
+  EXPECT_EQ(after.find("<DevName>Gate</DevName>"), std::string::npos);
 }

@@ -1,0 +1,189 @@
+// The program started as main starts it with its device list ("DevInfo.xml")
+// damaged three ways: bytes that are no XML, a file it cannot read (a folder
+// in its place when the tests run as root, else a file without the right to
+// read it), and one device record's element broken. The console tells it on
+// screen as soon as its main window shows, and the files that name devices
+// (record schemes, panes, patrol plans, broadcast list, TV wall, maps) stay
+// on disk byte for byte as they were, also after the exit with the password.
+// The device list put back from its copy brings the devices back in their
+// scheme: the camera records again. And a record scheme file that had to be
+// replaced is told, recording off, before the recording thread starts.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QString>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/wait_for.h"
+#include "core/config_file_notice.h"
+#include "core/config_xml.h"
+#include "window_road_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Bytes that no parser takes for a document.
+std::string RandomBytes(size_t size) {
+  std::string bytes(size, '\0');
+  uint32_t seed = 90;
+  for (char& c : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 16);
+  }
+  return bytes;
+}
+
+enum class Damage { kNoXml, kUnreadable, kBrokenRecord };
+
+class UnreadStoresRoadTest : public WindowRoadTest {
+ protected:
+  // Every file that names a device, as it is now.
+  std::map<std::string, std::string> Stores() const {
+    std::map<std::string, std::string> stores;
+    for (const char* file : {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml",
+                             "Config/BroadcastInfo.xml", "Config/TVWall.xml", "MapData/MapInfo.dll",
+                             "MapData/MapDevInfo.dll"}) {
+      stores[file] = Read(folder_.File(file));
+    }
+    return stores;
+  }
+
+  // The message that tells what became of the file, as the program words it
+  // (the file below the program folder, the copy beside it).
+  static QString Notice(ConfigFileProblem::Kind kind, const char* file, fileapi::EntryKind entry = {}) {
+    ConfigFileProblem problem;
+    problem.kind = kind;
+    problem.path = std::string("Config\\") + file;
+    problem.copy = problem.path + ".bad";
+    problem.entry = entry;
+    return QString::fromStdWString(StoreFilesNotice({problem}));
+  }
+
+  // The message shows on the console: its OK closes it.
+  void SeesAndCloses(const QString& notice, const char* shot) {
+    uint32_t box = 0;
+    ASSERT_TRUE(WaitFor([&] { return (box = FindMessageBox(notice)) != 0; }))
+        << "said on screen:\n" << notice.toStdString();
+    Settled(x_->Geometry(box));  // drawn
+    Shot(shot);
+    x_->Click(MessageBoxOkFor(box, notice));
+    ASSERT_TRUE(WaitFor([&] { return FindMessageBox(notice) == 0; })) << "its OK closes it";
+  }
+};
+
+}  // namespace
+
+TEST_P(UnreadStoresRoadTest, AnUnreadDeviceListIsToldAndNoFileThatNamesDevicesIsWrittenFromIt) {
+  ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
+  ASSERT_NO_FATAL_FAILURE(WriteGateStores());
+  const std::string devices = Read(folder_.File("Config/DevInfo.xml"));
+  const std::map<std::string, std::string> stores = Stores();
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* what;
+    Damage damage;
+  };
+  for (const Case& c : {Case{"bytes that are no XML", Damage::kNoXml},
+                        Case{root ? "a folder in its place" : "no right to read it", Damage::kUnreadable},
+                        Case{"one device record's element broken", Damage::kBrokenRecord}}) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder_.File("Config/DevInfo.xml");
+    fs::remove_all(path);
+    for (const char* copy : {"Config/DevInfo.xml.bad", "Config/DevInfo.xml.bad.2"}) fs::remove(folder_.File(copy));
+    std::string damaged;
+    switch (c.damage) {
+      case Damage::kNoXml:
+        damaged = RandomBytes(3000);
+        break;
+      case Damage::kBrokenRecord: {
+        damaged = devices;
+        const size_t yard = damaged.find("<DevName>Yard</DevName>");
+        ASSERT_NE(yard, std::string::npos);
+        damaged.replace(yard, 23, "<DevName>Yard</DevNam>");
+        break;
+      }
+      case Damage::kUnreadable:
+        break;
+    }
+    if (c.damage == Damage::kUnreadable && root) {
+      fs::create_directory(path);
+      std::ofstream(path + "/entry") << devices;
+    } else if (c.damage == Damage::kUnreadable) {
+      std::ofstream(path, std::ios::binary) << devices;
+      fs::permissions(path, fs::perms::none);
+    } else {
+      std::ofstream(path, std::ios::binary) << damaged;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
+    const QString notice = c.damage == Damage::kUnreadable
+                               ? Notice(ConfigFileProblem::kUnreadable, "DevInfo.xml",
+                                        root ? fileapi::EntryKind::kFolder : fileapi::EntryKind::kMissing)
+                               : Notice(ConfigFileProblem::kSetAside, "DevInfo.xml");
+    ASSERT_NO_FATAL_FAILURE(SeesAndCloses(notice, "unread_device_list"));
+    EXPECT_NE(LogLines("DevInfo.xml, which could not be used"), "") << "and logged";
+    ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
+
+    EXPECT_EQ(Stores(), stores) << "no file that names devices was written";
+    if (c.damage == Damage::kUnreadable) {
+      EXPECT_EQ(fs::is_directory(path), root) << "left as it is";
+      if (!root) {
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(Read(path), devices);
+      }
+    } else {
+      EXPECT_EQ(Read(folder_.File("Config/DevInfo.xml.bad")), damaged) << "the damaged file kept aside";
+      EXPECT_FALSE(fs::exists(folder_.File("Config/DevInfo.xml.bad.2"))) << "and kept once";
+    }
+  }
+
+  // The device list put back: the devices are there again, in their scheme.
+  fs::remove(folder_.File("Config/DevInfo.xml"));
+  std::ofstream(folder_.File("Config/DevInfo.xml"), std::ios::binary) << devices;
+  const size_t recorded = RecordFilesOf("Gate");
+  ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
+  EXPECT_TRUE(WaitFor([&] { return RecordFilesOf("Gate") > recorded; }, 60000)) << "Gate records in its scheme again";
+  ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
+}
+
+// A record scheme file that had to be replaced (bytes that are no XML): the
+// console says so, recording off, before the recording thread starts.
+TEST_P(UnreadStoresRoadTest, ARecordSchemeFileReplacedIsToldBeforeAnythingIsRecorded) {
+  ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
+  ASSERT_NO_FATAL_FAILURE(WriteGateStores());
+  const std::string damaged = RandomBytes(2500);
+  std::ofstream(folder_.File("Config/RecInfo.xml"), std::ios::binary | std::ios::trunc) << damaged;
+  ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
+  const QString notice = Notice(ConfigFileProblem::kSetAside, "RecInfo.xml");
+  EXPECT_TRUE(notice.contains("Recording is off"));
+  ASSERT_NO_FATAL_FAILURE(SeesAndCloses(notice, "record_schemes_replaced"));
+  // Told at the main window's start, before its timer starts the recording.
+  ASSERT_TRUE(WaitFor([&] { return LogCount("CRecSchemeManager: Start record thread.") > 0; }, 30000));
+  const std::string log = Log();
+  EXPECT_LT(log.find("RecInfo.xml, which could not be used"), log.find("CRecSchemeManager: Start record thread."))
+      << "said before the recording thread started";
+  EXPECT_EQ(Read(folder_.File("Config/RecInfo.xml.bad")), damaged);
+  ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
+  EXPECT_EQ(RecordFilesOf("Gate"), 0u) << "nothing was recorded";
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, UnreadStoresRoadTest, testing::Values(false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("WithOpenbox") : std::string("WithoutWindowManager");
+                         });

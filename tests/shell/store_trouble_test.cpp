@@ -1,0 +1,180 @@
+// The stores' files in trouble, read as a start reads them (without windows):
+// a file that cannot be used (bytes that are no document, a folder in its
+// place, another store's file) is told once with what became of it and where
+// its copy lies; and while the device list could not be read, no file that
+// names devices is written from the empty list, at any save, until a device
+// list is saved.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/config_file_notice.h"
+#include "core/save_failure.h"
+#include "platform/paths.h"
+#include "tests/shell/device_stores_fixture.h"
+
+namespace {
+
+using namespace device_stores;
+
+std::string RandomBytes(size_t size) {
+  std::string bytes(size, '\0');
+  uint32_t seed = 17;
+  for (char& c : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 16);
+  }
+  return bytes;
+}
+
+class StoreTroubleTest : public DeviceStoresTest {
+ protected:
+  void SetUp() override {
+    DeviceStoresTest::SetUp();
+    ASSERT_TRUE(UseEnglishTexts());
+  }
+  // Every file that names devices, as it is now.
+  std::map<std::string, std::string> Stores() const {
+    std::map<std::string, std::string> stores;
+    for (const char* file : {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml",
+                             "Config/BroadcastInfo.xml", "Config/TVWall.xml", "MapData/MapInfo.dll",
+                             "MapData/MapDevInfo.dll"}) {
+      stores[file] = Read(folder_.File(file));
+    }
+    return stores;
+  }
+};
+
+// How each store reads its file at start.
+struct Store {
+  const char* file;  // below the program folder
+  std::function<void()> load;
+  bool xml;          // a document with a root of its own (else records)
+};
+
+std::vector<Store> EveryStore() {
+  return {
+      {"Config/DevInfo.xml", [] { LoadDevInfo(); }, true},
+      {"Config/RecInfo.xml", [] { LoadRecInfo(); }, true},
+      {"Config/Recover.xml", [] { LoadRecoverInfo(); }, true},
+      {"Config/PatrolInfo.xml", [] { std::vector<PatrolPlan> plans; LoadPatrolInfo(plans); }, true},
+      {"Config/BroadcastInfo.xml", [] { BroadcastSettings settings; LoadBroadcastInfo(settings); }, true},
+      {"Config/TVWall.xml", [] { TVWallFileContent wall; LoadTVWallFile(TVWallFilePath(), wall); }, true},
+      {"MapData/MapInfo.dll", [] { CMapStore maps; maps.Load(GetModuleDir()); }, false},
+      {"MapData/MapDevInfo.dll", [] { CMapStore maps; maps.Load(GetModuleDir()); }, false},
+  };
+}
+
+}  // namespace
+
+TEST_F(StoreTroubleTest, EveryStoreThatCannotBeUsedIsToldOnceWithWhereItsCopyLies) {
+  enum class Harm { kRandomBytes, kFolder, kOtherKind };
+  for (const Store& store : EveryStore()) {
+    for (const Harm harm : {Harm::kRandomBytes, Harm::kFolder, Harm::kOtherKind}) {
+      // A patrol file's root may have any name: another kind is for the others.
+      if (harm == Harm::kOtherKind && (!store.xml || std::string(store.file) == "Config/PatrolInfo.xml")) continue;
+      SCOPED_TRACE(std::string(store.file) + (harm == Harm::kRandomBytes ? ": random bytes"
+                                              : harm == Harm::kFolder    ? ": a folder"
+                                                                         : ": another store's file"));
+      ClearStoreProblems();  // what the last round left unread is written again
+      ASSERT_NO_FATAL_FAILURE(WriteStores({Record("Porch", "Porch", 1)}));
+      ClearStoreProblems();
+      const std::string path = folder_.File(store.file);
+      fs::remove_all(path);
+      std::string damaged;
+      if (harm == Harm::kFolder) {
+        fs::create_directory(path);
+      } else {
+        damaged = harm == Harm::kRandomBytes ? RandomBytes(4000)
+                                             : "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<UserInfo />\n";
+        std::ofstream(path, std::ios::binary) << damaged;
+      }
+      store.load();
+      store.load();  // read again: told once
+      const std::vector<ConfigFileProblem> told = TakeStoreProblems();
+      ASSERT_EQ(told.size(), 1u);
+      const ConfigFileProblem& problem = told.front();
+      EXPECT_EQ(paths::NativePath(problem.path), path);
+      if (harm == Harm::kFolder) {
+        EXPECT_EQ(problem.kind, ConfigFileProblem::kUnreadable);
+        EXPECT_EQ(problem.entry, fileapi::EntryKind::kFolder);
+        EXPECT_TRUE(fs::is_directory(path)) << "left as it is";
+        EXPECT_TRUE(IsUnreadStore(problem.path)) << "and not to be written over";
+      } else {
+        EXPECT_EQ(problem.kind, store.xml ? ConfigFileProblem::kSetAside : ConfigFileProblem::kPartlyRead);
+        EXPECT_EQ(Read(paths::NativePath(problem.copy)), damaged) << "the file as it was, kept aside";
+        EXPECT_FALSE(IsUnreadStore(problem.path));
+      }
+      const QString notice = QString::fromStdWString(StoreFilesNotice(told));
+      EXPECT_TRUE(notice.contains(QString::fromLatin1(store.file))) << notice.toStdString();
+      if (harm != Harm::kFolder) {
+        EXPECT_TRUE(notice.contains(QString::fromLatin1(store.file) + ".bad")) << notice.toStdString();
+      }
+      fs::remove_all(path);
+    }
+  }
+}
+
+// The device list could not be read: the program goes on without devices,
+// and the files that name devices stay as they were at every save, their
+// entries kept in memory too (none is forgotten for want of its device),
+// until the operator saves a device list.
+TEST_F(StoreTroubleTest, WhileTheDeviceListIsUnreadNoFileThatNamesDevicesIsWrittenFromIt) {
+  ASSERT_NO_FATAL_FAILURE(WriteStores({Record("Porch", "Porch", 1)}));
+  const std::map<std::string, std::string> stores = Stores();
+  std::ofstream(folder_.File("Config/DevInfo.xml"), std::ios::binary | std::ios::trunc) << RandomBytes(3000);
+
+  // The start, as AppInit reads the list.
+  FreeRecSchemeList();
+  g_lstDevInfo.clear();
+  ClearFormerNames();
+  ConfigFileProblem devices;
+  ASSERT_NE(LoadDevInfo(&devices), 0);
+  ASSERT_EQ(LoadDevInfo(), 0);
+  ASSERT_EQ(devices.kind, ConfigFileProblem::kSetAside);
+  HoldDeviceStores();
+  EXPECT_TRUE(g_lstDevInfo.empty());
+  LoadRecInfo();
+  CopyFixedText(g_szCurUser, "admin");
+  LoadRecoverInfo();
+  std::vector<PatrolPlan> plans;
+  ASSERT_EQ(LoadPatrolInfo(plans), 0);
+  BroadcastSettings broadcast;
+  ASSERT_EQ(LoadBroadcastInfo(broadcast), 0);
+  TVWallFileContent wall;
+  ASSERT_TRUE(LoadTVWallFile(TVWallFilePath(), wall));
+  CMapStore maps;
+  EXPECT_TRUE(maps.Load(GetModuleDir()).empty());
+  EXPECT_EQ(Stores(), stores) << "read, nothing was forgotten in the files";
+  ASSERT_EQ(plans.size(), 1u);
+  EXPECT_EQ(plans[0].points.size(), 2u) << "nor in the plans";
+  EXPECT_EQ(maps.Points().size(), 2u) << "nor on the map";
+  EXPECT_EQ(g_lstSurStatus.size(), 2u) << "nor in the panes remembered";
+
+  // Every save, and the exit's, writes nothing of them.
+  EXPECT_FALSE(SaveRecInfo());
+  g_lstSurStatus.clear();
+  EXPECT_FALSE(SaveRecoverInfo());
+  PatrolPlan emptied;
+  CopyFixedText(emptied.DecodeName, "Player-1");
+  EXPECT_EQ(SavePatrolPlan(plans, emptied), -1);
+  EXPECT_EQ(SaveBroadcastInfo(broadcast), -1);
+  EXPECT_FALSE(SaveTVWallFile(TVWallFilePath(), wall));
+  EXPECT_EQ(maps.Save(GetModuleDir()).size(), 2u);
+  EXPECT_EQ(Stores(), stores) << "no file that names devices was written";
+  EXPECT_EQ(QString::fromStdWString(SaveFailedText(ConfigFilePath("RecInfo.xml"))),
+            "Not saved: the file Config/RecInfo.xml names devices and is kept as it was, because the device list "
+            "(Config/DevInfo.xml) could not be read. It is written again once a device list is saved on the device "
+            "page.");
+
+  // A device list saved by the operator: the files follow it from then on.
+  g_lstDevInfo.push_back(Record("Gate", "Gate", 1));
+  ASSERT_TRUE(SaveDevInfo());
+  EXPECT_FALSE(DeviceStoresHeld());
+  EXPECT_TRUE(SaveRecInfo());
+  EXPECT_NE(Read(folder_.File("Config/RecInfo.xml")), stores.at("Config/RecInfo.xml"));
+}
