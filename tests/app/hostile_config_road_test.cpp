@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "app_test_env.h"
+#include "common/file_bytes.h"
 #include "common/program_end.h"
 #include "x_session.h"
 
@@ -114,16 +115,9 @@ class HostileConfigRoadTest : public AppTest, public ::testing::WithParamInterfa
       case Harm::kPipe:
         ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
         break;
-      case Harm::kRandomBytes: {
-        std::string bytes(900, '\0');
-        uint32_t seed = 11;
-        for (char& c : bytes) {
-          seed = seed * 1103515245u + 12345u;
-          c = static_cast<char>(seed >> 16);
-        }
-        std::ofstream(path, std::ios::binary) << bytes;
+      case Harm::kRandomBytes:
+        std::ofstream(path, std::ios::binary) << RandomBytes(900, 11);
         break;
-      }
       case Harm::kEmpty:
         std::ofstream(path, std::ios::binary).flush();
         break;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_bytes.h"
 #include "common/wait_for.h"
 #include "core/config_file_notice.h"
 #include "core/config_xml.h"
@@ -36,17 +37,6 @@ std::string Read(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// Bytes that no parser takes for a document.
-std::string RandomBytes(size_t size) {
-  std::string bytes(size, '\0');
-  uint32_t seed = 90;
-  for (char& c : bytes) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<char>(seed >> 16);
-  }
-  return bytes;
 }
 
 enum class Damage { kNoXml, kUnreadable, kBrokenRecord };
@@ -109,7 +99,7 @@ TEST_P(UnreadStoresRoadTest, AnUnreadDeviceListIsToldAndNoFileThatNamesDevicesIs
     std::string damaged;
     switch (c.damage) {
       case Damage::kNoXml:
-        damaged = RandomBytes(3000);
+        damaged = RandomBytes(3000, 90);
         break;
       case Damage::kBrokenRecord: {
         damaged = devices;
@@ -167,7 +157,7 @@ TEST_P(UnreadStoresRoadTest, AnUnreadDeviceListIsToldAndNoFileThatNamesDevicesIs
 TEST_P(UnreadStoresRoadTest, ARecordSchemeFileReplacedIsToldBeforeAnythingIsRecorded) {
   ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
   ASSERT_NO_FATAL_FAILURE(WriteGateStores());
-  const std::string damaged = RandomBytes(2500);
+  const std::string damaged = RandomBytes(2500, 90);
   std::ofstream(folder_.File("Config/RecInfo.xml"), std::ios::binary | std::ios::trunc) << damaged;
   ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
   const QString notice = Notice(ConfigFileProblem::kSetAside, "RecInfo.xml");

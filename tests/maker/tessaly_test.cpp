@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "common/file_bytes.h"
 #include "common/temp_folder.h"
 #include "maker_test_support.h"
 #include "rtsp_test_server.h"
@@ -213,9 +215,9 @@ TEST_F(TessalyTest, BadBlocksAndGarbageFramesAreRefusedOrSurvived) {
   EXPECT_EQ(player_->SetupDecoder(7, render_, reinterpret_cast<BYTE*>(&block.video), 536), -1);
   EXPECT_EQ(player_->SetupDecoder(CTessalyCtrl::kVideo, 5, reinterpret_cast<BYTE*>(&block.video), 536), -1);
   std::vector<BYTE> garbage(5000);
-  uint32_t seed = 1;
-  for (int round = 0; round < 50; ++round) {
-    for (BYTE& b : garbage) b = static_cast<BYTE>((seed = seed * 1103515245 + 12345) >> 16);
+  const std::string noise = RandomBytes(50 * garbage.size(), 1);
+  for (size_t round = 0; round < 50; ++round) {
+    std::memcpy(garbage.data(), noise.data() + round * garbage.size(), garbage.size());
     garbage[0] = garbage[1] = garbage[2] = 0;
     garbage[3] = 1;
     player_->InputData(CTessalyCtrl::kVideo, render_, garbage.data(), static_cast<long>(garbage.size()), nullptr, 0);

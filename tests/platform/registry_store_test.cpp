@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/file_bytes.h"
 #include "common/temp_folder.h"
 #include "platform/codepage.h"
 #include "platform/file_api.h"
@@ -217,12 +218,7 @@ TEST_F(RegistryStoreTest, AFileOfNothingTheProgramWroteIsPutAsideAndNoted) {
   namespace fs = std::filesystem;
   const std::string file = folder_.File("sub/registry.ini");
   fs::create_directories(folder_.File("sub"));
-  std::string random(700, '\0');
-  uint32_t seed = 7;
-  for (char& c : random) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<char>(seed >> 16);
-  }
+  const std::string random = RandomBytes(700, 7);
   const struct {
     const char* what;
     std::string bytes;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_bytes.h"
 #include "core/config_file_notice.h"
 #include "core/save_failure.h"
 #include "platform/paths.h"
@@ -20,16 +21,6 @@
 namespace {
 
 using namespace device_stores;
-
-std::string RandomBytes(size_t size) {
-  std::string bytes(size, '\0');
-  uint32_t seed = 17;
-  for (char& c : bytes) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<char>(seed >> 16);
-  }
-  return bytes;
-}
 
 class StoreTroubleTest : public DeviceStoresTest {
  protected:
@@ -89,7 +80,7 @@ TEST_F(StoreTroubleTest, EveryStoreThatCannotBeUsedIsToldOnceWithWhereItsCopyLie
       if (harm == Harm::kFolder) {
         fs::create_directory(path);
       } else {
-        damaged = harm == Harm::kRandomBytes ? RandomBytes(4000)
+        damaged = harm == Harm::kRandomBytes ? RandomBytes(4000, 17)
                                              : "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<UserInfo />\n";
         std::ofstream(path, std::ios::binary) << damaged;
       }
@@ -126,7 +117,7 @@ TEST_F(StoreTroubleTest, EveryStoreThatCannotBeUsedIsToldOnceWithWhereItsCopyLie
 TEST_F(StoreTroubleTest, WhileTheDeviceListIsUnreadNoFileThatNamesDevicesIsWrittenFromIt) {
   ASSERT_NO_FATAL_FAILURE(WriteStores({Record("Porch", "Porch", 1)}));
   const std::map<std::string, std::string> stores = Stores();
-  std::ofstream(folder_.File("Config/DevInfo.xml"), std::ios::binary | std::ios::trunc) << RandomBytes(3000);
+  std::ofstream(folder_.File("Config/DevInfo.xml"), std::ios::binary | std::ios::trunc) << RandomBytes(3000, 17);
 
   // The start, as AppInit reads the list.
   FreeRecSchemeList();

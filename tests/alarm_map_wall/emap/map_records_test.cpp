@@ -11,6 +11,7 @@
 
 #include "alarm_map_wall/emap/map_records.h"
 #include "alarm_map_wall/emap/map_store.h"
+#include "common/file_bytes.h"
 #include "core/fixed_text.h"
 #include "core/save_failure.h"
 #include "core/store_problems.h"
@@ -213,12 +214,7 @@ TEST_F(MapRecordsTest, OddFilesGiveTheirWholeRecordsOrNone) {
 // written over (a map added is kept in memory, not in that file).
 TEST_F(MapRecordsTest, RandomBytesAndUnreadableFilesAreToldAndNotWrittenOver) {
   ClearStoreProblems();
-  std::string random(3 * kMapInfoSize + 7, '\0');
-  uint32_t seed = 90;
-  for (char& c : random) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<char>(seed >> 16);
-  }
+  const std::string random = RandomBytes(3 * kMapInfoSize + 7, 90);
   WriteBytes(MapInfoFile(), random);
   WriteBytes(MapDevInfoFile(), random.substr(0, 2 * kMapDevInfoSize));
   CMapStore store;
