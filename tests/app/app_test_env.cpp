@@ -2,9 +2,8 @@
 
 #include <QCoreApplication>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "common/file_bytes.h"
 #include "core/client_log.h"
 #include "core/fixed_text.h"
 #include "core/md5.h"
@@ -61,9 +60,4 @@ void AppTest::PrepareAccounts(const char* password, bool autoLogin) {
   CloseLogFile();
 }
 
-std::string AppTest::Log() const {
-  std::ifstream file(folder_.File("drives/D/Vemo-Log/clientlog.txt"), std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+std::string AppTest::Log() const { return ReadFile(folder_.File("drives/D/Vemo-Log/clientlog.txt")); }

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
+
+#include "common/file_bytes.h"
 
 void SendChildSanitizerReportsTo(const std::string& folder) {
   std::filesystem::create_directories(folder);
@@ -37,8 +37,7 @@ int PrintChildSanitizerReports(const std::string& folder) {
   int count = 0;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string report = ReadFile(entry.path());
     if (report.empty()) continue;
     if (WithoutNonReportWarnings(report).empty()) {
       std::fprintf(stderr, "A process this test started warned, reporting nothing (%s):\n%s\n",

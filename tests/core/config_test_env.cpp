@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
+#include "common/file_bytes.h"
 #include "core/app_data.h"
 #include "core/client_log.h"
 #include "core/dev_info_store.h"
@@ -75,10 +75,7 @@ void ConfigTest::InstallFixture(const std::string& fixture, const std::string& n
   WriteBytes(ConfigFile(name), ReadBytes(std::string(VEMO_TEST_SOURCE_DIR) + "/core/fixtures/" + fixture));
 }
 
-std::string ConfigTest::ReadBytes(const std::string& nativePath) {
-  std::ifstream in(nativePath, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string ConfigTest::ReadBytes(const std::string& nativePath) { return ReadFile(nativePath); }
 
 void ConfigTest::WriteBytes(const std::string& nativePath, const std::string& bytes) {
   std::ofstream out(nativePath, std::ios::binary | std::ios::trunc);

@@ -1,8 +1,6 @@
 #include "fake_nvr_process.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "common/file_bytes.h"
 #include "common/peer_lifetime.h"
 
 FakeNvrProcess::FakeNvrProcess(int port, const QStringList& arguments) {
@@ -61,9 +59,4 @@ std::string FakeNvrProcess::Section(int section) {
 
 std::string NvrFixturePath(const std::string& name) { return VEMO_TEST_PEERS_DIR "/nvr_fixtures/" + name; }
 
-std::string ReadNvrFixture(const std::string& name) {
-  std::ifstream in(NvrFixturePath(name), std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+std::string ReadNvrFixture(const std::string& name) { return ReadFile(NvrFixturePath(name)); }

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/file_bytes.h"
 #include "common/temp_folder.h"
 #include "core/former_names.h"
 #include "core/dev_info_store.h"
@@ -62,14 +63,10 @@ class SettingsTest : public ::testing::Test {
     std::ofstream out(ConfigFile(name), std::ios::binary | std::ios::trunc);
     out << bytes;
   }
-  std::string ReadConfig(const std::string& name) const {
-    std::ifstream in(ConfigFile(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string ReadConfig(const std::string& name) const { return ReadFile(ConfigFile(name)); }
   // Copies a fixture of tests/settings/fixtures into "Config".
   void InstallFixture(const std::string& fixture, const std::string& name) const {
-    std::ifstream in(std::string(VEMO_TEST_SOURCE_DIR) + "/settings/fixtures/" + fixture, std::ios::binary);
-    WriteConfig(name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    WriteConfig(name, ReadFile(std::string(VEMO_TEST_SOURCE_DIR) + "/settings/fixtures/" + fixture));
   }
 
   TempFolder folder_;

@@ -4,9 +4,9 @@
 #include <QStringEncoder>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
+#include "common/file_bytes.h"
 #include "core/former_names.h"
 #include "core/client_log.h"
 #include "core/dev_info_store.h"
@@ -50,10 +50,7 @@ void AlarmTest::CopyAlarmSounds() const {
   }
 }
 
-std::string AlarmTest::ReadBytes(const std::string& nativePath) {
-  std::ifstream in(nativePath, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string AlarmTest::ReadBytes(const std::string& nativePath) { return ReadFile(nativePath); }
 
 void AlarmTest::WriteBytes(const std::string& nativePath, const std::string& bytes) {
   std::ofstream(nativePath, std::ios::binary) << bytes;

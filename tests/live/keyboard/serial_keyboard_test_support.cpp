@@ -8,9 +8,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
+#include "common/file_bytes.h"
 #include "common/peer_lifetime.h"
 #include "core/client_log.h"
 #include "platform/paths.h"
@@ -133,18 +133,7 @@ void KeyboardTest::WriteParamsFile(const std::string& content) {
   std::ofstream(folder_.File("KeyboardParams.txt"), std::ios::binary) << content;
 }
 
-namespace {
-
-std::string FileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-}  // namespace
-
-std::string KeyboardTest::ParamsFile() const { return FileText(folder_.File("KeyboardParams.txt")); }
+std::string KeyboardTest::ParamsFile() const { return ReadFile(folder_.File("KeyboardParams.txt")); }
 
 void KeyboardTest::LinkComPort(int port, const std::string& device) {
   const std::string link = folder_.File("COM" + std::to_string(port));
@@ -155,5 +144,5 @@ void KeyboardTest::LinkComPort(int port, const std::string& device) {
 
 std::string KeyboardTest::Log() const {
   FlushLog();
-  return FileText(folder_.File("drives/D/Vemo-Log/clientlog.txt"));
+  return ReadFile(folder_.File("drives/D/Vemo-Log/clientlog.txt"));
 }

@@ -1,9 +1,9 @@
 #include "rec_test_support.h"
 
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
+#include "common/file_bytes.h"
 #include "core/app_data.h"
 #include "core/client_log.h"
 #include "core/dev_info_store.h"
@@ -101,10 +101,7 @@ LogCapture::~LogCapture() { CloseLogFile(); }
 
 std::string LogCapture::Text() const {
   FlushLog();
-  std::ifstream in(folder_.Path() + "clientlog.txt");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return ReadFile(folder_.Path() + "clientlog.txt");
 }
 
 int LogCapture::Count(const std::string& piece) const {

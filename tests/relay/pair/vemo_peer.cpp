@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "common/file_bytes.h"
 #include "common/peer_lifetime.h"
 
 namespace fs = std::filesystem;
@@ -219,8 +220,7 @@ std::string VemoPeer::Log() const {
   std::error_code ignored;
   for (const auto& entry : fs::recursive_directory_iterator(m_folder.File("drives"), ignored)) {
     if (entry.path().filename() != "clientlog.txt") continue;
-    std::ifstream file(entry.path(), std::ios::binary);
-    text += std::string(std::istreambuf_iterator<char>(file), {});
+    text += ReadFile(entry.path());
   }
   return text;
 }
