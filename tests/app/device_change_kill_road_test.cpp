@@ -20,9 +20,9 @@
 #include <functional>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 
+#include "common/file_bytes.h"
 #include "common/wait_for.h"
 #include "settings/devices/dev_page_layout.h"
 #include "settings/devices/setting_dev_info_dlg.h"
@@ -35,13 +35,6 @@ namespace {
 
 constexpr char kOld[] = "Gate";
 constexpr char kNew[] = "Back gate";
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Whether a store's file names `name` (an element's text, an attribute, a record's field).
 bool Names(const std::string& text, const std::string& name) {
@@ -203,7 +196,7 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
 
   // Which name "DevInfo.xml" gives the camera now.
   std::string Current() {
-    const std::string devices = Read(folder_.File("Config/DevInfo.xml"));
+    const std::string devices = ReadFile(folder_.File("Config/DevInfo.xml"));
     if (devices.find("<DevId>" + std::string(kNew) + "</DevId>") != std::string::npos) return kNew;
     EXPECT_NE(devices.find("<DevId>" + std::string(kOld) + "</DevId>"), std::string::npos) << devices;
     return kOld;
@@ -268,7 +261,7 @@ TEST_P(DeviceChangeKillRoadTest, EveryStartAfterAKillDuringTheChangeFindsTheCame
     EXPECT_TRUE(WaitFor([&] { return RecordFilesOf(current) > before; }, 60000)) << current << " records";
     for (const char* file : {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml",
                              "Config/BroadcastInfo.xml", "MapData/MapDevInfo.dll"}) {
-      const std::string text = Read(folder_.File(file));
+      const std::string text = ReadFile(folder_.File(file));
       EXPECT_TRUE(Names(text, current)) << file << " names " << current << ":\n" << text;
       EXPECT_FALSE(Names(text, other)) << file << " still names " << other << ":\n" << text;
     }
@@ -290,7 +283,7 @@ TEST_P(DeviceChangeKillRoadTest, EveryStartAfterAKillDuringADeleteFindsTheCamera
                                 "Config/BroadcastInfo.xml", "Config/TVWall.xml",  "MapData/MapDevInfo.dll"};
   int goneStarts = 0;  // starts that found the camera gone
   const int writes = KillRounds(90, [&] { DeleteOnThePage(); }, [&](int round, int written) {
-    const bool gone = Read(folder_.File("Config/DevInfo.xml")).find("<DevId>Gate</DevId>") == std::string::npos;
+    const bool gone = ReadFile(folder_.File("Config/DevInfo.xml")).find("<DevId>Gate</DevId>") == std::string::npos;
     goneStarts += gone;
     std::fprintf(stderr, "round %d: killed after %d files written, started again with Gate %s\n", round, written,
                  gone ? "gone" : "there");
@@ -300,18 +293,18 @@ TEST_P(DeviceChangeKillRoadTest, EveryStartAfterAKillDuringADeleteFindsTheCamera
       // Each store forgets it once the program has read it (the broadcast
       // list a few seconds after the main window).
       for (const char* file : stores) {
-        EXPECT_TRUE(WaitFor([&] { return !Names(Read(folder_.File(file)), kOld); }, 30000))
-            << file << " still names Gate:\n" << Read(folder_.File(file));
+        EXPECT_TRUE(WaitFor([&] { return !Names(ReadFile(folder_.File(file)), kOld); }, 30000))
+            << file << " still names Gate:\n" << ReadFile(folder_.File(file));
       }
     } else {
       EXPECT_TRUE(WaitFor([&] { return RecordFilesOf(kOld) > before; }, 60000)) << "Gate records in its scheme";
       for (const char* file : stores) {
-        EXPECT_TRUE(Names(Read(folder_.File(file)), kOld)) << file << " names Gate:\n" << Read(folder_.File(file));
+        EXPECT_TRUE(Names(ReadFile(folder_.File(file)), kOld)) << file << " names Gate:\n" << ReadFile(folder_.File(file));
       }
     }
     // Yard is there, wherever it was.
     for (const char* file : {"Config/RecInfo.xml", "Config/BroadcastInfo.xml"}) {
-      EXPECT_TRUE(Names(Read(folder_.File(file)), "Yard")) << file;
+      EXPECT_TRUE(Names(ReadFile(folder_.File(file)), "Yard")) << file;
     }
   });
   EXPECT_GE(writes, 6) << "DevInfo.xml and the stores were written";

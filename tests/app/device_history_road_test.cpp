@@ -13,6 +13,7 @@
 #include <string>
 
 #include "alarm_map_wall/alarm/log/alarm_log_queue.h"
+#include "common/file_bytes.h"
 #include "common/wait_for.h"
 #include "shell/main_layout.h"
 #include "window_road_fixture.h"
@@ -85,8 +86,7 @@ TEST_P(DeviceHistoryRoadTest, EachCameraIsShownItsOwnRecordingsAndAlarms) {
   WriteDevices({{"Porch", 1, camera_->Port()}, {"Gate", 1, device_->Port()}}, rtsp_.Port());
   {
     // The moments the list keeps beside the devices.
-    std::ifstream in(folder_.File("Config/DevInfo.xml"), std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = ReadFile(folder_.File("Config/DevInfo.xml"));
     const std::string list =
         "\t<FormerNameList><FormerName><DevId>Porch</DevId><DevName>Porch</DevName><FormerDevId>Gate</FormerDevId>"
         "<FormerDevName>Gate</FormerDevName><Until>" + std::to_string(Today(8)) + "</Until><UntilSeq>1</UntilSeq>"

@@ -229,8 +229,7 @@ TEST_P(HostileConfigRoadTest, TheAccountsFile) {
   if (GetParam() == Harm::kDeep || GetParam() == Harm::kLarge) {
     // The default accounts file took its place: "admin" may log in.
     EXPECT_TRUE(fs::exists(folder_.File("Config/UserInfo.xml.bad")));
-    std::ifstream in(folder_.File("Config/UserInfo.xml"), std::ios::binary);
-    EXPECT_NE(std::string(std::istreambuf_iterator<char>(in), {}).find("<UserName>admin</UserName>"), std::string::npos);
+    EXPECT_NE(ReadFile(folder_.File("Config/UserInfo.xml")).find("<UserName>admin</UserName>"), std::string::npos);
   } else {
     EXPECT_FALSE(fs::is_regular_file(folder_.File("Config/UserInfo.xml.bad")));
   }

@@ -14,8 +14,8 @@
 
 #include <QFontMetrics>
 #include <fstream>
-#include <sstream>
 
+#include "common/file_bytes.h"
 #include "common/wait_for.h"
 #include "core/fixed_text.h"
 #include "core/user_info.h"
@@ -31,13 +31,6 @@ namespace {
 
 constexpr int kVideoTab = 1012, kRecordTab = 1013, kAlarmTab = 1014, kConfigTab = 1015, kWallTab = 1016,
               kMapTab = 1017;
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The text of a user's field in an accounts file (its user list, not its
 // saved logins); empty when the file has no such user.
@@ -168,7 +161,7 @@ TEST_P(LockScreenRoadTest, ALockedConsoleTakesOnlyItsUnlockAndComesBackAsItWas) 
   x.Click(ToolButton(second, 1));  // "User Config"
   x.Click(UserTreeRow(second, 2));  // admin, under the group "default"
   const QRect page = UserPage(second);
-  const std::string accounts = ReadText(folder_.File("Config/UserInfo.xml"));
+  const std::string accounts = ReadFile(folder_.File("Config/UserInfo.xml"));
   ASSERT_FALSE(accounts.empty());
 
   x.Click(LockButton());
@@ -200,7 +193,7 @@ TEST_P(LockScreenRoadTest, ALockedConsoleTakesOnlyItsUnlockAndComesBackAsItWas) 
   EXPECT_EQ(Settled(page), pageShown) << "the page on the second monitor answered";
   EXPECT_EQ(x.ClientAt(second.center()), cfgWindow) << "the page on the second monitor was closed";
   EXPECT_EQ(MessageBox(), 0u) << "something answered with a message";
-  EXPECT_EQ(ReadText(folder_.File("Config/UserInfo.xml")), accounts) << "the accounts were changed";
+  EXPECT_EQ(ReadFile(folder_.File("Config/UserInfo.xml")), accounts) << "the accounts were changed";
   EXPECT_FALSE(gateWatched()) << "the device tree put Gate into a pane";
   EXPECT_EQ(device.Take("PTZ ", 1.0), "") << "the keyboard steered the camera";
 
@@ -253,7 +246,7 @@ TEST_P(LockScreenRoadTest, TheLoggedInUsersOwnAccountOnTheUsersPageThenLockUnloc
   watcher.SurPTZ = 1;
   g_lstRoleInfo.push_back(watcher);
   ASSERT_TRUE(SaveUserInfo());
-  const std::string accounts = ReadText(folder_.File("Config/UserInfo.xml"));
+  const std::string accounts = ReadFile(folder_.File("Config/UserInfo.xml"));
 
   enum class Change { kRemoveSelf, kOwnGroup, kOwnPassword };
   const struct {
@@ -320,7 +313,7 @@ TEST_P(LockScreenRoadTest, TheLoggedInUsersOwnAccountOnTheUsersPageThenLockUnloc
     }
     Shot(("own_account_" + std::to_string(starts)).c_str());
     ASSERT_NO_FATAL_FAILURE(AnswerMessageBox(row.said, "the page says what became of the change"));
-    EXPECT_EQ(UserField(ReadText(folder_.File("Config/UserInfo.xml")), "admin", row.field), row.value);
+    EXPECT_EQ(UserField(ReadFile(folder_.File("Config/UserInfo.xml")), "admin", row.field), row.value);
 
     x.Click(TabPoint(kVideoTab));
     x.Click(LockButton());

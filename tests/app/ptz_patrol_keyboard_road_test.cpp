@@ -12,9 +12,8 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "common/file_bytes.h"
 #include "common/wait_for.h"
 #include "live/keyboard/serial_keyboard_test_support.h"
 #include "shell/main_layout.h"
@@ -26,13 +25,6 @@ namespace fs = std::filesystem;
 
 // The box of a check box or radio button (a click right of its text misses it).
 QPoint OnTheBox(const QRect& button) { return QPoint(button.left() + 8, button.center().y()); }
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class PtzPatrolKeyboardRoadTest : public WindowRoadTest {
  protected:
@@ -136,7 +128,7 @@ TEST_P(PtzPatrolKeyboardRoadTest, ThePtzPanelThePatrolPointDialogAndTheJoystickP
   EXPECT_TRUE(WaitFor([&] { return x.FindShown("Add Patrol") == 0; })) << "Escape closes the point dialog";
   x.Click(pages + ControlRect(236, 1143).center());  // "Save"
   ASSERT_NO_FATAL_FAILURE(AnswerMessageBox(888, "the plan saved"));
-  const std::string plans = ReadText(folder_.File("Config/PatrolInfo.xml"));
+  const std::string plans = ReadFile(folder_.File("Config/PatrolInfo.xml"));
   EXPECT_NE(plans.find("<DecodeName>Player-1</DecodeName>"), std::string::npos) << plans;
   EXPECT_NE(plans.find("<StayTime>15</StayTime>"), std::string::npos) << plans;
   EXPECT_NE(plans.find("<DevName1>Gate</DevName1>"), std::string::npos) << plans;
@@ -150,7 +142,7 @@ TEST_P(PtzPatrolKeyboardRoadTest, ThePtzPanelThePatrolPointDialogAndTheJoystickP
   x.Key("Down Return");
   x.Click(pages + ControlRect(332, 1312).center());
   ASSERT_NO_FATAL_FAILURE(AnswerMessageBox(261, "the protocol saved"));
-  EXPECT_NE(ReadText(folder_.File("Config/PtzProtocol.xml")).find("SelIndex=\"0\""), std::string::npos);
+  EXPECT_NE(ReadFile(folder_.File("Config/PtzProtocol.xml")).find("SelIndex=\"0\""), std::string::npos);
 
   // The joystick page: 19200 baud and every pane's device; the keyboard's
   // bytes then reach the device of the second pane.
@@ -162,7 +154,7 @@ TEST_P(PtzPatrolKeyboardRoadTest, ThePtzPanelThePatrolPointDialogAndTheJoystickP
   Shot("joystick");
   x.Click(pages + ControlRect(234, 1312).center());
   ASSERT_NO_FATAL_FAILURE(AnswerMessageBox(261, "the keyboard saved"));
-  EXPECT_EQ(ReadText(folder_.File("KeyboardParams.txt")),
+  EXPECT_EQ(ReadFile(folder_.File("KeyboardParams.txt")),
             "Switch=1,COMPort=7,BandRate=19200,DataBits=8,StopBits=10,Verify=NONE,FlowControl=NONE");
   EXPECT_TRUE(KeyboardCommandReaches(serial, device)) << "the keyboard's bytes reach the device";
 

@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,13 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 enum class Damage { kNoXml, kUnreadable, kBrokenRecord };
 
 class UnreadStoresRoadTest : public WindowRoadTest {
@@ -49,7 +41,7 @@ class UnreadStoresRoadTest : public WindowRoadTest {
     for (const char* file : {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml",
                              "Config/BroadcastInfo.xml", "Config/TVWall.xml", "MapData/MapInfo.dll",
                              "MapData/MapDevInfo.dll"}) {
-      stores[file] = Read(folder_.File(file));
+      stores[file] = ReadFile(folder_.File(file));
     }
     return stores;
   }
@@ -82,7 +74,7 @@ class UnreadStoresRoadTest : public WindowRoadTest {
 TEST_P(UnreadStoresRoadTest, AnUnreadDeviceListIsToldAndNoFileThatNamesDevicesIsWrittenFromIt) {
   ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
   ASSERT_NO_FATAL_FAILURE(WriteGateStores());
-  const std::string devices = Read(folder_.File("Config/DevInfo.xml"));
+  const std::string devices = ReadFile(folder_.File("Config/DevInfo.xml"));
   const std::map<std::string, std::string> stores = Stores();
   const bool root = ::geteuid() == 0;
   struct Case {
@@ -135,10 +127,10 @@ TEST_P(UnreadStoresRoadTest, AnUnreadDeviceListIsToldAndNoFileThatNamesDevicesIs
       EXPECT_EQ(fs::is_directory(path), root) << "left as it is";
       if (!root) {
         fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
-        EXPECT_EQ(Read(path), devices);
+        EXPECT_EQ(ReadFile(path), devices);
       }
     } else {
-      EXPECT_EQ(Read(folder_.File("Config/DevInfo.xml.bad")), damaged) << "the damaged file kept aside";
+      EXPECT_EQ(ReadFile(folder_.File("Config/DevInfo.xml.bad")), damaged) << "the damaged file kept aside";
       EXPECT_FALSE(fs::exists(folder_.File("Config/DevInfo.xml.bad.2"))) << "and kept once";
     }
   }
@@ -168,7 +160,7 @@ TEST_P(UnreadStoresRoadTest, ARecordSchemeFileReplacedIsToldBeforeAnythingIsReco
   const std::string log = Log();
   EXPECT_LT(log.find("RecInfo.xml, which could not be used"), log.find("CRecSchemeManager: Start record thread."))
       << "said before the recording thread started";
-  EXPECT_EQ(Read(folder_.File("Config/RecInfo.xml.bad")), damaged);
+  EXPECT_EQ(ReadFile(folder_.File("Config/RecInfo.xml.bad")), damaged);
   ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
   EXPECT_EQ(RecordFilesOf("Gate"), 0u) << "nothing was recorded";
 }

@@ -13,13 +13,13 @@
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <thread>
 
 #include "app/login_dlg.h"
 #include "app/single_instance.h"
 #include "app_test_env.h"
+#include "common/file_bytes.h"
 #include "common/full_disk.h"
 #include "common/program_end.h"
 #include "common/wait_for.h"
@@ -36,11 +36,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class VemoAppTest : public AppTest {
  protected:
