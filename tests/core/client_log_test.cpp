@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/file_bytes.h"
 #include "common/sanitizer.h"
 #include "common/temp_folder.h"
 #include "core/client_log.h"
@@ -40,11 +41,6 @@ std::string WindowsForm(std::string native) {
     if (c == '/') c = '\\';
   }
   return native;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A UDP socket on 127.0.0.1 standing in for the log viewer.

@@ -5,21 +5,16 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <regex>
 #include <string>
 
+#include "common/file_bytes.h"
 #include "common/sanitizer.h"
 #include "common/temp_folder.h"
 #include "core/crash_report.h"
 #include "core/crash_report_testing.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 enum class Crash { NullWrite, Abort, IntDivide, IllegalInstruction, Breakpoint };
 

@@ -3,18 +3,13 @@
 #include <QProcess>
 #include <cstdio>
 
+#include "common/file_bytes.h"
 #include "common/peer_lifetime.h"
 #include "common/temp_folder.h"
 #include "gimbro_fixture.h"
 #include "maker/gimbro/gimbro_link.h"
 
 namespace {
-
-std::string FileBytes(const std::string& path) {
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) return std::string();
-  return file.readAll().toStdString();
-}
 
 std::string Pattern(size_t size) {
   std::string out(size, '\0');
@@ -82,7 +77,7 @@ TEST_F(GimbroTest, DownloadsAppearWholeOrNotAtAll) {
   ASSERT_EQ(ctrl->DownloadFile(id, 0, "/mnt/sd1/rec/080000.avi", local.c_str()), GIMBRO_OK);
   EXPECT_EQ(device.Take("DOWNLOAD "), "DOWNLOAD /mnt/sd1/rec/080000.avi");
   ASSERT_TRUE(WaitFor([&] { return ctrl->GetDownloadProgress(id) == 100; }));
-  const std::string bytes = FileBytes(local);
+  const std::string bytes = ReadFile(local);
   EXPECT_EQ(bytes.size(), 300000u);
   EXPECT_TRUE(bytes == Pattern(300000)) << "the file's bytes differ";
   EXPECT_FALSE(QFile::exists(QString::fromStdString(local + ".part")));
@@ -141,7 +136,7 @@ TEST_F(GimbroTest, ADownloadIsTakenOnlyFromItsOwnTransferAndFailsWhenTheDeviceSt
   const std::string whole = folder.File("whole.avi");
   ASSERT_EQ(ctrl->DownloadFile(id, 0, "/w.avi", whole.c_str()), GIMBRO_OK);
   ASSERT_TRUE(WaitFor([&] { return ctrl->GetDownloadProgress(id) == 100; }));
-  EXPECT_TRUE(FileBytes(whole) == Pattern(200000)) << "the file's bytes differ";
+  EXPECT_TRUE(ReadFile(whole) == Pattern(200000)) << "the file's bytes differ";
   EXPECT_EQ(sink.Count(1, GIMBRO_STATUS_DOWNLOAD_FAILED), 0u);
 
   // Half the file, then the device keeps its connection but sends nothing more.

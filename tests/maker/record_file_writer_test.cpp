@@ -12,6 +12,7 @@
 
 #include "clipta/clipta_ctrl.h"
 #include "clipta/record_file_writer.h"
+#include "common/file_bytes.h"
 #include "common/temp_folder.h"
 #include "maker_test_support.h"
 #include "platform/file_api.h"
@@ -19,12 +20,6 @@
 #include "streva/streva_ctrl.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::string data;
-  fileapi::ReadWhole(path, data);
-  return data;
-}
 
 std::vector<uint8_t> Bytes(size_t length, uint8_t fill) { return std::vector<uint8_t>(length, fill); }
 

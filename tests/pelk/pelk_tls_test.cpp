@@ -13,11 +13,11 @@
 #include <QLoggingCategory>
 #include <atomic>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "common/file_bytes.h"
 #include "common/wait_for.h"
 #include "pelk/pelk_client.h"
 #include "pelk/pelk_identity.h"
@@ -26,11 +26,6 @@
 #include "pelk_test_support.h"
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A listener in the middle: it passes every byte between a viewer and the
 // server on 127.0.0.1 and keeps a copy of both directions.
@@ -116,14 +111,14 @@ TEST(PelkTlsTest, AServersIdentityIsMadeOnceKeptPrivateAndKeptAcrossStarts) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   const std::string first = pair.b->server().Fingerprint();
   EXPECT_EQ(first.rfind("SHA256:", 0), 0u) << first;
-  const std::string text = ReadText(file);
+  const std::string text = ReadFile(file);
   EXPECT_NE(text.find("PRIVATE KEY"), std::string::npos);
   EXPECT_NE(text.find("BEGIN CERTIFICATE"), std::string::npos);
   // Started again: the same key.
   pair.b->server().Stop();
   ASSERT_EQ(pair.b->server().Start("127.0.0.1", 0, 4, 4), 1);
   EXPECT_EQ(pair.b->server().Fingerprint(), first);
-  EXPECT_EQ(ReadText(file), text);
+  EXPECT_EQ(ReadFile(file), text);
   // Another instance makes its own.
   TempFolder other;
   pelk::Identity identity;
@@ -148,7 +143,7 @@ TEST(PelkTlsTest, TheViewerRemembersTheServersKeyAndRefusesAnotherOne) {
     viewer.client().LogOut(login);
     sink.ForgetEngine();
   }
-  const std::string known = ReadText(viewerFolder.File(pelk::kKnownServersFileName));
+  const std::string known = ReadFile(viewerFolder.File(pelk::kKnownServersFileName));
   EXPECT_EQ(known, "127.0.0.1:" + std::to_string(port) + " " + fingerprint + "\n");
 
   // Another machine (another key) answers at that address and port.
@@ -164,7 +159,7 @@ TEST(PelkTlsTest, TheViewerRemembersTheServersKeyAndRefusesAnotherOne) {
     EXPECT_EQ(sink.checks, 0) << "not even the user name reached it";
     sink.ForgetEngine();
   }
-  EXPECT_EQ(ReadText(viewerFolder.File(pelk::kKnownServersFileName)), known);
+  EXPECT_EQ(ReadFile(viewerFolder.File(pelk::kKnownServersFileName)), known);
 
   // The server itself again, with its own key: welcome.
   pelk::Engine server(InFolder(FastOptions(), firstFolder));

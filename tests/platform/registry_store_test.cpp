@@ -242,8 +242,7 @@ TEST_F(RegistryStoreTest, AFileOfNothingTheProgramWroteIsPutAsideAndNoted) {
     EXPECT_EQ(notes[0].kind, regstore::FileNote::kDamaged);
     EXPECT_NE(notes[0].text.find(c.noted), std::string::npos) << notes[0].text;
     EXPECT_EQ(notes[0].copy, file + ".bad");
-    std::ifstream copy(file + ".bad", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), c.bytes) << "kept as it was";
+    EXPECT_EQ(ReadFile(file + ".bad"), c.bytes) << "kept as it was";
     // The store starts afresh: what it writes it reads, without a word.
     EXPECT_TRUE(regstore::WriteString(kVemo, "Language", codepage::Utf8ToGbk("English 中文 \"=;#[x]")));
     EXPECT_TRUE(regstore::ReadString(kVemo, "Language", text));

@@ -10,15 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include <QString>
 
+#include "common/file_bytes.h"
 #include "platform/string_table.h"
 
 namespace {
@@ -26,13 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kRoot = fs::path(VEMO_TEST_SOURCE_DIR).parent_path();
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::set<UINT> TableIds(const char* file) {
   std::map<UINT, std::string> table;

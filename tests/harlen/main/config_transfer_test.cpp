@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "common/file_bytes.h"
 #include "common/temp_folder.h"
 #include "harlen/link/main/config_transfer.h"
 #include "harlen/link/main/nvr_reply_relay.h"
@@ -33,11 +34,6 @@ class Receiver : public QWidget, public CWnd {
 };
 
 void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 }  // namespace
 
@@ -94,7 +90,7 @@ TEST(ConfigFiles, ExportWritesTheBytesUnchangedAndReplacesAnOldFile) {
   Write(path, std::string(5000, 'o'));
   const std::string data = std::string("<nvr>\r\n\xC9\xE8\xB1\xB8\0tail", 16);
   ASSERT_TRUE(WriteExportFile(path, data));
-  EXPECT_EQ(ReadAll(path), data);
+  EXPECT_EQ(ReadFile(path), data);
   EXPECT_FALSE(WriteExportFile(folder.File("no/such/folder/nvr.xml"), data));
 }
 

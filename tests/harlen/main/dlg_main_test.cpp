@@ -17,6 +17,7 @@
 #include <functional>
 #include <thread>
 
+#include "common/file_bytes.h"
 #include "common/held_port.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
@@ -36,11 +37,6 @@
 #include "trace_capture.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 template <class Record>
 bool Same(const Record& a, const Record& b) {
@@ -253,7 +249,7 @@ TEST_F(MainWindow, ExportAndImportRoundTripTheWholeConfigurationByteForByte) {
   answerer.AnswerFile(QString::fromStdString(first));
   Click(CDlgSysManageConfig::IDC_BTN_EXPORT);
   ASSERT_TRUE(WaitFor([&] { return !g_pDlgMain->IsExportPending(); }));
-  EXPECT_EQ(ReadAll(first + ".xml"), original);
+  EXPECT_EQ(ReadFile(first + ".xml"), original);
   ASSERT_TRUE(WaitFor([&] { return answerer.Messages().size() == 1; }));
   EXPECT_EQ(answerer.Messages().back(), ExportedText(first + ".xml")) << "the file written is said";
 
@@ -273,7 +269,7 @@ TEST_F(MainWindow, ExportAndImportRoundTripTheWholeConfigurationByteForByte) {
   answerer.AnswerFile(QString::fromStdString(second));
   Click(CDlgSysManageConfig::IDC_BTN_EXPORT);
   ASSERT_TRUE(WaitFor([&] { return !g_pDlgMain->IsExportPending(); }));
-  EXPECT_EQ(ReadAll(second), original) << "no second .xml, and the same bytes";
+  EXPECT_EQ(ReadFile(second), original) << "no second .xml, and the same bytes";
   ASSERT_TRUE(WaitFor([&] { return answerer.Messages().size() == 4; }));
   EXPECT_EQ(answerer.Messages().back(), ExportedText(second));
 }
@@ -286,7 +282,7 @@ TEST_F(MainWindow, AnExportWritesTheFileInsteadOfRefillingThePages) {
   ASSERT_TRUE(WaitFor([&] { return !g_pDlgMain->IsExportPending(); }));
   QTest::qWait(100);
   EXPECT_EQ(FieldText(g_UserCfg.users[0].username), "sentinel");
-  EXPECT_FALSE(ReadAll(folder.File("out.xml")).empty());
+  EXPECT_FALSE(ReadFile(folder.File("out.xml")).empty());
   nvr->Command("push config");  // the next whole configuration refills them
   EXPECT_TRUE(WaitFor([&] { return FieldText(g_UserCfg.users[0].username) != "sentinel"; }));
 }

@@ -6,12 +6,12 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "common/file_bytes.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
 #include "relay/file_data/file_data_frame.h"
@@ -19,11 +19,6 @@
 #include "relay/file_data/file_data_writer.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 void WriteAll(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -209,9 +204,9 @@ TEST(FileDataWriter, AFileSentAndWrittenBackIsByteIdentical) {
   EXPECT_EQ(failures, 0);
   EXPECT_TRUE(last);
   EXPECT_TRUE(writer.IsComplete());
-  EXPECT_EQ(ReadAll(folder.File("copy.bin")), "the old copy") << "the old file stays until the new one is whole";
+  EXPECT_EQ(ReadFile(folder.File("copy.bin")), "the old copy") << "the old file stays until the new one is whole";
   writer.Close();
-  EXPECT_EQ(ReadAll(folder.File("copy.bin")), bytes);
+  EXPECT_EQ(ReadFile(folder.File("copy.bin")), bytes);
   EXPECT_FALSE(std::filesystem::exists(folder.File("copy.bin.part")));
 }
 
@@ -229,7 +224,7 @@ TEST(FileDataWriter, ClosedOpenFailedAndDeleted) {
   ASSERT_EQ(dropped.Write("new", 3), 0);
   EXPECT_TRUE(dropped.IsComplete());
   dropped.Close(1);
-  EXPECT_EQ(ReadAll(folder.File("keep.bin")), "old") << "a deleted transfer leaves the old file";
+  EXPECT_EQ(ReadFile(folder.File("keep.bin")), "old") << "a deleted transfer leaves the old file";
   EXPECT_FALSE(std::filesystem::exists(folder.File("keep.bin.part")));
   EXPECT_EQ(dropped.Write("x", 1), -1);
 }

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "common/file_bytes.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
 #include "core/rec_scheme.h"
@@ -51,11 +52,6 @@ constexpr int kYear = 2026, kMonth = 12, kDay = 10;
 constexpr int k0800 = 8 * 3600;
 constexpr int k0802 = 8 * 3600 + 120;
 constexpr int kFileSeconds = 20;
-
-std::vector<char> ReadBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::vector<char>(std::istreambuf_iterator<char>(file), {});
-}
 
 // The page as the relay reaches it, counting what comes through on the way.
 class CountingPage final : public IRelayRecordPage {
@@ -479,10 +475,10 @@ TEST_F(RelayPairTest, DownloadsAResultByteForByte) {
   const std::string path = BPath("080200-av1.avi");
   ASSERT_NE(Pelk_InviteDloadStart(login_, Key().c_str(), 1, 0, 1, path.c_str()), 0);
   ASSERT_TRUE(Pump([&] { return counting_->downloadsDone > 0; }, 60000));
-  const std::vector<char> original = ReadBytes(BFile("080200-av1.avi"));
+  const std::string original = ReadFile(BFile("080200-av1.avi"));
   std::lock_guard<std::mutex> guard(counting_->lock);
   EXPECT_EQ(counting_->totalSize, original.size());
-  EXPECT_TRUE(counting_->downloaded == original);
+  EXPECT_TRUE(counting_->downloaded == std::vector<char>(original.begin(), original.end()));
   EXPECT_EQ(counting_->offsets.front(), 15360u);  // the bytes received so far, with the first piece
 }
 
@@ -505,7 +501,7 @@ TEST_F(RelayPairTest, ThePageDownloadsACheckedResultIntoItsSaveFolder) {
   EXPECT_TRUE(page_->IsDownloading());
   ASSERT_TRUE(Pump([&] { return fs::exists(folder + "080200-av1.avi"); }, 60000));
   EXPECT_FALSE(fs::exists(folder + "080200-av1.tmp"));
-  EXPECT_TRUE(ReadBytes(folder + "080200-av1.avi") == ReadBytes(BFile("080200-av1.avi")));
+  EXPECT_TRUE(ReadFile(folder + "080200-av1.avi") == ReadFile(BFile("080200-av1.avi")));
   EXPECT_TRUE(Pump([&] { return !page_->IsDownloading(); }));
 }
 
