@@ -9,14 +9,13 @@
 #include <QDateTime>
 #include <QDateTimeEdit>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "alarm_map_wall/alarm/alarm_list_dlg.h"
 #include "alarm_map_wall/alarm/alm_act_dlg.h"
 #include "alarm_map_wall/alarm/alarm_record.h"
 #include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
+#include "common/file_bytes.h"
 #include "common/wait_for.h"
 #include "core/client_log.h"
 #include "live/live_messages.h"
@@ -46,10 +45,7 @@ class AlarmRoadTest : public MainWindowTest {
     const QDate d = QDate::currentDate();
     return std::to_string(d.year()) + "-" + std::to_string(d.month()) + "-" + std::to_string(d.day());
   }
-  std::string DayFile(const std::string& device) {
-    std::ifstream in(folder_.File("Alarm/" + Today() + "/" + device + ".xml"), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string DayFile(const std::string& device) { return ReadFile(folder_.File("Alarm/" + Today() + "/" + device + ".xml")); }
   // The row of the panel with this device and type text, or -1.
   int PanelRow(const char* device, const char* text) {
     CSortListCtrl* list = dlg_->m_pAlarmListDlg->GetList();
@@ -97,8 +93,7 @@ TEST_F(AlarmRoadTest, AnAlarmOfAnUnknownDeviceIsDroppedWithALogLine) {
   PostObject(dlg.GetSafeHwnd(), WM_DEVALARM, 4242, new GimbroAlarmRecord(alarm));
   QCoreApplication::processEvents();
   CloseLogFile();
-  std::ifstream in(log);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = ReadFile(log);
   EXPECT_NE(text.find("no device with GimbroId=4242"), std::string::npos);
   EXPECT_EQ(dlg.m_pAlarmListDlg->GetList()->GetItemCount(), 0);
 }

@@ -7,9 +7,9 @@
 #include <QThread>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
+#include "common/file_bytes.h"
 #include "common/wait_for.h"
 #include "common/temp_folder.h"
 #include "core/client_log.h"
@@ -221,8 +221,7 @@ TEST_F(DevTreeTest, InitRegistersDevicesAndMasksPasswordsInTheLog) {
   g_pGimbroCtrl->Unadvise(&sink);
 
   CloseLogFile();
-  std::ifstream in(folder.File("drives/D/Vemo-Log/clientlog.txt"), std::ios::binary);
-  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string log = ReadFile(folder.File("drives/D/Vemo-Log/clientlog.txt"));
   paths::SetDriveRoot("");
   EXPECT_NE(log.find("CDevTree::Init(): Begin initialize... ... "), std::string::npos);
   EXPECT_NE(log.find("Add a device channel, DevName=Gate, GimbroId=" + std::to_string(cam.GimbroId) +

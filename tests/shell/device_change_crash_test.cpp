@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_bytes.h"
 #include "settings/devices/dev_delete.h"
 #include "settings/devices/dev_modify.h"
 #include "shell/device_references.h"
@@ -114,7 +115,7 @@ TEST_F(DeviceChangeCrashTest, AStopAfterAnyWriteStartsAgainWithTheDeviceWholeAsB
     for (size_t i = 0; i < partners.size(); ++i) {
       if (partners[i] >= 0) continue;
       for (const char* file : {"Config/PatrolInfo.xml", "Config/BroadcastInfo.xml"}) {
-        const std::string text = Read(folder_.File(file));
+        const std::string text = ReadFile(folder_.File(file));
         EXPECT_FALSE(FileNames(text, FixedText(change.before[i].DevName)))
             << file << " names " << change.before[i].DevName << ":\n" << text;
       }
@@ -139,7 +140,7 @@ TEST_F(DeviceChangeCrashTest, AStopAfterAnyWriteStartsAgainWithTheDeviceWholeAsB
       if (!changed) continue;
       for (const char* file : {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml",
                                "Config/BroadcastInfo.xml", "Config/TVWall.xml", "MapData/MapDevInfo.dll"}) {
-        const std::string text = Read(folder_.File(file));
+        const std::string text = ReadFile(folder_.File(file));
         EXPECT_FALSE(FileNames(text, c.oldName)) << file << " names " << c.oldName << ":\n" << text;
       }
     }
@@ -182,7 +183,7 @@ TEST_F(DeviceChangeCrashTest, AStopAfterAnyWriteOfADeleteStartsAgainWithTheDevic
       if (!gone) continue;
       for (const char* file : {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml",
                                "Config/BroadcastInfo.xml", "Config/TVWall.xml", "MapData/MapDevInfo.dll"}) {
-        const std::string text = Read(folder_.File(file));
+        const std::string text = ReadFile(folder_.File(file));
         for (const DevInfo& dev : c.records) {
           EXPECT_FALSE(FileNames(text, FixedText(dev.DevName))) << file << " names " << dev.DevName << ":\n" << text;
         }

@@ -11,12 +11,12 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "alarm_map_wall/emap/map_store.h"
 #include "alarm_map_wall/tvwall/tv_wall_file.h"
+#include "common/file_bytes.h"
 #include "core/config_xml_testing.h"
 #include "core/dev_info_store.h"
 #include "core/device_store_hold.h"
@@ -33,13 +33,6 @@
 namespace device_stores {
 
 namespace fs = std::filesystem;
-
-inline std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 inline DevInfo Record(const char* id, const char* name, int type, int channel = 0, int channels = 0) {
   DevInfo dev = Dev(id, name, type, "Default", 0, channel);

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
+#include "common/file_bytes.h"
 #include "common/temp_folder.h"
 #include "core/startup_settings.h"
 #include "core/user_info.h"
@@ -54,10 +54,7 @@ class SettingsMenuTest : public testing::Test {
     return regstore::ReadString("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Vemo", value) &&
            !value.empty();
   }
-  std::string SavedFile() const {
-    std::ifstream in(folder_.File("Config/UserInfo.xml"), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string SavedFile() const { return ReadFile(folder_.File("Config/UserInfo.xml")); }
   static bool Checked(UINT id) {
     for (const mainmenu::Item& item : mainmenu::Items(true)) {
       if (item.id == id) return item.checked;

@@ -34,7 +34,7 @@ class StoreTroubleTest : public DeviceStoresTest {
     for (const char* file : {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml",
                              "Config/BroadcastInfo.xml", "Config/TVWall.xml", "MapData/MapInfo.dll",
                              "MapData/MapDevInfo.dll"}) {
-      stores[file] = Read(folder_.File(file));
+      stores[file] = ReadFile(folder_.File(file));
     }
     return stores;
   }
@@ -97,7 +97,7 @@ TEST_F(StoreTroubleTest, EveryStoreThatCannotBeUsedIsToldOnceWithWhereItsCopyLie
         EXPECT_TRUE(IsUnreadStore(problem.path)) << "and not to be written over";
       } else {
         EXPECT_EQ(problem.kind, store.xml ? ConfigFileProblem::kSetAside : ConfigFileProblem::kPartlyRead);
-        EXPECT_EQ(Read(paths::NativePath(problem.copy)), damaged) << "the file as it was, kept aside";
+        EXPECT_EQ(ReadFile(paths::NativePath(problem.copy)), damaged) << "the file as it was, kept aside";
         EXPECT_FALSE(IsUnreadStore(problem.path));
       }
       const QString notice = QString::fromStdWString(StoreFilesNotice(told));
@@ -167,5 +167,5 @@ TEST_F(StoreTroubleTest, WhileTheDeviceListIsUnreadNoFileThatNamesDevicesIsWritt
   ASSERT_TRUE(SaveDevInfo());
   EXPECT_FALSE(DeviceStoresHeld());
   EXPECT_TRUE(SaveRecInfo());
-  EXPECT_NE(Read(folder_.File("Config/RecInfo.xml")), stores.at("Config/RecInfo.xml"));
+  EXPECT_NE(ReadFile(folder_.File("Config/RecInfo.xml")), stores.at("Config/RecInfo.xml"));
 }

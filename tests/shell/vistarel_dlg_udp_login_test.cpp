@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include "common/file_bytes.h"
 #include "common/wait_for.h"
 #include "cloud_server_process.h"
 #include "fake_device_process.h"
@@ -52,8 +52,7 @@ class UdpLoginWindowTest : public MainWindowTest {
   }
   std::string Log() {
     CloseLogFile();
-    std::ifstream in(folder_.File("drives/D/Vemo-Log/clientlog.txt"), std::ios::binary);
-    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string log = ReadFile(folder_.File("drives/D/Vemo-Log/clientlog.txt"));
     OpenLogFile("D:\\Vemo-Log\\clientlog.txt");
     return log;
   }

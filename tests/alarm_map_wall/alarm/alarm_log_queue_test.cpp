@@ -6,13 +6,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <thread>
 
 #include "alarm_map_wall/alarm/log/alarm_log_queue.h"
 #include "alarm_map_wall/alarm/log/alarm_log_reader.h"
 #include "alarm_test_env.h"
+#include "common/file_bytes.h"
 #include "common/wait_for.h"
 #include "platform/paths.h"
 
@@ -144,8 +144,7 @@ TEST_F(AlarmLogQueueTest, PushingNeverWaitsForTheDisk) {
   auto pushed = std::async(std::launch::async, [&] { queue.Push({"Gate", 1, 14, "a"}); });
   const bool quick = pushed.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
   // Read the pipe dry so the batch can end, whatever happened.
-  std::ifstream reader(File("Alarm/2026-1-5/Pipe.xml"), std::ios::binary);
-  std::string drained((std::istreambuf_iterator<char>(reader)), std::istreambuf_iterator<char>());
+  const std::string drained = ReadFile(File("Alarm/2026-1-5/Pipe.xml"));
   saver.join();
   pushed.wait();
   EXPECT_TRUE(quick) << "a push waited for the disk";

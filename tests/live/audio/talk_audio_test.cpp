@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
-#include <iterator>
 #include <mutex>
 #include <random>
 #include <thread>
 
+#include "common/file_bytes.h"
 #include "common/temp_folder.h"
 #include "live/audio/audio_codec.h"
 #include "live/audio/mulaw.h"
@@ -25,9 +25,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The file's bytes as the codec takes them.
+std::vector<uint8_t> FileCodes(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  return {bytes.begin(), bytes.end()};
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -49,7 +50,7 @@ std::vector<int16_t> FfmpegDecodeMuLaw(const TempFolder& dir, const std::vector<
   const std::string cmd = "ffmpeg -v error -y -f mulaw -ar 8000 -ac 1 -i " + dir.File("in.ul") +
                           " -f s16le -c:a pcm_s16le " + dir.File("out.raw");
   EXPECT_EQ(std::system(cmd.c_str()), 0);
-  return ToSamples(ReadFile(dir.File("out.raw")));
+  return ToSamples(FileCodes(dir.File("out.raw")));
 }
 
 // A talk packet as the NVR sends it: 20-byte header, then the payload.
@@ -256,7 +257,7 @@ TEST_F(TalkDecoderTest, ShuffledPacketsOfAnFfmpegFixturePlayInSequence) {
   ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=8000:duration=0.4 "
                          "-ac 1 -f mulaw -c:a pcm_mulaw " + dir.File("sine.ul")).c_str()),
             0);
-  const std::vector<uint8_t> codes = ReadFile(dir.File("sine.ul"));
+  const std::vector<uint8_t> codes = FileCodes(dir.File("sine.ul"));
   ASSERT_EQ(codes.size(), 3200u);
   const std::vector<int16_t> expected = FfmpegDecodeMuLaw(dir, codes);
   ASSERT_EQ(expected.size(), codes.size());

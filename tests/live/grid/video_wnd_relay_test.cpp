@@ -4,12 +4,11 @@
 
 #include <atomic>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/file_bytes.h"
 #include "pelk/pelk.h"
 #include "common/held_port.h"
 #include "common/temp_folder.h"
@@ -126,8 +125,7 @@ TEST_F(VideoWndRelayTest, ARelayPanesPtzIsLoggedAsSentThroughTheRelay) {
   EXPECT_EQ(pane_->SetRelayPtzAdvance(3), 0);
   FlushLog();
   CloseLogFile();
-  std::ifstream in(folder.Path() + "clientlog.txt");
-  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string log = ReadFile(folder.Path() + "clientlog.txt");
   EXPECT_EQ(log.find("ptz action refused"), std::string::npos) << log;
   EXPECT_NE(log.find("relay ptz action sent to the relay server, DevName=Server-3, direction=1"), std::string::npos)
       << log;

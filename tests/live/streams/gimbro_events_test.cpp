@@ -3,12 +3,11 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 
 #include "clipta/clipta_ctrl.h"
+#include "common/file_bytes.h"
 #include "common/full_disk.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
@@ -243,12 +242,7 @@ TEST_F(GimbroEventsTest, ARefusedLoginIsExplainedInTheClientLog) {
     gate.GimbroId = id;
     std::snprintf(gate.DevName, sizeof gate.DevName, "%s", "Gate");
   }
-  auto log = [&] {
-    std::ifstream in(folder.Path() + "clientlog.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  };
+  auto log = [&] { return ReadFile(folder.Path() + "clientlog.txt"); };
   const bool explained = WaitFor([&] { return log().find("NotAuthorized") != std::string::npos; });
   ctrl.Release();
   CloseLogFile();

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "common/file_bytes.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
 #include "maker/morvik/morvik.h"
@@ -239,11 +239,7 @@ TEST(RecFileRecorder, ARecordingCutAtTenPlacesPlaysToItsLastWholeFrame) {
              "-flags +global_header -g 25 -c:a aac -ac 1",
              folder, &clip);
   if (HasFatalFailure()) return;
-  std::string bytes;
-  {
-    std::ifstream in(clip.path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  const std::string bytes = ReadFile(clip.path);
   // The chunks in file order: where each ends, and whether it is video.
   constexpr size_t kMovi = 9892;
   ASSERT_EQ(bytes.compare(kMovi, 4, "movi"), 0);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/file_bytes.h"
 #include "common/wait_for.h"
 #include "maker/gimbro/gimbro_link.h"
 #include "nvr_page_fixture.h"
@@ -23,11 +24,6 @@
 #include "ui/sort_list_ctrl.h"
 
 namespace {
-
-std::string Bytes(const std::string& nativePath) {
-  QFile file(QString::fromStdString(nativePath));
-  return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-}
 
 class NvrDownloadTest : public NvrPageTest {
  protected:
@@ -69,9 +65,9 @@ TEST_F(NvrDownloadTest, CheckedRowsLandByteIdenticalOneAfterAnother) {
   EXPECT_EQ(Cell(1), "");
   EXPECT_EQ(Cell(2), "Download complete");
   for (int i : {0, 2}) {
-    const std::string original = Bytes(tree_.LocalPath(files_[i]));
+    const std::string original = ReadFile(tree_.LocalPath(files_[i]));
     ASSERT_GT(original.size(), 10000u);
-    EXPECT_TRUE(Bytes(Saved(files_[i])) == original) << files_[i] << " differs from the NVR's file";
+    EXPECT_TRUE(ReadFile(Saved(files_[i])) == original) << files_[i] << " differs from the NVR's file";
   }
   EXPECT_FALSE(QFile::exists(QString::fromStdString(Saved(files_[1]))));
   EXPECT_EQ(Caption(), L"Start Download");
@@ -165,7 +161,7 @@ TEST_F(NvrDownloadTest, AFileCutAtThirtyPerCentOfItsListedSizeIsAFailureAndIsNot
   EXPECT_EQ(Cell(0), "Download failed (incomplete: 300000 of 1000000 bytes)");
   EXPECT_FALSE(QFile::exists(QString::fromStdString(Saved(cut))));
   EXPECT_EQ(Cell(1), "Download complete");
-  EXPECT_EQ(Bytes(Saved(whole)), Bytes(tree_.LocalPath(whole)));
+  EXPECT_EQ(ReadFile(Saved(whole)), ReadFile(tree_.LocalPath(whole)));
 }
 
 // NVR files are named by their time of day: the same name comes back every
@@ -183,13 +179,13 @@ TEST_F(NvrDownloadTest, FilesOfOneNameFromTwoDaysAreBothKeptAndEachRowPlaysItsOw
   ASSERT_TRUE(WaitFor([&] { return !page_->IsDownloading(); }));
 
   const std::string folder = paths::NativePath(page_->GetSaveFolder());
-  const std::string original5 = Bytes(tree_.LocalPath(day5));
-  const std::string original6 = Bytes(tree_.LocalPath(day6));
+  const std::string original5 = ReadFile(tree_.LocalPath(day5));
+  const std::string original6 = ReadFile(tree_.LocalPath(day6));
   ASSERT_NE(original5.size(), original6.size());
   EXPECT_EQ(Cell(0), "Download complete");
   EXPECT_EQ(Cell(1), "Download complete (20240106_083000.avi)");
-  EXPECT_TRUE(Bytes(folder + "083000.avi") == original5) << "the first day's file differs";
-  EXPECT_TRUE(Bytes(folder + "20240106_083000.avi") == original6) << "the second day's file differs";
+  EXPECT_TRUE(ReadFile(folder + "083000.avi") == original5) << "the first day's file differs";
+  EXPECT_TRUE(ReadFile(folder + "20240106_083000.avi") == original6) << "the second day's file differs";
 
   // Each row plays its own day's copy (4 s and 6 s long); the NVR is not asked.
   for (int row : {1, 0}) {
@@ -223,7 +219,7 @@ TEST_F(NvrDownloadTest, ALateFailureOfATimedOutRowLeavesTheNextRowDownloading) {
   page_->SetTimer(CSearchRecDlg::kDownloadTimer, 1000);
   ASSERT_TRUE(WaitFor([&] { return !page_->IsDownloading(); }));
   EXPECT_EQ(Cell(1), "Download complete");
-  EXPECT_TRUE(Bytes(Saved(files_[1])) == Bytes(tree_.LocalPath(files_[1]))) << "the second file differs";
+  EXPECT_TRUE(ReadFile(Saved(files_[1])) == ReadFile(tree_.LocalPath(files_[1]))) << "the second file differs";
   EXPECT_FALSE(QFile::exists(QString::fromStdString(Saved(files_[0]))));
 }
 
@@ -268,7 +264,7 @@ class RelayDownloadPageTest : public NvrDownloadTest {
     NvrDownloadTest::SetUp();
     if (HasFatalFailure()) return;
     const std::string file = Record(1, "Schedule", 8, 0, 0, 4, true);
-    data_ = Bytes(tree_.LocalPath(file));
+    data_ = ReadFile(tree_.LocalPath(file));
     ASSERT_GT(data_.size(), 20000u);
     // The save folder of a channel, then a relay channel in the form.
     ASSERT_TRUE(page_->SetSearchDevInfo(ch1_));
@@ -301,8 +297,8 @@ TEST_F(RelayDownloadPageTest, PiecesFromTheLibraryThreadAreWrittenOnThePageThrea
   peer_->Join();
   EXPECT_FALSE(peer_->onUiThread);
   ASSERT_EQ(peer_->starts.size(), 2u);
-  EXPECT_TRUE(Bytes(SavedAs("081500.avi")) == data_) << "the first file differs";
-  EXPECT_TRUE(Bytes(SavedAs("091500.avi")) == data_) << "the file from a '/' path differs";
+  EXPECT_TRUE(ReadFile(SavedAs("081500.avi")) == data_) << "the first file differs";
+  EXPECT_TRUE(ReadFile(SavedAs("091500.avi")) == data_) << "the file from a '/' path differs";
   EXPECT_FALSE(QFile::exists(QString::fromStdString(SavedAs("081500.tmp"))));
   EXPECT_EQ(page_->GetResultList()->GetItemText(0, 2), "Download complete");
   EXPECT_EQ(page_->GetResultList()->GetItemText(1, 2), "Download complete");

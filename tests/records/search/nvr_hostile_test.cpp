@@ -3,10 +3,9 @@
 // NVR's files as before.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "common/file_bytes.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
 #include "core/client_log.h"
@@ -26,8 +25,7 @@ TEST_F(NvrPageTest, ReplayParametersNestedTooDeepAreRefused) {
             "OK 1");
   const auto logged = [&] {
     FlushLog();
-    std::ifstream in(logFolder.File("test.log"), std::ios::binary);
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string log = ReadFile(logFolder.File("test.log"));
     return log.find("XML from an NVR's replay media parameters refused: nested deeper than") != std::string::npos;
   };
   EXPECT_TRUE(WaitFor(logged));

@@ -4,11 +4,10 @@
 // line in the log, and the device, whose address is then unknown, is not taken.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "cloud_server_process.h"
+#include "common/file_bytes.h"
 #include "common/temp_folder.h"
 #include "core/client_log.h"
 #include "relay/udp/udp_login_testing.h"
@@ -29,8 +28,7 @@ TEST(CloudRegistration, ATextNestedTooDeepIsRefused) {
   EXPECT_TRUE(devices.parsed);
   EXPECT_TRUE(devices.records.empty());
   CloseLogFile();
-  std::ifstream in(folder.File("test.log"), std::ios::binary);
-  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string log = ReadFile(folder.File("test.log"));
   EXPECT_NE(log.find("XML from a cloud device's registration refused: nested deeper than"), std::string::npos);
 }
 

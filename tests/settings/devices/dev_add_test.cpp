@@ -10,10 +10,10 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <fstream>
 #include <set>
 #include <thread>
 
+#include "common/file_bytes.h"
 #include "common/wait_for.h"
 #include "core/app_data.h"
 #include "core/client_log.h"
@@ -104,8 +104,7 @@ TEST_F(DevAddTest, ACameraIsRegisteredSynchronisedAndJoinsTheDefaultScheme) {
   EXPECT_STREQ(g_lstDevInfo.front().DevName, "Gate");
 
   CloseLogFile();
-  std::ifstream in(folder_.File("drives/D/Vemo-Log/clientlog.txt"), std::ios::binary);
-  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string log = ReadFile(folder_.File("drives/D/Vemo-Log/clientlog.txt"));
   EXPECT_NE(log.find("CSettingDevInfoDlg::OnBnClickedBtnDevAdd():Add a device channel, DevName=Gate, GimbroId="),
             std::string::npos);
   EXPECT_NE(log.find("name=admin, psw=******"), std::string::npos);

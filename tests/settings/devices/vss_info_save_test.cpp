@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/file_bytes.h"
 #include "core/client_log.h"
 #include "core/fixed_text.h"
 #include "core/md5.h"
@@ -45,8 +46,7 @@ class VssInfoSaveTest : public SettingsTest {
     EXPECT_EQ(OpenLogFile("D:\\Vemo-Log\\clientlog.txt"), 0);
     run();
     CloseLogFile();
-    std::ifstream in(folder_.File("drives/D/Vemo-Log/clientlog.txt"), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadFile(folder_.File("drives/D/Vemo-Log/clientlog.txt"));
   }
 };
 

@@ -14,9 +14,9 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
+#include "common/file_bytes.h"
 #include "common/label_contrast.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
@@ -300,10 +300,7 @@ TEST_F(RemoteConfigPageTest, HarlensRefusalOfAnNvrsTextReachesTheClientLog) {
   ASSERT_EQ(OpenLogFile((logFolder.Path() + "clientlog.txt").c_str()), 0);
   const auto logText = [&] {
     FlushLog();
-    std::ifstream in(logFolder.Path() + "clientlog.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadFile(logFolder.Path() + "clientlog.txt");
   };
   const std::string address = OwnLoopbackAddress();
   FakeNvrProcess nvr(CDlgRemoteConfig::kNvrConfigPort,

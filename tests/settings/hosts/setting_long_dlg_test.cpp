@@ -12,10 +12,10 @@
 #include <QWebEngineView>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 
+#include "common/file_bytes.h"
 #include "common/wait_for.h"
 #include "core/client_log.h"
 #include "core/fixed_text.h"
@@ -217,8 +217,7 @@ TEST_F(WebConfigPageTest, TheConfigurationPageShowsTheDeviceAndSendsItsClockAndR
 
   // The password the page was given is nowhere in the client log.
   CloseLogFile();
-  std::ifstream log(folder_.File("clientlog.txt"), std::ios::binary);
-  const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  const std::string logged = ReadFile(folder_.File("clientlog.txt"));
   EXPECT_NE(logged.find("CSettingLongDlg::SendPageMessage"), std::string::npos);  // the log was written
   EXPECT_EQ(logged.find("s3cret-pw"), std::string::npos);
 }

@@ -4,10 +4,9 @@
 // page goes on with what it showed.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "common/file_bytes.h"
 #include "common/wait_for.h"
 #include "core/client_log.h"
 #include "maint_page_fixture.h"
@@ -40,8 +39,7 @@ TEST_F(MaintPageTest, AnswersNestedTooDeepAreRefusedAndThePageGoesOn) {
   EXPECT_EQ(Text(total), "Total space : 1024(MB)");
   EXPECT_EQ(Message(), "");
   CloseLogFile();
-  std::ifstream in(folder_.File("hostile.log"), std::ios::binary);
-  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string log = ReadFile(folder_.File("hostile.log"));
   EXPECT_NE(log.find("XML from a device's file-system version answer refused: nested deeper than"), std::string::npos);
   EXPECT_NE(log.find("XML from a device's storage answer refused: nested deeper than"), std::string::npos);
 }

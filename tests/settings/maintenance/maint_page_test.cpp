@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <fstream>
-#include <iterator>
 
+#include "common/file_bytes.h"
 #include "common/wait_for.h"
 #include "maint_page_fixture.h"
 #include "ui/sort_list_ctrl.h"
@@ -21,11 +21,6 @@ std::string MakeFile(const TempFolder& folder, const std::string& name, size_t s
   std::ofstream out(path, std::ios::binary);
   for (size_t i = 0; i < size; ++i) out.put(static_cast<char>(i * 7 % 256));
   return path;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Rows name the devices as the device tree does, in the order of the names,
