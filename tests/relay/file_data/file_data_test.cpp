@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -22,13 +21,6 @@ namespace {
 
 void WriteAll(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string RandomBytes(size_t size) {
-  std::mt19937 random(7);
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
 }
 
 TEST(FileDataFrame, HeaderTextAndLayout) {
@@ -109,7 +101,7 @@ struct Capture {
 
 TEST(FileDataSender, TwoWholeChunksThenAnEmptyLastFrame) {
   TempFolder folder;
-  const std::string bytes = RandomBytes(2048);
+  const std::string bytes = RandomBytes(2048, 7);
   WriteAll(folder.File("two.bin"), bytes);
   FileDataSender sender(folder.File("two.bin").c_str(), 0, 0, 1024, 4);
   Capture capture;
@@ -161,7 +153,7 @@ TEST(FileDataSender, RefusalsAndAMissingFile) {
 // Stopped between chunks, the sender ends at once without its last frame.
 TEST(FileDataSender, StopEndsWithoutTheLastFrame) {
   TempFolder folder;
-  WriteAll(folder.File("big.bin"), RandomBytes(10000));
+  WriteAll(folder.File("big.bin"), RandomBytes(10000, 7));
   FileDataSender sender(folder.File("big.bin").c_str(), 0, 0, 1000, 1);  // the default pause: 1 s
   std::mutex lock;
   std::vector<uint32_t> lengths;
@@ -182,7 +174,7 @@ TEST(FileDataSender, StopEndsWithoutTheLastFrame) {
 // The receiving end: frames taken apart and written back give the same file.
 TEST(FileDataWriter, AFileSentAndWrittenBackIsByteIdentical) {
   TempFolder folder;
-  const std::string bytes = RandomBytes(250001);
+  const std::string bytes = RandomBytes(250001, 7);
   WriteAll(folder.File("source.bin"), bytes);
   WriteAll(folder.File("copy.bin"), "the old copy");
   FileDataWriter writer(folder.File("copy.bin").c_str(), static_cast<uint32_t>(bytes.size()), 0, 0);
