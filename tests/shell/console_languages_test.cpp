@@ -37,6 +37,7 @@
 #include "alarm_map_wall/tvwall/draw_tvwall_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
 #include "common/wait_for.h"
+#include "core/app_data.h"
 #include "core/fixed_text.h"
 #include "core/startup_settings.h"
 #include "live/grid/video_manager_dlg.h"
@@ -46,6 +47,7 @@
 #include "maker/gimbro/gimbro.h"
 #include "platform/codepage.h"
 #include "platform/control_id.h"
+#include "platform/critical_section.h"
 #include "shell/device_list_dlg.h"
 #include "platform/string_table.h"
 #include "rtsp_test_server.h"
@@ -462,10 +464,15 @@ TEST_P(ConsoleLanguageTest, Screenshots) {
   draw(cell(4, 0), cell(5, 1));
   draw(cell(4, 4), cell(7, 7));
   DevInfo* decoders[2] = {};
-  for (int i = 0; i < 2; ++i) {
-    const std::string name = "Decoder " + std::to_string(i + 1);
-    g_lstDevInfo.push_back(Dev(name.c_str(), name.c_str(), 2, "Warehouse", 1));
-    decoders[i] = &g_lstDevInfo.back();
+  {
+    // The recording thread walks the device list by now: it changes under the
+    // application lock, as the device page changes it.
+    CsLock lock(&g_csAppData);
+    for (int i = 0; i < 2; ++i) {
+      const std::string name = "Decoder " + std::to_string(i + 1);
+      g_lstDevInfo.push_back(Dev(name.c_str(), name.c_str(), 2, "Warehouse", 1));
+      decoders[i] = &g_lstDevInfo.back();
+    }
   }
   dlg.RefreshDevList();
   decoders[0]->GimbroId = 1;  // sent to, though nothing answers
