@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "median_time.h"
 #include "clipta/record_file_writer.h"
 #include "core/client_log.h"
 #include "core/fixed_text.h"
@@ -40,24 +41,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 21;
-
-double Ms(Clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
-template <class Fn>
-double MedianMs(Fn fn) {
-  std::vector<double> runs;
-  for (int i = 0; i < kRuns; ++i) {
-    const auto start = Clock::now();
-    fn();
-    runs.push_back(Ms(start));
-  }
-  std::sort(runs.begin(), runs.end());
-  return runs[runs.size() / 2];
-}
 
 std::string DayFolder(const std::string& storage, const char* device) {
   return storage + "/Record/" + device + "/Local/Schedule/2025/6/15/";
@@ -161,7 +145,7 @@ int Bench(const std::string& root, const std::string& only) {
       files = day.lstFile.size();
       minutes = static_cast<int>(std::count(day.szDayMap, day.szDayMap + kDayMinutes, kDayMapSchedule));
     };
-    const double cold = MedianMs([&] {
+    const double cold = MedianMs(kRuns, [&] {
       CRecFileSeconds::Shared().Clear();
       dayMap();
     });
@@ -170,8 +154,8 @@ int Bench(const std::string& root, const std::string& only) {
       continue;
     }
     dayMap();
-    const double warm = MedianMs(dayMap);
-    const double bare = MedianMs([&] {
+    const double warm = MedianMs(kRuns, dayMap);
+    const double bare = MedianMs(kRuns, [&] {
       DIR* dir = ::opendir(folder.c_str());
       char head[244];
       while (const dirent* d = ::readdir(dir)) {
@@ -189,7 +173,7 @@ int Bench(const std::string& root, const std::string& only) {
     std::printf("  reference: list, open, read 244 bytes   %8.2f ms\n", bare);
     if (i != 1) {
       const std::vector<std::string> paths = Files(folder);
-      const double reader = MedianMs([&] {
+      const double reader = MedianMs(kRuns, [&] {
         for (const std::string& path : paths) CRecDayMapBuilder::GetRecFileSeconds(path.c_str());
       });
       std::printf("  reference: the reader opening each file   %8.2f ms\n", reader);

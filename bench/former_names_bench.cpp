@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "median_time.h"
 #include "alarm_map_wall/alarm/log/alarm_log_queue.h"
 #include "alarm_map_wall/alarm/search/alarm_search.h"
 #include "core/fixed_text.h"
@@ -38,20 +39,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 5;
-
-template <class Fn>
-double MedianMs(Fn fn) {
-  std::vector<double> runs;
-  for (int i = 0; i < kRuns; ++i) {
-    const auto start = Clock::now();
-    fn();
-    runs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  std::sort(runs.begin(), runs.end());
-  return runs[runs.size() / 2];
-}
 
 }  // namespace
 
@@ -100,13 +88,13 @@ int main(int argc, char** argv) {
   scheme.lstDev.push_back(cam);
   const std::list<RecSchemeInfo*> schemes{&scheme};
 
-  const double read = MedianMs([&] { ReadFormerNames(doc.RootElement(), {{"Cam", "Cam"}}); });
+  const double read = MedianMs(kRuns, [&] { ReadFormerNames(doc.RootElement(), {{"Cam", "Cam"}}); });
   size_t names = 0;
-  const double history = MedianMs([&] {
+  const double history = MedianMs(kRuns, [&] {
     names = HistoryOfRecord({"Cam", "Cam"}, [](const DevKey& key) { return key.second; }).size();
   });
   size_t files = 0;
-  const double byFile = MedianMs([&] {
+  const double byFile = MedianMs(kRuns, [&] {
     RecFileQuery query;
     query.start = {day.tm_year + 1900, day.tm_mon + 1, day.tm_mday, 0, 0, 0};
     query.end = {day.tm_year + 1900, day.tm_mon + 1, day.tm_mday, 23, 59, 59};
@@ -115,7 +103,7 @@ int main(int argc, char** argv) {
     files = items.size();
   });
   size_t dayFiles = 0;
-  const double dayMap = MedianMs([&] {
+  const double dayMap = MedianMs(kRuns, [&] {
     RecDayInfo info;
     info.wYear = static_cast<WORD>(day.tm_year + 1900);
     info.wMonth = static_cast<WORD>(day.tm_mon + 1);
@@ -125,7 +113,7 @@ int main(int argc, char** argv) {
     dayFiles = info.lstFile.size();
   });
   size_t alarms = 0;
-  const double alarmQuery = MedianMs([&] {
+  const double alarmQuery = MedianMs(kRuns, [&] {
     AlarmQuery query;
     SetLocalDeviceNames(query, cam);
     query.start = noon - 12 * 3600;
@@ -133,7 +121,7 @@ int main(int argc, char** argv) {
     alarms = SearchAlarmLogs(options.programFolder, query).size();
   });
   size_t kept = 0;
-  const double trim = MedianMs([&] {
+  const double trim = MedianMs(kRuns, [&] {
     ReadFormerNames(doc.RootElement(), {{"Cam", "Cam"}});
     DropFormerKeys(FormerKeysWithoutHistory(FormerKeysToCheck(), {storage}, options.programFolder));
     kept = KeySpans().size();

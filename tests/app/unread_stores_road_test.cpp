@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "common/device_naming_files.h"
 #include "common/file_bytes.h"
 #include "common/wait_for.h"
 #include "core/config_file_notice.h"
@@ -35,16 +36,7 @@ enum class Damage { kNoXml, kUnreadable, kBrokenRecord };
 
 class UnreadStoresRoadTest : public WindowRoadTest {
  protected:
-  // Every file that names a device, as it is now.
-  std::map<std::string, std::string> Stores() const {
-    std::map<std::string, std::string> stores;
-    for (const char* file : {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml",
-                             "Config/BroadcastInfo.xml", "Config/TVWall.xml", "MapData/MapInfo.dll",
-                             "MapData/MapDevInfo.dll"}) {
-      stores[file] = ReadFile(folder_.File(file));
-    }
-    return stores;
-  }
+  std::map<std::string, std::string> Stores() const { return DeviceNamingFiles(folder_); }
 
   // The message that tells what became of the file, as the program words it
   // (the file below the program folder, the copy beside it).

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/device_naming_files.h"
 #include "common/file_bytes.h"
 #include "core/config_file_notice.h"
 #include "core/save_failure.h"
@@ -28,16 +29,7 @@ class StoreTroubleTest : public DeviceStoresTest {
     DeviceStoresTest::SetUp();
     ASSERT_TRUE(UseEnglishTexts());
   }
-  // Every file that names devices, as it is now.
-  std::map<std::string, std::string> Stores() const {
-    std::map<std::string, std::string> stores;
-    for (const char* file : {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml",
-                             "Config/BroadcastInfo.xml", "Config/TVWall.xml", "MapData/MapInfo.dll",
-                             "MapData/MapDevInfo.dll"}) {
-      stores[file] = ReadFile(folder_.File(file));
-    }
-    return stores;
-  }
+  std::map<std::string, std::string> Stores() const { return DeviceNamingFiles(folder_); }
 };
 
 // How each store reads its file at start.
