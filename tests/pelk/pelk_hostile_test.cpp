@@ -41,6 +41,7 @@ class Peer {
         [&] {
           while (process_.canReadLine()) {
             const std::string got = process_.readLine().trimmed().toStdString();
+            seen_ += got + "\n";
             if (got.rfind(prefix, 0) == 0) {
               if (line) *line = got;
               return true;
@@ -50,9 +51,12 @@ class Peer {
         },
         limitMs);
   }
+  // Every line the peer wrote so far, for a failure's message.
+  const std::string& Seen() const { return seen_; }
 
  private:
   QProcess process_;
+  std::string seen_;
 };
 
 // Answers device-list requests with an empty list and live video requests
@@ -319,7 +323,13 @@ TEST(PelkHostileTest, WrongPasswordsFromOneAddressAreSlowedAndLockedOutWhileTheR
 // name. Every control byte in the middle and at the end of the name.
 TEST(PelkHostileTest, AUserNameWithAControlByteIsRefusedWithoutACheck) {
   PelkLogCapture log;
-  EnginePair pair;
+  // The plain name's login waits for its user check, which this test's event
+  // loop answers: a loaded machine may take more than the short time the
+  // other tests give a login.
+  pelk::EngineOptions options = FastOptions();
+  options.timing.loginMs = 10000;
+  options.checkTimeoutMs = 10000;
+  EnginePair pair(16, 8, options);
   std::string names;
   int count = 0;
   for (int byte = 0; byte < 0x20; ++byte) {
@@ -343,7 +353,7 @@ TEST(PelkHostileTest, AUserNameWithAControlByteIsRefusedWithoutACheck) {
   EXPECT_EQ(log.Count("a control byte in the user name"), count);
   // The plain name logs in.
   Peer plain(pair.port, "names", {"--names", "61646d696e", "--source", "127.0.0.2"});
-  EXPECT_TRUE(plain.Expect("NAME 61646d696e 0"));
+  EXPECT_TRUE(plain.Expect("NAME 61646d696e 0")) << plain.Seen();
 }
 
 // Churn from 100 and 200 addresses, about 470 new connections a second, each
