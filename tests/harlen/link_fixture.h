@@ -2,6 +2,8 @@
 // thread hands over, for tests.
 #pragma once
 
+#include <tinyxml.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -90,3 +92,10 @@ inline std::string NvrSectionText(int port, int section) {
 
 // The whole configuration (section 0).
 inline std::string NvrWholeConfig(int port) { return NvrSectionText(port, 0); }
+
+// The whole configuration parsed into `doc`: false when it could not be read
+// or does not parse.
+inline bool ParseNvrWholeConfig(int port, TiXmlDocument& doc) {
+  doc.Parse(NvrWholeConfig(port).c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  return !doc.Error() && doc.RootElement() != nullptr;
+}

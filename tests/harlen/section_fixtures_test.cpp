@@ -162,6 +162,51 @@ TEST(WholeConfig, MarksTheSectionsThatLoaded) {
   EXPECT_TRUE(loaded.Has(1)) << "a text that does not parse changes nothing";
 }
 
+// Each section loaded keeps the NVR's own text of it, sent back while its
+// record writes as it did after the load: what the records cannot hold (here
+// an attribute they have no field for) goes back as it came.
+TEST(WholeConfig, KeepsTheNvrsTextOfEachSectionLoaded) {
+  auto part = [](const char* fixture) {
+    const std::string text = ReadNvrFixture(fixture);
+    return text.substr(text.find("?>") + 2);
+  };
+  auto whole = [&](const std::string& network, const std::string& ddnsExtra) {
+    std::string ddns = part("DDNS.xml");
+    ddns.insert(ddns.find("<DDNS") + 5, " extra=\"" + ddnsExtra + "\"");
+    return "<nvr><networkparam>" + network + ddns + part("NTP.xml") + part("email.xml") + part("managehosts.xml") +
+           "</networkparam></nvr>";
+  };
+  auto sent = [](Records& records, const NvrLoadedSections& loaded, int section) {
+    for (const auto& [number, written] : SaveAllSections(records.Refs())) {
+      if (number == section) return loaded.TextToSend(section, written);
+    }
+    return std::string();
+  };
+  Records records;
+  NvrLoadedSections loaded;
+  ASSERT_TRUE(LoadWholeConfig(whole(part("network.xml"), "first"), records.Refs(), &loaded));
+  EXPECT_NE(sent(records, loaded, 13).find("extra=\"first\""), std::string::npos) << "unedited: the NVR's text";
+  EXPECT_EQ(sent(records, loaded, 13).rfind("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<DDNS", 0), 0u);
+  const uint16_t port = records.ddns->port;
+  records.ddns->port = 8080;
+  EXPECT_EQ(sent(records, loaded, 13).find("extra="), std::string::npos) << "edited: the writer's text";
+  records.ddns->port = port;
+  EXPECT_NE(sent(records, loaded, 13).find("extra=\"first\""), std::string::npos) << "the edit undone";
+
+  // Read again: the new text replaces the kept one.
+  ASSERT_TRUE(LoadWholeConfig(whole(part("network.xml"), "second"), records.Refs(), &loaded));
+  EXPECT_NE(sent(records, loaded, 13).find("extra=\"second\""), std::string::npos);
+  // A network the loader refuses: DDNS after it is not read and keeps the
+  // text of its own load; the refused network keeps none.
+  std::string badNetwork = part("network.xml");
+  badNetwork.replace(badNetwork.find("cardtype=\"1\""), 12, "cardtype=\"9\"");
+  ASSERT_TRUE(LoadWholeConfig(whole(badNetwork, "third"), records.Refs(), &loaded));
+  EXPECT_NE(sent(records, loaded, 13).find("extra=\"second\""), std::string::npos);
+  EXPECT_FALSE(loaded.HasKept(12));
+  loaded.Clear();
+  EXPECT_FALSE(loaded.HasKept(13)) << "cleared when the records no longer hold what the NVR holds";
+}
+
 // ---- the fake NVR's store: read, edit, send back, read again
 
 namespace {

@@ -18,7 +18,8 @@
 
 SaveAllSend SendLoadedSections(CNVRMCInf* link, const NvrConfigRecords& records, const NvrLoadedSections& loaded) {
   SaveAllSend send;
-  for (const auto& [section, text] : SaveAllSections(records)) {
+  for (const auto& [section, written] : SaveAllSections(records)) {
+    const std::string& text = loaded.TextToSend(section, written);
     if (!loaded.Has(section)) {
       send.notSent.unread.push_back(section);
     } else if (link == nullptr || link->SetConfig(section, text.data(), static_cast<int>(text.size())) != 0) {

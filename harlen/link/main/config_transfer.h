@@ -19,7 +19,8 @@ struct SaveAllSend {
 
 // Sends the section texts of save-all (SaveAllSections) in its order with
 // SetConfig, each only when its record was loaded from the NVR; every section
-// goes out even when an earlier one failed.
+// goes out even when an earlier one failed. A section whose record writes as
+// it did after the load goes out as the NVR's own text of it.
 SaveAllSend SendLoadedSections(CNVRMCInf* link, const NvrConfigRecords& records, const NvrLoadedSections& loaded);
 
 enum class ImportResult {

@@ -7,6 +7,7 @@
 #include "harlen/link/protocol/nvr_protocol.h"
 #include "harlen/link/sections/harlen_loader.h"
 #include "harlen/link/sections/harlen_save_string.h"
+#include "harlen/link/xml/section_xml.h"
 #include "harlen/link/xml/whole_config.h"
 
 ChannelCfg g_ChannelCfg;
@@ -29,6 +30,43 @@ NvrConfigRecords GlobalNvrConfig() {
                           &g_UserCfg,     &g_CommonCfg,    &g_AlarmLinkage};
 }
 
+namespace {
+
+// The element of the whole configuration that each section of save-all was
+// loaded from (its loader takes the first of that name).
+const TiXmlElement* SectionElement(const WholeConfigParts& parts, int section) {
+  const auto child = [](const TiXmlElement* parent, const char* name) {
+    return parent != nullptr ? parent->FirstChildElement(name) : nullptr;
+  };
+  switch (section) {
+    case NVR_SECTION_CHANNELCFG: return parts.channelcfg;
+    case NVR_SECTION_NETWORK: return child(parts.networkparam, "network");
+    case NVR_SECTION_DDNS: return child(parts.networkparam, "DDNS");
+    case NVR_SECTION_NTP: return child(parts.networkparam, "NTP");
+    case NVR_SECTION_EMAIL: return child(parts.networkparam, "email");
+    case NVR_SECTION_MANAGEHOSTS: return child(parts.networkparam, "managehosts");
+    case NVR_SECTION_SYSTEMPARAM: return parts.systemparam;
+    case NVR_SECTION_USERCFG: return parts.usercfg;
+    case NVR_SECTION_COMMON: return parts.common;
+    case NVR_SECTION_ALARMLINKAGE: return parts.alarmLinkage;
+    default: return nullptr;
+  }
+}
+
+// Keeps the NVR's text of every section this load read and took. A section
+// whose loader ran was marked, which dropped its kept text; one that holds a
+// kept text still was not read this time (absent, or after a failing
+// sibling) and keeps the text of its own load with its unchanged record.
+void KeepNvrTexts(const WholeConfigParts& parts, const NvrConfigRecords& r, NvrLoadedSections& loaded) {
+  for (auto& [section, written] : SaveAllSections(r)) {
+    const TiXmlElement* element = SectionElement(parts, section);
+    if (element == nullptr || !loaded.Has(section) || loaded.HasKept(section)) continue;
+    loaded.Keep(section, PrintSectionText(new TiXmlElement(*element)), std::move(written));
+  }
+}
+
+}  // namespace
+
 bool LoadWholeConfig(std::string_view text, const NvrConfigRecords& r, NvrLoadedSections* loaded) {
   TiXmlDocument doc;
   WholeConfigParts parts;
@@ -50,6 +88,7 @@ bool LoadWholeConfig(std::string_view text, const NvrConfigRecords& r, NvrLoaded
   if (parts.alarmLinkage != nullptr) {
     mark(NVR_SECTION_ALARMLINKAGE, loader.LoadAlarmLinkage(parts.alarmLinkage, *r.alarmLinkage));
   }
+  if (loaded != nullptr) KeepNvrTexts(parts, r, *loaded);
   return true;
 }
 

@@ -52,7 +52,9 @@ NvrConfigRecords GlobalNvrConfig();
 // record; a missing section leaves its record as it was, a failing one does
 // not stop the others. False, with nothing changed, when the text does not parse.
 // `loaded`, when given, marks each section of save-all that the text held
-// whether its loader took it; a section the text lacks keeps its mark.
+// whether its loader took it; a section the text lacks keeps its mark. Each
+// section read and taken also keeps there the NVR's own text of it (see
+// NvrLoadedSections::Keep).
 bool LoadWholeConfig(std::string_view text, const NvrConfigRecords& records, NvrLoadedSections* loaded = nullptr);
 
 // How many channels the NVR has, at most 16: its channel count (systemparam's

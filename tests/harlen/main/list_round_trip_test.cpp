@@ -4,6 +4,7 @@
 // the NVR holds as it was, section by section.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -132,4 +133,115 @@ TEST_P(OwnWindowRoundTrip, AnOkWithNoEditLeavesTheSectionAsItWas) {
 INSTANTIATE_TEST_SUITE_P(EveryList, OwnWindowRoundTrip, ::testing::Range<size_t>(0, std::size(kOwnWindowSections)),
                          [](const ::testing::TestParamInfo<size_t>& info) {
                            return std::string(kOwnWindowSections[info.param].name);
+                         });
+
+// Configurations whose sections hold what the records cannot: rows the
+// loaders refuse (an id or stream out of range, rows past a list's room) and
+// values the field rules replace. OK with no edit sends each section back as
+// the NVR sent it; an edit of another field of the section is written, and
+// the section then goes through the writer (the refused rows are left out,
+// the replaced values go as the records hold them).
+namespace {
+
+TiXmlElement* At(TiXmlElement* root, std::initializer_list<const char*> path) {
+  TiXmlElement* e = root;
+  for (const char* step : path) e = e != nullptr ? e->FirstChildElement(step) : nullptr;
+  return e;
+}
+
+// Adds copies of the first row under `parent` until it holds `rows`, and
+// says the count in "row" when the parent counts its rows.
+void GrowTo(TiXmlElement* parent, const char* row, int rows) {
+  int count = 0;
+  for (TiXmlElement* e = parent->FirstChildElement(row); e != nullptr; e = e->NextSiblingElement(row)) ++count;
+  const TiXmlElement copy(*parent->FirstChildElement(row));
+  for (; count < rows; ++count) parent->InsertEndChild(copy);
+  if (parent->Attribute("row") != nullptr) parent->SetAttribute("row", rows);
+}
+
+struct UnheldForm {
+  const char* name;
+  void (*make)(TiXmlElement* root);  // changes the NVR's whole configuration
+  void (*edit)();                    // an edit of another field of that section
+  std::initializer_list<const char*> editedAt;  // the edited element, from the root
+  const char* attribute;
+  const char* edited;  // its value after the edit
+};
+
+const UnheldForm kUnheldForms[] = {
+    {"DisplayRowOfChannel17",
+     [](TiXmlElement* root) {
+       TiXmlElement* display = At(root, {"channelcfg", "displaycfg"});
+       TiXmlElement row(*display->FirstChildElement("channeldetail"));
+       row.SetAttribute("id", 17);
+       display->InsertEndChild(row);
+     },
+     [] { g_ChannelCfg.display[0].brightness = 201; }, {"channelcfg", "displaycfg", "channeldetail"}, "brightness",
+     "201"},
+    {"RecordParamStream2",
+     [](TiXmlElement* root) {
+       At(root, {"channelcfg", "RecordConfig", "RecordParam", "Config"})->SetAttribute("stream", 2);
+     },
+     [] { g_ChannelCfg.display[0].brightness = 201; }, {"channelcfg", "displaycfg", "channeldetail"}, "brightness",
+     "201"},
+    {"PrerecordSeconds15",
+     [](TiXmlElement* root) {
+       At(root, {"channelcfg", "RecordConfig", "RecordParam", "Config"})->SetAttribute("cachseconds", 15);
+     },
+     [] { g_ChannelCfg.display[0].brightness = 201; }, {"channelcfg", "displaycfg", "channeldetail"}, "brightness",
+     "201"},
+    {"ElevenRecipients", [](TiXmlElement* root) { GrowTo(At(root, {"networkparam", "email"}), "recipient", 11); },
+     [] { g_EmailCfg.port = 2526; }, {"networkparam", "email"}, "port", "2526"},
+    {"ElevenHolidayPeriods", [](TiXmlElement* root) { GrowTo(At(root, {"common", "Holiday"}), "period", 11); },
+     [] { g_CommonCfg.setipctime = g_CommonCfg.setipctime == 0 ? 1 : 0; }, {"common", "setipctime"}, "enable",
+     nullptr},
+    {"Dhcp2", [](TiXmlElement* root) { At(root, {"networkparam", "network", "interface"})->SetAttribute("DHCP", 2); },
+     [] { g_NetworkCfg.MTU = 1400; }, {"networkparam", "network", "interface"}, "MTU", "1400"},
+};
+
+std::string Attribute(const std::string& whole, std::initializer_list<const char*> path, const char* name) {
+  TiXmlDocument doc;
+  doc.Parse(whole.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  const TiXmlElement* e = doc.Error() ? nullptr : At(doc.RootElement(), path);
+  const char* value = e != nullptr ? e->Attribute(name) : nullptr;
+  return value != nullptr ? value : "(none)";
+}
+
+class UnheldFormRoundTrip : public ::testing::TestWithParam<size_t> {};
+
+}  // namespace
+
+TEST_P(UnheldFormRoundTrip, AnOkWithNoEditLeavesTheSectionAndAnEditChangesItsField) {
+  const UnheldForm& form = kUnheldForms[GetParam()];
+  ModalAnswerer answerer;
+  FakeNvrProcess nvr;
+  ASSERT_TRUE(nvr.Ready());
+  TiXmlDocument doc;
+  ASSERT_TRUE(ParseNvrWholeConfig(nvr.Port(), doc));
+  form.make(doc.RootElement());
+  ASSERT_TRUE(Give(nvr.Port(), list_mutations::Printed(doc)));
+  const std::string start = NvrWholeConfig(nvr.Port());
+  StandAloneWindow window(nvr.Port());
+
+  ASSERT_TRUE(window.Open());
+  EXPECT_TRUE(window.Save()) << answerer.Messages().join('|').toStdString();
+  EXPECT_EQ(SectionsThatDiffer(start, NvrWholeConfig(nvr.Port())), "");
+
+  ASSERT_TRUE(window.Open());
+  const std::string before = Attribute(start, form.editedAt, form.attribute);
+  form.edit();
+  EXPECT_TRUE(window.Save()) << answerer.Messages().join('|').toStdString();
+  const std::string after = Attribute(NvrWholeConfig(nvr.Port()), form.editedAt, form.attribute);
+  if (form.edited != nullptr) {
+    EXPECT_NE(before, form.edited);
+    EXPECT_EQ(after, form.edited);
+  } else {
+    EXPECT_NE(after, before);
+  }
+  EXPECT_TRUE(answerer.Messages().isEmpty()) << answerer.Messages().join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(RefusedAndReplaced, UnheldFormRoundTrip, ::testing::Range<size_t>(0, std::size(kUnheldForms)),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return std::string(kUnheldForms[info.param].name);
                          });

@@ -52,8 +52,7 @@ TEST(MissingRows, AreShownDisabledAndTheOthersTakeTheirEdits) {
   FakeNvrProcess nvr;
   ASSERT_TRUE(nvr.Ready());
   TiXmlDocument doc;
-  doc.Parse(NvrWholeConfig(nvr.Port()).c_str(), nullptr, TIXML_ENCODING_LEGACY);
-  ASSERT_FALSE(doc.Error());
+  ASSERT_TRUE(ParseNvrWholeConfig(nvr.Port(), doc));
   for (const char* list : {"PictureParam", "PictureScheme", "RecordScheme", "motion channels"}) KeepFirst(doc, list, 8);
   KeepFirst(doc, "alarm inputs", 2);
   KeepFirst(doc, "system alarms", 3);
