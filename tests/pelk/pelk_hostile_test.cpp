@@ -329,6 +329,9 @@ TEST(PelkHostileTest, AUserNameWithAControlByteIsRefusedWithoutACheck) {
   pelk::EngineOptions options = FastOptions();
   options.timing.loginMs = 10000;
   options.checkTimeoutMs = 10000;
+  // Its 66 connections come from one address, faster than the address's
+  // connect burst allows on an idle machine; that rule has tests of its own.
+  options.admission.connectBurst = 256;
   EnginePair pair(16, 8, options);
   std::string names;
   int count = 0;
