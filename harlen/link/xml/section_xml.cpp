@@ -38,6 +38,8 @@ std::string PrintControlText(TiXmlElement* element) {
   return Print(doc);
 }
 
+std::string_view SectionTextAsRead(std::string_view data) { return data.substr(0, data.find('\0')); }
+
 bool ParseXmlText(std::string_view text, TiXmlDocument& doc) {
   return ParseBoundedXml(doc, text, "the NVR", TIXML_ENCODING_UNKNOWN) && doc.RootElement() != nullptr;
 }

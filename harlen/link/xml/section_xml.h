@@ -17,6 +17,10 @@ std::string PrintSectionText(TiXmlElement* root);
 // A control text: the element alone, without a declaration, printed the same way.
 std::string PrintControlText(TiXmlElement* element);
 
+// A section text as the NVR sent it, up to where the parser stops reading it
+// (a zero byte): the text to send back unchanged.
+std::string_view SectionTextAsRead(std::string_view data);
+
 // Parses a text whose encoding the document declares (GBK texts declare
 // "gb2312"). False when it does not parse; doc.ErrorDesc() says why.
 bool ParseXmlText(std::string_view text, TiXmlDocument& doc);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "harlen/link/controls/dlg_items.h"
 #include "harlen/link/controls/harlen_prompt.h"
@@ -54,6 +55,13 @@ bool CheckChanged(QTreeWidgetItem* item, bool& checked) {
   if (item->data(0, kLastCheckRole).toBool() == checked) return false;
   item->setData(0, kLastCheckRole, checked);
   return true;
+}
+
+// A channel's "usable" as its boxes show it. The NVR may say "usable" with
+// any number but 0: a box that shows what the entry holds leaves it as it is,
+// so that showing a channel is no edit of it.
+void StoreUsed(IpcChannelEntry& entry, bool used) {
+  if ((entry.used != 0) != used) entry.used = used ? 1 : 0;
 }
 
 void SetRowCheck(QTreeWidgetItem* item, bool checked) {
@@ -152,10 +160,12 @@ BOOL CDlgIpChannelConfig::OnInitDialog() {
   return TRUE;
 }
 
+bool CDlgIpChannelConfig::IsTableRead() const { return m_read.Has(NVR_SECTION_IPCCHANNEL); }
+
 void CDlgIpChannelConfig::DeleteLink() {
   m_link.Drop();
   EndSearch();  // a search of the old link has no result to wait for
-  m_bTableLoaded = false;
+  m_read.Clear();
   EnableChanges();
 }
 
@@ -167,7 +177,7 @@ void CDlgIpChannelConfig::EndSearch() {
 
 void CDlgIpChannelConfig::ConnectNvr() {
   if (m_link.Get() == nullptr) EndSearch();
-  m_bTableLoaded = false;
+  m_read.Clear();
   m_link.Connect(m_szHost, m_nPort, NVR_SECTION_IPCCHANNEL);
 }
 
@@ -205,7 +215,9 @@ void CDlgIpChannelConfig::HandleReply(const NvrReply& reply) {
     }
     m_table = loaded;
     m_table.count = kIpcChannels;
-    m_bTableLoaded = true;
+    std::string written;
+    CHarlenSaveString().SaveConfIPCChannel(m_table, written);
+    m_read.Read(NVR_SECTION_IPCCHANNEL, std::string(SectionTextAsRead(reply.data)), std::move(written));
     FillChannelList();
     ShowChannel();
     return;
@@ -276,7 +288,7 @@ void CDlgIpChannelConfig::OnChannelRowChanged(QTreeWidgetItem* item) {
   if (m_pChannels == nullptr || !CheckChanged(item, checked)) return;
   const int channel = m_pChannels->indexOfTopLevelItem(item);
   if (channel < 0 || channel >= kIpcChannels) return;
-  m_table.entries[channel].used = checked ? 1 : 0;
+  StoreUsed(m_table.entries[channel], checked);
   ShowChannel();
 }
 
@@ -402,7 +414,7 @@ void CDlgIpChannelConfig::OnUsedClicked() {
                  used);
   const int c = CurrentChannel();
   if (c < 0) return;
-  m_table.entries[c].used = used ? 1 : 0;
+  StoreUsed(m_table.entries[c], used);
   if (m_pChannels != nullptr) SetRowCheck(m_pChannels->topLevelItem(c), used);
 }
 
@@ -411,13 +423,14 @@ void CDlgIpChannelConfig::OnOK() {
   // Only a table read from the NVR over this showing's link is sent back: a
   // window whose connection failed must not overwrite the NVR's channels
   // with what an earlier showing held.
-  if (m_link.Get() == nullptr || !m_bTableLoaded) {
+  if (m_link.Get() == nullptr || !IsTableRead()) {
     HarlenMessage(this, IDS_MSG_SAVE_UNREAD);
     return;
   }
-  std::string text;
-  CHarlenSaveString().SaveConfIPCChannel(m_table, text);
-  m_link.SendConfig(NVR_SECTION_IPCCHANNEL, text, [this](NvrAnswer answer) { OnSaved(answer); });
+  std::string written;
+  CHarlenSaveString().SaveConfIPCChannel(m_table, written);
+  m_link.SendConfig(NVR_SECTION_IPCCHANNEL, m_read.TextToSend(NVR_SECTION_IPCCHANNEL, written),
+                    [this](NvrAnswer answer) { OnSaved(answer); });
   EnableChanges();
 }
 

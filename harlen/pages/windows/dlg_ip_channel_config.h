@@ -14,7 +14,10 @@
 // window only once the NVR took the table, "修改" says "操作完成" only once it
 // took the camera's settings; a refusal or no answer is said, and the window
 // stays with the edit. A table that was not read over this showing's link is
-// never sent: OK says so.
+// never sent: OK says so. A table as read (no edit, or every edit undone) goes
+// back as the NVR sent it, since the table cannot hold everything an NVR may
+// send (attributes it has no field for, a channel outside 1 to 16); a table
+// changed goes as the writer gives it (loaded_sections.h).
 // A search is sent once until its result comes, the link is made anew or
 // kSearchTimeoutMs pass without an answer, so that pressing the button again
 // while the NVR searches asks nothing twice, and a later search asks again,
@@ -26,6 +29,7 @@
 #include "harlen/link/controls/rgb_dialog.h"
 #include "harlen/link/main/window_link.h"
 #include "harlen/link/sections/ipc_channel.h"
+#include "harlen/link/sections/loaded_sections.h"
 
 class CNVRMCInf;
 class QTreeWidget;
@@ -83,7 +87,7 @@ class CDlgIpChannelConfig : public CRgbDialog {
   CNVRMCInf* GetLink() const { return m_link.Get(); }
   bool SearchSent() const { return m_nSearchSent != 0; }
   // The table came from the NVR over the current link.
-  bool IsTableRead() const { return m_bTableLoaded; }
+  bool IsTableRead() const;
 
  private:
   void DeleteLink();
@@ -117,7 +121,7 @@ class CDlgIpChannelConfig : public CRgbDialog {
   IpcChannelTable m_table = {};
   IpcHeadInfo m_selected = {};
   uint32_t m_nSearchSent = 0;
-  bool m_bTableLoaded = false;  // the table came from the NVR over the current link
+  NvrLoadedSections m_read;  // the section as read over the current link, if it was
 
   QTreeWidget* m_pChannels = nullptr;
   QTreeWidget* m_pFound = nullptr;

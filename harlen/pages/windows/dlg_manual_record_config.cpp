@@ -44,8 +44,10 @@ BOOL CDlgManualRecordConfig::OnInitDialog() {
   return TRUE;
 }
 
+bool CDlgManualRecordConfig::IsListRead() const { return m_read.Has(NVR_SECTION_RECORDDRIVEN); }
+
 void CDlgManualRecordConfig::ConnectNvr() {
-  m_bListRead = false;
+  m_read.Clear();
   m_strHost = g_szNvrHost;
   m_nPort = g_nNvrPort;
   ShowList();  // nothing read yet: every box disabled
@@ -72,7 +74,9 @@ void CDlgManualRecordConfig::HandleReply(const NvrReply& reply) {
     return;
   }
   m_list = list;
-  m_bListRead = true;
+  std::string written;
+  CHarlenSaveString().SaveConfRecordDriven(m_list, written);
+  m_read.Read(NVR_SECTION_RECORDDRIVEN, std::string(SectionTextAsRead(reply.data)), std::move(written));
   ShowList();
 }
 
@@ -80,7 +84,7 @@ void CDlgManualRecordConfig::ShowList() {
   // Every box cleared first: nothing of an earlier showing stays checked.
   for (int row = 0; row < kRows; ++row) {
     CheckDlgButton(this, kAllIds[row], false);
-    EnableDlgItems(this, {kAllIds[row]}, m_bListRead);
+    EnableDlgItems(this, {kAllIds[row]}, IsListRead());
     for (int channel = 0; channel < kChannels; ++channel) {
       CheckDlgButton(this, BoxId(row, channel), false);
       EnableDlgItems(this, {BoxId(row, channel)}, Holds(channel));
@@ -112,13 +116,14 @@ void CDlgManualRecordConfig::OnAll(int row) {
 
 void CDlgManualRecordConfig::OnOK() {
   if (m_link.Waiting()) return;
-  if (!m_bListRead) {  // nothing was read, so nothing could be chosen
+  if (!IsListRead()) {  // nothing was read, so nothing could be chosen
     Close();
     return;
   }
-  std::string text;
-  CHarlenSaveString().SaveConfRecordDriven(m_list, text);
-  m_link.SendConfig(NVR_SECTION_RECORDDRIVEN, text, [this](NvrAnswer answer) { OnSaved(answer); });
+  std::string written;
+  CHarlenSaveString().SaveConfRecordDriven(m_list, written);
+  m_link.SendConfig(NVR_SECTION_RECORDDRIVEN, m_read.TextToSend(NVR_SECTION_RECORDDRIVEN, written),
+                    [this](NvrAnswer answer) { OnSaved(answer); });
   EnableDlgItems(this, {IDOK}, !m_link.Waiting());
 }
 

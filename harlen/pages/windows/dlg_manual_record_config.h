@@ -12,6 +12,11 @@
 // the link's thread and are handed to the window's thread, as the main window
 // does; a link that was dropped delivers nothing more.
 //
+// OK sends the list as the NVR sent it while it is as read (no choice made,
+// or every choice undone), since the list cannot hold every row an NVR may
+// send (a channel outside 1 to 16); a list changed goes as the writer gives it
+// (loaded_sections.h).
+//
 // OK waits for the NVR's answer (window_link.h): the window closes only once
 // the NVR took the list, and the main configuration window of the same NVR
 // then holds it too, so that its next OK sends it back as the NVR has it; a
@@ -23,6 +28,7 @@
 #include "harlen/link/controls/rgb_dialog.h"
 #include "harlen/link/main/window_link.h"
 #include "harlen/link/sections/channel_cfg.h"
+#include "harlen/link/sections/loaded_sections.h"
 
 struct NvrReply;
 
@@ -52,13 +58,14 @@ class CDlgManualRecordConfig : public CRgbDialog {
   void OnCancel() override;
 
   const RecordDrivenList& List() const { return m_list; }
-  bool IsListRead() const { return m_bListRead; }
+  // The list came from the NVR over the current link.
+  bool IsListRead() const;
   CNVRMCInf* GetLink() const { return m_link.Get(); }
 
  private:
   void HandleReply(const NvrReply& reply);
   void ShowList();
-  bool Holds(int channel) const { return m_bListRead && m_list.entries[channel].used != 0; }
+  bool Holds(int channel) const { return IsListRead() && m_list.entries[channel].used != 0; }
   void OnChannel(int row, int channel);
   void OnAll(int row);
   void OnSaved(NvrAnswer answer);
@@ -66,7 +73,7 @@ class CDlgManualRecordConfig : public CRgbDialog {
 
   WindowLink m_link{this};
   RecordDrivenList m_list = {};
-  bool m_bListRead = false;  // the list came from the NVR over the current link
+  NvrLoadedSections m_read;  // the section as read over the current link, if it was
   std::string m_strHost;     // the NVR the list is of
   uint16_t m_nPort = 0;
 };

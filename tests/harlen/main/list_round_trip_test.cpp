@@ -10,9 +10,12 @@
 
 #include "fake_nvr_process.h"
 #include "harlen/link/entry/harlen_module.h"
+#include "harlen/pages/windows/dlg_ip_channel_config.h"
+#include "harlen/pages/windows/dlg_manual_record_config.h"
 #include "link_fixture.h"
 #include "list_mutations.h"
 #include "nvr_config_diff.h"
+#include "pages/own_link_fixture.h"
 #include "pages/stand_alone_window.h"
 #include "support/modal_answerer.h"
 
@@ -244,4 +247,129 @@ TEST_P(UnheldFormRoundTrip, AnOkWithNoEditLeavesTheSectionAndAnEditChangesItsFie
 INSTANTIATE_TEST_SUITE_P(RefusedAndReplaced, UnheldFormRoundTrip, ::testing::Range<size_t>(0, std::size(kUnheldForms)),
                          [](const ::testing::TestParamInfo<size_t>& info) {
                            return std::string(kUnheldForms[info.param].name);
+                         });
+
+// The sections of the windows of their own, holding what the windows' lists
+// cannot: a recording-mode row of channel 17; an IP channel with an attribute
+// the table has no field for, a channel usable by a number other than 1, and
+// an element of channel 17. OK with no edit, or with an edit taken back, sends
+// the NVR's own text: the bytes the NVR sent, and the NVR's section as it was.
+// An edit reaches the NVR; the section then goes through the writer, which
+// leaves out the row of channel 17 that the list had no room for.
+namespace {
+
+TiXmlElement* RowOf(TiXmlElement* root, const char* key, const char* value) {
+  for (TiXmlElement* row = root != nullptr ? root->FirstChildElement("Channel") : nullptr; row != nullptr;
+       row = row->NextSiblingElement("Channel")) {
+    const char* own = row->Attribute(key);
+    if (own != nullptr && std::string(own) == value) return row;
+  }
+  return nullptr;
+}
+
+// The row's attribute in a section text, "(none)" without it or the row.
+std::string RowAttribute(const std::string& section, const char* key, const char* value, const char* name) {
+  TiXmlDocument doc;
+  doc.Parse(section.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  const TiXmlElement* row = doc.Error() ? nullptr : RowOf(doc.RootElement(), key, value);
+  const char* found = row != nullptr ? row->Attribute(name) : nullptr;
+  return found != nullptr ? found : "(none)";
+}
+
+struct OwnWindowUnheldForm {
+  const char* name;
+  size_t window;  // in kOwnWindowSections
+  void (*make)(TiXmlElement* root);
+  void (*edit)();  // in the window shown
+  void (*undo)();  // the edit taken back
+  const char* key;  // the edited row: the attribute that names it, and its value
+  const char* row;
+  const char* attribute;
+  const char* edited;  // its value after the edit
+  const char* unheld;  // the value of `key` that names the row the list cannot hold
+};
+
+void ClickRecordMode(int row, int channel) {
+  Click(g_pDlgManualRecord.data(), CDlgManualRecordConfig::BoxId(row, channel));
+}
+
+const OwnWindowUnheldForm kOwnWindowUnheldForms[] = {
+    {"RecordModeOfChannel17", 1,
+     [](TiXmlElement* root) {
+       TiXmlElement row("Channel");
+       row.SetAttribute("no", 17);
+       row.SetAttribute("mode", 2);
+       root->InsertAfterChild(RowOf(root, "no", "4"), row);
+     },
+     [] { ClickRecordMode(CDlgManualRecordConfig::kAlarm, 1); },
+     [] { ClickRecordMode(CDlgManualRecordConfig::kManual, 1); }, "no", "2", "mode", "3", "17"},
+    {"IpChannelFieldsTheTableLacks", 0,
+     [](TiXmlElement* root) {
+       RowOf(root, "chanid", "1")->SetAttribute("rtspurl", "/h264/ch1/main");
+       RowOf(root, "chanid", "5")->SetAttribute("used", 2);
+       TiXmlElement row(*RowOf(root, "chanid", "5"));
+       row.SetAttribute("chanid", 17);
+       row.SetAttribute("ip", "192.168.1.99");
+       root->InsertEndChild(row);
+     },
+     [] { Type(g_pDlgIpChannel.data(), CDlgIpChannelConfig::IDC_EDIT_PORT, QStringLiteral("8000")); },
+     [] { Type(g_pDlgIpChannel.data(), CDlgIpChannelConfig::IDC_EDIT_PORT, QStringLiteral("554")); }, "chanid", "1",
+     "port", "8000", "17"},
+};
+
+class OwnWindowUnheldRoundTrip : public OwnLinkWindowTest, public ::testing::WithParamInterface<size_t> {
+ protected:
+  // The bytes of the last section text the NVR was given.
+  std::string LastSet(int section) {
+    const std::string answer = nvr.Command("lastset " + std::to_string(section));
+    return answer.rfind("OK ", 0) == 0 ? QByteArray::fromHex(QByteArray::fromStdString(answer.substr(3))).toStdString()
+                                       : answer;
+  }
+};
+
+}  // namespace
+
+TEST_P(OwnWindowUnheldRoundTrip, AnOkWithNoEditSendsTheNvrsTextAndAnEditReachesTheNvr) {
+  const OwnWindowUnheldForm& form = kOwnWindowUnheldForms[GetParam()];
+  const OwnWindowSection& own = kOwnWindowSections[form.window];
+  TiXmlDocument doc;
+  doc.Parse(NvrSectionText(nvr.Port(), own.section).c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  ASSERT_FALSE(doc.Error());
+  form.make(doc.RootElement());
+  ASSERT_TRUE(GiveSection(nvr.Port(), own.section, list_mutations::Printed(doc)));
+  const std::string start = NvrSectionText(nvr.Port(), own.section);
+  ASSERT_NE(RowAttribute(start, form.key, form.unheld, form.key), "(none)");
+  const auto save = [&] {
+    Click(own.window(), IDOK);
+    return WaitFor([&] { return !own.window()->isVisible(); });
+  };
+
+  for (const bool undone : {false, true}) {
+    SCOPED_TRACE(undone ? "an edit taken back" : "no edit");
+    ASSERT_EQ(own.open(), 1);
+    ASSERT_TRUE(WaitFor(own.read));
+    if (undone) {
+      form.edit();
+      form.undo();
+    }
+    ASSERT_TRUE(save()) << answerer.Messages().join('|').toStdString();
+    EXPECT_EQ(LastSet(own.section), start) << "the NVR's own text sent";
+    EXPECT_EQ(NvrSectionText(nvr.Port(), own.section), start);
+  }
+
+  ASSERT_EQ(own.open(), 1);
+  ASSERT_TRUE(WaitFor(own.read));
+  form.edit();
+  ASSERT_TRUE(save()) << answerer.Messages().join('|').toStdString();
+  const std::string after = NvrSectionText(nvr.Port(), own.section);
+  EXPECT_NE(RowAttribute(start, form.key, form.row, form.attribute), form.edited);
+  EXPECT_EQ(RowAttribute(after, form.key, form.row, form.attribute), form.edited);
+  EXPECT_EQ(RowAttribute(after, form.key, form.unheld, form.key), "(none)") << "the list had no room for it";
+  EXPECT_TRUE(answerer.Messages().isEmpty()) << answerer.Messages().join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(RefusedRows, OwnWindowUnheldRoundTrip,
+                         ::testing::Range<size_t>(0, std::size(kOwnWindowUnheldForms)),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return std::string(kOwnWindowUnheldForms[info.param].name);
                          });

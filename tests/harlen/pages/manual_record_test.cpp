@@ -224,8 +224,25 @@ TEST_F(ManualRecord, TheMainWindowsNextOkKeepsTheChange) {
   EXPECT_EQ(StoredModes()[1], 3u) << "not undone by the main window";
 }
 
-TEST_F(ManualRecord, WithoutAnNvrItSaysSoAndSendsNothing) {
+// The list was not read: the NVR answers nothing, refuses to give it, or is
+// not there. OK sends nothing.
+TEST_F(ManualRecord, AListThatWasNotReadIsNotSent) {
+  ASSERT_EQ(nvr.Command("mode silent"), "OK");
+  ASSERT_EQ(HL_ManualRecConfig(), 1);
+  ASSERT_FALSE(nvr.Take("GET 18").empty());
+  Click(g_pDlgManualRecord, IDOK);
+  EXPECT_FALSE(g_pDlgManualRecord->isVisible());
+  ASSERT_EQ(nvr.Command("mode status 1"), "OK");
+  ASSERT_EQ(HL_ManualRecConfig(), 1);
+  ASSERT_TRUE(WaitFor([&] { return !answerer.Messages().isEmpty(); }));
+  EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("未能从NVR读取配置!")});
+  Click(g_pDlgManualRecord, IDOK);
+  QTest::qWait(300);
+  EXPECT_EQ(nvr.Count("SET"), 0);
+  ASSERT_EQ(nvr.Command("mode normal"), "OK");
+
   nvr.Stop();
+  answerer.Clear();
   answerer.AnswerMessage(QMessageBox::Ok);
   ASSERT_EQ(HL_ManualRecConfig(), 1);
   EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("连接NVR失败")});
