@@ -261,9 +261,29 @@ void RestoreFormerNames(const std::string& text) {
 
 }  // namespace
 
+void ApplyDevGroupChange(const DevGroupChange& change, std::list<DevGroupInfo>& groups, std::list<DevInfo>& devices) {
+  groups = change.groups;
+  if (change.from.empty()) return;
+  for (DevInfo& dev : devices) {
+    if (FixedTextView(dev.GroupName) == change.from) CopyFixedText(dev.GroupName, change.to.c_str());
+  }
+}
+
 bool SaveDevInfoAsChanged(const std::vector<const DevInfo*>& going, const std::vector<DevInfo>& coming,
-                          const std::function<void()>& noteKeys) {
+                          const std::function<void()>& noteKeys, const DevGroupChange* groups) {
   CsLock lock(&g_csAppData);
+  // The groups as the change leaves them, for the write: the group list
+  // swapped in, the devices that move noted to be moved back.
+  std::list<DevGroupInfo> groupsNow;
+  std::vector<DevInfo*> moved;
+  if (groups != nullptr) {
+    groupsNow = groups->groups;
+    g_lstDevGroupInfo.swap(groupsNow);
+    for (DevInfo& dev : g_lstDevInfo) {
+      if (!groups->from.empty() && FixedTextView(dev.GroupName) == groups->from) moved.push_back(&dev);
+    }
+    for (DevInfo* dev : moved) CopyFixedText(dev->GroupName, groups->to.c_str());
+  }
   const std::string formerNames = noteKeys ? FormerNamesText() : std::string();
   // The records that go leave the list for the write, each noted with the
   // record it stood before, so that they come back to their places.
@@ -284,7 +304,18 @@ bool SaveDevInfoAsChanged(const std::vector<const DevInfo*>& going, const std::v
   g_lstDevInfo.erase(std::next(g_lstDevInfo.begin(), static_cast<std::ptrdiff_t>(kept)), g_lstDevInfo.end());
   for (size_t i = before.size(); i-- > 0;) g_lstDevInfo.splice(before[i], out, std::prev(out.end()));
   if (!saved && noteKeys) RestoreFormerNames(formerNames);
+  if (groups != nullptr) {
+    g_lstDevGroupInfo.swap(groupsNow);
+    for (DevInfo* dev : moved) CopyFixedText(dev->GroupName, groups->from.c_str());
+  }
   return saved;
+}
+
+bool ChangeDevGroupsSaved(const DevGroupChange& change) {
+  CsLock lock(&g_csAppData);
+  if (!SaveDevInfoAsChanged({}, {}, nullptr, &change)) return false;
+  ApplyDevGroupChange(change, g_lstDevGroupInfo, g_lstDevInfo);
+  return true;
 }
 
 void SetDevInfoQuickReadForTest(bool on) { g_quickRead = on; }

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <list>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,19 @@ int LoadDevInfo(ConfigFileProblem* problem = nullptr);
 // only the operator's changes save it while they are held.
 bool SaveDevInfo();
 
+// A change of the device groups: the group list as it will be, and the
+// devices of the group `from` moving to the group `to` (none move when
+// `from` is empty).
+struct DevGroupChange {
+  std::list<DevGroupInfo> groups;
+  std::string from;
+  std::string to;
+};
+
+// Makes the change in the lists given (the caller holds g_csAppData around
+// the global ones).
+void ApplyDevGroupChange(const DevGroupChange& change, std::list<DevGroupInfo>& groups, std::list<DevInfo>& devices);
+
 // A change of the device list is written before it is made: "DevInfo.xml" is
 // written as the list will be, with the records `going` (records of
 // g_lstDevInfo) taken out and the records `coming` appended, and with the
@@ -40,8 +54,14 @@ bool SaveDevInfo();
 // in the other stores (the former keys stay as noted). False when it could not
 // be written: nothing changed, the former keys are as they were, and the
 // change is not to be made (its DevInfo.xml would not hold it).
+// With `groups`, the file holds the groups as that change leaves them too.
 bool SaveDevInfoAsChanged(const std::vector<const DevInfo*>& going, const std::vector<DevInfo>& coming,
-                          const std::function<void()>& noteKeys = nullptr);
+                          const std::function<void()>& noteKeys = nullptr, const DevGroupChange* groups = nullptr);
+
+// A change of the device groups is written first the same way (DevInfo.xml
+// as the change leaves the lists), then made in the lists under g_csAppData.
+// False when the file could not be written: the lists are as they were.
+bool ChangeDevGroupsSaved(const DevGroupChange& change);
 
 // The record of g_lstDevInfo with exactly this DevName and DevId, or null.
 DevInfo* FindDevInfo(const char* devName, const char* devId);

@@ -2,10 +2,12 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
 
+#include "core/app_data.h"
 #include "core/client_log.h"
 #include "core/cloud_client.h"
 #include "core/cloud_device.h"
@@ -117,27 +119,38 @@ CloudDevices ReadCloudDevices(const std::string& answer, const CloudDevForm& for
   return result;
 }
 
-int AddCloudDeviceRecords(const std::vector<DevInfo>& records, const DevAddServices& services) {
+std::vector<DevInfo> CloudRecordsToAdd(const std::vector<DevInfo>& records, const std::vector<const DevInfo*>& going) {
+  std::vector<DevInfo> adding;
+  CsLock lock(&g_csAppData);
+  for (const DevInfo& dev : records) {
+    const auto sameSerial = [&dev](const DevInfo& other) {
+      return FixedTextView(other.DevSN) == FixedTextView(dev.DevSN);
+    };
+    const bool listed = std::any_of(g_lstDevInfo.begin(), g_lstDevInfo.end(), [&](const DevInfo& other) {
+      return sameSerial(other) && std::find(going.begin(), going.end(), &other) == going.end();
+    });
+    if (!listed && std::none_of(adding.begin(), adding.end(), sameSerial)) adding.push_back(dev);
+  }
+  return adding;
+}
+
+void AddCloudDeviceRecords(const std::vector<DevInfo>& records, const DevAddServices& services) {
   ChannelSteps steps;
   steps.timeSync = true;
   steps.caller = "CSettingDevInfoDlg::OnBnClickedBtnIpcAdd()";
-  int added = 0;
   for (const DevInfo& dev : records) {
-    if (IsDevSNExist(dev.DevSN)) continue;
     AddDeviceChannel(dev, steps, services);
     NoteKeyTaken(FixedTextView(dev.DevId), FixedTextView(dev.DevName), std::time(nullptr));
-    ++added;
   }
-  return added;
 }
 
-CloudAddResult AddCloudDevices(const std::string& answer, const CloudDevForm& form, const DevAddServices& services) {
+CloudAddPlan PlanCloudAdd(const std::string& answer, const CloudDevForm& form) {
   const CloudDevices devices = ReadCloudDevices(answer, form);
-  CloudAddResult result;
-  result.parsed = devices.parsed;
-  result.tooMany = devices.tooMany;
-  result.refused = devices.refused;
-  for (const DevInfo& dev : devices.records) result.listed += IsDevSNExist(dev.DevSN) ? 1 : 0;
-  result.added = AddCloudDeviceRecords(devices.records, services);
-  return result;
+  CloudAddPlan plan;
+  plan.parsed = devices.parsed;
+  plan.tooMany = devices.tooMany;
+  plan.refused = devices.refused;
+  for (const DevInfo& dev : devices.records) plan.listed += IsDevSNExist(dev.DevSN) ? 1 : 0;
+  plan.records = CloudRecordsToAdd(devices.records);
+  return plan;
 }

@@ -63,23 +63,28 @@ struct CloudDevices {
 // adding any; the reading stops at an "err" that is not 0.
 CloudDevices ReadCloudDevices(const std::string& answer, const CloudDevForm& form);
 
-struct CloudAddResult {
+// The devices of `records` that an add takes: those whose serial number is
+// neither listed (records `going` aside, which a change takes out) nor given
+// by an earlier record, in their order.
+std::vector<DevInfo> CloudRecordsToAdd(const std::vector<DevInfo>& records,
+                                       const std::vector<const DevInfo*>& going = {});
+
+// Adds the records (CloudRecordsToAdd) with the common channel steps (clock
+// synchronisation, default scheme). Nothing is saved here.
+void AddCloudDeviceRecords(const std::vector<DevInfo>& records, const DevAddServices& services);
+
+// What the cloud add makes of an answer, before anything is added: every
+// device of the answer that has an address and whose serial number is not
+// listed yet; a non-zero "err" stops the reading there, devices before it
+// are taken.
+struct CloudAddPlan {
   bool parsed = false;   // the answer is an XML document with a root element
-  bool tooMany = false;  // it lists more than kMaxCloudDevices devices: nothing added
+  bool tooMany = false;  // it lists more than kMaxCloudDevices devices: nothing taken
   bool refused = false;  // an "err" that is not 0
-  int added = 0;
   int listed = 0;        // devices of the answer whose serial number is listed already
+  std::vector<DevInfo> records;  // the records to add
 };
-
-// Adds the records whose serial number is not listed yet, with the common
-// channel steps (clock synchronisation, default scheme); the number added.
-int AddCloudDeviceRecords(const std::vector<DevInfo>& records, const DevAddServices& services);
-
-// Adds every device of the answer that has an address and whose serial
-// number is not listed yet, with the common channel steps (clock
-// synchronisation, default scheme); a non-zero "err" stops the reading there,
-// devices added before it stay. Nothing is saved here.
-CloudAddResult AddCloudDevices(const std::string& answer, const CloudDevForm& form, const DevAddServices& services);
+CloudAddPlan PlanCloudAdd(const std::string& answer, const CloudDevForm& form);
 
 // The record of one device entry of the answer; `clientIp` the answer's "ip".
 DevInfo CloudDeviceRecord(const TiXmlElement* entry, const std::string& clientIp, const CloudDevForm& form);

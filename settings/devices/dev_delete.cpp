@@ -96,6 +96,10 @@ std::vector<std::list<DevInfo>::iterator> Going(const DevRecordMatch& match, boo
 
 }  // namespace
 
+DevRecordMatch CloudAddressMatch(const std::string& domain) {
+  return [domain](const DevInfo& dev) { return dev.nPltDev != 0 && FixedTextView(dev.DevDomainName) == domain; };
+}
+
 std::vector<const DevInfo*> RecordsToRemove(const DevRecordMatch& match, bool every) {
   std::vector<const DevInfo*> records;
   for (auto it : Going(match, every)) records.push_back(&*it);

@@ -114,6 +114,10 @@ struct DevRemovalHost {
 
 using DevRecordMatch = std::function<bool(const DevInfo& dev)>;
 
+// The records of the cloud devices of one cloud address (platform devices
+// whose DevDomainName it is); they go all at once (`every`).
+DevRecordMatch CloudAddressMatch(const std::string& domain);
+
 // The records of g_lstDevInfo that a removal by `match` takes (see above), in
 // list order. Call it without holding g_csAppData.
 std::vector<const DevInfo*> RecordsToRemove(const DevRecordMatch& match, bool every = false);

@@ -8,14 +8,14 @@ namespace {
 
 constexpr size_t kNameRoom = sizeof(DevGroupInfo::GroupName) - 1;
 
-std::list<DevGroupInfo>::iterator FindGroup(std::list<DevGroupInfo>& groups, const std::string& name) {
+template <typename Groups>
+auto FindGroup(Groups& groups, const std::string& name) {
   return std::find_if(groups.begin(), groups.end(),
                       [&](const DevGroupInfo& g) { return FixedTextView(g.GroupName) == name; });
 }
 
 bool HasGroup(const std::list<DevGroupInfo>& groups, const std::string& name) {
-  return std::any_of(groups.begin(), groups.end(),
-                     [&](const DevGroupInfo& g) { return FixedTextView(g.GroupName) == name; });
+  return FindGroup(groups, name) != groups.end();
 }
 
 // The checks a new name passes after its own emptiness check: '#', its
@@ -36,12 +36,6 @@ UINT CheckNewName(const std::list<DevGroupInfo>& groups, const std::string& name
   return 0;
 }
 
-void RenameDevices(std::list<DevInfo>& devices, const std::string& from, const std::string& to) {
-  for (DevInfo& dev : devices) {
-    if (FixedTextView(dev.GroupName) == from) CopyFixedText(dev.GroupName, to.c_str());
-  }
-}
-
 }  // namespace
 
 std::string DefaultGroupName(const std::list<DevGroupInfo>& groups) {
@@ -51,10 +45,11 @@ std::string DefaultGroupName(const std::list<DevGroupInfo>& groups) {
   return {};
 }
 
-DevGroupResult AddDevGroup(std::list<DevGroupInfo>& groups, const std::string& name) {
+DevGroupResult AddDevGroup(const std::list<DevGroupInfo>& groups, const std::string& name, DevGroupChange* change) {
   if (name.empty()) return {kMsgGroupNameEmpty};
   if (const UINT refused = CheckNewName(groups, name, false)) return {refused};
-  DevGroupInfo& group = groups.emplace_back();
+  *change = DevGroupChange{groups, {}, {}};
+  DevGroupInfo& group = change->groups.emplace_back();
   CopyFixedText(group.GroupName, name.c_str());
   group.nType = 0;
   return {kMsgGroupAdded, true};
@@ -62,29 +57,28 @@ DevGroupResult AddDevGroup(std::list<DevGroupInfo>& groups, const std::string& n
 
 DevGroupResult CheckDevGroupRemoval(const std::list<DevGroupInfo>& groups, const std::string& name) {
   if (name.empty()) return {kMsgGroupRemoveNameEmpty};
-  const auto found = std::find_if(groups.begin(), groups.end(),
-                                  [&](const DevGroupInfo& g) { return FixedTextView(g.GroupName) == name; });
+  const auto found = FindGroup(groups, name);
   if (found == groups.end()) return {kMsgGroupRemoveMissing};
   if (found->nType == 1) return {kMsgGroupDefaultKept};
   return {kMsgGroupRemoved, true};
 }
 
-DevGroupResult RemoveDevGroup(std::list<DevGroupInfo>& groups, std::list<DevInfo>& devices, const std::string& name) {
+DevGroupResult RemoveDevGroup(const std::list<DevGroupInfo>& groups, const std::string& name, DevGroupChange* change) {
   const DevGroupResult check = CheckDevGroupRemoval(groups, name);
   if (!check.done) return check;
-  RenameDevices(devices, name, DefaultGroupName(groups));
-  groups.erase(FindGroup(groups, name));
+  *change = DevGroupChange{groups, name, DefaultGroupName(groups)};
+  change->groups.erase(FindGroup(change->groups, name));
   return check;
 }
 
-DevGroupResult ModifyDevGroup(std::list<DevGroupInfo>& groups, std::list<DevInfo>& devices, const std::string& shown,
-                              const std::string& newName) {
+DevGroupResult ModifyDevGroup(const std::list<DevGroupInfo>& groups, const std::string& shown,
+                              const std::string& newName, DevGroupChange* change) {
   const auto group = shown.empty() ? groups.end() : FindGroup(groups, shown);
   if (group == groups.end()) return {kMsgGroupNotShown};
   if (group->nType == 1) return {kMsgGroupDefaultFixed};
   if (newName.empty()) return {kMsgGroupNewNameEmpty};
   if (const UINT refused = CheckNewName(groups, newName, true)) return {refused};
-  RenameDevices(devices, shown, newName);
-  CopyFixedText(group->GroupName, newName.c_str());
+  *change = DevGroupChange{groups, shown, newName};
+  CopyFixedText(FindGroup(change->groups, shown)->GroupName, newName.c_str());
   return {kMsgGroupModified, true};
 }

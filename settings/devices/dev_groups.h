@@ -1,9 +1,11 @@
 // The device groups of the device page: added, renamed and removed in the
 // group list, their devices following a rename or moving to the default
 // group (nType 1) when their group goes. Each operation checks all of its
-// input first and changes nothing unless every check passed; the result is
-// the message the page shows (a string id). The caller holds g_csAppData
-// around a change of the lists and saves "DevInfo.xml" after a success.
+// input against the group list and changes nothing: when every check passed
+// it describes the change (DevGroupChange, dev_info_store.h), which the page
+// writes to "DevInfo.xml" first and makes in the lists only once it was
+// written (ChangeDevGroupsSaved). The result is the message the page shows
+// (a string id).
 //
 // Names are GBK text as typed; besides the page's checks a name longer than
 // the record field (255 bytes) and a name with control characters are
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "core/dev_info.h"
+#include "core/dev_info_store.h"
 #include "platform/win_types.h"
 
 enum DevGroupMessage : UINT {
@@ -39,19 +42,18 @@ struct DevGroupResult {
   bool done = false;
 };
 
-// Appends a group (nType 0) named `name`.
-DevGroupResult AddDevGroup(std::list<DevGroupInfo>& groups, const std::string& name);
+// A group (nType 0) named `name` appended.
+DevGroupResult AddDevGroup(const std::list<DevGroupInfo>& groups, const std::string& name, DevGroupChange* change);
 
-// The checks of a removal without removing anything (for a question first);
-// done when the group may go.
+// The checks of a removal (for a question first); done when the group may go.
 DevGroupResult CheckDevGroupRemoval(const std::list<DevGroupInfo>& groups, const std::string& name);
-// Moves the group's devices to the default group and erases the group.
-DevGroupResult RemoveDevGroup(std::list<DevGroupInfo>& groups, std::list<DevInfo>& devices, const std::string& name);
+// The group's devices moved to the default group, and the group erased.
+DevGroupResult RemoveDevGroup(const std::list<DevGroupInfo>& groups, const std::string& name, DevGroupChange* change);
 
-// Renames the group `shown` (the group last shown on the page; empty: none)
-// and its devices to `newName`.
-DevGroupResult ModifyDevGroup(std::list<DevGroupInfo>& groups, std::list<DevInfo>& devices, const std::string& shown,
-                              const std::string& newName);
+// The group `shown` (the group last shown on the page; empty: none) and its
+// devices renamed to `newName`.
+DevGroupResult ModifyDevGroup(const std::list<DevGroupInfo>& groups, const std::string& shown,
+                              const std::string& newName, DevGroupChange* change);
 
 // The default group's name ("" when there is none).
 std::string DefaultGroupName(const std::list<DevGroupInfo>& groups);

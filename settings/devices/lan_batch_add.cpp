@@ -1,5 +1,6 @@
 #include "settings/devices/lan_batch_add.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/fixed_text.h"
@@ -16,17 +17,21 @@ void Put(char (&field)[N], const std::string& text) {
 
 }  // namespace
 
-BatchSkip BatchSkipOf(const FindroDeviceInfo& found, const std::list<DevInfo>& devices) {
+BatchSkip BatchSkipOf(const FindroDeviceInfo& found, const std::list<DevInfo>& devices,
+                      const std::vector<DevInfo>& coming) {
   const std::string address = FindroText(found.IPAddr);
   const std::string serial = FindroText(found.SerialNo);
-  for (const DevInfo& device : devices) {
-    if (FixedTextView(device.DevName) == address) return BatchSkip::kKnown;
-    if (!serial.empty() && FixedTextView(device.DevSN) == serial) return BatchSkip::kKnown;
+  const auto known = [&](const DevInfo& device) {
+    return FixedTextView(device.DevName) == address || (!serial.empty() && FixedTextView(device.DevSN) == serial);
+  };
+  const auto atAddress = [&](const DevInfo& device) {
+    return FixedTextView(device.IPAddr) == address || FixedTextView(device.DevName) == address;
+  };
+  if (std::any_of(devices.begin(), devices.end(), known) || std::any_of(coming.begin(), coming.end(), known)) {
+    return BatchSkip::kKnown;
   }
-  for (const DevInfo& device : devices) {
-    if (FixedTextView(device.IPAddr) == address || FixedTextView(device.DevName) == address) {
-      return BatchSkip::kCounted;
-    }
+  if (std::any_of(devices.begin(), devices.end(), atAddress) || std::any_of(coming.begin(), coming.end(), atAddress)) {
+    return BatchSkip::kCounted;
   }
   return BatchSkip::kAdd;
 }
@@ -91,6 +96,30 @@ BatchDevice BatchRecords(const FindroDeviceInfo& found, const std::string& group
   }
   device.records.push_back(record);
   return device;
+}
+
+BatchPlan PlanBatchAdd(const std::vector<FindroDeviceInfo>& cameras, const std::string& group,
+                       const std::list<DevInfo>& devices) {
+  BatchPlan plan;
+  for (const FindroDeviceInfo& camera : cameras) {
+    const BatchSkip skip = BatchSkipOf(camera, devices, plan.records);
+    if (skip == BatchSkip::kCounted) plan.done = true;
+    if (skip != BatchSkip::kAdd) continue;
+    const BatchDevice device = BatchRecords(camera, group, devices.size() + plan.records.size());
+    plan.records.insert(plan.records.end(), device.records.begin(), device.records.end());
+    plan.decoder = plan.decoder || device.decoder;
+    plan.done = true;
+  }
+  return plan;
+}
+
+bool AddDecoderGroup(std::list<DevGroupInfo>& groups) {
+  for (const DevGroupInfo& group : groups) {
+    if (FixedTextView(group.GroupName) == kDecoderGroup) return false;
+  }
+  DevGroupInfo& group = groups.emplace_back();
+  CopyFixedText(group.GroupName, kDecoderGroup);
+  return true;
 }
 
 std::string BatchGroup(const std::string& shownGroup, const std::list<DevGroupInfo>& groups) {

@@ -26,11 +26,13 @@ enum class BatchSkip {
   kCounted,  // left out, but counts as done: a device is at its address
 };
 
-// Against the device list: a device named after the found camera's IP
-// address, or with its serial number (an empty serial number matches none),
-// leaves it out; else the first device whose IPAddr (or DevName) is that
-// address leaves it out as done.
-BatchSkip BatchSkipOf(const FindroDeviceInfo& found, const std::list<DevInfo>& devices);
+// Against the device list and the records `coming` after it (the batch's
+// so far): a device named after the found camera's IP address, or with its
+// serial number (an empty serial number matches none), leaves it out; else
+// the first device whose IPAddr (or DevName) is that address leaves it out
+// as done.
+BatchSkip BatchSkipOf(const FindroDeviceInfo& found, const std::list<DevInfo>& devices,
+                      const std::vector<DevInfo>& coming = {});
 
 struct BatchDevice {
   std::vector<DevInfo> records;  // one; five for a video server
@@ -44,6 +46,21 @@ struct BatchDevice {
 // devices in the list + 1, or 0 above 255; access mode 0 and RTP over RTSP,
 // but for recorders. Texts are copied within their fields.
 BatchDevice BatchRecords(const FindroDeviceInfo& found, const std::string& group, size_t devicesInList);
+
+// A whole batch, planned against the device list before anything is added:
+// the found cameras in order, each left out or made into records against
+// the list as the cameras before it leave it (BatchSkipOf, BatchRecords).
+struct BatchPlan {
+  std::vector<DevInfo> records;  // every record to add, device after device
+  bool done = false;             // something is added, or counts as done
+  bool decoder = false;          // a decoder is among them
+};
+BatchPlan PlanBatchAdd(const std::vector<FindroDeviceInfo>& cameras, const std::string& group,
+                       const std::list<DevInfo>& devices);
+
+// Appends the group that decoders join unless there is one; true when it was
+// appended.
+bool AddDecoderGroup(std::list<DevGroupInfo>& groups);
 
 // The group of a batch: the group last shown on the page, or else the
 // default group (type 1); empty when there is neither.

@@ -593,18 +593,19 @@ void CSettingDevInfoDlg::OnBnClickedInvert() {
 
 // ---- groups --------------------------------------------------------------------
 
+// A change of the groups is written to "DevInfo.xml" first and made only
+// once it was: a file that cannot be written leaves the groups, the devices'
+// groups, the combo and the trees as they were.
 void CSettingDevInfoDlg::OnBnClickedBtnGroupAdd() {
   std::string name;
   if (!ReadGbk(IDC_GROUP_NAME, name)) return;
-  DevGroupResult result;
-  {
-    CsLock lock(&g_csAppData);
-    result = AddDevGroup(g_lstDevGroupInfo, name);
-  }
+  DevGroupChange change;
+  const DevGroupResult result = AddDevGroup(g_lstDevGroupInfo, name, &change);
   if (!result.done) return ShowMsg(result.message);
+  if (!ChangeDevGroupsSaved(change)) return ShowNothingChanged();
   FillGroupCombo();
   RefreshDevList();
-  ShowSaved(SaveDevInfo(), result.message);
+  ShowMsg(result.message);
 }
 
 void CSettingDevInfoDlg::OnBnClickedBtnGroupDel() {
@@ -613,30 +614,26 @@ void CSettingDevInfoDlg::OnBnClickedBtnGroupDel() {
   const DevGroupResult check = CheckDevGroupRemoval(g_lstDevGroupInfo, name);
   if (!check.done) return ShowMsg(check.message);
   if (!m_confirm(Text(kMsgRemoveGroupQuestion))) return;
-  DevGroupResult result;
-  {
-    CsLock lock(&g_csAppData);
-    result = RemoveDevGroup(g_lstDevGroupInfo, g_lstDevInfo, name);
-  }
+  DevGroupChange change;
+  const DevGroupResult result = RemoveDevGroup(g_lstDevGroupInfo, name, &change);
   if (!result.done) return ShowMsg(result.message);
+  if (!ChangeDevGroupsSaved(change)) return ShowNothingChanged();
   FillGroupCombo();
   RefreshDevList();
-  ShowSaved(SaveDevInfo(), result.message);
+  ShowMsg(result.message);
   SetWindowTextW(GetDlgItem(IDC_GROUP_NAME), QString());
 }
 
 void CSettingDevInfoDlg::OnBnClickedBtnGroupModify() {
   std::string name;
   if (!ReadGbk(IDC_GROUP_NAME, name)) return;
-  DevGroupResult result;
-  {
-    CsLock lock(&g_csAppData);
-    result = ModifyDevGroup(g_lstDevGroupInfo, g_lstDevInfo, FixedText(m_curGroup.GroupName), name);
-  }
+  DevGroupChange change;
+  const DevGroupResult result = ModifyDevGroup(g_lstDevGroupInfo, FixedText(m_curGroup.GroupName), name, &change);
   if (!result.done) return ShowMsg(result.message);
+  if (!ChangeDevGroupsSaved(change)) return ShowNothingChanged();
   FillGroupCombo();
   RefreshDevList();
-  ShowSaved(SaveDevInfo(), result.message);
+  ShowMsg(result.message);
   CopyFixedText(m_curGroup.GroupName, name.c_str());
 }
 
@@ -770,21 +767,24 @@ void CSettingDevInfoDlg::AddCloudDevice() {
                         answer->result, static_cast<int>(answer->answer.size()));
                return ShowMsg(kMsgCloudAddFailed);
              }
-             const DevAddServices services = AddServices();
-             const CloudAddResult result = AddCloudDevices(answer->answer, form, services);
-             if (result.tooMany) return ShowMsg(kMsgCloudTooMany);
-             if (!result.parsed) {
+             const CloudAddPlan plan = PlanCloudAdd(answer->answer, form);
+             if (plan.tooMany) return ShowMsg(kMsgCloudTooMany);
+             if (!plan.parsed) {
                WriteLog(3, "CSettingDevInfoDlg::AddCloudDevice(): the answer is no XML document");
                return ShowMsg(kMsgCloudAddFailed);
              }
-             if (result.added > 0) {
+             if (!plan.records.empty()) {
+               // "DevInfo.xml" first: devices it could not hold are not added.
+               if (!SaveDevInfoAsChanged({}, plan.records)) return ShowNothingChanged();
+               const DevAddServices services = AddServices();
+               AddCloudDeviceRecords(plan.records, services);
                // A refusal after some devices says how many were added.
-               return FinishDeviceAdd(services, [this, result](bool saved) {
-                 if (!saved || !result.refused) return ShowSaved(saved, kMsgDevAdded);
-                 ShowMsgWith(kMsgCloudPartlyAdded, std::to_string(result.added).c_str());
+               return FinishDeviceAdd(services, [this, refused = plan.refused, added = plan.records.size()](bool saved) {
+                 if (!saved || !refused) return ShowSaved(saved, kMsgDevAdded);
+                 ShowMsgWith(kMsgCloudPartlyAdded, std::to_string(added).c_str());
                }, false);
              }
-             if (result.refused) return ShowMsg(kMsgCloudAddFailed);
-             ShowMsg(result.listed > 0 ? kMsgDevExists : kMsgCloudAddFailed);
+             if (plan.refused) return ShowMsg(kMsgCloudAddFailed);
+             ShowMsg(plan.listed > 0 ? kMsgDevExists : kMsgCloudAddFailed);
            });
 }

@@ -215,8 +215,6 @@ class CSettingDevInfoDlg : public CConfigPanel {
   void EnableCameraButtons(bool enable);
   // "Begin to search" / "Stop search" on the search button.
   void SetSearchCaption(UINT text);
-  // Makes sure the group "Decoder" exists; true when it was added.
-  bool EnsureDecoderGroup();
 
   // A change of type puts its ports' defaults into the form: what it put, and
   // what the form showed of the device before, so that Modify says so

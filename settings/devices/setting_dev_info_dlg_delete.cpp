@@ -43,9 +43,7 @@ int CSettingDevInfoDlg::DeletePlatformDevice(const std::string& domain, BOOL sho
   // result to show, the P2P modify adds the device again at once: the stores
   // that name it keep it for the records that come back under the same keys.
   DevRemovalHost removal = RemovalHost();
-  const DevRecordMatch match = [&domain](const DevInfo& dev) {
-    return dev.nPltDev != 0 && FixedTextView(dev.DevDomainName) == domain;
-  };
+  const DevRecordMatch match = CloudAddressMatch(domain);
   if (!showResult) {
     removal.references.clear();
     return RemoveDeviceRecords(match, DevRemoval::kDelete, removal, true);

@@ -19,20 +19,6 @@
 #include "settings/devices/setting_dev_info_dlg.h"
 #include "settings/devices/vss_edit.h"
 
-namespace {
-
-// Whether a record of another device than the cloud device of `domain` has
-// the serial number of `dev`.
-bool ListedElsewhere(const DevInfo& dev, const std::string& domain) {
-  for (const DevInfo& listed : g_lstDevInfo) {
-    if (listed.nPltDev != 0 && FixedTextView(listed.DevDomainName) == domain) continue;
-    if (FixedTextView(listed.DevSN) == FixedTextView(dev.DevSN)) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 void CSettingDevInfoDlg::OnBnClickedBtnDevModify() {
   if (IsBusy()) return;  // an add's login or cloud request runs
   if (m_nDevSource == 0) return ModifyCloudDevice();
@@ -135,17 +121,21 @@ void CSettingDevInfoDlg::ModifyCloudDevice() {
              const CloudDevices devices = ReadCloudDevices(answer->answer, form);
              if (!devices.parsed) return;
              if (devices.tooMany) return ShowMsg(kMsgCloudTooMany);
-             // A device listed under another cloud address is not added again.
-             const bool replaces = std::any_of(devices.records.begin(), devices.records.end(),
-                                               [&form](const DevInfo& dev) { return !ListedElsewhere(dev, form.address); });
-             if (devices.refused || !replaces) {
+             // The old records go; the answer's come, but a device listed
+             // under another cloud address is not added again.
+             const std::vector<const DevInfo*> going = RecordsToRemove(CloudAddressMatch(form.address), true);
+             const std::vector<DevInfo> coming = CloudRecordsToAdd(devices.records, going);
+             if (devices.refused || coming.empty()) {
                WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnDevModify(): the answer gives no device, the device "
                            "stays as it was");
                return ShowMsg(kMsgCloudAddFailed);
              }
+             // "DevInfo.xml" first: until it holds the change, the old
+             // records stay, registered and shown as they were.
+             if (!SaveDevInfoAsChanged(going, coming)) return ShowNothingChanged();
              DeletePlatformDevice(form.address, FALSE);
              const DevAddServices services = AddServices();
-             AddCloudDeviceRecords(devices.records, services);
+             AddCloudDeviceRecords(coming, services);
              FinishDeviceAdd(services, [this](bool saved) { ShowSaved(saved, kMsgDevAdded); }, false);
            });
 }

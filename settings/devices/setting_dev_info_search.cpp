@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "core/app_data.h"
 #include "core/client_log.h"
@@ -291,48 +293,43 @@ void CSettingDevInfoDlg::OnBnClickedBtnAutoGain() {
 
 // ---- the batch add ---------------------------------------------------------------
 
-bool CSettingDevInfoDlg::EnsureDecoderGroup() {
-  CsLock lock(&g_csAppData);
-  for (const DevGroupInfo& group : g_lstDevGroupInfo) {
-    if (FixedTextView(group.GroupName) == kDecoderGroup) return false;
-  }
-  DevGroupInfo group;
-  CopyFixedText(group.GroupName, kDecoderGroup);
-  g_lstDevGroupInfo.push_back(group);
-  return true;
-}
-
+// The whole batch is planned against the list first, written to
+// "DevInfo.xml" as the list will be (with the group "Decoder" when a decoder
+// is the first to need it), and only then added: a file that cannot be
+// written leaves the list, the groups, the schemes and the trees as they were.
 void CSettingDevInfoDlg::OnBnClickedBtnBatchAdd() {
-  m_batchCameras.clear();
+  std::vector<FindroDeviceInfo> cameras;
   for (int row = 0; row < m_pFoundList->GetItemCount(); ++row) {
     const FindroDeviceInfo* record = FoundRecord(row);
-    if (record != nullptr && m_pFoundList->GetCheck(row)) m_batchCameras.push_back(*record);
+    if (record != nullptr && m_pFoundList->GetCheck(row)) cameras.push_back(*record);
   }
-  if (m_batchCameras.empty()) return ShowMsg(kMsgSelectDevice);
-  std::string group;
+  if (cameras.empty()) {
+    m_batchCameras.clear();
+    return ShowMsg(kMsgSelectDevice);
+  }
+  BatchPlan plan;
+  DevGroupChange groups;
+  bool newGroup = false;
   {
+    // The list is read under the lock the recording thread walks it under.
     CsLock lock(&g_csAppData);
-    group = BatchGroup(FixedText(m_curGroup.GroupName), g_lstDevGroupInfo);
+    plan = PlanBatchAdd(cameras, BatchGroup(FixedText(m_curGroup.GroupName), g_lstDevGroupInfo), g_lstDevInfo);
+    groups.groups = g_lstDevGroupInfo;
+    newGroup = plan.decoder && AddDecoderGroup(groups.groups);
   }
+  if (plan.done && !SaveDevInfoAsChanged({}, plan.records, nullptr, newGroup ? &groups : nullptr)) {
+    return ShowNothingChanged();
+  }
+  m_batchCameras = std::move(cameras);
+  if (!plan.done) return;
   const DevAddServices services = AddServices();
-  bool done = false;
-  bool decoderAdded = false;
-  for (const FindroDeviceInfo& camera : m_batchCameras) {
-    BatchDevice device;
+  AddDeviceRecords(plan.records, services, "CSettingDevInfoDlg::OnBnClickedBtnBatchAdd()");
+  if (newGroup) {
     {
-      // The list is read and its size taken under the lock the recording
-      // thread walks it under; the records are added outside it.
       CsLock lock(&g_csAppData);
-      const BatchSkip skip = BatchSkipOf(camera, g_lstDevInfo);
-      if (skip == BatchSkip::kCounted) done = true;
-      if (skip != BatchSkip::kAdd) continue;
-      device = BatchRecords(camera, group, g_lstDevInfo.size());
+      ApplyDevGroupChange(groups, g_lstDevGroupInfo, g_lstDevInfo);
     }
-    AddDeviceRecords(device.records, services, "CSettingDevInfoDlg::OnBnClickedBtnBatchAdd()");
-    decoderAdded = decoderAdded || device.decoder;
-    done = true;
+    FillGroupCombo();
   }
-  if (!done) return;
-  if (decoderAdded && EnsureDecoderGroup()) FillGroupCombo();
   FinishDeviceAdd(services, [this](bool saved) { ShowSaved(saved, kMsgDevAdded); }, true);
 }

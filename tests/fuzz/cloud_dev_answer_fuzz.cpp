@@ -19,9 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   form.password = "pw";
   form.group = "Default";
   g_lstDevInfo.clear();
-  const CloudAddResult result = AddCloudDevices(answer, form, DevAddServices{});
-  if (result.added > kMaxCloudDevices || result.added != static_cast<int>(g_lstDevInfo.size())) __builtin_trap();
-  if (result.tooMany && result.added != 0) __builtin_trap();
+  const CloudAddPlan plan = PlanCloudAdd(answer, form);
+  AddCloudDeviceRecords(plan.records, DevAddServices{});
+  const size_t added = plan.records.size();
+  if (added > static_cast<size_t>(kMaxCloudDevices) || added != g_lstDevInfo.size()) __builtin_trap();
+  if (plan.tooMany && added != 0) __builtin_trap();
   for (const DevInfo& dev : g_lstDevInfo) {
     if (dev.nPltDev != 1 || dev.IPAddr[0] == '\0' || dev.GimbroId != 0) __builtin_trap();
   }

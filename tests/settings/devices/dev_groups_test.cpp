@@ -1,4 +1,6 @@
-// Device groups added, renamed and removed in the lists, without a window.
+// Device groups added, renamed and removed, without a window: each operation
+// checks against the lists and describes its change, which the lists take
+// only when it is made.
 #include <gtest/gtest.h>
 
 #include <list>
@@ -39,6 +41,7 @@ class DevGroupsTest : public testing::Test {
  protected:
   std::list<DevGroupInfo> groups_ = {Group("Default", 1), Group("Yard"), Group("Hall")};
   std::list<DevInfo> devices_ = {Device("Gate", "Yard"), Device("Door", "Hall"), Device("Back", "Yard")};
+  DevGroupChange change_;
 };
 
 }  // namespace
@@ -54,28 +57,34 @@ TEST_F(DevGroupsTest, AddRefusesWhatTheListCannotHold) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const DevGroupResult result = AddDevGroup(groups_, c.name);
+    const DevGroupResult result = AddDevGroup(groups_, c.name, &change_);
     EXPECT_FALSE(result.done);
     EXPECT_EQ(result.message, c.message);
   }
-  EXPECT_EQ(Names(groups_), "Default Yard Hall");
-  const DevGroupResult added = AddDevGroup(groups_, std::string(255, 'g'));
+  EXPECT_TRUE(change_.groups.empty());
+  const DevGroupResult added = AddDevGroup(groups_, std::string(255, 'g'), &change_);
   EXPECT_TRUE(added.done);
   EXPECT_EQ(added.message, kMsgGroupAdded);
+  EXPECT_EQ(Names(groups_), "Default Yard Hall") << "not made yet";
+  ApplyDevGroupChange(change_, groups_, devices_);
+  EXPECT_EQ(groups_.size(), 4u);
   EXPECT_EQ(groups_.back().nType, 0);
+  EXPECT_EQ(GroupsOf(devices_), "Gate@Yard Door@Hall Back@Yard");
 }
 
 TEST_F(DevGroupsTest, RemovingAGroupMovesItsDevicesToTheDefaultGroup) {
-  EXPECT_EQ(RemoveDevGroup(groups_, devices_, "").message, kMsgGroupRemoveNameEmpty);
-  EXPECT_EQ(RemoveDevGroup(groups_, devices_, "Garden").message, kMsgGroupRemoveMissing);
+  EXPECT_EQ(RemoveDevGroup(groups_, "", &change_).message, kMsgGroupRemoveNameEmpty);
+  EXPECT_EQ(RemoveDevGroup(groups_, "Garden", &change_).message, kMsgGroupRemoveMissing);
   // The default group stays: its devices would have no group to go to.
-  EXPECT_EQ(RemoveDevGroup(groups_, devices_, "Default").message, kMsgGroupDefaultKept);
-  EXPECT_EQ(Names(groups_), "Default Yard Hall");
+  EXPECT_EQ(RemoveDevGroup(groups_, "Default", &change_).message, kMsgGroupDefaultKept);
+  EXPECT_TRUE(change_.groups.empty());
 
   EXPECT_TRUE(CheckDevGroupRemoval(groups_, "Yard").done);
-  const DevGroupResult removed = RemoveDevGroup(groups_, devices_, "Yard");
+  const DevGroupResult removed = RemoveDevGroup(groups_, "Yard", &change_);
   EXPECT_TRUE(removed.done);
   EXPECT_EQ(removed.message, kMsgGroupRemoved);
+  EXPECT_EQ(Names(groups_), "Default Yard Hall") << "not made yet";
+  ApplyDevGroupChange(change_, groups_, devices_);
   EXPECT_EQ(Names(groups_), "Default Hall");
   EXPECT_EQ(GroupsOf(devices_), "Gate@Default Door@Hall Back@Default");
 }
@@ -94,13 +103,15 @@ TEST_F(DevGroupsTest, RenamingAGroupTakesItsDevicesAlong) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown + " -> " + c.name);
-    EXPECT_EQ(ModifyDevGroup(groups_, devices_, c.shown, c.name).message, c.message);
+    EXPECT_EQ(ModifyDevGroup(groups_, c.shown, c.name, &change_).message, c.message);
   }
-  EXPECT_EQ(GroupsOf(devices_), "Gate@Yard Door@Hall Back@Yard");
+  EXPECT_TRUE(change_.groups.empty());
 
-  const DevGroupResult renamed = ModifyDevGroup(groups_, devices_, "Yard", "Garden");
+  const DevGroupResult renamed = ModifyDevGroup(groups_, "Yard", "Garden", &change_);
   EXPECT_TRUE(renamed.done);
   EXPECT_EQ(renamed.message, kMsgGroupModified);
+  EXPECT_EQ(GroupsOf(devices_), "Gate@Yard Door@Hall Back@Yard") << "not made yet";
+  ApplyDevGroupChange(change_, groups_, devices_);
   EXPECT_EQ(Names(groups_), "Default Garden Hall");
   EXPECT_EQ(GroupsOf(devices_), "Gate@Garden Door@Hall Back@Garden");
   EXPECT_EQ(DefaultGroupName(groups_), "Default");

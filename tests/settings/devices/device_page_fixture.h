@@ -14,6 +14,7 @@
 #include "core/former_names.h"
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
+#include "core/rec_scheme_store.h"
 #include "core/res_msg_dlg.h"
 #include "live/streams/gimbro_events.h"
 #include "live/streams/rtsp_events.h"
@@ -24,6 +25,8 @@
 #include "settings/devices/device_page_host.h"
 #include "settings/devices/setting_dev_info_dlg.h"
 #include "settings/devices/vss_info_save.h"
+#include "settings/record/default_rec_scheme.h"
+#include "settings/record/setting_record_dlg.h"
 #include "settings/settings_test_env.h"
 #include "streva/streva_ctrl.h"
 
@@ -67,6 +70,12 @@ class FakeDevicePageHost : public CDevicePageHost {
   }
 };
 
+// What the page says of a change of the devices (or their groups) whose
+// "DevInfo.xml" cannot be written: it was not made.
+inline const std::string kDevicesNotChanged =
+    "Nothing was changed: the device list Config/DevInfo.xml cannot be written (is the disk full?), and every "
+    "change of the devices is written there first.";
+
 class DevicePageTest : public SettingsTest {
  protected:
   void SetUp() override {
@@ -90,6 +99,7 @@ class DevicePageTest : public SettingsTest {
   }
   void TearDown() override {
     page_.reset();  // a running add is waited for
+    recordPage_.reset();
     for (DevInfo& dev : g_lstDevInfo) {
       if (dev.GimbroId > 0) gimbro_.RemoveDevice(dev.GimbroId);
     }
@@ -186,6 +196,34 @@ class DevicePageTest : public SettingsTest {
     g_lstVssInfo = {server, other};
     ASSERT_TRUE(SaveVssInfo(g_lstVssInfo));
   }
+  // The record page beside this one, as the configuration manager has it,
+  // with the default scheme listed and in "RecInfo.xml": a new channel joins it.
+  void ShowRecordPage() {
+    WriteConfig("RecInfo.xml", "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecInfo />");
+    auto* scheme = new RecSchemeInfo;
+    CopyFixedText(scheme->SchemeName, DefaultSchemeName().c_str());
+    g_lstRecSchemeInfo.push_back(scheme);
+    ASSERT_TRUE(SaveRecInfo());
+    recordPage_ = std::make_unique<CSettingRecordDlg>();
+    ASSERT_TRUE(recordPage_->Create(CSettingRecordDlg::IDD, &parent_));
+    page_->SetRecordPage(recordPage_.get());
+  }
+  // The DevNames of the default scheme's channels, separated by blanks.
+  static std::string DefaultSchemeChannels() {
+    std::string out;
+    for (const RecSchemeInfo* scheme : g_lstRecSchemeInfo) {
+      if (FixedTextView(scheme->SchemeName) != DefaultSchemeName()) continue;
+      for (const DevInfo& dev : scheme->lstDev) out += (out.empty() ? "" : " ") + FixedText(dev.DevName);
+    }
+    return out;
+  }
+  // The items of a combo box, separated by blanks.
+  std::string ComboItems(int id) const {
+    std::string out;
+    for (int i = 0; i < ComboOf(id)->count(); ++i)
+      out += (i == 0 ? "" : " ") + ComboOf(id)->itemText(i).toStdString();
+    return out;
+  }
   // The DevNames of the device list, in list order, separated by blanks.
   static std::string Names() {
     std::string out;
@@ -206,6 +244,7 @@ class DevicePageTest : public SettingsTest {
   }
 
   QWidget parent_;
+  std::unique_ptr<CSettingRecordDlg> recordPage_;
   CGimbroCtrl gimbro_;
   CGimbroEvents sink_;
   CStrevaCtrl streva_;

@@ -292,8 +292,7 @@ TEST_F(DevicePageModifyTest, AChangeWhoseDeviceListCannotBeWrittenChangesNothing
   host_.calls.clear();
   {
     FullDisk full;
-    EXPECT_EQ(Modify(), "Nothing was changed: the device list Config/DevInfo.xml cannot be written (is the disk "
-                        "full?), and every change of the devices is written there first.");
+    EXPECT_EQ(Modify(), kDevicesNotChanged);
   }
   EXPECT_EQ(Names(), "Gate");
   EXPECT_EQ(Named("Gate")->GimbroId, before.GimbroId) << "still registered as it was";
@@ -442,4 +441,50 @@ TEST_F(DevicePageModifyTest, ACloudDeviceIsReplacedOnlyOnceTheServiceGaveItAgain
   EXPECT_EQ(Modify(), "");
   EXPECT_FALSE(page_->IsBusy());
   EXPECT_EQ(page_->focusWidget(), Item(CSettingDevInfoDlg::IDC_PASSWORD));
+}
+
+// The cloud device's new records are written to "DevInfo.xml" first, in
+// place of the old ones: on a full disk the old records stay, registered,
+// shown and in the default scheme as they were, and the page says so; once
+// the disk has room the same Modify replaces them.
+TEST_F(DevicePageModifyTest, ACloudDeviceChangeOnAFullDiskChangesNothing) {
+  CloudServerProcess cloud("ok");
+  ASSERT_GT(cloud.Port(), 0);
+  SetCloudDevicePortForTesting(cloud.Port());
+  ShowRecordPage();
+  ClickBox(CSettingDevInfoDlg::IDC_SOURCE_P2P);
+  Type(CSettingDevInfoDlg::IDC_ADDRESS, "lan.127.0.0.1");
+  Type(CSettingDevInfoDlg::IDC_LOGIN_NAME, "viewer");
+  Type(CSettingDevInfoDlg::IDC_PASSWORD, "view-pw");
+  ASSERT_EQ(ClickAndWait(CSettingDevInfoDlg::IDC_BTN_DEV_ADD), "Add device success!");
+  const std::string devices = ReadConfig("DevInfo.xml");
+  const std::string schemes = ReadConfig("RecInfo.xml");
+  const LONG porchId = Named("Porch")->GimbroId;
+  const int refreshed = host_.refreshed;
+  ASSERT_EQ(DefaultSchemeChannels(), "Porch lan-2");
+
+  page_->DisplayDevInfo(Named("Porch"));
+  Type(CSettingDevInfoDlg::IDC_LOGIN_NAME, "operator");
+  Type(CSettingDevInfoDlg::IDC_PASSWORD, "op-pw");
+  PelkTestReset();
+  host_.calls.clear();
+  {
+    FullDisk full;
+    EXPECT_EQ(ClickAndWait(CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY), kDevicesNotChanged);
+  }
+  EXPECT_EQ(Names(), "Porch lan-2");
+  EXPECT_STREQ(Named("Porch")->LoginName, "viewer");
+  EXPECT_EQ(Named("Porch")->GimbroId, porchId) << "still registered as it was";
+  EXPECT_TRUE(host_.calls.empty()) << "no pane stopped, nothing forgotten";
+  EXPECT_TRUE(PelkTestDeviceStates().empty()) << "the relay peers heard of no change";
+  EXPECT_EQ(host_.refreshed, refreshed);
+  EXPECT_EQ(DefaultSchemeChannels(), "Porch lan-2");
+  EXPECT_EQ(ReadConfig("DevInfo.xml"), devices);
+  EXPECT_EQ(ReadConfig("RecInfo.xml"), schemes);
+
+  EXPECT_EQ(ClickAndWait(CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY), "Add device success!");
+  EXPECT_EQ(Names(), "Porch lan-2");
+  EXPECT_STREQ(Named("Porch")->LoginName, "operator");
+  EXPECT_NE(Named("Porch")->GimbroId, porchId);
+  EXPECT_NE(ReadConfig("DevInfo.xml").find("<LoginName>operator</LoginName>"), std::string::npos);
 }

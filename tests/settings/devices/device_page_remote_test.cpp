@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 
 #include "cloud_server_process.h"
+#include "common/full_disk.h"
 #include "common/held_port.h"
 #include "common/wait_for.h"
 #include "core/fixed_text.h"
@@ -219,6 +220,34 @@ TEST_F(DevicePageRemoteTest, BadCloudAddressesAndAnswersAddNothing) {
   EXPECT_TRUE(g_lstDevInfo.empty());
   EXPECT_EQ(ReadConfig("DevInfo.xml"), fileBefore);
   EXPECT_EQ(host_.refreshed, 0);
+}
+
+// The cloud's devices are written to "DevInfo.xml" first: on a full disk
+// none is added, registered or offered to the default scheme, and the page
+// says so; once the disk has room the same add takes them.
+TEST_F(DevicePageRemoteTest, ACloudAddOnAFullDiskChangesNothingAndSaysSo) {
+  CloudServerProcess cloud("ok");
+  ASSERT_GT(cloud.Port(), 0);
+  SetCloudDevicePortForTesting(cloud.Port());
+  ShowRecordPage();
+  const std::string devices = ReadConfig("DevInfo.xml");
+  const std::string schemes = ReadConfig("RecInfo.xml");
+  FillCloud("lan.127.0.0.1");
+  {
+    FullDisk full;
+    EXPECT_EQ(AddAndWait(), kDevicesNotChanged);
+  }
+  EXPECT_TRUE(g_lstDevInfo.empty());
+  EXPECT_EQ(DefaultSchemeChannels(), "");
+  EXPECT_EQ(ReadConfig("DevInfo.xml"), devices);
+  EXPECT_EQ(ReadConfig("RecInfo.xml"), schemes);
+  EXPECT_EQ(host_.refreshed, 0);
+
+  EXPECT_EQ(AddAndWait(), kAdded);
+  EXPECT_EQ(Names(), "Porch lan-2");
+  EXPECT_EQ(DefaultSchemeChannels(), "Porch lan-2");
+  EXPECT_NE(ReadConfig("DevInfo.xml").find("<DevSN>SN-NVR</DevSN>"), std::string::npos);
+  EXPECT_EQ(host_.refreshed, 1);
 }
 
 // An error after a device: the device stays added and saved.

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <map>
 
+#include "common/full_disk.h"
 #include "common/wait_for.h"
 #include "core/fixed_text.h"
 #include "device_page_fixture.h"
@@ -219,6 +220,47 @@ TEST_F(DevicePageSearchTest, TheBatchAddWaitsForTheListLock) {
   EXPECT_TRUE(WaitedForTheListLock([&] { Click(CSettingDevInfoDlg::IDC_BTN_BATCH_ADD); }))
       << "the records went in before the lock was free";
   EXPECT_EQ(g_lstDevInfo.size(), 1u);
+}
+
+// The whole batch is written to "DevInfo.xml" first: on a full disk no
+// camera is added, registered or offered to the default scheme, the group
+// "Decoder" is not made, the trees and the relay peers hear nothing, and the
+// page says so; once the disk has room the same click adds them all.
+TEST_F(DevicePageSearchTest, ABatchAddOnAFullDiskChangesNothingAndSaysSo) {
+  FakeOnvifCamera camera(0, QStringList{"--host", "127.0.0.46"} + search_.DiscoveryArguments());
+  FakeOnvifCamera decoder(0, QStringList{"--host", "127.0.0.47", "--name", "Decoder"} + search_.DiscoveryArguments());
+  ASSERT_TRUE(camera.Ready() && decoder.Ready());
+  ShowRecordPage();
+  ASSERT_TRUE(SearchUntil(2));
+  ClickBox(CSettingDevInfoDlg::IDC_CHECK_ALL);
+  const std::string devices = ReadConfig("DevInfo.xml");
+  const std::string schemes = ReadConfig("RecInfo.xml");
+  PelkTestReset();
+  {
+    FullDisk full;
+    EXPECT_EQ(ClickForMessage(CSettingDevInfoDlg::IDC_BTN_BATCH_ADD), kDevicesNotChanged);
+  }
+  EXPECT_TRUE(g_lstDevInfo.empty());
+  EXPECT_EQ(ComboItems(CSettingDevInfoDlg::IDC_GROUP_COMBO), "Default");
+  EXPECT_EQ(g_lstDevGroupInfo.size(), 1u) << "no group Decoder";
+  EXPECT_EQ(DefaultSchemeChannels(), "");
+  EXPECT_EQ(ReadConfig("DevInfo.xml"), devices);
+  EXPECT_EQ(ReadConfig("RecInfo.xml"), schemes);
+  EXPECT_EQ(host_.refreshed, 0);
+  EXPECT_EQ(PelkTestCounts().notifyUpdateDeviceList, 0);
+  EXPECT_TRUE(page_->BatchCameras().empty());
+
+  EXPECT_EQ(ClickForMessage(CSettingDevInfoDlg::IDC_BTN_BATCH_ADD), kAdded);
+  EXPECT_EQ(g_lstDevInfo.size(), 2u);
+  EXPECT_NE(Named("127.0.0.46"), nullptr);
+  EXPECT_NE(Named("127.0.0.47"), nullptr);
+  EXPECT_EQ(ComboItems(CSettingDevInfoDlg::IDC_GROUP_COMBO), "Default Decoder");
+  EXPECT_EQ(DefaultSchemeChannels(), "127.0.0.46") << "a decoder records nothing";
+  EXPECT_NE(ReadConfig("RecInfo.xml").find("127.0.0.46"), std::string::npos);
+  EXPECT_NE(ReadConfig("DevInfo.xml").find(">Decoder</GroupName>"), std::string::npos);
+  EXPECT_EQ(host_.refreshed, 1);
+  EXPECT_EQ(PelkTestCounts().notifyUpdateDeviceList, 1);
+  EXPECT_EQ(page_->BatchCameras().size(), 2u);
 }
 
 TEST_F(DevicePageSearchTest, ModifyCameraChecksItsFieldsThenWritesTheCamera) {

@@ -386,20 +386,10 @@ TEST_F(DevicePageTest, ADeviceReachedByItsSerialNumber) {
   EXPECT_EQ(TextOf(CSettingDevInfoDlg::IDC_ADDRESS), QString(31, 'S'));
 }
 
-// On a full disk an add, a new group and a removal say that "DevInfo.xml" was
-// not written, never that they succeeded; the old file stays whole, the lists
-// keep the changes, and the next save writes them all.
 // On a full disk a change of the devices (an add, a delete) is not made and
 // says so: "DevInfo.xml" is written first by every change, and nothing else
-// of it changes before that is done. A change of the groups stays in the
-// lists and goes into the file with the next save.
+// of it changes before that is done.
 TEST_F(DevicePageTest, AChangeOfTheDevicesOnAFullDiskChangesNothingAndSaysSo) {
-  const std::string nothingChanged =
-      "Nothing was changed: the device list Config/DevInfo.xml cannot be written (is the disk full?), and every "
-      "change of the devices is written there first.";
-  const std::string notSaved =
-      "Not saved: the file Config/DevInfo.xml cannot be written (is the disk full?). The change is kept and "
-      "written with the next save.";
   FillCamera("Old", "10.0.0.4");
   ASSERT_EQ(Add(), kAdded);
   const std::string before = ReadConfig("DevInfo.xml");
@@ -407,15 +397,11 @@ TEST_F(DevicePageTest, AChangeOfTheDevicesOnAFullDiskChangesNothingAndSaysSo) {
   {
     FullDisk full;
     FillCamera("Gate", "10.0.0.5");
-    EXPECT_EQ(Add(), nothingChanged);
-    HideMessage();
-    Type(CSettingDevInfoDlg::IDC_GROUP_NAME, "Yard");
-    Click(CSettingDevInfoDlg::IDC_BTN_GROUP_ADD);
-    EXPECT_EQ(Message(), notSaved);
+    EXPECT_EQ(Add(), kDevicesNotChanged);
     HideMessage();
     Type(CSettingDevInfoDlg::IDC_DEV_NAME, "Old");
     Click(CSettingDevInfoDlg::IDC_BTN_DEV_DEL);
-    EXPECT_EQ(Message(), nothingChanged);
+    EXPECT_EQ(Message(), kDevicesNotChanged);
     EXPECT_EQ(ReadConfig("DevInfo.xml"), before);
   }
   EXPECT_EQ(Names(), "Old") << "neither added nor removed";
@@ -425,6 +411,66 @@ TEST_F(DevicePageTest, AChangeOfTheDevicesOnAFullDiskChangesNothingAndSaysSo) {
   const std::string after = ReadConfig("DevInfo.xml");
   EXPECT_NE(after.find("<DevName>Old</DevName>"), std::string::npos);
   EXPECT_NE(after.find("<DevName>Door</DevName>"), std::string::npos);
-  EXPECT_NE(after.find(">Yard</GroupName>"), std::string::npos);
   EXPECT_EQ(after.find("<DevName>Gate</DevName>"), std::string::npos);
+}
+
+// A change of the groups is written first too: on a full disk a new group, a
+// renamed one and a removed one leave the groups, their devices, the combo,
+// the trees and the file as they were, and the page says so; once the disk
+// has room the same clicks make them.
+TEST_F(DevicePageTest, AChangeOfTheGroupsOnAFullDiskChangesNothingAndSaysSo) {
+  Type(CSettingDevInfoDlg::IDC_GROUP_NAME, "Yard");
+  Click(CSettingDevInfoDlg::IDC_BTN_GROUP_ADD);
+  ASSERT_EQ(Message(), "Add device group success!");
+  Choose(CSettingDevInfoDlg::IDC_GROUP_COMBO, 1);
+  FillCamera("Gate", "10.0.0.5");
+  ASSERT_EQ(Add(), kAdded);
+  page_->DisplayGroupInfo(&g_lstDevGroupInfo.back());
+  const auto state = [this] {
+    std::string out = ComboItems(CSettingDevInfoDlg::IDC_GROUP_COMBO) + " |";
+    for (const DevGroupInfo& group : g_lstDevGroupInfo) out += " " + FixedText(group.GroupName);
+    for (const DevInfo& dev : g_lstDevInfo) out += " " + FixedText(dev.DevName) + "@" + FixedText(dev.GroupName);
+    return out + " | shown " + FixedText(page_->CurGroupInfo().GroupName) + " | trees " +
+           std::to_string(host_.refreshed);
+  };
+  const std::string before = state();
+  ASSERT_EQ(before, "Default Yard | Default Yard Gate@Yard | shown Yard | trees 2");
+  const std::string file = ReadConfig("DevInfo.xml");
+  struct Step {
+    const char* what;
+    const char* name;
+    int button;
+    std::string done;
+  } steps[] = {
+      {"a new group", "Garden", CSettingDevInfoDlg::IDC_BTN_GROUP_ADD, "Add device group success!"},
+      {"a renamed group", "Court", CSettingDevInfoDlg::IDC_BTN_GROUP_MODIFY, "Modify device group success!"},
+      {"a removed group", "Court", CSettingDevInfoDlg::IDC_BTN_GROUP_DEL, "Remove group success!"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    Type(CSettingDevInfoDlg::IDC_GROUP_NAME, step.button == CSettingDevInfoDlg::IDC_BTN_GROUP_DEL ? "Yard" : step.name);
+    {
+      FullDisk full;
+      HideMessage();
+      Click(step.button);
+      EXPECT_EQ(Message(), kDevicesNotChanged);
+    }
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(ReadConfig("DevInfo.xml"), file);
+  }
+  // With room, one after the other.
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    Type(CSettingDevInfoDlg::IDC_GROUP_NAME, step.name);
+    HideMessage();
+    Click(step.button);
+    EXPECT_EQ(Message(), step.done);
+  }
+  EXPECT_EQ(state(), "Default Garden | Default Garden Gate@Default | shown Court | trees 5");
+  g_lstDevInfo.clear();
+  g_lstDevGroupInfo.clear();
+  ASSERT_EQ(LoadDevInfo(), 0);
+  EXPECT_EQ(g_lstDevGroupInfo.size(), 2u);
+  EXPECT_STREQ(g_lstDevGroupInfo.back().GroupName, "Garden");
+  EXPECT_STREQ(g_lstDevInfo.back().GroupName, "Default");
 }

@@ -125,6 +125,47 @@ TEST(LanBatchAdd, PtzAddressesFollowTheListUpTo255) {
   EXPECT_EQ(BatchRecords(Found("192.168.1.20", "IPC"), "", 255).records[0].PtzAddr, 0);
 }
 
+// The whole batch is planned before anything is added: each camera is
+// checked against the list and the records of the cameras before it, and
+// numbered by the list as they leave it; the list itself stays as it is.
+TEST(LanBatchAdd, ABatchIsPlannedAgainstTheListAsItGrows) {
+  const std::list<DevInfo> devices = {Device("Gate", "192.168.1.10", "SN10")};
+  const std::vector<FindroDeviceInfo> cameras = {
+      Found("192.168.1.30", kVideoServerModel, "SN30"),
+      Found("192.168.1.40", "IPC", "SN30"),   // the video server's serial number: known
+      Found("192.168.1.30", "IPC", "SN41"),   // at the video server's address: counted as done
+      Found("192.168.1.31", kDecoderModel),
+      Found("192.168.1.31", "IPC", "SN42"),   // the decoder is named after this address: known
+      Found("192.168.1.32", "IPC 200", "SN43"),
+  };
+  const BatchPlan plan = PlanBatchAdd(cameras, "Hall", devices);
+  EXPECT_TRUE(plan.done);
+  EXPECT_TRUE(plan.decoder);
+  std::string names;
+  for (const DevInfo& r : plan.records) names += FixedText(r.DevName) + "#" + std::to_string(r.PtzAddr) + " ";
+  EXPECT_EQ(names,
+            "192.168.1.30-Stream1#2 192.168.1.30-Stream2#2 192.168.1.30-Stream3#2 192.168.1.30-Stream4#2 "
+            "192.168.1.30-Stream5#2 192.168.1.31#7 192.168.1.32#8 ");
+  EXPECT_EQ(devices.size(), 1u);
+
+  // Only cameras at listed addresses: nothing to add, but done.
+  const BatchPlan counted = PlanBatchAdd({Found("192.168.1.10", "IPC", "SN99")}, "Hall", devices);
+  EXPECT_TRUE(counted.done);
+  EXPECT_TRUE(counted.records.empty());
+  EXPECT_FALSE(PlanBatchAdd({Found("192.168.1.50", "IPC", "SN10")}, "Hall", devices).done);
+}
+
+TEST(LanBatchAdd, TheDecoderGroupIsAddedOnce) {
+  std::list<DevGroupInfo> groups(1);
+  CopyFixedText(groups.front().GroupName, "Default");
+  groups.front().nType = 1;
+  EXPECT_TRUE(AddDecoderGroup(groups));
+  EXPECT_FALSE(AddDecoderGroup(groups));
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(FixedText(groups.back().GroupName), kDecoderGroup);
+  EXPECT_EQ(groups.back().nType, 0);
+}
+
 TEST(LanBatchAdd, TheGroupIsTheShownOneOrTheDefault) {
   DevGroupInfo plain, fallback;
   CopyFixedText(plain.GroupName, "Hall");
