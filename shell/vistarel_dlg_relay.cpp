@@ -27,6 +27,7 @@
 #include "core/dev_info_store.h"
 #include "core/res_msg_dlg.h"
 #include "platform/codepage.h"
+#include "platform/fixed_text.h"
 #include "platform/post_message.h"
 #include "platform/string_table.h"
 #include "relay/login/vss_info.h"
@@ -359,9 +360,9 @@ void CVistarelDlg::FillRelayHost(RelayHost& host) {
     if (pane == nullptr || !pane->IsRelaying()) return false;
     const PaneRelayDevice& dev = pane->RelayDev();
     shown.nType = dev.nKind;
-    std::snprintf(shown.IPAddr, sizeof shown.IPAddr, "%s", dev.IPAddr);
-    std::snprintf(shown.MACAddr, sizeof shown.MACAddr, "%s", dev.MACAddr);
-    std::snprintf(shown.DevName, sizeof shown.DevName, "%s", dev.DevName);
+    CopyFixedText(shown.IPAddr, dev.IPAddr);
+    CopyFixedText(shown.MACAddr, dev.MACAddr);
+    CopyFixedText(shown.DevName, dev.DevName);
     return true;
   };
   host.ShowPresetList = [this](const char* text) {

@@ -785,6 +785,7 @@ void CSettingDevInfoDlg::AddCloudDevice() {
                }, false);
              }
              if (plan.refused) return ShowMsg(kMsgCloudAddFailed);
-             ShowMsg(plan.listed > 0 ? kMsgDevExists : kMsgCloudAddFailed);
+             if (plan.listed > 0) return ShowMsg(kMsgDevExists);
+             ShowMsg(kMsgCloudAddFailed);
            });
 }

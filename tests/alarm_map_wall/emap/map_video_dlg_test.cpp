@@ -143,7 +143,9 @@ TEST_F(MapVideoDlgTest, AClickedPointPlaysItsCameraAndClosingEndsTalkSoundAndRec
   EXPECT_FALSE(pane->IsManualRecording());
   EXPECT_FALSE(pane->IsWatching());
   EXPECT_EQ(host_.pictures[1021], 177) << "the main toolbar's talk button off";
-  if (soundOn) EXPECT_EQ(host_.pictures[1022], 176) << "and its sound button";
+  if (soundOn) {
+    EXPECT_EQ(host_.pictures[1022], 176) << "and its sound button";
+  }
   EXPECT_EQ(gate.bWatched, 0);
   EXPECT_EQ(stream->GetStreamId(), 0) << "the stream the pop-up opened ends with it";
   const auto files = FilesIn(recordFolder, ".avi");

@@ -599,7 +599,9 @@ TEST_F(RelayServersTest, APresetListGoesToThePtzPanelForTheShownDeviceOnly) {
     std::memset(answer->szText, 'p', sizeof answer->szText);  // no end: cut at the field's last byte
     servers.OnRelayPresetListAnswer(answer);
     ASSERT_EQ(lists.size(), c.passed ? 1u : 0u) << c.key << " " << c.channel;
-    if (c.passed) EXPECT_EQ(lists[0].size(), PELK_PRESET_TEXT_SIZE - 1);
+    if (c.passed) {
+      EXPECT_EQ(lists[0].size(), PELK_PRESET_TEXT_SIZE - 1);
+    }
   }
 }
 

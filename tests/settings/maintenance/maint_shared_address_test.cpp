@@ -114,7 +114,9 @@ TEST_F(MaintSharedAddressTest, EachOperationReachesTheDeviceOfItsRowOnly) {
     WaitFor([] { return false; }, 500);
     EXPECT_EQ(Text(got()), c.expected);
     // The camera's yes to its factory reset is followed by its restart.
-    if (c.button == CSettingMaintDlg::IDC_DEFAULT_CONFIG) EXPECT_FALSE(Received(*lead_, "SystemReboot").empty());
+    if (c.button == CSettingMaintDlg::IDC_DEFAULT_CONFIG) {
+      EXPECT_FALSE(Received(*lead_, "SystemReboot").empty());
+    }
   }
   // The firmware row of the NVR, not another, follows the upload.
   EXPECT_TRUE(WaitFor([&] { return Status("Demo NVR") == "Upgrading..."; })) << Status("Demo NVR");
