@@ -163,8 +163,9 @@ TEST(WholeConfig, MarksTheSectionsThatLoaded) {
 }
 
 // Each section loaded keeps the NVR's own text of it, sent back while its
-// record writes as it did after the load: what the records cannot hold (here
-// an attribute they have no field for) goes back as it came.
+// record writes as it did after the load, and with the edit applied after an
+// edit: what the records cannot hold (here an attribute they have no field
+// for) goes back as it came.
 TEST(WholeConfig, KeepsTheNvrsTextOfEachSectionLoaded) {
   auto part = [](const char* fixture) {
     const std::string text = ReadNvrFixture(fixture);
@@ -189,7 +190,8 @@ TEST(WholeConfig, KeepsTheNvrsTextOfEachSectionLoaded) {
   EXPECT_EQ(sent(records, loaded, 13).rfind("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<DDNS", 0), 0u);
   const uint16_t port = records.ddns->port;
   records.ddns->port = 8080;
-  EXPECT_EQ(sent(records, loaded, 13).find("extra="), std::string::npos) << "edited: the writer's text";
+  EXPECT_NE(sent(records, loaded, 13).find("extra=\"first\""), std::string::npos) << "edited: the NVR's text too";
+  EXPECT_NE(sent(records, loaded, 13).find("port=\"8080\""), std::string::npos) << "with the edit";
   records.ddns->port = port;
   EXPECT_NE(sent(records, loaded, 13).find("extra=\"first\""), std::string::npos) << "the edit undone";
 

@@ -49,11 +49,10 @@ class NvrLoadedSections {
   }
   // What to send for a section whose record the writer now gives as
   // `written`: the NVR's own text while the record writes as it did after
-  // the load, else `written`.
-  const std::string& TextToSend(int section, const std::string& written) const {
-    const auto kept = kept_.find(section);
-    return kept != kept_.end() && kept->second.second == written ? kept->second.first : written;
-  }
+  // the load; after an edit, the NVR's own text with the edit applied
+  // (section_merge.h), or `written` where the edit cannot be applied to it
+  // (logged); `written` for a section with no kept text.
+  std::string TextToSend(int section, const std::string& written) const;
 
  private:
   uint32_t bits_ = 0;

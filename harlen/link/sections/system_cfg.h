@@ -113,6 +113,10 @@ struct HolidayPeriod {
 };
 
 constexpr int kHolidayPeriods = 10;
+
+// Whether a period's mode attribute names one of the three modes (the loader
+// skips a period of any other).
+bool IsHolidayModeText(const char* mode);
 constexpr int kLogFlags = 29;
 constexpr uint32_t kDefaultLogLevel = 24;
 

@@ -208,6 +208,14 @@ TiXmlElement* GenHolidayPeriod(const HolidayPeriod& period) {
 
 }  // namespace
 
+bool IsHolidayModeText(const char* mode) {
+  if (mode == nullptr) return false;
+  for (const char* word : kHolidayModes) {
+    if (std::strcmp(mode, word) == 0) return true;
+  }
+  return false;
+}
+
 int CHarlenLoader::LoadSystemParam(const TiXmlElement* systemparam, SystemParam& cfg) {
   TraceSectionBanner("CHarlenLoader::LoadSystemParam");
   ClearRecord(cfg);

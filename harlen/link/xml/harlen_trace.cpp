@@ -36,13 +36,15 @@ Q_LOGGING_CATEGORY(lcHarlen, "harlen", QtWarningMsg)
 // XML texts refused by the bounded parse of outside text (an NVR's answer
 // nested too deep, too long) are traced, and told to the host: a refused
 // configuration is shown as not read, and the log says why.
-void TraceRefusedXml(const char* line) {
-  HarlenTrace("%s", line);
-  qCWarning(lcHarlen, "%s", PrintableText(codepage::GbkToUtf8(line)).c_str());
-}
+void TraceRefusedXml(const char* line) { HarlenWarning(line); }
 [[maybe_unused]] const bool g_refusedXmlTraced = (SetXmlRefusalLog(&TraceRefusedXml), true);
 
 }  // namespace
+
+void HarlenWarning(const std::string& line) {
+  HarlenTrace("%s", line.c_str());
+  qCWarning(lcHarlen, "%s", PrintableText(codepage::GbkToUtf8(line)).c_str());
+}
 
 void SetHarlenTraceSink(HarlenTraceSink sink, void* user) {
   std::lock_guard<std::mutex> lock(g_traceMutex);

@@ -17,5 +17,8 @@ void SetHarlenTraceSink(HarlenTraceSink sink, void* user);
 
 void HarlenTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// A trace line that the host's log takes as well, as a warning.
+void HarlenWarning(const std::string& line);
+
 // A 32-bit time value as "%04d-%02d-%02d %02d:%02d:%02d" in local time; 0 is "".
 std::string TraceTimeText(uint32_t seconds);

@@ -141,9 +141,9 @@ INSTANTIATE_TEST_SUITE_P(EveryList, OwnWindowRoundTrip, ::testing::Range<size_t>
 // Configurations whose sections hold what the records cannot: rows the
 // loaders refuse (an id or stream out of range, rows past a list's room) and
 // values the field rules replace. OK with no edit sends each section back as
-// the NVR sent it; an edit of another field of the section is written, and
-// the section then goes through the writer (the refused rows are left out,
-// the replaced values go as the records hold them).
+// the NVR sent it; an edit of another field of the section changes that field
+// and nothing else of what the NVR holds (the refused rows and the replaced
+// values stay as the NVR had them).
 namespace {
 
 TiXmlElement* At(TiXmlElement* root, std::initializer_list<const char*> path) {
@@ -210,6 +210,17 @@ std::string Attribute(const std::string& whole, std::initializer_list<const char
   return value != nullptr ? value : "(none)";
 }
 
+// The whole configuration with the attribute at `path` set to `value`, printed again.
+std::string WithAttribute(const std::string& whole, std::initializer_list<const char*> path, const char* name,
+                          const std::string& value) {
+  TiXmlDocument doc;
+  doc.Parse(whole.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  TiXmlElement* e = doc.Error() ? nullptr : At(doc.RootElement(), path);
+  if (e == nullptr) return {};
+  e->SetAttribute(name, value.c_str());
+  return list_mutations::Printed(doc);
+}
+
 class UnheldFormRoundTrip : public ::testing::TestWithParam<size_t> {};
 
 }  // namespace
@@ -234,13 +245,17 @@ TEST_P(UnheldFormRoundTrip, AnOkWithNoEditLeavesTheSectionAndAnEditChangesItsFie
   const std::string before = Attribute(start, form.editedAt, form.attribute);
   form.edit();
   EXPECT_TRUE(window.Save()) << answerer.Messages().join('|').toStdString();
-  const std::string after = Attribute(NvrWholeConfig(nvr.Port()), form.editedAt, form.attribute);
+  const std::string edited = NvrWholeConfig(nvr.Port());
+  const std::string after = Attribute(edited, form.editedAt, form.attribute);
   if (form.edited != nullptr) {
     EXPECT_NE(before, form.edited);
     EXPECT_EQ(after, form.edited);
   } else {
     EXPECT_NE(after, before);
   }
+  // Compared as XML: the sections sent are printed again, so their layout may differ.
+  EXPECT_EQ(SectionsThatDiffer(WithAttribute(start, form.editedAt, form.attribute, after), edited), "")
+      << "only the edited field changed";
   EXPECT_TRUE(answerer.Messages().isEmpty()) << answerer.Messages().join('|').toStdString();
 }
 
@@ -254,8 +269,9 @@ INSTANTIATE_TEST_SUITE_P(RefusedAndReplaced, UnheldFormRoundTrip, ::testing::Ran
 // the table has no field for, a channel usable by a number other than 1, and
 // an element of channel 17. OK with no edit, or with an edit taken back, sends
 // the NVR's own text: the bytes the NVR sent, and the NVR's section as it was.
-// An edit reaches the NVR; the section then goes through the writer, which
-// leaves out the row of channel 17 that the list had no room for.
+// An edit changes the edited field and nothing else of the NVR's section: the
+// row of channel 17 that the list had no room for, and the attribute the
+// table has no field for, stay.
 namespace {
 
 TiXmlElement* RowOf(TiXmlElement* root, const char* key, const char* value) {
@@ -364,7 +380,16 @@ TEST_P(OwnWindowUnheldRoundTrip, AnOkWithNoEditSendsTheNvrsTextAndAnEditReachesT
   const std::string after = NvrSectionText(nvr.Port(), own.section);
   EXPECT_NE(RowAttribute(start, form.key, form.row, form.attribute), form.edited);
   EXPECT_EQ(RowAttribute(after, form.key, form.row, form.attribute), form.edited);
-  EXPECT_EQ(RowAttribute(after, form.key, form.unheld, form.key), "(none)") << "the list had no room for it";
+  EXPECT_EQ(RowAttribute(after, form.key, form.unheld, form.key), form.unheld) << "the row the list had no room for";
+  // Compared as XML: the text sent is printed again, so its layout may differ.
+  TiXmlDocument expected;
+  expected.Parse(start.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  ASSERT_FALSE(expected.Error());
+  RowOf(expected.RootElement(), form.key, form.row)->SetAttribute(form.attribute, form.edited);
+  TiXmlDocument sent;
+  sent.Parse(after.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  ASSERT_FALSE(sent.Error());
+  EXPECT_EQ(CanonicalXml(sent.RootElement()), CanonicalXml(expected.RootElement())) << "only the edited field changed";
   EXPECT_TRUE(answerer.Messages().isEmpty()) << answerer.Messages().join('|').toStdString();
 }
 

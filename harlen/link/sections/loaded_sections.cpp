@@ -1,0 +1,20 @@
+#include "harlen/link/sections/loaded_sections.h"
+
+#include <optional>
+
+#include "harlen/link/sections/section_lists.h"
+#include "harlen/link/xml/harlen_trace.h"
+#include "harlen/link/xml/section_merge.h"
+
+std::string NvrLoadedSections::TextToSend(int section, const std::string& written) const {
+  const auto kept = kept_.find(section);
+  if (kept == kept_.end()) return written;
+  const auto& [nvrText, writtenAtLoad] = kept->second;
+  if (writtenAtLoad == written) return nvrText;
+  std::string why;
+  std::optional<std::string> merged = MergeSectionEdit(writtenAtLoad, written, nvrText, SectionListRules(), &why);
+  if (merged.has_value()) return std::move(*merged);
+  HarlenWarning("section " + std::to_string(section) + ": the edit does not apply to the NVR's own text (" + why +
+                "); the records' text is sent");
+  return written;
+}
