@@ -285,7 +285,9 @@ TEST_F(StrevaTest, AFrameRateTheDescriptionDoesNotGiveIsMeasuredOnTheFirstPictur
     for (const RecordedFrame& frame : events.frames) {
       EXPECT_EQ(Field(frame.header.dwSequence), expected++);
       if (frame.header.dwFlags & kFrameFlagNoTime) continue;
-      if (lastTime < 0) EXPECT_LE(Field(frame.header.dwTimeStamp), 80u);
+      if (lastTime < 0) {
+        EXPECT_LE(Field(frame.header.dwTimeStamp), 80u);
+      }
       EXPECT_GE(int64_t(frame.header.dwTimeStamp), lastTime);
       lastTime = frame.header.dwTimeStamp;
     }

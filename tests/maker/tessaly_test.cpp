@@ -374,7 +374,9 @@ TEST(TessalyKeyFrames, NothingIsShownBeforeTheFirstKeyFrame) {
           ++fedBeforeKey;
         }
         player->InputData(CTessalyCtrl::kVideo, render, packet->data, packet->size, nullptr, 0);
-        if (!keyFed) EXPECT_FALSE(player->HasPicture()) << "after frame " << index - 1;
+        if (!keyFed) {
+          EXPECT_FALSE(player->HasPicture()) << "after frame " << index - 1;
+        }
       }
       av_packet_unref(packet);
     }

@@ -26,7 +26,9 @@ TEST(DevTreeImages, EveryStateHasAPictureOfItsOwn) {
       for (int x = 0; x < 16; ++x) drawn += qAlpha(image.pixel(x, y)) > 128;
     EXPECT_GT(drawn, 30) << "image " << a << " is nearly empty";
     for (int b : states) {
-      if (b > a) EXPECT_NE(image, Image(images[static_cast<size_t>(b)])) << a << " and " << b << " look alike";
+      if (b > a) {
+        EXPECT_NE(image, Image(images[static_cast<size_t>(b)])) << a << " and " << b << " look alike";
+      }
     }
   }
 }

@@ -522,7 +522,9 @@ void ExpectReadToLastWholeChunk(CRecFileReader& reader, const RecFileFixture& f,
     EXPECT_EQ(frames[i].bytes, f.chunks[i].payload) << i;
     EXPECT_EQ(frames[i].key, f.chunks[i].flags == 0x10 ? 1 : 0) << i;
   }
-  if (whole > 1) EXPECT_GT(reader.GetPosRatio(), 0.99);  // one chunk alone has no span to measure
+  if (whole > 1) {  // one chunk alone has no span to measure
+    EXPECT_GT(reader.GetPosRatio(), 0.99);
+  }
   for (DWORD k = 0; k < reader.GetKeyFrameCount(); ++k) {
     ASSERT_EQ(reader.SeekKeyFrame(k), 0);
     std::vector<uint8_t> buffer(kRecMaxFrameSize);

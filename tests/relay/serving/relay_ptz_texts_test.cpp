@@ -113,7 +113,9 @@ TEST(RelayPtzTexts, PresetTextsByActionAndCheck) {
     context.pluginLoaded = c.plugin;
     std::string text = "untouched";
     EXPECT_EQ(relayptz::PresetText(c.action, c.preset, context, &text), c.sent) << c.action << " " << c.preset;
-    if (c.sent) EXPECT_EQ(text, c.text) << c.action << " " << c.preset;
+    if (c.sent) {
+      EXPECT_EQ(text, c.text) << c.action << " " << c.preset;
+    }
   }
 }
 
