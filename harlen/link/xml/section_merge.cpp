@@ -137,41 +137,12 @@ class Merger {
       const MergeListRule* rule = RuleFor(base.ValueStr(), tag);
       const Rows b = ChildrenNamed(base, tag);
       const Rows m = ChildrenNamed(mine, tag);
-      const Rows allOfTheirs = ChildrenNamed(theirs, tag);
-      Rows t;  // theirs' rows that the loader takes
-      for (const TiXmlElement* row : allOfTheirs) {
-        if (rule == nullptr || rule->taken == nullptr || rule->taken(*row)) t.push_back(row);
-      }
-      std::vector<size_t> toMine(b.size(), kNone);
-      std::vector<size_t> toTheirs(b.size(), kNone);
-      std::set<int32_t> unmatchedNumbers;  // numbers of theirs' rows that no row of base names
-      if (rule != nullptr && rule->key != nullptr) {
-        KeyedIndex bi, mi, ti;
-        if (!IndexByKey(b, rule->key, bi) || !IndexByKey(m, rule->key, mi)) {
-          return Refuse("a " + tag + " row without its " + rule->key);
-        }
-        Rows numbered;  // a row without a number is no row of the list
-        for (const TiXmlElement* row : t) {
-          if (KeyOf(*row, rule->key).has_value()) numbered.push_back(row);
-        }
-        IndexByKey(numbered, rule->key, ti);
-        t = numbered;
-        for (const auto& [id, i] : bi) {
-          if (const auto found = mi.find(id); found != mi.end()) toMine[i] = found->second;
-          if (const auto found = ti.find(id); found != ti.end()) toTheirs[i] = found->second;
-        }
-        std::set<const TiXmlElement*> paired;
-        for (size_t i = 0; i < b.size(); ++i) {
-          if (toTheirs[i] != kNone) paired.insert(t[toTheirs[i]]);
-        }
-        for (const TiXmlElement* row : allOfTheirs) {
-          const std::optional<int32_t> number = KeyOf(*row, rule->key);
-          if (number.has_value() && paired.count(row) == 0) unmatchedNumbers.insert(*number);
-        }
-      } else {
-        toMine = PairByPlace(b, m);
-        for (size_t i = 0; i < b.size() && i < t.size(); ++i) toTheirs[i] = i;
-      }
+      RowPairs rows;
+      if (!PairRows(rule, tag, b, m, ChildrenNamed(theirs, tag), rows)) return false;
+      const std::vector<size_t>& toMine = rows.toMine;
+      const std::vector<size_t>& toTheirs = rows.toTheirs;
+      const Rows& t = rows.theirs;
+      const std::set<int32_t>& unmatchedNumbers = rows.unmatchedNumbers;
 
       std::vector<bool> mineHasBase(m.size(), false);
       for (size_t i = 0; i < b.size(); ++i) {
@@ -215,6 +186,54 @@ class Merger {
       if (parent == rule.parent && row == rule.row) return &rule;
     }
     return nullptr;
+  }
+
+  // How the rows of one tag correspond: base's rows to mine's and to theirs'
+  // (kNone: none), theirs' rows the loader takes, and the numbers of theirs'
+  // rows that no row of base names. False when a numbered row has no number.
+  struct RowPairs {
+    std::vector<size_t> toMine;
+    std::vector<size_t> toTheirs;
+    Rows theirs;
+    std::set<int32_t> unmatchedNumbers;
+  };
+
+  bool PairRows(const MergeListRule* rule, const std::string& tag, const Rows& b, const Rows& m,
+                const Rows& allOfTheirs, RowPairs& pairs) {
+    Rows& t = pairs.theirs;
+    for (const TiXmlElement* row : allOfTheirs) {
+      if (rule == nullptr || rule->taken == nullptr || rule->taken(*row)) t.push_back(row);
+    }
+    pairs.toMine.assign(b.size(), kNone);
+    pairs.toTheirs.assign(b.size(), kNone);
+    if (rule == nullptr || rule->key == nullptr) {
+      pairs.toMine = PairByPlace(b, m);
+      for (size_t i = 0; i < b.size() && i < t.size(); ++i) pairs.toTheirs[i] = i;
+      return true;
+    }
+    KeyedIndex bi, mi, ti;
+    if (!IndexByKey(b, rule->key, bi) || !IndexByKey(m, rule->key, mi)) {
+      return Refuse("a " + tag + " row without its " + rule->key);
+    }
+    Rows numbered;  // a row without a number is no row of the list
+    for (const TiXmlElement* row : t) {
+      if (KeyOf(*row, rule->key).has_value()) numbered.push_back(row);
+    }
+    IndexByKey(numbered, rule->key, ti);
+    t = numbered;
+    for (const auto& [id, i] : bi) {
+      if (const auto found = mi.find(id); found != mi.end()) pairs.toMine[i] = found->second;
+      if (const auto found = ti.find(id); found != ti.end()) pairs.toTheirs[i] = found->second;
+    }
+    std::set<const TiXmlElement*> paired;
+    for (size_t i = 0; i < b.size(); ++i) {
+      if (pairs.toTheirs[i] != kNone) paired.insert(t[pairs.toTheirs[i]]);
+    }
+    for (const TiXmlElement* row : allOfTheirs) {
+      const std::optional<int32_t> number = KeyOf(*row, rule->key);
+      if (number.has_value() && paired.count(row) == 0) pairs.unmatchedNumbers.insert(*number);
+    }
+    return true;
   }
 
   bool Refuse(std::string reason) {
@@ -267,15 +286,12 @@ class Merger {
   void DeriveCounts(const TiXmlElement& base, const TiXmlElement& mine, TiXmlElement& theirs) const {
     for (const MergeListRule& rule : rules_) {
       if (rule.count == nullptr || base.ValueStr() != rule.parent) continue;
-      const char* before = base.Attribute(rule.count);
+      // A count taken away was taken out of theirs with the other attributes.
       const char* now = mine.Attribute(rule.count);
-      if ((before == nullptr) == (now == nullptr) && (before == nullptr || std::strcmp(before, now) == 0)) continue;
-      if (now == nullptr) continue;  // taken away: MergeAttributes took it out of theirs too
-      int rows = 0;
-      for (const TiXmlElement* e = theirs.FirstChildElement(rule.row); e != nullptr; e = e->NextSiblingElement(rule.row)) {
-        ++rows;
-      }
-      theirs.SetAttribute(rule.count, rows);
+      if (now == nullptr) continue;
+      const char* before = base.Attribute(rule.count);
+      if (before != nullptr && std::strcmp(before, now) == 0) continue;
+      theirs.SetAttribute(rule.count, static_cast<int>(ChildrenNamed(theirs, rule.row).size()));
     }
   }
 
