@@ -6,12 +6,17 @@
 // byte for byte before the list is written.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 
 #include "core/config_xml.h"
 #include "core/device_store_hold.h"
 #include "core/store_problems.h"
+#include "platform/lock_gate.h"
 #include "device_page_fixture.h"
 
 namespace {
@@ -120,4 +125,44 @@ TEST_F(DevicePageHoldTest, TheFirstChangeOfADamagedListAsksAndCancelChangesNothi
   // The next change asks nothing.
   EXPECT_EQ(changes[0].make(*this), changes[0].done);
   EXPECT_EQ(questions_.size(), 1u);
+}
+
+// The question is one the program shows by itself (an add's answer may come
+// while the console is locked): under the lock it waits for the unlock, and
+// is answered then; Cancel changes nothing.
+TEST_F(DevicePageHoldTest, TheQuestionWaitsForTheUnlock) {
+  WriteHeldScheme();
+  HoldDeviceStores(ConfigFilePath("DevInfo.xml") + ".bad");
+  CSettingDevInfoDlg page;  // the page's own question, not the fixture's
+  ASSERT_TRUE(page.Create(CSettingDevInfoDlg::IDD, &parent_));
+  page.show();
+  SetWindowTextW(page.GetDlgItem(CSettingDevInfoDlg::IDC_GROUP_NAME), QStringLiteral("Yard"));
+  const auto question = []() -> QMessageBox* {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) return box;
+    }
+    return nullptr;
+  };
+  const std::string before = State();
+  bool shownLocked = true;
+  std::string asked;
+  lockgate::Shut();
+  QTimer::singleShot(500, [&] {
+    shownLocked = question() != nullptr;
+    lockgate::Open();
+  });
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (QMessageBox* box = question()) {
+      asked = box->text().toStdString();
+      box->button(QMessageBox::Cancel)->click();
+    }
+  });
+  answer.start(50);
+  page.OnBnClickedBtnGroupAdd();  // returns once answered
+  answer.stop();
+  EXPECT_FALSE(shownLocked) << "nothing shows while the console is locked";
+  EXPECT_EQ(asked.rfind(kQuestionStart, 0), 0u) << "asked after the unlock: " << asked;
+  EXPECT_EQ(State(), before) << "Cancel changed nothing";
+  EXPECT_TRUE(DeviceStoresHeld());
 }
