@@ -37,6 +37,22 @@ class StoreTroubleTest : public DeviceStoresTest {
     for (const DevInfo& dev : devices) names += (names.empty() ? "" : " ") + Key(dev.DevId, dev.DevName);
     return names;
   }
+  // The start as AppInit makes it with a damaged device list: the list set
+  // aside, the default read in its place, the files that name devices held
+  // and the record schemes and panes read.
+  void StartWithTheListSetAside() {
+    FreeRecSchemeList();
+    g_lstDevInfo.clear();
+    ClearFormerNames();
+    ConfigFileProblem devices;
+    ASSERT_NE(LoadDevInfo(&devices), 0);
+    ASSERT_EQ(LoadDevInfo(), 0);
+    ASSERT_EQ(devices.kind, ConfigFileProblem::kSetAside);
+    HoldDeviceStores(devices.copy);
+    LoadRecInfo();
+    CopyFixedText(g_szCurUser, "admin");
+    LoadRecoverInfo();
+  }
 };
 
 // How each store reads its file at start.
@@ -119,19 +135,8 @@ TEST_F(StoreTroubleTest, WhileTheDeviceListIsUnreadNoFileThatNamesDevicesIsWritt
   const std::map<std::string, std::string> stores = Stores();
   std::ofstream(folder_.File("Config/DevInfo.xml"), std::ios::binary | std::ios::trunc) << RandomBytes(3000, 17);
 
-  // The start, as AppInit reads the list.
-  FreeRecSchemeList();
-  g_lstDevInfo.clear();
-  ClearFormerNames();
-  ConfigFileProblem devices;
-  ASSERT_NE(LoadDevInfo(&devices), 0);
-  ASSERT_EQ(LoadDevInfo(), 0);
-  ASSERT_EQ(devices.kind, ConfigFileProblem::kSetAside);
-  HoldDeviceStores();
+  ASSERT_NO_FATAL_FAILURE(StartWithTheListSetAside());
   EXPECT_TRUE(g_lstDevInfo.empty());
-  LoadRecInfo();
-  CopyFixedText(g_szCurUser, "admin");
-  LoadRecoverInfo();
   std::vector<PatrolPlan> plans;
   ASSERT_EQ(LoadPatrolInfo(plans), 0);
   BroadcastSettings broadcast;
@@ -196,18 +201,7 @@ TEST_F(StoreTroubleTest, AListSavedInPlaceOfAnUnreadOneKeepsTheHeldFilesAsideAnd
   damaged.replace(tag, 10, "</DevNam>");
   std::ofstream(folder_.File("Config/DevInfo.xml"), std::ios::binary | std::ios::trunc) << damaged;
 
-  // The start, as AppInit holds the stores.
-  FreeRecSchemeList();
-  g_lstDevInfo.clear();
-  ClearFormerNames();
-  ConfigFileProblem devices;
-  ASSERT_NE(LoadDevInfo(&devices), 0);
-  ASSERT_EQ(LoadDevInfo(), 0);
-  ASSERT_EQ(devices.kind, ConfigFileProblem::kSetAside);
-  HoldDeviceStores(devices.copy);
-  LoadRecInfo();
-  CopyFixedText(g_szCurUser, "admin");
-  LoadRecoverInfo();
+  ASSERT_NO_FATAL_FAILURE(StartWithTheListSetAside());
   EXPECT_EQ(QString::fromStdWString(DeviceListReplaceQuestion()),
             "The device list Config/DevInfo.xml could not be read when Vemo started; the file as it was is kept as "
             "Config/DevInfo.xml.bad. This change writes a new device list without the devices that file held: the "
