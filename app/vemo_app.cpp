@@ -131,7 +131,7 @@ void AppInit() {
   // name devices are kept as they are until the operator saves a list.
   ConfigFileProblem devices;
   if (LoadDevInfo(&devices) != 0) LoadDevInfo();
-  if (devices.kind != ConfigFileProblem::kNone) HoldDeviceStores();
+  if (devices.kind != ConfigFileProblem::kNone) HoldDeviceStores(devices.copy);
   LoadRecInfo();
 }
 

@@ -154,10 +154,13 @@ namespace {
 
 // Loads the document; when that fails, `writeDefault` puts the default document
 // in the file's place (a file that cannot be parsed kept first as <file>.bad).
+// With `root`, a document whose root element is otherwise named is of
+// another kind; with `storeRoots` (and no `root`), one whose root is that of
+// another of the program's files.
 template <class WriteDefault>
 bool LoadOrReplace(const std::string& path, TiXmlDocument& doc, WriteDefault writeDefault,
                    ConfigFileStamp* stamp = nullptr, const ConfigQuickRead& quickRead = nullptr,
-                   ConfigFileProblem* problem = nullptr, const char* root = nullptr) {
+                   ConfigFileProblem* problem = nullptr, const char* root = nullptr, bool storeRoots = false) {
   ConfigFileProblem ignored;
   ConfigFileProblem& found = problem != nullptr ? *problem : ignored;
   found = ConfigFileProblem{ConfigFileProblem::kNone, path, ""};
@@ -165,10 +168,14 @@ bool LoadOrReplace(const std::string& path, TiXmlDocument& doc, WriteDefault wri
   // A document of another kind (another store's file in this one's place)
   // holds nothing of this store: it is kept aside as a damaged one is.
   bool otherKind = false;
+  const char* rootFound = doc.RootElement() != nullptr ? doc.RootElement()->Value() : "";
   if (result.kind == LoadResult::Loaded && root != nullptr &&
-      (doc.RootElement() == nullptr || std::strcmp(doc.RootElement()->Value(), root) != 0)) {
-    WriteLog(6, "Config file %s holds <%s>, not <%s>: a file of another kind", path.c_str(),
-             doc.RootElement() != nullptr ? doc.RootElement()->Value() : "", root);
+      (doc.RootElement() == nullptr || std::strcmp(rootFound, root) != 0)) {
+    WriteLog(6, "Config file %s holds <%s>, not <%s>: a file of another kind", path.c_str(), rootFound, root);
+    result.kind = LoadResult::Malformed;
+    otherKind = true;
+  } else if (result.kind == LoadResult::Loaded && root == nullptr && storeRoots && IsProgramFileRoot(rootFound)) {
+    WriteLog(6, "Config file %s holds <%s>, the content of another of the program's files", path.c_str(), rootFound);
     result.kind = LoadResult::Malformed;
     otherKind = true;
   }
@@ -262,11 +269,21 @@ bool LoadStoreOrWriteDefault(const std::string& path, TiXmlDocument& doc, const 
                              ConfigFileProblem* problem) {
   ConfigFileProblem found;
   const bool loaded = LoadOrReplace(
-      path, doc, [&] { WriteDefault(path, defaultText, blockSize); }, stamp, quickRead, &found, root);
+      path, doc, [&] { WriteDefault(path, defaultText, blockSize); }, stamp, quickRead, &found, root, true);
   if (found.kind == ConfigFileProblem::kNone) NoteStoreRead(path);
   NoteStoreProblem(found);
   if (problem != nullptr) *problem = found;
   return loaded;
+}
+
+bool IsProgramFileRoot(const char* name) {
+  // The roots the program writes its other XML files with.
+  static constexpr const char* kRoots[] = {"DevInfo",    "UserInfo", "RecInfo", "RecoverInfo", "BroadcastList",
+                                           "TVWallInfo", "VssList",  "DevList", "Forwarded"};
+  for (const char* root : kRoots) {
+    if (std::strcmp(root, name) == 0) return true;
+  }
+  return false;
 }
 
 bool LoadConfigDocument(const std::string& path, TiXmlDocument& doc) {

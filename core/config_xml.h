@@ -77,12 +77,18 @@ bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc, const
 // The load of a store whose trouble the user is told of (store_problems.h): as
 // LoadConfigOrWriteDefault (`blockSize` 0: the default is written as its text
 // alone), and a file whose root element is not named `root` is of another kind:
-// it is kept aside and replaced as a damaged one is. What became of a file that
-// was there and could not be used is noted for the user; a file read is noted
-// as read.
+// it is kept aside and replaced as a damaged one is. A store that takes any
+// root (`root` null) still takes no other of the program's files
+// (IsProgramFileRoot). What became of a file that was there and could not be
+// used is noted for the user; a file read is noted as read.
 bool LoadStoreOrWriteDefault(const std::string& path, TiXmlDocument& doc, const char* defaultText, size_t blockSize,
                              const char* root, ConfigFileStamp* stamp = nullptr,
                              const ConfigQuickRead& quickRead = nullptr, ConfigFileProblem* problem = nullptr);
+
+// Whether `name` is the root element of one of the program's XML files (the
+// device list, accounts, record schemes, panes, broadcast list, TV wall, relay
+// servers, relay devices, forwarded devices).
+bool IsProgramFileRoot(const char* name);
 
 // Loads the document in either form; false when the file is missing, cannot be
 // read or cannot be parsed. Nothing is written.

@@ -21,6 +21,7 @@
 #include "core/fixed_text.h"
 #include "core/former_names.h"
 #include "core/former_names_text.h"
+#include "core/store_problems.h"
 #include "core/text_convert.h"
 #include "core/xml_fields.h"
 #include "core/xml_text_writer.h"
@@ -209,8 +210,16 @@ int LoadDevInfo(ConfigFileProblem* problem) {
 
 bool SaveDevInfo() {
   CsLock lock(&g_csAppData);
+  const std::string path = ConfigFilePath("DevInfo.xml");
+  // The first list saved while the files that name devices are held takes
+  // the place of the one that could not be read: each of them is kept aside
+  // as it is before the list is written (device_store_hold.h), so that a
+  // stop at any moment finds either the old files whole or their copies.
+  std::vector<std::string> copies;
+  const bool ending = DeviceStoresHeld() && !IsUnreadStore(path);
+  if (ending && !SetHeldStoresAside(&copies)) return false;
   const bool saved = Skeleton().Save(
-      ConfigFilePath("DevInfo.xml"),
+      path,
       [](TiXmlElement* root) {
         bool formerNames = false;
         for (TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
@@ -235,7 +244,8 @@ bool SaveDevInfo() {
           }
         }
       });
-  if (saved) ReleaseDeviceStores();
+  if (ending && saved) EndDeviceStoreHold(copies);
+  if (ending && !saved) RemoveHeldStoreCopies(copies);
   return saved;
 }
 

@@ -70,6 +70,14 @@ void ReadDevices(const TiXmlElement* parent, RecSchemeInfo& scheme, SchemeFileCh
        e = e->NextSiblingElement("DevName")) {
     if (const DevInfo* dev = FindSchemeDevice(GetNodeText(e), e->Attribute("DevId"), &changes->renamed)) {
       scheme.lstDev.push_back(*dev);
+    } else if (DeviceStoresHeld()) {
+      // An unread device list names no device: the scheme keeps the camera
+      // as the file names it (it records nothing while no record of the list
+      // has its key), so that what it holds is what the file holds.
+      DevInfo kept;
+      CopyFixedText(kept.DevName, GetNodeText(e));
+      CopyFixedText(kept.DevId, e->Attribute("DevId") != nullptr ? e->Attribute("DevId") : "");
+      scheme.lstDev.push_back(kept);
     } else {
       ++changes->forgotten;
     }
@@ -203,6 +211,18 @@ int ForgetInRecSchemes(const char* devId, const char* devName) {
     if (!scheme) continue;
     removed += scheme->lstDev.remove_if([&](const DevInfo& entry) {
       return FixedTextView(entry.DevId) == devId && FixedTextView(entry.DevName) == devName;
+    });
+  }
+  return static_cast<int>(removed);
+}
+
+int ForgetUnlistedInRecSchemes() {
+  size_t removed = 0;
+  CsLock lock(&g_csAppData);
+  for (RecSchemeInfo* scheme : g_lstRecSchemeInfo) {
+    if (!scheme) continue;
+    removed += scheme->lstDev.remove_if([](const DevInfo& entry) {
+      return FindDevInfo(entry.DevName, entry.DevId) == nullptr;
     });
   }
   return static_cast<int>(removed);

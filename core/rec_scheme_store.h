@@ -10,7 +10,9 @@ struct DevKeyChange;
 // g_lstDevInfo: by DevName and, when the element carries one, DevId; by name
 // alone it never binds to an NVR's own record. A key a device had before it
 // was renamed (former_names.h) names it too, and the file is written again
-// naming it as it is now. Unknown devices are dropped.
+// naming it as it is now. Unknown devices are dropped, and forgotten in the
+// file too; while the device list is unread (device_store_hold.h) a scheme
+// keeps them as the file names them.
 // A missing or unparsable file is replaced by the default (no schemes).
 void LoadRecInfo();
 
@@ -33,3 +35,8 @@ int FollowKeyInRecSchemes(const DevKeyChange& change);
 // A record went (a delete): the schemes' entries of it go with it. The
 // number of entries removed.
 int ForgetInRecSchemes(const char* devId, const char* devName);
+
+// The device list took the place of one that could not be read: the entries
+// of devices it does not hold go, as a read of the file forgets them. The
+// number of entries removed.
+int ForgetUnlistedInRecSchemes();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/config_xml.h"
 #include "core/device_store_hold.h"
 #include "core/store_problems.h"
 #include "platform/codepage.h"
@@ -18,6 +19,9 @@ constexpr UINT kMsgSaveHeld = 54747;
 constexpr UINT kMsgSaveUnread = 54748;
 constexpr UINT kMsgDeviceChangeNotSaved = 54762;
 constexpr UINT kMsgDeviceChangeUnread = 54763;
+constexpr UINT kMsgReplaceList = 54800;
+constexpr UINT kMsgReplaceListNoCopy = 54801;
+constexpr UINT kMsgReplaceListChoice = 54802;
 
 std::mutex g_mutex;
 std::vector<std::string> g_unsaved;
@@ -44,6 +48,17 @@ CStringW DeviceChangeNotSavedText(const std::string& path) {
   const UINT text = IsUnreadStore(path) ? kMsgDeviceChangeUnread : kMsgDeviceChangeNotSaved;
   return LoadStringW(text).arg(Shown(path)).toStdWString();
 }
+
+CStringW DeviceListReplaceQuestion() {
+  const std::string path = ConfigFilePath("DevInfo.xml");
+  if (!DeviceStoresHeld() || IsUnreadStore(path)) return {};
+  const std::string copy = HeldDeviceListCopy();
+  const QString text = copy.empty() ? LoadStringW(kMsgReplaceListNoCopy).arg(Shown(path))
+                                    : LoadStringW(kMsgReplaceList).arg(Shown(path), Shown(copy));
+  return (text + QStringLiteral("\n\n") + LoadStringW(kMsgReplaceListChoice)).toStdWString();
+}
+
+bool IsDeviceListUnread() { return IsUnreadStore(ConfigFilePath("DevInfo.xml")); }
 
 CStringW ExitNotSavedText(const std::vector<std::string>& paths) {
   QStringList names;

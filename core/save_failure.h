@@ -28,6 +28,16 @@ CStringW SaveFailedText(const std::string& path);
 // changed: ..." (or could not be read at the start, and is not written over).
 CStringW DeviceChangeNotSavedText(const std::string& path);
 
+// The question asked before a change of the devices writes the first device
+// list while the files that name devices are held (device_store_hold.h): it
+// names the list that could not be read and its copy, says what the other
+// stores will forget and how to have everything back. Empty when there is
+// nothing to ask (nothing held, or a list that cannot be written anyway).
+CStringW DeviceListReplaceQuestion();
+// Whether the device list could not be read at the start and is not written
+// over (store_problems.h): no change of the devices can be saved.
+bool IsDeviceListUnread();
+
 // "These files could not be saved at the exit:" and their names, one a line.
 CStringW ExitNotSavedText(const std::vector<std::string>& paths);
 

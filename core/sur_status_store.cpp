@@ -141,3 +141,9 @@ int ForgetInSurStatus(const char* devId, const char* devName) {
   });
   return static_cast<int>(removed);
 }
+
+int ForgetUnlistedInSurStatus() {
+  const size_t removed = g_lstSurStatus.remove_if(
+      [](const SurStatus& status) { return FindDevInfo(status.DevName, status.DevId) == nullptr; });
+  return static_cast<int>(removed);
+}

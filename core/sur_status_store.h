@@ -24,3 +24,7 @@ int FollowKeyInSurStatus(const DevKeyChange& change);
 // A record went (a delete): the remembered panes that showed it are
 // forgotten. The number of entries removed.
 int ForgetInSurStatus(const char* devId, const char* devName);
+// The device list took the place of one that could not be read: the
+// remembered panes of devices it does not hold are forgotten, as a read of
+// the file forgets them. The number of entries removed.
+int ForgetUnlistedInSurStatus();

@@ -6,6 +6,7 @@
 #include "alarm_map_wall/emap/map_dlg.h"
 #include "alarm_map_wall/emap/map_store.h"
 #include "alarm_map_wall/tvwall/tv_wall_file.h"
+#include "alarm_map_wall/tvwall/tv_wall_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
 #include "core/config_xml.h"
 #include "core/fixed_text.h"
@@ -43,6 +44,10 @@ DevReferences DeviceReferenceTable(const DeviceReferenceWindows& windows) {
                    [](const DevInfo& gone) {
                      if (ForgetInRecSchemes(gone.DevId, gone.DevName) == 0) return std::string();
                      return PathUnlessWritten(SaveRecInfo(), "RecInfo.xml");
+                   },
+                   [] {
+                     if (ForgetUnlistedInRecSchemes() == 0) return std::string();
+                     return PathUnlessWritten(SaveRecInfo(), "RecInfo.xml");
                    }});
   table.push_back({"Recover.xml",
                    [windows](const DevKeyChange& change, const std::vector<DevRecordChange>& records) {
@@ -63,6 +68,10 @@ DevReferences DeviceReferenceTable(const DeviceReferenceWindows& windows) {
                    },
                    [](const DevInfo& gone) {
                      if (ForgetInSurStatus(gone.DevId, gone.DevName) == 0) return std::string();
+                     return PathUnlessWritten(SaveRecoverInfo(), "Recover.xml");
+                   },
+                   [] {
+                     if (ForgetUnlistedInSurStatus() == 0) return std::string();
                      return PathUnlessWritten(SaveRecoverInfo(), "Recover.xml");
                    }});
   // The plans forget what is gone at once (a deleted device, a stream or
@@ -99,7 +108,8 @@ DevReferences DeviceReferenceTable(const DeviceReferenceWindows& windows) {
                    },
                    [forgetInPatrols](const DevInfo&) {
                      return PathUnlessWritten(forgetInPatrols(), "PatrolInfo.xml");
-                   }});
+                   },
+                   [forgetInPatrols] { return PathUnlessWritten(forgetInPatrols(), "PatrolInfo.xml"); }});
   table.push_back({"BroadcastInfo.xml",
                    [windows](const DevKeyChange& change, const std::vector<DevRecordChange>&) {
                      if (CDlgBroadcast* page = Ask(windows.broadcastPage)) page->FollowKey(change);
@@ -108,6 +118,13 @@ DevReferences DeviceReferenceTable(const DeviceReferenceWindows& windows) {
                    [windows](const DevInfo& gone) {
                      if (CDlgBroadcast* page = Ask(windows.broadcastPage)) page->ForgetDevice(gone.DevId, gone.DevName);
                      return PathUnlessWritten(ForgetInBroadcastInfo(gone.DevId, gone.DevName) >= 0, "BroadcastInfo.xml");
+                   },
+                   [windows] {
+                     if (CDlgBroadcast* page = Ask(windows.broadcastPage)) page->ForgetUnlistedDevices();
+                     // Read, the file forgets what the list does not hold.
+                     BroadcastSettings read;
+                     LoadBroadcastInfo(read);
+                     return std::string();
                    }});
   // The wall's monitors after the patrols: a decoder's patrol that shows the
   // device is sent anew from the plans.
@@ -125,7 +142,19 @@ DevReferences DeviceReferenceTable(const DeviceReferenceWindows& windows) {
                      LoadTVWallFile(TVWallFilePath(), content);
                      return content.renamedUnsaved ? TVWallFilePath() : std::string();
                    },
-                   nullptr});
+                   nullptr,
+                   [windows] {
+                     if (!fileapi::Exists(TVWallFilePath())) return std::string();
+                     // Read, the monitors forget the cameras and decoders the
+                     // list does not hold; the wall shows the file so.
+                     TVWallFileContent content;
+                     LoadTVWallFile(TVWallFilePath(), content);
+                     if (CTVWallManager* wall = Ask(windows.tvWall); wall != nullptr && wall->GetCanvas() != nullptr) {
+                       wall->GetCanvas()->LoadTVWall();
+                       wall->GetCanvas()->update();
+                     }
+                     return content.renamedUnsaved ? TVWallFilePath() : std::string();
+                   }});
   table.push_back({"MapDevInfo.dll",
                    [windows](const DevKeyChange&, const std::vector<DevRecordChange>& records) {
                      if (CMapDlg* map = Ask(windows.map)) {
@@ -148,6 +177,17 @@ DevReferences DeviceReferenceTable(const DeviceReferenceWindows& windows) {
                      files.Load(GetModuleDir());
                      if (!files.RemovePoint(FixedTextView(gone.DevName))) return std::string();
                      const std::vector<std::string> failed = files.Save(GetModuleDir());
+                     return failed.empty() ? std::string() : failed.front();
+                   },
+                   [windows] {
+                     // Read, the points of devices the list does not hold go.
+                     if (CMapDlg* map = Ask(windows.map)) {
+                       map->LoadMapFiles();
+                       map->update();
+                       return std::string();
+                     }
+                     CMapStore files;
+                     const std::vector<std::string> failed = files.Load(GetModuleDir());
                      return failed.empty() ? std::string() : failed.front();
                    }});
   return table;

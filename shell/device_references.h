@@ -32,6 +32,9 @@
 // noted before the rows run: former_names.h), forgets what is no longer there
 // and is written so. "DevInfo.xml" is written before any of them: a store
 // that a crash left naming a device no longer there forgets it when read.
+// A device list saved in place of one that could not be read
+// (device_store_hold.h) is followed by every store the same way: what names
+// a device the list does not hold is forgotten, as a read forgets it.
 #pragma once
 
 #include <functional>

@@ -23,6 +23,7 @@
 #include "alarm_map_wall/emap/map_video_dlg.h"
 #include "core/client_log.h"
 #include "core/config_file_notice.h"
+#include "core/device_store_hold.h"
 #include "core/store_problems.h"
 #include "core/log_tool_dlg.h"
 #include "core/start_thread.h"
@@ -54,6 +55,7 @@
 #include "platform/window_manager.h"
 #include "records/search/search_rec_dlg.h"
 #include "relay/sessions/remote_session_registry.h"
+#include "settings/devices/dev_references.h"
 #include "relay/relay_callbacks.h"
 #include "relay/relay_message_handler.h"
 #include "shell/relay_record_page_adapter.h"
@@ -162,6 +164,7 @@ CVistarelDlg::CVistarelDlg(MainWindowEnv env, QWidget* parent)
 CVistarelDlg::~CVistarelDlg() {
   qApp->removeEventFilter(this);
   SetStoreProblemListener(nullptr);
+  SetDeviceStoreHoldEndListener(nullptr);
   // The record threads walk the global lists: without the exit sequence they
   // end with the window at the latest, never during the program's own end.
   delete m_pRecSchemeManager;
@@ -202,6 +205,11 @@ BOOL CVistarelDlg::OnInitDialog() {
   // The files that cannot be used are told as soon as the window shows: those
   // read at the start, and any a page reads later.
   SetStoreProblemListener([this] { QMetaObject::invokeMethod(this, [this] { ShowStoreProblems(); }, Qt::QueuedConnection); });
+  // A device list saved in place of one that could not be read: once the
+  // change that saved it is made, every store follows the list.
+  SetDeviceStoreHoldEndListener([this] {
+    QMetaObject::invokeMethod(this, [this] { FollowNewDeviceList(DeviceReferences()); }, Qt::QueuedConnection);
+  });
   LoadRecoverInfo();
   CreateActiveDlg();
   InitKeyboard();

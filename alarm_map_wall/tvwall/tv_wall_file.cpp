@@ -48,10 +48,11 @@ constexpr NumberField kNumberFields[] = {
 // A device name of the file: the record of that name, and the name it was
 // found by; a device renamed after the file was written is found by the name
 // it has now, and a name no device has is forgotten (*rewrite set: the file
-// is to be written so).
+// is to be written so). While the device list is unread (device_store_hold.h)
+// the name is kept as the file holds it, with no record.
 void ReadDevice(const TiXmlElement* field, DevInfo*& ref, std::string& name, bool* rewrite) {
   ref = FindDeviceByName(Text(field));
-  name = ref != nullptr ? Text(field) : "";
+  name = ref != nullptr || DeviceStoresHeld() ? Text(field) : "";
   if (ref != nullptr || *Text(field) == '\0') return;
   *rewrite = true;
   if (const std::optional<std::string> now = CurrentNameOf(Text(field))) {

@@ -156,6 +156,12 @@ void CDlgBroadcast::ForgetDevice(const char* devId, const char* devName) {
   InitBroadcastDevTree();
 }
 
+void CDlgBroadcast::ForgetUnlistedDevices() {
+  if (ForgetUnlistedInBroadcastSettings(m_settings) == 0) return;
+  InitSourceDevTree();
+  InitBroadcastDevTree();
+}
+
 // Empties the tree (or only the items under its root) and gives back the root.
 QTreeWidgetItem* CDlgBroadcast::ResetTree(QTreeWidget* tree, bool clearRoot) {
   if (!tree) return nullptr;

@@ -73,6 +73,9 @@ class CDlgBroadcast : public CDialog {
   // A record went (a delete): it leaves the broadcast list at once (a later
   // device of its name takes no place of it).
   void ForgetDevice(const char* devId, const char* devName);
+  // A device list took the place of one that could not be read: the chosen
+  // devices it does not hold leave the list and the trees.
+  void ForgetUnlistedDevices();
   // Rebuilds the tree of devices to choose from / of the chosen devices.
   void InitSourceDevTree();
   void InitBroadcastDevTree();

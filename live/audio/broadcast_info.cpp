@@ -101,7 +101,13 @@ int LoadBroadcastInfo(BroadcastSettings& settings) {
         rewrite = true;
       }
       const DevInfo* dev = BroadcastRecord(devId, devName);
-      if (dev != nullptr) settings.devices.push_back(ToBroadcastDevice(*dev));
+      if (dev != nullptr) {
+        settings.devices.push_back(ToBroadcastDevice(*dev));
+      } else if (DeviceStoresHeld()) {
+        // An unread device list names no device: the list keeps it as the
+        // file names it (a broadcast finds no record of it meanwhile).
+        settings.devices.push_back(BroadcastDevice{devId, devName, 0});
+      }
       rewrite = rewrite || dev == nullptr;
     }
   }
@@ -177,4 +183,10 @@ int ForgetInBroadcastInfo(const char* devId, const char* devName) {
                ? 2
                : 0;
   });
+}
+
+int ForgetUnlistedInBroadcastSettings(BroadcastSettings& settings) {
+  CsLock lock(&g_csAppData);
+  return static_cast<int>(std::erase_if(
+      settings.devices, [](const BroadcastDevice& dev) { return BroadcastRecord(dev.devId, dev.devName) == nullptr; }));
 }

@@ -41,7 +41,8 @@ BroadcastDevice ToBroadcastDevice(const DevInfo& dev);
 // DevId and DevName (an NVR's own record, channel 0, never), or the record
 // that had that key before it was renamed (former_names.h; the file is then
 // written naming it as it is now); unknown devices are skipped, and forgotten
-// in the file too (not while the device list is unread: device_store_hold.h).
+// in the file too (not while the device list is unread: device_store_hold.h;
+// the list then keeps them as the file names them).
 // A file that could not be used is told (store_problems.h). -1 when no file
 // could be read.
 int LoadBroadcastInfo(BroadcastSettings& settings);
@@ -61,6 +62,10 @@ int FollowKeyInBroadcastSettings(BroadcastSettings& settings, const DevKeyChange
 // A record went (a delete): its entry leaves a list held in memory. The
 // number of entries removed.
 int ForgetInBroadcastSettings(BroadcastSettings& settings, const char* devId, const char* devName);
+// The device list took the place of one that could not be read: the
+// entries of devices it does not hold leave a list held in memory. The
+// number of entries removed.
+int ForgetUnlistedInBroadcastSettings(BroadcastSettings& settings);
 // A record went (a delete): its entry leaves the file. The number of entries
 // removed, -1 when the file could not be rewritten.
 int ForgetInBroadcastInfo(const char* devId, const char* devName);

@@ -10,6 +10,7 @@
 #include "core/app_data.h"
 #include "core/client_log.h"
 #include "core/dev_info_store.h"
+#include "core/device_store_hold.h"
 #include "core/res_msg_dlg.h"
 #include "core/sur_status_store.h"
 #include "core/user_settings.h"
@@ -592,6 +593,15 @@ int CVideoManagerDlg::AddRelayWatch(int index, const PaneRelayDevice& dev, long 
 // Screen state
 
 int CVideoManagerDlg::SaveSurveillanceStatus() {
+  // While the device list is unread, a remembered pane of a device the list
+  // does not hold stays remembered as the file holds it
+  // (device_store_hold.h), unless the pane shows something else now.
+  std::list<SurStatus> unlisted;
+  if (DeviceStoresHeld()) {
+    for (const SurStatus& s : g_lstSurStatus) {
+      if (s.MonitorNum == m_nMonitorNum && FindDevInfo(s.DevName, s.DevId) == nullptr) unlisted.push_back(s);
+    }
+  }
   g_lstSurStatus.remove_if([this](const SurStatus& s) { return s.MonitorNum == m_nMonitorNum; });
   for (int i = 0; i < m_nDisplayMode && i < kPaneCount; ++i) {
     const CVideoWnd* pane = m_pWnds[i];
@@ -607,7 +617,9 @@ int CVideoManagerDlg::SaveSurveillanceStatus() {
     status.MonitorNum = m_nMonitorNum;
     status.DispMode = m_nDisplayMode;
     g_lstSurStatus.push_back(status);
+    unlisted.remove_if([i](const SurStatus& s) { return s.WndNo == i; });
   }
+  g_lstSurStatus.splice(g_lstSurStatus.end(), unlisted);
   // The layout too, also of a grid that shows no device of the list.
   g_mapDispMode[m_nMonitorNum] = m_nDisplayMode;
   return 0;

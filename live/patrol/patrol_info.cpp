@@ -61,7 +61,8 @@ bool HasDecodeName(const TiXmlElement* patrol, std::string_view name) {
 int LoadPatrolInfo(std::vector<PatrolPlan>& plans) {
   plans.clear();
   TiXmlDocument doc;
-  // The reader takes the root whatever its name.
+  // The reader takes the root whatever its name; another of the program's
+  // files in its place holds no plan, and is told and kept aside.
   if (!LoadStoreOrWriteDefault(PatrolFilePath(), doc, kDefaultDocument, kDefaultBlockSize, nullptr)) return -1;
   const TiXmlElement* root = doc.RootElement();
   if (!root) return 0;

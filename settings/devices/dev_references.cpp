@@ -30,3 +30,17 @@ std::string ForgetDevice(const DevReferences& references, const std::vector<DevI
   }
   return failed;
 }
+
+std::string FollowNewDeviceList(const DevReferences& references) {
+  std::string failed;
+  for (const DevReference& reference : references) {
+    if (!reference.followList) continue;
+    const std::string file = reference.followList();
+    if (file.empty()) continue;
+    WriteLog(3, "FollowNewDeviceList(): %s could not be written, it names devices the device list does not hold "
+                "until its next save",
+             file.c_str());
+    if (failed.empty()) failed = file;
+  }
+  return failed;
+}

@@ -33,6 +33,10 @@ struct DevReference {
   std::function<std::string(const DevKeyChange& change, const std::vector<DevRecordChange>& records)> follow;
   // A record went (a delete): the store forgets it. "" or the path not written.
   std::function<std::string(const DevInfo& gone)> forget;
+  // The device list took the place of one that could not be read
+  // (device_store_hold.h): the store forgets every device the list does not
+  // hold, as its read does, and is written. "" or the path not written.
+  std::function<std::string()> followList;
 };
 
 using DevReferences = std::vector<DevReference>;
@@ -42,3 +46,5 @@ std::string FollowDeviceKey(const DevReferences& references, const DevKeyChange&
                             const std::vector<DevRecordChange>& records);
 // Walks every store's forget for each record that went; as above.
 std::string ForgetDevice(const DevReferences& references, const std::vector<DevInfo>& gone);
+// Walks every store's followList; as above.
+std::string FollowNewDeviceList(const DevReferences& references);

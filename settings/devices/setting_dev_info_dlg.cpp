@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <cstdio>
 #include <memory>
@@ -22,6 +24,7 @@
 #include "core/save_failure.h"
 #include "core/user_settings.h"
 #include "platform/codepage.h"
+#include "platform/lock_gate.h"
 #include "platform/string_table.h"
 #include "platform/window_text.h"
 #include "relay/login/login_failure.h"
@@ -61,6 +64,8 @@ constexpr UINT kTextMulticast = 633;
 constexpr UINT kTextVss = 1082;
 constexpr UINT kMsgRemoveGroupQuestion = 600;
 constexpr UINT kMsgTextNotGbk = 54004;  // the users page's text for it
+constexpr UINT kTextOk = 850;
+constexpr UINT kTextCancel = 851;
 
 // The labels and their texts.
 constexpr std::pair<int, UINT> kLabels[] = {
@@ -118,8 +123,15 @@ CSettingDevInfoDlg::CSettingDevInfoDlg(QWidget* parent) : CConfigPanel(IDD, pare
   setPalette(palette);
   setAutoFillBackground(true);
   m_confirm = [this](const QString& text) {
-    return QMessageBox::warning(this, QStringLiteral("Vemo"), text, QMessageBox::Ok | QMessageBox::Cancel) ==
-           QMessageBox::Ok;
+    // A question that comes while the console is locked (an add's answer
+    // arrived meanwhile) waits for the unlock.
+    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Vemo"), text,
+                                                QMessageBox::Ok | QMessageBox::Cancel, this);
+    box->button(QMessageBox::Ok)->setText(Text(kTextOk));
+    box->button(QMessageBox::Cancel)->setText(Text(kTextCancel));
+    const int answer = lockgate::RunModal(box, QMessageBox::Cancel);
+    delete box;
+    return answer == QMessageBox::Ok;
   };
 }
 
@@ -257,6 +269,15 @@ void CSettingDevInfoDlg::ShowSaved(bool saved, UINT id, const char* file) {
 
 void CSettingDevInfoDlg::ShowNothingChanged() {
   m_pMsgDlg->ShowMsg(DeviceChangeNotSavedText(ConfigFilePath("DevInfo.xml")), 2);
+}
+
+bool CSettingDevInfoDlg::MayReplaceUnreadList() {
+  const CStringW question = DeviceListReplaceQuestion();
+  if (question.empty()) return true;
+  const bool yes = m_confirm(QString::fromStdWString(question));
+  WriteLog(6, "CSettingDevInfoDlg: a device list in place of the one that could not be read: %s",
+           yes ? "the change is made" : "cancelled, nothing changed");
+  return yes;
 }
 
 void CSettingDevInfoDlg::ShowRemoved(const std::string& unsaved, UINT id, const StoppedUses& stopped) {
@@ -602,6 +623,7 @@ void CSettingDevInfoDlg::OnBnClickedBtnGroupAdd() {
   DevGroupChange change;
   const DevGroupResult result = AddDevGroup(g_lstDevGroupInfo, name, &change);
   if (!result.done) return ShowMsg(result.message);
+  if (!MayReplaceUnreadList()) return;
   if (!ChangeDevGroupsSaved(change)) return ShowNothingChanged();
   FillGroupCombo();
   RefreshDevList();
@@ -617,6 +639,7 @@ void CSettingDevInfoDlg::OnBnClickedBtnGroupDel() {
   DevGroupChange change;
   const DevGroupResult result = RemoveDevGroup(g_lstDevGroupInfo, name, &change);
   if (!result.done) return ShowMsg(result.message);
+  if (!MayReplaceUnreadList()) return;
   if (!ChangeDevGroupsSaved(change)) return ShowNothingChanged();
   FillGroupCombo();
   RefreshDevList();
@@ -630,6 +653,7 @@ void CSettingDevInfoDlg::OnBnClickedBtnGroupModify() {
   DevGroupChange change;
   const DevGroupResult result = ModifyDevGroup(g_lstDevGroupInfo, FixedText(m_curGroup.GroupName), name, &change);
   if (!result.done) return ShowMsg(result.message);
+  if (!MayReplaceUnreadList()) return;
   if (!ChangeDevGroupsSaved(change)) return ShowNothingChanged();
   FillGroupCombo();
   RefreshDevList();
@@ -679,6 +703,10 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevAdd() {
   if (m_nDevSource == 0) return AddCloudDevice();
   DevForm form;
   if (!ReadDevForm(form)) return;
+  // A device list that could not be read is not written over: said before
+  // the form's checks (its group list is empty then). A relay server is kept
+  // in a file of its own.
+  if (form.type != kTypeVss && IsDeviceListUnread()) return ShowNothingChanged();
   if (const UINT refused = CheckDevForm(form)) return ShowFormRefusal(refused, form);
   if (const UINT refused = CheckDevDuplicate(form, g_lstDevInfo)) return ShowMsg(refused);
   if (form.type == kTypeVss) {
@@ -692,6 +720,7 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevAdd() {
     // "DevInfo.xml" first: a device it could not hold is not added (nor
     // offered to the default record scheme).
     const std::vector<DevInfo> records = BuildDevRecords(form);
+    if (!MayReplaceUnreadList()) return;
     if (!SaveDevInfoAsChanged({}, records)) return ShowNothingChanged();
     const DevAddServices services = AddServices();
     AddDeviceRecords(records, services);
@@ -752,6 +781,7 @@ bool CSettingDevInfoDlg::ReadCloudForm(CloudDevForm& form) {
 }
 
 void CSettingDevInfoDlg::AddCloudDevice() {
+  if (IsDeviceListUnread()) return ShowNothingChanged();
   CloudDevForm form;
   if (!ReadCloudForm(form)) return;
   std::string devId, host;
@@ -775,6 +805,7 @@ void CSettingDevInfoDlg::AddCloudDevice() {
              }
              if (!plan.records.empty()) {
                // "DevInfo.xml" first: devices it could not hold are not added.
+               if (!MayReplaceUnreadList()) return;
                if (!SaveDevInfoAsChanged({}, plan.records)) return ShowNothingChanged();
                const DevAddServices services = AddServices();
                AddCloudDeviceRecords(plan.records, services);

@@ -82,8 +82,10 @@ class CSettingDevInfoDlg : public CConfigPanel {
   // The main window (trees, controls); the record page (the default scheme).
   void SetHost(CDevicePageHost* host) { m_pHost = host; }
   void SetRecordPage(CSettingRecordDlg* page) { m_pRecordDlg = page; }
-  // Asks before a group is removed and before a device's type is changed;
-  // true goes on. By default a warning box with OK and Cancel, captioned "Vemo".
+  // Asks before a group is removed, before a device's type is changed, and
+  // before a change writes a device list in place of one that could not be
+  // read; true goes on. By default a warning box with OK and Cancel,
+  // captioned "Vemo", shown once the console is not locked.
   void SetConfirm(std::function<bool(const QString&)> confirm) { m_confirm = std::move(confirm); }
 
   // The tree's choices: a device (null: nothing), a group (null: none), a
@@ -170,6 +172,10 @@ class CSettingDevInfoDlg : public CConfigPanel {
   // A change of the devices whose "DevInfo.xml" could not be written: it was
   // not made, and the page says so.
   void ShowNothingChanged();
+  // Before a change writes the first device list while the files that name
+  // devices are held (device_store_hold.h): the question, answered. False:
+  // Cancel, and nothing is to change.
+  bool MayReplaceUnreadList();
   // A message whose "%s" names `name` (GBK).
   void ShowMsgAbout(UINT id, const std::string& name);
   // A message whose text holds one "%1".

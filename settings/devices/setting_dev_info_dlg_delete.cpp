@@ -28,10 +28,11 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevDel() {
     return ShowMsg(kMsgDecoderInUse);
   }
   if (type == kTypeVss) return DeleteVss(name);
+  const DevRecordMatch match = [&name](const DevInfo& dev) { return FixedTextView(dev.DevId) == name; };
+  if (!RecordsToRemove(match).empty() && !MayReplaceUnreadList()) return;
   const DevRemovalHost removal = RemovalHost();
   std::string unsaved;
-  const int removed = DeleteDeviceRecords([&name](const DevInfo& dev) { return FixedTextView(dev.DevId) == name; },
-                                          removal, false, &unsaved);
+  const int removed = DeleteDeviceRecords(match, removal, false, &unsaved);
   if (removed == 0) return ShowMsg(kMsgDevRemoveMissing);
   if (removed < 0) return ShowNothingChanged();
   RefreshDevList();
@@ -48,6 +49,7 @@ int CSettingDevInfoDlg::DeletePlatformDevice(const std::string& domain, BOOL sho
     removal.references.clear();
     return RemoveDeviceRecords(match, DevRemoval::kDelete, removal, true);
   }
+  if (!RecordsToRemove(match, true).empty() && !MayReplaceUnreadList()) return 0;
   std::string unsaved;
   const int removed = DeleteDeviceRecords(match, removal, true, &unsaved);
   if (removed == 0) {

@@ -59,6 +59,7 @@ void CSettingDevInfoDlg::ApplyDevModify(const DevForm& form, const DevInfo& show
   KeepUnshownFields(before, records);
   // "DevInfo.xml" first: until it holds the change, nothing of the device
   // changes (not its panes, streams or registration, nor any other store).
+  if (!MayReplaceUnreadList()) return;
   if (!WriteDevChangeFirst(going, before, records)) return ShowNothingChanged();
 
   // A recorder's channels are shown by channel record: every one that a pane
@@ -132,6 +133,7 @@ void CSettingDevInfoDlg::ModifyCloudDevice() {
              }
              // "DevInfo.xml" first: until it holds the change, the old
              // records stay, registered and shown as they were.
+             if (!MayReplaceUnreadList()) return;
              if (!SaveDevInfoAsChanged(going, coming)) return ShowNothingChanged();
              DeletePlatformDevice(form.address, FALSE);
              const DevAddServices services = AddServices();

@@ -15,6 +15,7 @@
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
 #include "core/res_msg_dlg.h"
+#include "core/save_failure.h"
 #include "platform/codepage.h"
 #include "platform/ip_address_ctrl.h"
 #include "platform/string_table.h"
@@ -307,6 +308,7 @@ void CSettingDevInfoDlg::OnBnClickedBtnBatchAdd() {
     m_batchCameras.clear();
     return ShowMsg(kMsgSelectDevice);
   }
+  if (IsDeviceListUnread()) return ShowNothingChanged();
   BatchPlan plan;
   DevGroupChange groups;
   bool newGroup = false;
@@ -317,6 +319,7 @@ void CSettingDevInfoDlg::OnBnClickedBtnBatchAdd() {
     groups.groups = g_lstDevGroupInfo;
     newGroup = plan.decoder && AddDecoderGroup(groups.groups);
   }
+  if (plan.done && !MayReplaceUnreadList()) return;
   if (plan.done && !SaveDevInfoAsChanged({}, plan.records, nullptr, newGroup ? &groups : nullptr)) {
     return ShowNothingChanged();
   }

@@ -26,6 +26,9 @@
 #include "common/wait_for.h"
 #include "core/config_file_notice.h"
 #include "core/config_xml.h"
+#include "settings/devices/dev_page_layout.h"
+#include "settings/devices/setting_dev_info_dlg.h"
+#include "shell/main_layout.h"
 #include "window_road_fixture.h"
 
 namespace fs = std::filesystem;
@@ -134,6 +137,100 @@ TEST_P(UnreadStoresRoadTest, AnUnreadDeviceListIsToldAndNoFileThatNamesDevicesIs
   ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
   EXPECT_TRUE(WaitFor([&] { return RecordFilesOf("Gate") > recorded; }, 60000)) << "Gate records in its scheme again";
   ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
+}
+
+// The device list damaged (one closing tag wrong), then one camera added on
+// the device page: the page asks first; Escape (Cancel) changes nothing, the
+// second Add answered with Return makes the change, every file that names
+// devices kept aside byte for byte before the new list is written. After the
+// exit with the password, the list's copy put right and these copies put back as the
+// README says, a start records the camera again and each file is byte for
+// byte as before the damage (the stores as the program writes them: a run
+// before the damage wrote them so).
+TEST_P(UnreadStoresRoadTest, ACameraAddedInPlaceOfADamagedListAsksFirstAndTheCopiesGiveEverythingBack) {
+  ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
+  ASSERT_NO_FATAL_FAILURE(WriteGateStores());
+  XSession& x = *x_;
+  size_t recorded = 0;
+  ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
+  EXPECT_TRUE(WaitFor([&] { return (recorded = RecordFilesOf("Gate")) > 0; }, 60000)) << "Gate records";
+  ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
+  const std::map<std::string, std::string> stores = Stores();
+  const std::string list = ReadFile(folder_.File("Config/DevInfo.xml"));
+  std::string damaged = list;
+  const size_t yard = damaged.find("<DevName>Yard</DevName>");
+  ASSERT_NE(yard, std::string::npos);
+  damaged.replace(yard, 23, "<DevName>Yard</DevNam>");
+  std::ofstream(folder_.File("Config/DevInfo.xml"), std::ios::binary | std::ios::trunc) << damaged;
+
+  ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
+  ASSERT_NO_FATAL_FAILURE(SeesAndCloses(Notice(ConfigFileProblem::kSetAside, "DevInfo.xml"), "damaged_device_list"));
+  const std::string replaced = ReadFile(folder_.File("Config/DevInfo.xml"));  // the empty list in its place
+  // The device page, a camera typed into its form.
+  const MainLayout layout = MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight);
+  x.Click(TabPoint(1015));
+  const RECT manager = layout.ConfigManager();
+  Settled(ToQRect(manager));
+  const QPoint page(manager.left + 225, manager.top + 40);
+  const std::map<int, QRect> form =
+      DevPageLayout(QRect(0, 0, manager.right - manager.left - 225, manager.bottom - manager.top - 40));
+  for (const auto& [field, text] : {std::pair<int, const char*>{CSettingDevInfoDlg::IDC_DEV_NAME, "Porch"},
+                                    std::pair<int, const char*>{CSettingDevInfoDlg::IDC_ADDRESS, "127.0.0.1"},
+                                    std::pair<int, const char*>{CSettingDevInfoDlg::IDC_LOGIN_NAME, "admin"},
+                                    std::pair<int, const char*>{CSettingDevInfoDlg::IDC_PASSWORD, "pw"}}) {
+    x.Click(page + form.at(field).center());
+    x.Key("ctrl+a BackSpace");
+    x.StartTyping(text, 20);
+    ASSERT_TRUE(WaitFor([&] { return x.TypingDone(); }));
+  }
+  const QPoint add = page + form.at(CSettingDevInfoDlg::IDC_BTN_DEV_ADD).center();
+  const auto question = [&] {
+    return x.FindShownWhere("Vemo", [](const QRect& at) { return at.width() < XSession::kMonitorWidth - 200; });
+  };
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "answered OK" : "answered Cancel");
+    x.Click(add);
+    uint32_t asked = 0;
+    ASSERT_TRUE(WaitFor([&] { return (asked = question()) != 0; })) << "the page asks first";
+    const QRect place = x.Geometry(asked);
+    Settled(place);
+    Shot(yes ? "replace_device_list_ok" : "replace_device_list_question");
+    x.Key(yes ? "Return" : "Escape");
+    ASSERT_TRUE(WaitFor([&] { return x.FindShownWhere("Vemo", [&](const QRect& at) { return at == place; }) == 0; }))
+        << "answered";
+    if (yes) break;
+    ASSERT_TRUE(LogHas("cancelled, nothing changed"));
+    EXPECT_EQ(ReadFile(folder_.File("Config/DevInfo.xml")), replaced) << "Cancel changes nothing";
+    EXPECT_EQ(Stores(), stores);
+    EXPECT_FALSE(fs::exists(folder_.File("Config/RecInfo.xml.bad"))) << "and keeps nothing aside";
+  }
+  const QString added = QStringLiteral("Add device success!");
+  uint32_t box = 0;
+  ASSERT_TRUE(WaitFor([&] { return (box = FindMessageBox(added)) != 0; })) << "the camera is added";
+  x.Click(MessageBoxOkFor(box, added));
+  for (const auto& [file, bytes] : stores) {
+    EXPECT_EQ(ReadFile(folder_.File(file + ".bad")), bytes) << file << " kept aside byte for byte";
+  }
+  ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
+  EXPECT_EQ(ReadFile(folder_.File("Config/DevInfo.xml.bad")), damaged);
+  EXPECT_EQ(ReadFile(folder_.File("Config/RecInfo.xml")).find(">Gate<"), std::string::npos)
+      << "the schemes follow the new list";
+
+  // Put back as the README says: the list's copy put right, and the copies in
+  // place of their files.
+  fs::remove(folder_.File("Config/DevInfo.xml.bad"));
+  std::ofstream(folder_.File("Config/DevInfo.xml"), std::ios::binary | std::ios::trunc) << list;
+  for (const auto& [file, bytes] : stores) fs::rename(folder_.File(file + ".bad"), folder_.File(file));
+  if (fs::exists(folder_.File("MapData/MapSizeInfo.dll.bad"))) {
+    fs::rename(folder_.File("MapData/MapSizeInfo.dll.bad"), folder_.File("MapData/MapSizeInfo.dll"));
+  }
+  EXPECT_EQ(Stores(), stores);
+  recorded = RecordFilesOf("Gate");
+  ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
+  EXPECT_TRUE(WaitFor([&] { return RecordFilesOf("Gate") > recorded; }, 60000)) << "Gate records in its scheme again";
+  ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
+  EXPECT_EQ(Stores(), stores) << "every place is back";
+  EXPECT_EQ(ReadFile(folder_.File("Config/DevInfo.xml")), list);
 }
 
 // A record scheme file that had to be replaced (bytes that are no XML): the

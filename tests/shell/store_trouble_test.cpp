@@ -17,6 +17,7 @@
 #include "core/config_file_notice.h"
 #include "core/save_failure.h"
 #include "platform/paths.h"
+#include "shell/device_references.h"
 #include "tests/shell/device_stores_fixture.h"
 
 namespace {
@@ -30,6 +31,28 @@ class StoreTroubleTest : public DeviceStoresTest {
     ASSERT_TRUE(UseEnglishTexts());
   }
   std::map<std::string, std::string> Stores() const { return DeviceNamingFiles(folder_); }
+  // The keys of a scheme's cameras, in order.
+  static std::string Names(const std::list<DevInfo>& devices) {
+    std::string names;
+    for (const DevInfo& dev : devices) names += (names.empty() ? "" : " ") + Key(dev.DevId, dev.DevName);
+    return names;
+  }
+  // The start as AppInit makes it with a damaged device list: the list set
+  // aside, the default read in its place, the files that name devices held
+  // and the record schemes and panes read.
+  void StartWithTheListSetAside() {
+    FreeRecSchemeList();
+    g_lstDevInfo.clear();
+    ClearFormerNames();
+    ConfigFileProblem devices;
+    ASSERT_NE(LoadDevInfo(&devices), 0);
+    ASSERT_EQ(LoadDevInfo(), 0);
+    ASSERT_EQ(devices.kind, ConfigFileProblem::kSetAside);
+    HoldDeviceStores(devices.copy);
+    LoadRecInfo();
+    CopyFixedText(g_szCurUser, "admin");
+    LoadRecoverInfo();
+  }
 };
 
 // How each store reads its file at start.
@@ -58,8 +81,9 @@ TEST_F(StoreTroubleTest, EveryStoreThatCannotBeUsedIsToldOnceWithWhereItsCopyLie
   enum class Harm { kRandomBytes, kFolder, kOtherKind };
   for (const Store& store : EveryStore()) {
     for (const Harm harm : {Harm::kRandomBytes, Harm::kFolder, Harm::kOtherKind}) {
-      // A patrol file's root may have any name: another kind is for the others.
-      if (harm == Harm::kOtherKind && (!store.xml || std::string(store.file) == "Config/PatrolInfo.xml")) continue;
+      // A patrol file's root may have any name, but not that of another of
+      // the program's files (here the accounts').
+      if (harm == Harm::kOtherKind && !store.xml) continue;
       SCOPED_TRACE(std::string(store.file) + (harm == Harm::kRandomBytes ? ": random bytes"
                                               : harm == Harm::kFolder    ? ": a folder"
                                                                          : ": another store's file"));
@@ -111,19 +135,8 @@ TEST_F(StoreTroubleTest, WhileTheDeviceListIsUnreadNoFileThatNamesDevicesIsWritt
   const std::map<std::string, std::string> stores = Stores();
   std::ofstream(folder_.File("Config/DevInfo.xml"), std::ios::binary | std::ios::trunc) << RandomBytes(3000, 17);
 
-  // The start, as AppInit reads the list.
-  FreeRecSchemeList();
-  g_lstDevInfo.clear();
-  ClearFormerNames();
-  ConfigFileProblem devices;
-  ASSERT_NE(LoadDevInfo(&devices), 0);
-  ASSERT_EQ(LoadDevInfo(), 0);
-  ASSERT_EQ(devices.kind, ConfigFileProblem::kSetAside);
-  HoldDeviceStores();
+  ASSERT_NO_FATAL_FAILURE(StartWithTheListSetAside());
   EXPECT_TRUE(g_lstDevInfo.empty());
-  LoadRecInfo();
-  CopyFixedText(g_szCurUser, "admin");
-  LoadRecoverInfo();
   std::vector<PatrolPlan> plans;
   ASSERT_EQ(LoadPatrolInfo(plans), 0);
   BroadcastSettings broadcast;
@@ -137,6 +150,14 @@ TEST_F(StoreTroubleTest, WhileTheDeviceListIsUnreadNoFileThatNamesDevicesIsWritt
   EXPECT_EQ(plans[0].points.size(), 2u) << "nor in the plans";
   EXPECT_EQ(maps.Points().size(), 2u) << "nor on the map";
   EXPECT_EQ(g_lstSurStatus.size(), 2u) << "nor in the panes remembered";
+  ASSERT_EQ(g_lstRecSchemeInfo.size(), 1u);
+  EXPECT_EQ(Names(g_lstRecSchemeInfo.front()->lstDev), "Porch|Porch Yard|Yard") << "nor in the scheme";
+  std::string listed;
+  for (const BroadcastDevice& dev : broadcast.devices) listed += dev.devId + "|" + dev.devName + " ";
+  EXPECT_EQ(listed, "Porch|Porch Yard|Yard ") << "nor in the broadcast list";
+  std::string shown;
+  for (const MonitorInfo& monitor : wall.monitors) shown += monitor.strDevName + " ";
+  EXPECT_EQ(shown, "Porch Yard ") << "nor on the TV wall";
 
   // Every save, and the exit's, writes nothing of them.
   EXPECT_FALSE(SaveRecInfo());
@@ -158,6 +179,71 @@ TEST_F(StoreTroubleTest, WhileTheDeviceListIsUnreadNoFileThatNamesDevicesIsWritt
   g_lstDevInfo.push_back(Record("Gate", "Gate", 1));
   ASSERT_TRUE(SaveDevInfo());
   EXPECT_FALSE(DeviceStoresHeld());
+  EXPECT_EQ(ForgetUnlistedInRecSchemes(), 2);
   EXPECT_TRUE(SaveRecInfo());
   EXPECT_NE(ReadFile(folder_.File("Config/RecInfo.xml")), stores.at("Config/RecInfo.xml"));
+}
+
+// The device list damaged (one closing tag wrong), then a camera added: the
+// list saved in its place first keeps every held file aside byte for byte,
+// then the stores forget the devices the new list does not hold and are
+// written. The damaged list's copy put right and these copies put back, a start finds
+// every store as it was before the damage, each device in each.
+TEST_F(StoreTroubleTest, AListSavedInPlaceOfAnUnreadOneKeepsTheHeldFilesAsideAndTheCopiesGiveEverythingBack) {
+  const std::vector<DevInfo> records = {Record("Porch", "Porch", 1), Record("Hall", "Hall", 4, 0, 2),
+                                        Record("Hall", "Hall-1", 4, 1, 2), Record("Hall", "Hall-2", 4, 2, 2)};
+  ASSERT_NO_FATAL_FAILURE(WriteStores(records));
+  const std::map<std::string, std::string> stores = Stores();
+  const std::string list = ReadFile(folder_.File("Config/DevInfo.xml"));
+  std::string damaged = list;
+  const size_t tag = damaged.find("</DevName>");
+  ASSERT_NE(tag, std::string::npos);
+  damaged.replace(tag, 10, "</DevNam>");
+  std::ofstream(folder_.File("Config/DevInfo.xml"), std::ios::binary | std::ios::trunc) << damaged;
+
+  ASSERT_NO_FATAL_FAILURE(StartWithTheListSetAside());
+  EXPECT_EQ(QString::fromStdWString(DeviceListReplaceQuestion()),
+            "The device list Config/DevInfo.xml could not be read when Vemo started; the file as it was is kept as "
+            "Config/DevInfo.xml.bad. This change writes a new device list without the devices that file held: the "
+            "record schemes, the panes shown last, the patrol plans, the broadcast list, the TV wall and the maps "
+            "will then forget those devices. Before that, each of their files is kept aside as it is now, beside it "
+            "as <file>.bad (.bad.2 and on when that name is taken). To have everything back: end Vemo, put "
+            "Config/DevInfo.xml.bad (its damage put right) and these copies in place of their files, and start Vemo "
+            "again.\n\nOK makes the change; Cancel changes nothing.");
+
+  // A camera added: the list as it will be is written, then made.
+  const DevInfo gate = Record("Gate", "Gate", 1);
+  ASSERT_TRUE(SaveDevInfoAsChanged({}, {gate}));
+  EXPECT_FALSE(DeviceStoresHeld()) << "the hold ended";
+  EXPECT_EQ(QString::fromStdWString(DeviceListReplaceQuestion()), "") << "asked once";
+  g_lstDevInfo.push_back(gate);
+  std::map<std::string, std::string> copies;  // the file each copy is of, below the folder
+  for (const std::string& copy : HeldStoreCopies()) {
+    const std::string native = paths::NativePath(copy);
+    ASSERT_EQ(native.substr(native.size() - 4), ".bad") << native;
+    copies[native.substr(folder_.Path().size(), native.size() - folder_.Path().size() - 4)] = native;
+  }
+  ASSERT_FALSE(fs::exists(folder_.File("MapData/MapSizeInfo.dll")));
+  ASSERT_EQ(copies.size(), stores.size()) << "every held file that is there";
+  for (const auto& [file, bytes] : stores) EXPECT_EQ(ReadFile(copies.at(file)), bytes) << file << " kept byte for byte";
+
+  // The stores follow the new list: the devices it does not hold are forgotten, and written so.
+  EXPECT_EQ(FollowNewDeviceList(DeviceReferenceTable({})), "");
+  for (const auto& [file, bytes] : Stores()) {
+    for (const char* name : {"Porch", "Yard", "Hall-1"}) EXPECT_FALSE(FileNames(bytes, name)) << file << " " << name;
+  }
+  EXPECT_TRUE(g_lstRecSchemeInfo.front()->lstDev.empty());
+  EXPECT_TRUE(g_lstSurStatus.empty());
+
+  // Stopped, the list's copy put right and the copies put back as the README
+  // says: everything as before.
+  EXPECT_EQ(ReadFile(folder_.File("Config/DevInfo.xml.bad")), damaged);
+  fs::remove(folder_.File("Config/DevInfo.xml.bad"));
+  std::ofstream(folder_.File("Config/DevInfo.xml"), std::ios::binary | std::ios::trunc) << list;
+  for (const auto& [file, copy] : copies) fs::rename(copy, folder_.File(file));
+  ReleaseDeviceStores();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_EQ(Stores(), stores) << "each file as it was";
+  EXPECT_EQ(Named(), Expected(records)) << "and each device back in each store";
+  EXPECT_EQ(ReadFile(folder_.File("Config/DevInfo.xml")), list);
 }

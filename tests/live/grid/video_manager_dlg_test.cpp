@@ -17,6 +17,8 @@
 
 #include "common/held_port.h"
 #include "core/client_log.h"
+#include "core/device_store_hold.h"
+#include "core/fixed_text.h"
 #include "core/res_msg_dlg.h"
 #include "core/sur_status_store.h"
 #include "core/user_settings.h"
@@ -198,6 +200,36 @@ TEST_F(VideoManagerTest, SavingAnExtendedGridLeavesTheMainGridsEntries) {
   EXPECT_STREQ(g_lstSurStatus.front().DevName, "A");
   EXPECT_EQ(g_lstSurStatus.front().MonitorNum, 0);
   EXPECT_EQ(g_lstSurStatus.front().DispMode, 9);
+}
+
+// While the device list could not be read, the pane remembered for a device
+// the list does not hold stays remembered when the grid saves its state, until
+// a device is put into that pane; once a list is read, it is forgotten.
+TEST_F(VideoManagerTest, WhileTheDeviceListIsUnreadAPaneOfADeviceNotListedStaysRemembered) {
+  CVideoManagerDlg* main = NewGrid(0);
+  SurStatus porch;
+  CopyFixedText(porch.DevId, "Porch");
+  CopyFixedText(porch.DevName, "Porch");
+  porch.WndNo = 2;
+  porch.DispMode = 9;
+  const auto remembered = [] {
+    std::string out;
+    for (const SurStatus& s : g_lstSurStatus) out += " " + std::to_string(s.WndNo) + ":" + FixedText(s.DevName);
+    return out;
+  };
+  HoldDeviceStores();
+  g_lstSurStatus = {porch};
+  ASSERT_EQ(main->AddWatch(0, &Unreachable("A"), FALSE, FALSE, 0, 0, FALSE, FALSE), 0);
+  main->SaveSurveillanceStatus();
+  EXPECT_EQ(remembered(), " 0:A 2:Porch");
+  ASSERT_EQ(main->AddWatch(2, &Unreachable("B"), FALSE, FALSE, 0, 0, FALSE, FALSE), 0);
+  main->SaveSurveillanceStatus();
+  EXPECT_EQ(remembered(), " 0:A 2:B") << "the pane shows another device now";
+  ReleaseDeviceStores();
+  porch.WndNo = 5;
+  g_lstSurStatus.push_back(porch);
+  main->SaveSurveillanceStatus();
+  EXPECT_EQ(remembered(), " 0:A 2:B") << "a list that was read holds no Porch";
 }
 
 // The layout the operator chooses last is the one a grid comes back in: after

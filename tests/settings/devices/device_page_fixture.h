@@ -57,7 +57,7 @@ class FakeDevicePageHost : public CDevicePageHost {
                                  }
                                  return std::string();
                                },
-                               nullptr});
+                               nullptr, nullptr});
     host.localMac = "00-1A-2B-3C-4D-5E";
     return host;
   }
