@@ -194,8 +194,8 @@ TEST_F(AlarmSearchTest, ARenamedRelayDevicesAlarmsAreFoundUnderTheNamesItsServer
   const int64_t t = LocalTime(2026, 1, 5, 10);
   const RelayDevice gate = device("192.168.1.9", "Gate"), yard = device("192.168.1.10", "Yard");
   const RelayDevice porch = device("192.168.1.9", "Porch"), door = device("192.168.1.9", "Door");
-  NoteRelayRenames({gate, yard}, {porch, yard}, t + 100);
-  NoteRelayRenames({porch, yard}, {door, yard}, t + 200);
+  NoteRelayListChange({gate, yard}, {porch, yard}, t + 100);
+  NoteRelayListChange({porch, yard}, {door, yard}, t + 200);
   Log(2026, 1, 5,
       {{RelayAlarmLogName(kMac, "Gate"), t, 14, "as Gate"},
        {RelayAlarmLogName(kMac, "Porch"), t + 150, 14, "as Porch"},
@@ -216,16 +216,16 @@ TEST_F(AlarmSearchTest, ARenamedRelayDevicesAlarmsAreFoundUnderTheNamesItsServer
 
   // Two cameras of the address changed at once cannot be told apart: no rename.
   const RelayDevice east = device("192.168.1.9", "East"), west = device("192.168.1.9", "West");
-  NoteRelayRenames({door, yard, gate}, {east, west, yard}, t + 400);
+  NoteRelayListChange({door, yard, gate}, {east, west, yard}, t + 400);
   EXPECT_TRUE(names(east).empty());
   EXPECT_TRUE(names(west).empty());
   // A serial number tells them apart; a camera that left takes its past with it.
   const RelayDevice one = device("192.168.1.9", "One", "SN1"), two = device("192.168.1.9", "Two", "SN2");
-  NoteRelayRenames({east, west}, {one, two}, t + 500);
-  NoteRelayRenames({one, two}, {device("192.168.1.9", "Uno", "SN1"), two}, t + 600);
+  NoteRelayListChange({east, west}, {one, two}, t + 500);
+  NoteRelayListChange({one, two}, {device("192.168.1.9", "Uno", "SN1"), two}, t + 600);
   EXPECT_EQ(names(device("192.168.1.9", "Uno", "SN1")), std::vector<std::string>{"One"});
-  NoteRelayRenames({device("192.168.1.9", "Uno", "SN1"), two}, {two}, t + 700);
-  NoteRelayRenames({two}, {two, device("192.168.1.9", "Uno", "SN1")}, t + 800);
+  NoteRelayListChange({device("192.168.1.9", "Uno", "SN1"), two}, {two}, t + 700);
+  NoteRelayListChange({two}, {two, device("192.168.1.9", "Uno", "SN1")}, t + 800);
   EXPECT_TRUE(names(device("192.168.1.9", "Uno", "SN1")).empty());
 }
 
