@@ -20,6 +20,7 @@ constexpr UINT kMsgStoreUnreadable = 54740;
 constexpr UINT kMsgStoreSetAside = 54741;
 constexpr UINT kMsgStoreLeft = 54742;
 constexpr UINT kMsgStorePartlyRead = 54743;
+constexpr UINT kMsgStoreDamagedAllRead = 54822;
 constexpr UINT kMsgRegistryDamaged = 54760;
 constexpr UINT kMsgRegistryDamagedLeft = 54761;
 
@@ -40,6 +41,7 @@ constexpr StoreText kStoreTexts[] = {
     {"MapInfo.dll", 54756, 0},         // "the maps"
     {"MapDevInfo.dll", 54757, 0},      // "the camera points of the maps"
     {"MapSizeInfo.dll", 54758, 0},     // "the sizes the maps' places are measured in"
+    {"RelayFormerNames.xml", 54820, 54821},  // "the names relay servers' devices had"; their alarms under them
 };
 constexpr UINT kMsgStoreHoldsOther = 54759;  // "settings of the program"
 
@@ -159,7 +161,10 @@ CStringW StoreFilesNotice(const std::vector<ConfigFileProblem>& problems) {
         break;
       case ConfigFileProblem::kLeft: paragraph = LoadStringW(kMsgStoreLeft).arg(file, holds); break;
       case ConfigFileProblem::kPartlyRead:
-        paragraph = LoadStringW(kMsgStorePartlyRead).arg(file, holds, QString::number(problem.leftOut), copy);
+        // A text cut between two records: every record was read.
+        paragraph = problem.leftOut == 0
+                        ? LoadStringW(kMsgStoreDamagedAllRead).arg(file, holds, copy)
+                        : LoadStringW(kMsgStorePartlyRead).arg(file, holds, QString::number(problem.leftOut), copy);
         break;
       case ConfigFileProblem::kNone: continue;
     }

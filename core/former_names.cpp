@@ -15,6 +15,7 @@
 #include "core/dev_info_store.h"
 #include "core/dev_key_change.h"
 #include "core/text_convert.h"
+#include "core/xml_entries.h"
 #include "core/xml_text_writer.h"
 
 namespace {
@@ -90,31 +91,9 @@ bool ReadNumber(const char* text, T* value) {
   return true;
 }
 
-// A moment read from "<name>" and "<name>Seq": nothing when neither is there;
-// false when it cannot be read. A moment of a list written before the
-// sequence was kept has none (0).
+// A moment read from the elements "<name>" and "<name>Seq".
 bool ReadMoment(const TiXmlElement* e, const char* name, std::optional<KeyMoment>* moment, bool* unordered) {
-  const char* at = ChildText(e, name);
-  const char* seq = ChildText(e, (std::string(name) + "Seq").c_str());
-  if (at == nullptr && seq == nullptr) return true;
-  KeyMoment read;
-  if (!ReadNumber(at, &read.at)) return false;
-  if (seq == nullptr) {
-    *unordered = true;
-  } else if (!ReadNumber(seq, &read.seq) || read.seq == 0) {
-    return false;
-  }
-  *moment = read;
-  return true;
-}
-
-std::string EntryText(const TiXmlElement* e) {
-  TiXmlPrinter printer;
-  printer.SetStreamPrinting();
-  e->Accept(&printer);
-  std::string text = printer.CStr();
-  if (text.size() > 300) text = text.substr(0, 300) + "...";
-  return text;
+  return ReadKeyMoment(ChildText(e, name), ChildText(e, (std::string(name) + "Seq").c_str()), moment, unordered);
 }
 
 }  // namespace
@@ -285,6 +264,19 @@ size_t DropFormerKeys(const std::vector<FormerKeyCheck>& empty) {
   return before - g_entries.size();
 }
 
+bool ReadKeyMoment(const char* at, const char* seq, std::optional<KeyMoment>* moment, bool* unordered) {
+  if (at == nullptr && seq == nullptr) return true;
+  KeyMoment read;
+  if (!ReadNumber(at, &read.at)) return false;
+  if (seq == nullptr) {
+    *unordered = true;
+  } else if (!ReadNumber(seq, &read.seq) || read.seq == 0) {
+    return false;
+  }
+  *moment = read;
+  return true;
+}
+
 size_t ReadFormerNames(const TiXmlElement* list, const std::vector<DevKey>& devices) {
   std::vector<Entry> entries;
   std::vector<Taken> taken;
@@ -292,7 +284,7 @@ size_t ReadFormerNames(const TiXmlElement* list, const std::vector<DevKey>& devi
   bool unordered = false;  // moments of a list written before the sequence was kept
   const auto refuse = [&bad](const TiXmlElement* e) {
     ++bad;
-    WriteLog(3, "LoadDevInfo(): former name entry left out, it cannot be read: %s", EntryText(e).c_str());
+    WriteLog(3, "LoadDevInfo(): former name entry left out, it cannot be read: %s", XmlEntryText(e).c_str());
   };
   for (const TiXmlElement* e = list ? list->FirstChildElement() : nullptr; e; e = e->NextSiblingElement()) {
     const bool isTaken = std::strcmp(e->Value(), "NameTaken") == 0;

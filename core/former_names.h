@@ -122,6 +122,12 @@ std::vector<FormerKeyCheck> FormerKeysToCheck();
 // other record had any more go with them. The number dropped.
 size_t DropFormerKeys(const std::vector<FormerKeyCheck>& empty);
 
+// A moment as a list keeps it: the texts of its second and of its place (null
+// when not there). Nothing when neither is there; false when it cannot be read
+// (not a decimal number, place 0). A moment of a list written before the
+// places were kept has place 0, and *unordered is set.
+bool ReadKeyMoment(const char* at, const char* seq, std::optional<KeyMoment>* moment, bool* unordered);
+
 // The list as "DevInfo.xml" keeps it: read from its element (replacing the list;
 // a null element empties it), keeping only what a record of `devices` has
 // now; written as the element's children, for the records of g_lstDevInfo

@@ -61,6 +61,7 @@
 #include "shell/relay_record_page_adapter.h"
 #include "relay/remote_dev_info.h"
 #include "relay/servers/relay_pane_keys.h"
+#include "relay/login/relay_former_names.h"
 #include "relay/login/vemo2_login.h"
 #include "relay/servers/relay_viewer.h"
 #include "settings/devices/setting_dev_info_dlg.h"
@@ -211,6 +212,7 @@ BOOL CVistarelDlg::OnInitDialog() {
     QMetaObject::invokeMethod(this, [this] { FollowNewDeviceList(DeviceReferences()); }, Qt::QueuedConnection);
   });
   LoadRecoverInfo();
+  LoadRelayFormerNames();  // its trouble is told with the others'
   CreateActiveDlg();
   InitKeyboard();
   Show(m_pVideoManagerDlg, true);

@@ -253,9 +253,12 @@ void CRelayServers::OnRelayDeviceList(RelayDeviceListRecord* record, LONG login)
       }
       list.push_back(device);
     }
+    // A device renamed there keeps its past here (the alarms of its old name),
+    // and one that took a name another device had there is not lent the
+    // other's (a first list tells of no rename).
+    NoteRelayListChange(firstList ? std::list<RelayDevice>() : server->lstRelayDevice, list,
+                        static_cast<int64_t>(std::time(nullptr)));
     if (!firstList) {
-      // A device renamed there keeps its past here (the alarms of its old name).
-      NoteRelayRenames(server->lstRelayDevice, list, static_cast<int64_t>(std::time(nullptr)));
       for (const RelayDevice& old : server->lstRelayDevice) {
         if (!old.pRelayPlayer.expired() && !Counterpart(list, old) && m_host.StopVemo2Watch) {
           // Renamed or removed at the server: its panes say so.

@@ -7,12 +7,14 @@
 // on disk byte for byte as they were, also after the exit with the password.
 // The device list put back from its copy brings the devices back in their
 // scheme: the camera records again. And a record scheme file that had to be
-// replaced is told, recording off, before the recording thread starts.
+// replaced is told, recording off, before the recording thread starts; a
+// relay names file cut short is told, and what it held whole is kept.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QString>
 #include <chrono>
 #include <filesystem>
@@ -252,6 +254,36 @@ TEST_P(UnreadStoresRoadTest, ARecordSchemeFileReplacedIsToldBeforeAnythingIsReco
   EXPECT_EQ(ReadFile(folder_.File("Config/RecInfo.xml.bad")), damaged);
   ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
   EXPECT_EQ(RecordFilesOf("Gate"), 0u) << "nothing was recorded";
+}
+
+// The names relay servers' devices had, their file cut short: the console
+// says so as soon as it shows (no relay server needs to be there), the file
+// is kept aside as it was, and each name it held whole is written in its place.
+TEST_P(UnreadStoresRoadTest, ARelayNamesFileCutShortIsToldAndEveryWholeNameKept) {
+  x_ = std::make_unique<XSession>(Managed());
+  ASSERT_TRUE(x_->Ready()) << x_->Problem();
+  const std::string until = std::to_string(QDateTime::currentSecsSinceEpoch() - 1000);
+  const std::string porch = "<Name Mac=\"02-00-00-00-00-0A\" Ip=\"10.0.0.1\" Type=\"1\" Now=\"Porch\" Was=\"Gate\" "
+                            "Until=\"" + until + "\" UntilSeq=\"1\" />";
+  const std::string damaged = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RelayFormerNames>\n    " + porch +
+                              "\n    <Name Mac=\"02-00-00-00-00-0A\" Ip=\"10.0.0.2\" Ty";
+  std::ofstream(folder_.File("Config/RelayFormerNames.xml"), std::ios::binary) << damaged;
+
+  ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
+  ConfigFileProblem problem;
+  problem.kind = ConfigFileProblem::kPartlyRead;
+  problem.path = "Config\\RelayFormerNames.xml";
+  problem.copy = problem.path + ".bad";
+  problem.leftOut = 1;
+  const QString notice = QString::fromStdWString(StoreFilesNotice({problem}));
+  ASSERT_NO_FATAL_FAILURE(SeesAndCloses(notice, "relay_names_cut_short"));
+  ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
+
+  EXPECT_EQ(ReadFile(folder_.File("Config/RelayFormerNames.xml.bad")), damaged) << "kept aside as it was";
+  const std::string written = ReadFile(folder_.File("Config/RelayFormerNames.xml"));
+  EXPECT_NE(written.find(porch), std::string::npos) << written;
+  EXPECT_NE(written.find("</RelayFormerNames>"), std::string::npos) << "written whole: " << written;
+  EXPECT_EQ(written.find("10.0.0.2"), std::string::npos) << written;
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, UnreadStoresRoadTest, testing::Values(false),

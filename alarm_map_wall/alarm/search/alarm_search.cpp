@@ -106,6 +106,20 @@ std::vector<NamedHistory> LogHistoryOf(const DevInfo& dev) {
                          [](const DevKey& key) { return key.second; });
 }
 
+// The query reads `history` within its times: its last time, when it lasts
+// until now and is the device's own name, as the device's, the others as
+// former names.
+void AddHistory(AlarmQuery& query, const NamedHistory& history) {
+  for (size_t i = 0; i < history.windows.size(); ++i) {
+    const HistoryWindow& window = history.windows[i];
+    if (history.name == query.device && i + 1 == history.windows.size() && window.to == kHistoryLast) {
+      query.deviceFrom = window.from;  // its time now
+    } else {
+      query.formerNames.push_back(FormerLogName{history.name, window.to, window.from});
+    }
+  }
+}
+
 }  // namespace
 
 bool AlarmLogsHoldAlarmsWithin(const std::string& programFolder, const std::string& name, int64_t from, int64_t to) {
@@ -131,20 +145,10 @@ std::vector<FormerLogName> FormerLogNamesOf(const DevInfo& dev) {
 }
 
 void SetLocalDeviceNames(AlarmQuery& query, const DevInfo& dev) {
-  const std::string own = FixedText(dev.DevName);
-  query.device = own;
+  query.device = FixedText(dev.DevName);
   query.deviceFrom = INT64_MIN;
   query.formerNames.clear();
-  for (const NamedHistory& history : LogHistoryOf(dev)) {
-    for (size_t i = 0; i < history.windows.size(); ++i) {
-      const HistoryWindow& window = history.windows[i];
-      if (history.name == own && i + 1 == history.windows.size() && window.to == kHistoryLast) {
-        query.deviceFrom = window.from;  // its time now
-      } else {
-        query.formerNames.push_back(FormerLogName{history.name, window.to, window.from});
-      }
-    }
-  }
+  for (const NamedHistory& history : LogHistoryOf(dev)) AddHistory(query, history);
 }
 
 namespace {
@@ -160,13 +164,24 @@ bool LocalLogName(std::string_view name) {
   return false;
 }
 
+// The relay device's log names with their times: the names it had first
+// first, its name now last.
+std::vector<NamedHistory> RelayLogHistoryOf(const RelayDeviceEntry& device) {
+  return HistoryOfRecord(RelayRecordKey(device), RelayKeySpans(), [](const DevKey& key) {
+    return RelayAlarmLogName(RelayKeyMac(key).c_str(), key.second.c_str());
+  });
+}
+
 }  // namespace
 
-std::vector<FormerLogName> EarlierRelayLogNamesOf(const RelayDeviceEntry& device) {
+void SetRelayDeviceNames(AlarmQuery& query, const RelayDeviceEntry& device) {
   const std::string mac = FixedText(device.MACAddr);
   const std::string ip = FixedText(device.IPAddr);
   const std::string name = FixedText(device.DevName);
   const std::string current = RelayAlarmLogName(mac.c_str(), name.c_str());
+  query.device = current;
+  query.deviceFrom = INT64_MIN;
+  query.formerNames.clear();
   int atAddress = 0;
   int named = 0;
   for (const Vemo2Node& server : g_lstVssInfo) {
@@ -176,20 +191,19 @@ std::vector<FormerLogName> EarlierRelayLogNamesOf(const RelayDeviceEntry& device
       if (FixedTextView(other.DevName) == name) ++named;
     }
   }
-  std::vector<FormerLogName> names;
+  const std::vector<NamedHistory> histories = RelayLogHistoryOf(device);
   char key[260] = {};
   CopyFixedText(key, (mac + "_" + ip).c_str());
-  if (!mac.empty() && !ip.empty() && atAddress <= 1 && key != current) names.push_back({key, INT64_MAX});
+  if (!mac.empty() && !ip.empty() && atAddress <= 1 && key != current) query.formerNames.push_back({key, INT64_MAX});
   if (!name.empty() && named <= 1 && name != current && name != key && !LocalLogName(name)) {
-    names.push_back({name, INT64_MAX});
+    // Within the times its name was its own: before it took it, the name was another's.
+    for (const NamedHistory& history : histories) {
+      if (history.name != current) continue;
+      for (const HistoryWindow& window : history.windows) query.formerNames.push_back({name, window.to, window.from});
+    }
   }
-  // The names its server gave it before a rename, each up to the rename.
-  const std::vector<RelayFormerName> former = RelayFormerNamesOf(device);
-  for (auto it = former.rbegin(); it != former.rend(); ++it) {
-    const std::string logName = RelayAlarmLogName(mac.c_str(), it->name.c_str());
-    if (logName != current) names.push_back({logName, it->until});
-  }
-  return names;
+  // The names its server gave it, each within its time, and its own.
+  for (const NamedHistory& history : histories) AddHistory(query, history);
 }
 
 std::string RelayAlarmShownName(const std::string& logName, const RelayDeviceEntry& device,

@@ -53,16 +53,19 @@ std::vector<FormerLogName> FormerLogNamesOf(const DevInfo& dev);
 // took it, and under the names it had before, each within its time.
 void SetLocalDeviceNames(AlarmQuery& query, const DevInfo& dev);
 
-// The names a relay device's alarms were logged under before: by earlier
-// versions of this program "MAC_IP" (its key), and then its name alone; then
-// "MAC_name" of each name its server gave it before a rename this client was
-// told of (relay_former_names.h), each up to that moment, the oldest first.
-// An earlier version's name is given only where it holds no other device's
-// alarms: "MAC_IP" when no other device of the logged-in servers has that MAC
-// and address, the name when no other of their devices has it and no local
-// device has or had it. What one log mixed cannot be told apart afterwards;
-// what it did not mix stays found.
-std::vector<FormerLogName> EarlierRelayLogNamesOf(const RelayDeviceEntry& device);
+// A query of a relay device's alarms: under "MAC_name" (its server's MAC and
+// its name there) within the times the name was its own (from the moment it
+// took it when another device of its server had it before: its rename, or
+// the first list that showed it), and under "MAC_name" of each name its
+// server gave it before a rename this client was told of, each within its
+// time (relay_former_names.h, key_history.h). Then under the names earlier
+// versions of this program logged it under: "MAC_IP" (its key), and its name
+// alone within the times of its name; each only where it holds no other
+// device's alarms: "MAC_IP" when no other device of the logged-in servers has
+// that MAC and address, the name when no other of their devices has it and no
+// local device has or had it. What one log mixed cannot be told apart
+// afterwards; what it did not mix stays found.
+void SetRelayDeviceNames(AlarmQuery& query, const RelayDeviceEntry& device);
 
 // What the alarm query shows of a relay device's alarm found under
 // `logName`: "name (server)" with the name the device had at its server when

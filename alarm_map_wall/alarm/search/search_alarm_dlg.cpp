@@ -163,7 +163,6 @@ void CSearchAlarmDlg::ClearResults() {
 void CSearchAlarmDlg::SetLocalDevice(DevInfo* pDevInfo) {
   if (pDevInfo == nullptr) return;
   m_DevInfo = *pDevInfo;
-  m_relayFormerNames.clear();
   m_bRelayDevice = false;
   SetDeviceText(FixedText(m_DevInfo.DevName), FixedText(m_DevInfo.DevName));
   ClearResults();
@@ -172,8 +171,6 @@ void CSearchAlarmDlg::SetLocalDevice(DevInfo* pDevInfo) {
 void CSearchAlarmDlg::SetRemoteDevice(RelayDevice* pRelayDevice) {
   if (pRelayDevice == nullptr) return;
   m_DevInfo = DevInfo();  // no local device
-  // Its alarms as logged now, and where earlier versions and its earlier names logged them.
-  m_relayFormerNames = EarlierRelayLogNamesOf(*pRelayDevice);
   m_bRelayDevice = true;
   m_relayDevice = *pRelayDevice;
   const Vemo2Node* server = RelayServerOf(*pRelayDevice);
@@ -200,8 +197,9 @@ void CSearchAlarmDlg::OnKindClicked(QCheckBox* box) {
 bool CSearchAlarmDlg::ReadQuery(AlarmQuery& query) {
   query = AlarmQuery();
   query.device = m_strDevice;
-  // A relay device also under the names earlier versions logged it under.
-  if (!LocalDeviceChosen()) query.formerNames = m_relayFormerNames;
+  // A relay device within the times its name was its own, also under the
+  // names it had before and those earlier versions logged it under.
+  if (!LocalDeviceChosen() && m_bRelayDevice) SetRelayDeviceNames(query, m_relayDevice);
   query.all = Box(IDC_ALL) != nullptr && Box(IDC_ALL)->isChecked();
   if (!query.all) {
     for (const KindBox& kind : kKindBoxes) {

@@ -5,8 +5,9 @@
 // span of time and kinds of alarms; "Query" lists the alarms of the device's
 // day files (alarm_search.h). A local device is searched under its DevName
 // (and the DevNames it had before a rename, each within its time) and a
-// relay device under "MAC_DevName" (and where earlier versions and its
-// earlier names logged it): the names the alarm panel logs them under. A
+// relay device under "MAC_DevName" within the times the name was its own
+// (and where earlier versions and its earlier names logged it, each within
+// its time): the names the alarm panel logs them under. A
 // relay device is shown as the panel shows it, "name (server)".
 #pragma once
 
@@ -79,9 +80,10 @@ class CSearchAlarmDlg : public CDialog {
   // said when it is done. Querying() meanwhile.
   void OnBnClickedQuery();
   bool Querying() const { return m_nQueryShown != m_nQuery; }
-  // The span, kinds and device text of the form, with a relay device's
-  // earlier log names (a local device's names are read by the search itself:
-  // SetLocalDeviceNames); false (after the notice) when the span is inverted.
+  // The span, kinds and device text of the form, with a relay device's names
+  // and their times (SetRelayDeviceNames; a local device's are read by the
+  // search itself: SetLocalDeviceNames); false (after the notice) when the
+  // span is inverted.
   bool ReadQuery(AlarmQuery& query);
 
   const std::string& DeviceText() const { return m_strDevice; }
@@ -113,10 +115,9 @@ class CSearchAlarmDlg : public CDialog {
   int m_bActive = 0;
   DevInfo m_DevInfo;
   std::string m_strDevice;
-  std::vector<FormerLogName> m_relayFormerNames;  // a relay device's logs of earlier versions and names
-  bool m_bRelayDevice = false;                      // the chosen device is a relay device:
-  RelayDeviceEntry m_relayDevice;                   // this one,
-  std::string m_strRelayServer;                     // of this server (its name)
+  bool m_bRelayDevice = false;     // the chosen device is a relay device:
+  RelayDeviceEntry m_relayDevice;  // this one,
+  std::string m_strRelayServer;    // of this server (its name)
   std::vector<AlarmResult> m_results;
   std::unique_ptr<CBackgroundWorker> m_pSearchWorker;
   uint64_t m_nQuery = 0;       // the last query asked

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <list>
 
 #include "alarm_map_wall/alarm/log/alarm_log_queue.h"
 #include "alarm_map_wall/alarm/search/alarm_search.h"
@@ -18,6 +19,17 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A camera of a relay server (its MAC) as its list gives it.
+RelayDevice RelayCamera(const char* mac, const char* ip, const char* name, const char* serial) {
+  RelayDeviceEntry entry;
+  entry.nType = 1;
+  CopyFixedText(entry.MACAddr, mac);
+  CopyFixedText(entry.IPAddr, ip);
+  CopyFixedText(entry.DevName, name);
+  CopyFixedText(entry.DevSN, serial);
+  return RelayDevice(entry);
+}
 
 class AlarmSearchTest : public AlarmTest {
  protected:
@@ -148,15 +160,18 @@ TEST_F(AlarmSearchTest, RelayDevicesOfOneNameHaveTheirOwnLogsAndTheirEarlierLogs
     std::sort(found.begin(), found.end());
     return found;
   };
+  const auto relayInfos = [&](const RelayDevice& device) {
+    AlarmQuery query;
+    SetRelayDeviceNames(query, device);
+    EXPECT_EQ(query.device, RelayAlarmLogName(FixedText(device.MACAddr).c_str(), FixedText(device.DevName).c_str()));
+    return infos(query.device, query.formerNames);
+  };
   EXPECT_EQ(infos("Gate", FormerLogNamesOf(g_lstDevInfo.front())),
             (std::vector<std::string>{"either Gate", "local"}));
-  EXPECT_EQ(infos(gate1Log, EarlierRelayLogNamesOf(gate1)),
-            (std::vector<std::string>{"server 1", "server 1 by key"}));
-  EXPECT_EQ(infos(gate2Log, EarlierRelayLogNamesOf(gate2)), (std::vector<std::string>{"server 2"}));
-  EXPECT_EQ(infos(RelayAlarmLogName(kMac1, "Yard"), EarlierRelayLogNamesOf(yard1)),
-            (std::vector<std::string>{"server 1 Yard by name"}));
-  EXPECT_EQ(infos(RelayAlarmLogName(kMac2, "Door"), EarlierRelayLogNamesOf(door2)),
-            (std::vector<std::string>{"server 2 Door by name"}));
+  EXPECT_EQ(relayInfos(gate1), (std::vector<std::string>{"server 1", "server 1 by key"}));
+  EXPECT_EQ(relayInfos(gate2), (std::vector<std::string>{"server 2"}));
+  EXPECT_EQ(relayInfos(yard1), (std::vector<std::string>{"server 1 Yard by name"}));
+  EXPECT_EQ(relayInfos(door2), (std::vector<std::string>{"server 2 Door by name"}));
 
   // A local device that was called "Yard" before a rename keeps that log:
   // the relay "Yard" no longer reads it.
@@ -165,25 +180,19 @@ TEST_F(AlarmSearchTest, RelayDevicesOfOneNameHaveTheirOwnLogsAndTheirEarlierLogs
   std::snprintf(formerYard.DevName, sizeof formerYard.DevName, "Yard");
   std::snprintf(formerYard.DevId, sizeof formerYard.DevId, "Yard");
   NoteKeyChange(MakeDevKeyChange({formerYard}, {porch}), t + 100);
-  EXPECT_EQ(infos(RelayAlarmLogName(kMac1, "Yard"), EarlierRelayLogNamesOf(yard1)), std::vector<std::string>{});
+  EXPECT_EQ(relayInfos(yard1), std::vector<std::string>{});
 }
 
 // A server renames its camera "Gate" to "Porch", and later to "Door"; this
 // client learns each rename when the server's list changes. The camera's
 // alarms are found under each name it had, each up to its rename, also after
 // the program starts again; a camera that takes the name "Gate" afterwards
-// lends the renamed one nothing, nor does a camera that comes after one that
-// left the list.
+// and the renamed one lend each other nothing, nor does a camera that comes
+// after one that left the list.
 TEST_F(AlarmSearchTest, ARenamedRelayDevicesAlarmsAreFoundUnderTheNamesItsServerGaveIt) {
   constexpr char kMac[] = "00-11-22-33-44-01";
   const auto device = [&](const char* ip, const char* name, const char* serial = "") {
-    RelayDeviceEntry entry;
-    entry.nType = 1;
-    CopyFixedText(entry.MACAddr, kMac);
-    CopyFixedText(entry.IPAddr, ip);
-    CopyFixedText(entry.DevName, name);
-    CopyFixedText(entry.DevSN, serial);
-    return RelayDevice(entry);
+    return RelayCamera(kMac, ip, name, serial);
   };
   const auto names = [](const RelayDeviceEntry& entry) {  // the newest first
     std::vector<std::string> found;
@@ -194,16 +203,16 @@ TEST_F(AlarmSearchTest, ARenamedRelayDevicesAlarmsAreFoundUnderTheNamesItsServer
   const int64_t t = LocalTime(2026, 1, 5, 10);
   const RelayDevice gate = device("192.168.1.9", "Gate"), yard = device("192.168.1.10", "Yard");
   const RelayDevice porch = device("192.168.1.9", "Porch"), door = device("192.168.1.9", "Door");
-  NoteRelayRenames({gate, yard}, {porch, yard}, t + 100);
-  NoteRelayRenames({porch, yard}, {door, yard}, t + 200);
+  NoteRelayListChange({gate, yard}, {porch, yard}, t + 100);
+  NoteRelayListChange({porch, yard}, {door, yard}, t + 200);
   Log(2026, 1, 5,
       {{RelayAlarmLogName(kMac, "Gate"), t, 14, "as Gate"},
        {RelayAlarmLogName(kMac, "Porch"), t + 150, 14, "as Porch"},
        {RelayAlarmLogName(kMac, "Door"), t + 250, 14, "as Door"},
        {RelayAlarmLogName(kMac, "Gate"), t + 300, 14, "another Gate"}});
   const auto infos = [&](const RelayDevice& of) {
-    AlarmQuery query = Query(RelayAlarmLogName(kMac, FixedText(of.DevName).c_str()), t, t + 1000);
-    query.formerNames = EarlierRelayLogNamesOf(of);
+    AlarmQuery query = Query("", t, t + 1000);
+    SetRelayDeviceNames(query, of);
     std::vector<std::string> found;
     for (const AlarmResult& result : SearchAlarmLogs(paths::ProgramFolder(), query)) found.push_back(result.AlarmInfo);
     return found;
@@ -212,21 +221,114 @@ TEST_F(AlarmSearchTest, ARenamedRelayDevicesAlarmsAreFoundUnderTheNamesItsServer
   // Known after a new start too.
   ResetRelayFormerNames();
   EXPECT_EQ(names(door), (std::vector<std::string>{"Porch", "Gate"}));
-  EXPECT_EQ(infos(gate), (std::vector<std::string>{"as Gate", "another Gate"})) << "the new Gate has no past";
+  EXPECT_EQ(infos(gate), (std::vector<std::string>{"another Gate"})) << "the new Gate has no past";
 
   // Two cameras of the address changed at once cannot be told apart: no rename.
   const RelayDevice east = device("192.168.1.9", "East"), west = device("192.168.1.9", "West");
-  NoteRelayRenames({door, yard, gate}, {east, west, yard}, t + 400);
+  NoteRelayListChange({door, yard, gate}, {east, west, yard}, t + 400);
   EXPECT_TRUE(names(east).empty());
   EXPECT_TRUE(names(west).empty());
   // A serial number tells them apart; a camera that left takes its past with it.
   const RelayDevice one = device("192.168.1.9", "One", "SN1"), two = device("192.168.1.9", "Two", "SN2");
-  NoteRelayRenames({east, west}, {one, two}, t + 500);
-  NoteRelayRenames({one, two}, {device("192.168.1.9", "Uno", "SN1"), two}, t + 600);
+  NoteRelayListChange({east, west}, {one, two}, t + 500);
+  NoteRelayListChange({one, two}, {device("192.168.1.9", "Uno", "SN1"), two}, t + 600);
   EXPECT_EQ(names(device("192.168.1.9", "Uno", "SN1")), std::vector<std::string>{"One"});
-  NoteRelayRenames({device("192.168.1.9", "Uno", "SN1"), two}, {two}, t + 700);
-  NoteRelayRenames({two}, {two, device("192.168.1.9", "Uno", "SN1")}, t + 800);
+  NoteRelayListChange({device("192.168.1.9", "Uno", "SN1"), two}, {two}, t + 700);
+  NoteRelayListChange({two}, {two, device("192.168.1.9", "Uno", "SN1")}, t + 800);
   EXPECT_TRUE(names(device("192.168.1.9", "Uno", "SN1")).empty());
+}
+
+// A server renames its camera Gate (A) to Porch at t1; at t2 the name Gate is
+// taken there: by Door (B) renamed to it, or by a camera added under it (C),
+// seen in a later list or in the first list after this client was away.
+// Each camera is shown its own alarms, before and after each moment, and
+// after a new start (whose first list shows the same cameras) too: the
+// alarms logged under Gate are A's up to t1 and the taker's from t2; an
+// earlier version's log of the bare name Gate is not the taker's.
+TEST_F(AlarmSearchTest, ANameTakenAtARelayServerLendsNoCameraTheAlarmsOfAnother) {
+  std::filesystem::create_directories(paths::ProgramFolder() + "Config");
+  const int64_t t = LocalTime(2026, 1, 5, 10), t1 = t + 100, t2 = t + 200;
+  enum class Taken { kByRename, kByAdd, kByAddWhileAway };
+  const struct {
+    const char* how;
+    Taken taken;
+    const char* mac;
+    // What each camera is shown (rows of the query in their order).
+    std::vector<std::string> a, b, c;
+  } cases[] = {
+      {"renamed to it", Taken::kByRename, "00-11-22-33-44-01",
+       {"Gate before t1", "Gate at t1", "Porch"},
+       {"Door before t2", "Gate at t2", "Gate after t2"},
+       {}},
+      {"added under it", Taken::kByAdd, "00-11-22-33-44-02",
+       {"Gate before t1", "Gate at t1", "Porch"},
+       {"Door before t2", "Door after t2"},
+       {"Gate at t2", "Gate after t2"}},
+      {"added under it while this client was away", Taken::kByAddWhileAway, "00-11-22-33-44-03",
+       {"Gate before t1", "Gate at t1", "Porch"},
+       {"Door before t2", "Door after t2"},
+       {"Gate at t2", "Gate after t2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const auto camera = [&](const char* ip, const char* name, const char* serial) {
+      return RelayCamera(c.mac, ip, name, serial);
+    };
+    const RelayDevice a = camera("10.0.0.1", "Gate", "SN1"), porch = camera("10.0.0.1", "Porch", "SN1");
+    const RelayDevice b = camera("10.0.0.2", "Door", "SN2"), bAsGate = camera("10.0.0.2", "Gate", "SN2");
+    const RelayDevice added = camera("10.0.0.3", "Gate", "SN3");
+    const std::list<RelayDevice> atT1{porch, b};
+    const std::list<RelayDevice> atT2 =
+        c.taken == Taken::kByRename ? std::list<RelayDevice>{porch, bAsGate} : std::list<RelayDevice>{porch, b, added};
+    const auto listed = [](const std::list<RelayDevice>& list) {
+      g_lstVssInfo.clear();
+      Vemo2Node& server = g_lstVssInfo.emplace_back();
+      server.nLoginHandle = 7;
+      server.lstRelayDevice = list;
+    };
+    NoteRelayListChange({}, {a, b}, t);
+    NoteRelayListChange({a, b}, atT1, t1);
+    if (c.taken == Taken::kByAddWhileAway) {
+      ResetRelayFormerNames();  // a new start: its first list shows the added camera
+      NoteRelayListChange({}, atT2, t2);
+    } else {
+      NoteRelayListChange(atT1, atT2, t2);
+    }
+    listed(atT2);
+    const auto log = [&](const char* name) { return RelayAlarmLogName(c.mac, name); };
+    Log(2026, 1, 5,
+        {{"Gate", t + 10, 14, "Gate by an earlier version"},
+         {log("Gate"), t + 50, 14, "Gate before t1"},
+         {log("Door"), t + 50, 14, "Door before t2"},
+         {log("Gate"), t1, 14, "Gate at t1"},
+         {log("Gate"), t + 150, 14, "Gate while no camera had the name"},
+         {log("Porch"), t + 150, 14, "Porch"},
+         {log("Gate"), t2, 14, "Gate at t2"},
+         {log("Gate"), t + 250, 14, "Gate after t2"},
+         {log("Door"), t + 250, 14, "Door after t2"}});
+    const auto shown = [&](const RelayDevice& of) {
+      AlarmQuery query = Query("", t, t + 1000);
+      SetRelayDeviceNames(query, of);
+      std::vector<std::string> found;
+      for (const AlarmResult& result : SearchAlarmLogs(paths::ProgramFolder(), query)) found.push_back(result.AlarmInfo);
+      return found;
+    };
+    for (const bool restarted : {false, true}) {
+      SCOPED_TRACE(restarted ? "after a new start" : "as learned");
+      if (restarted) {
+        ResetRelayFormerNames();
+        NoteRelayListChange({}, atT2, t + 300);
+      }
+      EXPECT_EQ(shown(porch), c.a);
+      if (c.taken == Taken::kByRename) {
+        EXPECT_EQ(shown(bAsGate), c.b);
+      } else {
+        EXPECT_EQ(shown(b), c.b);
+        EXPECT_EQ(shown(added), c.c);
+      }
+    }
+    std::filesystem::remove_all(File("Alarm"));
+  }
 }
 
 // What the query shows of a relay device's alarm: its name then (or now, for

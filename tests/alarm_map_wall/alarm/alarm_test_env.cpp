@@ -16,6 +16,7 @@
 #include "platform/dialog_template.h"
 #include "platform/paths.h"
 #include "platform/string_table.h"
+#include "relay/login/relay_former_names.h"
 #include "relay/login/vss_info.h"
 
 void AlarmTest::SetUp() {
@@ -33,6 +34,7 @@ void AlarmTest::SetUp() {
 void AlarmTest::TearDown() {
   g_lstDevInfo.clear();
   ClearFormerNames();
+  ResetRelayFormerNames();
   g_lstVssInfo.clear();
   g_bAlarmAudio = 0;
   g_bFilterAlarm = 0;

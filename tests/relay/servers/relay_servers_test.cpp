@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <list>
@@ -218,7 +219,10 @@ TEST_F(RelayServersTest, AFirstListIsTakenInAndALaterOneKeepsWhatIsShown) {
 
 // A camera renamed at its server is learned when the server's list changes:
 // the name it had goes with it (its alarms stay found under it), for the
-// server's later lists only (a first list after a login tells of nothing).
+// server's later lists only (a first list after a login tells of no rename).
+// A camera listed under that name afterwards, in a later list or in the
+// first list of a login, takes it at that moment (its alarms are its own
+// from then on).
 TEST_F(RelayServersTest, ACameraRenamedAtItsServerKeepsTheNameItHad) {
   TempFolder folder;
   std::filesystem::create_directories(folder.File("Config"));
@@ -232,6 +236,21 @@ TEST_F(RelayServersTest, ACameraRenamedAtItsServerKeepsTheNameItHad) {
   ASSERT_EQ(former.size(), 1u);
   EXPECT_EQ(former[0].name, "Cam");
   EXPECT_TRUE(RelayFormerNamesOf(server.lstRelayDevice.back()).empty());
+
+  const auto took = [](const RelayDeviceEntry& entry) {
+    const std::vector<KeySpan> spans = RelayKeySpans();
+    return std::any_of(spans.begin(), spans.end(), [&](const KeySpan& span) {
+      return span.record == RelayRecordKey(entry) && !span.until && span.since.has_value();
+    });
+  };
+  const RelayDeviceEntry added = Entry(1, "10.0.0.3", "AA", "Cam");
+  EXPECT_FALSE(took(server.lstRelayDevice.front())) << "its own name now is no other's";
+  servers.OnRelayDeviceList(List({Entry(1, "10.0.0.1", "AA", "Porch"), Entry(1, "10.0.0.2", "AA", "Yard"), added}), 2);
+  EXPECT_TRUE(took(added));
+  AddServer(3, "Third");
+  const RelayDeviceEntry firstListed = Entry(1, "10.0.0.4", "AA", "Cam");
+  servers.OnRelayDeviceList(List({firstListed}), 3);
+  EXPECT_TRUE(took(firstListed));
   ResetRelayFormerNames();
   paths::SetProgramFolder("");
 }

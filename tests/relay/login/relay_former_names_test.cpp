@@ -1,0 +1,251 @@
+// "Config\RelayFormerNames.xml" read as every store is: a file cut short is
+// told, kept aside as it was, and every entry it holds whole is still used and
+// written back; a file that cannot be read is told and never written over; a
+// file of another store is told and kept aside; a file of an earlier version
+// is read in the order it stands.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <filesystem>
+#include <fstream>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "common/file_bytes.h"
+#include "common/temp_folder.h"
+#include "core/config_file_notice.h"
+#include "core/fixed_text.h"
+#include "core/store_problems.h"
+#include "core/user_settings.h"
+#include "platform/paths.h"
+#include "platform/string_table.h"
+#include "relay/login/relay_former_names.h"
+#include "relay/login/vss_info.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kMac[] = "00-11-22-33-44-01";
+constexpr int64_t kT = 1767600000;  // 2026-01-05
+
+RelayDevice Camera(const char* ip, const char* name, const char* serial) {
+  RelayDeviceEntry entry;
+  entry.nType = 1;
+  CopyFixedText(entry.MACAddr, kMac);
+  CopyFixedText(entry.IPAddr, ip);
+  CopyFixedText(entry.DevName, name);
+  CopyFixedText(entry.DevSN, serial);
+  return RelayDevice(entry);
+}
+
+class RelayFormerNamesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    stringtable::SetFolder(paths::NativePath(paths::ProgramFolder() + "Lang/"));
+    ASSERT_TRUE(LoadLanguageLibrary("LangEn.dll"));
+    paths::SetProgramFolder(folder_.Path());
+    fs::create_directories(folder_.File("Config"));
+    ResetRelayFormerNames();
+    ClearStoreProblems();
+  }
+  void TearDown() override {
+    ResetRelayFormerNames();
+    ClearStoreProblems();
+    FreeLanguageLibrary();
+    stringtable::SetFolder("");
+    paths::SetProgramFolder("");
+  }
+  std::string Path() const { return folder_.File("Config/RelayFormerNames.xml"); }
+
+  // Three renames learned from a server's lists: Gate is Porch, then Door;
+  // Yard is East. And Hall took Door's first name Gate.
+  void LearnRenames() {
+    const RelayDevice gate = Camera("10.0.0.1", "Gate", "SN1"), yard = Camera("10.0.0.2", "Yard", "SN2");
+    const RelayDevice porch = Camera("10.0.0.1", "Porch", "SN1"), door = Camera("10.0.0.1", "Door", "SN1");
+    const RelayDevice east = Camera("10.0.0.2", "East", "SN2"), hall = Camera("10.0.0.3", "Gate", "SN3");
+    NoteRelayListChange({}, {gate, yard}, kT);
+    NoteRelayListChange({gate, yard}, {porch, yard}, kT + 100);
+    NoteRelayListChange({porch, yard}, {door, east}, kT + 200);
+    NoteRelayListChange({door, east}, {door, east, hall}, kT + 300);
+  }
+  // What is known of the three cameras: their former names (the newest
+  // first, with the moment each went) and the moments names were taken.
+  static std::vector<std::string> Known() {
+    std::vector<std::string> known;
+    for (const RelayDevice& device : {Camera("10.0.0.1", "Door", "SN1"), Camera("10.0.0.2", "East", "SN2")}) {
+      for (const RelayFormerName& former : RelayFormerNamesOf(device)) {
+        known.push_back(FixedText(device.DevName) + " was " + former.name + " until " + std::to_string(former.until - kT));
+      }
+    }
+    for (const KeySpan& span : RelayKeySpans()) {
+      if (!span.until && span.since) {
+        known.push_back(span.record.second + " took its name at " + std::to_string(span.since->at - kT));
+      }
+    }
+    return known;
+  }
+  static const std::vector<std::string>& AllKnown() {
+    static const std::vector<std::string> all{"Door was Porch until 200", "Door was Gate until 100",
+                                              "East was Yard until 200", "Gate took its name at 300"};
+    return all;
+  }
+  void Write(const std::string& bytes) const { std::ofstream(Path(), std::ios::binary | std::ios::trunc) << bytes; }
+
+  TempFolder folder_;
+};
+
+}  // namespace
+
+// The file cut short anywhere after the root's start tag: told with the number
+// of entries left out (the one cut through), kept aside byte for byte, every
+// whole entry still used, and what was read written back whole: the next
+// start reads it without a word.
+TEST_F(RelayFormerNamesTest, AFileCutShortIsToldKeptAsideAndEveryWholeEntryStillUsed) {
+  LearnRenames();
+  ASSERT_EQ(Known(), AllKnown());
+  const std::string whole = ReadFile(Path());
+  ASSERT_NE(whole.find("<Taken "), std::string::npos) << whole;
+  const size_t lastEntry = whole.rfind("<Taken ");
+  const struct {
+    const char* where;
+    size_t size;
+    int leftOut;
+  } cuts[] = {
+      {"before the end tag of the root", whole.rfind("</RelayFormerNames>"), 0},
+      {"inside the last entry", lastEntry + 20, 1},
+      {"just after the last entry's name", lastEntry + 6, 1},
+  };
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(cut.where);
+    const std::string damaged = whole.substr(0, cut.size);
+    fs::remove(Path() + ".bad");
+    Write(damaged);
+    ResetRelayFormerNames();
+    LoadRelayFormerNames();
+    const std::vector<ConfigFileProblem> told = TakeStoreProblems();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].kind, ConfigFileProblem::kPartlyRead);
+    EXPECT_EQ(told[0].leftOut, cut.leftOut);
+    EXPECT_EQ(paths::NativePath(told[0].copy), Path() + ".bad");
+    EXPECT_EQ(ReadFile(Path() + ".bad"), damaged) << "kept aside as it was";
+    const QString notice = QString::fromStdWString(StoreFilesNotice(told)).replace('\n', ' ');
+    EXPECT_TRUE(notice.contains("Config/RelayFormerNames.xml (the names the devices of relay servers had before a "
+                                "rename) is damaged"))
+        << notice.toStdString();
+    EXPECT_TRUE(notice.contains("Config/RelayFormerNames.xml.bad")) << notice.toStdString();
+
+    std::vector<std::string> expected = AllKnown();
+    if (cut.leftOut == 1) expected.pop_back();  // the take was cut through
+    EXPECT_EQ(Known(), expected) << "every whole entry is used";
+    // Written back whole: read again, the same without a word.
+    ResetRelayFormerNames();
+    ClearStoreProblems();
+    EXPECT_EQ(Known(), expected);
+    EXPECT_TRUE(TakeStoreProblems().empty());
+    EXPECT_FALSE(fs::exists(Path() + ".bad.2"));
+    Write(whole);
+    ClearStoreProblems();
+  }
+}
+
+// What cannot be used is told once, and the file is never written over from
+// what stands in its place: one that cannot be read (a folder) stays as it is
+// while renames are learned; one of another store, or bytes that are no XML,
+// is kept aside and replaced; entries of no use (a moment that is no number,
+// no name, nested 100,000 deep) cost only themselves.
+TEST_F(RelayFormerNamesTest, AFileThatCannotBeUsedIsToldAndNeverWrittenOverFromItsEmptiness) {
+  const std::string head = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RelayFormerNames>\n";
+  const std::string good = "<Name Mac=\"00-11-22-33-44-01\" Ip=\"10.0.0.1\" Type=\"1\" Now=\"Door\" Was=\"Gate\" "
+                           "Until=\"1767600100\" UntilSeq=\"1\" />\n";
+  std::string nested;
+  for (int i = 0; i < 100000; ++i) nested += "<a>";
+  const struct {
+    const char* what;
+    std::string bytes;  // empty: a folder in the file's place
+    ConfigFileProblem::Kind kind;
+    int leftOut;
+    bool readsGate;  // the good entry is read
+  } cases[] = {
+      {"a folder in its place", "", ConfigFileProblem::kUnreadable, 0, false},
+      {"another store's file", "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<UserInfo />\n",
+       ConfigFileProblem::kSetAside, 0, false},
+      {"bytes that are no XML", RandomBytes(3000, 5), ConfigFileProblem::kSetAside, 0, false},
+      {"a moment that is no number",
+       head + good + "<Name Mac=\"00-11-22-33-44-01\" Ip=\"10.0.0.2\" Type=\"1\" Now=\"East\" Was=\"Yard\" Until=\"soon\" />\n"
+           "</RelayFormerNames>\n",
+       ConfigFileProblem::kPartlyRead, 1, true},
+      {"an entry without a name",
+       head + "<Taken Mac=\"00-11-22-33-44-01\" Ip=\"10.0.0.3\" Type=\"1\" Since=\"1\" SinceSeq=\"2\" />\n" + good +
+           "</RelayFormerNames>\n",
+       ConfigFileProblem::kPartlyRead, 1, true},
+      {"an entry nested 100,000 deep", head + "<Name>" + nested + "</Name>\n" + good + "</RelayFormerNames>\n",
+       ConfigFileProblem::kPartlyRead, 1, true},
+  };
+  const RelayDevice door = Camera("10.0.0.1", "Door", "SN1");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Path());
+    fs::remove(Path() + ".bad");
+    if (c.bytes.empty()) {
+      fs::create_directory(Path());
+    } else {
+      Write(c.bytes);
+    }
+    ResetRelayFormerNames();
+    ClearStoreProblems();
+    LoadRelayFormerNames();
+    LoadRelayFormerNames();
+    const std::vector<ConfigFileProblem> told = TakeStoreProblems();
+    ASSERT_EQ(told.size(), 1u) << "told once";
+    EXPECT_EQ(told[0].kind, c.kind);
+    EXPECT_EQ(told[0].leftOut, c.leftOut);
+    EXPECT_EQ(RelayFormerNamesOf(door).size(), c.readsGate ? 1u : 0u);
+    const QString notice = QString::fromStdWString(StoreFilesNotice(told)).replace('\n', ' ');
+    EXPECT_TRUE(notice.contains("Config/RelayFormerNames.xml")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("under a name it had before")) << notice.toStdString();
+
+    // A rename learned afterwards.
+    const RelayDevice yard = Camera("10.0.0.2", "Yard", "SN2"), east = Camera("10.0.0.2", "East", "SN2");
+    NoteRelayListChange({door, yard}, {door, east}, kT + 500);
+    ASSERT_EQ(RelayFormerNamesOf(east).size(), 1u) << "known until the exit";
+    if (c.kind == ConfigFileProblem::kUnreadable) {
+      EXPECT_TRUE(fs::is_directory(Path())) << "left as it is, not written over";
+      EXPECT_TRUE(IsUnreadStore(told[0].path));
+    } else {
+      EXPECT_EQ(ReadFile(Path() + ".bad"), c.bytes) << "kept aside as it was";
+      ResetRelayFormerNames();
+      EXPECT_EQ(RelayFormerNamesOf(door).size(), c.readsGate ? 1u : 0u) << "what was read is written";
+      EXPECT_EQ(RelayFormerNamesOf(east).size(), 1u) << "and what was learned";
+      EXPECT_TRUE(TakeStoreProblems().empty());
+    }
+  }
+  fs::remove_all(Path());
+}
+
+// A file of an earlier version (no moments' places, no takes) is read in the
+// order it stands, the oldest first; what is learned then is written with it.
+TEST_F(RelayFormerNamesTest, AFileOfAnEarlierVersionIsReadInItsOrder) {
+  Write("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RelayFormerNames>\n"
+        "    <Name Mac=\"00-11-22-33-44-01\" Ip=\"10.0.0.1\" Type=\"1\" Now=\"Door\" Was=\"Gate\" Until=\"1767600100\" />\n"
+        "    <Name Mac=\"00-11-22-33-44-01\" Ip=\"10.0.0.1\" Type=\"1\" Now=\"Door\" Was=\"Porch\" Until=\"1767600200\" />\n"
+        "</RelayFormerNames>\n");
+  const RelayDevice door = Camera("10.0.0.1", "Door", "SN1"), gate = Camera("10.0.0.3", "Gate", "SN3");
+  std::vector<uint64_t> order;
+  for (const KeySpan& span : RelayKeySpans()) order.push_back(span.until->seq);
+  EXPECT_EQ(order, (std::vector<uint64_t>{1, 2}));
+  EXPECT_TRUE(TakeStoreProblems().empty());
+
+  // A camera listed under Door's first name takes it now, after both.
+  NoteRelayListChange({}, {door, gate}, kT + 300);
+  ResetRelayFormerNames();
+  ASSERT_EQ(RelayFormerNamesOf(door).size(), 2u);
+  EXPECT_EQ(RelayFormerNamesOf(door)[0].name, "Porch");
+  const std::vector<KeySpan> spans = RelayKeySpans();
+  ASSERT_EQ(spans.size(), 3u);
+  EXPECT_EQ(spans[2].record, RelayRecordKey(gate));
+  ASSERT_TRUE(spans[2].since.has_value());
+  EXPECT_EQ(spans[2].since->at, kT + 300);
+  EXPECT_EQ(spans[2].since->seq, 3u);
+}
