@@ -141,20 +141,17 @@ int CHarlenLoader::LoadConfNetwork(const TiXmlElement* network, NetworkCfg& cfg)
       cfg.cardtype = static_cast<uint8_t>(cardtype);
     }
     cfg.DHCP = static_cast<uint16_t>(InRange(AttrInt(iface, "DHCP"), 0, 1, 1));
-    const int32_t svrport = AttrInt(iface, "svrport");
-    if (svrport < 1 || svrport > kHighestPort) {
-      HarlenTrace("svrport %d error.", svrport);
-      unread(cfg.svrport);
-    } else {
-      cfg.svrport = static_cast<uint16_t>(svrport);
-    }
-    const int32_t httpport = AttrInt(iface, "httpport");
-    if (httpport < 1 || httpport > kHighestPort) {
-      HarlenTrace("httpport %d error.", httpport);
-      unread(cfg.httpport);
-    } else {
-      cfg.httpport = static_cast<uint16_t>(httpport);
-    }
+    const auto port = [&](const char* name, uint16_t& field) {
+      const int32_t value = AttrInt(iface, name);
+      if (value < 1 || value > kHighestPort) {
+        HarlenTrace("%s %d error.", name, value);
+        unread(field);
+      } else {
+        field = static_cast<uint16_t>(value);
+      }
+    };
+    port("svrport", cfg.svrport);
+    port("httpport", cfg.httpport);
     cfg.upnp = static_cast<uint8_t>(InRange(AttrInt(iface, "upnp"), 0, 1, 1));
     cfg.MTU = static_cast<uint16_t>(AttrInt(iface, "MTU"));
     const unsigned failed = LoadHostAddresses(iface, cfg.IP, cfg.MASK, cfg.GW, cfg.MAC);

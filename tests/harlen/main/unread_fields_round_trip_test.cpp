@@ -48,15 +48,13 @@ constexpr int kUsersTab = 7;
 constexpr int kRecordTab = 8;
 constexpr int kHolidayTab = 9;
 
-// The whole configuration `text` made the NVR's, as an import makes it.
-bool Give(int port, const std::string& text) {
-  OpenLink side(port);
-  if (side.connectResult != 0 ||
-      side.link.SetConfig(NVR_SECTION_ALL, text.data(), static_cast<int>(text.size())) != 0) {
-    return false;
-  }
-  const auto ack = side.log.Take(IsReply(NVRMC_CMD_SET_CONFIG_REPLY, -1));
-  return ack.has_value() && ack->status == 0;
+// The NVR's whole configuration changed by `make`, made the NVR's as an
+// import makes it: the configuration the NVR then sends ("" when it did not take it).
+std::string GiveChanged(int port, void (*make)(TiXmlElement* root)) {
+  TiXmlDocument doc;
+  if (!ParseNvrWholeConfig(port, doc)) return {};
+  make(doc.RootElement());
+  return GiveNvrSection(port, NVR_SECTION_ALL, list_mutations::Printed(doc)) ? NvrWholeConfig(port) : std::string();
 }
 
 TiXmlElement* At(TiXmlElement* root, std::initializer_list<const char*> path) {
@@ -247,11 +245,8 @@ TEST_P(OddFieldRoundTrip, TheOddFieldIsShownAsNotReadAndGoesBackAsTheNvrHadIt) {
   answerer.AnswerMessage(QMessageBox::Yes);  // a holiday's deletion
   FakeNvrProcess nvr;
   ASSERT_TRUE(nvr.Ready());
-  TiXmlDocument doc;
-  ASSERT_TRUE(ParseNvrWholeConfig(nvr.Port(), doc));
-  form.make(doc.RootElement());
-  ASSERT_TRUE(Give(nvr.Port(), list_mutations::Printed(doc)));
-  const std::string start = NvrWholeConfig(nvr.Port());
+  const std::string start = GiveChanged(nvr.Port(), form.make);
+  ASSERT_FALSE(start.empty());
   StandAloneWindow window(nvr.Port());
 
   ASSERT_TRUE(window.Open());
