@@ -93,6 +93,17 @@ inline std::string NvrSectionText(int port, int section) {
 // The whole configuration (section 0).
 inline std::string NvrWholeConfig(int port) { return NvrSectionText(port, 0); }
 
+// Gives the NVR on `port` the text of a section (0: the whole configuration,
+// as an import does): true once the NVR took it.
+inline bool GiveNvrSection(int port, int section, const std::string& text) {
+  OpenLink side(port);
+  if (side.connectResult != 0 || side.link.SetConfig(section, text.data(), static_cast<int>(text.size())) != 0) {
+    return false;
+  }
+  const auto ack = side.log.Take(IsReply(NVRMC_CMD_SET_CONFIG_REPLY, -1));
+  return ack.has_value() && ack->status == 0;
+}
+
 // The whole configuration parsed into `doc`: false when it could not be read
 // or does not parse.
 inline bool ParseNvrWholeConfig(int port, TiXmlDocument& doc) {

@@ -150,12 +150,21 @@ TEST(WholeConfig, MarksTheSectionsThatLoaded) {
   for (int section : {6, 12, 13, 14, 15, 16, 17}) EXPECT_TRUE(loaded.Has(section)) << section;
   for (int section : {1, 2, 8}) EXPECT_FALSE(loaded.Has(section)) << section << " was not in the text";
 
-  // Then a text whose network does not load (a card type out of range) and without users.
-  std::string badNetwork = network;
-  badNetwork.replace(badNetwork.find("cardtype=\"1\""), 12, "cardtype=\"9\"");
-  ASSERT_TRUE(LoadWholeConfig("<nvr>" + badNetwork + part("common.xml") + "</nvr>", records.Refs(), &loaded));
-  EXPECT_FALSE(loaded.Has(12)) << "refused by its loader";
-  EXPECT_TRUE(loaded.Has(13)) << "not read after the failing network: kept";
+  // Then a text whose network holds a card type out of range and whose DDNS
+  // is missing, without users: the network is read but for its card type,
+  // the sections after it are read, DDNS alone is not.
+  std::string oddNetwork = network;
+  oddNetwork.replace(oddNetwork.find("cardtype=\"1\""), 12, "cardtype=\"9\"");
+  const std::string ddns = part("DDNS.xml");
+  oddNetwork.erase(oddNetwork.find(ddns), ddns.size());
+  records.ntp->port = 0;
+  ASSERT_TRUE(LoadWholeConfig("<nvr>" + oddNetwork + part("common.xml") + "</nvr>", records.Refs(), &loaded));
+  EXPECT_TRUE(loaded.Has(12)) << "read in part";
+  EXPECT_TRUE(IsUnread(*records.network, records.network->cardtype));
+  EXPECT_FALSE(IsUnread(*records.network, records.network->IP));
+  EXPECT_FALSE(loaded.Has(13)) << "missing from the network";
+  EXPECT_TRUE(loaded.Has(14));
+  EXPECT_EQ(records.ntp->port, 123) << "read after the odd network and the missing DDNS";
   EXPECT_TRUE(loaded.Has(17)) << "missing from the text: kept";
   EXPECT_TRUE(loaded.Has(1));
   EXPECT_FALSE(LoadWholeConfig("<nvr><common>", records.Refs(), &loaded));
@@ -198,13 +207,17 @@ TEST(WholeConfig, KeepsTheNvrsTextOfEachSectionLoaded) {
   // Read again: the new text replaces the kept one.
   ASSERT_TRUE(LoadWholeConfig(whole(part("network.xml"), "second"), records.Refs(), &loaded));
   EXPECT_NE(sent(records, loaded, 13).find("extra=\"second\""), std::string::npos);
-  // A network the loader refuses: DDNS after it is not read and keeps the
-  // text of its own load; the refused network keeps none.
-  std::string badNetwork = part("network.xml");
-  badNetwork.replace(badNetwork.find("cardtype=\"1\""), 12, "cardtype=\"9\"");
-  ASSERT_TRUE(LoadWholeConfig(whole(badNetwork, "third"), records.Refs(), &loaded));
-  EXPECT_NE(sent(records, loaded, 13).find("extra=\"second\""), std::string::npos);
-  EXPECT_FALSE(loaded.HasKept(12));
+  // A network with a card type out of range is read in part and keeps its
+  // own text, which goes back with that card type; DDNS after it is read.
+  std::string oddNetwork = part("network.xml");
+  oddNetwork.replace(oddNetwork.find("cardtype=\"1\""), 12, "cardtype=\"9\"");
+  ASSERT_TRUE(LoadWholeConfig(whole(oddNetwork, "third"), records.Refs(), &loaded));
+  EXPECT_NE(sent(records, loaded, 13).find("extra=\"third\""), std::string::npos);
+  EXPECT_TRUE(loaded.HasKept(12));
+  EXPECT_NE(sent(records, loaded, 12).find("cardtype=\"9\""), std::string::npos);
+  records.network->MTU = 1400;
+  EXPECT_NE(sent(records, loaded, 12).find("cardtype=\"9\""), std::string::npos) << "edited: still the NVR's card type";
+  EXPECT_NE(sent(records, loaded, 12).find("MTU=\"1400\""), std::string::npos);
   loaded.Clear();
   EXPECT_FALSE(loaded.HasKept(13)) << "cleared when the records no longer hold what the NVR holds";
 }

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 
 #include "harlen/link/sections/loaded_sections.h"
 #include "harlen/link/sections/section_lists.h"
+#include "harlen/link/sections/unread_fields.h"
 #include "nvr_config_diff.h"
 #include "trace_capture.h"
 
@@ -168,4 +171,50 @@ TEST(SectionMergeSent, AnEditThatDoesNotApplySendsTheWritersTextAndSaysSo) {
   TraceCapture traces;
   EXPECT_EQ(read.TextToSend(14, R"(<NTP port="2"/>)"), R"(<NTP port="2"/>)");
   EXPECT_TRUE(traces.Contains("section 14: the edit does not apply to the NVR's own text (another root element)"));
+}
+
+// A section read in part holds made-up values in place of the fields not
+// read: where the edit does not apply to the NVR's text, nothing is sent
+// rather than those values.
+TEST(SectionMergeSent, AnEditThatDoesNotApplyToASectionReadInPartSendsNothing) {
+  NvrLoadedSections read;
+  read.Mark(12, true);
+  read.Keep(12, R"(<network MTU="1500"><DNS2 ipv4="8.8.8.8"/></network>)",
+            R"(<network MTU="1500"><DNS1 ipv4="0.0.0.0"/><DNS2 ipv4="8.8.8.8"/></network>)", true);
+  // An edit that applies: the NVR's own text, still without its DNS1.
+  EXPECT_EQ(Canonical(read.TextToSend(12, R"(<network MTU="1400"><DNS1 ipv4="0.0.0.0"/><DNS2 ipv4="8.8.8.8"/></network>)")),
+            Canonical(R"(<network MTU="1400"><DNS2 ipv4="8.8.8.8"/></network>)"));
+  // One that does not: nothing, and said.
+  TraceCapture traces;
+  EXPECT_EQ(read.TextToSend(12, R"(<network MTU="1500"><DNS1 ipv4="1.1.1.1"/><DNS2 ipv4="8.8.8.8"/></network>)"), "");
+  EXPECT_TRUE(traces.Contains("section 12: the edit does not apply to the NVR's own text (a changed DNS1 that the "
+                              "NVR's text does not hold), and the records' text holds fields not read from the NVR: "
+                              "nothing is sent"));
+}
+
+// The fields not read of a record go with it: cleared and copied with it; a
+// field lying in a part not read is not read; past its room the whole record counts.
+TEST(UnreadFields, AreKeptInTheRecordByTheBytesTheyHold) {
+  struct Record {
+    uint32_t a;
+    uint16_t b[4];
+    uint8_t c;
+    UnreadFields unread;
+  };
+  Record r{};
+  EXPECT_FALSE(r.unread.Any());
+  MarkUnread(r, r.b[2]);
+  EXPECT_TRUE(IsUnread(r, r.b[2]));
+  EXPECT_FALSE(IsUnread(r, r.b)) << "the list holding it is read";
+  EXPECT_FALSE(IsUnread(r, r.b[1]));
+  EXPECT_FALSE(IsUnread(r, r.b[3]));
+  EXPECT_FALSE(IsUnread(r, r.a));
+  MarkUnread(r, r.b);
+  EXPECT_TRUE(IsUnread(r, r.b[0])) << "an entry of a list not read";
+  const Record copy = r;
+  EXPECT_TRUE(IsUnread(copy, copy.b[2]));
+  std::memset(static_cast<void*>(&r), 0, sizeof r);
+  EXPECT_FALSE(IsUnread(r, r.b[2]));
+  for (int i = 0; i < 30; ++i) MarkUnread(r, r.c);
+  EXPECT_TRUE(IsUnread(r, r.a)) << "past its room, the whole record";
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fake_nvr_process.h"
+#include "harlen/link/protocol/nvr_protocol.h"
 #include "harlen/link/sections/harlen_loader.h"
 #include "harlen/link/sections/harlen_save_string.h"
 #include "harlen/link/xml/field_text.h"
@@ -234,9 +235,12 @@ TEST(ChannelRules, RecordConfigNeedsAllFiveLists) {
   EXPECT_EQ(CHarlenLoader().LoadChannelCfg(Root(doc, broken), *cfg), -1);
   EXPECT_TRUE(traces.Contains("PictureParam element not found. return."));
   EXPECT_TRUE(traces.Contains("xml load record cfg error"));
-  EXPECT_EQ(cfg->displayCount, 16u);         // what came before is kept
+  EXPECT_EQ(cfg->displayCount, 16u);  // the other lists are read all the same
   EXPECT_EQ(cfg->recordParam.count, 16u);
-  EXPECT_EQ(cfg->recordScheme.count, 0u);
+  EXPECT_EQ(cfg->recordScheme.count, 16u);
+  EXPECT_EQ(cfg->pictureScheme.count, 16u);
+  EXPECT_TRUE(IsUnread(*cfg, cfg->pictureParam));  // and the missing one is not read
+  EXPECT_FALSE(IsUnread(*cfg, cfg->recordScheme));
   // A channelcfg without its parts loads as empty.
   EXPECT_EQ(CHarlenLoader().LoadChannelCfg(Root(doc, "<channelcfg />"), *cfg), 0);
   EXPECT_EQ(cfg->displayCount, 0u);
@@ -331,25 +335,44 @@ TEST(ChannelRules, DisplayAndVideoRowsAreWrittenUnderTheirChannelNumbers) {
 // ---- network
 
 TEST(NetworkRules, NetworkElement) {
+  // A field that is missing or holds what it cannot take costs that field
+  // alone: it is not read (and stays 0), the others are read all the same.
+  using Unread = bool (*)(const NetworkCfg&);
   struct Case {
     const char* name;
     std::string from, to;
     int result;
     const char* trace;
+    Unread unread;  // the field not read; null: none
   };
   const std::vector<Case> cases = {
-      {"as it comes", "", "", 0, ""},
-      {"cardtype", "cardtype=\"1\"", "cardtype=\"7\"", -1, "cardtype 7 error."},
-      {"svrport", "svrport=\"40001\"", "svrport=\"0\"", -1, "svrport 0 error."},
-      {"httpport", "httpport=\"80\"", "httpport=\"65535\"", -1, "httpport 65535 error."},
-      {"no interface", "interface", "interfaceX", -1, "interface element not found. return."},
-      {"no IP", "<IP ", "<IPX ", -1, "IP element not found. return."},
-      {"bad IP", "ipv4=\"192.168.1.100\"", "ipv4=\"x\"", -1, "get IPV4  error. return."},
-      {"bad gateway", "ipv4=\"192.168.1.1\"", "ipv4=\"300.1.1.1\"", -1, "get mask IPV4  error. return."},
-      {"no HW", "<HW ", "<HWX ", -1, "HW element not found. return."},
-      {"bad HW", "a2=\"52\"", "a2=\"300\"", -1, "get HW address  error. return."},
-      {"no DNS2", "<DNS2 ", "<DNS2X ", -1, "DNS2 element not found. return."},
-      {"bad DNS1 only traced", "ipv4=\"202.96.134.133\"", "ipv4=\"dns\"", 0, "get DNS1 IPV4  error. return."},
+      {"as it comes", "", "", 0, "", nullptr},
+      {"cardtype", "cardtype=\"1\"", "cardtype=\"7\"", -1, "cardtype 7 error.",
+       [](const NetworkCfg& c) { return IsUnread(c, c.cardtype); }},
+      {"svrport", "svrport=\"40001\"", "svrport=\"0\"", -1, "svrport 0 error.",
+       [](const NetworkCfg& c) { return IsUnread(c, c.svrport); }},
+      {"httpport past a TCP port", "httpport=\"80\"", "httpport=\"65536\"", -1, "httpport 65536 error.",
+       [](const NetworkCfg& c) { return IsUnread(c, c.httpport); }},
+      {"no IP", "<IP ", "<IPX ", -1, "IP element not found. return.",
+       [](const NetworkCfg& c) { return IsUnread(c, c.IP); }},
+      {"bad IP", "ipv4=\"192.168.1.100\"", "ipv4=\"x\"", -1, "get IPV4  error. return.",
+       [](const NetworkCfg& c) { return IsUnread(c, c.IP); }},
+      {"no MASK", "<MASK ", "<MASKX ", -1, "MASK element not found. return.",
+       [](const NetworkCfg& c) { return IsUnread(c, c.MASK); }},
+      {"bad gateway", "ipv4=\"192.168.1.1\"", "ipv4=\"300.1.1.1\"", -1, "get mask IPV4  error. return.",
+       [](const NetworkCfg& c) { return IsUnread(c, c.GW); }},
+      {"no HW", "<HW ", "<HWX ", -1, "HW element not found. return.",
+       [](const NetworkCfg& c) { return IsUnread(c, c.MAC); }},
+      {"bad HW", "a2=\"52\"", "a2=\"300\"", -1, "get HW address  error. return.",
+       [](const NetworkCfg& c) { return IsUnread(c, c.MAC); }},
+      {"no DNS1", "<DNS1 ", "<DNS1X ", -1, "DNS1 element not found. return.",
+       [](const NetworkCfg& c) { return IsUnread(c, c.DNS1); }},
+      {"no DNS2", "<DNS2 ", "<DNS2X ", -1, "DNS2 element not found. return.",
+       [](const NetworkCfg& c) { return IsUnread(c, c.DNS2); }},
+      {"no MULTICAST", "<MULTICAST ", "<MULTICASTX ", -1, "MULTICAST element not found. return.",
+       [](const NetworkCfg& c) { return IsUnread(c, c.MULTICAST); }},
+      {"bad DNS1 only traced", "ipv4=\"202.96.134.133\"", "ipv4=\"dns\"", 0, "get DNS1 IPV4  error. return.",
+       [](const NetworkCfg& c) { return IsUnread(c, c.DNS1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -360,12 +383,50 @@ TEST(NetworkRules, NetworkElement) {
     if (*c.trace != '\0') {
       EXPECT_TRUE(traces.Contains(c.trace));
     }
-    if (c.result == 0) {
-      EXPECT_EQ(cfg.MTU, 1500);
+    EXPECT_EQ(cfg.unread.Any(), c.unread != nullptr);
+    if (c.unread != nullptr) {
+      EXPECT_TRUE(c.unread(cfg));
+    }
+    // Every other field as the NVR sent it.
+    EXPECT_EQ(cfg.MTU, 1500);
+    if (!IsUnread(cfg, cfg.svrport)) {
+      EXPECT_EQ(cfg.svrport, 40001);
+    }
+    if (!IsUnread(cfg, cfg.IP)) {
+      EXPECT_EQ(cfg.IP, StringToIp("192.168.1.100"));
+    }
+    if (!IsUnread(cfg, cfg.MULTICAST)) {
+      EXPECT_EQ(cfg.MULTICAST, StringToIp("239.255.42.42"));
+    }
+    if (!IsUnread(cfg, cfg.MAC)) {
+      EXPECT_EQ(cfg.MAC[2], 52);
+    }
+    if (!IsUnread(cfg, cfg.DNS2)) {
+      EXPECT_EQ(cfg.DNS2, StringToIp("8.8.8.8"));
     }
   }
-  // DHCP and upnp other than 0 or 1 are 1; an unreadable DNS1 is 0.
+  // A TCP port takes 1 to 65535.
   TiXmlDocument doc;
+  NetworkCfg highest;
+  ASSERT_EQ(CHarlenLoader().LoadConfNetwork(Root(doc, Fixture("network.xml", "httpport=\"80\"", "httpport=\"65535\"")),
+                                            highest),
+            0);
+  EXPECT_EQ(highest.httpport, 65535);
+  EXPECT_FALSE(highest.unread.Any());
+  // Without its interface, the network's own children are read.
+  NetworkCfg bare;
+  EXPECT_EQ(CHarlenLoader().LoadConfNetwork(Root(doc, Fixture("network.xml", "interface", "interfaceX")), bare), -1);
+  for (bool unread : {IsUnread(bare, bare.cardtype), IsUnread(bare, bare.DHCP), IsUnread(bare, bare.svrport),
+                      IsUnread(bare, bare.httpport), IsUnread(bare, bare.upnp), IsUnread(bare, bare.MTU),
+                      IsUnread(bare, bare.IP), IsUnread(bare, bare.MASK), IsUnread(bare, bare.GW),
+                      IsUnread(bare, bare.MAC)}) {
+    EXPECT_TRUE(unread);
+  }
+  EXPECT_FALSE(IsUnread(bare, bare.DNS1));
+  EXPECT_EQ(bare.DNS1, StringToIp("202.96.134.133"));
+  EXPECT_EQ(bare.MULTICAST, StringToIp("239.255.42.42"));
+
+  // DHCP and upnp other than 0 or 1 are 1; an unreadable DNS1 is 0.
   NetworkCfg cfg;
   std::string text = Fixture("network.xml", "DHCP=\"0\"", "DHCP=\"2\"");
   text.replace(text.find("upnp=\"0\""), 8, "upnp=\"9\"");
@@ -413,7 +474,9 @@ TEST(NetworkRules, DdnsEmailAndManagementHosts) {
   EXPECT_EQ(email.ssl, 1);
   EXPECT_TRUE(traces.Contains("rows > 10, egnored."));
 
-  // A managehosts element without vemo fails its own load, not the networkparam load.
+  // A managehosts element without vemo fails its own load, not the networkparam
+  // load; vemo alone is not read, as are the address and port of ipvs that
+  // its fields cannot hold.
   auto network = std::make_unique<NetworkCfg>();
   DdnsCfg ddns;
   NtpCfg ntp;
@@ -423,9 +486,11 @@ TEST(NetworkRules, DdnsEmailAndManagementHosts) {
     const std::string part = Fixture(name);
     whole += part.substr(part.find('\n') + 1);
   }
-  whole += R"(<managehosts><ipvs enable="3" ipv4="bad" port="70000"/><mobile enable="-1" ipv4="10.0.0.7" port="7070"/></managehosts>)";
+  const std::string children = whole.substr(std::string("<networkparam>").size());
+  whole += R"(<managehosts><ipvs enable="3" ipv4="bad" port="70000"/><mobile enable="-1" ipv4="10.0.0.7" port="65535"/></managehosts>)";
   whole += "</networkparam>";
-  EXPECT_EQ(loader.LoadNetworkParam(Root(doc, whole), *network, ddns, ntp, email, hosts), 0);
+  NvrLoadedSections loaded;
+  EXPECT_EQ(loader.LoadNetworkParam(Root(doc, whole), *network, ddns, ntp, email, hosts, &loaded), 0);
   EXPECT_EQ(network->svrport, 40001);
   EXPECT_EQ(email.count, 3);
   for (const char* trace : {"get ipvs host error. set to 0.", "ipvs port 70000 error. set to 0",
@@ -435,13 +500,49 @@ TEST(NetworkRules, DdnsEmailAndManagementHosts) {
   EXPECT_EQ(hosts.ipvs.enable, 1);
   EXPECT_EQ(hosts.ipvs.address, 0u);
   EXPECT_EQ(hosts.ipvs.port, 0);
+  EXPECT_TRUE(IsUnread(hosts, hosts.ipvs.address));
+  EXPECT_TRUE(IsUnread(hosts, hosts.ipvs.port));
+  EXPECT_FALSE(IsUnread(hosts, hosts.ipvs.enable));
   EXPECT_EQ(hosts.mobile.enable, 0);
   EXPECT_EQ(hosts.mobile.address, StringToIp("10.0.0.7"));
+  EXPECT_EQ(hosts.mobile.port, 65535);
+  EXPECT_FALSE(IsUnread(hosts, hosts.mobile));
+  EXPECT_TRUE(IsUnread(hosts, hosts.vemo));
+  EXPECT_TRUE(loaded.Has(NVR_SECTION_MANAGEHOSTS)) << "read in part";
 
-  // The four required children, in their order.
-  const std::string withoutNtp = whole.substr(0, whole.find("<NTP")) + whole.substr(whole.find("<email"));
-  EXPECT_EQ(loader.LoadNetworkParam(Root(doc, withoutNtp), *network, ddns, ntp, email, hosts), -1);
-  EXPECT_TRUE(traces.Contains("NTP element not found. return."));
+  // Each of the four required children is read on its own: one that is
+  // missing is not read, and costs the others nothing, those after it included.
+  for (const char* missing : {"network", "DDNS", "NTP", "email"}) {
+    SCOPED_TRACE(missing);
+    const std::string tag = std::string("<") + missing + " ";
+    const size_t at = children.find(tag) != std::string::npos ? children.find(tag) : children.find(std::string("<") + missing + ">");
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = children.find(std::string("</") + missing + ">", at);
+    const size_t cut = end != std::string::npos ? end + std::strlen(missing) + 3 : children.find("/>", at) + 2;
+    const std::string without = "<networkparam>" + children.substr(0, at) + children.substr(cut) + "</networkparam>";
+    NvrLoadedSections parts;
+    auto net = std::make_unique<NetworkCfg>();
+    DdnsCfg d;
+    NtpCfg n;
+    EmailCfg e;
+    ManageHostsCfg h;
+    EXPECT_EQ(loader.LoadNetworkParam(Root(doc, without), *net, d, n, e, h, &parts), -1);
+    EXPECT_TRUE(traces.Contains(std::string(missing) + " element not found. return."));
+    EXPECT_EQ(parts.Has(NVR_SECTION_NETWORK), std::string(missing) != "network");
+    EXPECT_EQ(parts.Has(NVR_SECTION_DDNS), std::string(missing) != "DDNS");
+    EXPECT_EQ(parts.Has(NVR_SECTION_NTP), std::string(missing) != "NTP");
+    EXPECT_EQ(parts.Has(NVR_SECTION_EMAIL), std::string(missing) != "email");
+    if (std::string(missing) != "email") {
+      EXPECT_EQ(e.count, 3);
+    }
+  }
+  // A network read in part is read.
+  NvrLoadedSections partly;
+  const std::string dns2Only = Fixture("network.xml", "<DNS1 ", "<DNS1X ");
+  const std::string withoutDns1 = "<networkparam>" + dns2Only.substr(dns2Only.find('\n') + 1) + "</networkparam>";
+  EXPECT_EQ(loader.LoadNetworkParam(Root(doc, withoutDns1), *network, ddns, ntp, email, hosts, &partly), -1);
+  EXPECT_TRUE(partly.Has(NVR_SECTION_NETWORK));
+  EXPECT_TRUE(IsUnread(*network, network->DNS1));
 }
 
 // ---- device and common sections
@@ -501,15 +602,26 @@ TEST(SystemRules, DaylightSavingHourKeepsEveryHourOfTheDay) {
 }
 
 TEST(SystemRules, RequiredParts) {
+  // A part that is missing fails the load and is not read; the others are read all the same.
+  using Unread = bool (*)(const SystemParam&);
   struct Case {
     std::string from, to;
     const char* trace;
+    Unread unread;
   };
   const std::vector<Case> cases = {
-      {"<systeminfo ", "<systeminfoX ", "systeminfo element not found. return."},
-      {"<devicecfg ", "<devicecfgX ", "devicecfg element not found. return."},
-      {"<monitorcfg ", "<monitorcfgX ", "monitorcfg element not found. return."},
-      {"<start ", "<startX ", "start element not found. return."},
+      {"<systeminfo ", "<systeminfoX ", "systeminfo element not found. return.",
+       [](const SystemParam& c) { return IsUnread(c, c.systeminfo); }},
+      {"<devicecfg ", "<devicecfgX ", "devicecfg element not found. return.",
+       [](const SystemParam& c) { return IsUnread(c, c.devicecfg); }},
+      {"<monitorcfg ", "<monitorcfgX ", "monitorcfg element not found. return.",
+       [](const SystemParam& c) { return IsUnread(c, c.monitorcfg); }},
+      {"SummerTime", "SummerTimeX", "SummerTime element not found. return.",
+       [](const SystemParam& c) { return IsUnread(c, c.summerTime); }},
+      {"<start ", "<startX ", "start element not found. return.",
+       [](const SystemParam& c) { return IsUnread(c, c.summerTime.start) && !IsUnread(c, c.summerTime.end); }},
+      {"<end ", "<endX ", "xml load SummerTime cfg error",
+       [](const SystemParam& c) { return IsUnread(c, c.summerTime.end) && !IsUnread(c, c.summerTime.start); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.trace);
@@ -518,12 +630,19 @@ TEST(SystemRules, RequiredParts) {
     SystemParam cfg;
     EXPECT_EQ(CHarlenLoader().LoadSystemParam(Root(doc, Fixture("systemparam.xml", c.from, c.to)), cfg), -1);
     EXPECT_TRUE(traces.Contains(c.trace));
+    EXPECT_TRUE(c.unread(cfg));
+    if (!IsUnread(cfg, cfg.devicecfg)) {
+      EXPECT_EQ(cfg.devicecfg.channelnum, 16);
+      EXPECT_FALSE(IsUnread(cfg, cfg.devicecfg.name));
+    }
+    if (!IsUnread(cfg, cfg.systeminfo)) {
+      EXPECT_EQ(FieldText(cfg.systeminfo.hwver), "HW-A2");
+    }
+    if (!IsUnread(cfg, cfg.summerTime.end)) {
+      EXPECT_EQ(cfg.summerTime.end.month, 11);
+    }
+    EXPECT_EQ(IsUnread(cfg, cfg.monitorcfg) ? 200 : cfg.monitorcfg.transparency, 200);
   }
-  TraceCapture traces;
-  TiXmlDocument doc;
-  SystemParam cfg;
-  CHarlenLoader().LoadSystemParam(Root(doc, Fixture("systemparam.xml", "<end ", "<endX ")), cfg);
-  EXPECT_TRUE(traces.Contains("xml load SummerTime cfg error"));
 }
 
 TEST(SystemRules, AutoReboot) {
@@ -558,6 +677,7 @@ TEST(SystemRules, AutoReboot) {
 }
 
 TEST(SystemRules, CommonSection) {
+  // A part that is missing takes its default and is not read.
   struct Case {
     const char* name;
     std::string text;
@@ -566,19 +686,21 @@ TEST(SystemRules, CommonSection) {
     uint32_t firstLogFlag;
     uint32_t setipctime;
     const char* trace;
+    bool (*unread)(const CommonCfg&);  // the part not read; null: none
   };
   const std::string periods11 = Repeat(R"(<period mode="bymonth" frommonth="1" fromday="1" tomonth="1" today="2"/>)", 11);
   const std::vector<Case> cases = {
       {"no loglevel", R"(<common><Holiday row="0"/><setipctime enable="0"/></common>)", -1, 0, 24, 0,
-       "log level element not found. return."},
+       "log level element not found. return.", [](const CommonCfg& c) { return IsUnread(c, c.loglevel); }},
       {"no setipctime", R"(<common><Holiday row="0"/><loglevel GUI="3"/></common>)", -1, 0, 3, 1,
-       "log set ipc time not found. return."},
+       "log set ipc time not found. return.", [](const CommonCfg& c) { return IsUnread(c, c.setipctime); }},
       {"no Holiday", R"(<common><loglevel GUI="3"/><setipctime enable="0"/></common>)", -1, 0, 3, 0,
-       "holiday element not found. return."},
+       "holiday element not found. return.",
+       [](const CommonCfg& c) { return IsUnread(c, c.holidays) && IsUnread(c, c.holidayCount); }},
       {"unknown period mode", R"(<common><Holiday row="2"><period mode="weekly"/><period mode="bydate" fromyear="2025"/></Holiday><loglevel/><setipctime enable="1"/></common>)",
-       0, 1, 24, 1, "holiday mode weekly error. egnored."},
+       0, 1, 24, 1, "holiday mode weekly error. egnored.", nullptr},
       {"eleven periods", "<common><Holiday row=\"11\">" + periods11 + "</Holiday><loglevel/><setipctime/></common>", 0, 10,
-       24, 0, "rows > 10, egnored."},
+       24, 0, "rows > 10, egnored.", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -591,6 +713,10 @@ TEST(SystemRules, CommonSection) {
     EXPECT_EQ(cfg.loglevel[kLogFlags - 1], kDefaultLogLevel);  // absent flags take the default too
     EXPECT_EQ(cfg.setipctime, c.setipctime);
     EXPECT_TRUE(traces.Contains(c.trace));
+    EXPECT_EQ(cfg.unread.Any(), c.unread != nullptr);
+    if (c.unread != nullptr) {
+      EXPECT_TRUE(c.unread(cfg));
+    }
   }
   TraceCapture traces;
   TiXmlDocument doc;
@@ -665,9 +791,13 @@ TEST(AlarmRules, RequiredParts) {
     auto cfg = std::make_unique<AlarmLinkage>();
     EXPECT_EQ(CHarlenLoader().LoadAlarmLinkage(Root(doc, text), *cfg), -1);
     EXPECT_TRUE(traces.Contains(std::string(missing) + " element not found. return."));
-    if (std::string(missing) != "IpcAlarm") {
-      EXPECT_EQ(cfg->ipcAlarmCount, 3);  // kept what was loaded
-    }
+    // The missing part is not read; the others are read all the same.
+    const std::string name = missing;
+    EXPECT_EQ(IsUnread(*cfg, cfg->ipcAlarm), name == "IpcAlarm");
+    EXPECT_EQ(IsUnread(*cfg, cfg->inputAlarm), name == "InputAlarm");
+    EXPECT_EQ(IsUnread(*cfg, cfg->sysAlarm), name == "SysAlarm");
+    EXPECT_EQ(cfg->ipcAlarmCount, name == "IpcAlarm" ? 0 : 3);
+    EXPECT_EQ(cfg->inputCount, name == "InputAlarm" ? 0 : 4);
   }
 }
 

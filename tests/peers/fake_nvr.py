@@ -72,7 +72,8 @@ request already logged is answered in the mode it came in under):
                    answered with status 1 and no camera moves; other
                    requests as usual
   without E...     the whole configuration (section 0) leaves out its
-                   children named E (e.g. usercfg networkparam)
+                   children named E (e.g. usercfg networkparam), and those
+                   of its networkparam (e.g. DDNS)
   nested N         every reply's text is an XML text nested N elements deep
                    (deeper than a reader that follows its nesting can go)
 
@@ -243,7 +244,8 @@ class Store:
             if name == "networkparam":
                 holder = ET.SubElement(root, "networkparam")
                 for child in NETWORK_CHILDREN:
-                    holder.append(copy.deepcopy(self.sections[child]))
+                    if child not in leave_out:
+                        holder.append(copy.deepcopy(self.sections[child]))
             else:
                 root.append(copy.deepcopy(self.sections[name]))
         return gbk_text(root)

@@ -7,9 +7,11 @@
 // A page that shows a record sets its enable boxes and then posts a click of
 // each (PostClick): the boxes' handlers run afterwards on the window's thread,
 // set the enable state of the controls that depend on them and store the
-// same values again.
+// same values again. A control whose value was not read from the NVR stays
+// disabled all the same (not_read_controls.h).
 #pragma once
 
+#include "harlen/link/controls/not_read_controls.h"
 #include "harlen/link/controls/rgb_dialog.h"
 
 // wParam: the id of the control whose click was posted.
@@ -33,6 +35,13 @@ class CRgbPage : public CRgbDialog {
     return nullptr;
   }
 
+  // The page's controls that show the NVR's values, bound (in OnInitDialog)
+  // to the sections and fields they show. After every fill the main window
+  // holds those not read and says, under the pages, what the shown page could not read.
+  const NotReadControls& NotRead() const { return m_notRead; }
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+
+  NotReadControls m_notRead;
 };

@@ -22,7 +22,8 @@ SaveAllSend SendLoadedSections(CNVRMCInf* link, const NvrConfigRecords& records,
     const std::string& text = loaded.TextToSend(section, written);
     if (!loaded.Has(section)) {
       send.notSent.unread.push_back(section);
-    } else if (link == nullptr || link->SetConfig(section, text.data(), static_cast<int>(text.size())) != 0) {
+    } else if (text.empty() || link == nullptr ||
+               link->SetConfig(section, text.data(), static_cast<int>(text.size())) != 0) {
       send.notSent.unsent.push_back(section);
     } else {
       send.sent.push_back(section);

@@ -20,7 +20,8 @@ struct SaveAllSend {
 // Sends the section texts of save-all (SaveAllSections) in its order with
 // SetConfig, each only when its record was loaded from the NVR; every section
 // goes out even when an earlier one failed. A section whose record writes as
-// it did after the load goes out as the NVR's own text of it.
+// it did after the load goes out as the NVR's own text of it; one with no
+// text to send (NvrLoadedSections::TextToSend) is not sent.
 SaveAllSend SendLoadedSections(CNVRMCInf* link, const NvrConfigRecords& records, const NvrLoadedSections& loaded);
 
 enum class ImportResult {

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QStringList>
 #include <QWidget>
 #include <cstring>
 
@@ -80,6 +81,7 @@ BOOL CDlgMain::OnInitDialog() {
 void CDlgMain::OnSelchangeTab() {
   const int current = m_pTab != nullptr ? m_pTab->currentIndex() : 0;
   for (int i = 0; i < kPageCount; ++i) GetPage(i)->ShowWindow(i == current);
+  ShowNotReadLine();
 }
 
 void CDlgMain::SetNvrAddress(const char* host, uint16_t port) {
@@ -122,8 +124,7 @@ void CDlgMain::ConnectNvr() {
     m_pRelay = std::make_unique<NvrReplyRelay>(GetSafeHwnd(), ++m_nLinkGeneration);
     m_strLinkHost = m_szHost;
     m_nLinkPort = m_nPort;
-    m_loaded.Clear();  // the records may be another NVR's, or stale: nothing is sent until read again
-    g_nNvrChannels = 0;
+    ForgetRecords();  // the records may be another NVR's, or stale: nothing is sent until read again
   }
   m_pLink->Init();
   if (!m_pLink->HasSendBuffer()) m_pLink->GiveSendBuffer(NVRMC_SEND_BUFFER_SIZE);
@@ -260,6 +261,22 @@ void CDlgMain::LoadWholeConfigReply(const NvrReply& reply) {
     KillTimer(kConfigTimer);
   }
   g_nNvrChannels = NvrChannelCount(GlobalNvrConfig(), m_loaded.Has(NVR_SECTION_SYSTEMPARAM));
+  RefillPages();
+  if (!m_loaded.Any()) {
+    ConfigNotRead();
+  } else if (m_replace.Rereading()) {
+    Apply(m_replace.Reread(true));
+  }
+}
+
+void CDlgMain::ForgetRecords() {
+  m_loaded.Clear();
+  ClearNvrRecords(GlobalNvrConfig());
+  g_nNvrChannels = 0;
+  RefillPages();
+}
+
+void CDlgMain::RefillPages() {
   m_channelPage.FillFromConfig();
   m_netPage.FillFromConfig();
   m_paramPage.FillFromConfig();
@@ -269,11 +286,25 @@ void CDlgMain::LoadWholeConfigReply(const NvrReply& reply) {
   m_recPage.FillFromConfig();
   m_holidayPage.FillFromConfig();
   m_alarmPage.FillFromConfig();
-  if (!m_loaded.Any()) {
-    ConfigNotRead();
-  } else if (m_replace.Rereading()) {
-    Apply(m_replace.Reread(true));
+  for (int i = 0; i < kPageCount; ++i) {
+    if (const auto* page = dynamic_cast<const CRgbPage*>(GetPage(i))) page->NotRead().Apply(page, &m_loaded);
   }
+  ShowNotReadLine();
+}
+
+void CDlgMain::ShowNotReadLine() {
+  auto* line = qobject_cast<QLabel*>(GetDlgItem(IDC_STATIC_NOT_READ));
+  if (line == nullptr) return;
+  const auto* page = dynamic_cast<const CRgbPage*>(GetPage(m_pTab != nullptr ? m_pTab->currentIndex() : 0));
+  QStringList parts;
+  if (page != nullptr) {
+    const auto said = [&parts](UINT head, const std::vector<int>& sections) {
+      if (!sections.empty()) parts << harlenres::LoadString(head) + QLatin1Char(' ') + SectionNamesText(sections);
+    };
+    said(IDS_MSG_SECTIONS_NOT_READ, page->NotRead().UnreadSections(m_loaded));
+    said(IDS_MSG_FIELDS_NOT_READ, page->NotRead().PartlyReadSections(m_loaded));
+  }
+  line->setText(parts.join(QStringLiteral("  ")));
 }
 
 void CDlgMain::ConfigNotRead() {
@@ -315,14 +346,16 @@ void CDlgMain::Apply(const ConfigReplace::Next& next) {
   if (next.reread) {
     // The NVR took it, or may have: the records no longer hold what the NVR
     // holds, so nothing is sent back until the configuration was read again.
-    m_loaded.Clear();
+    ForgetRecords();
     RequestWholeConfig();
   }
 }
 
 void CDlgMain::RecordDrivenSaved(const std::string& host, uint16_t port, const RecordDrivenList& list) {
   if (m_pLink == nullptr || host != m_strLinkHost || port != m_nLinkPort) return;
-  if (!m_loaded.Has(NVR_SECTION_CHANNELCFG)) return;  // read again, it comes as the NVR holds it
+  // Read again, it comes as the NVR holds it; a list the NVR did not send with
+  // the rest stays not read.
+  if (!m_loaded.Has(NVR_SECTION_CHANNELCFG) || IsUnread(g_ChannelCfg, g_ChannelCfg.recordDriven)) return;
   g_ChannelCfg.recordDriven = list;
 }
 

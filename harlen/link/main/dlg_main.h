@@ -23,6 +23,11 @@
 // said (config_replace.h). Until then OK sends nothing, so no save undoes the
 // import or restore. A line under the pages says what is awaited meanwhile.
 //
+// What the NVR did not send, or sent in a form its field cannot hold, is
+// shown as not read: a field not read is held empty and disabled (and goes
+// back as the NVR has it), a section not read has all its controls so, and
+// the line under the pages names the shown page's sections of either kind.
+//
 // A page may hold an edit that cannot be saved as it stands (a password
 // whose confirmation differs): OK then shows that page, says so and sends
 // nothing. A change that a window of its own made on the NVR (the manual
@@ -65,7 +70,7 @@ struct NvrReply;
 class CDlgMain : public CRgbDialog {
  public:
   enum { IDD = 101 };
-  enum { IDC_TAB = 1000, IDC_STATIC_WAIT = 1001 };
+  enum { IDC_TAB = 1000, IDC_STATIC_WAIT = 1001, IDC_STATIC_NOT_READ = 1002 };
   static constexpr int kPageCount = 10;
 
   CDlgMain();
@@ -135,6 +140,15 @@ class CDlgMain : public CRgbDialog {
 
   void RequestWholeConfig();  // asks for section 0 and waits for it
   void LoadWholeConfigReply(const NvrReply& reply);
+  // The records no longer hold what the NVR holds (another NVR, a link made
+  // anew, an import or a restore): cleared and shown as not read until the
+  // configuration is read again.
+  void ForgetRecords();
+  // Shows the records in the pages; the controls of what was not read are
+  // held (not_read_controls.h), and the line under the pages says what of
+  // the shown page was not read.
+  void RefillPages();
+  void ShowNotReadLine();
   void ConfigNotRead();  // reported once per request
   void OnSaveAck(int status);
   void FinishSave();

@@ -19,6 +19,8 @@ QString Names(const std::vector<int>& sections) {
 
 }  // namespace
 
+QString SectionNamesText(const std::vector<int>& sections) { return Names(sections); }
+
 UINT SectionNameId(int section) {
   switch (section) {
     case NVR_SECTION_CHANNELCFG: return IDS_SECTION_CHANNELS;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 #include "harlen/link/main/nvr_answer.h"
 #include "harlen/link/main/save_acks.h"
@@ -13,6 +14,9 @@
 QString SaveReportText(const SaveOutcome& outcome);
 // The same for one section sent on its own; empty when it was taken.
 QString SaveAnswerText(int section, NvrAnswer answer);
+
+// The names of sections, as a list in a message.
+QString SectionNamesText(const std::vector<int>& sections);
 
 // The string id of a section's name (those of save-all and of the windows
 // with a link of their own); 0 for another section.

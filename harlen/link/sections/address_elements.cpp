@@ -23,32 +23,41 @@ int LoadRequiredIpv4(const TiXmlElement* parent, const char* name, const char* m
 
 }  // namespace
 
-int LoadHostAddresses(const TiXmlElement* parent, uint32_t& ip, uint32_t& mask, uint32_t& gateway, uint8_t mac[6]) {
-  if (LoadRequiredIpv4(parent, "IP", "IP element not found. return.", "get IPV4  error. return.", ip) != 0 ||
-      LoadRequiredIpv4(parent, "MASK", "MASK element not found. return.", "get mask IPV4  error. return.", mask) != 0 ||
-      LoadRequiredIpv4(parent, "GW", "gateway element not found. return.", "get mask IPV4  error. return.", gateway) != 0) {
-    return -1;
+unsigned LoadHostAddresses(const TiXmlElement* parent, uint32_t& ip, uint32_t& mask, uint32_t& gateway, uint8_t mac[6]) {
+  unsigned failed = 0;
+  if (LoadRequiredIpv4(parent, "IP", "IP element not found. return.", "get IPV4  error. return.", ip) != 0) {
+    failed |= kHostIp;
+  }
+  if (LoadRequiredIpv4(parent, "MASK", "MASK element not found. return.", "get mask IPV4  error. return.", mask) != 0) {
+    failed |= kHostMask;
+  }
+  if (LoadRequiredIpv4(parent, "GW", "gateway element not found. return.", "get mask IPV4  error. return.", gateway) != 0) {
+    failed |= kHostGateway;
   }
   const TiXmlElement* hw = parent->FirstChildElement("HW");
+  uint8_t read[6] = {};
   if (hw == nullptr) {
     HarlenTrace("HW element not found. return.");
-    return -1;
-  }
-  if (LoadHwElement(hw, mac) != 0) {
+    failed |= kHostHw;
+  } else if (LoadHwElement(hw, read) != 0) {
     HarlenTrace("get HW address  error. return.");
-    return -1;
+    failed |= kHostHw;
+  } else {
+    for (int i = 0; i < 6; ++i) mac[i] = read[i];
   }
-  return 0;
+  return failed;
 }
 
-int LoadLenientIpv4Child(const TiXmlElement* parent, const char* name, uint32_t& address) {
+int LoadLenientIpv4Child(const TiXmlElement* parent, const char* name, uint32_t& address, bool* unreadable) {
   const TiXmlElement* e = parent->FirstChildElement(name);
   if (e == nullptr) {
     HarlenTrace("%s element not found. return.", name);
     return -1;
   }
   uint32_t value = 0;
-  if (LoadIpv4Element(e, value) != 0) HarlenTrace("get %s IPV4  error. return.", name);
+  const bool read = LoadIpv4Element(e, value) == 0;
+  if (!read) HarlenTrace("get %s IPV4  error. return.", name);
+  if (unreadable != nullptr) *unreadable = !read;
   address = value;
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "harlen/link/sections/unread_fields.h"
 #include "harlen/link/xml/sched_cell.h"
 
 constexpr int kIpcAlarmTypes = 3;
@@ -71,4 +72,5 @@ struct AlarmLinkage {
   AlarmPortEntry inputAlarm[kAlarmInputs];
   uint8_t sysAlarmCount;
   SysAlarmEntry sysAlarm[kSysAlarms];
+  UnreadFields unread;  // the parts (IpcAlarm, InputAlarm, SysAlarm) the NVR did not send
 };

@@ -80,21 +80,7 @@ void GenRecordTrigger(TiXmlElement* parent, uint8_t chnNum, const char (&chnArra
 
 bool IsMotionDetect(const char (&alarmType)[128]) { return FieldText(alarmType) == kMotionDetect; }
 
-const TiXmlElement* RequiredPart(const TiXmlElement* parent, const char* name) {
-  const TiXmlElement* e = parent->FirstChildElement(name);
-  if (e == nullptr) HarlenTrace("%s element not found. return.", name);
-  return e;
-}
-
-}  // namespace
-
-int CHarlenLoader::LoadAlarmLinkage(const TiXmlElement* alarmLinkage, AlarmLinkage& cfg) {
-  TraceSectionBanner("CHarlenLoader::LoadAlarmLinkage");
-  ClearRecord(cfg);
-  if (alarmLinkage == nullptr) return -1;
-
-  const TiXmlElement* ipc = RequiredPart(alarmLinkage, "IpcAlarm");
-  if (ipc == nullptr) return -1;
+void LoadIpcAlarms(const TiXmlElement* ipc, AlarmLinkage& cfg) {
   cfg.ipcAlarmCount = static_cast<uint8_t>(
       ForEachRow(ipc, "AlarmEntry", kIpcAlarmTypes, [&](const TiXmlElement* entry, unsigned taken) {
         IpcAlarmEntry& alarm = cfg.ipcAlarm[taken];
@@ -113,9 +99,9 @@ int CHarlenLoader::LoadAlarmLinkage(const TiXmlElement* alarmLinkage, AlarmLinka
         HarlenTrace("alarm type %s channels %u", alarm.AlarmType, alarm.channelCount);
         return Row::kTaken;
       }));
+}
 
-  const TiXmlElement* input = RequiredPart(alarmLinkage, "InputAlarm");
-  if (input == nullptr) return -1;
+void LoadInputAlarms(const TiXmlElement* input, AlarmLinkage& cfg) {
   cfg.inputCount = static_cast<uint8_t>(ForEachRow(input, "PortEntry", kAlarmInputs, [&](const TiXmlElement* row, unsigned taken) {
     AlarmPortEntry& port = cfg.inputAlarm[taken];
     port.Enable = LowByte(row, "Enable");
@@ -124,9 +110,9 @@ int CHarlenLoader::LoadAlarmLinkage(const TiXmlElement* alarmLinkage, AlarmLinka
     LoadRecordTrigger(row, port.ChnNum, port.ChnArray);
     return Row::kTaken;
   }));
+}
 
-  const TiXmlElement* sys = RequiredPart(alarmLinkage, "SysAlarm");
-  if (sys == nullptr) return -1;
+void LoadSysAlarms(const TiXmlElement* sys, AlarmLinkage& cfg) {
   cfg.sysAlarmCount = static_cast<uint8_t>(ForEachRow(sys, "AlarmEntry", kSysAlarms, [&](const TiXmlElement* entry, unsigned taken) {
     SysAlarmEntry& alarm = cfg.sysAlarm[taken];
     AttrText(entry, "AlarmType", alarm.AlarmType);
@@ -136,8 +122,33 @@ int CHarlenLoader::LoadAlarmLinkage(const TiXmlElement* alarmLinkage, AlarmLinka
     alarm.TriggerIO = LowByte(entry, "TriggerIO");
     return Row::kTaken;
   }));
+}
+
+}  // namespace
+
+int CHarlenLoader::LoadAlarmLinkage(const TiXmlElement* alarmLinkage, AlarmLinkage& cfg) {
+  TraceSectionBanner("CHarlenLoader::LoadAlarmLinkage");
+  ClearRecord(cfg);
+  if (alarmLinkage == nullptr) return -1;
+  // The three parts are required; one that is missing fails the load and is
+  // not read (its count and its entries), and the others are read all the same.
+  int result = 0;
+  const auto part = [&](const char* name, const auto& count, const auto& entries, auto load) {
+    const TiXmlElement* e = alarmLinkage->FirstChildElement(name);
+    if (e == nullptr) {
+      HarlenTrace("%s element not found. return.", name);
+      MarkUnread(cfg, count);
+      MarkUnread(cfg, entries);
+      result = -1;
+      return;
+    }
+    load(e, cfg);
+  };
+  part("IpcAlarm", cfg.ipcAlarmCount, cfg.ipcAlarm, LoadIpcAlarms);
+  part("InputAlarm", cfg.inputCount, cfg.inputAlarm, LoadInputAlarms);
+  part("SysAlarm", cfg.sysAlarmCount, cfg.sysAlarm, LoadSysAlarms);
   HarlenTrace("ipc alarms %u inputs %u system alarms %u", cfg.ipcAlarmCount, cfg.inputCount, cfg.sysAlarmCount);
-  return 0;
+  return result;
 }
 
 TiXmlElement* CHarlenGenXMLNode::GenAlarmLinkage(const AlarmLinkage& cfg) {

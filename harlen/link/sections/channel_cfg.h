@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "harlen/link/sections/row_order.h"
+#include "harlen/link/sections/unread_fields.h"
 #include "harlen/link/xml/sched_cell.h"
 
 constexpr int kNvrChannels = 16;
@@ -107,6 +108,7 @@ struct ChannelCfg {
   PictureParamList pictureParam;
   SchedList recordScheme;
   SchedList pictureScheme;
+  UnreadFields unread;  // the lists of RecordConfig the NVR did not send
 };
 
 // A row for a channel that had none (a display or stream switched on): the

@@ -184,18 +184,24 @@ int CHarlenLoader::LoadVideoCfg(const TiXmlElement* videocfg, ChannelCfg& cfg) {
 
 int CHarlenLoader::LoadRecordConfig(const TiXmlElement* recordConfig, ChannelCfg& cfg) {
   TraceElementBanner("CHarlenLoader::LoadRecordConfig");
-  const TiXmlElement* e = RequiredChild(recordConfig, "RecordDriven");
-  if (e == nullptr) return -1;
-  LoadRecordDriven(e, cfg.recordDriven);
-  if ((e = RequiredChild(recordConfig, "RecordParam")) == nullptr) return -1;
-  LoadRecordParam(e, cfg.recordParam);
-  if ((e = RequiredChild(recordConfig, "PictureParam")) == nullptr) return -1;
-  LoadPictureParam(e, cfg.pictureParam);
-  if ((e = RequiredChild(recordConfig, "RecordScheme")) == nullptr) return -1;
-  LoadSchedList(e, cfg.recordScheme);
-  if ((e = RequiredChild(recordConfig, "PictureScheme")) == nullptr) return -1;
-  LoadSchedList(e, cfg.pictureScheme);
-  return 0;
+  // All five lists are required; one that is missing fails the load and is
+  // not read, and the lists after it are read all the same.
+  int result = 0;
+  const auto list = [&](const char* name, const auto& field, auto load) {
+    const TiXmlElement* e = RequiredChild(recordConfig, name);
+    if (e == nullptr) {
+      MarkUnread(cfg, field);
+      result = -1;
+      return;
+    }
+    load(e);
+  };
+  list("RecordDriven", cfg.recordDriven, [&](const TiXmlElement* e) { LoadRecordDriven(e, cfg.recordDriven); });
+  list("RecordParam", cfg.recordParam, [&](const TiXmlElement* e) { LoadRecordParam(e, cfg.recordParam); });
+  list("PictureParam", cfg.pictureParam, [&](const TiXmlElement* e) { LoadPictureParam(e, cfg.pictureParam); });
+  list("RecordScheme", cfg.recordScheme, [&](const TiXmlElement* e) { LoadSchedList(e, cfg.recordScheme); });
+  list("PictureScheme", cfg.pictureScheme, [&](const TiXmlElement* e) { LoadSchedList(e, cfg.pictureScheme); });
+  return result;
 }
 
 int CHarlenLoader::LoadRecordDriven(const TiXmlElement* recordDriven, RecordDrivenList& list) {

@@ -9,11 +9,17 @@
 std::string NvrLoadedSections::TextToSend(int section, const std::string& written) const {
   const auto kept = kept_.find(section);
   if (kept == kept_.end()) return written;
-  const auto& [nvrText, writtenAtLoad] = kept->second;
-  if (writtenAtLoad == written) return nvrText;
+  const Kept& texts = kept->second;
+  if (texts.writtenAtLoad == written) return texts.nvrText;
   std::string why;
-  std::optional<std::string> merged = MergeSectionEdit(writtenAtLoad, written, nvrText, SectionListRules(), &why);
+  std::optional<std::string> merged =
+      MergeSectionEdit(texts.writtenAtLoad, written, texts.nvrText, SectionListRules(), &why);
   if (merged.has_value()) return std::move(*merged);
+  if (texts.partlyRead) {
+    HarlenWarning("section " + std::to_string(section) + ": the edit does not apply to the NVR's own text (" + why +
+                  "), and the records' text holds fields not read from the NVR: nothing is sent");
+    return {};
+  }
   HarlenWarning("section " + std::to_string(section) + ": the edit does not apply to the NVR's own text (" + why +
                 "); the records' text is sent");
   return written;

@@ -36,9 +36,11 @@ class NvrLoadedSections {
   }
 
   // Keeps the NVR's text of a loaded section and the writer's text of its
-  // record as loaded; ignored for a section not loaded.
-  void Keep(int section, std::string nvrText, std::string writtenAtLoad) {
-    if (Has(section)) kept_[section] = {std::move(nvrText), std::move(writtenAtLoad)};
+  // record as loaded; ignored for a section not loaded. `partlyRead`: some
+  // fields of the record were not read (the writer's text holds made-up
+  // values for them).
+  void Keep(int section, std::string nvrText, std::string writtenAtLoad, bool partlyRead = false) {
+    if (Has(section)) kept_[section] = {std::move(nvrText), std::move(writtenAtLoad), partlyRead};
   }
   bool HasKept(int section) const { return kept_.count(section) != 0; }
   // A section read by itself, taken by its loader: loaded, with its texts
@@ -51,10 +53,17 @@ class NvrLoadedSections {
   // `written`: the NVR's own text while the record writes as it did after
   // the load; after an edit, the NVR's own text with the edit applied
   // (section_merge.h), or `written` where the edit cannot be applied to it
-  // (logged); `written` for a section with no kept text.
+  // (logged); `written` for a section with no kept text. Empty (nothing to
+  // send, logged) where the edit cannot be applied to a section read in part:
+  // `written` would put made-up values in place of the fields not read.
   std::string TextToSend(int section, const std::string& written) const;
 
  private:
+  struct Kept {
+    std::string nvrText;
+    std::string writtenAtLoad;
+    bool partlyRead;
+  };
   uint32_t bits_ = 0;
-  std::map<int, std::pair<std::string, std::string>> kept_;  // section: NVR's text, writer's text at load
+  std::map<int, Kept> kept_;
 };

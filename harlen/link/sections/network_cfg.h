@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "harlen/link/sections/unread_fields.h"
+
 struct NetworkCfg {
   uint8_t cardtype;  // 1 to 6
   uint8_t upnp;
@@ -20,6 +22,7 @@ struct NetworkCfg {
   uint32_t MULTICAST;
   uint32_t DNS1;
   uint32_t DNS2;
+  UnreadFields unread;
 };
 
 constexpr const char* kDdnsProvider = "veltar";  // the provider keyword of type 1
@@ -71,4 +74,5 @@ struct ManageHostsCfg {
   ManageHost ipvs;
   ManageHost mobile;
   ManageHost vemo;
+  UnreadFields unread;
 };

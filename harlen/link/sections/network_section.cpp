@@ -27,6 +27,9 @@
 
 namespace {
 
+// The highest TCP port.
+constexpr int32_t kHighestPort = 65535;
+
 // A MAC address of six zero bytes is replaced by a random one whose first byte stays 0.
 void ReplaceZeroMac(uint8_t mac[6]) {
   for (int i = 0; i < 6; ++i) {
@@ -36,15 +39,23 @@ void ReplaceZeroMac(uint8_t mac[6]) {
   for (int i = 1; i < 6; ++i) mac[i] = static_cast<uint8_t>(random() + static_cast<unsigned>(i));
 }
 
-// One management host: its address as attribute ipv4 of its own element.
-void LoadManageHost(const TiXmlElement* e, ManageHost& host, const char* addressError) {
+// One management host: its address as attribute ipv4 of its own element. An
+// address that does not read, or a port outside 1 to 65535, leaves 0 in its
+// field, which counts as not read.
+void LoadManageHost(const TiXmlElement* e, ManageHostsCfg& cfg, ManageHost& host, const char* addressError) {
   host.enable = AttrInt(e, "enable") > 0 ? 1 : 0;
   uint32_t address = 0;
-  if (LoadIpv4Element(e, address) != 0) HarlenTrace("%s", addressError);
+  if (LoadIpv4Element(e, address) != 0) {
+    HarlenTrace("%s", addressError);
+    MarkUnread(cfg, host.address);
+  }
   host.address = address;
   const int32_t port = AttrInt(e, "port");
-  if (port < 1 || port > 65534) HarlenTrace("ipvs port %d error. set to 0", port);
-  host.port = static_cast<uint16_t>(InRange(port, 1, 65534, 0));
+  if (port < 1 || port > kHighestPort) {
+    HarlenTrace("ipvs port %d error. set to 0", port);
+    MarkUnread(cfg, host.port);
+  }
+  host.port = static_cast<uint16_t>(InRange(port, 1, kHighestPort, 0));
 }
 
 TiXmlElement* GenManageHost(const char* name, const ManageHost& host) {
@@ -55,84 +66,114 @@ TiXmlElement* GenManageHost(const char* name, const ManageHost& host) {
   return e;
 }
 
-// A required child loaded by `load`: -1 with the traces of a missing or failing one.
-template <class Load>
-int LoadRequired(const TiXmlElement* parent, const char* name, const char* failed, Load load) {
-  const TiXmlElement* e = parent->FirstChildElement(name);
-  if (e == nullptr) {
-    HarlenTrace("%s element not found. return.", name);
-    return -1;
-  }
-  if (load(e) != 0) {
-    HarlenTrace("%s", failed);
-    return -1;
-  }
-  return 0;
-}
-
 }  // namespace
 
 int CHarlenLoader::LoadNetworkParam(const TiXmlElement* networkparam, NetworkCfg& network, DdnsCfg& ddns,
                                     NtpCfg& ntp, EmailCfg& email, ManageHostsCfg& hosts, NvrLoadedSections* loaded) {
   TraceSectionBanner("CHarlenLoader::LoadNetworkParam");
   if (networkparam == nullptr) return -1;
-  // Each child is marked as its loader ends; a child after a failing one is not
-  // read, so its record and its mark stay as they were.
-  auto mark = [loaded](int section, int result) {
-    if (loaded != nullptr) loaded->Mark(section, result == 0);
+  // Each child is read on its own: one that is missing or fails costs
+  // itself, never the children after it. A child read in part (some of its
+  // fields not read) is marked as read; those fields go back as the NVR has them.
+  auto mark = [loaded](int section, int result, const UnreadFields* unread = nullptr) {
+    if (loaded != nullptr) loaded->Mark(section, result == 0 || (unread != nullptr && unread->Any()));
     return result;
   };
-  if (mark(NVR_SECTION_NETWORK, LoadRequired(networkparam, "network", "xml load network cfg error\n",
-                                             [&](const TiXmlElement* e) { return LoadConfNetwork(e, network); })) != 0 ||
-      mark(NVR_SECTION_DDNS, LoadRequired(networkparam, "DDNS", "xml load DDNS cfg error\n",
-                                          [&](const TiXmlElement* e) { return LoadConfDdns(e, ddns); })) != 0 ||
-      mark(NVR_SECTION_NTP, LoadRequired(networkparam, "NTP", "xml load NTP cfg error\n",
-                                         [&](const TiXmlElement* e) { return LoadConfNtp(e, ntp); })) != 0 ||
-      mark(NVR_SECTION_EMAIL, LoadRequired(networkparam, "email", "xml load email cfg error\n",
-                                           [&](const TiXmlElement* e) { return LoadConfEmail(e, email); })) != 0) {
-    return -1;
-  }
+  int result = 0;
+  const auto required = [&](int section, const char* name, const char* failed, auto load, const UnreadFields* unread) {
+    const TiXmlElement* e = networkparam->FirstChildElement(name);
+    if (e == nullptr) {
+      HarlenTrace("%s element not found. return.", name);
+      mark(section, -1);
+      result = -1;
+      return;
+    }
+    if (mark(section, load(e), unread) != 0) {
+      HarlenTrace("%s", failed);
+      result = -1;
+    }
+  };
+  required(NVR_SECTION_NETWORK, "network", "xml load network cfg error\n",
+           [&](const TiXmlElement* e) { return LoadConfNetwork(e, network); }, &network.unread);
+  required(NVR_SECTION_DDNS, "DDNS", "xml load DDNS cfg error\n",
+           [&](const TiXmlElement* e) { return LoadConfDdns(e, ddns); }, nullptr);
+  required(NVR_SECTION_NTP, "NTP", "xml load NTP cfg error\n",
+           [&](const TiXmlElement* e) { return LoadConfNtp(e, ntp); }, nullptr);
+  required(NVR_SECTION_EMAIL, "email", "xml load email cfg error\n",
+           [&](const TiXmlElement* e) { return LoadConfEmail(e, email); }, nullptr);
   const TiXmlElement* managehosts = networkparam->FirstChildElement("managehosts");
-  if (managehosts != nullptr && mark(NVR_SECTION_MANAGEHOSTS, LoadConfManageHosts(managehosts, hosts)) != 0) {
+  if (managehosts != nullptr &&
+      mark(NVR_SECTION_MANAGEHOSTS, LoadConfManageHosts(managehosts, hosts), &hosts.unread) != 0) {
     HarlenTrace("xml load ipc channel cfg error\n");  // the NVR's settings load all the same
   }
-  return 0;
+  return result;
 }
 
 int CHarlenLoader::LoadConfNetwork(const TiXmlElement* network, NetworkCfg& cfg) {
   TraceElementBanner("CHarlenLoader::LoadConfNetwork");
   ClearRecord(cfg);
+  // A field that is missing or holds a value it cannot take is not read (and
+  // stays 0); the others are read all the same.
+  int result = 0;
+  const auto unread = [&](const auto& field) {
+    MarkUnread(cfg, field);
+    result = -1;
+  };
   const TiXmlElement* iface = network->FirstChildElement("interface");
   if (iface == nullptr) {
     HarlenTrace("interface element not found. return.");
-    return -1;
+    unread(cfg.cardtype);
+    unread(cfg.DHCP);
+    unread(cfg.svrport);
+    unread(cfg.httpport);
+    unread(cfg.upnp);
+    unread(cfg.MTU);
+    unread(cfg.IP);
+    unread(cfg.MASK);
+    unread(cfg.GW);
+    unread(cfg.MAC);
+  } else {
+    const int32_t cardtype = AttrInt(iface, "cardtype");
+    if (cardtype < 1 || cardtype > 6) {
+      HarlenTrace("cardtype %d error.", cardtype);
+      unread(cfg.cardtype);
+    } else {
+      cfg.cardtype = static_cast<uint8_t>(cardtype);
+    }
+    cfg.DHCP = static_cast<uint16_t>(InRange(AttrInt(iface, "DHCP"), 0, 1, 1));
+    const auto port = [&](const char* name, uint16_t& field) {
+      const int32_t value = AttrInt(iface, name);
+      if (value < 1 || value > kHighestPort) {
+        HarlenTrace("%s %d error.", name, value);
+        unread(field);
+      } else {
+        field = static_cast<uint16_t>(value);
+      }
+    };
+    port("svrport", cfg.svrport);
+    port("httpport", cfg.httpport);
+    cfg.upnp = static_cast<uint8_t>(InRange(AttrInt(iface, "upnp"), 0, 1, 1));
+    cfg.MTU = static_cast<uint16_t>(AttrInt(iface, "MTU"));
+    const unsigned failed = LoadHostAddresses(iface, cfg.IP, cfg.MASK, cfg.GW, cfg.MAC);
+    if ((failed & kHostIp) != 0) unread(cfg.IP);
+    if ((failed & kHostMask) != 0) unread(cfg.MASK);
+    if ((failed & kHostGateway) != 0) unread(cfg.GW);
+    if ((failed & kHostHw) != 0) {
+      unread(cfg.MAC);
+    } else {
+      ReplaceZeroMac(cfg.MAC);
+    }
   }
-  const int32_t cardtype = AttrInt(iface, "cardtype");
-  if (cardtype < 1 || cardtype > 6) {
-    HarlenTrace("cardtype %d error.", cardtype);
-    return -1;
-  }
-  cfg.cardtype = static_cast<uint8_t>(cardtype);
-  cfg.DHCP = static_cast<uint16_t>(InRange(AttrInt(iface, "DHCP"), 0, 1, 1));
-  const int32_t svrport = AttrInt(iface, "svrport");
-  if (svrport < 1 || svrport > 65534) {
-    HarlenTrace("svrport %d error.", svrport);
-    return -1;
-  }
-  cfg.svrport = static_cast<uint16_t>(svrport);
-  const int32_t httpport = AttrInt(iface, "httpport");
-  if (httpport < 1 || httpport > 65534) {
-    HarlenTrace("httpport %d error.", httpport);
-    return -1;
-  }
-  cfg.httpport = static_cast<uint16_t>(httpport);
-  cfg.upnp = static_cast<uint8_t>(InRange(AttrInt(iface, "upnp"), 0, 1, 1));
-  cfg.MTU = static_cast<uint16_t>(AttrInt(iface, "MTU"));
-  if (LoadHostAddresses(iface, cfg.IP, cfg.MASK, cfg.GW, cfg.MAC) != 0) return -1;
-  ReplaceZeroMac(cfg.MAC);
-  if (LoadLenientIpv4Child(network, "DNS1", cfg.DNS1) != 0 || LoadLenientIpv4Child(network, "DNS2", cfg.DNS2) != 0 ||
-      LoadLenientIpv4Child(network, "MULTICAST", cfg.MULTICAST) != 0) {
-    return -1;
+  // DNS1, DNS2 and MULTICAST: a missing one fails the load; one whose address
+  // does not read is only traced (and not read).
+  for (uint32_t* address : {&cfg.DNS1, &cfg.DNS2, &cfg.MULTICAST}) {
+    const char* name = address == &cfg.DNS1 ? "DNS1" : address == &cfg.DNS2 ? "DNS2" : "MULTICAST";
+    bool unreadable = false;
+    if (LoadLenientIpv4Child(network, name, *address, &unreadable) != 0) {
+      unread(*address);
+    } else if (unreadable) {
+      MarkUnread(cfg, *address);
+    }
   }
   HarlenTrace("cardtype %u DHCP %u svrport %u httpport %u upnp %u MTU %u IP %s MASK %s GW %s "
               "MAC %02X-%02X-%02X-%02X-%02X-%02X DNS1 %s DNS2 %s MULTICAST %s",
@@ -140,7 +181,7 @@ int CHarlenLoader::LoadConfNetwork(const TiXmlElement* network, NetworkCfg& cfg)
               IpToString(cfg.MASK).c_str(), IpToString(cfg.GW).c_str(), cfg.MAC[0], cfg.MAC[1], cfg.MAC[2],
               cfg.MAC[3], cfg.MAC[4], cfg.MAC[5], IpToString(cfg.DNS1).c_str(), IpToString(cfg.DNS2).c_str(),
               IpToString(cfg.MULTICAST).c_str());
-  return 0;
+  return result;
 }
 
 int CHarlenLoader::LoadConfDdns(const TiXmlElement* ddns, DdnsCfg& cfg) {
@@ -196,28 +237,25 @@ int CHarlenLoader::LoadConfEmail(const TiXmlElement* email, EmailCfg& cfg) {
 int CHarlenLoader::LoadConfManageHosts(const TiXmlElement* managehosts, ManageHostsCfg& cfg) {
   TraceElementBanner("CHarlenLoader::LoadConfManageHosts");
   ClearRecord(cfg);
-  const TiXmlElement* ipvs = managehosts->FirstChildElement("ipvs");
-  if (ipvs == nullptr) {
-    HarlenTrace("ipvs element not found. return.");
-    return -1;
-  }
-  LoadManageHost(ipvs, cfg.ipvs, "get ipvs host error. set to 0.");
-  const TiXmlElement* mobile = managehosts->FirstChildElement("mobile");
-  if (mobile == nullptr) {
-    HarlenTrace("mobile element not found. return.");
-    return -1;
-  }
-  LoadManageHost(mobile, cfg.mobile, "get mobile host error. set to 0.");
-  const TiXmlElement* vemo = managehosts->FirstChildElement("vemo");
-  if (vemo == nullptr) {
-    HarlenTrace("ipvs element not found. return.");
-    return -1;
-  }
-  LoadManageHost(vemo, cfg.vemo, "get IPVS host error. set to 0.");
+  // A host that is missing fails the load and is not read; the others are read all the same.
+  int result = 0;
+  const auto host = [&](const char* name, ManageHost& entry, const char* missing, const char* addressError) {
+    const TiXmlElement* e = managehosts->FirstChildElement(name);
+    if (e == nullptr) {
+      HarlenTrace("%s", missing);
+      MarkUnread(cfg, entry);
+      result = -1;
+      return;
+    }
+    LoadManageHost(e, cfg, entry, addressError);
+  };
+  host("ipvs", cfg.ipvs, "ipvs element not found. return.", "get ipvs host error. set to 0.");
+  host("mobile", cfg.mobile, "mobile element not found. return.", "get mobile host error. set to 0.");
+  host("vemo", cfg.vemo, "ipvs element not found. return.", "get IPVS host error. set to 0.");
   HarlenTrace("ipvs %u %s:%u mobile %u %s:%u vemo %u %s:%u", cfg.ipvs.enable, IpToString(cfg.ipvs.address).c_str(),
               cfg.ipvs.port, cfg.mobile.enable, IpToString(cfg.mobile.address).c_str(), cfg.mobile.port,
               cfg.vemo.enable, IpToString(cfg.vemo.address).c_str(), cfg.vemo.port);
-  return 0;
+  return result;
 }
 
 // ---- builders

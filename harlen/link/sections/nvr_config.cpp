@@ -7,6 +7,7 @@
 #include "harlen/link/protocol/nvr_protocol.h"
 #include "harlen/link/sections/harlen_loader.h"
 #include "harlen/link/sections/harlen_save_string.h"
+#include "harlen/link/sections/section_rules.h"
 #include "harlen/link/xml/section_xml.h"
 #include "harlen/link/xml/whole_config.h"
 
@@ -55,24 +56,55 @@ const TiXmlElement* SectionElement(const WholeConfigParts& parts, int section) {
 
 // Keeps the NVR's text of every section this load read and took. A section
 // whose loader ran was marked, which dropped its kept text; one that holds a
-// kept text still was not read this time (absent, or after a failing
-// sibling) and keeps the text of its own load with its unchanged record.
+// kept text still was not read this time (absent from the text) and keeps
+// the text of its own load with its unchanged record.
 void KeepNvrTexts(const WholeConfigParts& parts, const NvrConfigRecords& r, NvrLoadedSections& loaded) {
   for (auto& [section, written] : SaveAllSections(r)) {
     const TiXmlElement* element = SectionElement(parts, section);
     if (element == nullptr || !loaded.Has(section) || loaded.HasKept(section)) continue;
-    loaded.Keep(section, PrintSectionText(new TiXmlElement(*element)), std::move(written));
+    const UnreadFields* unread = SectionUnreadFields(r, section);
+    loaded.Keep(section, PrintSectionText(new TiXmlElement(*element)), std::move(written),
+                unread != nullptr && unread->Any());
   }
 }
 
 }  // namespace
 
+const UnreadFields* SectionUnreadFields(const NvrConfigRecords& r, int section) {
+  switch (section) {
+    case NVR_SECTION_CHANNELCFG: return &r.channelCfg->unread;
+    case NVR_SECTION_NETWORK: return &r.network->unread;
+    case NVR_SECTION_MANAGEHOSTS: return &r.manageHosts->unread;
+    case NVR_SECTION_SYSTEMPARAM: return &r.systemParam->unread;
+    case NVR_SECTION_COMMON: return &r.commonCfg->unread;
+    case NVR_SECTION_ALARMLINKAGE: return &r.alarmLinkage->unread;
+    default: return nullptr;  // a record whose loader takes every form of its section
+  }
+}
+
+void ClearNvrRecords(const NvrConfigRecords& r) {
+  ClearRecord(*r.channelCfg);
+  ClearRecord(*r.network);
+  ClearRecord(*r.ddns);
+  ClearRecord(*r.ntp);
+  ClearRecord(*r.email);
+  ClearRecord(*r.manageHosts);
+  ClearRecord(*r.systemParam);
+  ClearRecord(*r.systemManage);
+  ClearRecord(*r.userCfg);
+  ClearRecord(*r.commonCfg);
+  ClearRecord(*r.alarmLinkage);
+}
+
 bool LoadWholeConfig(std::string_view text, const NvrConfigRecords& r, NvrLoadedSections* loaded) {
   TiXmlDocument doc;
   WholeConfigParts parts;
   if (!SplitWholeConfig(text, doc, parts)) return false;
-  auto mark = [loaded](int section, int result) {
-    if (loaded != nullptr) loaded->Mark(section, result == 0);
+  // A section is read when its loader took it whole, or in part: a loader
+  // that failed on some fields said which (they go back as the NVR has them).
+  auto mark = [loaded, &r](int section, int result) {
+    const UnreadFields* unread = SectionUnreadFields(r, section);
+    if (loaded != nullptr) loaded->Mark(section, result == 0 || (unread != nullptr && unread->Any()));
   };
   CHarlenLoader loader;
   if (parts.channelcfg != nullptr) mark(NVR_SECTION_CHANNELCFG, loader.LoadChannelCfg(parts.channelcfg, *r.channelCfg));
@@ -97,7 +129,7 @@ int NvrChannelCount(const NvrConfigRecords& r, bool systemRead) {
   const auto reach = [&channels](uint32_t channel) {
     channels = std::max(channels, static_cast<int>(std::min<uint32_t>(channel, kNvrChannels)));
   };
-  if (systemRead) reach(r.systemParam->devicecfg.channelnum);
+  if (systemRead && !IsUnread(*r.systemParam, r.systemParam->devicecfg)) reach(r.systemParam->devicecfg.channelnum);
   const ChannelCfg& cfg = *r.channelCfg;
   for (int c = 1; c <= kNvrChannels; ++c) {
     const unsigned n = static_cast<unsigned>(c);

@@ -48,17 +48,27 @@ struct NvrConfigRecords {
 // The module's records (the g_ globals above).
 NvrConfigRecords GlobalNvrConfig();
 
+// The set of fields not read of the record of a section of save-all; null
+// for a record whose loader takes every form of its section.
+const UnreadFields* SectionUnreadFields(const NvrConfigRecords& records, int section);
+
+// Clears every record: what they held is no longer known to be the NVR's
+// (another NVR, or a link made anew), so that no page shows it as such.
+void ClearNvrRecords(const NvrConfigRecords& records);
+
 // Loads every section that a whole configuration (section 0) holds into its
 // record; a missing section leaves its record as it was, a failing one does
 // not stop the others. False, with nothing changed, when the text does not parse.
 // `loaded`, when given, marks each section of save-all that the text held
-// whether its loader took it; a section the text lacks keeps its mark. Each
+// whether its loader took it, whole or in part (a field that is missing or
+// holds what it cannot take is not read, and said in the record's `unread`);
+// a section the text lacks keeps its mark. Each
 // section read and taken also keeps there the NVR's own text of it (see
 // NvrLoadedSections::Keep).
 bool LoadWholeConfig(std::string_view text, const NvrConfigRecords& records, NvrLoadedSections* loaded = nullptr);
 
 // How many channels the NVR has, at most 16: its channel count (systemparam's
-// channelnum) when `systemRead`, and at least as many as reach every channel
+// channelnum) when `systemRead` and its device part was read, and at least as many as reach every channel
 // that one of the channel and camera-alarm lists holds a row of.
 int NvrChannelCount(const NvrConfigRecords& records, bool systemRead);
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "harlen/link/sections/unread_fields.h"
+
 struct MonitorCfg {
   uint8_t resolution;
   uint8_t language;
@@ -62,6 +64,7 @@ struct SystemParam {
   DeviceCfg devicecfg;
   SummerTime summerTime;
   SystemInfo systeminfo;
+  UnreadFields unread;
 };
 
 enum AutoRebootMode : uint32_t { kRebootDisable = 0, kRebootEveryDay = 1, kRebootEveryWeek = 2, kRebootSingleTime = 3 };
@@ -128,4 +131,5 @@ struct CommonCfg {
   HolidayPeriod holidays[kHolidayPeriods];
   uint32_t loglevel[kLogFlags];
   uint32_t setipctime;
+  UnreadFields unread;
 };

@@ -109,30 +109,33 @@ int LoadMonitorCfg(const TiXmlElement* e, MonitorCfg& monitor) {
   return 0;
 }
 
-int LoadSummerTime(const TiXmlElement* e, SummerTime& summer) {
+// SummerTime: its start and end are required; one that is missing is not read.
+int LoadSummerTime(const TiXmlElement* e, SystemParam& cfg) {
+  SummerTime& summer = cfg.summerTime;
   summer.enable = AsFlag(AttrInt(e, "enable"));
   summer.offset = static_cast<uint16_t>(AttrInt(e, "offset"));
-  const TiXmlElement* start = e->FirstChildElement("start");
-  if (start == nullptr) {
-    HarlenTrace("start element not found. return.");
-    return -1;
+  int result = 0;
+  for (SummerTimePoint* point : {&summer.start, &summer.end}) {
+    const char* name = point == &summer.start ? "start" : "end";
+    if (const TiXmlElement* child = e->FirstChildElement(name); child != nullptr) {
+      LoadSummerTimePoint(child, *point);
+    } else {
+      HarlenTrace("%s element not found. return.", name);
+      MarkUnread(cfg, *point);
+      result = -1;
+    }
   }
-  LoadSummerTimePoint(start, summer.start);
-  const TiXmlElement* end = e->FirstChildElement("end");
-  if (end == nullptr) {
-    HarlenTrace("end element not found. return.");
-    return -1;
-  }
-  LoadSummerTimePoint(end, summer.end);
-  return 0;
+  return result;
 }
 
-// A required child of systemparam: -1 with the traces of a missing or failing one.
-template <class Load>
-int LoadPart(const TiXmlElement* parent, const char* name, Load load) {
+// A required child of systemparam: -1 with the traces of a missing or failing
+// one; a missing one is not read (`part` of the record).
+template <class Part, class Load>
+int LoadPart(const TiXmlElement* parent, const char* name, SystemParam& cfg, const Part& part, Load load) {
   const TiXmlElement* e = parent->FirstChildElement(name);
   if (e == nullptr) {
     HarlenTrace("%s element not found. return.", name);
+    MarkUnread(cfg, part);
     return -1;
   }
   if (load(e) != 0) {
@@ -220,13 +223,18 @@ int CHarlenLoader::LoadSystemParam(const TiXmlElement* systemparam, SystemParam&
   TraceSectionBanner("CHarlenLoader::LoadSystemParam");
   ClearRecord(cfg);
   if (systemparam == nullptr) return -1;
-  if (LoadPart(systemparam, "systeminfo", [&](const TiXmlElement* e) { return LoadSystemInfo(e, cfg.systeminfo); }) != 0 ||
-      LoadPart(systemparam, "devicecfg", [&](const TiXmlElement* e) { return LoadDeviceCfg(e, cfg.devicecfg); }) != 0 ||
-      LoadPart(systemparam, "monitorcfg", [&](const TiXmlElement* e) { return LoadMonitorCfg(e, cfg.monitorcfg); }) != 0 ||
-      LoadPart(systemparam, "SummerTime", [&](const TiXmlElement* e) { return LoadSummerTime(e, cfg.summerTime); }) != 0) {
-    return -1;
-  }
-  return 0;
+  // Each part is read on its own: one that is missing costs itself alone.
+  int result = 0;
+  const auto part = [&result](int loaded) { result = loaded != 0 ? -1 : result; };
+  part(LoadPart(systemparam, "systeminfo", cfg, cfg.systeminfo,
+                [&](const TiXmlElement* e) { return LoadSystemInfo(e, cfg.systeminfo); }));
+  part(LoadPart(systemparam, "devicecfg", cfg, cfg.devicecfg,
+                [&](const TiXmlElement* e) { return LoadDeviceCfg(e, cfg.devicecfg); }));
+  part(LoadPart(systemparam, "monitorcfg", cfg, cfg.monitorcfg,
+                [&](const TiXmlElement* e) { return LoadMonitorCfg(e, cfg.monitorcfg); }));
+  part(LoadPart(systemparam, "SummerTime", cfg, cfg.summerTime,
+                [&](const TiXmlElement* e) { return LoadSummerTime(e, cfg); }));
+  return result;
 }
 
 int CHarlenLoader::LoadSystemManage(const TiXmlElement* systemmanage, SystemManage& cfg) {
@@ -276,11 +284,14 @@ int CHarlenLoader::LoadCommon(const TiXmlElement* common, CommonCfg& cfg) {
     }
   } else {
     HarlenTrace("holiday element not found. return.");
+    MarkUnread(cfg, cfg.holidayCount);
+    MarkUnread(cfg, cfg.holidays);
     result = -1;
   }
   const TiXmlElement* loglevel = common->FirstChildElement("loglevel");
   if (loglevel == nullptr) {
     HarlenTrace("log level element not found. return.");
+    MarkUnread(cfg, cfg.loglevel);
     result = -1;
   }
   for (int i = 0; i < kLogFlags; ++i) {
@@ -291,6 +302,7 @@ int CHarlenLoader::LoadCommon(const TiXmlElement* common, CommonCfg& cfg) {
   } else {
     HarlenTrace("log set ipc time not found. return.");
     cfg.setipctime = 1;
+    MarkUnread(cfg, cfg.setipctime);
     result = -1;
   }
   HarlenTrace("holidays %u setipctime %u", cfg.holidayCount, cfg.setipctime);

@@ -7,6 +7,7 @@
 #include "harlen/link/controls/dlg_items.h"
 #include "harlen/link/entry/harlen_resources.h"
 #include "harlen/link/entry/harlen_strings.h"
+#include "harlen/link/protocol/nvr_protocol.h"
 #include "harlen/link/sections/nvr_config.h"
 #include "harlen/pages/alarm/dlg_arming_time.h"
 #include "harlen/pages/alarm/dlg_link_set.h"
@@ -46,6 +47,12 @@ BOOL CDlgAlarmConfig::OnInitDialog() {
   OnClicked(IDC_BTN_ARMING, [this] { OnArmingTime(); });
   OnClicked(IDC_BTN_LINKAGE, [this] { OnLinkage(); });
   OnClicked(IDC_BTN_COPY, [this] { OnCopyTo(); });
+  // The inputs and the exceptions of the alarm section, which may come without either.
+  const AlarmLinkage& alarms = g_AlarmLinkage;
+  m_notRead.Field(NVR_SECTION_ALARMLINKAGE, alarms, alarms.inputAlarm,
+                  {IDC_CHECK_HANDLE, IDC_BTN_ARMING, IDC_BTN_LINKAGE, IDC_BTN_COPY});
+  m_notRead.Field(NVR_SECTION_ALARMLINKAGE, alarms, alarms.sysAlarm,
+                  {IDC_CHECK_MONITOR, IDC_CHECK_VOICE, IDC_CHECK_CENTER, IDC_CHECK_OUTPUT});
   return TRUE;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "harlen/link/controls/dlg_items.h"
+#include "harlen/link/protocol/nvr_protocol.h"
 #include "harlen/link/sections/nvr_config.h"
 #include "harlen/pages/alarm/dlg_arming_time.h"
 #include "harlen/pages/alarm/dlg_link_set.h"
@@ -56,6 +57,13 @@ BOOL CDlgChannelConfig::OnInitDialog() {
     OnClicked(kAlarmIds[type][1], [this, type] { OnArmingTime(type); });
     OnClicked(kAlarmIds[type][2], [this, type] { OnLinkage(type); });
     OnClicked(kAlarmIds[type][3], [this, type] { OnCopyTo(type); });
+  }
+  // A channel's display is switched on here even where the NVR sent no row:
+  // not while the channel section is not read. The camera alarms are those
+  // of the alarm section, which may come without them.
+  m_notRead.Section(NVR_SECTION_CHANNELCFG, {IDC_CHECK_DISPLAY});
+  for (const auto& ids : kAlarmIds) {
+    m_notRead.Field(NVR_SECTION_ALARMLINKAGE, g_AlarmLinkage, g_AlarmLinkage.ipcAlarm, {ids[0], ids[1], ids[2], ids[3]});
   }
   return TRUE;
 }

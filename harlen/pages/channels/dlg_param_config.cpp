@@ -9,6 +9,7 @@
 #include "harlen/link/controls/dlg_items.h"
 #include "harlen/link/controls/sched_grid_model.h"
 #include "harlen/link/entry/harlen_strings.h"
+#include "harlen/link/protocol/nvr_protocol.h"
 #include "harlen/link/sections/nvr_config.h"
 #include "harlen/pages/channels/channel_tree.h"
 #include "harlen/pages/channels/schedule_panel.h"
@@ -100,6 +101,11 @@ BOOL CDlgParamConfig::OnInitDialog() {
     dlg.DoModal();  // nothing of the streams is copied
   });
   EnableStream();
+  // A channel's streams are switched on here even where the NVR sent no row:
+  // not while the channel section is not read. The record schedules may come without their list.
+  m_notRead.Section(NVR_SECTION_CHANNELCFG, {IDC_CHECK_VIDEO});
+  m_notRead.Field(NVR_SECTION_CHANNELCFG, g_ChannelCfg, g_ChannelCfg.recordScheme,
+                  {IDC_GRID, IDC_CHECK_RECORD, IDC_CHECK_ALLDAY, IDC_BTN_COPY_SCHEDULE});
   return TRUE;
 }
 

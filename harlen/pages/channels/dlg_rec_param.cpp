@@ -10,6 +10,7 @@
 #include "harlen/link/controls/dlg_items.h"
 #include "harlen/link/controls/sched_grid_model.h"
 #include "harlen/link/entry/harlen_strings.h"
+#include "harlen/link/protocol/nvr_protocol.h"
 #include "harlen/link/sections/nvr_config.h"
 #include "harlen/pages/channels/channel_tree.h"
 #include "harlen/pages/channels/schedule_panel.h"
@@ -71,6 +72,15 @@ BOOL CDlgRecParam::OnInitDialog() {
     }
   }
   for (int id : {IDC_CHECK_RECORD, IDC_CHECK_AUDIO, IDC_CHECK_GRAB}) OnClicked(id, [this, id] { OnCheck(id); });
+  // The three lists of the channel section that this page shows, which may each come without the others.
+  const ChannelCfg& channels = g_ChannelCfg;
+  m_notRead.Field(NVR_SECTION_CHANNELCFG, channels, channels.recordParam,
+                  {IDC_CHECK_RECORD, IDC_COMBO_REC_STREAM, IDC_EDIT_PRERECORD, IDC_EDIT_DURATION, IDC_EDIT_EXPIRY,
+                   IDC_CHECK_AUDIO});
+  m_notRead.Field(NVR_SECTION_CHANNELCFG, channels, channels.pictureParam,
+                  {IDC_CHECK_GRAB, IDC_COMBO_GRAB_STREAM, IDC_COMBO_QUALITY, IDC_EDIT_INTERVAL});
+  m_notRead.Field(NVR_SECTION_CHANNELCFG, channels, channels.pictureScheme,
+                  {IDC_GRID, IDC_CHECK_SCHEDULE, IDC_CHECK_ALLDAY, IDC_BTN_COPY});
   return TRUE;
 }
 

@@ -1,12 +1,10 @@
 // Edits that hold an IPv4 address as dotted text, or a port number.
 //
 // A text that is no address would be stored as all ones, which the NVR's
-// sections do not take back (the whole network section fails to read, or the
-// address silently reads as 0), and would cut a camera off the network. A port
-// outside 1 to 65535 would be stored cut to 16 bits (70000 as 4464), and the
-// NVR's own ports and its management hosts' read back only up to 65534. So
-// such a text is never stored or sent: the user is told and asked to mend it,
-// and what was stored stays.
+// sections do not take back (the address is then not read), and would cut a
+// camera off the network. A port outside 1 to 65535 would be stored cut to 16
+// bits (70000 as 4464). So such a text is never stored or sent: the user is
+// told and asked to mend it, and what was stored stays.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +26,6 @@ int RefuseBadAddress(CDialog* dlg, std::initializer_list<int> ids);
 // Enter) on a text that is none, the edit shows the stored address again and
 // the user gets the message.
 void WatchAddressEdit(QLineEdit* edit, uint32_t* field);
-
-// The highest port of the NVR's own ports and of its management hosts.
-constexpr uint16_t kHighestNvrPort = 65534;
 
 // The first of the edits `ids` that is enabled, was changed by the user and
 // holds no port from 1 to `highest`: it gets the message "端口无效(1-%d)，请重新

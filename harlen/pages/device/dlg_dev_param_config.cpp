@@ -97,9 +97,28 @@ BOOL CDlgDevParamConfig::OnInitDialog() {
   OnClicked(IDC_CHECK_DST, [this] { OnSummerTimeClicked(); });
   OnClicked(IDC_CHECK_IPCTIME, [this] { g_CommonCfg.setipctime = IsDlgButtonChecked(this, IDC_CHECK_IPCTIME) ? 1 : 0; });
   OnClicked(IDC_BTN_APPLY, [this] { OnApply(); });
+  BindNotRead();
   ShowClock();
   SetTimer(kClockTimer, 1000);
   return TRUE;
+}
+
+// What each control shows of the NVR's configuration, so that a part the NVR
+// did not send is shown so: the device part, the versions, daylight saving
+// (its start and its end each on their own) and the camera time switch.
+void CDlgDevParamConfig::BindNotRead() {
+  const SystemParam& system = g_SystemParam;
+  m_notRead.Field(NVR_SECTION_SYSTEMPARAM, system, system.devicecfg,
+                  {IDC_EDIT_NAME, IDC_EDIT_ID, IDC_EDIT_SERIAL, IDC_EDIT_CHANNELS, IDC_EDIT_ALARMIN, IDC_EDIT_ALARMOUT,
+                   IDC_EDIT_DISKS, IDC_COMBO_MODE});
+  m_notRead.Field(NVR_SECTION_SYSTEMPARAM, system, system.systeminfo, {IDC_EDIT_MAINVER, IDC_EDIT_HWVER});
+  m_notRead.Field(NVR_SECTION_SYSTEMPARAM, system, system.summerTime, {IDC_CHECK_DST, IDC_COMBO_OFFSET});
+  m_notRead.Field(NVR_SECTION_SYSTEMPARAM, system, system.summerTime, kSummerControls);
+  m_notRead.Field(NVR_SECTION_SYSTEMPARAM, system, system.summerTime.start,
+                  {IDC_COMBO_START_MONTH, IDC_COMBO_START_WEEK, IDC_COMBO_START_WEEKDAY, IDC_EDIT_START_HOUR});
+  m_notRead.Field(NVR_SECTION_SYSTEMPARAM, system, system.summerTime.end,
+                  {IDC_COMBO_END_MONTH, IDC_COMBO_END_WEEK, IDC_COMBO_END_WEEKDAY, IDC_EDIT_END_HOUR});
+  m_notRead.Field(NVR_SECTION_COMMON, g_CommonCfg, g_CommonCfg.setipctime, {IDC_CHECK_IPCTIME});
 }
 
 void CDlgDevParamConfig::OnTimer(UINT_PTR id) {

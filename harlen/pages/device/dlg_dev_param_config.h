@@ -2,7 +2,8 @@
 // and versions, its name, number and video mode, daylight saving and camera
 // time synchronisation (edited in place in the system and common records),
 // the computer's clock, the NVR's time when it is reported, and setting the
-// NVR's time (the one request this page sends itself).
+// NVR's time (the one request this page sends itself). A part not read from
+// the NVR is shown so (not_read_controls.h).
 #pragma once
 
 #include "harlen/link/controls/rgb_page.h"
@@ -61,6 +62,7 @@ class CDlgDevParamConfig : public CRgbPage {
   QSpinBox* GetEndHour() const { return m_pEndHour; }
 
  private:
+  void BindNotRead();
   void OnSummerTimeClicked();
   void OnListChanged(int id);
   void OnHourChanged(bool start);

@@ -6,6 +6,7 @@
 #include "harlen/link/controls/harlen_prompt.h"
 #include "harlen/link/entry/harlen_resources.h"
 #include "harlen/link/entry/harlen_strings.h"
+#include "harlen/link/protocol/nvr_protocol.h"
 #include "harlen/link/sections/nvr_config.h"
 #include "harlen/pages/device/dlg_holiday_set.h"
 #include "harlen/pages/device/holiday_list.h"
@@ -17,6 +18,8 @@ BOOL CDlgHolidayConfig::OnInitDialog() {
   OnClicked(IDC_BTN_ADD, [this] { OnAdd(); });
   OnClicked(IDC_BTN_EDIT, [this] { OnEdit(); });
   OnClicked(IDC_BTN_DELETE, [this] { OnDelete(); });
+  // The holidays of the common section, which may come without them.
+  m_notRead.Field(NVR_SECTION_COMMON, g_CommonCfg, g_CommonCfg.holidays, {IDC_LIST, IDC_BTN_ADD, IDC_BTN_EDIT, IDC_BTN_DELETE});
   return TRUE;
 }
 

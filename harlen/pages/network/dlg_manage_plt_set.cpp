@@ -4,6 +4,8 @@
 #include <QLineEdit>
 
 #include "harlen/link/controls/dlg_items.h"
+#include "harlen/link/controls/not_read_controls.h"
+#include "harlen/link/protocol/nvr_protocol.h"
 #include "harlen/link/sections/nvr_config.h"
 #include "harlen/pages/common/checked_edits.h"
 #include "harlen/pages/common/page_text.h"
@@ -52,6 +54,16 @@ BOOL CDlgManagePltSet::OnInitDialog() {
     follow();
     OnClicked(host.check, follow);
   }
+  // A host the NVR did not send, or an address or port of it that does not
+  // read, is shown so and kept as the NVR has it.
+  NotReadControls notRead;
+  for (const HostControls& host : kHosts) {
+    const ManageHost& entry = g_ManageHostsCfg.*host.entry;
+    notRead.Field(NVR_SECTION_MANAGEHOSTS, g_ManageHostsCfg, entry, {host.check, host.ip, host.port});
+    notRead.Field(NVR_SECTION_MANAGEHOSTS, g_ManageHostsCfg, entry.address, {host.ip});
+    notRead.Field(NVR_SECTION_MANAGEHOSTS, g_ManageHostsCfg, entry.port, {host.port});
+  }
+  notRead.Apply(this, nullptr);
   return TRUE;
 }
 
@@ -59,14 +71,15 @@ void CDlgManagePltSet::OnOK() {
   // A host's address or port that is none is refused (the window stays open);
   // a host switched off keeps what it had.
   if (RefuseBadAddress(this, {kHosts[0].ip, kHosts[1].ip, kHosts[2].ip}) != 0) return;
-  if (RefuseBadPort(this, {kHosts[0].port, kHosts[1].port, kHosts[2].port}, kHighestNvrPort) != 0) return;
+  if (RefuseBadPort(this, {kHosts[0].port, kHosts[1].port, kHosts[2].port}) != 0) return;
   for (const HostControls& host : kHosts) {
+    if (NotReadControls::IsHeld(GetDlgItem(host.check))) continue;  // a host not read is kept as the NVR has it
     (g_ManageHostsCfg.*host.entry).enable = IsDlgButtonChecked(this, host.check) ? 1 : 0;
   }
   for (const HostControls& host : kHosts) {
     ManageHost& entry = g_ManageHostsCfg.*host.entry;
     AddressFromQText(EditText(this, host.ip), entry.address);
-    PortFromQText(EditText(this, host.port), entry.port, kHighestNvrPort);  // a port that is none keeps the stored one
+    PortFromQText(EditText(this, host.port), entry.port);  // a port that is none keeps the stored one
   }
   CRgbDialog::OnOK();
 }

@@ -8,6 +8,7 @@
 #include "harlen/link/controls/dlg_items.h"
 #include "harlen/link/entry/harlen_resources.h"
 #include "harlen/link/entry/harlen_strings.h"
+#include "harlen/link/protocol/nvr_protocol.h"
 #include "harlen/link/sections/nvr_config.h"
 #include "harlen/pages/common/checked_edits.h"
 #include "harlen/pages/common/page_text.h"
@@ -49,18 +50,14 @@ constexpr std::initializer_list<int> kNtpControls = {
     Page::IDC_EDIT_NTP_SERVER, Page::IDC_EDIT_NTP_PORT, Page::IDC_EDIT_NTP_INTERVAL, Page::IDC_COMBO_NTP_ZONE};
 
 // The port edits and the fields they store.
-// The NVR's own ports read back only up to 65534.
 struct PortEdit {
   int id;
   uint16_t* field;
-  uint16_t highest;
 };
 const PortEdit kPorts[] = {
-    {Page::IDC_EDIT_PORT, &g_NetworkCfg.svrport, kHighestNvrPort},
-    {Page::IDC_EDIT_HTTP, &g_NetworkCfg.httpport, kHighestNvrPort},
-    {Page::IDC_EDIT_DDNS_PORT, &g_DdnsCfg.port, 65535},
-    {Page::IDC_EDIT_NTP_PORT, &g_NtpCfg.port, 65535},
-    {Page::IDC_EDIT_MAIL_PORT, &g_EmailCfg.port, 65535},
+    {Page::IDC_EDIT_PORT, &g_NetworkCfg.svrport},    {Page::IDC_EDIT_HTTP, &g_NetworkCfg.httpport},
+    {Page::IDC_EDIT_DDNS_PORT, &g_DdnsCfg.port},     {Page::IDC_EDIT_NTP_PORT, &g_NtpCfg.port},
+    {Page::IDC_EDIT_MAIL_PORT, &g_EmailCfg.port},
 };
 
 bool IsPortEdit(int id) {
@@ -97,7 +94,7 @@ BOOL CDlgNetConfig::OnInitDialog() {
   // The ports: a text that is no port from 1 to 65535 is never stored.
   for (const PortEdit& port : kPorts) {
     uint16_t* field = port.field;
-    WatchPortEdit(DlgItem<QLineEdit>(this, port.id), [field] { return field; }, port.highest);
+    WatchPortEdit(DlgItem<QLineEdit>(this, port.id), [field] { return field; });
   }
   if (auto* card = DlgItem<QComboBox>(this, IDC_COMBO_CARD)) {
     QObject::connect(card, &QComboBox::activated, this,
@@ -122,7 +119,32 @@ BOOL CDlgNetConfig::OnInitDialog() {
   OnClicked(IDC_BTN_ADVANCED, [this] { OnAdvanced(); });
   OnClicked(IDC_BTN_PLATFORM, [this] { OnPlatform(); });
   OnClicked(IDC_BTN_CONTACTS, [this] { OnContacts(); });
+  BindNotRead();
   return TRUE;
+}
+
+// What each control shows of the NVR's configuration, so that what was not
+// read is shown so: a field of the network section, or a whole section (the
+// management hosts and the recipients have windows of their own).
+void CDlgNetConfig::BindNotRead() {
+  const NetworkCfg& net = g_NetworkCfg;
+  m_notRead.Field(NVR_SECTION_NETWORK, net, net.cardtype, {IDC_COMBO_CARD});
+  m_notRead.Field(NVR_SECTION_NETWORK, net, net.IP, {IDC_EDIT_IP});
+  m_notRead.Field(NVR_SECTION_NETWORK, net, net.svrport, {IDC_EDIT_PORT});
+  m_notRead.Field(NVR_SECTION_NETWORK, net, net.MASK, {IDC_EDIT_MASK});
+  m_notRead.Field(NVR_SECTION_NETWORK, net, net.GW, {IDC_EDIT_GATEWAY});
+  m_notRead.Field(NVR_SECTION_NETWORK, net, net.MAC, {IDC_EDIT_MAC});
+  m_notRead.Field(NVR_SECTION_NETWORK, net, net.httpport, {IDC_EDIT_HTTP});
+  m_notRead.Field(NVR_SECTION_NETWORK, net, net.MULTICAST, {IDC_EDIT_MULTICAST});
+  m_notRead.Field(NVR_SECTION_NETWORK, net, net.DHCP, {IDC_CHECK_DHCP});
+  m_notRead.Section(NVR_SECTION_NETWORK, {IDC_BTN_ADVANCED});
+  m_notRead.Section(NVR_SECTION_DDNS, {IDC_CHECK_DDNS});
+  m_notRead.Section(NVR_SECTION_DDNS, kDdnsControls);
+  m_notRead.Section(NVR_SECTION_NTP, {IDC_CHECK_NTP});
+  m_notRead.Section(NVR_SECTION_NTP, kNtpControls);
+  m_notRead.Section(NVR_SECTION_EMAIL, {IDC_EDIT_MAIL_SERVER, IDC_EDIT_MAIL_PASSWORD, IDC_EDIT_MAIL_CONFIRM,
+                                        IDC_EDIT_MAIL_PORT, IDC_CHECK_SSL, IDC_CHECK_ATTACH, IDC_BTN_CONTACTS});
+  m_notRead.Section(NVR_SECTION_MANAGEHOSTS, {IDC_BTN_PLATFORM});
 }
 
 void CDlgNetConfig::OnEdited(int id, const QString& text) {

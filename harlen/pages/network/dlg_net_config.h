@@ -4,7 +4,8 @@
 // management platform, advanced network and recipients windows. A password
 // is stored while its confirmation holds the same text: OK with the two
 // differing is refused (FieldToMend), so that no new password is dropped
-// while the save is said to be done.
+// while the save is said to be done. A field or section not read from the
+// NVR is shown so (not_read_controls.h).
 #pragma once
 
 #include "harlen/link/controls/rgb_page.h"
@@ -60,6 +61,7 @@ class CDlgNetConfig : public CRgbPage {
   QWidget* FieldToMend(UINT& message) const override;
 
  private:
+  void BindNotRead();
   void OnEdited(int id, const QString& text);
   void OnDdnsClicked();
   void OnNtpClicked();

@@ -22,15 +22,7 @@
 namespace {
 
 // The whole configuration `text` made the NVR's, as an import makes it.
-bool Give(int port, const std::string& text) {
-  OpenLink side(port);
-  if (side.connectResult != 0 ||
-      side.link.SetConfig(NVR_SECTION_ALL, text.data(), static_cast<int>(text.size())) != 0) {
-    return false;
-  }
-  const auto ack = side.log.Take(IsReply(NVRMC_CMD_SET_CONFIG_REPLY, -1));
-  return ack.has_value() && ack->status == 0;
-}
+bool Give(int port, const std::string& text) { return GiveNvrSection(port, NVR_SECTION_ALL, text); }
 
 class ListRoundTrip : public ::testing::TestWithParam<size_t> {};
 
@@ -75,14 +67,7 @@ std::string Canonical(const std::string& text) {
   return doc.Error() || doc.RootElement() == nullptr ? std::string("does not parse") : CanonicalXml(doc.RootElement());
 }
 
-bool GiveSection(int port, int section, const std::string& text) {
-  OpenLink side(port);
-  if (side.connectResult != 0 || side.link.SetConfig(section, text.data(), static_cast<int>(text.size())) != 0) {
-    return false;
-  }
-  const auto ack = side.log.Take(IsReply(NVRMC_CMD_SET_CONFIG_REPLY, -1));
-  return ack.has_value() && ack->status == 0;
-}
+bool GiveSection(int port, int section, const std::string& text) { return GiveNvrSection(port, section, text); }
 
 struct OwnWindowSection {
   const char* name;

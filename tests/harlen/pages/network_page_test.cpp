@@ -302,9 +302,8 @@ TEST_F(NetworkPage, AnAddressThatIsNoneIsRefusedAndTheSectionStillReadsBack) {
   EXPECT_EQ(IpToString(stored.hosts->ipvs.address), "10.0.0.5");
 }
 
-// A port outside its range (or no number) is never stored: cut to 16 bits,
-// 70000 would become 4464, and the NVR's own ports read back only up to 65534.
-// The page says so and shows the stored port again.
+// A port outside 1 to 65535 (or no number) is never stored: cut to 16 bits,
+// 70000 would become 4464. The page says so and shows the stored port again.
 TEST_F(NetworkPage, APortOutsideItsRangeIsRefusedOnEveryPortEdit) {
   auto* page = PageOf<CDlgNetConfig>(kNetworkTab);
   ASSERT_NE(page, nullptr);
@@ -313,7 +312,7 @@ TEST_F(NetworkPage, APortOutsideItsRangeIsRefusedOnEveryPortEdit) {
     const char* kept;
     int highest;
   } edits[] = {
-      {Net::IDC_EDIT_PORT, "40001", 65534}, {Net::IDC_EDIT_HTTP, "80", 65534},
+      {Net::IDC_EDIT_PORT, "40001", 65535}, {Net::IDC_EDIT_HTTP, "80", 65535},
       {Net::IDC_EDIT_DDNS_PORT, "80", 65535}, {Net::IDC_EDIT_NTP_PORT, "123", 65535},
       {Net::IDC_EDIT_MAIL_PORT, "25", 65535},
   };
@@ -347,12 +346,12 @@ TEST_F(NetworkPage, APortOutsideItsRangeIsRefusedOnEveryPortEdit) {
 
   // The platform window refuses a bad port on OK and stays open.
   OnNextModal<CDlgManagePltSet>([this](CDlgManagePltSet* dlg) {
-    Type(dlg, CDlgManagePltSet::IDC_EDIT_IPVS_PORT, QStringLiteral("65535"));
+    Type(dlg, CDlgManagePltSet::IDC_EDIT_IPVS_PORT, QStringLiteral("65536"));
     answerer.Clear();
     answerer.AnswerMessage(QMessageBox::Ok);
     Click(dlg, IDOK);
     EXPECT_TRUE(dlg->isVisible()) << "still open";
-    EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("端口无效(1-65534)，请重新输入!")});
+    EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("端口无效(1-65535)，请重新输入!")});
     EXPECT_EQ(dlg->focusWidget(), dlg->GetDlgItem(CDlgManagePltSet::IDC_EDIT_IPVS_PORT));
     Type(dlg, CDlgManagePltSet::IDC_EDIT_IPVS_PORT, QStringLiteral("5061"));
     Click(dlg, IDOK);
@@ -363,7 +362,7 @@ TEST_F(NetworkPage, APortOutsideItsRangeIsRefusedOnEveryPortEdit) {
   Records stored;
   SaveAndReadBack(stored);
   ASSERT_NE(stored.network, nullptr) << "the network section reads back";
-  EXPECT_EQ(stored.network->svrport, 65534);
+  EXPECT_EQ(stored.network->svrport, 65535);
   EXPECT_EQ(stored.network->httpport, 1);
   EXPECT_EQ(stored.ddns->port, 65535);
   EXPECT_EQ(stored.ntp->port, 65535);
