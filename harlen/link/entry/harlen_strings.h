@@ -57,7 +57,7 @@ enum HarlenStringId : UINT {
 
   IDS_MSG_CONNECT_FAILED = 9001,   // "连接NVR失败"
   IDS_MSG_SAVED = 9002,            // "保存成功"
-  IDS_MSG_SAVE_FAILED = 9003,      // heads the sections that could not be sent or were not answered
+  IDS_MSG_SAVE_FAILED = 9003,      // heads the sections that could not be sent
   IDS_MSG_RESTORE_CONFIRM = 9004,  // "确认要恢复到默认配置?"
   IDS_CAPTION_CONFIG = 9005,       // "系统配置", caption of the questions and messages
   IDS_MSG_IMPORT_FAILED = 9006,    // "加载配置文件失败!"
@@ -132,4 +132,6 @@ enum HarlenStringId : UINT {
   IDS_MSG_EXPORTED = 9077,           // heads the path of the file an export wrote
   IDS_MSG_IMPORT_OTHER_MODEL = 9078, // the file is of an NVR with another number of channels: import all the same?
   IDS_MSG_TEXT_TOO_LONG = 9079,      // a typed text does not fit its field: nothing saved
+  IDS_MSG_SAVE_UNANSWERED = 9130,   // heads the sections the NVR did not answer in time (it may have taken them)
+  IDS_MSG_READING_AGAIN = 9131,     // after them: the configuration is read again before anything is saved
 };

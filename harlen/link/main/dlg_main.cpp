@@ -374,9 +374,15 @@ void CDlgMain::FinishSave() {
     return;
   }
   EnableActions();
+  if (!outcome.unanswered.empty()) {
+    // The NVR may have taken what it did not answer: the records no longer
+    // surely hold what it holds, so nothing is sent until it was read again.
+    m_loaded.Clear();
+    RequestWholeConfig();
+  }
   if (!outcome.AllTaken()) {
-    // The records keep the user's edits, and a popup stays open: OK can send them again.
-    HarlenMessage(this, SaveReportText(outcome));
+    // The records keep the user's edits (but for a reading again), and a popup stays open.
+    HarlenMessage(this, SaveReportText(outcome, true));
     return;
   }
   if (m_bEmbedded) {

@@ -1,7 +1,8 @@
 // Save-all against NVRs that do not send their configuration or do not take
 // it: a configuration that never arrived is reported and never sent, and OK
 // reports "保存成功" only when the NVR took every section, else which sections
-// it refused, which could not be saved and which were never read.
+// it refused, which could not be sent, which it did not answer in time and
+// which were never read.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -29,6 +30,8 @@ constexpr int kShortWaitMs = 1500;
 
 const QString kUnread = QStringLiteral("未能从NVR读取配置!");
 const QString kNothingSaved = QStringLiteral("未能从NVR读取配置，未保存任何配置!");
+const QString kUnanswered = QStringLiteral("NVR没有在等待时间内应答以下配置，可能已经接受:\n");
+const QString kReadingAgain = QStringLiteral("正在重新从NVR读取配置，读取之前不保存任何配置。");
 const QString kEverySection =
     QStringLiteral("通道配置、网络参数、DDNS、NTP、邮件、管理平台、系统参数、用户信息、常规配置、报警联动");
 
@@ -174,16 +177,38 @@ TEST_F(SaveAllWindow, RefusedSectionsAreNamedAndKeepTheEdits) {
   EXPECT_EQ(FieldText(stored.ntp->server), "time.example.org");
 }
 
-TEST_F(SaveAllWindow, AcknowledgementsThatNeverComeAreWaitedForABoundedTime) {
-  FakeNvrProcess nvr(0, {"--mode", "unanswered", "4382"});
+// The NVR takes a save and answers it only after the wait: the sections are
+// said as not answered (the NVR may have taken them), never as not saved, and
+// the whole configuration is read again; until it came OK sends nothing, and
+// then the pages show what the NVR took. The late answers are passed over.
+TEST_F(SaveAllWindow, AcknowledgementsThatComeTooLateAreSaidAsSuchAndTheNvrIsReadAgain) {
+  FakeNvrProcess nvr(0, {"--mode", "hold", "4382"});  // stores each section, holds its acknowledgement back
   ASSERT_TRUE(nvr.Ready());
   CDlgMain::SetReplyWaits(0, kShortWaitMs);
   ASSERT_TRUE(Show(nvr));
-  ASSERT_TRUE(WaitFor([] { return g_pDlgMain->LoadedSections().Any(); }));
+  ASSERT_TRUE(WaitFor([] { return g_pDlgMain->LoadedSections().Has(14); }));
+  CopyFieldText(g_NtpCfg.server, "time.example.org");
   ClickOk();
   EXPECT_FALSE(g_pDlgMain->GetDlgItem(IDOK)->isEnabled()) << "no second save while the first is awaited";
+  ASSERT_FALSE(nvr.Take("SET 8").empty()) << "every section went out";
+  ASSERT_EQ(nvr.Command("mode hold 4390"), "OK");  // the reading again is answered after them
   ASSERT_TRUE(MessagesArrived(1));
-  EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("以下配置未能保存到NVR:\n") + kEverySection});
+  EXPECT_EQ(answerer.Messages(), QStringList{kUnanswered + kEverySection + QStringLiteral("\n\n") + kReadingAgain});
+  EXPECT_EQ(nvr.Take("GET 0"), "GET 0") << "the NVR is read again";
   EXPECT_TRUE(g_pDlgMain->GetDlgItem(IDOK)->isEnabled());
-  EXPECT_TRUE(WaitFor([&] { return nvr.Count("SET ") == 10; })) << "every section was sent";
+
+  ClickOk();
+  ASSERT_NO_FATAL_FAILURE(Fence(nvr));
+  EXPECT_EQ(nvr.Count("SET"), 0) << "nothing is sent before the NVR was read again";
+  EXPECT_EQ(answerer.Messages().back(), kNothingSaved);
+
+  g_NtpCfg.server[0] = '\0';
+  ASSERT_EQ(nvr.Command("mode normal"), "OK");
+  ASSERT_EQ(nvr.Command("release"), "OK 11");
+  ASSERT_TRUE(WaitFor([] { return g_pDlgMain->LoadedSections().Any(); }));
+  EXPECT_EQ(FieldText(g_NtpCfg.server), "time.example.org") << "the NVR took it";
+  answerer.Clear();
+  ClickOk();
+  ASSERT_TRUE(MessagesArrived(1));
+  EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("保存成功")}) << "the late answers were passed over";
 }
