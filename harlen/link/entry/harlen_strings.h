@@ -134,4 +134,5 @@ enum HarlenStringId : UINT {
   IDS_MSG_TEXT_TOO_LONG = 9079,      // a typed text does not fit its field: nothing saved
   IDS_MSG_SAVE_UNANSWERED = 9130,   // heads the sections the NVR did not answer in time (it may have taken them)
   IDS_MSG_READING_AGAIN = 9131,     // after them: the configuration is read again before anything is saved
+  IDS_MSG_ANSWER_OF_NVR = 9132,     // "NVR %s 的应答:", heads an answer said after the host hid the window
 };
