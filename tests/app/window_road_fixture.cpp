@@ -87,7 +87,7 @@ void WindowRoadTest::TearDown() {
 }
 
 void WindowRoadTest::StartDisplayAndCamera() {
-  x_ = std::make_unique<XSession>(Managed());
+  x_ = std::make_unique<XSession>(Managed(), monitors_);
   ASSERT_TRUE(x_->Ready()) << x_->Problem();
   ASSERT_TRUE(rtsp_.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true, {"--camera-audio", "aac"}));
   camera_ = std::make_unique<FakeOnvifCamera>(

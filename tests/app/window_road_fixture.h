@@ -1,6 +1,6 @@
 // The road tests of the windows: Vemo itself (its own main, its main window
-// run as the program runs it) on a virtual display of two monitors
-// (x_session.h), with a window manager and without one (the parameter),
+// run as the program runs it) on a virtual display of two monitors (or one,
+// where a test sets monitors_; x_session.h), with a window manager and without one (the parameter),
 // worked only with the mouse and the keys through the X server as a user
 // works it. The fixture gives the program a program folder of its own, writes
 // its devices, starts it, finds its main window and helps to look at what the
@@ -144,6 +144,7 @@ class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> 
   // tab's page goes to the extension monitor, or comes back from it.
   void ToFirstExtensionMonitor(int tabId);
 
+  int monitors_ = 2;  // of the display the next StartDisplay… makes: 1 or 2
   std::unique_ptr<XSession> x_;  // outlives the program, which ends first
   RtspTestServer rtsp_;
   std::unique_ptr<FakeOnvifCamera> camera_;
