@@ -162,6 +162,7 @@ TEST_F(LeftWindow, AnAnswerThatComesAfterTheHostHidTheWindowIsSaid) {
     const QPointer<CDlgMain> shown = g_pDlgMain.data();
     ASSERT_EQ(HL_HideConfigByVemo(), 1);
     EXPECT_EQ(g_pDlgMain, nullptr);
+    ASSERT_NE(shown, nullptr) << "hidden, it waits for its answer";
     EXPECT_FALSE(shown->isVisible());
     if (c.release > 0) {
       EXPECT_TRUE(Release(c.release));
@@ -257,7 +258,7 @@ TEST_F(LeftWindow, TheAnswerOfAHiddenWindowLeavesTheRecordsOfTheNvrShown) {
   ASSERT_TRUE(Release(1));
   ASSERT_TRUE(MessagesArrived(1));
   EXPECT_EQ(answerer.Messages(), QStringList{kHeading + QStringLiteral("NVR已接受导入的配置。")});
-  ASSERT_TRUE(ConnectionsGone(nvr));
+  EXPECT_TRUE(ConnectionsGone(nvr));
   EXPECT_EQ(std::memcmp(&shown, &g_NetworkCfg, sizeof shown), 0) << "the other NVR's records are its own";
   EXPECT_TRUE(g_pDlgMain->LoadedSections().Any());
 

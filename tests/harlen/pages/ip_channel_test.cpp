@@ -424,7 +424,11 @@ TEST_F(IpChannelWindow, RefusalsAndSilencesOfTheNvrAreSaid) {
     ASSERT_TRUE(WaitFor([&] { return !answerer.Messages().isEmpty(); }));
     EXPECT_EQ(answerer.Messages(), QStringList{c.said});
     // A table the NVR may have taken is read again; nothing else is.
-    EXPECT_EQ(nvr.Count("GET 5"), std::string(c.mode) == "unanswered 4382" ? 1 : 0);
+    if (std::string(c.mode) == "unanswered 4382") {
+      EXPECT_TRUE(WaitFor([&] { return nvr.Count("GET 5") == 1; }));
+    } else {
+      EXPECT_EQ(nvr.Count("GET 5"), 0);
+    }
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_NE(dlg->GetLink(), nullptr);
     EXPECT_TRUE(dlg->GetDlgItem(IDOK)->isEnabled());

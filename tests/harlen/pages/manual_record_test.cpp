@@ -174,10 +174,16 @@ TEST_F(ManualRecord, ARefusalOrNoAnswerIsSaidAndTheWindowStays) {
     Click(dlg, Dlg::BoxId(Dlg::kAlarm, 1));
     ASSERT_EQ(nvr.Command(std::string("mode ") + c.mode), "OK");
     answerer.Clear();
+    nvr.Command("clear");
     Click(dlg, IDOK);
     EXPECT_FALSE(dlg->GetDlgItem(IDOK)->isEnabled()) << "while the answer is awaited";
     ASSERT_TRUE(WaitFor([&] { return !answerer.Messages().isEmpty(); }));
     EXPECT_EQ(answerer.Messages(), QStringList{c.said});
+    if (c.kept) {
+      EXPECT_EQ(nvr.Count("GET 18"), 0) << "a refused list is not read again";
+    } else {
+      EXPECT_TRUE(WaitFor([&] { return nvr.Count("GET 18") == 1; })) << "a list the NVR may have taken is read again";
+    }
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_NE(dlg->GetLink(), nullptr);
     EXPECT_TRUE(dlg->GetDlgItem(IDOK)->isEnabled());
