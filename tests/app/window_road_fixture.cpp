@@ -366,6 +366,6 @@ QPoint WindowRoadTest::TabPoint(int tabId) {
 
 void WindowRoadTest::ToFirstExtensionMonitor(int tabId) {
   x_->Click(TabPoint(tabId), 3);
-  ASSERT_TRUE(WaitFor([&] { return x_->MenuShown(); })) << "the tab's monitor menu opens";
+  ASSERT_TRUE(WaitFor([&] { return x_->MenuShown(kTabMenuHeight); })) << "the tab's monitor menu opens";
   x_->Key("Down Return");
 }

@@ -140,6 +140,9 @@ class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> 
   }
   // A navigation bar tab (1012 video ... 1017 map) of the main window: where to click it.
   static QPoint TabPoint(int tabId);
+  // How high a tab's monitor menu is at least: it has one item per extension
+  // monitor, one on this display (the tabs have no tool tip to take for it).
+  static constexpr int kTabMenuHeight = 20;
   // The monitor menu of a tab (its right click), then its first monitor: the
   // tab's page goes to the extension monitor, or comes back from it.
   void ToFirstExtensionMonitor(int tabId);
