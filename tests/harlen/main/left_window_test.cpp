@@ -28,9 +28,9 @@
 #include "harlen/link/xml/field_text.h"
 #include "harlen/pages/network/dlg_net_config.h"
 #include "link_fixture.h"
+#include "main/embedded_window_fixture.h"
 #include "platform/lock_gate.h"
 #include "records_fixture.h"
-#include "support/modal_answerer.h"
 
 namespace {
 
@@ -38,40 +38,26 @@ constexpr int kShortWaitMs = 1500;
 
 const QString kHeading = QStringLiteral("NVR 127.0.0.1 的应答:\n");
 const QString kSaved = QStringLiteral("保存成功");
-const QString kEverySection =
-    QStringLiteral("通道配置、网络参数、DDNS、NTP、邮件、管理平台、系统参数、用户信息、常规配置、报警联动");
 
-class LeftWindow : public ::testing::Test {
+class LeftWindow : public EmbeddedWindowTest {
  protected:
   void SetUp() override {
+    EmbeddedWindowTest::SetUp();
     ASSERT_TRUE(nvr.Ready());
     page.resize(900, 700);
-    host.resize(900, 700);
-    host.show();
   }
   void TearDown() override {
-    HL_Release();
-    g_bHarlenInited = false;
-    CDlgMain::SetReplyWaits(0, 0);
+    EmbeddedWindowTest::TearDown();
     while (lockgate::IsShut()) lockgate::Open();
   }
 
   // Shown in the host's page as the host shows it, until the configuration is in the records.
   void ShowLoaded(const FakeNvrProcess& which) {
     g_UserCfg.count = 0;
-    ASSERT_EQ(Show(which), 1);
+    ASSERT_TRUE(Show(which));
     ASSERT_TRUE(WaitFor([] { return g_pDlgMain->LoadedSections().Any() && g_UserCfg.count > 0; }));
   }
-  int Show(const FakeNvrProcess& which) {
-    const std::string address = "127.0.0.1";
-    return HL_ShowConfigByVemo(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(which.Port()),
-                               &page);
-  }
-  void ClickOk() {
-    auto* ok = qobject_cast<QAbstractButton*>(g_pDlgMain->GetDlgItem(IDOK));
-    ASSERT_NE(ok, nullptr);
-    ok->click();
-  }
+  bool Show(const FakeNvrProcess& which) { return EmbeddedWindowTest::Show(which, &page); }
   void ClickSys(int id) {
     auto* button = qobject_cast<QAbstractButton*>(g_pDlgMain->SysPage().GetDlgItem(id));
     ASSERT_NE(button, nullptr) << id;
@@ -97,19 +83,13 @@ class LeftWindow : public ::testing::Test {
       return released >= count;
     });
   }
-  bool MessagesArrived(int count) {
-    return WaitFor([&] { return answerer.Messages().size() >= count; });
-  }
   // Until the NVR has no connection left: the window that held it is gone.
   bool ConnectionsGone(FakeNvrProcess& which) {
     return WaitFor([&] { return which.Command("connections") == "OK 0"; });
   }
 
-  char user[6] = "admin";
   FakeNvrProcess nvr;
-  QWidget host;
   QWidget page{&host};  // the host's page Harlen is shown in
-  ModalAnswerer answerer;
   TempFolder folder;
 };
 
@@ -223,7 +203,7 @@ TEST_F(LeftWindow, ShownAgainForItsNvrTheWindowIsTakenBackAsItWas) {
   EXPECT_TRUE(ConnectionsGone(other)) << "a window that awaits nothing goes at the hide";
 
   nvr.Command("clear");
-  ASSERT_EQ(Show(nvr), 1);
+  ASSERT_TRUE(Show(nvr));
   ASSERT_EQ(g_pDlgMain, waiting);
   EXPECT_TRUE(waiting->isVisible());
   EXPECT_EQ(waiting->parentWidget(), &page);

@@ -19,8 +19,8 @@
 #include "harlen/link/sections/nvr_config.h"
 #include "harlen/link/xml/field_text.h"
 #include "link_fixture.h"
+#include "main/embedded_window_fixture.h"
 #include "records_fixture.h"
-#include "support/modal_answerer.h"
 
 namespace {
 
@@ -32,26 +32,9 @@ const QString kUnread = QStringLiteral("未能从NVR读取配置!");
 const QString kNothingSaved = QStringLiteral("未能从NVR读取配置，未保存任何配置!");
 const QString kUnanswered = QStringLiteral("NVR没有在等待时间内应答以下配置，可能已经接受:\n");
 const QString kReadingAgain = QStringLiteral("正在重新从NVR读取配置，读取之前不保存任何配置。");
-const QString kEverySection =
-    QStringLiteral("通道配置、网络参数、DDNS、NTP、邮件、管理平台、系统参数、用户信息、常规配置、报警联动");
 
-class SaveAllWindow : public ::testing::Test {
+class SaveAllWindow : public EmbeddedWindowTest {
  protected:
-  void SetUp() override {
-    host.resize(900, 700);
-    host.show();
-  }
-  void TearDown() override {
-    HL_Release();
-    g_bHarlenInited = false;
-    CDlgMain::SetReplyWaits(0, 0);
-  }
-
-  bool Show(const FakeNvrProcess& nvr) {
-    const std::string address = "127.0.0.1";
-    return HL_ShowConfigByVemo(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(nvr.Port()),
-                               &host) == 1;
-  }
   // Shown against a working NVR until its configuration is in the records,
   // then hidden, as the host does before it shows another NVR.
   void LoadFromAnotherNvr() {
@@ -62,11 +45,6 @@ class SaveAllWindow : public ::testing::Test {
     ASSERT_TRUE(WaitFor([] { return g_UserCfg.count > 0; }));
     ASSERT_EQ(HL_HideConfigByVemo(), 1);
   }
-  void ClickOk() {
-    auto* ok = qobject_cast<QAbstractButton*>(g_pDlgMain->GetDlgItem(IDOK));
-    ASSERT_NE(ok, nullptr);
-    ok->click();
-  }
   // Every request the window sent so far has reached the NVR: a status query
   // sent now goes out on the same connection after them.
   void Fence(FakeNvrProcess& nvr) {
@@ -74,13 +52,6 @@ class SaveAllWindow : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return g_pDlgMain->GetLink()->QueryStatus(NVRMC_STATUS_CODERATE) == 0; }));
     ASSERT_EQ(nvr.Take("CTRL 4098"), "CTRL 4098");
   }
-  bool MessagesArrived(int count) {
-    return WaitFor([&] { return answerer.Messages().size() >= count; });
-  }
-
-  char user[6] = "admin";
-  QWidget host;
-  ModalAnswerer answerer;
 };
 
 struct Fault {
