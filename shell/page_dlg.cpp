@@ -155,10 +155,12 @@ void CPageDlg::OnInitMenuPopup() {
     if (button == m_hMenuTab) tab = FindNavTab(id);
   if (tab == nullptr || tab->menuLog == nullptr) return;
   const int monitor = m_pHost->GetModuleMonitor(tab->module);
+  const int monitors = m_pHost->GetExtScreenCount();
   const QList<QAction*> actions = m_pMonitorMenu->actions();
   for (int k = 0; k < actions.size(); ++k) {
     actions[k]->setText(LoadStringW(kMenuTexts[k]));
     actions[k]->setChecked(monitor == k + 1);
+    actions[k]->setVisible(k < monitors);  // only the extension monitors there are
   }
   WriteLog(6, tab->menuLog, monitor);
 }

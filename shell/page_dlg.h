@@ -43,7 +43,8 @@ class CPageDlg : public CDialog {
   QMenu* GetMonitorMenu() const { return m_pMonitorMenu; }
   // A right click on a tab at the screen point.
   void OnTabRButtonDown(int tabId, QPoint globalPos);
-  // Prepares the monitor menu: texts, and the check of the monitor the remembered tab's module is on.
+  // Prepares the monitor menu: one item per extension monitor there is, its
+  // text, and the check of the monitor the remembered tab's module is on.
   void OnInitMenuPopup();
 
  protected:

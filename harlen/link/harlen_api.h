@@ -37,10 +37,14 @@ HL_API int HL_Init(char* userName, char* host, unsigned short port, void* upgrad
 // when the library is missing.
 HL_API int HL_LoadLanguage(Language_Code code);
 // Shows the main configuration window inside `parent` and connects it to the
-// NVR at host:port (again on every call, to the address given). 0 when
+// NVR at host:port (again on every call, to the address given); a window of
+// that NVR still awaiting the NVR's answer comes back as it was. 0 when
 // userName, host or parent is null, or userName or host is 260 bytes or longer.
 HL_API int HL_ShowConfigByVemo(char* userName, char* host, unsigned short port, QWidget* parent);
-// Closes and destroys the embedded main configuration window; 1 always.
+// Hides the embedded main configuration window: it is closed and destroyed,
+// unless it awaits the NVR's answer to a save, an import or a restore; then
+// it waits on, hidden, says the answer over the host's window when it comes
+// (after the unlock while the host's console is locked) and goes. 1 always.
 HL_API int HL_HideConfigByVemo();
 // The main configuration window as a window of its own; 0 before HL_Init.
 HL_API int HL_Harlen();

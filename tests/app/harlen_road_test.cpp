@@ -15,6 +15,10 @@
 // comes 30 seconds on): the message waits for the unlock, the lock's button
 // and the unlock work as ever, and the message shows after the unlock and is
 // answered there.
+//
+// And on one monitor, where Remote Config must be left to reach the lock:
+// the answer to an OK that comes after "Video View" was opened is said over
+// the video page, after the unlock when the console was locked meanwhile.
 #include <tinyxml.h>
 
 #include <QFontMetrics>
@@ -35,6 +39,7 @@
 
 namespace {
 
+constexpr int kVideoTab = 1012;
 constexpr int kConfigTab = 1015;
 constexpr int kRemoteConfigButton = 3;  // its place among the configuration panel's buttons
 constexpr int kNvrConfigPort = 40001;
@@ -266,6 +271,55 @@ TEST_P(HarlenRoadTest, AnNvrThatNeverAnswersIsSaidAfterTheUnlock) {
   HarlenPlaces harlen;
   ASSERT_NO_FATAL_FAILURE(StartWithTheNvrOnTheSecondMonitor(&harlen, "unanswered 4390"));
   ASSERT_NO_FATAL_FAILURE(MessageWaitsForTheUnlock([] {}, 60000));
+  ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
+  EXPECT_EQ(program_.exitCode(), 0);
+}
+
+// One monitor: Remote Config must be left to reach the lock. OK with the
+// NVR's acknowledgements held back, then "Video View" (Harlen's window hidden
+// while it waits): the answer, let through then, is said over the video page
+// and answered there. Once more, locked on the video page before the answer
+// comes: it waits for the unlock and is said then.
+TEST_P(HarlenRoadTest, ASaveAnsweredAfterRemoteConfigWasLeftIsSaidOverThePageShown) {
+  monitors_ = 1;
+  ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
+  ASSERT_NO_FATAL_FAILURE(StartNvr());
+  FakeNvrProcess& nvr = *nvr_;
+  uint32_t main = 0;
+  ASSERT_NO_FATAL_FAILURE(StartProgram(*device_, &main));
+  const QRect manager = ToQRect(MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight).ConfigManager());
+  constexpr char kVideoShown[] = "video manager dialog recover video windows";
+
+  x_->Click(TabPoint(kConfigTab));
+  const HarlenPlaces harlen = ToRemoteConfig(manager);
+  for (const bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "locked before the answer" : "not locked");
+    if (locked) x_->Click(TabPoint(kConfigTab));  // back on "Remote Config", where the manager was left
+    nvr.Command("clear");
+    ChooseNvr(manager);
+    ASSERT_FALSE(nvr.Take("GET 0", 30).empty()) << "Harlen reads the NVR's configuration";
+    ASSERT_TRUE(WaitFor([&] { return nvr.Count("CTRL 4100") > 0; })) << "and its statuses";
+    Settled(QRect(harlen.origin, QSize(820, 600)));
+    ASSERT_EQ(nvr.Command("mode hold 4382"), "OK");
+    x_->Click(harlen.Ok());
+    ASSERT_FALSE(nvr.Take("SET 8", 30).empty()) << "the last section of the save went out";
+
+    const int videoShown = LogCount(kVideoShown);
+    x_->Click(TabPoint(kVideoTab));
+    ASSERT_TRUE(WaitFor([&] { return LogCount(kVideoShown) > videoShown; })) << "Remote Config is left";
+    EXPECT_EQ(HarlenMessage(), 0u);
+    if (locked) {
+      ASSERT_NO_FATAL_FAILURE(MessageWaitsForTheUnlock([&] { EXPECT_EQ(nvr.Command("release"), "OK 10"); }, 30000));
+    } else {
+      EXPECT_EQ(nvr.Command("release"), "OK 10");
+      ASSERT_TRUE(WaitFor([&] { return HarlenMessage() != 0; })) << "the answer is said over the video page";
+      Shot("harlen_answer_after_leaving");
+      x_->Key("Return");
+      ASSERT_TRUE(WaitFor([&] { return HarlenMessage() == 0; })) << "Return answers it";
+    }
+    ASSERT_EQ(nvr.Command("mode normal"), "OK");
+    EXPECT_TRUE(WaitFor([&] { return nvr.Command("connections") == "OK 0"; })) << "the window that said it went";
+  }
   ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
   EXPECT_EQ(program_.exitCode(), 0);
 }

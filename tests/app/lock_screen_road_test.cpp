@@ -72,8 +72,8 @@ class LockScreenRoadTest : public LockRoadTest {
   }
   bool SecondGridTakesAClick(QPoint at) { return GridTakesAClick(SecondMonitor(), at); }
 
-  // No pop-up menu opens within a while.
-  bool NoMenuOpens() { return !WaitFor([&] { return x_->MenuShown(); }, 2000); }
+  // No pop-up menu (at least `minHeight` high) opens within a while.
+  bool NoMenuOpens(int minHeight = 60) { return !WaitFor([&] { return x_->MenuShown(minHeight); }, 2000); }
 };
 
 }  // namespace
@@ -173,7 +173,7 @@ TEST_P(LockScreenRoadTest, ALockedConsoleTakesOnlyItsUnlockAndComesBackAsItWas) 
   WriteKeyboardCommand(serial);
   for (int tab : {kRecordTab, kAlarmTab, kWallTab, kMapTab}) x.Click(TabPoint(tab));
   x.Click(TabPoint(kRecordTab), 3);
-  EXPECT_TRUE(NoMenuOpens()) << "a tab's monitor menu opens";
+  EXPECT_TRUE(NoMenuOpens(kTabMenuHeight)) << "a tab's monitor menu opens";
   x.Click(Centre(layout.SettingsButton()));
   EXPECT_TRUE(NoMenuOpens()) << "the settings menu opens";
   x.DoubleClick(DeviceListRow(list, 2));  // Gate

@@ -87,7 +87,7 @@ void WindowRoadTest::TearDown() {
 }
 
 void WindowRoadTest::StartDisplayAndCamera() {
-  x_ = std::make_unique<XSession>(Managed());
+  x_ = std::make_unique<XSession>(Managed(), monitors_);
   ASSERT_TRUE(x_->Ready()) << x_->Problem();
   ASSERT_TRUE(rtsp_.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true, {"--camera-audio", "aac"}));
   camera_ = std::make_unique<FakeOnvifCamera>(
@@ -366,6 +366,6 @@ QPoint WindowRoadTest::TabPoint(int tabId) {
 
 void WindowRoadTest::ToFirstExtensionMonitor(int tabId) {
   x_->Click(TabPoint(tabId), 3);
-  ASSERT_TRUE(WaitFor([&] { return x_->MenuShown(); })) << "the tab's monitor menu opens";
+  ASSERT_TRUE(WaitFor([&] { return x_->MenuShown(kTabMenuHeight); })) << "the tab's monitor menu opens";
   x_->Key("Down Return");
 }

@@ -1,6 +1,6 @@
 // The road tests of the windows: Vemo itself (its own main, its main window
-// run as the program runs it) on a virtual display of two monitors
-// (x_session.h), with a window manager and without one (the parameter),
+// run as the program runs it) on a virtual display of two monitors (or one,
+// where a test sets monitors_; x_session.h), with a window manager and without one (the parameter),
 // worked only with the mouse and the keys through the X server as a user
 // works it. The fixture gives the program a program folder of its own, writes
 // its devices, starts it, finds its main window and helps to look at what the
@@ -140,10 +140,14 @@ class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> 
   }
   // A navigation bar tab (1012 video ... 1017 map) of the main window: where to click it.
   static QPoint TabPoint(int tabId);
+  // How high a tab's monitor menu is at least: it has one item per extension
+  // monitor, one on this display (the tabs have no tool tip to take for it).
+  static constexpr int kTabMenuHeight = 20;
   // The monitor menu of a tab (its right click), then its first monitor: the
   // tab's page goes to the extension monitor, or comes back from it.
   void ToFirstExtensionMonitor(int tabId);
 
+  int monitors_ = 2;  // of the display the next StartDisplay… makes: 1 or 2
   std::unique_ptr<XSession> x_;  // outlives the program, which ends first
   RtspTestServer rtsp_;
   std::unique_ptr<FakeOnvifCamera> camera_;

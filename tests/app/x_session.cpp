@@ -31,12 +31,12 @@ bool WaitUntil(const std::function<bool()>& done, int limitMs) {
 
 }  // namespace
 
-XSession::XSession(bool windowManager) {
+XSession::XSession(bool windowManager, int monitors) {
   DieWithParent(m_xvfb);
   // -displayfd 1: Xvfb takes the first free display number and writes it on
   // its standard output once it takes connections.
   m_xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0",
-                                        QStringLiteral("%1x%2x24").arg(2 * kMonitorWidth).arg(kMonitorHeight),
+                                        QStringLiteral("%1x%2x24").arg(monitors * kMonitorWidth).arg(kMonitorHeight),
                                         "-nolisten", "tcp", "-noreset"});
   if (!m_xvfb.waitForStarted(10000)) {
     m_problem = "Xvfb does not start (is the package xvfb installed?)";
@@ -53,10 +53,10 @@ XSession::XSession(bool windowManager) {
     return;
   }
   m_display = ":" + number.trimmed().toStdString();
-  // Two monitors side by side, the first on the output "screen".
+  // The monitors side by side, the first on the output "screen".
   const QString monitor = QStringLiteral("%1/338x%2/270+%3+0").arg(kMonitorWidth).arg(kMonitorHeight);
   if (!RunProgram("xrandr", {"--setmonitor", "M1", monitor.arg(0), "screen"}) ||
-      !RunProgram("xrandr", {"--setmonitor", "M2", monitor.arg(kMonitorWidth), "none"})) {
+      (monitors > 1 && !RunProgram("xrandr", {"--setmonitor", "M2", monitor.arg(kMonitorWidth), "none"}))) {
     m_problem = "xrandr could not split the display";
     return;
   }

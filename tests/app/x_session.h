@@ -1,7 +1,7 @@
 // A virtual X display for the road tests that run the program itself: Xvfb
 // on a display number of its own (2560 x 1024, split by xrandr into two
-// monitors of 1280 x 1024, as two screens side by side), with or without a
-// window manager (openbox). The test sees the program's windows as the X
+// monitors of 1280 x 1024, as two screens side by side; or one monitor of
+// 1280 x 1024 alone), with or without a window manager (openbox). The test sees the program's windows as the X
 // server has them (by title: where they are, whether they are shown, which
 // stands above which, what the screen shows there) and works them with the
 // mouse and the keys through the X server (xdotool), as a user does.
@@ -24,8 +24,9 @@ class XSession {
   static constexpr int kMonitorWidth = 1280;
   static constexpr int kMonitorHeight = 1024;
 
-  // Starts the display (and openbox when `windowManager`); check Ready().
-  explicit XSession(bool windowManager);
+  // Starts the display of `monitors` monitors, 1 or 2 (and openbox when
+  // `windowManager`); check Ready().
+  explicit XSession(bool windowManager, int monitors = 2);
   ~XSession();
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;

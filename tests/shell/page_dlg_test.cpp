@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QMenu>
+#include <QStringList>
 #include <QTest>
 #include <memory>
 
@@ -133,6 +134,25 @@ TEST_F(PageDlgTest, MonitorMenuMovesTheTabsModule) {
   items[0]->trigger();
   menu->hide();
   EXPECT_EQ(host.calls, Calls{"MoveModuleToScreen(1)"});
+}
+
+// The menu offers the extension monitors there are and no other: with one,
+// "Move to expansion screen 2" would do nothing and say nothing.
+TEST_F(PageDlgTest, MonitorMenuOffersOnlyTheExtensionMonitorsThereAre) {
+  const QStringList all = {"Move to expansion screen 1", "Move to expansion screen 2", "Move to expansion screen 3"};
+  host.multiScreen = true;
+  for (int screens : {1, 2, 3, 1}) {
+    host.extScreens = screens;
+    RightClick(1015);
+    QMenu* menu = page->GetMonitorMenu();
+    ASSERT_TRUE(menu->isVisible()) << screens;
+    QStringList offered;
+    for (const QAction* item : menu->actions()) {
+      if (item->isVisible()) offered << item->text();
+    }
+    EXPECT_EQ(offered, all.mid(0, screens)) << screens << " extension monitors";
+    menu->hide();
+  }
 }
 
 TEST_F(PageDlgTest, MonitorMenuOnlyWithMonitorsTheOptionTheRightAndAnotherModule) {

@@ -2,8 +2,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "harlen/link/entry/harlen_module.h"
 #include "harlen/link/entry/harlen_resources.h"
@@ -20,6 +24,10 @@ char g_szLoginUser[kHarlenTextWidth] = {};
 std::atomic<bool> g_bHarlenInited{false};
 
 namespace {
+
+// Main windows the host hid while they awaited an answer of their NVR: each
+// says it when it comes and then goes by itself (null by then).
+std::vector<QPointer<CDlgMain>> g_leftMainWindows;
 
 constexpr const char* kEnglishLibrary = "Lorvan_En.dll";
 
@@ -61,6 +69,39 @@ T* MadeOnce(QPointer<T>& window, std::type_identity_t<void (*)(T*)> prepare = nu
   return window;
 }
 
+// A borderless child of the host's widget, its border hidden just outside the parent's client area.
+void Embed(CDlgMain* dlg, QWidget* parent) {
+  const QRect own = dlg->frameGeometry();
+  dlg->setParent(parent, Qt::Widget);
+  dlg->setGeometry(-2, -2, own.width() + 4, own.height() + 4);
+}
+
+// Into another widget of the host, as large as it was.
+void MoveInto(CDlgMain* dlg, QWidget* parent) {
+  if (dlg->parentWidget() == parent) return;
+  const QRect place = dlg->geometry();
+  dlg->setParent(parent, Qt::Widget);
+  dlg->setGeometry(place);
+}
+
+bool SameNvr(const CDlgMain* dlg, const char* host, uint16_t port) {
+  return std::strcmp(dlg->GetHost(), host) == 0 && dlg->GetPort() == port;
+}
+
+// The left main window of this NVR that still awaits its answer, taken out of
+// the left ones; null when there is none.
+CDlgMain* TakeLeftWindow(const char* host, uint16_t port) {
+  std::erase_if(g_leftMainWindows, [](const QPointer<CDlgMain>& left) { return left == nullptr; });
+  const auto found = std::find_if(g_leftMainWindows.begin(), g_leftMainWindows.end(),
+                                  [&](const QPointer<CDlgMain>& left) {
+                                    return left->IsLeft() && left->AwaitsAnswer() && SameNvr(left, host, port);
+                                  });
+  if (found == g_leftMainWindows.end()) return nullptr;
+  CDlgMain* dlg = *found;
+  g_leftMainWindows.erase(found);
+  return dlg;
+}
+
 // Takes the address of the latest call (also for a window made earlier),
 // connects, and shows the window in the form it was made in.
 void ConnectAndShowMain() {
@@ -74,13 +115,25 @@ void ConnectAndShowMain() {
   }
 }
 
-// Closing set, link stopped and deleted, window destroyed, global cleared.
+// Closing set, link stopped and deleted, window destroyed (once its own
+// windows are gone), global cleared.
 void DestroyMainWindow() {
   CDlgMain* dlg = g_pDlgMain;
   g_pDlgMain = nullptr;
-  if (dlg == nullptr) return;
-  dlg->DeleteLink();
-  delete dlg;
+  if (dlg != nullptr) dlg->Destroy();
+}
+
+// The host hides the main window: one that awaits an answer of its NVR to
+// the operator is left, to say it when it comes; any other is destroyed.
+void HideMainWindow() {
+  CDlgMain* dlg = g_pDlgMain;
+  if (dlg == nullptr || !dlg->AwaitsAnswer()) {
+    DestroyMainWindow();
+    return;
+  }
+  g_pDlgMain = nullptr;
+  dlg->Leave();
+  g_leftMainWindows.emplace_back(dlg);
 }
 
 template <class T>
@@ -107,19 +160,31 @@ HL_API int HL_LoadLanguage(Language_Code code) {
 HL_API int HL_ShowConfigByVemo(char* userName, char* host, unsigned short port, QWidget* parent) {
   if (!FitsField(userName) || !FitsField(host) || parent == nullptr) return 0;
   StoreLogin(userName, host, port);
-  if (g_pDlgMain == nullptr) {
-    CDlgMain* dlg = MadeOnce(g_pDlgMain, [](CDlgMain* made) { made->SetEmbedded(true); });
-    // A borderless child of the host's widget, its border hidden just outside the parent's client area.
-    const QRect own = dlg->frameGeometry();
-    dlg->setParent(parent, Qt::Widget);
-    dlg->setGeometry(-2, -2, own.width() + 4, own.height() + 4);
+  // A window still awaiting its NVR's answer goes on waiting: shown again as
+  // it is for its own NVR, left (as a hide leaves it) for another.
+  if (g_pDlgMain != nullptr && g_pDlgMain->AwaitsAnswer()) {
+    if (SameNvr(g_pDlgMain, host, port)) {
+      MoveInto(g_pDlgMain, parent);
+      g_pDlgMain->show();
+      return 1;
+    }
+    HideMainWindow();
   }
+  if (CDlgMain* left = TakeLeftWindow(host, port)) {
+    DestroyMainWindow();
+    g_pDlgMain = left;
+    left->Return();
+    MoveInto(left, parent);
+    left->show();
+    return 1;
+  }
+  if (g_pDlgMain == nullptr) Embed(MadeOnce(g_pDlgMain, [](CDlgMain* made) { made->SetEmbedded(true); }), parent);
   ConnectAndShowMain();
   return 1;
 }
 
 HL_API int HL_HideConfigByVemo() {
-  DestroyMainWindow();
+  HideMainWindow();
   return 1;
 }
 
@@ -152,6 +217,9 @@ HL_API int HL_OnUpgradeEvent(int event, int, const char* xml, void*) {
 
 HL_API int HL_Release() {
   DestroyMainWindow();
+  for (const QPointer<CDlgMain>& left : std::exchange(g_leftMainWindows, {})) {
+    if (left != nullptr) left->Destroy();
+  }
   DestroyWindow(g_pDlgIpChannel);
   DestroyWindow(g_pDlgManualRecord);
   return 1;

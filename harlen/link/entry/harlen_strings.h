@@ -57,7 +57,7 @@ enum HarlenStringId : UINT {
 
   IDS_MSG_CONNECT_FAILED = 9001,   // "连接NVR失败"
   IDS_MSG_SAVED = 9002,            // "保存成功"
-  IDS_MSG_SAVE_FAILED = 9003,      // heads the sections that could not be sent or were not answered
+  IDS_MSG_SAVE_FAILED = 9003,      // heads the sections that could not be sent
   IDS_MSG_RESTORE_CONFIRM = 9004,  // "确认要恢复到默认配置?"
   IDS_CAPTION_CONFIG = 9005,       // "系统配置", caption of the questions and messages
   IDS_MSG_IMPORT_FAILED = 9006,    // "加载配置文件失败!"
@@ -135,4 +135,7 @@ enum HarlenStringId : UINT {
   IDS_MSG_SECTIONS_NOT_READ = 9100,  // under the pages: heads the shown page's sections not read from the NVR
   IDS_MSG_FIELDS_NOT_READ = 9101,    // and those of its sections with fields not read (greyed and empty)
   IDS_NOT_READ = 9102,               // the tooltip of a control whose value was not read
+  IDS_MSG_SAVE_UNANSWERED = 9130,   // heads the sections the NVR did not answer in time (it may have taken them)
+  IDS_MSG_READING_AGAIN = 9131,     // after them: the configuration is read again before anything is saved
+  IDS_MSG_ANSWER_OF_NVR = 9132,     // "NVR %s 的应答:", heads an answer said after the host hid the window
 };

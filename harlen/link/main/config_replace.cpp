@@ -36,6 +36,12 @@ ConfigReplace::Next ConfigReplace::Answered(NvrAnswer answer) {
 }
 
 ConfigReplace::Next ConfigReplace::Reread(bool read) {
+  Next next = Unshown();
+  if (next.ended) next.line = read ? IDS_MSG_CONFIG_REREAD : IDS_MSG_CONFIG_UNREAD;
+  return next;
+}
+
+ConfigReplace::Next ConfigReplace::Unshown() {
   Next next;
   if (state_ != State::kRereading) return next;
   state_ = State::kIdle;
@@ -46,6 +52,5 @@ ConfigReplace::Next ConfigReplace::Reread(bool read) {
   } else {
     next.text = taken ? IDS_MSG_RESTORE_TAKEN : IDS_MSG_RESTORE_UNANSWERED;
   }
-  next.line = read ? IDS_MSG_CONFIG_REREAD : IDS_MSG_CONFIG_UNREAD;
   return next;
 }

@@ -39,6 +39,9 @@ class ConfigReplace {
   Next Answered(NvrAnswer answer);
   // The whole configuration, asked for again, was read (`read`) or not.
   Next Reread(bool read);
+  // The NVR answered (or the wait ran out) while the pages are not shown: over,
+  // the outcome said without reading the configuration again.
+  Next Unshown();
   // The link was dropped: nothing is awaited any more.
   void Reset() { state_ = State::kIdle; }
 

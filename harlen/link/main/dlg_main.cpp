@@ -2,11 +2,14 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <cstring>
 
 #include "harlen/link/controls/harlen_prompt.h"
+#include "harlen/link/controls/own_windows.h"
 #include "harlen/link/controls/tab_ctrl_ex.h"
 #include "harlen/link/entry/harlen_resources.h"
 #include "harlen/link/entry/harlen_strings.h"
@@ -19,6 +22,7 @@
 #include "harlen/link/sections/nvr_config.h"
 #include "harlen/link/sections/nvr_ctrl_loader.h"
 #include "harlen/link/xml/field_text.h"
+#include "harlen/pages/common/page_text.h"
 
 namespace {
 
@@ -130,6 +134,7 @@ void CDlgMain::ConnectNvr() {
   if (!m_pLink->HasSendBuffer()) m_pLink->GiveSendBuffer(NVRMC_SEND_BUFFER_SIZE);
   const bool connected = m_pLink->Connect(m_szHost, m_nPort) == 0;
   if (!connected) HarlenMessage(this, IDS_MSG_CONNECT_FAILED);
+  if (m_pLink == nullptr) return;  // the host hid the window while the message was up
   if (!m_pLink->HasReplyCallback()) m_pLink->SetReplyCallback(&NvrReplyRelay::Callback, m_pRelay.get());
   const bool asked = m_pLink->GetConfig(NVR_SECTION_ALL) == 0;
   m_pLink->QueryStatus(NVRMC_STATUS_DISK);
@@ -194,7 +199,14 @@ void CDlgMain::HandleReply(const NvrReply& reply) {
     return;
   }
   if (reply.command == NVRMC_CMD_GET_CONFIG_REPLY) {
-    if (reply.argument == NVR_SECTION_ALL) LoadWholeConfigReply(reply);
+    if (reply.argument != NVR_SECTION_ALL) return;
+    if (!m_bLeft) {
+      LoadWholeConfigReply(reply);
+    } else if (m_replace.Rereading()) {
+      // Left: the records may be another NVR's by now; the outcome of the
+      // import or restore is known, and said without the reading.
+      Apply(m_replace.Unshown());
+    }
     return;
   }
   if (reply.command == NVRMC_CMD_RESTORE_DEFAULT_REPLY) {
@@ -204,7 +216,7 @@ void CDlgMain::HandleReply(const NvrReply& reply) {
     }
     return;
   }
-  if (reply.status != 0 || reply.command != NVRMC_CMD_CONTROL_REPLY || !reply.hasData) return;
+  if (m_bLeft || reply.status != 0 || reply.command != NVRMC_CMD_CONTROL_REPLY || !reply.hasData) return;
   CNvrCtrlLoader loader;
   switch (reply.argument) {
     case NVRMC_CTRL_FORMAT_DISK: {
@@ -315,7 +327,7 @@ void CDlgMain::ConfigNotRead() {
     Apply(m_replace.Reread(false));
     return;
   }
-  HarlenMessage(this, IDS_MSG_CONFIG_UNREAD);
+  if (!m_bLeft) HarlenMessage(this, IDS_MSG_CONFIG_UNREAD);
 }
 
 bool CDlgMain::ImportConfig(const std::string& text) {
@@ -337,11 +349,18 @@ bool CDlgMain::RestoreDefaults() {
 }
 
 void CDlgMain::Apply(const ConfigReplace::Next& next) {
+  if (m_bLeft) {
+    // Nobody sees the pages: the outcome is said without reading the configuration again.
+    const ConfigReplace::Next said = next.reread ? m_replace.Unshown() : next;
+    if (said.ended) SayAnswerAndEnd(said.text != 0 ? harlenres::LoadString(said.text) : QString());
+    return;
+  }
   EnableActions();
   if (next.text != 0) {
     QString text = harlenres::LoadString(next.text);
     if (next.line != 0) text += QLatin1Char('\n') + harlenres::LoadString(next.line);
     HarlenMessage(this, text);
+    if (m_bClosing) return;  // hidden by the host meanwhile
   }
   if (next.reread) {
     // The NVR took it, or may have: the records no longer hold what the NVR
@@ -406,10 +425,21 @@ void CDlgMain::FinishSave() {
                                                            : NvrAnswer::kTaken));
     return;
   }
+  if (m_bLeft) {
+    SayAnswerAndEnd(outcome.AllTaken() ? harlenres::LoadString(IDS_MSG_SAVED) : SaveReportText(outcome, false));
+    return;
+  }
   EnableActions();
+  if (!outcome.unanswered.empty()) {
+    // The NVR may have taken what it did not answer: the records no longer
+    // surely hold what it holds: the pages show nothing as the NVR's and
+    // nothing is sent until it was read again.
+    ForgetRecords();
+    RequestWholeConfig();
+  }
   if (!outcome.AllTaken()) {
-    // The records keep the user's edits, and a popup stays open: OK can send them again.
-    HarlenMessage(this, SaveReportText(outcome));
+    // The records keep the user's edits (but for a reading again), and a popup stays open.
+    HarlenMessage(this, SaveReportText(outcome, true));
     return;
   }
   if (m_bEmbedded) {
@@ -429,4 +459,43 @@ void CDlgMain::OnCancel() {
 void CDlgMain::OnClose() {
   hide();
   DeleteLink();
+}
+
+void CDlgMain::Leave() {
+  m_bLeft = true;
+  hide();
+  CancelOwnWindows(this);  // their edits would go into records that may be another NVR's by then
+  // A reading for the pages is of no use now; one after an import or a
+  // restore still ends it (its reply or its time-out says the outcome).
+  if (m_configRead == ConfigRead::kReading && !m_replace.Rereading()) {
+    KillTimer(kConfigTimer);
+    m_configRead = ConfigRead::kNone;
+  }
+}
+
+void CDlgMain::Destroy() {
+  DeleteLink();
+  hide();
+  if (m_bSaying) return;  // it goes once its answer was said
+  CancelOwnWindows(this);
+  WhenOwnWindowsGone(this, [this] { delete this; });
+}
+
+void CDlgMain::Return() {
+  m_bLeft = false;
+  EnableActions();
+}
+
+void CDlgMain::SayAnswerAndEnd(const QString& text) {
+  DeleteLink();  // nothing more is awaited
+  hide();
+  QString said = harlenres::LoadString(IDS_MSG_ANSWER_OF_NVR);
+  said.replace(QStringLiteral("%s"), AnsiQText(m_szHost));
+  // Over the host's window, whatever page it shows now.
+  QWidget* over = isWindow() ? nullptr : window();
+  const QPointer<CDlgMain> self(this);
+  m_bSaying = true;
+  HarlenMessage(over, said + QLatin1Char('\n') + text);
+  if (self == nullptr) return;
+  QTimer::singleShot(0, this, [this] { WhenOwnWindowsGone(this, [this] { delete this; }); });
 }

@@ -28,6 +28,19 @@
 // back as the NVR has it), a section not read has all its controls so, and
 // the line under the pages names the shown page's sections of either kind.
 //
+// A save-all whose acknowledgements did not all come within the wait is said
+// as such (the NVR may have taken what it did not answer), and the whole
+// configuration is read again before the next OK sends anything.
+//
+// The host hides the window before it shows another page or device. While an
+// answer of the NVR to the operator is awaited (a save, an import, a
+// restore), the window is then only left (Leave): hidden, it keeps its link
+// and its wait, loads nothing more into the records (another NVR's window may
+// hold them by then), and says the answer over the host's window when it
+// comes, headed by the NVR's address (as every message of Harlen, after the
+// unlock when the host's console is locked); then it goes. Shown again for the
+// same NVR while it still waits, it is taken back as it was (Return).
+//
 // A page may hold an edit that cannot be saved as it stands (a password
 // whose confirmation differs): OK then shows that page, says so and sends
 // nothing. A change that a window of its own made on the NVR (the manual
@@ -118,6 +131,21 @@ class CDlgMain : public CRgbDialog {
   // Closing set, link stopped and deleted: no reply is handled afterwards.
   void DeleteLink();
 
+  // An answer of the NVR to a save, an import or a restore is still awaited.
+  bool AwaitsAnswer() const { return m_saveAcks.Pending() || m_replace.Busy(); }
+  // The host hid the window while it awaits an answer: its windows of its own
+  // are closed as Cancel, the window hidden; it says the answer when it comes
+  // and then deletes itself.
+  void Leave();
+  bool IsLeft() const { return m_bLeft; }
+  // Shown again by the host while it still awaits its answer: as before it was left.
+  void Return();
+  // Closes the window for good: the link deleted, its windows of its own
+  // closed as Cancel, and the window deleted once they are gone (each holds
+  // the frame of the handler that opened it). A left window that is saying
+  // its answer goes by itself once it was said.
+  void Destroy();
+
   CNVRMCInf* GetLink() const { return m_pLink; }
   bool IsClosing() const { return m_bClosing; }
   // The sections of save-all whose records hold what this window's NVR sent.
@@ -150,6 +178,8 @@ class CDlgMain : public CRgbDialog {
   void RefillPages();
   void ShowNotReadLine();
   void ConfigNotRead();  // reported once per request
+  // A left window's answer: said over the host's window, then the window goes.
+  void SayAnswerAndEnd(const QString& text);
   void OnSaveAck(int status);
   void FinishSave();
   // Does what a step of an import or restore asks.
@@ -183,6 +213,8 @@ class CDlgMain : public CRgbDialog {
   std::string m_strExportPath;
   bool m_bExportPending = false;
   bool m_bClosing = true;
+  bool m_bLeft = false;    // hidden by the host while an answer was awaited
+  bool m_bSaying = false;  // a left window saying its answer, then gone
   ConfigRead m_configRead = ConfigRead::kNone;
   NvrLoadedSections m_loaded;
   SaveAcks m_saveAcks;

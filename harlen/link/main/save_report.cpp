@@ -39,13 +39,15 @@ UINT SectionNameId(int section) {
   }
 }
 
-QString SaveReportText(const SaveOutcome& outcome) {
-  std::vector<int> unsaved = outcome.unsent;
-  unsaved.insert(unsaved.end(), outcome.unanswered.begin(), outcome.unanswered.end());
+QString SaveReportText(const SaveOutcome& outcome, bool readingAgain) {
   QStringList parts;
   if (!outcome.refused.empty()) parts << harlenres::LoadString(IDS_MSG_SAVE_REFUSED) + '\n' + Names(outcome.refused);
-  if (!unsaved.empty()) parts << harlenres::LoadString(IDS_MSG_SAVE_FAILED) + '\n' + Names(unsaved);
+  if (!outcome.unsent.empty()) parts << harlenres::LoadString(IDS_MSG_SAVE_FAILED) + '\n' + Names(outcome.unsent);
+  if (!outcome.unanswered.empty()) {
+    parts << harlenres::LoadString(IDS_MSG_SAVE_UNANSWERED) + '\n' + Names(outcome.unanswered);
+  }
   if (!outcome.unread.empty()) parts << harlenres::LoadString(IDS_MSG_SAVE_SKIPPED) + '\n' + Names(outcome.unread);
+  if (readingAgain && !outcome.unanswered.empty()) parts << harlenres::LoadString(IDS_MSG_READING_AGAIN);
   return parts.join(QStringLiteral("\n\n"));
 }
 
@@ -57,5 +59,5 @@ QString SaveAnswerText(int section, NvrAnswer answer) {
     case NvrAnswer::kUnanswered: outcome.unanswered.push_back(section); break;
     case NvrAnswer::kUnsent: outcome.unsent.push_back(section); break;
   }
-  return SaveReportText(outcome);
+  return SaveReportText(outcome, true);
 }

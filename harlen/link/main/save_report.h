@@ -1,7 +1,7 @@
 // The message of a save-all that the NVR did not take whole: the sections it
-// refused, those that could not be saved (not sent, or not answered in time)
-// and those never read from it, each group under its own line, by the names
-// the user knows them by.
+// refused, those that could not be sent, those it did not answer in time
+// (which it may have taken: nothing is known of them) and those never read
+// from it, each group under its own line, by the names the user knows them by.
 #pragma once
 
 #include <QString>
@@ -11,8 +11,11 @@
 #include "harlen/link/main/save_acks.h"
 #include "platform/win_types.h"
 
-QString SaveReportText(const SaveOutcome& outcome);
-// The same for one section sent on its own; empty when it was taken.
+// `readingAgain`: the window reads the NVR's configuration again after an
+// answer that did not come, which a line under them says.
+QString SaveReportText(const SaveOutcome& outcome, bool readingAgain);
+// The same for one section sent on its own by a window that reads it again
+// after an answer that did not come; empty when it was taken.
 QString SaveAnswerText(int section, NvrAnswer answer);
 
 // The names of sections, as a list in a message.

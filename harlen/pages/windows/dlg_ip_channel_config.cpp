@@ -436,6 +436,11 @@ void CDlgIpChannelConfig::OnOK() {
 
 void CDlgIpChannelConfig::OnSaved(NvrAnswer answer) {
   EnableChanges();
+  if (answer == NvrAnswer::kUnanswered) {
+    // The NVR may have taken the table: it is read again, and nothing is sent until it came.
+    m_read.Clear();
+    if (m_link.Get() != nullptr) m_link.Get()->GetConfig(NVR_SECTION_IPCCHANNEL);
+  }
   if (answer != NvrAnswer::kTaken) {
     HarlenMessage(this, SaveAnswerText(NVR_SECTION_IPCCHANNEL, answer));  // the window stays with the edit
     return;

@@ -13,8 +13,9 @@
 // OK and "修改" wait for the NVR's answer (window_link.h): OK closes the
 // window only once the NVR took the table, "修改" says "操作完成" only once it
 // took the camera's settings; a refusal or no answer is said, and the window
-// stays with the edit. A table that was not read over this showing's link is
-// never sent: OK says so. A table as read (no edit, or every edit undone) goes
+// stays with the edit, but for a table the NVR did not answer in time: the
+// NVR may have taken it, so it is read again. A table that was not read over
+// this showing's link is never sent: OK says so. A table as read (no edit, or every edit undone) goes
 // back as the NVR sent it, since the table cannot hold everything an NVR may
 // send (attributes it has no field for, a channel outside 1 to 16); a table
 // changed goes as the writer gives it (loaded_sections.h).

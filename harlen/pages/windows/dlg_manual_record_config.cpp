@@ -129,6 +129,13 @@ void CDlgManualRecordConfig::OnOK() {
 
 void CDlgManualRecordConfig::OnSaved(NvrAnswer answer) {
   EnableDlgItems(this, {IDOK}, true);
+  if (answer == NvrAnswer::kUnanswered) {
+    // The NVR may have taken the list: it is read again (the boxes disabled
+    // until it came), and nothing is sent before.
+    m_read.Clear();
+    ShowList();
+    if (m_link.Get() != nullptr) m_link.Get()->GetConfig(NVR_SECTION_RECORDDRIVEN);
+  }
   if (answer != NvrAnswer::kTaken) {
     HarlenMessage(this, SaveAnswerText(NVR_SECTION_RECORDDRIVEN, answer));  // the window stays with the edit
     return;

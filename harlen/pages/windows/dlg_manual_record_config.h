@@ -20,7 +20,8 @@
 // OK waits for the NVR's answer (window_link.h): the window closes only once
 // the NVR took the list, and the main configuration window of the same NVR
 // then holds it too, so that its next OK sends it back as the NVR has it; a
-// refusal or no answer is said, and the window stays with the edit.
+// refusal is said, and the window stays with the edit; no answer in time is
+// said as such, and since the NVR may have taken the list, it is read again.
 #pragma once
 
 #include <string>

@@ -1,7 +1,8 @@
 // Save-all against NVRs that do not send their configuration or do not take
 // it: a configuration that never arrived is reported and never sent, and OK
 // reports "保存成功" only when the NVR took every section, else which sections
-// it refused, which could not be saved and which were never read.
+// it refused, which could not be sent, which it did not answer in time and
+// which were never read.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -18,8 +19,8 @@
 #include "harlen/link/sections/nvr_config.h"
 #include "harlen/link/xml/field_text.h"
 #include "link_fixture.h"
+#include "main/embedded_window_fixture.h"
 #include "records_fixture.h"
-#include "support/modal_answerer.h"
 
 namespace {
 
@@ -29,26 +30,11 @@ constexpr int kShortWaitMs = 1500;
 
 const QString kUnread = QStringLiteral("未能从NVR读取配置!");
 const QString kNothingSaved = QStringLiteral("未能从NVR读取配置，未保存任何配置!");
-const QString kEverySection =
-    QStringLiteral("通道配置、网络参数、DDNS、NTP、邮件、管理平台、系统参数、用户信息、常规配置、报警联动");
+const QString kUnanswered = QStringLiteral("NVR没有在等待时间内应答以下配置，可能已经接受:\n");
+const QString kReadingAgain = QStringLiteral("正在重新从NVR读取配置，读取之前不保存任何配置。");
 
-class SaveAllWindow : public ::testing::Test {
+class SaveAllWindow : public EmbeddedWindowTest {
  protected:
-  void SetUp() override {
-    host.resize(900, 700);
-    host.show();
-  }
-  void TearDown() override {
-    HL_Release();
-    g_bHarlenInited = false;
-    CDlgMain::SetReplyWaits(0, 0);
-  }
-
-  bool Show(const FakeNvrProcess& nvr) {
-    const std::string address = "127.0.0.1";
-    return HL_ShowConfigByVemo(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(nvr.Port()),
-                               &host) == 1;
-  }
   // Shown against a working NVR until its configuration is in the records,
   // then hidden, as the host does before it shows another NVR.
   void LoadFromAnotherNvr() {
@@ -59,11 +45,6 @@ class SaveAllWindow : public ::testing::Test {
     ASSERT_TRUE(WaitFor([] { return g_UserCfg.count > 0; }));
     ASSERT_EQ(HL_HideConfigByVemo(), 1);
   }
-  void ClickOk() {
-    auto* ok = qobject_cast<QAbstractButton*>(g_pDlgMain->GetDlgItem(IDOK));
-    ASSERT_NE(ok, nullptr);
-    ok->click();
-  }
   // Every request the window sent so far has reached the NVR: a status query
   // sent now goes out on the same connection after them.
   void Fence(FakeNvrProcess& nvr) {
@@ -71,13 +52,6 @@ class SaveAllWindow : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return g_pDlgMain->GetLink()->QueryStatus(NVRMC_STATUS_CODERATE) == 0; }));
     ASSERT_EQ(nvr.Take("CTRL 4098"), "CTRL 4098");
   }
-  bool MessagesArrived(int count) {
-    return WaitFor([&] { return answerer.Messages().size() >= count; });
-  }
-
-  char user[6] = "admin";
-  QWidget host;
-  ModalAnswerer answerer;
 };
 
 struct Fault {
@@ -174,16 +148,38 @@ TEST_F(SaveAllWindow, RefusedSectionsAreNamedAndKeepTheEdits) {
   EXPECT_EQ(FieldText(stored.ntp->server), "time.example.org");
 }
 
-TEST_F(SaveAllWindow, AcknowledgementsThatNeverComeAreWaitedForABoundedTime) {
-  FakeNvrProcess nvr(0, {"--mode", "unanswered", "4382"});
+// The NVR takes a save and answers it only after the wait: the sections are
+// said as not answered (the NVR may have taken them), never as not saved, and
+// the whole configuration is read again; until it came OK sends nothing, and
+// then the pages show what the NVR took. The late answers are passed over.
+TEST_F(SaveAllWindow, AcknowledgementsThatComeTooLateAreSaidAsSuchAndTheNvrIsReadAgain) {
+  FakeNvrProcess nvr(0, {"--mode", "hold", "4382"});  // stores each section, holds its acknowledgement back
   ASSERT_TRUE(nvr.Ready());
   CDlgMain::SetReplyWaits(0, kShortWaitMs);
   ASSERT_TRUE(Show(nvr));
-  ASSERT_TRUE(WaitFor([] { return g_pDlgMain->LoadedSections().Any(); }));
+  ASSERT_TRUE(WaitFor([] { return g_pDlgMain->LoadedSections().Has(14); }));
+  CopyFieldText(g_NtpCfg.server, "time.example.org");
   ClickOk();
   EXPECT_FALSE(g_pDlgMain->GetDlgItem(IDOK)->isEnabled()) << "no second save while the first is awaited";
+  ASSERT_FALSE(nvr.Take("SET 8").empty()) << "every section went out";
+  ASSERT_EQ(nvr.Command("mode hold 4390"), "OK");  // the reading again is answered after them
   ASSERT_TRUE(MessagesArrived(1));
-  EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("以下配置未能保存到NVR:\n") + kEverySection});
+  EXPECT_EQ(answerer.Messages(), QStringList{kUnanswered + kEverySection + QStringLiteral("\n\n") + kReadingAgain});
+  EXPECT_EQ(nvr.Take("GET 0"), "GET 0") << "the NVR is read again";
   EXPECT_TRUE(g_pDlgMain->GetDlgItem(IDOK)->isEnabled());
-  EXPECT_TRUE(WaitFor([&] { return nvr.Count("SET ") == 10; })) << "every section was sent";
+
+  ClickOk();
+  ASSERT_NO_FATAL_FAILURE(Fence(nvr));
+  EXPECT_EQ(nvr.Count("SET"), 0) << "nothing is sent before the NVR was read again";
+  EXPECT_EQ(answerer.Messages().back(), kNothingSaved);
+
+  g_NtpCfg.server[0] = '\0';
+  ASSERT_EQ(nvr.Command("mode normal"), "OK");
+  ASSERT_EQ(nvr.Command("release"), "OK 11");
+  ASSERT_TRUE(WaitFor([] { return g_pDlgMain->LoadedSections().Any(); }));
+  EXPECT_EQ(FieldText(g_NtpCfg.server), "time.example.org") << "the NVR took it";
+  answerer.Clear();
+  ClickOk();
+  ASSERT_TRUE(MessagesArrived(1));
+  EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("保存成功")}) << "the late answers were passed over";
 }

@@ -407,7 +407,9 @@ TEST_F(IpChannelWindow, RefusalsAndSilencesOfTheNvrAreSaid) {
     QString said;
   } cases[] = {
       {"refuse 5", IDOK, QStringLiteral("NVR拒绝了以下配置:\nIP通道配置")},
-      {"unanswered 4382", IDOK, QStringLiteral("以下配置未能保存到NVR:\nIP通道配置")},
+      {"unanswered 4382", IDOK,
+       QStringLiteral("NVR没有在等待时间内应答以下配置，可能已经接受:\nIP通道配置\n\n"
+                      "正在重新从NVR读取配置，读取之前不保存任何配置。")},
       {"refuse ipcnet", Dlg::IDC_BTN_MODIFY, QStringLiteral("NVR拒绝了该修改!")},
       {"unanswered 4397", Dlg::IDC_BTN_MODIFY, QStringLiteral("NVR没有应答该修改!")},
   };
@@ -415,11 +417,18 @@ TEST_F(IpChannelWindow, RefusalsAndSilencesOfTheNvrAreSaid) {
     SCOPED_TRACE(c.mode);
     ASSERT_EQ(nvr.Command(std::string("mode ") + c.mode), "OK");
     answerer.Clear();
+    nvr.Command("clear");
     Click(dlg, c.button);
     EXPECT_FALSE(dlg->GetDlgItem(IDOK)->isEnabled()) << "while the answer is awaited";
     EXPECT_FALSE(dlg->GetDlgItem(Dlg::IDC_BTN_MODIFY)->isEnabled());
     ASSERT_TRUE(WaitFor([&] { return !answerer.Messages().isEmpty(); }));
     EXPECT_EQ(answerer.Messages(), QStringList{c.said});
+    // A table the NVR may have taken is read again; nothing else is.
+    if (std::string(c.mode) == "unanswered 4382") {
+      EXPECT_TRUE(WaitFor([&] { return nvr.Count("GET 5") == 1; }));
+    } else {
+      EXPECT_EQ(nvr.Count("GET 5"), 0);
+    }
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_NE(dlg->GetLink(), nullptr);
     EXPECT_TRUE(dlg->GetDlgItem(IDOK)->isEnabled());

@@ -151,8 +151,10 @@ TEST_F(ManualRecord, AListWithAGapShowsEveryChannelByItsNumber) {
   for (int channel = 1; channel < 16; ++channel) EXPECT_EQ(driven.entries[channel].mode, 1u) << channel;
 }
 
-// The NVR refuses the list, or does not answer it: said, and the window stays
-// with the edit and its link; OK again, once the NVR takes it, closes it.
+// The NVR refuses the list, or does not answer it in time: said, and the
+// window stays with the edit and its link (a list not answered, which the NVR
+// may have taken, is read again and shown as the NVR holds it); OK again,
+// once the NVR takes it, closes it.
 TEST_F(ManualRecord, ARefusalOrNoAnswerIsSaidAndTheWindowStays) {
   const struct {
     const char* mode;
@@ -160,7 +162,10 @@ TEST_F(ManualRecord, ARefusalOrNoAnswerIsSaidAndTheWindowStays) {
     bool kept;  // the NVR still holds what it held (one that does not answer may have taken it)
   } cases[] = {
       {"refuse 18", QStringLiteral("NVR拒绝了以下配置:\n手动录像"), true},
-      {"unanswered 4382", QStringLiteral("以下配置未能保存到NVR:\n手动录像"), false},
+      {"unanswered 4382",
+       QStringLiteral("NVR没有在等待时间内应答以下配置，可能已经接受:\n手动录像\n\n"
+                      "正在重新从NVR读取配置，读取之前不保存任何配置。"),
+       false},
   };
   WindowLink::SetAnswerWait(1000);
   for (const auto& c : cases) {
@@ -169,16 +174,25 @@ TEST_F(ManualRecord, ARefusalOrNoAnswerIsSaidAndTheWindowStays) {
     Click(dlg, Dlg::BoxId(Dlg::kAlarm, 1));
     ASSERT_EQ(nvr.Command(std::string("mode ") + c.mode), "OK");
     answerer.Clear();
+    nvr.Command("clear");
     Click(dlg, IDOK);
     EXPECT_FALSE(dlg->GetDlgItem(IDOK)->isEnabled()) << "while the answer is awaited";
     ASSERT_TRUE(WaitFor([&] { return !answerer.Messages().isEmpty(); }));
     EXPECT_EQ(answerer.Messages(), QStringList{c.said});
+    if (c.kept) {
+      EXPECT_EQ(nvr.Count("GET 18"), 0) << "a refused list is not read again";
+    } else {
+      EXPECT_TRUE(WaitFor([&] { return nvr.Count("GET 18") == 1; })) << "a list the NVR may have taken is read again";
+    }
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_NE(dlg->GetLink(), nullptr);
     EXPECT_TRUE(dlg->GetDlgItem(IDOK)->isEnabled());
     EXPECT_EQ(dlg->List().entries[1].mode, 3u) << "the edit stays";
     if (c.kept) {
       EXPECT_EQ(StoredModes()[1], 2u) << "the NVR holds what it held";
+    } else {
+      ASSERT_TRUE(WaitFor([&] { return dlg->IsListRead(); })) << "read again";
+      EXPECT_TRUE(Checked(dlg, Dlg::kAlarm, 1)) << "as the NVR took it";
     }
     ASSERT_EQ(nvr.Command("mode normal"), "OK");
     if (std::string(c.mode).rfind("unanswered", 0) == 0) {
