@@ -347,8 +347,6 @@ TEST_F(MainWindow, AnImportOfAnotherModelIsAskedFirst) {
   answerer.AnswerMessage(QMessageBox::No);
   Click(CDlgSysManageConfig::IDC_BTN_IMPORT);
   EXPECT_EQ(answerer.Messages(), QStringList{asked});
-  QTest::qWait(200);
-  EXPECT_EQ(nvr->Count("SET"), 0) << "No imports nothing";
 
   answerer.Clear();
   answerer.AnswerFile(QString::fromStdString(file));
@@ -357,6 +355,9 @@ TEST_F(MainWindow, AnImportOfAnotherModelIsAskedFirst) {
   EXPECT_EQ(nvr->Take("SET 0").rfind("SET 0 ", 0), 0u);
   ASSERT_TRUE(WaitFor([&] { return answerer.Messages().size() == 2; }));
   EXPECT_EQ(answerer.Messages(), (QStringList{asked, kImportTaken + kReread}));
+  // The NVR took Yes's import, which came over the link after anything No
+  // could have sent: the one import is Yes's, No imported nothing.
+  EXPECT_EQ(nvr->Count("SET"), 0) << "No imports nothing";
 }
 
 // Embedded in the host, the window has no cancel: Escape leaves it shown, its
@@ -368,7 +369,7 @@ TEST_F(MainWindow, EscapeLeavesTheEmbeddedWindowAlone) {
   QWidget* focus = g_pDlgMain->GetPage(0)->GetDlgItem(CDlgDevParamConfig::IDC_EDIT_NAME);
   focus->setFocus();
   QTest::keyClick(focus, Qt::Key_Escape);
-  QTest::qWait(50);
+  ASSERT_TRUE(WaitForPostedEvents()) << "what the key led to was handled";
   EXPECT_TRUE(g_pDlgMain->isVisible());
   EXPECT_EQ(g_pDlgMain->GetLink(), link);
   EXPECT_EQ(FieldText(g_UserCfg.users[0].username), "edited");
