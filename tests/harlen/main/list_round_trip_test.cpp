@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <stdexcept>
@@ -36,27 +37,37 @@ bool Give(int port, const std::string& text) {
   return ack.has_value() && ack->status == 0;
 }
 
-class ListRoundTrip : public ::testing::TestWithParam<size_t> {};
+class ListRoundTrip : public ::testing::TestWithParam<size_t> {
+ protected:
+  // Gives the NVR each form of the list in turn, opens the window on it, lets
+  // `edit` edit it (the NVR's whole configuration `start` given: the
+  // configuration the NVR is to hold after OK comes back) and presses OK;
+  // the NVR then holds what `edit` said.
+  void SaveEachForm(const std::function<std::string(const std::string& start)>& edit) {
+    const NvrList& list = NvrLists()[GetParam()];
+    ModalAnswerer answerer;  // a message would be a save not taken whole
+    FakeNvrProcess nvr;
+    ASSERT_TRUE(nvr.Ready());
+    const std::vector<NvrListMutation> mutations = MutationsOf(NvrWholeConfig(nvr.Port()), list);
+    ASSERT_FALSE(mutations.empty()) << list.name;
+    StandAloneWindow window(nvr.Port());
+    for (const NvrListMutation& mutation : mutations) {
+      SCOPED_TRACE(mutation.name);
+      ASSERT_TRUE(Give(nvr.Port(), mutation.text));
+      const std::string start = NvrWholeConfig(nvr.Port());
+      ASSERT_TRUE(window.Open());
+      const std::string expected = edit(start);
+      EXPECT_TRUE(window.Save()) << answerer.Messages().join('|').toStdString();
+      EXPECT_EQ(SectionsThatDiffer(expected, NvrWholeConfig(nvr.Port())), "");
+    }
+    EXPECT_TRUE(answerer.Messages().isEmpty()) << answerer.Messages().join('|').toStdString();
+  }
+};
 
 }  // namespace
 
 TEST_P(ListRoundTrip, AnOkWithNoEditLeavesTheNvrAsItWas) {
-  const NvrList& list = NvrLists()[GetParam()];
-  ModalAnswerer answerer;  // a message would be a save not taken whole
-  FakeNvrProcess nvr;
-  ASSERT_TRUE(nvr.Ready());
-  const std::vector<NvrListMutation> mutations = MutationsOf(NvrWholeConfig(nvr.Port()), list);
-  ASSERT_FALSE(mutations.empty()) << list.name;
-  StandAloneWindow window(nvr.Port());
-  for (const NvrListMutation& mutation : mutations) {
-    SCOPED_TRACE(mutation.name);
-    ASSERT_TRUE(Give(nvr.Port(), mutation.text));
-    const std::string start = NvrWholeConfig(nvr.Port());
-    ASSERT_TRUE(window.Open());
-    EXPECT_TRUE(window.Save()) << answerer.Messages().join('|').toStdString();
-    EXPECT_EQ(SectionsThatDiffer(start, NvrWholeConfig(nvr.Port())), "");
-  }
-  EXPECT_TRUE(answerer.Messages().isEmpty()) << answerer.Messages().join('|').toStdString();
+  SaveEachForm([](const std::string& start) { return start; });
 }
 
 // An edit of one field of every row the NVR sent, made in the records as a
@@ -179,25 +190,12 @@ std::vector<unsigned> HeldSlots(const std::string& text, const NvrList& list, co
 TEST_P(ListRoundTrip, AnEditOfEveryRowReachesThatRowAndNothingElse) {
   const NvrList& list = NvrLists()[GetParam()];
   const RowEdit& edit = RowEditOf(list);
-  ModalAnswerer answerer;
-  FakeNvrProcess nvr;
-  ASSERT_TRUE(nvr.Ready());
-  const std::vector<NvrListMutation> mutations = MutationsOf(NvrWholeConfig(nvr.Port()), list);
-  ASSERT_FALSE(mutations.empty()) << list.name;
-  StandAloneWindow window(nvr.Port());
-  for (const NvrListMutation& mutation : mutations) {
-    SCOPED_TRACE(mutation.name);
-    ASSERT_TRUE(Give(nvr.Port(), mutation.text));
-    const std::string start = NvrWholeConfig(nvr.Port());
+  SaveEachForm([&](const std::string& start) {
     std::string expected;
-    const std::vector<unsigned> heldSlots = HeldSlots(start, list, edit, &expected);
-    ASSERT_FALSE(expected.empty()) << "every row has the edited field";
-    ASSERT_TRUE(window.Open());
-    for (const unsigned slot : heldSlots) edit.edit(slot);
-    EXPECT_TRUE(window.Save()) << answerer.Messages().join('|').toStdString();
-    EXPECT_EQ(SectionsThatDiffer(expected, NvrWholeConfig(nvr.Port())), "");
-  }
-  EXPECT_TRUE(answerer.Messages().isEmpty()) << answerer.Messages().join('|').toStdString();
+    for (const unsigned slot : HeldSlots(start, list, edit, &expected)) edit.edit(slot);
+    EXPECT_FALSE(expected.empty()) << "every row has the edited field";
+    return expected;
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryList, ListRoundTrip, ::testing::Range<size_t>(0, NvrLists().size()),
