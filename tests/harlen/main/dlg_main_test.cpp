@@ -280,7 +280,7 @@ TEST_F(MainWindow, AnExportWritesTheFileInsteadOfRefillingThePages) {
   answerer.AnswerFile(QString::fromStdString(folder.File("out.xml")));
   Click(CDlgSysManageConfig::IDC_BTN_EXPORT);
   ASSERT_TRUE(WaitFor([&] { return !g_pDlgMain->IsExportPending(); }));
-  QTest::qWait(100);
+  ASSERT_TRUE(WaitForPostedEvents()) << "what the export's answer led to was handled";
   EXPECT_EQ(FieldText(g_UserCfg.users[0].username), "sentinel");
   EXPECT_FALSE(ReadFile(folder.File("out.xml")).empty());
   nvr->Command("push config");  // the next whole configuration refills them
@@ -326,7 +326,9 @@ TEST_F(MainWindow, ImportRefusesFilesThatAreNoConfigurationOrTooLarge) {
   Click(CDlgSysManageConfig::IDC_BTN_IMPORT);
   EXPECT_EQ(answerer.Messages(),
             (QStringList{QStringLiteral("加载配置文件失败!"), QStringLiteral("配置文件过大，无法导入!")}));
-  QTest::qWait(200);
+  // A request sent after them over the link: what the imports sent came first.
+  Click(CDlgSysManageConfig::IDC_BTN_REFRESH_RATE);
+  EXPECT_EQ(nvr->Take("CTRL 4098"), "CTRL 4098");
   EXPECT_EQ(nvr->Count("SET"), 0);
   EXPECT_EQ(nvr->Count("MALFORMED"), 0);
 }
@@ -386,7 +388,8 @@ TEST_F(MainWindow, RestoreDefaultsOnlyAfterYes) {
   ASSERT_TRUE(WaitFor([&] { return answerer.Messages().size() == 3; }));
   EXPECT_EQ(answerer.Messages(), (QStringList{QStringLiteral("确认要恢复到默认配置?"),
                                               QStringLiteral("确认要恢复到默认配置?"), kRestoreTaken + kReread}));
-  QTest::qWait(200);
+  // The NVR took Yes's restore, which came over the link after anything No
+  // could have sent: the one restore is Yes's.
   EXPECT_EQ(nvr->Count("RESTORE"), 0) << "No sent nothing";
 }
 
@@ -522,7 +525,7 @@ TEST_F(MainWindow, RepliesLeftInTheQueueAtACloseAreNotHandled) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the replies are posted, not yet handled
   CopyFieldText(g_UserCfg.users[0].username, "sentinel");
   g_pDlgMain->OnClose();
-  QTest::qWait(200);
+  ASSERT_TRUE(WaitForPostedEvents()) << "the replies posted before the close came to their turn";
   EXPECT_EQ(FieldText(g_UserCfg.users[0].username), "sentinel");
   EXPECT_EQ(Sys().GetRateList()->topLevelItemCount(), 0);
   EXPECT_EQ(g_pDlgMain->GetLink(), nullptr);
