@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   std::vector<double> devRounds;
   for (int r = 0; r < rounds; ++r) {
     const double save = Millis(SaveDevInfo);
-    const double load = Millis(LoadDevInfo);
+    const double load = Millis([] { return LoadDevInfo(); });
     saveDev += save;
     loadDev += load;
     devRounds.push_back(save + load);

@@ -69,6 +69,11 @@ function(vemo_web_engine_program target)
   endif()
 endfunction()
 
+# The names of the road tests (gtest filter patterns, ':' between them): tests
+# that start the program itself (see vemo_test_binary). The tests' helpers that
+# start it check the name too (tests/common/test_kind.h).
+set(VEMO_ROAD_TESTS "*RoadTest*:*PairTest*:DemoScriptTest.*")
+
 # One GoogleTest binary from every test file of tests/<folder> and of the named
 # sub-folders (mirroring the folder under test); each test is registered with
 # CTest and runs with Qt's offscreen platform. FOLDERS makes one binary named
@@ -111,7 +116,7 @@ function(vemo_test_binary folder)
   # landing (.ci/run). A road test is told by its fixture's name. The tests
   # are found when ctest runs (one listing per kind); the kind joins the
   # folder in their labels then, by a script ctest reads after the listings.
-  set(road "*RoadTest*:*PairTest*:DemoScriptTest.*")
+  set(road "${VEMO_ROAD_TESTS}")
   foreach(kind road quick)
     if(kind STREQUAL "road")
       set(filter "${road}")

@@ -544,8 +544,15 @@ int CVideoManagerDlg::RemoveAllWatch() {
   for (CVideoWnd* pane : m_pWnds) pane->ReleaseWithoutWait();
   for (int i = 0; i < kPaneCount; ++i) {
     if (IsPatrolActive(i)) StopPatrol(i);
-    m_pWnds[i]->StopWatch(TRUE);
-    m_pWnds[i]->CloseRelayVideo();
+    // Only a pane that shows or waits for a device has a watch to stop (and
+    // a line in the log for it); any pane's notice goes.
+    CVideoWnd* pane = m_pWnds[i];
+    if (pane->IsWatching() || pane->Waiting()) {
+      pane->StopWatch(TRUE);
+    } else {
+      pane->ClearNotice();
+    }
+    pane->CloseRelayVideo();
     VideoHost().OperatorEmptiedPane(this, i);
   }
   SetPatrolButton(false);
@@ -559,7 +566,7 @@ int CVideoManagerDlg::OpenRelayVideoInWnd(int index, const PaneRelayDevice& dev,
   CVideoWnd* pane = Pane(index);
   if (!pane) return -1;
   pane->CloseRelayVideo();
-  pane->StopWatch(TRUE);
+  if (pane->IsWatching() || pane->Waiting()) pane->StopWatch(TRUE);
   pane->StopManualRec();
   return static_cast<int>(pane->OpenRelayVideo(dev, mainId, subId, video, videoLength, audio, audioLength));
 }

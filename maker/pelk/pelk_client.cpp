@@ -81,10 +81,10 @@ LONG Client::Login(const char* ipAddr, LONG port, const char* userName, const ch
   const bool accepted = attempt->done && attempt->error == PELK_LOGIN_OK && logins_.count(static_cast<LONG>(id));
   lock.unlock();
   if (!accepted) {
+    // Not logged here: the caller says the failure (Pelk_GetLoginErrorText),
+    // with what it does next, once.
     t_loginError = attempt->error == PELK_LOGIN_OK ? PELK_LOGIN_UNREACHABLE : attempt->error;
     t_loginErrorText = attempt->errorText;
-    qCWarning(lcPelk) << "relay login of" << PrintableText(attempt->user).c_str() << "at" << attempt->server.c_str()
-                      << "failed:" << attempt->errorText.c_str();
     link->Close("login failed");
     link->WaitDispatchIdle();
     engine_.Reap(std::move(link));

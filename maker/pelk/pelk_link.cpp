@@ -272,7 +272,11 @@ void Link::SetUpSocket(QSslSocket& socket) {
       Close("no TLS");
       return;
     }
-    qCInfo(lcPelk) << "relay connection" << PeerText().c_str() << ":" << socket.errorString().toStdString().c_str();
+    // A login's connection that fails is said by the login's caller, with the
+    // failure (the close reason) and what it does next.
+    if (role_ != Role::kClient || loggedIn_) {
+      qCInfo(lcPelk) << "relay connection" << PeerText().c_str() << ":" << socket.errorString().toStdString().c_str();
+    }
     Close(error == QAbstractSocket::ConnectionRefusedError ? "connection refused" : "socket error");
   });
 }
@@ -443,12 +447,16 @@ void Link::CheckTimes() {
     return;
   }
   if (!secured_ && timing_.connectMs > 0 && MsSince(started_) > timing_.connectMs) {
-    qCInfo(lcPelk) << "relay connection" << PeerText().c_str() << "not made within" << timing_.connectMs << "ms";
+    if (role_ != Role::kClient) {  // a login's connection: its caller says it
+      qCInfo(lcPelk) << "relay connection" << PeerText().c_str() << "not made within" << timing_.connectMs << "ms";
+    }
     Close("no connection in time");
     return;
   }
   if (!loggedIn_ && now > loginDeadline_.load()) {
-    qCWarning(lcPelk) << "relay peer" << PeerText().c_str() << "did not complete its login in time; dropping it";
+    if (role_ != Role::kClient) {  // a login's connection: its caller says it
+      qCWarning(lcPelk) << "relay peer" << PeerText().c_str() << "did not complete its login in time; dropping it";
+    }
     Close("login not completed in time");
     return;
   }

@@ -85,16 +85,15 @@ DWORD CRelayRelogin::Run() {
     m_trying = entry.server;
     lock.unlock();
     const bool listed = StillListed(entry.server);
-    // The same failure as the last try is not said again.
+    // A failed try is said here, in one line with what follows it.
+    std::string why;
     const LONG result = listed ? CVemo2Login::LoginServer(entry.server, m_hNotifyWnd, "CRelayRelogin::Run()",
-                                                          entry.failures == 0)
+                                                          false, &why)
                                : PELK_LOGIN_UNREACHABLE;
-    if (listed && result != PELK_LOGIN_OK && entry.failures > 0 && result != entry.lastFailure) {
-      WriteLog(6, "CRelayRelogin::Run(): %s now fails otherwise: %s", entry.server.DevName, Pelk_GetLoginErrorText());
-    }
     if (listed && result == PELK_LOGIN_OK && entry.failures > 0) {
       WriteLog(6, "CRelayRelogin::Run(): %s logged in after %d failed tries", entry.server.DevName, entry.failures);
     }
+    const bool newFailure = result != PELK_LOGIN_OK && result != entry.lastFailure;
     if (result != PELK_LOGIN_OK) {
       ++entry.failures;
       entry.lastFailure = result;
@@ -107,23 +106,28 @@ DWORD CRelayRelogin::Run() {
       continue;
     }
     if (result == PELK_LOGIN_REFUSED) {
-      WriteLog(6, "CRelayRelogin::Run(): %s refuses the user name or password, not tried again", server.DevName);
+      WriteLog(6, "CRelayRelogin::Run(): %s (%s port %d) refuses the user name or password, not tried again",
+               server.DevName, server.IPAddr, server.nPort);
       continue;
     }
     if (result == PELK_LOGIN_LOCKED_OUT) {
       // A try while locked out would count as one more failure and keep the lock.
       entry.due = Clock::now() + std::chrono::milliseconds(kLockedOutWaitMs);
-      WriteLog(6, "CRelayRelogin::Run(): %s has locked the user out, tried again in %d s", server.DevName,
-               kLockedOutWaitMs / 1000);
+      if (newFailure) {
+        WriteLog(6, "CRelayRelogin::Run(): %s (%s port %d) has locked the user out, tried again in %d s",
+                 server.DevName, server.IPAddr, server.nPort, kLockedOutWaitMs / 1000);
+      }
       m_entries.push_back(entry);
       continue;
     }
     // A server whose key changed is tried again too: once the user has
-    // removed its line from the known servers, the next try logs in.
+    // removed its line from the known servers, the next try logs in. The
+    // failure and the wait are said when either changed, not on every try.
     const DWORD delay = entry.retry.NextDelay(false);
     entry.due = Clock::now() + std::chrono::milliseconds(delay);
-    if (delay != entry.lastDelay) {
-      WriteLog(6, "CRelayRelogin::Run(): %s is tried again in %u s", server.DevName, static_cast<unsigned>(delay / 1000));
+    if (newFailure || delay != entry.lastDelay) {
+      WriteLog(6, "CRelayRelogin::Run(): %s (%s port %d) login failed: %s; it is tried again in %u s", server.DevName,
+               server.IPAddr, server.nPort, why.c_str(), static_cast<unsigned>(delay / 1000));
       entry.lastDelay = delay;
     }
     m_entries.push_back(entry);

@@ -55,10 +55,12 @@ LONG PostFailure(const VssServerEntry& server, HWND notify, LONG error) {
 
 }  // namespace
 
-LONG CVemo2Login::LoginServer(const VssServerEntry& server, HWND notify, const char* caller, bool logFailure) {
+LONG CVemo2Login::LoginServer(const VssServerEntry& server, HWND notify, const char* caller, bool logFailure,
+                              std::string* failure) {
   const std::string dotted = DottedAddress(server.IPAddr);
   if (dotted.empty()) {
     if (logFailure) WriteLog(6, "%s: %s does not resolve, DevName=%s", caller, server.IPAddr, server.DevName);
+    if (failure != nullptr) *failure = "the address does not resolve";
     return PostFailure(server, notify, PELK_LOGIN_UNREACHABLE);
   }
   const LONG handle = Pelk_Login(dotted.c_str(), server.nPort, server.LoginName, server.Password);
@@ -68,6 +70,7 @@ LONG CVemo2Login::LoginServer(const VssServerEntry& server, HWND notify, const c
       WriteLog(6, "%s: login failed, DevName=%s, ip=%s, port=%d: %s", caller, server.DevName, dotted.c_str(),
                server.nPort, Pelk_GetLoginErrorText());
     }
+    if (failure != nullptr) *failure = Pelk_GetLoginErrorText();
     return PostFailure(server, notify, error == PELK_LOGIN_OK ? PELK_LOGIN_UNREACHABLE : error);
   }
   Vemo2Node* node = NewNode(server, handle);

@@ -33,10 +33,11 @@ class CVemo2Login : public CThread {
   // and a heap Vemo2Node posted to `notify` with WM_VSS_LOGIN_RESULT, the
   // login (logged out again when nobody takes it) or its failure; each outcome
   // logged under `caller` (a failure only when `logFailure`: a caller that
-  // tries again says a repeated failure once). -> PELK_LOGIN_OK, or why not
-  // (Pelk_GetLoginError; PELK_LOGIN_UNREACHABLE for an address that does not
-  // resolve).
-  static LONG LoginServer(const VssServerEntry& server, HWND notify, const char* caller, bool logFailure = true);
+  // tries again says its failures itself, in words given in `failure`).
+  // -> PELK_LOGIN_OK, or why not (Pelk_GetLoginError; PELK_LOGIN_UNREACHABLE
+  // for an address that does not resolve).
+  static LONG LoginServer(const VssServerEntry& server, HWND notify, const char* caller, bool logFailure = true,
+                          std::string* failure = nullptr);
 
  private:
   HWND m_hNotifyWnd = nullptr;

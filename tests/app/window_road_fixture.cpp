@@ -17,6 +17,7 @@
 #include "alarm_map_wall/emap/map_store.h"
 #include "common/peer_lifetime.h"
 #include "common/program_end.h"
+#include "common/test_kind.h"
 #include "common/wait_for.h"
 #include "core/res_msg_layout.h"
 #include "live/keyboard/serial_keyboard_test_support.h"
@@ -165,6 +166,7 @@ size_t WindowRoadTest::RecordFilesOf(const std::string& camera) const {
 }
 
 void WindowRoadTest::LaunchProgram() {
+  ExpectRoadTest("starts Vemo on a virtual display");
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("VEMO_PROGRAM_DIR", QString::fromStdString(folder_.Path()));
   env.insert("VEMO_DRIVE_ROOT", QString::fromStdString(folder_.File("drives")));

@@ -8,8 +8,18 @@
 
 #include "common/file_bytes.h"
 
+void MakeChildSanitizerReportFolder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);
+  fs::path path(folder);
+  if (!path.has_filename()) path = path.parent_path();  // "…/sanitizer/"
+  const fs::path parent = path.parent_path();
+  fs::permissions(parent, fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
+}
+
 void SendChildSanitizerReportsTo(const std::string& folder) {
-  std::filesystem::create_directories(folder);
+  MakeChildSanitizerReportFolder(folder);
   // A sanitizer writes "<log_path>.<pid>"; options are separated by ':'.
   const std::string option = "log_path=" + folder + "/report";
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {

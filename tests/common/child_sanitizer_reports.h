@@ -11,8 +11,16 @@
 
 // Sends the reports of every process started from now on to `folder`; call it
 // before any thread starts (it changes the environment). This process's own
-// options were read at its start and stay.
+// options were read at its start and stay. The folder is made as
+// MakeChildSanitizerReportFolder makes it.
 void SendChildSanitizerReportsTo(const std::string& folder);
+
+// Makes `folder` a place where any process reports, whatever user it runs as
+// (a test runs the program as a user without rights to its files): writable
+// for every user, with the sticky bit as /tmp has it, and its parent folder
+// (a scratch folder of the test process) passable for every user, not
+// readable.
+void MakeChildSanitizerReportFolder(const std::string& folder);
 
 // Prints every report found in `folder` to the standard error; their number.
 // A file that holds only warnings which report nothing (LeakSanitizer's

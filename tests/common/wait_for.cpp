@@ -14,3 +14,11 @@ bool WaitFor(const std::function<bool()>& done, int limitMs) {
   }
   return true;
 }
+
+bool WaitForPostedEvents(int limitMs) {
+  // A marker posted now is handled after what was posted before it.
+  bool reached = false;
+  QObject marker;
+  QMetaObject::invokeMethod(&marker, [&reached] { reached = true; }, Qt::QueuedConnection);
+  return WaitFor([&reached] { return reached; }, limitMs);
+}

@@ -4,7 +4,9 @@
 #include "common/child_sanitizer_reports.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QProcess>
 #include <fstream>
 #include <string>
 
@@ -37,6 +39,28 @@ TEST(ChildSanitizerReports, AWarningThatReportsNothingIsNoReport) {
     std::ofstream(folder.File("report.4242"), std::ios::binary) << c.text;
     EXPECT_EQ(PrintChildSanitizerReports(folder.Path()), c.reports) << c.name;
   }
+}
+
+// A test may run the program as a user without rights to the test's files
+// (when the tests run as root): that program's report reaches the folder too,
+// so that the test says what it found, not only that the program ended by a
+// signal.
+TEST(ChildSanitizerReports, AProcessOfAnotherUserReportsIntoTheFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root starts a process as another user";
+  TempFolder scratch;
+  const std::string folder = scratch.File("sanitizer");
+  MakeChildSanitizerReportFolder(folder);
+  QProcess child;
+  child.setChildProcessModifier([] {
+    constexpr uid_t kNobody = 65534;
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(127);
+  });
+  child.start(QStringLiteral("/bin/sh"),
+              {QStringLiteral("-c"), QStringLiteral("printf '%s' \"$1\" > \"$0/report.4242\""),
+               QString::fromStdString(folder), QString::fromLatin1(kLeak)});
+  ASSERT_TRUE(child.waitForFinished(10000));
+  EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+  EXPECT_EQ(PrintChildSanitizerReports(folder), 1);
 }
 
 }  // namespace

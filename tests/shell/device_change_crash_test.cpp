@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "alarm_map_wall/tvwall/tv_wall_board.h"
 #include "common/file_bytes.h"
 #include "settings/devices/dev_delete.h"
 #include "settings/devices/dev_modify.h"
@@ -22,6 +23,41 @@ namespace {
 using namespace device_stores;
 
 struct SimulatedCrash {};
+
+// What the windows do when a device is deleted, as the main window's removal
+// host has them do it (CVistarelDlg::RemovalHost), without the windows, from
+// the files as a start read them: the TV wall's monitors let the device go
+// (the wall's board saves "TVWall.xml"), a pane that shows it stops (its grid
+// saves the panes it shows in "Recover.xml"), and the map takes its point off
+// (and saves the map files).
+class DeleteWindowSteps final : public CTVWallBoardHost {
+ public:
+  DeleteWindowSteps() : wall_(*this, nullptr, nullptr) {
+    wall_.LoadTVWall();
+    maps_.Load(GetModuleDir());
+  }
+  void AddTo(DevRemovalHost& host) {
+    host.unbindDevice = [this](const char* devId) { wall_.UnbindDevice(devId); };
+    host.stopWatch = [](DevInfo& dev, int flag) {
+      if (flag != 0) return;  // a changed device's pane waits for it
+      if (ForgetInSurStatus(dev.DevId, dev.DevName) > 0) SaveRecoverInfo();
+    };
+    host.removeMapPoint = [this](const char* devName) {
+      if (maps_.RemovePoint(devName)) maps_.Save(GetModuleDir());
+    };
+  }
+
+ private:
+  void Repaint() override {}
+  void SetSizeAllCursor(bool) override {}
+  void SelectionPatrolPicture(UINT) override {}
+  void MainPatrolPicture(UINT) override {}
+  void ShowMessage(UINT) override {}
+  void ShowSaveFailed(const std::string&) override {}
+
+  CTVWallBoard wall_;
+  CMapStore maps_;
+};
 
 // One device change: the device as it is, and what the form makes of it.
 struct Change {
@@ -66,10 +102,18 @@ class DeviceChangeCrashTest : public DeviceStoresTest {
     });
   }
 
-  // Deletes the device as the device page does (DeleteDeviceRecords).
+  // Deletes the device as the device page does (DeleteDeviceRecords), with
+  // the windows' steps: the panes restored at the start show the devices.
   int DeleteDevice(const std::string& devId, int stopAfter) {
+    for (DevInfo& dev : g_lstDevInfo) {
+      for (const SurStatus& pane : g_lstSurStatus) {
+        if (FixedTextView(pane.DevName) == FixedTextView(dev.DevName)) dev.bWatched = 1;
+      }
+    }
+    DeleteWindowSteps windows;
     return StoppedAfter(stopAfter, [&] {
       DevRemovalHost host;
+      windows.AddTo(host);
       host.references = DeviceReferenceTable(DeviceReferenceWindows());
       DeleteDeviceRecords([&](const DevInfo& dev) { return FixedTextView(dev.DevId) == devId; }, host, false, nullptr);
     });
@@ -148,10 +192,11 @@ TEST_F(DeviceChangeCrashTest, AStopAfterAnyWriteStartsAgainWithTheDeviceWholeAsB
 }
 
 // A delete writes "DevInfo.xml" first and then every store that names the
-// device; stopped after any write, the next start finds the device wholly
-// there or wholly gone in every store (a store a crash left naming it forgets
-// it when read, in memory and in its file), and a later device of its name
-// takes none of its places.
+// device, also those the windows write (the TV wall, the panes, the map);
+// stopped after any write, the next start finds the device wholly there or
+// wholly gone in every store (a store a crash left naming it forgets it when
+// read, in memory and in its file), and a later device of its name takes none
+// of its places.
 TEST_F(DeviceChangeCrashTest, AStopAfterAnyWriteOfADeleteStartsAgainWithTheDeviceWhollyThereOrWhollyGone) {
   struct Case {
     const char* what;

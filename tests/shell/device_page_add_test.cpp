@@ -36,6 +36,8 @@
 namespace {
 
 using DevicePageAddTest = DevicePageWindowTest;
+// The same page with a second Vemo started beside it: a road test.
+using DevicePageRelayServerPairTest = DevicePageWindowTest;
 
 }  // namespace
 
@@ -89,7 +91,7 @@ TEST_F(DevicePageAddTest, AnOnvifCameraAddedOnThePagePlaysWithoutARestart) {
   EXPECT_NE(saved.find("<PtzPort>" + std::to_string(camera.Port()) + "</PtzPort>"), std::string::npos);
 }
 
-TEST_F(DevicePageAddTest, ASecondVemoAddedAsARelayServerListsItsCameraUnderVss) {
+TEST_F(DevicePageRelayServerPairTest, ASecondVemoAddedAsARelayServerListsItsCameraUnderVss) {
   auto device = std::make_unique<FakeDeviceProcess>(0, QStringList{"--user", "admin", "--password", "secret"});
   ASSERT_TRUE(device->Ready());
   VemoPeer peer;

@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(HostileDeviceRoad, AVersionAnswerNestedTooDeepLeavesTheProgramRunning) {
+TEST(HostileDeviceRoadTest, AVersionAnswerNestedTooDeepLeavesTheProgramRunning) {
   FakeDeviceProcess device;
   ASSERT_TRUE(device.Ready());
   ASSERT_EQ(device.Command("auxtext 1012 <RESPONSE_PARAM>{nest 60000}"), "OK");
@@ -22,9 +22,10 @@ TEST(HostileDeviceRoad, AVersionAnswerNestedTooDeepLeavesTheProgramRunning) {
   EXPECT_TRUE(WaitFor(
       [&] { return vemo.Log().find("XML from a device's file-system version answer refused") != std::string::npos; },
       60000));
-  // The answer used to end the program at once: it is still there a while later.
-  WaitFor([] { return false; }, 3000);
-  EXPECT_NE(vemo.Pid(), 0) << vemo.Output();
+  // The answer used to end the program at once, where it was read: the
+  // answer handled, the program still ends only when asked to, and as its
+  // exit ends it.
+  vemo.Stop();
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(RelayCamerasApartPairTest, EachPaneShowsAndMovesItsOwnCameraAlsoAfterTheS
   grid->SetSelectWnd(paneOf.at("Yard"));
   const bool soundOn = grid->OnOpenSound() == 0 && yardPane->IsSoundOn();
 
-  server.peer.Stop();  // killed
+  server.peer.Kill();
   ASSERT_TRUE(WaitFor([&] { return Shown(0).empty() && Shown(1).empty() && Shown(2).empty() && Shown(3).empty(); },
                       30000));
   ASSERT_TRUE(server.peer.Restart()) << server.peer.Output();

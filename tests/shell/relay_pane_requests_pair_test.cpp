@@ -39,8 +39,9 @@ class RelayPaneRequestsPairTest : public RelayCamerasPairTest {
 }  // namespace
 
 // The server comes back while the camera of one of its restored panes hangs:
-// that pane still waits when the operator drops another camera on it. His
-// camera plays there, the other restored pane gets its own camera back, and
+// that pane still waits when the operator drops another camera on it, and
+// then selects another pane. His camera plays where he dropped it (not in the
+// pane selected), the other restored pane gets its own camera back, and
 // when the hung camera answers at last its video takes no pane: the viewer
 // ends it at the server.
 TEST_F(RelayPaneRequestsPairTest, ARestorePendingAndTheOperatorsDropOnItsPaneEachVideoInItsOwnPane) {
@@ -53,7 +54,7 @@ TEST_F(RelayPaneRequestsPairTest, ARestorePendingAndTheOperatorsDropOnItsPaneEac
   ASSERT_NO_FATAL_FAILURE(PlayIn("Door", 1));
 
   server.rtsp[0]->Pause();  // Gate's camera hangs
-  server.peer.Stop();       // killed
+  server.peer.Kill();       // vanishes
   ASSERT_TRUE(WaitFor([&] { return Shown(0).empty() && Shown(1).empty(); }, 30000));
   EXPECT_EQ(Notice(0), kEnded + "Gate is asked for again when it is back.");
   ASSERT_TRUE(server.peer.Restart()) << server.peer.Output();
@@ -62,8 +63,12 @@ TEST_F(RelayPaneRequestsPairTest, ARestorePendingAndTheOperatorsDropOnItsPaneEac
 
   ASSERT_NO_FATAL_FAILURE(DropOn("Yard", 0));
   EXPECT_EQ(Notice(0), kAsking + "Yard...") << "said at once";
+  // The drop selected its pane; the operator selects another one before the
+  // answer comes (it is handled with the events, after this step).
+  dlg_->m_pVideoManagerDlg->SetSelectWnd(4);
   ASSERT_TRUE(WaitFor([&] { return Plays(0); }, 30000)) << "Yard plays in the pane it was dropped on";
   EXPECT_EQ(Shown(0), "Yard");
+  EXPECT_EQ(Shown(4), "") << "not in the pane selected now";
   EXPECT_TRUE(WaitFor([&] { return Looks(Colour(0), "green"); }, 30000));
   EXPECT_EQ(Notice(0), "");
 

@@ -180,15 +180,16 @@ TEST_F(RelayViewerPairTest, AViewerFollowsThePeersCameraThroughTheRelay) {
   EXPECT_TRUE(WaitFor([&] { return GatePane() == nullptr; }));
   EXPECT_TRUE(WaitFor([&] { return GateImage() == kImgOffline; }));
 
-  // B ends: A says so and keeps the server, offline, without its devices.
+  // B ends, asked to (as at a shutdown): A says B was stopped and keeps the
+  // server, offline, without its devices. (A killed B is said otherwise:
+  // AKilledAndRestartedServer...)
   peer.Stop();
   ASSERT_TRUE(WaitFor([&] { return g_lstVssInfo.size() == 1 && !g_lstVssInfo.front().IsOnline(); }, 30000));
   EXPECT_EQ(GateItem(), nullptr);
   CResMsgDlg* box = again.m_pResMsgDlg;
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->isVisible());
-  EXPECT_EQ(GetWindowTextW(box->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT)),
-            "The Vemo with the remote:Vemo B abnormal disconnect");
+  EXPECT_EQ(GetWindowTextW(box->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT)), "The relay server Vemo B was stopped.");
 }
 
 
@@ -322,7 +323,7 @@ TEST_F(RelayViewerPairTest, AKilledAndRestartedServerIsLoggedInToAgainAndItsPane
     ASSERT_NO_FATAL_FAILURE(DoubleClickGate());
     ASSERT_EQ(GatePane(), grid->Pane(2));
 
-    peer.Stop();  // killed
+    peer.Kill();
     ASSERT_TRUE(WaitFor([&] { return GatePane() == nullptr && !g_lstVssInfo.front().IsOnline(); }, 30000));
     EXPECT_EQ(g_lstVssInfo.size(), 1u) << "kept, offline";
     EXPECT_EQ(GateItem(), nullptr);

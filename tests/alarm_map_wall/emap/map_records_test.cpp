@@ -247,4 +247,19 @@ TEST_F(MapRecordsTest, RandomBytesAndUnreadableFilesAreToldAndNotWrittenOver) {
   ClearStoreProblems();
 }
 
+// Without a "MapData" folder nothing is written (the folder is not made; the
+// save says both files were not), and the next start shows no maps.
+TEST_F(MapRecordsTest, WithoutTheFolderNothingIsWrittenAndNothingLoads) {
+  std::filesystem::remove_all(File("MapData"));
+  CMapStore store;
+  ASSERT_TRUE(store.AddMap("Site", "/maps/site.jpg", 0, "", POINT{}));
+  ASSERT_TRUE(store.PlacePoint("Site", "Gate", POINT{1, 2}));
+  EXPECT_EQ(store.Save(Program()).size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(File("MapData")));
+  CMapStore next;
+  next.Load(Program());
+  EXPECT_TRUE(next.Maps().empty());
+  EXPECT_TRUE(next.Points().empty());
+}
+
 }  // namespace

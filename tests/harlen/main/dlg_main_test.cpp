@@ -280,7 +280,7 @@ TEST_F(MainWindow, AnExportWritesTheFileInsteadOfRefillingThePages) {
   answerer.AnswerFile(QString::fromStdString(folder.File("out.xml")));
   Click(CDlgSysManageConfig::IDC_BTN_EXPORT);
   ASSERT_TRUE(WaitFor([&] { return !g_pDlgMain->IsExportPending(); }));
-  QTest::qWait(100);
+  ASSERT_TRUE(WaitForPostedEvents()) << "what the export's answer led to was handled";
   EXPECT_EQ(FieldText(g_UserCfg.users[0].username), "sentinel");
   EXPECT_FALSE(ReadFile(folder.File("out.xml")).empty());
   nvr->Command("push config");  // the next whole configuration refills them
@@ -326,7 +326,9 @@ TEST_F(MainWindow, ImportRefusesFilesThatAreNoConfigurationOrTooLarge) {
   Click(CDlgSysManageConfig::IDC_BTN_IMPORT);
   EXPECT_EQ(answerer.Messages(),
             (QStringList{QStringLiteral("加载配置文件失败!"), QStringLiteral("配置文件过大，无法导入!")}));
-  QTest::qWait(200);
+  // A request sent after them over the link: what the imports sent came first.
+  Click(CDlgSysManageConfig::IDC_BTN_REFRESH_RATE);
+  EXPECT_EQ(nvr->Take("CTRL 4098"), "CTRL 4098");
   EXPECT_EQ(nvr->Count("SET"), 0);
   EXPECT_EQ(nvr->Count("MALFORMED"), 0);
 }
@@ -347,8 +349,6 @@ TEST_F(MainWindow, AnImportOfAnotherModelIsAskedFirst) {
   answerer.AnswerMessage(QMessageBox::No);
   Click(CDlgSysManageConfig::IDC_BTN_IMPORT);
   EXPECT_EQ(answerer.Messages(), QStringList{asked});
-  QTest::qWait(200);
-  EXPECT_EQ(nvr->Count("SET"), 0) << "No imports nothing";
 
   answerer.Clear();
   answerer.AnswerFile(QString::fromStdString(file));
@@ -357,6 +357,9 @@ TEST_F(MainWindow, AnImportOfAnotherModelIsAskedFirst) {
   EXPECT_EQ(nvr->Take("SET 0").rfind("SET 0 ", 0), 0u);
   ASSERT_TRUE(WaitFor([&] { return answerer.Messages().size() == 2; }));
   EXPECT_EQ(answerer.Messages(), (QStringList{asked, kImportTaken + kReread}));
+  // The NVR took Yes's import, which came over the link after anything No
+  // could have sent: the one import is Yes's, No imported nothing.
+  EXPECT_EQ(nvr->Count("SET"), 0) << "No imports nothing";
 }
 
 // Embedded in the host, the window has no cancel: Escape leaves it shown, its
@@ -368,7 +371,7 @@ TEST_F(MainWindow, EscapeLeavesTheEmbeddedWindowAlone) {
   QWidget* focus = g_pDlgMain->GetPage(0)->GetDlgItem(CDlgDevParamConfig::IDC_EDIT_NAME);
   focus->setFocus();
   QTest::keyClick(focus, Qt::Key_Escape);
-  QTest::qWait(50);
+  ASSERT_TRUE(WaitForPostedEvents()) << "what the key led to was handled";
   EXPECT_TRUE(g_pDlgMain->isVisible());
   EXPECT_EQ(g_pDlgMain->GetLink(), link);
   EXPECT_EQ(FieldText(g_UserCfg.users[0].username), "edited");
@@ -385,7 +388,8 @@ TEST_F(MainWindow, RestoreDefaultsOnlyAfterYes) {
   ASSERT_TRUE(WaitFor([&] { return answerer.Messages().size() == 3; }));
   EXPECT_EQ(answerer.Messages(), (QStringList{QStringLiteral("确认要恢复到默认配置?"),
                                               QStringLiteral("确认要恢复到默认配置?"), kRestoreTaken + kReread}));
-  QTest::qWait(200);
+  // The NVR took Yes's restore, which came over the link after anything No
+  // could have sent: the one restore is Yes's.
   EXPECT_EQ(nvr->Count("RESTORE"), 0) << "No sent nothing";
 }
 
@@ -521,7 +525,7 @@ TEST_F(MainWindow, RepliesLeftInTheQueueAtACloseAreNotHandled) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the replies are posted, not yet handled
   CopyFieldText(g_UserCfg.users[0].username, "sentinel");
   g_pDlgMain->OnClose();
-  QTest::qWait(200);
+  ASSERT_TRUE(WaitForPostedEvents()) << "the replies posted before the close came to their turn";
   EXPECT_EQ(FieldText(g_UserCfg.users[0].username), "sentinel");
   EXPECT_EQ(Sys().GetRateList()->topLevelItemCount(), 0);
   EXPECT_EQ(g_pDlgMain->GetLink(), nullptr);

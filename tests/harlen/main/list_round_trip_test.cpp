@@ -4,9 +4,14 @@
 // the NVR holds as it was, section by section.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "fake_nvr_process.h"
 #include "harlen/link/entry/harlen_module.h"
@@ -24,27 +29,165 @@ namespace {
 // The whole configuration `text` made the NVR's, as an import makes it.
 bool Give(int port, const std::string& text) { return GiveNvrSection(port, NVR_SECTION_ALL, text); }
 
-class ListRoundTrip : public ::testing::TestWithParam<size_t> {};
+class ListRoundTrip : public ::testing::TestWithParam<size_t> {
+ protected:
+  // Gives the NVR each form of the list in turn, opens the window on it, lets
+  // `edit` edit it (the NVR's whole configuration `start` given: the
+  // configuration the NVR is to hold after OK comes back) and presses OK;
+  // the NVR then holds what `edit` said.
+  void SaveEachForm(const std::function<std::string(const std::string& start)>& edit) {
+    const NvrList& list = NvrLists()[GetParam()];
+    ModalAnswerer answerer;  // a message would be a save not taken whole
+    FakeNvrProcess nvr;
+    ASSERT_TRUE(nvr.Ready());
+    const std::vector<NvrListMutation> mutations = MutationsOf(NvrWholeConfig(nvr.Port()), list);
+    ASSERT_FALSE(mutations.empty()) << list.name;
+    StandAloneWindow window(nvr.Port());
+    for (const NvrListMutation& mutation : mutations) {
+      SCOPED_TRACE(mutation.name);
+      ASSERT_TRUE(Give(nvr.Port(), mutation.text));
+      const std::string start = NvrWholeConfig(nvr.Port());
+      ASSERT_TRUE(window.Open());
+      const std::string expected = edit(start);
+      EXPECT_TRUE(window.Save()) << answerer.Messages().join('|').toStdString();
+      EXPECT_EQ(SectionsThatDiffer(expected, NvrWholeConfig(nvr.Port())), "");
+    }
+    EXPECT_TRUE(answerer.Messages().isEmpty()) << answerer.Messages().join('|').toStdString();
+  }
+};
 
 }  // namespace
 
 TEST_P(ListRoundTrip, AnOkWithNoEditLeavesTheNvrAsItWas) {
-  const NvrList& list = NvrLists()[GetParam()];
-  ModalAnswerer answerer;  // a message would be a save not taken whole
-  FakeNvrProcess nvr;
-  ASSERT_TRUE(nvr.Ready());
-  const std::vector<NvrListMutation> mutations = MutationsOf(NvrWholeConfig(nvr.Port()), list);
-  ASSERT_FALSE(mutations.empty()) << list.name;
-  StandAloneWindow window(nvr.Port());
-  for (const NvrListMutation& mutation : mutations) {
-    SCOPED_TRACE(mutation.name);
-    ASSERT_TRUE(Give(nvr.Port(), mutation.text));
-    const std::string start = NvrWholeConfig(nvr.Port());
-    ASSERT_TRUE(window.Open());
-    EXPECT_TRUE(window.Save()) << answerer.Messages().join('|').toStdString();
-    EXPECT_EQ(SectionsThatDiffer(start, NvrWholeConfig(nvr.Port())), "");
+  SaveEachForm([](const std::string& start) { return start; });
+}
+
+// An edit of one field of every row the NVR sent, made in the records as a
+// page makes it: the section is then the NVR's own text with the edit applied,
+// so the loader's reading of each row (which row it took for which channel or
+// place) and the merge of the edit into the NVR's text both show in what the
+// NVR holds after OK: the edited field of every row changed as its own row's
+// value said, and nothing else.
+namespace {
+
+using list_mutations::Parent;
+using list_mutations::Rows;
+
+// A 0/1 value the other way round; the value `text` stands for, as text.
+std::string Flipped(const std::string& text) { return text == "0" ? "1" : "0"; }
+template <class Field>
+void Flip(Field& field) {
+  field = field != 0 ? 0 : 1;
+}
+
+struct RowEdit {
+  const char* list;                // NvrList::name
+  const char* key;                 // the attribute that numbers the row; null: rows by place
+  std::vector<std::string> child;  // from the row to the edited element ("name#k" the k-th)
+  const char* attribute;
+  std::string (*edited)(const std::string& value);  // the attribute's value after the edit
+  void (*edit)(unsigned slot);  // the same edit of the row's record (slot: number - 1, or place)
+};
+
+const RowEdit kRowEdits[] = {
+    {"display", "id", {}, "name2enable", Flipped, [](unsigned i) {
+       ChannelDisplay& d = g_ChannelCfg.display[i];
+       d.name2enable = d.name2enable != 0 ? 0 : 1;
+     }},
+    {"video", "id", {"mainstream"}, "coderatetype", Flipped, [](unsigned i) {
+       ChannelStream& main = g_ChannelCfg.video[i].mainstream;
+       main.coderatetype = main.coderatetype != 0 ? 0 : 1;
+     }},
+    {"RecordDriven", "no", {}, "mode",
+     [](const std::string& v) { return std::to_string((std::stoi(v) + 1) % 4); },
+     [](unsigned i) {
+       uint32_t& mode = g_ChannelCfg.recordDriven.entries[i].mode;
+       mode = (mode + 1) % 4;
+     }},
+    {"RecordParam", "channel", {}, "audioenable", Flipped,
+     [](unsigned i) { Flip(g_ChannelCfg.recordParam.entries[i].audioenable); }},
+    {"RecordScheme", nullptr, {}, "enable", Flipped, [](unsigned i) { Flip(g_ChannelCfg.recordScheme.tables[i].enable); }},
+    {"PictureParam", nullptr, {}, "enable", Flipped, [](unsigned i) { Flip(g_ChannelCfg.pictureParam.entries[i].enable); }},
+    {"PictureScheme", nullptr, {}, "enable", Flipped, [](unsigned i) { Flip(g_ChannelCfg.pictureScheme.tables[i].enable); }},
+    {"recipients", nullptr, {}, "email", [](const std::string& v) { return "x" + v; },
+     [](unsigned i) {
+       EmailRecipient& r = g_EmailCfg.recipients[i];
+       const std::string now = "x" + std::string(r.email);
+       std::snprintf(r.email, sizeof r.email, "%s", now.c_str());
+     }},
+    {"users", nullptr, {}, "iplimit", [](const std::string& v) { return std::to_string(std::stoul(v) + 1); },
+     [](unsigned i) { ++g_UserCfg.users[i].iplimit; }},
+    {"holidays", nullptr, {}, "tomonth", [](const std::string& v) { return std::to_string(std::stoi(v) % 12 + 1); },
+     [](unsigned i) {
+       HolidayPeriod& p = g_CommonCfg.holidays[i];
+       uint8_t& month = p.mode == kHolidayByDate ? p.bydate.tomonth
+                        : p.mode == kHolidayByWeek ? p.byweek.tomonth
+                                                   : p.bymonth.tomonth;
+       month = static_cast<uint8_t>(month % 12 + 1);
+     }},
+    {"camera alarms", nullptr, {"ChannelEntry"}, "Enable", Flipped,
+     [](unsigned i) { Flip(g_AlarmLinkage.ipcAlarm[i].channels[0].Enable); }},
+    {"motion channels", nullptr, {"TriggerMethod"}, "MonitorAlarm", Flipped,
+     [](unsigned i) { Flip(g_AlarmLinkage.ipcAlarm[0].channels[i].trigger.MonitorAlarm); }},
+    {"video loss channels", nullptr, {"TriggerMethod"}, "MonitorAlarm", Flipped,
+     [](unsigned i) { Flip(g_AlarmLinkage.ipcAlarm[1].channels[i].trigger.MonitorAlarm); }},
+    {"occlusion channels", nullptr, {"TriggerMethod"}, "MonitorAlarm", Flipped,
+     [](unsigned i) { Flip(g_AlarmLinkage.ipcAlarm[2].channels[i].trigger.MonitorAlarm); }},
+    {"alarm inputs", nullptr, {}, "Enable", Flipped, [](unsigned i) { Flip(g_AlarmLinkage.inputAlarm[i].Enable); }},
+    {"system alarms", nullptr, {}, "NotifyCenter", Flipped,
+     [](unsigned i) { Flip(g_AlarmLinkage.sysAlarm[i].NotifyCenter); }},
+};
+
+const RowEdit& RowEditOf(const NvrList& list) {
+  for (const RowEdit& edit : kRowEdits) {
+    if (std::string(edit.list) == list.name) return edit;
   }
-  EXPECT_TRUE(answerer.Messages().isEmpty()) << answerer.Messages().join('|').toStdString();
+  throw std::logic_error(std::string("no row edit for the list ") + list.name);
+}
+
+TiXmlElement* EditedElement(TiXmlElement* row, const std::vector<std::string>& child) {
+  for (const std::string& step : child) {
+    if (row != nullptr) row = row->FirstChildElement(step.c_str());
+  }
+  return row;
+}
+
+// The rows of `list` in the whole configuration `text` that its records hold:
+// the slots of their numbers, or their places up to the list's room. With
+// `expected`, the configuration as the edit of each of them leaves it.
+std::vector<unsigned> HeldSlots(const std::string& text, const NvrList& list, const RowEdit& edit,
+                                std::string* expected) {
+  TiXmlDocument doc;
+  doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  TiXmlElement* parent = doc.Error() ? nullptr : Parent(doc, list);
+  if (parent == nullptr) return {};
+  std::vector<unsigned> held;
+  const std::vector<TiXmlElement*> rows = Rows(parent, list.row);
+  for (size_t place = 0; place < rows.size(); ++place) {
+    if (edit.key == nullptr && place >= static_cast<size_t>(list.capacity)) break;
+    int number = 0;
+    if (edit.key != nullptr && rows[place]->QueryIntAttribute(edit.key, &number) != TIXML_SUCCESS) return {};
+    const unsigned slot = edit.key != nullptr ? static_cast<unsigned>(number - 1) : static_cast<unsigned>(place);
+    if (std::find(held.begin(), held.end(), slot) == held.end()) held.push_back(slot);
+    TiXmlElement* edited = EditedElement(rows[place], edit.child);
+    if (edited == nullptr || edited->Attribute(edit.attribute) == nullptr) return {};
+    edited->SetAttribute(edit.attribute, edit.edited(edited->Attribute(edit.attribute)).c_str());
+  }
+  if (expected != nullptr) *expected = list_mutations::Printed(doc);
+  return held;
+}
+
+}  // namespace
+
+TEST_P(ListRoundTrip, AnEditOfEveryRowReachesThatRowAndNothingElse) {
+  const NvrList& list = NvrLists()[GetParam()];
+  const RowEdit& edit = RowEditOf(list);
+  SaveEachForm([&](const std::string& start) {
+    std::string expected;
+    for (const unsigned slot : HeldSlots(start, list, edit, &expected)) edit.edit(slot);
+    EXPECT_FALSE(expected.empty()) << "every row has the edited field";
+    return expected;
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryList, ListRoundTrip, ::testing::Range<size_t>(0, NvrLists().size()),

@@ -54,6 +54,9 @@ class ManualRecord : public OwnLinkWindowTest {
     for (int no = 1; no <= 16; ++no) rows += "<Channel no=\"" + std::to_string(no) + "\" mode=\"" + std::to_string(no % 4) + "\" />";
     return "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecordDriven>" + rows + "</RecordDriven>\n";
   }
+  // Every link to the NVR has ended: what a window sent over its link before
+  // it dropped the link is logged by then.
+  bool EveryLinkEnded() { return WaitFor([&] { return nvr.Command("connections") == "OK 0"; }); }
   static bool Checked(Dlg* dlg, int row, int channel) { return IsDlgButtonChecked(dlg, Dlg::BoxId(row, channel)); }
   static void Click(Dlg* dlg, int id) { DlgItem<QAbstractButton>(dlg, id)->click(); }
 
@@ -114,7 +117,7 @@ TEST_F(ManualRecord, ShowsTheModesAndSendsTheChosenOnes) {
   // Cancel sends nothing.
   Click(dlg, Dlg::kAllIds[Dlg::kSchedule]);
   Click(dlg, IDCANCEL);
-  QTest::qWait(200);
+  ASSERT_TRUE(EveryLinkEnded()) << "Cancel drops the window's link";
   EXPECT_EQ(nvr.Count("SET"), 0);
 }
 
@@ -246,12 +249,15 @@ TEST_F(ManualRecord, AListThatWasNotReadIsNotSent) {
   ASSERT_FALSE(nvr.Take("GET 18").empty());
   Click(g_pDlgManualRecord, IDOK);
   EXPECT_FALSE(g_pDlgManualRecord->isVisible());
+  ASSERT_TRUE(EveryLinkEnded()) << "closed, the window dropped its link";
+  EXPECT_EQ(nvr.Count("SET"), 0);
   ASSERT_EQ(nvr.Command("mode status 1"), "OK");
   ASSERT_EQ(HL_ManualRecConfig(), 1);
   ASSERT_TRUE(WaitFor([&] { return !answerer.Messages().isEmpty(); }));
   EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("未能从NVR读取配置!")});
   Click(g_pDlgManualRecord, IDOK);
-  QTest::qWait(300);
+  EXPECT_FALSE(g_pDlgManualRecord->isVisible());
+  ASSERT_TRUE(EveryLinkEnded());
   EXPECT_EQ(nvr.Count("SET"), 0);
   ASSERT_EQ(nvr.Command("mode normal"), "OK");
 

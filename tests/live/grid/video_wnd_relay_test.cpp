@@ -244,3 +244,28 @@ TEST_F(VideoWndRelayTest, ANoticeStaysUntilThePaneShowsOrIsStopped) {
   EXPECT_TRUE(pane_->Notice().isEmpty()) << "stopped by the operator";
   EXPECT_TRUE(pane_->Picture()->findChildren<QWidget*>(QStringLiteral("paneNotice")).isEmpty());
 }
+
+// Stopping every pane of a grid (Stop All, the exit) and opening a relay video
+// in a pane say what they stop: a pane that shows nothing has no line in the
+// log (at every exit of a relay viewer, its 64 empty panes each had one), and
+// a pane's notice goes all the same.
+TEST_F(VideoWndRelayTest, StoppingEveryPaneOfAGridSaysOnlyWhatItStops) {
+  TempFolder folder;
+  ASSERT_EQ(OpenLogFile((folder.Path() + "clientlog.txt").c_str()), 0);
+  CVideoManagerDlg grid(0, 0, 800, 600, &window_);
+  grid.Create(CVideoManagerDlg::IDD, &window_);
+  grid.show();
+  ASSERT_EQ(grid.OpenRelayVideoInWnd(1, dev_, 5, 6, reinterpret_cast<const BYTE*>(&video_), sizeof(video_),
+                                     reinterpret_cast<const BYTE*>(&audio_), sizeof(audio_)),
+            0);
+  ASSERT_TRUE(grid.Pane(1)->IsRelaying());
+  grid.Pane(4)->ShowNotice(QStringLiteral("The relay server Vemo A refused the video of Gate."));
+  grid.RemoveAllWatch();
+  EXPECT_FALSE(grid.Pane(1)->IsRelaying());
+  EXPECT_TRUE(grid.Pane(4)->Notice().isEmpty());
+  FlushLog();
+  CloseLogFile();
+  const std::string log = ReadFile(folder.Path() + "clientlog.txt");
+  EXPECT_EQ(log.find("refused, the pane shows nothing"), std::string::npos) << log;
+  EXPECT_NE(log.find("CVideoManagerDlg: End remove all watch."), std::string::npos) << log;
+}

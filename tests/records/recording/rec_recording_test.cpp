@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/held_port.h"
 #include "common/wait_for.h"
@@ -35,6 +37,20 @@
 #include "rtsp_test_server.h"
 
 namespace {
+
+// Whether the record file (finished or still being written) holds a video
+// frame on disk, as the program's reader reads it.
+bool HoldsVideo(const std::string& file) {
+  CRecFileReader reader;
+  if (reader.Open(file.c_str()) != 1) return false;
+  std::vector<BYTE> buffer(kRecMaxFrameSize);
+  int isVideo = 0;
+  int isKey = 0;
+  while (reader.ReadFrame(buffer.data(), kRecMaxFrameSize, &isVideo, &isKey) > 0) {
+    if (isVideo) return true;
+  }
+  return false;
+}
 
 class RecordingTest : public ::testing::Test, public RecListsFixture {
  protected:
@@ -324,7 +340,11 @@ TEST_F(RecordingTest, AFlappingCameraRecordsAgainWhenItsStreamIsBackAndIsLoggedA
   ASSERT_TRUE(WaitFor([&] { return FilesIn(DayFolder("Schedule"), ".avi").size() == 1; }, 20000));
   for (int flap = 1; flap <= 3; ++flap) {
     SCOPED_TRACE(flap);
-    WaitFor([] { return false; }, 1000);  // a little video in each file
+    // A little video in each file: a file without any is not kept.
+    ASSERT_TRUE(WaitFor([&] {
+      const auto files = FilesIn(DayFolder("Schedule"), ".avi");
+      return files.size() == static_cast<size_t>(flap) && std::all_of(files.begin(), files.end(), HoldsVideo);
+    }, 20000));
     server_.Kill();
     ASSERT_TRUE(WaitFor([&] { return log.Count("video lost, DevName=Cam1,") == flap; }, 20000)) << log.Text();
     ASSERT_TRUE(WaitFor([&] { return cam_->bRecording == 0; }, 20000));

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QTcpServer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -224,17 +226,35 @@ TEST_F(Vemo2LoginTest, ServersThatFailedAreLoggedInToAgainByThemselves) {
   EXPECT_TRUE(window_.results.empty());
   EXPECT_EQ(pelk::Engine::Default().server().LoggedInPeers(), 0u);
 
-  // "Later" comes up: the next try logs in.
-  // Each failed try waits longer, and the same failure is said once.
+  // Each failed try waits longer, and is said in one line at most, with its
+  // wait, when the failure or the wait changed: the log's lines of "Later"
+  // (by its name or its address) while it is down.
   ASSERT_EQ(OpenLogFile(folder_.File("clientlog.txt").c_str()), 0);
-  ASSERT_TRUE(WaitFor([&] {
+  const auto linesOfLater = [&] {
     FlushLog();
     std::ifstream in(folder_.File("clientlog.txt"));
-    std::string line;
-    int waits = 0;
-    while (std::getline(in, line)) waits += line.find("Later is tried again in") != std::string::npos;
-    return waits >= 1;
-  }, 30000));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+      if (line.find("Later") != std::string::npos || line.find("127.0.0.1:" + std::to_string(later)) != std::string::npos)
+        lines.push_back(line);
+    }
+    return lines;
+  };
+  std::vector<std::string> whileDown;
+  const auto waitsSaid = [&] {
+    return std::count_if(whileDown.begin(), whileDown.end(),
+                         [](const std::string& line) { return line.find("tried again in") != std::string::npos; });
+  };
+  ASSERT_TRUE(WaitFor([&] {
+    whileDown = linesOfLater();
+    return waitsSaid() >= 2;
+  }, 30000)) << ::testing::PrintToString(whileDown);
+  EXPECT_NE(whileDown.back().find("CRelayRelogin::Run(): Later (127.0.0.1 port " + std::to_string(later) +
+                                  ") login failed: the connection ended (connection refused); it is tried again in"),
+            std::string::npos)
+      << whileDown.back();
+
+  // "Later" comes up: the next try logs in.
   TempFolder laterFolder;
   pelk::EngineOptions options;
   options.configFolder = laterFolder.Path();
@@ -256,15 +276,14 @@ TEST_F(Vemo2LoginTest, ServersThatFailedAreLoggedInToAgainByThemselves) {
     if (line.find("Later") != std::string::npos) lines.push_back(line);
   }
   EXPECT_EQ(CloseLogFile(), 0);
-  int failures = 0, waits = 0, after = 0;
+  int tries = 0;
   for (const std::string& line : lines) {
-    failures += line.find("login failed, DevName=Later") != std::string::npos;
-    after += line.find("Later logged in after") != std::string::npos;
-    waits += line.find("Later is tried again in") != std::string::npos;
+    const size_t at = line.find("Later logged in after ");
+    if (at != std::string::npos) tries = std::atoi(line.c_str() + at + std::strlen("Later logged in after "));
   }
-  EXPECT_LE(failures, 1) << ::testing::PrintToString(lines);  // the first try failed before the log opened
-  EXPECT_EQ(after, 1) << ::testing::PrintToString(lines);
-  EXPECT_GE(waits, 1);
+  EXPECT_GE(tries, 2) << ::testing::PrintToString(lines);
+  EXPECT_LE(static_cast<int>(whileDown.size()), tries) << "one line at most per failed try:\n"
+                                                        << ::testing::PrintToString(whileDown);
 }
 
 // A server that presents another key than at its first login is named to the

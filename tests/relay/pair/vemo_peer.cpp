@@ -1,5 +1,7 @@
 #include "relay/pair/vemo_peer.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTcpSocket>
@@ -12,6 +14,8 @@
 
 #include "common/file_bytes.h"
 #include "common/peer_lifetime.h"
+#include "common/program_end.h"
+#include "common/test_kind.h"
 
 namespace fs = std::filesystem;
 
@@ -155,6 +159,7 @@ bool VemoPeer::Start(int ptzPort, const VemoPeerOptions& options) {
 }
 
 bool VemoPeer::StartOn(int relayPort, int ptzPort) {
+  ExpectRoadTest("starts a second Vemo");
   WriteConfig(relayPort, ptzPort);
   const std::string bin = QCoreApplication::applicationDirPath().toStdString();
   for (const char* shared : {"Images", "Lang", "Resources"}) {
@@ -177,6 +182,7 @@ bool VemoPeer::StartOn(int relayPort, int ptzPort) {
   DieWithParent(m_process);
   m_process.start(QString::fromStdString(bin + "/vemo"), {QStringLiteral("autologin")});
   if (!m_process.waitForStarted(10000)) return false;
+  m_running = true;
   // The forwarding server starts 10 s after the main window; a busy machine
   // takes longer. Only B's own word tells that B (not another program) listens.
   const std::string runs = "port " + std::to_string(relayPort) + " runs";
@@ -197,6 +203,23 @@ bool VemoPeer::StartOn(int relayPort, int ptzPort) {
 }
 
 void VemoPeer::Stop() {
+  if (m_process.state() == QProcess::NotRunning) {
+    // Nothing but Kill ends it before its Stop.
+    if (m_running) {
+      ADD_FAILURE() << "the second Vemo ended before it was asked to"
+                    << (m_process.exitStatus() == QProcess::CrashExit
+                            ? std::string(", by a signal")
+                            : ", with exit code " + std::to_string(m_process.exitCode()))
+                    << "; its output:\n" << Output();
+    }
+  } else {
+    EndProgram(m_process);
+  }
+  m_running = false;
+}
+
+void VemoPeer::Kill() {
+  m_running = false;
   if (m_process.state() == QProcess::NotRunning) return;
   m_process.kill();
   m_process.waitForFinished(10000);

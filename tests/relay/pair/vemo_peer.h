@@ -1,7 +1,9 @@
 // A second Vemo instance that serves through the relay: the real program in a
 // program folder of its own (its configuration, record tree, registry, runtime
 // folder and relay identity), logged in automatically, its forwarding server
-// running on 127.0.0.1. It dies with the test process.
+// running on 127.0.0.1. It is asked to end at its Stop (EndProgram), so that
+// its exit runs, and in a sanitizer build its leak check: a test that starts
+// it is a road test (test_kind.h). It dies with the test process.
 #pragma once
 
 #include <QProcess>
@@ -62,9 +64,14 @@ class VemoPeer {
   // and waits until its server runs. False (with the program's output in
   // Output()) when it does not come up.
   bool Start(int ptzPort, const VemoPeerOptions& options = {});
+  // Asks the program to end and waits until it has; the test fails when it
+  // does not end by itself, or ends otherwise than with exit code 0.
   void Stop();
-  // Starts the program again after Stop, on the same port with the same
-  // program folder (its configuration and relay key as before).
+  // SIGKILL: the program vanishes where it stands (a crash, a power cut), for
+  // a test of what its peers do then. Its exit and leak check do not run.
+  void Kill();
+  // Starts the program again after Stop or Kill, on the same port with the
+  // same program folder (its configuration and relay key as before).
   bool Restart();
   // SIGSTOP: the program stops answering and keeps its connections open, as a
   // machine that hangs; Resume (SIGCONT) lets it go on.
@@ -91,6 +98,7 @@ class VemoPeer {
   TempFolder m_folder;
   const HeldPort m_relayPort;  // nobody else takes it before B listens there
   QProcess m_process;
+  bool m_running = false;  // started, and neither stopped nor killed since
   int m_port = 0;
   std::string m_output;
 };
