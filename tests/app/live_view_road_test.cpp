@@ -149,7 +149,7 @@ TEST_P(LiveViewRoadTest, AStreamThatStopsIsShownAsLostAndItsRecordingComesBackWi
   Shot("stream_lost");
 
   // Back: the video, the recording in a new file, the mark and the item's look.
-  ASSERT_TRUE(rtsp_.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", rtsp_.Port(), true,
+  ASSERT_TRUE(rtsp_.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", rtspPort_.Port(), true,
                           {"--camera-audio", "aac"}));
   ASSERT_TRUE(LogHas("video back after", 60000)) << LogLines("CRtspEvents::OnStreamState");
   EXPECT_TRUE(Plays(main, picture.translated(-x.Geometry(main).topLeft()))) << "the pane plays again";
@@ -234,7 +234,7 @@ TEST_P(LiveViewRoadTest, TheMapPopUpAndTheAlarmWindowShowALostStreamAndItsRecord
   expectLost(popUpView(), "map_pop_up_lost");
 
   // Back: the pop-up plays again, and shows the mark with the new recording.
-  ASSERT_TRUE(rtsp_.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", rtsp_.Port(), true,
+  ASSERT_TRUE(rtsp_.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", rtspPort_.Port(), true,
                           {"--camera-audio", "aac"}));
   ASSERT_TRUE(LogHas("video back after", 60000)) << LogLines("CRtspEvents::OnStreamState");
   EXPECT_TRUE(Plays(popUp, MiddleRows(QRect(QPoint(2, 2), popUpView().size())))) << "the pop-up plays again";

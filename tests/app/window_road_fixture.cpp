@@ -90,7 +90,9 @@ void WindowRoadTest::TearDown() {
 void WindowRoadTest::StartDisplayAndCamera() {
   x_ = std::make_unique<XSession>(Managed(), monitors_);
   ASSERT_TRUE(x_->Ready()) << x_->Problem();
-  ASSERT_TRUE(rtsp_.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true, {"--camera-audio", "aac"}));
+  ASSERT_GT(rtspPort_.Port(), 0);
+  ASSERT_TRUE(rtsp_.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", rtspPort_.Port(), true,
+                          {"--camera-audio", "aac"}));
   camera_ = std::make_unique<FakeOnvifCamera>(
       0, QStringList{"--password", "pw", "--rtsp-main", QString::fromStdString(rtsp_.Url("/mpeg4")), "--rtsp-sub",
                      QString::fromStdString(rtsp_.Url("/mpeg4cif"))});

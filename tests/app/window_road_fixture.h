@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app_test_env.h"
+#include "common/held_port.h"
 #include "fake_device_process.h"
 #include "platform/win_types.h"
 #include "rtsp_test_server.h"
@@ -149,6 +150,9 @@ class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> 
 
   int monitors_ = 2;  // of the display the next StartDisplay… makes: 1 or 2
   std::unique_ptr<XSession> x_;  // outlives the program, which ends first
+  // The RTSP server's port stays the test's while the server is down, so that
+  // the server started again gets it back.
+  const HeldPort rtspPort_;
   RtspTestServer rtsp_;
   std::unique_ptr<FakeOnvifCamera> camera_;
   std::unique_ptr<FakeDeviceProcess> device_;

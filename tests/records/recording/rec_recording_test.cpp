@@ -55,7 +55,8 @@ bool HoldsVideo(const std::string& file) {
 class RecordingTest : public ::testing::Test, public RecListsFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(server_.Start(PeersDir() + "/rtsp_server.py"));
+    ASSERT_GT(port_.Port(), 0);
+    ASSERT_TRUE(server_.Start(PeersDir() + "/rtsp_server.py", port_.Port()));
     streva_ = std::make_unique<CStrevaCtrl>();
     main_ = std::make_unique<CRtspEvents>(nullptr, streva_.get());
     sub_ = std::make_unique<CRtspEvents>(nullptr, streva_.get());
@@ -157,6 +158,9 @@ class RecordingTest : public ::testing::Test, public RecListsFixture {
     }
   }
 
+  // The camera's port stays the test's while its server is down, so that the
+  // server started again gets it back.
+  const HeldPort port_;
   RtspTestServer server_;
   std::unique_ptr<CStrevaCtrl> streva_;
   std::unique_ptr<CRtspEvents> main_;
@@ -350,7 +354,7 @@ TEST_F(RecordingTest, AFlappingCameraRecordsAgainWhenItsStreamIsBackAndIsLoggedA
     ASSERT_TRUE(WaitFor([&] { return cam_->bRecording == 0; }, 20000));
     const int failedBefore = attempts.Count(kStreamFailed);
     ASSERT_TRUE(WaitFor([&] { return attempts.Count(kStreamFailed) >= failedBefore + 4; }, 30000));
-    ASSERT_TRUE(server_.Start(PeersDir() + "/rtsp_server.py", server_.Port()));
+    ASSERT_TRUE(server_.Start(PeersDir() + "/rtsp_server.py", port_.Port()));
     const auto back = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitFor([&] { return cam_->bRecording == 1; }, 20000)) << "recording again";
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - back);
