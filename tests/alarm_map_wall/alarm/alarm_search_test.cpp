@@ -9,6 +9,7 @@
 #include "alarm_map_wall/alarm/log/alarm_log_queue.h"
 #include "alarm_map_wall/alarm/search/alarm_search.h"
 #include "alarm_test_env.h"
+#include "common/relay_camera.h"
 #include "core/dev_info_store.h"
 #include "core/dev_key_change.h"
 #include "core/former_names.h"
@@ -19,17 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A camera of a relay server (its MAC) as its list gives it.
-RelayDevice RelayCamera(const char* mac, const char* ip, const char* name, const char* serial) {
-  RelayDeviceEntry entry;
-  entry.nType = 1;
-  CopyFixedText(entry.MACAddr, mac);
-  CopyFixedText(entry.IPAddr, ip);
-  CopyFixedText(entry.DevName, name);
-  CopyFixedText(entry.DevSN, serial);
-  return RelayDevice(entry);
-}
 
 class AlarmSearchTest : public AlarmTest {
  protected:

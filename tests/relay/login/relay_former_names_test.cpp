@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/file_bytes.h"
+#include "common/relay_camera.h"
 #include "common/temp_folder.h"
 #include "core/config_file_notice.h"
 #include "core/fixed_text.h"
@@ -30,15 +31,7 @@ namespace {
 constexpr char kMac[] = "00-11-22-33-44-01";
 constexpr int64_t kT = 1767600000;  // 2026-01-05
 
-RelayDevice Camera(const char* ip, const char* name, const char* serial) {
-  RelayDeviceEntry entry;
-  entry.nType = 1;
-  CopyFixedText(entry.MACAddr, kMac);
-  CopyFixedText(entry.IPAddr, ip);
-  CopyFixedText(entry.DevName, name);
-  CopyFixedText(entry.DevSN, serial);
-  return RelayDevice(entry);
-}
+RelayDevice Camera(const char* ip, const char* name, const char* serial) { return RelayCamera(kMac, ip, name, serial); }
 
 class RelayFormerNamesTest : public ::testing::Test {
  protected:
