@@ -268,8 +268,9 @@ TEST_P(ConsoleLanguageTest, EveryWindowFitsItsTextsShowsThemReadablyAndInItsLang
       check(&dlg, size + page.name);
     }
     // The PTZ panel's labels show their texts whole, none cut short to a tool tip.
-    for (const CTransparentStatic* label : dlg.m_pPTZDlg->findChildren<CTransparentStatic*>()) {
-      if (!label->CutTextTip().isEmpty())
+    for (const QWidget* w : dlg.m_pPTZDlg->findChildren<QWidget*>()) {
+      const auto* label = dynamic_cast<const CTransparentStatic*>(w);
+      if (label != nullptr && !label->CutTextTip().isEmpty())
         faults.push_back(size + "PTZ panel: cut short: \"" + label->text().toStdString() + "\"\n");
     }
     // The menus of a pane and of the settings button.
