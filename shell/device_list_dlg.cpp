@@ -188,6 +188,14 @@ void CDeviceListDlg::RefreshDevTree() {
   else if (m_nGroupMode == kModeOnline) CDevTree::GetInstance()->InitOnlineDevTree(m_pTree, showAllTypes);
 }
 
+void CDeviceListDlg::ShowDeviceTree() {
+  if (m_nGroupMode == kModeMapList) {
+    ShowOriginalGroup();
+  } else {
+    RefreshDevTree();
+  }
+}
+
 void CDeviceListDlg::ShowOriginalGroup() {
   m_nGroupMode = kModeOriginal;
   SetViewButtons(m_nGroupMode);

@@ -53,6 +53,9 @@ class CDeviceListDlg : public CDialog {
 
   // Operations of the hosts and the main window.
   void RefreshDevTree();
+  // The device tree built again in its grouping; the map list (the e-map's
+  // view) gives way to the original grouping.
+  void ShowDeviceTree();
   void ShowOriginalGroup();
   void ShowOnlineGroup();
   void ShowMapList();

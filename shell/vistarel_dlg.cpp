@@ -662,7 +662,9 @@ void CVistarelDlg::ShowTVWallModule() {
   m_pVideoToolbarDlg->ShowPlaybackButtons(0);
   m_pVideoToolbarDlg->show();
   PlaceFullColumn();
-  m_pDeviceListDlg->RefreshDevTree();
+  // The decoders and cameras to drag onto the wall, also when the map list was
+  // shown last.
+  m_pDeviceListDlg->ShowDeviceTree();
   m_pDeviceListDlg->show();
 }
 

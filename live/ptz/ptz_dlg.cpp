@@ -71,6 +71,20 @@ bool FitsLine(const QFont& font, const QString& text, int width) {
   return QFontMetrics(font).horizontalAdvance(text) <= width;
 }
 
+// Whether `text`, wrapped at its word breaks, fits `box` in `font`: no word
+// wider than the box, the lines no higher.
+bool FitsWrapped(const QFont& font, const QString& text, const QSize& box) {
+  const QFontMetrics metrics(font);
+  for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    if (metrics.horizontalAdvance(word) > box.width()) return false;
+  }
+  return metrics.boundingRect(QRect(0, 0, box.width(), 100000), Qt::TextWordWrap, text).height() <= box.height();
+}
+
+bool FitsBox(const QFont& font, const QString& text, const QSize& box) {
+  return FitsLine(font, text, box.width()) || FitsWrapped(font, text, box);
+}
+
 }  // namespace
 
 CPTZDlg::CPTZDlg(CPtzPanelHost& host, QWidget* parent) : CDialog(IDD, parent), m_host(host), m_logic(host) {}
@@ -80,12 +94,7 @@ CPTZDlg::~CPTZDlg() = default;
 BOOL CPTZDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   for (int id : kLabels) {
-    // The speed labels sit between two lists: centred, they keep clear of both.
-    // Each label is one line; one its 54 pixels cut ends in "..." and shows
-    // whole in its tool tip.
-    const bool speed = id == IDC_STATIC_PAN || id == IDC_STATIC_TILT;
-    auto* label = ReplaceDlgItem(
-        id, new CTransparentStatic(this, (speed ? SS_CENTER : SS_LEFT) | SS_CENTERIMAGE | SS_ENDELLIPSIS));
+    auto* label = ReplaceDlgItem(id, new CTransparentStatic(this, LabelStyle(id, true)));
     QPalette colours = label->palette();
     colours.setColor(QPalette::WindowText, kLabelColour);  // light on the panel's dark background
     label->setPalette(colours);
@@ -112,7 +121,7 @@ BOOL CPTZDlg::OnInitDialog() {
       SetWindowTextW(control, LoadStringW(t.text));
     }
   }
-  FitLabelFont();
+  FitLabels();
   SetWindowTextW(GetDlgItem(IDC_EDIT_PRESET), QString());
 
   m_cmbPanSpeed = qobject_cast<QComboBox*>(GetDlgItem(IDC_COMBO_PAN_SPEED));
@@ -137,26 +146,35 @@ BOOL CPTZDlg::OnInitDialog() {
   return TRUE;
 }
 
+// The speed labels sit between two lists: centred, they keep clear of both.
+// A label is one line, centred down its box, or two when its text is longer
+// than its 54 pixels are wide ("Remove Preset", "Advanced Function").
+DWORD CPTZDlg::LabelStyle(int id, bool oneLine) {
+  const DWORD across = id == IDC_STATIC_PAN || id == IDC_STATIC_TILT ? SS_CENTER : SS_LEFT;
+  return oneLine ? across | SS_CENTERIMAGE | SS_ENDELLIPSIS : across;
+}
+
 // The labels share one font: the largest, from the panel's down to 10
-// pixels, at which each of them fits its line; a label too long for its line
-// even at 10 pixels is left out of the choice (it is cut, and whole in its tool tip).
-void CPTZDlg::FitLabelFont() {
+// pixels, at which each of them fits its box whole, on one line or wrapped at
+// its word breaks; then each takes one line when its text fits one.
+void CPTZDlg::FitLabels() {
   QFont font = this->font();
-  QFont smallest = font;
-  smallest.setPixelSize(kSmallestLabelPixels);
   int pixels = QFontInfo(font).pixelSize();
   for (; pixels > kSmallestLabelPixels; --pixels) {
     font.setPixelSize(pixels);
     bool all = true;
     for (int id : kLabels) {
       const QWidget* label = GetDlgItem(id);
-      const QString text = GetWindowTextW(label);
-      if (FitsLine(smallest, text, label->width())) all = all && FitsLine(font, text, label->width());
+      all = all && FitsBox(font, GetWindowTextW(label), label->size());
     }
     if (all) break;
   }
   font.setPixelSize(pixels);
-  for (int id : kLabels) GetDlgItem(id)->setFont(font);
+  for (int id : kLabels) {
+    auto* label = static_cast<CTransparentStatic*>(GetDlgItem(id));
+    label->setFont(font);
+    label->SetStyle(LabelStyle(id, FitsLine(font, label->text(), label->width())));
+  }
 }
 
 void CPTZDlg::SetButtonPictures() {

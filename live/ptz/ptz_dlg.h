@@ -82,7 +82,8 @@ class CPTZDlg : public CDialog {
   void ShowMessage(int stringId);
   // The six labels share one font size: the panel's own, or smaller when the
   // language's texts need it to wrap inside their places.
-  void FitLabelFont();
+  static DWORD LabelStyle(int id, bool oneLine);
+  void FitLabels();
   std::vector<std::string> DeletePresetTexts() const;
 
   CPtzPanelHost& m_host;

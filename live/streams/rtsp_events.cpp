@@ -78,11 +78,34 @@ long CRtspEvents::OnStreamState(long streamId, long state, long detail) {
   return 0;
 }
 
-std::string CRtspEvents::DeviceName() const {
+namespace {
+
+// The record of the device list that holds `events` (UI thread, or a thread
+// that holds g_csAppData: only the UI thread adds or removes records).
+const DevInfo* DeviceRecordHolding(const CRtspEvents* events) {
   for (const DevInfo& dev : g_lstDevInfo) {
-    if (dev.pRtspEvent1.get() == this || dev.pRtspEvent2.get() == this) return FixedText(dev.DevName);
+    if (dev.pRtspEvent1.get() == events || dev.pRtspEvent2.get() == events) return &dev;
   }
-  return std::string();
+  return nullptr;
+}
+
+}  // namespace
+
+std::string CRtspEvents::DeviceName() const {
+  const DevInfo* dev = DeviceRecordHolding(this);
+  return dev ? FixedText(dev->DevName) : std::string();
+}
+
+std::array<CRtspEvents*, 2> CRtspEvents::CameraStreams() const {
+  if (const DevInfo* dev = DeviceRecordHolding(this)) return {dev->pRtspEvent1.get(), dev->pRtspEvent2.get()};
+  return {const_cast<CRtspEvents*>(this), nullptr};
+}
+
+bool CRtspEvents::CameraRecords() const {
+  for (const CRtspEvents* events : CameraStreams()) {
+    if (events && events->WritesRecording()) return true;
+  }
+  return false;
 }
 
 // The pull control tries again by itself: the loss lasts until it reports the
@@ -101,7 +124,7 @@ void CRtspEvents::SetVideoLost(bool lost, long detail) {
   }
   UpdateLostMarks();
   // Nothing reaches the recorder while the stream is lost: the record mark says so.
-  SetRecordMark(m_bRecording || m_bManualRecord ? 1 : 0);
+  UpdateRecordMarks();
 }
 
 void CRtspEvents::SetStreamInfo(long streamId, long streamKind, long preRecSeconds, BOOL recordAudio) {
@@ -210,7 +233,7 @@ long CRtspEvents::MediaRecv(long streamId, long mediaType, const BYTE* data, lon
                                                   m_lRecFileLength, 2 - m_nStreamKind);
     if (m_lRecFileId < 1) {
       m_bRecording = false;
-      SetRecordMark(0);
+      UpdateRecordMarks();
       WriteLog(3, "CRtspEvents::MediaRecv(): begin record file failed, because the media param changed. FileId=%ld, StreamId=%ld",
                m_lRecFileId, streamId);
     } else {

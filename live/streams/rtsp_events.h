@@ -19,14 +19,20 @@
 // A stream that stops (the pull control reports its connection broken or
 // not made) is lost until the control reports it playing again: each view
 // shows "Video Lost" (video_lost_mark.h) instead of passing its last picture
-// off as live, every view's record mark is off while nothing reaches the recorder,
-// and the loss and the return are logged once each with the device's name.
+// off as live, and the loss and the return are logged once each with the
+// device's name.
+//
+// The record mark of a view is the camera's, not the object's: every view of
+// both stream objects of a device shows it while the camera records - while
+// either object writes to a recorder (a record scheme's recording or a pane's
+// manual one) and its stream is not lost - whichever stream the view shows.
 // The recording thread ends a recording whose stream is lost and starts it
 // again when the stream is back (IsVideoLost).
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -140,6 +146,13 @@ class CRtspEvents : public IStrevaEvents {
   // The "Video Lost" mark on a view (1 to 3) while the stream is lost; null otherwise.
   CVideoLostMark* LostMark(int view) const;
   bool IsManualRecording() const { return m_bManualRecord; }
+  // This object writes to its recorder now: it records (scheme or manual) an
+  // open stream that is not lost.
+  bool WritesRecording() const { return (m_bRecording || m_bManualRecord) && !m_bVideoLost && m_lStreamId != 0; }
+  // The camera this object belongs to records now: this object or the other
+  // stream object of its device record writes a recording (UI thread, or a
+  // thread that holds g_csAppData).
+  bool CameraRecords() const;
   bool IsPumpRunning() const { return !m_bPollFinished; }
   long GetManualFileId() const { return m_lManualFileId; }
   long GetRecordFileId() const { return m_lRecFileId; }
@@ -157,7 +170,13 @@ class CRtspEvents : public IStrevaEvents {
   // Reads one frame of the medium and hands it on; false when there was none.
   bool PumpOneFrame(bool video, long streamId, BYTE* buffer, BYTE* header);
   void FeedPlayers(long type, const BYTE* data, long length, const BYTE* header, long headerLength);
-  void SetRecordMark(long on);
+  // Every view of the camera's stream objects shows whether the camera
+  // records (done on the UI thread; queued there from another).
+  void UpdateRecordMarks();
+  void ShowRecordMark(bool on);  // this object's views (UI thread)
+  // The stream objects of the device record that holds this one (this one
+  // alone when no record of the device list holds it).
+  std::array<CRtspEvents*, 2> CameraStreams() const;
   // The loss of the stream begins or ends (UI thread): logged, views marked.
   void SetVideoLost(bool lost, long detail);
   // The marks follow the views and the loss (UI thread; queued from another).

@@ -56,7 +56,7 @@ std::unique_ptr<CTessalyCtrl> CRtspEvents::CreatePlayer(QWidget* window, long* r
   *renderId = player->CreateRender("TEST");
   player->FillScreen(m_bFillScreen);
   player->KeepLastFrame(g_bShowLastFrame);
-  if ((m_bRecording || m_bManualRecord) && !m_bVideoLost) player->RecordMark(m_lStreamId, 1);
+  if (CameraRecords()) player->RecordMark(m_lStreamId, 1);
   return player;
 }
 
@@ -272,10 +272,24 @@ void CRtspEvents::UpdateLostMarksOnUi() {
   });
 }
 
-// Every view of the stream shows the recording as this object holds it: the
-// pane's, the alarm window's and the map's alike.
-void CRtspEvents::SetRecordMark(long on) {
-  if (m_bVideoLost) on = 0;
+// Whether the camera records is the camera's: the views of both its stream
+// objects show it, whichever stream each of them shows (the pane's, the alarm
+// window's and the map's alike).
+void CRtspEvents::UpdateRecordMarks() {
+  if (!OnUiThread()) {
+    std::weak_ptr<const void> alive = m_lifetime;
+    QueueToUi([this, alive] {
+      if (alive.lock()) UpdateRecordMarks();
+    });
+    return;
+  }
+  const bool on = CameraRecords();
+  for (CRtspEvents* events : CameraStreams()) {
+    if (events) events->ShowRecordMark(on);
+  }
+}
+
+void CRtspEvents::ShowRecordMark(bool on) {
   QPointer<CTessalyCtrl> players[3];
   {
     CsLock lock(m_csLock);
@@ -283,16 +297,8 @@ void CRtspEvents::SetRecordMark(long on) {
     players[1] = m_pTessalyCtrl2.get();
     players[2] = m_pTessalyCtrl3.get();
   }
-  const long streamId = m_lStreamId;
   for (const QPointer<CTessalyCtrl>& player : players) {
-    if (!player) continue;
-    if (OnUiThread()) {
-      player->RecordMark(streamId, on);
-    } else {
-      QueueToUi([player, streamId, on] {
-        if (player) player->RecordMark(streamId, on);
-      });
-    }
+    if (player) player->RecordMark(m_lStreamId, on ? 1 : 0);
   }
 }
 
@@ -330,7 +336,7 @@ long CRtspEvents::StartRecord(long streamId, long duration, long fileLength, con
   if (fileId >= 1) {
     m_lRecFileId = fileId;
     m_bRecording = true;
-    SetRecordMark(1);
+    UpdateRecordMarks();
   }
   return fileId;
 }
@@ -348,7 +354,7 @@ void CRtspEvents::StopRecord() {
   m_bRecordRequested = false;
   m_bRecordAudio = false;
   m_bRecording = false;
-  SetRecordMark(0);
+  UpdateRecordMarks();
 }
 
 long CRtspEvents::StartManualRecord(const CString& path) {
@@ -360,7 +366,7 @@ long CRtspEvents::StartManualRecord(const CString& path) {
   if (fileId >= 1) {
     m_bManualRecord = true;
     m_lManualFileId = fileId;
-    SetRecordMark(1);
+    UpdateRecordMarks();
   }
   return fileId;
 }
@@ -373,7 +379,7 @@ void CRtspEvents::StopManualRecord() {
   m_bManualRecord = false;
   m_bRecordRequested = false;
   m_bRecordAudio = false;
-  if (!m_bRecording) SetRecordMark(0);
+  UpdateRecordMarks();
 }
 
 void CRtspEvents::SetPreRecTime(long seconds, BOOL recordAudio) {

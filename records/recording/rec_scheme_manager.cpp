@@ -175,10 +175,6 @@ void CRecSchemeManager::PrepareAlarmStream(Step& step) {
 bool CRecSchemeManager::CheckStorage(Step& step) {
   DevInfo& dev = step.dev;
   const int current = dev.CurStoragePath;
-  if (current < 1 || current > 3) {
-    LoopLog().Met(DeviceKey(step, "path number"), 6,
-                  "CRecSchemeManager: switch current storage path failed. nCurrentStoragePth=%d", current);
-  }
   const std::string path = StoragePath(step.scheme, current);
   if (!path.empty()) {
     uint64_t freeBytes = 0;
@@ -195,13 +191,35 @@ bool CRecSchemeManager::CheckStorage(Step& step) {
   if (dev.bRecording == 1) OnStopRecord(&step.scheme, step.scheme.SchemeName, 0);
   for (int n = 1; n <= 3; ++n) {
     if (!StoragePath(step.scheme, n).empty()) {
-      dev.CurStoragePath = n;
+      TakeFirstPath(step, n);
       return true;
     }
   }
   LoopLog().Met(DeviceKey(step, "no path"), 3,
                 "CRecSchemeManager: All storage path is NULL, DevName=%s record can't begin.", dev.DevName);
   return false;
+}
+
+// The device's current path names no path of the scheme: it takes the first
+// one the scheme sets. Said once, when it changes, with the device, the path
+// and the reason: a device that never recorded has none yet (0), a scheme may
+// set no path of the device's number, and only a number outside 1 to 3 (a
+// damaged device list) is a failure.
+void CRecSchemeManager::TakeFirstPath(Step& step, int path) {
+  DevInfo& dev = step.dev;
+  const int current = dev.CurStoragePath;
+  const std::string text = StoragePath(step.scheme, path);
+  if (current == 0) {
+    WriteLog(6, "CRecSchemeManager: DevName=%s takes storage path%d, StoragePath=%s: it had none yet (nCurrentStoragePth=0)",
+             dev.DevName, path, text.c_str());
+  } else if (current >= 1 && current <= 3) {
+    WriteLog(6, "CRecSchemeManager: DevName=%s takes storage path%d, StoragePath=%s: the scheme %s sets no path%d",
+             dev.DevName, path, text.c_str(), step.scheme.SchemeName, current);
+  } else {
+    WriteLog(6, "CRecSchemeManager: switch current storage path failed. nCurrentStoragePth=%d, DevName=%s takes storage path%d, StoragePath=%s",
+             current, dev.DevName, path, text.c_str());
+  }
+  dev.CurStoragePath = path;
 }
 
 // The drive of the current path is short of space: on to the scheme's next

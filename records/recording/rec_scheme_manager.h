@@ -76,6 +76,7 @@ class CRecSchemeManager : public CRecWorker {
   bool DeviceStep(Step& step);
   void PrepareAlarmStream(Step& step);
   bool CheckStorage(Step& step);
+  void TakeFirstPath(Step& step, int path);
   bool SwitchStorage(Step& step, uint64_t freeBytes);
   void SwitchToPath(Step& step, int path);
   // A recording whose stream stopped ends (true); it starts again when the stream is back.

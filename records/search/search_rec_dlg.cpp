@@ -286,7 +286,9 @@ BOOL CSearchRecDlg::SetSearchDevInfo(DevInfo* pDevInfo) {
     SetDayRow(*pDevInfo);
     return TRUE;
   }
-  RefillCombo(IDC_SOURCE, {IDS_LOCAL_RECORD, IDS_FRONT_END_RECORD}, -1);
+  // The source the operator chose stays chosen for the next device (a relay
+  // channel's form offers the local source alone).
+  RefillCombo(IDC_SOURCE, {IDS_LOCAL_RECORD, IDS_FRONT_END_RECORD}, SourceIndex());
   OnSelChangeSource();
   ClearFormForDevice();
   m_devInfo = *pDevInfo;

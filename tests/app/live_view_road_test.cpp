@@ -9,11 +9,18 @@
 //   - the same stream shown beside the pane in the map's pop-up and in the
 //     Alarm Action window: each says the video is lost and drops the record
 //     mark with the pane, and shows the mark again when the stream is back;
+//   - two cameras recorded by a schedule show it in every view whatever the
+//     layout and the stream shown: panes through 4 -> 9 -> 16 -> 4 (the panes
+//     switch to the sub-stream and back), the Alarm Action window and the
+//     map's pop-up beside a pane on the sub-stream; what is recorded stays the
+//     main stream the scheme names;
 //   - a double click on a pane does one thing on a grid of 1, 4 and 16 panes
 //     and in full screen;
 //   - a device that goes away and comes back five times is told offline and
 //     online again every time.
 #include <gtest/gtest.h>
+
+#include <QProcess>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +29,7 @@
 #include <string>
 
 #include "alarm_map_wall/alarm/alm_act_dlg.h"
+#include "common/program_end.h"
 #include "common/wait_for.h"
 #include "core/user_info_store.h"
 #include "core/user_settings.h"
@@ -36,10 +44,20 @@ namespace {
 // "6", "8", "9", "16", ...); the seventh item is "Full Screen".
 constexpr char kLayoutOne[] = "Down Right Return";
 constexpr char kLayoutFour[] = "Down Right Down Return";
+constexpr char kLayoutNine[] = "Down Right Down Down Down Down Return";
 constexpr char kLayoutSixteen[] = "Down Right Down Down Down Down Down Return";
 constexpr char kFullScreenItem[] = "Down Down Down Down Down Down Down Return";
 constexpr int kVideoTab = 1012;
 constexpr int kMapTab = 1017;
+
+// The picture size of a record file's video, "640x360", as ffprobe reads it.
+std::string PictureSize(const fs::path& file) {
+  QProcess probe;
+  probe.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height", "-of",
+                          "csv=p=0:s=x", QString::fromStdString(file.string())});
+  if (!probe.waitForFinished(30000)) return "ffprobe did not end";
+  return probe.readAllStandardOutput().trimmed().toStdString();
+}
 
 class LiveViewRoadTest : public WindowRoadTest {
  protected:
@@ -56,23 +74,33 @@ class LiveViewRoadTest : public WindowRoadTest {
   void WriteConfig(const std::string& name, const std::string& text) {
     std::ofstream(folder_.File("Config/" + name), std::ios::binary | std::ios::trunc) << text;
   }
-  // The camera in the first of four panes, recorded all day by a schedule on
-  // drive D; the program started: *main.
-  void StartRecordingTheCamera(uint32_t* main) {
+  // The cameras in the first panes of four, in this order, recorded all day
+  // (their main stream) by a schedule on drive D.
+  void WriteRecordedCameras(const std::vector<std::string>& cameras) {
     fs::create_directories(folder_.File("drives/D"));
+    std::string devices, panes;
+    for (size_t i = 0; i < cameras.size(); ++i) {
+      const std::string& name = cameras[i];
+      devices += "<Dev><DevName>" + name + "</DevName><DevId>" + name + "</DevId></Dev>";
+      panes += "\t<SurStauts UserName=\"admin\" DevId=\"" + name + "\" DevName=\"" + name + "\" WndNo=\"" +
+               std::to_string(i) + "\" MonitorNum=\"0\" DispMode=\"4\" />\n";
+    }
     WriteConfig("RecInfo.xml",
                 "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecInfo>\n<RecScheme><SchemeName>Plan</SchemeName>"
                 "<StoragePath1>D:\\</StoragePath1><StoragePath2></StoragePath2><StoragePath3></StoragePath3>"
                 "<SaveDate>0</SaveDate><StorageScheme>1</StorageScheme><StartType>0</StartType><OnOff>1</OnOff>"
                 "<PreRecTime>0</PreRecTime><RecFileTime>600</RecFileTime><DetRecTime>0</DetRecTime>"
-                "<RecAudio>0</RecAudio><RecStreamType>1</RecStreamType><Dev><DevName>Gate</DevName><DevId>Gate</DevId>"
-                "</Dev><RecTimeList><RecTime><TimeDuration>1</TimeDuration><DayOfWeek>8</DayOfWeek>"
+                "<RecAudio>0</RecAudio><RecStreamType>1</RecStreamType>" + devices +
+                "<RecTimeList><RecTime><TimeDuration>1</TimeDuration><DayOfWeek>8</DayOfWeek>"
                 "<StartTime>00:00:00</StartTime><EndTime>23:59:59</EndTime></RecTime></RecTimeList></RecScheme>\n"
                 "</RecInfo>\n");
-    WriteConfig("Recover.xml",
-                "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecoverInfo>\n\t<SurStauts UserName=\"admin\" "
-                "DevId=\"Gate\" DevName=\"Gate\" WndNo=\"0\" MonitorNum=\"0\" DispMode=\"4\" />\n\t<DispStatus "
-                "UserName=\"admin\" DispMode=\"4\" />\n</RecoverInfo>\n");
+    WriteConfig("Recover.xml", "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecoverInfo>\n" + panes +
+                                   "\t<DispStatus UserName=\"admin\" DispMode=\"4\" />\n</RecoverInfo>\n");
+  }
+  // The camera in the first of four panes, recorded all day by a schedule on
+  // drive D; the program started: *main.
+  void StartRecordingTheCamera(uint32_t* main) {
+    WriteRecordedCameras({"Gate"});
     ASSERT_NO_FATAL_FAILURE(StartProgram(*device_, main));
   }
   // The pane's menu at `at`, then `keys`.
@@ -111,6 +139,42 @@ class LiveViewRoadTest : public WindowRoadTest {
   }
   // The record mark of a view: a red dot in its player's corner.
   static QRect RecordDot(const QRect& view) { return QRect(view.left() + 8, view.top() + 8, 6, 6); }
+  bool ShowsRecordMark(const QRect& view) const { return Look(RecordDot(view)).red == 36; }
+
+  // The map page with its map list, and a click on the camera's point: the
+  // camera's pop-up, playing it (*popUp).
+  void OpenTheMapPopUp(uint32_t* popUp) {
+    XSession& x = *x_;
+    x.Click(TabPoint(kMapTab));
+    const RECT panel = layout_.DevicePanelFull();
+    x.Click(QPoint(panel.left + 147 + 36, panel.bottom - 23 + 11));  // "Map List"
+    Settled(Page());
+    x.Click(Page().center());
+    ASSERT_TRUE(WaitFor([&] { return (*popUp = x.FindShown("Gate")) != 0; })) << "the camera's pop-up shows";
+    ASSERT_TRUE(Plays(*popUp, MiddleRows(QRect(QPoint(2, 2), PopUpView(*popUp).size())))) << "the pop-up plays the camera";
+  }
+  // The pop-up's view: its pane covers it, its picture 2 pixels in.
+  QRect PopUpView(uint32_t popUp) const {
+    return QRect(x_->Geometry(popUp).topLeft() + QPoint(2, 2), x_->Geometry(popUp).size() - QSize(4, 4));
+  }
+  // The camera's motion alarm (the alarm action on): the Alarm Action window
+  // comes up, playing the camera (*alarm).
+  void RaiseTheAlarmWindow(uint32_t* alarm) {
+    XSession& x = *x_;
+    ASSERT_EQ(camera_->Command("motion on"), "OK 1");
+    ASSERT_TRUE(WaitFor([&] { return (*alarm = x.FindShown("Alarm Action")) != 0; }, 30000))
+        << "the alarm window comes up";
+    EXPECT_EQ(camera_->Command("motion off"), "OK 1");
+    ASSERT_TRUE(Plays(*alarm, MiddleRows(AlarmView(*alarm).translated(-x.Geometry(*alarm).topLeft()))))
+        << "the alarm window plays the camera";
+  }
+  // The alarm window's view: its pane right of its list, its picture 2 pixels in.
+  QRect AlarmView(uint32_t alarm) const {
+    const QRect window = x_->Geometry(alarm);
+    const int left = AlarmList().right() + 1 + 5;
+    return QRect(window.left() + left + 2, window.top() + 2 + 2, window.width() - left - 5 - 4, window.height() - 4 - 4);
+  }
+  static QRect AlarmList() { return ControlRect(CAlmActDlg::IDD, CAlmActDlg::IDC_ALARM_LIST); }
 };
 
 }  // namespace
@@ -170,7 +234,6 @@ TEST_P(LiveViewRoadTest, TheMapPopUpAndTheAlarmWindowShowALostStreamAndItsRecord
   XSession& x = *x_;
   g_bShowLastFrame = 1;
   ASSERT_TRUE(SaveUserInfo());
-  const QRect page = Page();
   ASSERT_NO_FATAL_FAILURE(PlaceTheCameraOnAMap());
   uint32_t main = 0;
   ASSERT_NO_FATAL_FAILURE(StartRecordingTheCamera(&main));
@@ -180,33 +243,18 @@ TEST_P(LiveViewRoadTest, TheMapPopUpAndTheAlarmWindowShowALostStreamAndItsRecord
       << "the pane shows the record mark";
   ASSERT_NO_FATAL_FAILURE(SwitchAlarmActionOn());
 
-  // The map's pop-up of the camera: its pane covers it, its picture 2 pixels in.
-  x.Click(TabPoint(kMapTab));
-  const RECT panel = layout_.DevicePanelFull();
-  x.Click(QPoint(panel.left + 147 + 36, panel.bottom - 23 + 11));  // "Map List"
-  Settled(page);
-  x.Click(page.center());
+  // The map's pop-up of the camera.
   uint32_t popUp = 0;
-  ASSERT_TRUE(WaitFor([&] { return (popUp = x.FindShown("Gate")) != 0; })) << "the camera's pop-up shows";
-  const auto popUpView = [&] { return QRect(x.Geometry(popUp).topLeft() + QPoint(2, 2), x.Geometry(popUp).size() - QSize(4, 4)); };
-  ASSERT_TRUE(Plays(popUp, MiddleRows(QRect(QPoint(2, 2), popUpView().size())))) << "the pop-up plays the camera";
-  ASSERT_TRUE(WaitFor([&] { return Look(RecordDot(popUpView())).red == 36; })) << "the pop-up shows the record mark";
+  ASSERT_NO_FATAL_FAILURE(OpenTheMapPopUp(&popUp));
+  const auto popUpView = [&] { return PopUpView(popUp); };
+  ASSERT_TRUE(WaitFor([&] { return ShowsRecordMark(popUpView()); })) << "the pop-up shows the record mark";
 
-  // The camera's alarm: the Alarm Action window plays it too, in its pane right of its list.
-  ASSERT_EQ(camera_->Command("motion on"), "OK 1");
+  // The camera's alarm: the Alarm Action window plays it too.
   uint32_t alarm = 0;
-  ASSERT_TRUE(WaitFor([&] { return (alarm = x.FindShown("Alarm Action")) != 0; }, 30000)) << "the alarm window comes up";
-  EXPECT_EQ(camera_->Command("motion off"), "OK 1");
-  const QRect list = ControlRect(CAlmActDlg::IDD, CAlmActDlg::IDC_ALARM_LIST);
-  const auto alarmView = [&] {
-    const QRect window = x.Geometry(alarm);
-    const int left = list.right() + 1 + 5;
-    return QRect(window.left() + left + 2, window.top() + 2 + 2, window.width() - left - 5 - 4, window.height() - 4 - 4);
-  };
-  ASSERT_TRUE(Plays(alarm, MiddleRows(alarmView().translated(-x.Geometry(alarm).topLeft()))))
-      << "the alarm window plays the camera";
-  ASSERT_TRUE(WaitFor([&] { return Look(RecordDot(alarmView())).red == 36; }))
-      << "the alarm window shows the record mark";
+  ASSERT_NO_FATAL_FAILURE(RaiseTheAlarmWindow(&alarm));
+  const QRect list = AlarmList();
+  const auto alarmView = [&] { return AlarmView(alarm); };
+  ASSERT_TRUE(WaitFor([&] { return ShowsRecordMark(alarmView()); })) << "the alarm window shows the record mark";
   Shot("views_recording");
 
   // The camera's RTSP server dies: the recording stops until it is back.
@@ -248,6 +296,86 @@ TEST_P(LiveViewRoadTest, TheMapPopUpAndTheAlarmWindowShowALostStreamAndItsRecord
   x.Click(TabPoint(kVideoTab));
   EXPECT_TRUE(WaitFor([&] { return Look(paneDot).red == paneDot.width() * paneDot.height(); }))
       << "the pane shows the record mark";
+}
+
+// Gate and Yard are recorded all day by a schedule of the main stream and
+// shown in the first two panes. Every view of them shows the record mark,
+// whatever stream it shows and however the grid got to its layout: 4 panes
+// (the main stream, the one recorded), 9 (the panes switch to the sub-stream,
+// which nothing records), 16 (no switch) and 4 again (back to the main
+// stream); at 9 panes the Alarm Action window and the map's pop-up too, each
+// beside a pane on the sub-stream. What is recorded stays the main stream:
+// one recording per camera goes on through every change, in files of the main
+// stream's picture size (640 x 360; the sub-stream's is 320 x 180).
+TEST_P(LiveViewRoadTest, EveryViewShowsARecordedCameraRecordingWhateverTheLayout) {
+  ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
+  XSession& x = *x_;
+  ASSERT_NO_FATAL_FAILURE(PlaceTheCameraOnAMap());
+  WriteRecordedCameras({"Gate", "Yard"});
+  uint32_t main = 0;
+  ASSERT_NO_FATAL_FAILURE(StartProgram(*device_, &main));
+  ASSERT_TRUE(WaitFor([&] { return LogCount("start record success") == 2; }, 60000)) << LogLines("CRecSchemeManager");
+
+  // The panes' views, their pictures 2 pixels in.
+  const auto expectPanesMarked = [&](int columns, const char* what) {
+    SCOPED_TRACE(what);
+    for (int index : {0, 1}) {
+      const QRect view = PaneOf(index, columns).adjusted(2, 2, -2, -2);
+      EXPECT_TRUE(Plays(main, MiddleRows(view).translated(-x.Geometry(main).topLeft()))) << "pane " << index << " plays";
+      EXPECT_TRUE(WaitFor([&] { return ShowsRecordMark(view); })) << "pane " << index << " shows the record mark";
+    }
+    Shot(what);
+  };
+  expectPanesMarked(2, "record_marks_4_panes");
+
+  // Nine panes: the panes go to the sub-stream.
+  ASSERT_NO_FATAL_FAILURE(PaneMenu(PaneOf(0, 2).center(), kLayoutNine));
+  ASSERT_TRUE(WaitFor([&] { return LogCount("switch main-stream to sub-stream") == 2; }, 30000))
+      << LogLines("CVideoWnd");
+  expectPanesMarked(3, "record_marks_9_panes");
+
+  // The Alarm Action window, beside the pane: the camera's alarm.
+  ASSERT_NO_FATAL_FAILURE(SwitchAlarmActionOn());
+  uint32_t alarm = 0;
+  ASSERT_NO_FATAL_FAILURE(RaiseTheAlarmWindow(&alarm));
+  EXPECT_TRUE(WaitFor([&] { return ShowsRecordMark(AlarmView(alarm)); })) << "the alarm window shows the record mark";
+  Shot("record_mark_alarm_window");
+  x.Click(AlarmList().translated(x.Geometry(alarm).topLeft()).center());
+  x.Key("Escape");
+  ASSERT_TRUE(WaitFor([&] { return x.FindShown("Alarm Action") == 0; })) << "the alarm window closed";
+
+  // The map's pop-up of the camera.
+  uint32_t popUp = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenTheMapPopUp(&popUp));
+  EXPECT_TRUE(WaitFor([&] { return ShowsRecordMark(PopUpView(popUp)); })) << "the pop-up shows the record mark";
+  Shot("record_mark_map_pop_up");
+  x.Click(x.Geometry(popUp).center());
+  x.Key("Escape");
+  ASSERT_TRUE(WaitFor([&] { return x.FindShown("Gate") == 0; })) << "the pop-up closed";
+  x.Click(TabPoint(kVideoTab));
+
+  // Sixteen panes (no switch), and back to four (the main stream again).
+  ASSERT_NO_FATAL_FAILURE(PaneMenu(PaneOf(0, 3).center(), kLayoutSixteen));
+  ASSERT_TRUE(LogHas("display mode. mode=16"));
+  expectPanesMarked(4, "record_marks_16_panes");
+  ASSERT_NO_FATAL_FAILURE(PaneMenu(PaneOf(0, 4).center(), kLayoutFour));
+  ASSERT_TRUE(WaitFor([&] { return LogCount("switch sub-stream to main-stream") == 2; }, 30000))
+      << LogLines("CVideoWnd");
+  expectPanesMarked(2, "record_marks_4_panes_again");
+
+  // The recordings: one per camera, on through it all, of the main stream.
+  EXPECT_EQ(LogCount("start record success"), 2) << LogLines("CRecSchemeManager");
+  EndProgram(program_);
+  for (const char* camera : {"Gate", "Yard"}) {
+    SCOPED_TRACE(camera);
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder_.File(std::string("drives/D/Record/") + camera))) {
+      if (entry.path().extension() != ".avi") continue;
+      ++files;
+      EXPECT_EQ(PictureSize(entry.path()), "640x360") << entry.path();
+    }
+    EXPECT_EQ(files, 1u);
+  }
 }
 
 TEST_P(LiveViewRoadTest, ADoubleClickDoesOneThingOnEveryGrid) {

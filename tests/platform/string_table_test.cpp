@@ -107,7 +107,7 @@ TEST(StringTableShipped, FormattedTextsFillTheirNumbersInOrder) {
     std::initializer_list<long> numbers;
     const char* expected;  // UTF-8
   } cases[] = {
-      {42004, "CH:%d", {3}, "通道:3"},
+      {42004, "CH:%d", {3}, "通道：3"},
       {42003, "PlayerEx%d-%d", {2, 15}, "扩展屏2窗口-15"},
       {42003, "PlayerEx%d-%d", {2}, "扩展屏2窗口-%d"},  // a place past the numbers stays
       {4242, "Row %d of %d", {1, 7}, "Row 1 of 7"},     // missing id

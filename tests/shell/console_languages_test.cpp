@@ -66,6 +66,7 @@
 #include "common/text_fit.h"
 #include "ui/draw_text.h"
 #include "ui/image_button.h"
+#include "ui/transparent_static.h"
 
 namespace {
 
@@ -265,6 +266,12 @@ TEST_P(ConsoleLanguageTest, EveryWindowFitsItsTextsShowsThemReadablyAndInItsLang
     for (const MainWindowPage& page : MainWindowPages()) {
       page.show(dlg);
       check(&dlg, size + page.name);
+    }
+    // The PTZ panel's labels show their texts whole, none cut short to a tool tip.
+    for (const QWidget* w : dlg.m_pPTZDlg->findChildren<QWidget*>()) {
+      const auto* label = dynamic_cast<const CTransparentStatic*>(w);
+      if (label != nullptr && !label->CutTextTip().isEmpty())
+        faults.push_back(size + "PTZ panel: cut short: \"" + label->text().toStdString() + "\"\n");
     }
     // The menus of a pane and of the settings button.
     if (GetParam().code == 0) {

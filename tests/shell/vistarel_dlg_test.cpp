@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "common/sanitizer.h"
 #include "common/wait_for.h"
@@ -137,6 +140,36 @@ TEST_F(MainWindowTest, ModuleSwitchesShowOneModuleAtATime) {
   EXPECT_FALSE(dlg.m_pTVWallManager->isVisible());
   EXPECT_EQ(Of(dlg.m_pDeviceListDlg), (Box{10, 91, 219, 621}));
   EXPECT_TRUE(dlg.GetDlgItem(1061)->isVisible());
+}
+
+// The TV wall tab shows the decoders and cameras to drag onto the wall, in
+// the grouping chosen, also when the map list was shown last.
+TEST_F(MainWindowTest, TheTvWallTabShowsItsDevicesWhateverTheColumnShowedLast) {
+  g_lstDevGroupInfo = {Group("Hall")};
+  g_lstDevInfo = {Dev("Gate", "Gate", 1, "Hall", 1), Dev("Wall", "Wall decoder", 2, "Hall", 1)};
+  CVistarelDlg& dlg = Open();
+  CDeviceListDlg* panel = dlg.m_pDeviceListDlg;
+  const auto shows = [&](const char* name) {
+    return !panel->GetTree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
+  };
+  const struct {
+    const char* last;
+    std::function<void()> choose;
+    int mode;
+  } cases[] = {
+      {"map list", [&] { panel->ShowMapList(); }, CDeviceListDlg::kModeOriginal},
+      {"original grouping", [&] { panel->ShowOriginalGroup(); }, CDeviceListDlg::kModeOriginal},
+      {"online grouping", [&] { panel->ShowOnlineGroup(); }, CDeviceListDlg::kModeOnline},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.last);
+    dlg.ShowMapModule();
+    c.choose();
+    dlg.ShowTVWallModule();
+    EXPECT_EQ(panel->GetGroupMode(), c.mode);
+    EXPECT_TRUE(shows("Gate"));
+    EXPECT_TRUE(shows("Wall decoder"));
+  }
 }
 
 TEST_F(MainWindowTest, PtzAndAlarmButtonsShareTheColumn) {

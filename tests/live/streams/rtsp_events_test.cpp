@@ -5,11 +5,14 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "common/temp_folder.h"
+#include "core/dev_info_store.h"
+#include "core/fixed_text.h"
 #include "live/live_messages.h"
 #include "live/streams/relay_video_session.h"
 #include "live/streams/rtsp_events.h"
@@ -159,6 +162,72 @@ TEST_F(RtspEventsBlockTest, RecordingThreadCallsLeaveThePlayerToTheUiThread) {
   EXPECT_FALSE(player.isNull());  // the widget waits for the UI thread
   DeliverPosted();
   EXPECT_TRUE(player.isNull());
+}
+
+// The record mark is the camera's: every view of the device's stream objects
+// shows it while either of them writes a recording, whichever stream the view
+// shows - a pane on the sub-stream while the main stream is recorded, the
+// alarm window's and the map's views beside it, a view made meanwhile. It goes
+// while the recorded stream is lost; set from the recording thread, it reaches
+// the views on the UI thread.
+TEST_F(RtspEventsBlockTest, TheRecordMarkIsTheCamerasOnEveryViewOfBothItsStreams) {
+  const long subStream = kStream + 1;
+  CRtspEvents sub(nullptr, &ctrl_);
+  sub.SetStreamInfo(subStream, 0, 0, FALSE);
+  DevInfo camera;
+  CopyFixedText(camera.DevName, "Gate");
+  camera.pRtspEvent1 = events_.get();  // the main-stream object records
+  camera.pRtspEvent2 = &sub;           // the views show the sub-stream
+  g_lstDevInfo = {camera};
+  struct ClearList {
+    ~ClearList() { g_lstDevInfo.clear(); }
+  } clearList;
+  Raise(*events_, kStream, MakeBlock("H264 640x360", nullptr));
+  Raise(sub, subStream, MakeBlock("H264 320x180", nullptr));
+  QWidget pane, alarmPane, mapPane;
+  sub.DisplayMediaStream(&pane, FALSE);
+  sub.CreateAlarmActPlayer(&alarmPane);
+  const auto marks = [&] {
+    std::vector<bool> on;
+    for (int view = 1; view <= 3; ++view) on.push_back(sub.Player(view) && sub.Player(view)->IsRecordMarkOn());
+    return on;
+  };
+  const std::vector<bool> off{false, false, false};
+  EXPECT_EQ(marks(), off) << "nothing recorded";
+
+  long fileId = 0;
+  std::thread recording([&] { fileId = events_->StartRecord(kStream, 3600, 1800, folder_.Path() + "rec", 0); });
+  recording.join();
+  ASSERT_GE(fileId, 1);
+  DeliverPosted();
+  EXPECT_EQ(marks(), (std::vector<bool>{true, true, false})) << "the scheme records the main stream";
+  sub.CreateAlarmActPlayer3(&mapPane);
+  const std::vector<bool> on{true, true, true};
+  EXPECT_EQ(marks(), on) << "a view made while the camera records";
+
+  const struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool recording;
+  } steps[] = {
+      {"the recorded stream is lost", [&] { events_->OnStreamState(kStream, kStreamLost, 0); }, false},
+      {"a pane records the shown stream by hand", [&] { ASSERT_GE(sub.StartManualRecord(folder_.Path() + "manual"), 1); }, true},
+      {"the recorded stream is back", [&] { events_->OnStreamState(kStream, kStreamPlaying, 0); }, true},
+      {"the manual recording stops", [&] { sub.StopManualRecord(); }, true},
+      {"the scheme's recording stops", [&] { events_->StopRecord(); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    DeliverPosted();
+    EXPECT_EQ(marks(), step.recording ? on : off);
+    EXPECT_EQ(events_->CameraRecords(), step.recording);
+    EXPECT_EQ(sub.CameraRecords(), step.recording);
+  }
+  sub.CloseAlarmActPlayer(2);
+  sub.CloseAlarmActPlayer(3);
+  sub.StopAllThread();
+  sub.CloseAllDecoder();
 }
 
 TEST_F(RtspEventsBlockTest, RelaySessionIsAnsweredOnceAndClosed) {

@@ -440,18 +440,54 @@ TEST_F(RecCycleTest, LowSpaceMovesTheRecordingToTheNextPathThatIsSet) {
   }
 }
 
-TEST_F(RecCycleTest, DeviceWithoutCurrentPathTakesTheFirstPathThatIsSet) {
-  DevInfo& cam = AddCamera("Cam1");
-  RecSchemeInfo& scheme = AddScheme("Plan", 0, {"", PathOf("p2"), PathOf("p3")});
-  AddSpan(scheme, 1, 8, Hms(0, 0, 0), Hms(23, 59, 59));
-  AddDevice(scheme, cam);
-  cam.CurStoragePath = 0;
-  At(2026, 3, 8, 12, 0, 0);
-  Cycle();
-  EXPECT_EQ(cam.CurStoragePath, 2);
-  EXPECT_EQ(log_.Count("CRecSchemeManager: switch current storage path failed. nCurrentStoragePth=0"), 1);
-  ASSERT_EQ(streams_.starts.size(), 1u);
-  EXPECT_EQ(streams_.starts[0].folder, DayFolder("p2", "Cam1", "Schedule", 2026, 3, 8));
+// A device whose current path names no path of its scheme takes the first
+// path the scheme sets, and records there at once. The log says it once, when
+// it changes, naming the device, the path and why: a device that never
+// recorded has none yet, the scheme may not set the device's path, and only a
+// number outside 1 to 3 is a failure; it says nothing more on later cycles.
+TEST(RecStoragePathTest, ADeviceWithoutAPathOfItsSchemeTakesTheFirstOneAndTheLogSaysWhyOnce) {
+  const struct Case {
+    const char* name;
+    std::vector<std::string> paths;
+    int current;
+    int taken;
+    std::string line;  // after the path's text
+  } cases[] = {
+      {"never recorded", {"", "p2", "p3"}, 0, 2, ": it had none yet (nCurrentStoragePth=0)"},
+      {"a path the scheme does not set", {"p1", "", "p3"}, 2, 1, ": the scheme Plan sets no path2"},
+      {"a damaged number", {"p1", "p2", ""}, 7, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaseWorld world;
+    LogCapture log;
+    TempFolder storage;
+    DevInfo& cam = world.lists.AddCamera("Cam1");
+    std::vector<std::string> paths;
+    for (const std::string& p : c.paths) paths.push_back(p.empty() ? "" : storage.Path() + p);
+    RecSchemeInfo& scheme = world.lists.AddScheme("Plan", 0, paths);
+    world.lists.AddSpan(scheme, 1, 8, Hms(0, 0, 0), Hms(23, 59, 59));
+    world.lists.AddDevice(scheme, cam);
+    cam.CurStoragePath = c.current;
+    world.env.now = RecNowLocal(2026, 3, 8, 12, 0, 0);
+    for (int cycle = 0; cycle < 3; ++cycle) world.manager.RunCycle();
+    EXPECT_EQ(cam.CurStoragePath, c.taken);
+    const std::string taken = paths[c.taken - 1];
+    const std::string line = "CRecSchemeManager: DevName=Cam1 takes storage path" + std::to_string(c.taken) +
+                             ", StoragePath=" + taken + c.line;
+    if (c.current == 7) {
+      EXPECT_EQ(log.Count("CRecSchemeManager: switch current storage path failed. nCurrentStoragePth=7, "
+                          "DevName=Cam1 takes storage path1, StoragePath=" + taken), 1) << log.Text();
+      EXPECT_EQ(log.Count("storage path"), 1) << log.Text();
+    } else {
+      EXPECT_EQ(log.Count(line), 1) << log.Text();
+      EXPECT_EQ(log.Count("storage path"), 1) << "said once, when it changes\n" << log.Text();
+      EXPECT_EQ(log.Count("failed"), 0) << log.Text();
+    }
+    EXPECT_EQ(log.Count("-- over"), 0) << "no condition began or ended\n" << log.Text();
+    ASSERT_EQ(world.streams.starts.size(), 1u);
+    EXPECT_EQ(world.streams.starts[0].folder, taken + "\\Record\\Cam1\\Local\\Schedule\\2026\\3\\8\\");
+  }
 }
 
 TEST_F(RecCycleTest, NoPathOrUnmeasurableDriveRecordsNothingAndSaysWhy) {

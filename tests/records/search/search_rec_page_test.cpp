@@ -121,6 +121,27 @@ TEST_F(SearchPageTest, StartsWithItsForm) {
   EXPECT_FALSE(Enabled(CSearchRecDlg::IDC_STREAM));
 }
 
+// The record source the operator chose stays chosen when a device is
+// clicked, and the form follows it (the front-end source offers pictures and
+// no time playback).
+TEST_F(SearchPageTest, TheChosenSourceStaysWhenADeviceIsChosen) {
+  auto* source = qobject_cast<QComboBox*>(page_->GetDlgItem(CSearchRecDlg::IDC_SOURCE));
+  auto* media = qobject_cast<QComboBox*>(page_->GetDlgItem(CSearchRecDlg::IDC_MEDIA_TYPE));
+  DevInfo other = MakeDevice(4, "Channel-2", "10.0.0.9", 2, "NVR-9");
+  for (int chosen : {1, 0, 1}) {
+    SCOPED_TRACE(chosen);
+    source->setCurrentIndex(chosen);
+    source->activated(chosen);
+    for (DevInfo* dev : {&cam_, &other}) {
+      ASSERT_TRUE(page_->SetSearchDevInfo(dev));
+      EXPECT_EQ(source->count(), 2);
+      EXPECT_EQ(source->currentIndex(), chosen) << dev->DevName;
+      EXPECT_EQ(media->count(), chosen == 1 ? 3 : 2);
+      EXPECT_EQ(Enabled(CSearchRecDlg::IDC_TIME_MODE), chosen == 0);
+    }
+  }
+}
+
 TEST_F(SearchPageTest, ResultsComeInPagesOfTwenty) {
   Files(5, 45);
   ASSERT_TRUE(page_->SetSearchDevInfo(&cam_));
