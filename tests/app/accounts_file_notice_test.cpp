@@ -20,10 +20,12 @@
 #include "app_test_env.h"
 #include "common/file_bytes.h"
 #include "common/full_disk.h"
+#include "common/text_fit.h"
 #include "common/wait_for.h"
 #include "core/client_log.h"
 #include "core/config_file_notice.h"
 #include "core/config_xml.h"
+#include "core/res_msg_dlg.h"
 #include "core/fixed_text.h"
 #include "core/login_logic.h"
 #include "core/save_failure.h"
@@ -33,6 +35,7 @@
 #include "platform/paths.h"
 #include "platform/registry_store.h"
 #include "platform/string_table.h"
+#include "ui/draw_text.h"
 
 namespace {
 
@@ -316,6 +319,10 @@ TEST_F(AccountsFileNoticeTest, EachFormOfTheStoresNoticeIsToldInBothLanguages) {
   points.leftOut = 3;
   const ConfigFileProblem names =
       problem(ConfigFileProblem::kPartlyRead, "Config\\RelayFormerNames.xml", "Config\\RelayFormerNames.xml.bad");
+  const QFont font = QApplication::font();
+  QApplication::setFont(DialogFont());  // as the program sets it
+  CResMsgDlg box;
+  box.Create(CResMsgDlg::IDD, nullptr);
   const struct {
     ConfigFileProblem problem;
     const char* english;
@@ -406,6 +413,12 @@ TEST_F(AccountsFileNoticeTest, EachFormOfTheStoresNoticeIsToldInBothLanguages) {
     const QString chinese = QString::fromStdWString(StoreFilesNotice({c.problem}));
     EXPECT_EQ(Joined(chinese).toStdString(), c.chinese) << chinese.toStdString();
     EXPECT_EQ(ChineseMisfits(chinese, paths), "") << chinese.toStdString();
+    // In the program's message box, in the program's font: every line whole.
+    for (const QString& notice : {english, chinese}) {
+      box.ShowMsg(notice.toStdWString(), 2);
+      EXPECT_EQ(Describe(TextsThatDoNotFit(&box)), "") << notice.toStdString();
+      box.OnBnClickedOk();
+    }
   }
   // Several files at once: a paragraph each, a blank line between.
   ASSERT_TRUE(LoadLanguageLibrary("LangEn.dll"));
@@ -413,4 +426,5 @@ TEST_F(AccountsFileNoticeTest, EachFormOfTheStoresNoticeIsToldInBothLanguages) {
   EXPECT_EQ(both, QString::fromStdWString(StoreFilesNotice({devices})) + "\n\n" +
                       QString::fromStdWString(StoreFilesNotice({patrols})));
   EXPECT_TRUE(StoreFilesNotice({}).empty());
+  QApplication::setFont(font);
 }
