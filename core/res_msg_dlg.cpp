@@ -38,8 +38,8 @@ CResMsgDlg::CResMsgDlg(QWidget* parent) : CDialog(IDD, parent) {
 }
 
 // The owner hidden by the program (its page gave way to another; not a
-// window minimised): its messages go with it, shown or waiting.
-// A message shown before its owner came up (a refusal of the login window's
+// window minimised): its messages go with it, shown or waiting. And a
+// message shown before its owner came up (a refusal of the login window's
 // automatic login) takes the keys once the owner is up, which took them first.
 bool CResMsgDlg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && event->type() == QEvent::Hide && !event->spontaneous()) {

@@ -5,14 +5,16 @@
 // actions belong to the main window, which installs them when it exists.
 // Each owner creates one box with itself as parent and reuses it. A box
 // belongs to its owner: when the owner is hidden (its page gives way to
-// another), the box goes with it as if cancelled.
+// another), the box goes with it as if cancelled, and so do the messages it
+// has waiting.
 //
 // A message stands until it is answered: one given while any message box
 // of the program stands (this one or another), or while the console is
 // locked, waits for its turn (platform/lock_gate.h) and shows when every
 // message before it was answered (and the console unlocked), where it is
 // answered as always. A message that stands or waits already is not given
-// twice. The messages of the unlock's own prompt show at once.
+// twice. The messages of the unlock's own prompt show at once. The box takes
+// the keys when it shows: Return is its OK, Escape its Cancel.
 #pragma once
 
 #include <QPoint>
