@@ -95,16 +95,7 @@ void CLoginDlg::ShowRefusal(int result, const std::string& name, const std::stri
   ShowMessage(kMsgSavedPasswordStale);
 }
 
-void CLoginDlg::ShowText(const QString& text) {
-  m_pMsgDlg->ShowMsg(text.toStdWString(), 2);
-  // The box opens in the middle of the screen, over this dialog's fields: it
-  // goes beside the dialog instead, so the input stays in view.
-  QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
-  const QRect frame = m_pMsgDlg->frameGeometry();
-  const QPoint corner = PlaceBesideWindow(frame.size(), frameGeometry(), screen->availableGeometry());
-  m_pMsgDlg->move(m_pMsgDlg->pos() + (corner - frame.topLeft()));
-}
+void CLoginDlg::ShowText(const QString& text) { m_pMsgDlg->ShowMsg(text.toStdWString(), 2); }
 
 BOOL CLoginDlg::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -113,6 +104,13 @@ BOOL CLoginDlg::OnInitDialog() {
   }
   m_pMsgDlg = new CResMsgDlg(this);
   m_pMsgDlg->Create(CResMsgDlg::IDD, this);
+  // The box would open in the middle of the screen, over this dialog's
+  // fields: it goes beside the dialog instead, so the input stays in view.
+  m_pMsgDlg->SetPlacement([this](QSize frame) {
+    QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return QPoint();
+    return PlaceBesideWindow(frame, frameGeometry(), screen->availableGeometry());
+  });
 
   for (int id : {IDC_USER_LABEL, IDC_PASSWORD_LABEL, IDC_SVR_ADDR_LABEL, IDC_SVR_PORT_LABEL}) {
     ReplaceDlgItem(id, new CTransparentStatic(this));

@@ -30,6 +30,7 @@ struct LoadResult {
   enum Kind { Loaded, Missing, Unreadable, TooLarge, Malformed } kind;
   bool wasUtf8 = false;
   ConfigFileStamp stamp {};
+  TextPlace fault {};  // Malformed: where the text is damaged first
 };
 
 ConfigFileStamp StampOf(const struct stat& st) {
@@ -93,8 +94,9 @@ LoadResult LoadDocument(const std::string& path, TiXmlDocument& doc, const Confi
     if (quickRead(text, doc)) return {LoadResult::Loaded, false, stamp};
     doc.Clear();
   }
-  if (!ParseBoundedXml(doc, text, path.c_str(), utf8 ? TIXML_ENCODING_UTF8 : TIXML_ENCODING_LEGACY)) {
-    return {LoadResult::Malformed};
+  TextPlace fault;
+  if (!ParseBoundedXml(doc, text, path.c_str(), utf8 ? TIXML_ENCODING_UTF8 : TIXML_ENCODING_LEGACY, {}, &fault)) {
+    return {LoadResult::Malformed, utf8, stamp, fault};
   }
   if (utf8) TreeToGbk(&doc);
   return {LoadResult::Loaded, utf8, stamp};
@@ -201,6 +203,7 @@ bool LoadOrReplace(const std::string& path, TiXmlDocument& doc, WriteDefault wri
   // A copy put aside never replaces one put aside before: <file>.bad, .bad.2 ...
   std::string copy;
   if (result.kind == LoadResult::TooLarge) {
+    found.cause = ConfigFileProblem::kTooLarge;
     // Too large to be read or copied: the file itself is put aside.
     copy = fileapi::MoveAside(path);
     if (copy.empty()) {
@@ -214,12 +217,19 @@ bool LoadOrReplace(const std::string& path, TiXmlDocument& doc, WriteDefault wri
     // The default replaces the file only once its records are safe in the copy.
     std::string old;
     if (fileapi::ReadWhole(path, old)) copy = fileapi::WriteAside(path, old.data(), old.size());
-    const char* why = otherKind ? "of another kind" : doc.ErrorDesc();
+    std::string why = otherKind ? "of another kind" : doc.ErrorDesc();
+    if (otherKind) {
+      found.cause = ConfigFileProblem::kOtherKind;
+    } else {
+      found.fault = result.fault;
+      if (const std::string place = DescribePlace(result.fault); !place.empty()) why += ", first at " + place;
+    }
     if (copy.empty()) {
-      WriteLog(6, "Config file cannot be parsed (%s) and no copy of %s can be made: left as it is", why, path.c_str());
+      WriteLog(6, "Config file cannot be parsed (%s) and no copy of %s can be made: left as it is", why.c_str(),
+               path.c_str());
       return false;
     }
-    WriteLog(6, "Config file cannot be parsed (%s), kept as %s", why, copy.c_str());
+    WriteLog(6, "Config file cannot be parsed (%s), kept as %s", why.c_str(), copy.c_str());
   }
   if (result.kind != LoadResult::Missing) {
     found.kind = ConfigFileProblem::kSetAside;

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/file_api.h"
+#include "platform/text_place.h"
 
 class TiXmlDocument;
 class TiXmlElement;
@@ -63,6 +64,10 @@ struct ConfigFileProblem {
   std::string path;
   std::string copy;
   int leftOut = 0;  // kPartlyRead: the records left out
+  // kSetAside, kLeft: why the file could not be used, and for a damaged one
+  // where its first fault is (no place where the reader could not tell it).
+  enum Cause { kDamaged, kOtherKind, kTooLarge } cause = kDamaged;
+  TextPlace fault;
   // For a file that cannot be read: what is there instead of a file (a
   // folder, a pipe, a device ...); kMissing when it is a file this user may not read.
   fileapi::EntryKind entry = fileapi::EntryKind::kMissing;

@@ -5,16 +5,21 @@
 // actions belong to the main window, which installs them when it exists.
 // Each owner creates one box with itself as parent and reuses it. A box
 // belongs to its owner: when the owner is hidden (its page gives way to
-// another), the box goes with it as if cancelled.
+// another), the box goes with it as if cancelled, and so do the messages it
+// has waiting.
 //
-// A message given while the console is locked is kept and shown at the
-// unlock (platform/lock_gate.h), where it is answered as always; a later
-// message replaces a kept one as it replaces one shown. The messages of the
-// unlock's own prompt show at once.
+// A message stands until it is answered: one given while any message box
+// of the program stands (this one or another), or while the console is
+// locked, waits for its turn (platform/lock_gate.h) and shows when every
+// message before it was answered (and the console unlocked), where it is
+// answered as always. A message that stands or waits already is not given
+// twice. The messages of the unlock's own prompt show at once. The box takes
+// the keys when it shows: Return is its OK, Escape its Cancel.
 #pragma once
 
+#include <QPoint>
+#include <QSize>
 #include <functional>
-#include <optional>
 
 #include "platform/dialog.h"
 
@@ -41,6 +46,12 @@ class CResMsgDlg : public CDialog {
 
   // Whether the box shows this text now.
   bool Shows(const QString& text) const;
+  // Whether this text waits for its turn in this box.
+  bool Waits(const QString& text) const;
+
+  // Where the box goes when it shows (its frame's top-left corner, given the
+  // frame's size); unset: in the middle of the screen.
+  void SetPlacement(std::function<QPoint(QSize frame)> placement);
 
   // The flag of a confirming type (5 to 9) set by the last ShowMsg; 0 otherwise.
   int GetTypeFlag(int type) const;
@@ -55,18 +66,25 @@ class CResMsgDlg : public CDialog {
   struct Message {
     QString text;
     int type = 0;
-    bool ansiCounts = false;
   };
-  void Show(const QString& text, int type, bool ansiCounts);
+  void Show(const QString& text, int type);
+  static QString WaitingTag(const QString& text, int type);
+  static std::function<bool(const QString&)> TagOfText(const QString& text);
   void Display(const Message& message);
-  void ShowKept();
   void SizeWindow(SIZE window);
-  void Centre();
+  void PlaceWindow();
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  // The message shown was answered: the next one may show; `active`: the box
+  // had the keys, which go back to its owner's window.
+  void GiveAnswer(bool active);
 
   int m_nFlags[5] = {0, 0, 0, 0, 0};  // types 5, 6, 7, 8 (exit on OK), 9 (stop video on OK)
   QString m_shown;                    // the text shown last
-  std::optional<Message> m_kept;      // given while the console was locked, shown at the unlock
-  bool m_bKeptForUnlock = false;      // the gate holds a show of m_kept
+  int m_shownType = 0;                // and its type
+  std::function<QPoint(QSize)> m_placement;
+  bool m_bDisplaying = false;  // hidden to be shown again: no answer
+  bool m_bActing = false;      // hidden by OK, whose action runs before the answer counts
+  bool m_bKeysAfterOwner = false;  // shown before its owner: takes the keys when the owner is up
   bool m_bInited = false;
 };

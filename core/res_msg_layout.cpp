@@ -6,19 +6,13 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "platform/codepage.h"
 
-SIZE MeasureMessageText(const QString& text, const QFontMetrics& metrics, bool ansiCounts) {
-  if (!text.contains(QLatin1Char('\n'))) {
-    return SIZE{metrics.horizontalAdvance(text), metrics.height()};
-  }
+SIZE MeasureMessageText(const QString& text, const QFontMetrics& metrics) {
   QStringList lines = text.split(QLatin1Char('\n'));
   if (lines.size() > 1 && lines.last().isEmpty()) lines.removeLast();
   SIZE size;
   for (const QString& line : lines) {
-    int count = ansiCounts ? static_cast<int>(codepage::FromQString(line).size()) : static_cast<int>(line.size());
-    int width = std::max(count * metrics.averageCharWidth(), metrics.horizontalAdvance(line));
-    size.cx = std::max<LONG>(size.cx, width);
+    size.cx = std::max<LONG>(size.cx, metrics.horizontalAdvance(line));
     size.cy += metrics.height();
   }
   return size;

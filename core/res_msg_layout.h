@@ -10,13 +10,10 @@ class QFont;
 class QFontMetrics;
 class QSize;
 
-// The text's size in the font. Every line counts, the last one too: the width
-// is the widest line, the height one font height per line (a final line feed
-// adds no empty line). A line is as wide as the font draws it, and never less
-// than its character count times the font's average character width (for ANSI
-// text `ansiCounts` counts GBK bytes, as the 8-bit text calls do). A text of
-// one line is exactly as wide as the font draws it.
-SIZE MeasureMessageText(const QString& text, const QFontMetrics& metrics, bool ansiCounts = false);
+// The text's size in the font, as the box draws it: the width of its widest
+// line, the last one too, and one font height per line (a final line feed
+// adds no empty line). The box is as wide as its text, in either language.
+SIZE MeasureMessageText(const QString& text, const QFontMetrics& metrics);
 
 struct ResMsgLayout {
   SIZE window;     // the whole window, frame included

@@ -1,5 +1,6 @@
 #include "platform/bounded_xml.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -51,6 +52,7 @@ class XmlMeasure {
 
   // What the text (zero-terminated, `end` the end of its copy) breaks of the bounds; empty when nothing.
   std::string Walk(const char* p, const char* end) {
+    begin_ = p;
     end_ = end;
     if (p == nullptr || *p == '\0') return {};
     if (encoding_ == TIXML_ENCODING_UNKNOWN) {
@@ -77,6 +79,12 @@ class XmlMeasure {
       p = TinyXmlSteps::SkipWhiteSpace(p, encoding_);
     }
     return broken_;
+  }
+
+  // Where the walked text broke the bounds; no place when it kept within them.
+  TextPlace FaultPlace() const {
+    if (fault_ == nullptr) return {};
+    return PlaceInText(std::string_view(begin_, end_ - begin_), static_cast<size_t>(fault_ - begin_));
   }
 
  private:
@@ -118,7 +126,9 @@ class XmlMeasure {
     for (const char* c = at; c + 1 < end_; ++c) {
       if (*c == '<' && (TinyXmlSteps::IsAlpha(static_cast<unsigned char>(c[1]), encoding_) || c[1] == '_')) {
         if (open + ++starts > static_cast<size_t>(bounds_.maxDepth)) {
-          broken_ = "damaged, with more element starts after the damage than elements may nest (" +
+          fault_ = at;
+          broken_ = "damaged at " + DescribePlace(FaultPlace()) +
+                    ", with more element starts after the damage than elements may nest (" +
                     std::to_string(bounds_.maxDepth) + ")";
           return;
         }
@@ -139,6 +149,7 @@ class XmlMeasure {
     for (;;) {
       // A start tag: its name, its attributes, then "/>" or '>'.
       if (static_cast<int>(endTags.size()) + 1 > bounds_.maxDepth) {
+        fault_ = TinyXmlSteps::SkipWhiteSpace(p, encoding_);
         broken_ = "nested deeper than " + std::to_string(bounds_.maxDepth) + " elements";
         return nullptr;
       }
@@ -163,6 +174,7 @@ class XmlMeasure {
           break;
         }
         if (++attributes > bounds_.maxAttributes) {
+          fault_ = p;
           broken_ = "an element with more than " + std::to_string(bounds_.maxAttributes) + " attributes";
           return nullptr;
         }
@@ -210,9 +222,11 @@ class XmlMeasure {
 
   TiXmlEncoding encoding_;
   const XmlBounds& bounds_;
+  const char* begin_ = nullptr;
   const char* end_ = nullptr;
   const char* stop_ = nullptr;  // the last place the walk reached
   std::string broken_;
+  const char* fault_ = nullptr;  // where the text broke the bounds
 };
 
 std::string SizeBroken(std::string_view text, const XmlBounds& bounds) {
@@ -231,6 +245,27 @@ std::string ParserCopy(std::string_view text) {
 
 void LogToStandardError(const char* line) { std::fprintf(stderr, "%s\n", line); }
 
+// Where TinyXML stopped reading `text`, from its error row and column. Its
+// column counts a tab to the next multiple of its tab size and a UTF-8
+// character as one: a line before the place of plain printable bytes is
+// counted alike, any other gives the line alone.
+TextPlace TinyXmlErrorPlace(const TiXmlDocument& doc, std::string_view text) {
+  TextPlace place;
+  if (doc.ErrorRow() <= 0) return place;
+  place.line = doc.ErrorRow();
+  size_t lineStart = 0;
+  for (int line = 1; line < place.line; ++line) {
+    const size_t end = text.find('\n', lineStart);
+    if (end == std::string_view::npos) return place;
+    lineStart = end + 1;
+  }
+  const size_t before = doc.ErrorCol() > 0 ? static_cast<size_t>(doc.ErrorCol() - 1) : 0;
+  const std::string_view line = text.substr(lineStart, text.find('\n', lineStart) - lineStart);
+  if (before > line.size()) return place;
+  place.column = PlainColumn(line.substr(0, before));
+  return place;
+}
+
 std::atomic<XmlRefusalLog> g_refusalLog{&LogToStandardError};
 
 }  // namespace
@@ -243,13 +278,16 @@ std::string XmlBoundsBroken(std::string_view text, TiXmlEncoding encoding, const
 }
 
 bool ParseBoundedXml(TiXmlDocument& doc, std::string_view text, const char* source, TiXmlEncoding encoding,
-                     const XmlBounds& bounds) {
+                     const XmlBounds& bounds, TextPlace* fault) {
   doc.Clear();
+  if (fault != nullptr) *fault = {};
   std::string broken = SizeBroken(text, bounds);
   std::string copy;
   if (broken.empty()) {
     copy = ParserCopy(text);
-    broken = XmlMeasure(encoding, bounds).Walk(copy.c_str(), copy.c_str() + copy.size());
+    XmlMeasure measure(encoding, bounds);
+    broken = measure.Walk(copy.c_str(), copy.c_str() + copy.size());
+    if (!broken.empty() && fault != nullptr) *fault = measure.FaultPlace();
   }
   if (!broken.empty()) {
     const std::string line = std::string("XML from ") + (source ? source : "outside") + " refused: " + broken;
@@ -259,6 +297,7 @@ bool ParseBoundedXml(TiXmlDocument& doc, std::string_view text, const char* sour
     return false;
   }
   doc.Parse(copy.c_str(), nullptr, encoding);
+  if (doc.Error() && fault != nullptr) *fault = TinyXmlErrorPlace(doc, text);
   return !doc.Error();
 }
 

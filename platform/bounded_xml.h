@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "platform/file_api.h"
+#include "platform/text_place.h"
 
 struct XmlBounds {
   size_t maxBytes = 64u << 20;  // the text's length
@@ -39,8 +40,12 @@ std::string XmlBoundsBroken(std::string_view text, TiXmlEncoding encoding, const
 // A text past them is not parsed: `doc` stays empty with its error set, and
 // "XML from <source> refused: <why>" is logged. True when the document parsed
 // without error (TinyXML's own errors leave doc.Error() set as it sets them).
+// With `fault`, where the text is damaged when it was not parsed: the first
+// place TinyXML (or the measure before it) could not read on from; no place
+// for a text refused for its size, or empty.
 bool ParseBoundedXml(TiXmlDocument& doc, std::string_view text, const char* source,
-                     TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING, const XmlBounds& bounds = {});
+                     TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING, const XmlBounds& bounds = {},
+                     TextPlace* fault = nullptr);
 
 // Line ends as TinyXML's own file reader makes them: CR LF and a lone CR become LF.
 void ToParserLineEnds(std::string& text);

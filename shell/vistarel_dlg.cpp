@@ -242,14 +242,11 @@ BOOL CVistarelDlg::OnInitDialog() {
 void CVistarelDlg::ShowStoreProblems() {
   const std::vector<ConfigFileProblem> problems = TakeStoreProblems();
   if (problems.empty() || m_pResMsgDlg == nullptr) return;
-  QString text = QString::fromStdWString(StoreFilesNotice(problems));
+  const QString text = QString::fromStdWString(StoreFilesNotice(problems));
   for (const ConfigFileProblem& problem : problems) {
     WriteLog(6, "CVistarelDlg: told the user of %s, which could not be used", problem.path.c_str());
   }
-  if (!m_strStoreNotice.isEmpty() && m_pResMsgDlg->Shows(m_strStoreNotice)) {
-    text = m_strStoreNotice + QStringLiteral("\n\n") + text;
-  }
-  m_strStoreNotice = text;
+  // A notice stands until it is answered: one told later waits for it.
   m_pResMsgDlg->ShowMsg(text.toStdWString(), 2);
 }
 

@@ -184,8 +184,8 @@ class CVistarelDlg : public CDialog,
   void ShowResMsg(const CStringW& text, int type) override;
   // Tells what became of the configuration files that could not be used
   // (store_problems.h) noted since it last told: at the start, and when a
-  // page reads its file later. A box that still shows the earlier ones
-  // shows them all.
+  // page reads its file later. Told while the earlier ones still show, they
+  // wait until those are answered.
   void ShowStoreProblems();
   CDeviceListDlg* GetDeviceListDlg() override { return m_pDeviceListDlg; }
 
@@ -524,7 +524,6 @@ class CVistarelDlg : public CDialog,
   std::list<ScreenInfo*> m_lstScreenInfo;
   int m_nModuleScreen[6] = {};  // by module code: the monitor its window is on
 
-  QString m_strStoreNotice;  // the files' notice the box showed last
 
   // Lock screen: holds back every input of the program but the unlock.
   std::unique_ptr<CInputLock> m_pConsoleLock;

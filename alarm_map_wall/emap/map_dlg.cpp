@@ -18,6 +18,7 @@
 #include "core/res_msg_dlg.h"
 #include "platform/codepage.h"
 #include "platform/post_message.h"
+#include "platform/question_box.h"
 #include "platform/string_table.h"
 #include "ui/cursor_file.h"
 #include "ui/picture_resource.h"
@@ -35,8 +36,8 @@ QPoint ToQPoint(POINT p) { return QPoint(p.x, p.y); }
 
 CMapDlg::CMapDlg(QWidget* parent) : CDialog(IDD, parent) {
   m_confirm = [this](const QString& text) {
-    return QMessageBox::warning(this, QStringLiteral("Vemo"), text, QMessageBox::Ok | QMessageBox::Cancel) ==
-           QMessageBox::Ok;
+    return AskQuestion(this, QMessageBox::Warning, QStringLiteral("Vemo"), text, QMessageBox::Ok | QMessageBox::Cancel,
+                       QMessageBox::Cancel) == QMessageBox::Ok;
   };
 }
 

@@ -23,6 +23,7 @@
 #include "live/streams/gimbro_events.h"
 #include "platform/codepage.h"
 #include "platform/file_api.h"
+#include "platform/question_box.h"
 #include "platform/string_table.h"
 #include "platform/window_text.h"
 #include "ui/sort_list_ctrl.h"
@@ -112,11 +113,11 @@ CSettingMaintDlg::CSettingMaintDlg(QWidget* parent)
   setAutoFillBackground(true);
   m_confirm = [this](Question question, const QString& text) {
     if (question == Question::kSyncTime) {
-      return QMessageBox::warning(this, QStringLiteral("Vemo"), text, QMessageBox::Ok | QMessageBox::Cancel) ==
-             QMessageBox::Ok;
+      return AskQuestion(this, QMessageBox::Warning, QStringLiteral("Vemo"), text,
+                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok;
     }
-    return QMessageBox::question(this, QStringLiteral("Vemo"), text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    return AskQuestion(this, QMessageBox::Question, QStringLiteral("Vemo"), text, QMessageBox::Yes | QMessageBox::No,
+                       QMessageBox::No) == QMessageBox::Yes;
   };
 }
 

@@ -14,6 +14,7 @@
 #include "core/user_info_store.h"
 #include "core/user_settings.h"
 #include "platform/codepage.h"
+#include "platform/question_box.h"
 #include "platform/string_table.h"
 #include "platform/window_text.h"
 #include "settings/config_host.h"
@@ -97,7 +98,8 @@ void SelectFirst(QWidget* combo) {
 
 CSettingUserInfoDlg::CSettingUserInfoDlg(QWidget* parent) : CConfigPanel(IDD, parent) {
   m_confirm = [this](const QString& text) {
-    return QMessageBox::warning(this, "Vemo", text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    return AskQuestion(this, QMessageBox::Warning, "Vemo", text, QMessageBox::Ok | QMessageBox::Cancel,
+                       QMessageBox::Cancel) == QMessageBox::Ok;
   };
 }
 

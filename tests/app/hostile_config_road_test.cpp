@@ -221,10 +221,12 @@ TEST_P(HostileConfigRoadTest, TheAccountsFile) {
   EXPECT_FALSE(program_.waitForFinished(3000)) << "ended";
   // The accounts file says where the log goes: without it, the log goes to
   // the default place, and says what became of the file.
-  const char* const became = GetParam() == Harm::kDeep || GetParam() == Harm::kLarge
-                                 ? "could not be used (damaged, or too large): kept as"
-                                 : GetParam() == Harm::kFolder ? "cannot be read (a folder)"
-                                                               : "cannot be read (no right to read it)";
+  // A damaged one, where a reader of the file finds it damaged first: the
+  // element that nests one too deep.
+  const char* const became = GetParam() == Harm::kDeep  ? "could not be used (damaged, first at line 2, column 772): kept as"
+                             : GetParam() == Harm::kLarge ? "could not be used (larger than any the program writes): kept as"
+                             : GetParam() == Harm::kFolder ? "cannot be read (a folder)"
+                                                           : "cannot be read (no right to read it)";
   EXPECT_TRUE(RunsUntil([&] { return LineWith(Log(), "AppInit: the accounts file", became); }, 30000)) << Log();
   if (GetParam() == Harm::kDeep || GetParam() == Harm::kLarge) {
     // The default accounts file took its place: "admin" may log in.

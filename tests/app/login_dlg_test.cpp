@@ -67,6 +67,13 @@ class LoginDlgTest : public AppTest {
     if (!dlg.MsgDlg()->isVisible()) return {};
     return qobject_cast<QLabel*>(dlg.MsgDlg()->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT))->text();
   }
+  // What the message box says, read and answered as the user does: a message
+  // stands until its OK.
+  static QString Answer(CLoginDlg& dlg) {
+    const QString said = Shown(dlg);
+    if (dlg.MsgDlg()->isVisible()) dlg.MsgDlg()->OnBnClickedOk();
+    return said;
+  }
 };
 
 TEST_F(LoginDlgTest, LocalLoginWrongThenRight) {
@@ -74,13 +81,13 @@ TEST_F(LoginDlgTest, LocalLoginWrongThenRight) {
   ASSERT_TRUE(dlg.Create(CLoginDlg::IDD, nullptr));
   Fill(dlg, "admin", "nope");
   dlg.OnBnClickedLogin();
-  EXPECT_EQ(Shown(dlg), "Wrong password!");
+  EXPECT_EQ(Answer(dlg), "Wrong password!");
   Fill(dlg, "ghost", "nope");
   dlg.OnBnClickedLogin();
-  EXPECT_EQ(Shown(dlg), "The username not exist!");
+  EXPECT_EQ(Answer(dlg), "The username not exist!");
   Fill(dlg, "", "x");
   dlg.OnBnClickedLogin();
-  EXPECT_EQ(Shown(dlg), "Please input user name first then login!");
+  EXPECT_EQ(Answer(dlg), "Please input user name first then login!");
   EXPECT_STREQ(g_szCurUser, "");
 
   Fill(dlg, "  admin ", " letmein ");  // blanks at both ends do not count
@@ -100,10 +107,10 @@ TEST_F(LoginDlgTest, EmptyServerFieldsNameTheMissingOne) {
   EXPECT_TRUE(dlg.GetDlgItem(CLoginDlg::IDC_SVR_ADDR)->isVisibleTo(&dlg));
   Fill(dlg, "admin", "letmein");
   dlg.OnBnClickedLogin();
-  EXPECT_EQ(Shown(dlg), "Please input the server address first then login!");
+  EXPECT_EQ(Answer(dlg), "Please input the server address first then login!");
   qobject_cast<QLineEdit*>(dlg.GetDlgItem(CLoginDlg::IDC_SVR_ADDR))->setText("127.0.0.1");
   dlg.OnBnClickedLogin();
-  EXPECT_EQ(Shown(dlg), "Please input the server port first then login!");
+  EXPECT_EQ(Answer(dlg), "Please input the server port first then login!");
   EXPECT_STREQ(g_szCurUser, "");
 }
 
@@ -363,7 +370,7 @@ TEST_F(LoginDlgTest, ARememberedPasswordThatNoLongerMatchesIsForgottenAndAskedFo
 
   TestLoginDlg dlg;
   ASSERT_TRUE(dlg.Create(CLoginDlg::IDD, nullptr));  // the automatic login runs at once
-  EXPECT_EQ(Shown(dlg),
+  EXPECT_EQ(Answer(dlg),
             "The saved password of this user is no longer valid and has been forgotten: please enter the password.");
   EXPECT_EQ(passwordBox(dlg)->text(), "");
   EXPECT_FALSE(checked(dlg, CLoginDlg::IDC_SAVE_PASSWORD));
@@ -378,7 +385,7 @@ TEST_F(LoginDlgTest, ARememberedPasswordThatNoLongerMatchesIsForgottenAndAskedFo
 
   Fill(dlg, "admin", "letmein");  // typed: only refused
   dlg.OnBnClickedLogin();
-  EXPECT_EQ(Shown(dlg), "Wrong password!");
+  EXPECT_EQ(Answer(dlg), "Wrong password!");
   Fill(dlg, "admin", "fresh");
   dlg.OnBnClickedLogin();
   EXPECT_STREQ(g_szCurUser, "admin");

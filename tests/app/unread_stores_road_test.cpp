@@ -28,6 +28,7 @@
 #include "common/wait_for.h"
 #include "core/config_file_notice.h"
 #include "core/config_xml.h"
+#include "platform/bounded_xml.h"
 #include "settings/devices/dev_page_layout.h"
 #include "settings/devices/setting_dev_info_dlg.h"
 #include "shell/main_layout.h"
@@ -44,13 +45,21 @@ class UnreadStoresRoadTest : public WindowRoadTest {
   std::map<std::string, std::string> Stores() const { return DeviceNamingFiles(folder_); }
 
   // The message that tells what became of the file, as the program words it
-  // (the file below the program folder, the copy beside it).
-  static QString Notice(ConfigFileProblem::Kind kind, const char* file, fileapi::EntryKind entry = {}) {
+  // (the file below the program folder, the copy beside it, where the
+  // `damaged` text the file held is damaged first).
+  static QString Notice(ConfigFileProblem::Kind kind, const char* file, fileapi::EntryKind entry = {},
+                        const std::string& damaged = "") {
     ConfigFileProblem problem;
     problem.kind = kind;
     problem.path = std::string("Config\\") + file;
     problem.copy = problem.path + ".bad";
     problem.entry = entry;
+    if (!damaged.empty()) {
+      std::string text = damaged;
+      ToParserLineEnds(text);
+      TiXmlDocument doc;
+      ParseBoundedXml(doc, text, "the damaged file", TIXML_ENCODING_LEGACY, {}, &problem.fault);
+    }
     return QString::fromStdWString(StoreFilesNotice({problem}));
   }
 
@@ -114,7 +123,7 @@ TEST_P(UnreadStoresRoadTest, AnUnreadDeviceListIsToldAndNoFileThatNamesDevicesIs
     const QString notice = c.damage == Damage::kUnreadable
                                ? Notice(ConfigFileProblem::kUnreadable, "DevInfo.xml",
                                         root ? fileapi::EntryKind::kFolder : fileapi::EntryKind::kMissing)
-                               : Notice(ConfigFileProblem::kSetAside, "DevInfo.xml");
+                               : Notice(ConfigFileProblem::kSetAside, "DevInfo.xml", {}, damaged);
     ASSERT_NO_FATAL_FAILURE(SeesAndCloses(notice, "unread_device_list"));
     EXPECT_NE(LogLines("DevInfo.xml, which could not be used"), "") << "and logged";
     ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
@@ -166,7 +175,8 @@ TEST_P(UnreadStoresRoadTest, ACameraAddedInPlaceOfADamagedListAsksFirstAndTheCop
   std::ofstream(folder_.File("Config/DevInfo.xml"), std::ios::binary | std::ios::trunc) << damaged;
 
   ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
-  ASSERT_NO_FATAL_FAILURE(SeesAndCloses(Notice(ConfigFileProblem::kSetAside, "DevInfo.xml"), "damaged_device_list"));
+  ASSERT_NO_FATAL_FAILURE(
+      SeesAndCloses(Notice(ConfigFileProblem::kSetAside, "DevInfo.xml", {}, damaged), "damaged_device_list"));
   const std::string replaced = ReadFile(folder_.File("Config/DevInfo.xml"));  // the empty list in its place
   // The device page, a camera typed into its form.
   const MainLayout layout = MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight);
@@ -243,7 +253,7 @@ TEST_P(UnreadStoresRoadTest, ARecordSchemeFileReplacedIsToldBeforeAnythingIsReco
   const std::string damaged = RandomBytes(2500, 90);
   std::ofstream(folder_.File("Config/RecInfo.xml"), std::ios::binary | std::ios::trunc) << damaged;
   ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
-  const QString notice = Notice(ConfigFileProblem::kSetAside, "RecInfo.xml");
+  const QString notice = Notice(ConfigFileProblem::kSetAside, "RecInfo.xml", {}, damaged);
   EXPECT_TRUE(notice.contains("Recording is off"));
   ASSERT_NO_FATAL_FAILURE(SeesAndCloses(notice, "record_schemes_replaced"));
   // Told at the main window's start, before its timer starts the recording.

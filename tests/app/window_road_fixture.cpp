@@ -182,7 +182,7 @@ void WindowRoadTest::LaunchProgram() {
   program_.setProcessEnvironment(env);
   program_.setProcessChannelMode(QProcess::ForwardedChannels);
   DieWithParent(program_);
-  program_.start(QCoreApplication::applicationDirPath() + "/vemo", {"autologin"});
+  program_.start(QCoreApplication::applicationDirPath() + "/vemo", arguments_);
   ASSERT_TRUE(program_.waitForStarted(10000));
 }
 
@@ -278,11 +278,14 @@ QPoint WindowRoadTest::MessageBoxOkFor(uint32_t box, const QString& text) const 
 }
 
 uint32_t WindowRoadTest::FindMessageBox(const QString& text) const {
-  // Its client area: the layout's width, and its height less the frame the
-  // window system adds (none without a window manager: the layout's 34 pixels).
+  // Its client area: the layout's width less the sides of the frame the window
+  // manager adds, once the box knows that frame (a box shown again), and its
+  // height less the frame the window system adds (none without a window
+  // manager: the layout's 34 pixels).
   const SIZE window = MessageLayout(text).window;
   return x_->FindShownWhere("Vemo", [&](const QRect& at) {
-    return at.width() == window.cx && at.height() <= window.cy && at.height() >= window.cy - 80;
+    return at.width() <= window.cx && at.width() >= window.cx - 10 && at.height() <= window.cy &&
+           at.height() >= window.cy - 80;
   });
 }
 

@@ -158,4 +158,5 @@ class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> 
   std::unique_ptr<FakeDeviceProcess> device_;
   QProcess program_;
   QProcessEnvironment extraEnv_;  // what LaunchProgram adds to the program's environment
+  QStringList arguments_{QStringLiteral("autologin")};  // its command line after the program
 };

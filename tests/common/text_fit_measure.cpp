@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
 #include <QWidget>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -51,6 +52,17 @@ void CheckTextLine(const QWidget* w, const QFont& font, const QString& text, int
   else if (height > 0 && metrics.height() > height + 1) out.push_back({MisfitWhere(w, root), text, metrics.height(), height});
 }
 
+void CheckTextLines(const QWidget* w, const QFont& font, const QString& text, Misfits& out, const QWidget* root) {
+  const QFontMetrics metrics(font);
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  for (const QString& line : lines) {
+    const int needed = metrics.horizontalAdvance(line);
+    if (needed > w->width()) out.push_back({MisfitWhere(w, root), line, needed, w->width()});
+  }
+  const int down = metrics.lineSpacing() * static_cast<int>(lines.size());
+  if (down > w->height() + 1) out.push_back({MisfitWhere(w, root), text, down, w->height()});
+}
+
 void CheckWrappedText(const QWidget* w, const QFont& font, const QString& text, Misfits& out, const QWidget* root) {
   if (text.isEmpty()) return;
   const QFontMetrics metrics(font);
@@ -63,6 +75,7 @@ bool CheckPlainControl(const QWidget* w, Misfits& out, const QWidget* root) {
   if (const auto* label = qobject_cast<const QLabel*>(w)) {
     if (label->textFormat() == Qt::RichText || !label->pixmap().isNull()) return true;
     if (label->wordWrap()) CheckWrappedText(w, w->font(), label->text(), out, root);
+    else if (label->text().contains(QLatin1Char('\n'))) CheckTextLines(w, w->font(), label->text(), out, root);
     else CheckTextLine(w, w->font(), label->text(), 0, w->width(), w->height(), out, root);
   } else if (qobject_cast<const QCheckBox*>(w) != nullptr || qobject_cast<const QRadioButton*>(w) != nullptr) {
     const auto* box = static_cast<const QAbstractButton*>(w);

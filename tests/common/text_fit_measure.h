@@ -29,6 +29,9 @@ std::string MisfitWhere(const QWidget* widget, const QWidget* root);
 // `width`; then, unless `height` is 0, the font's height against `height`.
 void CheckTextLine(const QWidget* w, const QFont& font, const QString& text, int extra, int width, int height,
                    Misfits& out, const QWidget* root);
+// Text of several lines (line feeds, no wrapping): every line must fit across
+// and the lines must fit down.
+void CheckTextLines(const QWidget* w, const QFont& font, const QString& text, Misfits& out, const QWidget* root);
 // Text wrapped at word breaks inside the control: every word must fit across
 // and the lines must fit down.
 void CheckWrappedText(const QWidget* w, const QFont& font, const QString& text, Misfits& out, const QWidget* root);

@@ -1,6 +1,7 @@
 // The program's message box: sizing to its text (every line measured), its
 // button layouts by type, the main window's actions behind OK, and messages
-// given while the console is locked.
+// that never cover each other: given while another stands, or while the
+// console is locked, they wait for their turn.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,12 +9,19 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/user_settings.h"
 #include "core/res_msg_dlg.h"
 #include "core/res_msg_layout.h"
 #include "platform/input_lock.h"
+#include "platform/lock_gate.h"
 
 namespace {
 
@@ -133,15 +141,24 @@ TEST_F(ResMsgTest, TypeEightExitsOnOkOnlyAndCancelKeepsTheProgramRunning) {
   EXPECT_EQ(stops, 0);
 }
 
-TEST_F(ResMsgTest, TypeNineStopsVideoAndANewMessageClearsTheFlags) {
+// A question stands until it is answered: a message given meanwhile waits,
+// and takes its own flags when it shows.
+TEST_F(ResMsgTest, TypeNineStopsVideoAndAMessageAfterItWaitsWithItsOwnFlags) {
   box.ShowMsg(L"Stop all video?", 9);
-  box.ShowMsg(L"Saved.", 2);  // replaces the shown message and its flags
-  EXPECT_EQ(box.GetTypeFlag(9), 0);
+  box.ShowMsg(L"Saved.", 2);  // waits for the question's answer
+  EXPECT_EQ(box.GetTypeFlag(9), 1);
+  EXPECT_TRUE(box.Shows("Stop all video?"));
+  EXPECT_TRUE(box.Waits("Saved."));
   Press(CResMsgDlg::IDC_MSG_OK);
-  EXPECT_EQ(stops, 0);
+  EXPECT_EQ(stops, 1) << "the question was answered OK";
+  ASSERT_TRUE(box.Shows("Saved."));
+  EXPECT_EQ(box.GetTypeFlag(9), 0);
+  EXPECT_TRUE(Item(CResMsgDlg::IDC_MSG_CANCEL)->isHidden());
+  Press(CResMsgDlg::IDC_MSG_OK);
+  EXPECT_EQ(stops, 1);
 
   box.ShowMsgA("Stop all video?", 9);
-  Press(CResMsgDlg::IDC_MSG_OK);
+  Press(CResMsgDlg::IDC_MSG_CANCEL);
   EXPECT_EQ(stops, 1);
   EXPECT_EQ(exits, 0);
 
@@ -159,11 +176,12 @@ TEST_F(ResMsgTest, TypeNineStopsVideoAndANewMessageClearsTheFlags) {
   EXPECT_EQ(exits, 0);
 }
 
-// Under the lock a message waits for the unlock: the last one given shows
-// then and is answered as always (an exit asked meanwhile exits on its OK);
-// one withdrawn, or whose owner went out of view, meanwhile never shows. The
-// unlock prompt's own messages show at once.
-TEST_F(ResMsgTest, AMessageGivenUnderTheLockShowsAtTheUnlock) {
+// Under the lock a message waits for the unlock, and for the message shown
+// before the lock, which stays; then each shows in turn and is answered as
+// always (an exit asked meanwhile exits on its OK). One withdrawn, or whose
+// owner went out of view, meanwhile never shows. The unlock prompt's own
+// messages show at once.
+TEST_F(ResMsgTest, AMessageGivenUnderTheLockShowsAtTheUnlockInItsTurn) {
   QWidget owner;
   owner.show();
   CResMsgDlg pageBox(&owner);
@@ -175,20 +193,22 @@ TEST_F(ResMsgTest, AMessageGivenUnderTheLockShowsAtTheUnlock) {
   box.ShowMsg(L"Shown before the lock", 2);
   lock.Engage();
   box.ShowMsg(L"Stop all video?", 9);
-  box.ShowMsg(L"Exit the program?", 8);  // replaces the one kept
-  EXPECT_FALSE(box.isVisible()) << "the message shown before gives way to the kept one";
-  EXPECT_EQ(box.GetTypeFlag(8), 1);
+  box.ShowMsg(L"Exit the program?", 8);
+  EXPECT_TRUE(box.Shows("Shown before the lock")) << "stays, the unlock prompt above it";
   pageBox.ShowMsgA("The device is offline", 2);
   EXPECT_TRUE(pageBox.Withdraw("The device is offline")) << "withdrawn while it waits";
   promptBox.ShowMsg(L"Wrong password!", 2);
   EXPECT_TRUE(promptBox.isVisible()) << "the unlock's own message";
-  EXPECT_FALSE(box.isVisible());
   EXPECT_FALSE(pageBox.isVisible());
 
+  promptBox.OnBnClickedOk();
   lock.Release();
-  ASSERT_TRUE(box.isVisible()) << "the kept message shows at the unlock";
-  EXPECT_EQ(static_cast<QLabel*>(Item(CResMsgDlg::IDC_MSG_TEXT))->text(), "Exit the program?");
+  EXPECT_TRUE(box.Shows("Shown before the lock"));
+  Press(CResMsgDlg::IDC_MSG_OK);
+  ASSERT_TRUE(box.Shows("Stop all video?")) << "the kept messages show in turn";
   EXPECT_FALSE(Item(CResMsgDlg::IDC_MSG_CANCEL)->isHidden());
+  Press(CResMsgDlg::IDC_MSG_CANCEL);
+  ASSERT_TRUE(box.Shows("Exit the program?"));
   EXPECT_FALSE(pageBox.isVisible()) << "a withdrawn message never shows";
   Press(CResMsgDlg::IDC_MSG_OK);
   EXPECT_EQ(exits, 1) << "its answer reaches the main window";
@@ -199,6 +219,160 @@ TEST_F(ResMsgTest, AMessageGivenUnderTheLockShowsAtTheUnlock) {
   owner.hide();  // its page gave way to another
   lock.Release();
   EXPECT_FALSE(pageBox.isVisible()) << "a message goes with its owner";
+  EXPECT_EQ(lockgate::WaitingBoxes(), 0);
+}
+
+namespace {
+
+// The windows whose messages a case gives, and what a user sees of them.
+struct MessageWindows {
+  QWidget main;
+  QWidget page;
+  QDialog prompt;  // the unlock's
+  CResMsgDlg* mainBox;
+  CResMsgDlg* pageBox;
+  CResMsgDlg* promptBox;
+  CInputLock lock;
+  std::vector<std::unique_ptr<QMessageBox>> questions;
+  std::vector<int> questionAnswers;
+
+  MessageWindows() {
+    main.show();
+    page.show();
+    CInputLock::SetPassable(&prompt);
+    mainBox = new CResMsgDlg(&main);
+    pageBox = new CResMsgDlg(&page);
+    promptBox = new CResMsgDlg(&prompt);
+  }
+  std::vector<QWidget*> Boxes() const {
+    std::vector<QWidget*> boxes = {mainBox, pageBox};
+    for (const auto& question : questions) boxes.push_back(question.get());
+    return boxes;
+  }
+  // The messages on the screen but the unlock's own.
+  std::vector<QWidget*> Shown() const {
+    std::vector<QWidget*> shown;
+    for (QWidget* box : Boxes()) {
+      if (box->isVisible()) shown.push_back(box);
+    }
+    return shown;
+  }
+  static QString TextOf(QWidget* box) {
+    if (auto* question = qobject_cast<QMessageBox*>(box)) return question->text();
+    return static_cast<QLabel*>(static_cast<CResMsgDlg*>(box)->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT))->text();
+  }
+};
+
+enum class Step { kMain, kPage, kPrompt, kAnswerPrompt, kQuestion, kLock, kUnlock, kWithdrawPage, kHidePage, kAnswer };
+
+}  // namespace
+
+// Messages the program opens by itself never cover each other, in any order
+// of their callers: at every moment at most one message is on the screen
+// besides the unlock prompt's own, it stays until it is answered, and every
+// message given comes in its turn (one the same as one standing or waiting
+// once); none is lost but one withdrawn or gone with its window.
+TEST(ResMsgTurns, NoMessageCoversAnotherInAnyOrder) {
+  using S = Step;
+  const struct {
+    const char* what;
+    std::vector<std::pair<Step, const char*>> steps;
+    std::vector<std::string> seen;  // in the order the user answers them
+  } cases[] = {
+      {"a notice, then a relay message in the same box",
+       {{S::kMain, "notice"}, {S::kMain, "relay"}, {S::kAnswer, ""}, {S::kAnswer, ""}},
+       {"notice", "relay"}},
+      {"two notices", {{S::kMain, "first"}, {S::kMain, "second"}, {S::kAnswer, ""}, {S::kAnswer, ""}},
+       {"first", "second"}},
+      {"the same message twice", {{S::kMain, "notice"}, {S::kMain, "notice"}, {S::kAnswer, ""}}, {"notice"}},
+      {"a message of another window while a notice stands",
+       {{S::kMain, "notice"}, {S::kPage, "page"}, {S::kAnswer, ""}, {S::kAnswer, ""}},
+       {"notice", "page"}},
+      {"messages under the lock while a notice stands",
+       {{S::kMain, "notice"}, {S::kLock, ""}, {S::kPage, "page"}, {S::kMain, "main"}, {S::kPrompt, "wrong password"},
+        {S::kAnswerPrompt, ""}, {S::kUnlock, ""}, {S::kAnswer, ""}, {S::kAnswer, ""}, {S::kAnswer, ""}},
+       {"notice", "page", "main"}},
+      {"messages given under the lock show one at a time",
+       {{S::kLock, ""}, {S::kMain, "main"}, {S::kPage, "page"}, {S::kUnlock, ""}, {S::kAnswer, ""}, {S::kAnswer, ""}},
+       {"main", "page"}},
+      {"a message while a question is up",
+       {{S::kQuestion, "question"}, {S::kMain, "notice"}, {S::kAnswer, ""}, {S::kAnswer, ""}},
+       {"question", "notice"}},
+      {"a question while a notice stands: its caller waits",
+       {{S::kMain, "notice"}, {S::kQuestion, "question"}, {S::kPage, "page"}, {S::kAnswer, ""}, {S::kAnswer, ""},
+        {S::kAnswer, ""}},
+       {"notice", "page", "question"}},
+      {"a message withdrawn while it waits",
+       {{S::kMain, "notice"}, {S::kPage, "page"}, {S::kWithdrawPage, "page"}, {S::kAnswer, ""}}, {"notice"}},
+      {"a message gone with its window while it waits",
+       {{S::kMain, "notice"}, {S::kPage, "page"}, {S::kMain, "later"}, {S::kHidePage, ""}, {S::kAnswer, ""},
+        {S::kAnswer, ""}},
+       {"notice", "later"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MessageWindows windows;
+    std::vector<std::string> seen;
+    size_t next = 0;
+    bool covered = false;
+    QEventLoop done;
+    // Each step runs on a turn of whatever event loop runs (a question's
+    // caller waits in its own), an answer once a message shows.
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+      const std::vector<QWidget*> shown = windows.Shown();
+      covered = covered || shown.size() > 1;
+      if (next == c.steps.size()) {
+        done.quit();
+        return;
+      }
+      const auto& [step, text] = c.steps[next];
+      switch (step) {
+        case S::kMain: windows.mainBox->ShowMsgA(text, 2); break;
+        case S::kPage: windows.pageBox->ShowMsgA(text, 2); break;
+        case S::kPrompt:
+          windows.promptBox->ShowMsgA(text, 2);
+          EXPECT_TRUE(windows.promptBox->isVisible()) << "the unlock's own message shows at once";
+          break;
+        case S::kAnswerPrompt: windows.promptBox->OnBnClickedOk(); break;
+        case S::kQuestion: {
+          auto& question = windows.questions.emplace_back(
+              std::make_unique<QMessageBox>(QMessageBox::Question, "Vemo", text, QMessageBox::Ok, &windows.main));
+          QMessageBox* asked = question.get();
+          QTimer::singleShot(0, asked, [&windows, asked] {
+            windows.questionAnswers.push_back(lockgate::RunModal(asked, -1));
+          });
+          break;
+        }
+        case S::kLock: windows.lock.Engage(); break;
+        case S::kUnlock: windows.lock.Release(); break;
+        case S::kWithdrawPage: EXPECT_TRUE(windows.pageBox->Withdraw(text)); break;
+        case S::kHidePage: windows.page.hide(); break;
+        case S::kAnswer:
+          if (shown.empty()) return;  // not yet: a question's caller goes on at its own turn
+          seen.push_back(MessageWindows::TextOf(shown.front()).toStdString());
+          if (auto* question = qobject_cast<QMessageBox*>(shown.front())) {
+            question->done(QMessageBox::Ok);
+          } else {
+            static_cast<CResMsgDlg*>(shown.front())->OnBnClickedOk();
+          }
+          break;
+      }
+      ++next;
+    });
+    turns.start(2);
+    QTimer::singleShot(5000, &done, &QEventLoop::quit);
+    done.exec();
+    turns.stop();
+    EXPECT_EQ(next, c.steps.size()) << "a message never came to be answered";
+    EXPECT_EQ(seen, c.seen);
+    EXPECT_FALSE(covered) << "two messages were on the screen at once";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(windows.Shown().empty());
+    EXPECT_EQ(lockgate::WaitingBoxes(), 0);
+    for (int answer : windows.questionAnswers) EXPECT_EQ(answer, QMessageBox::Ok) << "the caller has the answer";
+    EXPECT_EQ(windows.questionAnswers.size(), windows.questions.size());
+  }
 }
 
 TEST_F(ResMsgTest, MultiLineMessageFitsItsLastLineAndTakesTheTitle) {

@@ -72,9 +72,14 @@ class LiveDialogTest : public LiveConfigTest {
   }
 
   // The text of the message box that `owner` shows, or "" when none is shown.
+  // The message a window of `owner` shows, read and answered as the user
+  // does (a message stands until its OK); empty when none shows.
   static QString ShownMessage(QWidget* owner) {
     for (CResMsgDlg* box : owner->findChildren<CResMsgDlg*>()) {
-      if (box->isVisible()) return GetWindowTextW(box->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT));
+      if (!box->isVisible()) continue;
+      const QString said = GetWindowTextW(box->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT));
+      box->OnBnClickedOk();
+      return said;
     }
     return {};
   }

@@ -123,8 +123,8 @@ TEST_F(BoundedXmlTest, BoundsHoldAtTheirEdges) {
       // TinyXML gives up at damage ("</c>" does not end <b>); what follows counts at its
       // worst: every element start after it could nest inside the elements still open.
       {"<a><b></c><d>", "", false},
-      {"<a><b></c><d><d><d>", "damaged, with more element starts after the damage than elements may nest (4)",
-       false},
+      {"<a><b></c><d><d><d>",
+       "damaged at line 1, column 7, with more element starts after the damage than elements may nest (4)", false},
       {std::string("<a/>\0<b><b>", 12), "", true},  // a zero byte ends the text
       // An end tag may hold white space before its '>'.
       {"<a><b><c><d></d\n></c ></b\t></a><a><b><c><d/></c></b></a>", "", true},
@@ -150,6 +150,46 @@ TEST_F(BoundedXmlTest, TinyXmlsOwnErrorsStayItsOwnAndAreNotLogged) {
   EXPECT_TRUE(ParseBoundedXml(doc, "<x a='1'>t</x>", "a peer"));
   EXPECT_STREQ(doc.RootElement()->Value(), "x");
   EXPECT_EQ(doc.RootElement()->NextSibling(), nullptr);
+}
+
+// Where a text that was not parsed is damaged first, as a person finds it in
+// an editor: the line, and the column where the line before it is plain text
+// of one byte a character. The same whether TinyXML gave up there or the
+// measure refused the text there before TinyXML saw it.
+TEST_F(BoundedXmlTest, TheFirstFaultIsPlacedWhereAReaderFindsIt) {
+  XmlBounds bounds;
+  bounds.maxDepth = 4;
+  bounds.maxBytes = 4096;
+  const std::string list = "<?xml version=\"1.0\" ?>\n<DevInfo>\n    <Dev>\n        <DevName>Yard</DevNam>\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    TextPlace fault;
+  } cases[] = {
+      {"an end tag of another element", "<a><b></c></a>", {1, 7}},
+      {"an end tag misspelt, few elements after", list + "    </Dev>\n</DevInfo>", {4, 22}},
+      {"an end tag misspelt, more elements after than may nest", list + Repeat("<Dev><x/></Dev>\n", 5), {4, 22}},
+      {"a tab before it on its line", "<a>\n\t<b></c></a>", {2, 0}},
+      {"a character of several bytes before it", "<a>\n<b>\xE5\x90\x8D</c></a>", {2, 0}},
+      {"an attribute without a value", "<a>\n<b x></b></a>", {2, 5}},
+      {"nested deeper than the bounds", "<a>\n<a>\n<a>\n<a>\n  <a/></a></a></a></a>", {5, 3}},
+      {"larger than the bounds", Repeat("<a/>", 1100), {}},
+      {"nothing in it", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TiXmlDocument doc;
+    TextPlace fault{-1, -1};
+    EXPECT_FALSE(ParseBoundedXml(doc, c.text, "a file", TIXML_ENCODING_LEGACY, bounds, &fault));
+    EXPECT_EQ(fault, c.fault) << "line " << fault.line << ", column " << fault.column;
+  }
+  TiXmlDocument doc;
+  TextPlace fault{3, 3};
+  EXPECT_TRUE(ParseBoundedXml(doc, "<a/>", "a file", TIXML_ENCODING_LEGACY, bounds, &fault));
+  EXPECT_EQ(fault, TextPlace{}) << "a text read has no fault";
+  EXPECT_EQ(DescribePlace({105, 23}), "line 105, column 23");
+  EXPECT_EQ(DescribePlace({105, 0}), "line 105");
+  EXPECT_EQ(DescribePlace({}), "");
 }
 
 // A UTF-8 text cut inside a character: the parser's step over its bytes ends

@@ -111,11 +111,18 @@ class RecordPageTest : public SettingsTest {
     for (int row = 1; row <= kSpanRowCount; ++row) SetSpan(row, false);
     SetSpan(1, true, 7);
   }
+  // A button pressed as the user presses it: the message the last press
+  // showed answered first (a message stands until its OK), then what this
+  // press says, or nothing.
   void Press(int id) {
-    if (QLabel* before = MessageLabel()) before->clear();
+    AnswerMessage();
     page_.OnCommand(id);
     QLabel* after = MessageLabel();
-    message_ = after ? after->text().toStdString() : std::string();
+    message_ = after != nullptr && after->isVisible() ? after->text().toStdString() : std::string();
+  }
+  void AnswerMessage() {
+    auto* box = page_.findChild<CResMsgDlg*>();
+    if (box != nullptr && box->isVisible()) box->OnBnClickedOk();
   }
   QLabel* MessageLabel() {
     auto* box = page_.findChild<CResMsgDlg*>();

@@ -308,6 +308,7 @@ TEST_P(ConsoleLanguageTest, EveryWindowFitsItsTextsShowsThemReadablyAndInItsLang
     EXPECT_TRUE(WaitFor([&] { return !dlg.m_pSearchAlarmDlg->Querying(); }));
     EXPECT_FALSE(dlg.m_pSearchAlarmDlg->Results().empty());
     check(&dlg, size + "alarm query with its result");
+    dlg.m_pSearchAlarmDlg->MsgDlg()->OnBnClickedOk();  // its message read
     // The windows of their own that the main window opens.
     dlg.m_pAlmActDlg->show();
     check(dlg.m_pAlmActDlg, size + "alarm linkage");

@@ -116,7 +116,7 @@ TEST_F(DevicePageRelayServerPairTest, ASecondVemoAddedAsARelayServerListsItsCame
   EXPECT_EQ(PageMessage(page), "The relay server Vemo B refuses the user name or password.");
   EXPECT_TRUE(g_lstVssInfo.empty());
   Type(page, CSettingDevInfoDlg::IDC_PASSWORD, "relay");
-  QTest::mouseClick(page->GetDlgItem(CSettingDevInfoDlg::IDC_BTN_DEV_ADD), Qt::LeftButton);
+  Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_ADD);  // its message answered, Add again
 
   // Logged in; the camera of B comes with B's device list, under "VSS".
   ASSERT_TRUE(WaitFor([] { return !g_lstVssInfo.empty() && g_lstVssInfo.front().bHasDeviceList; }, 60000))
@@ -156,7 +156,8 @@ TEST_F(DevicePageRelayServerPairTest, ASecondVemoAddedAsARelayServerListsItsCame
   Type(page, CSettingDevInfoDlg::IDC_VIDEO_PORT, QString::number(peer.Port()));
   Type(page, CSettingDevInfoDlg::IDC_LOGIN_NAME, VemoPeer::kUser);
   Type(page, CSettingDevInfoDlg::IDC_PASSWORD, "relay");
-  QTest::mouseClick(page->GetDlgItem(CSettingDevInfoDlg::IDC_BTN_DEV_ADD), Qt::LeftButton);
+  dlg.m_pResMsgDlg->OnBnClickedOk();  // the list's confirmation read
+  Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_ADD);
   EXPECT_EQ(PageMessage(page), "The device already exist!");
   EXPECT_EQ(g_lstVssInfo.size(), 1u);
 }

@@ -382,7 +382,7 @@ TEST_F(DevicePageDeleteRoadTest, ACameraWhoseStreamStalledIsRemovedTwiceInQuickS
   page->DisplayDevInfo(Record("Yard"));
   Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_DEL);
   EXPECT_EQ(PageMessage(page), "Remove device success!");
-  QTest::mouseClick(page->GetDlgItem(CSettingDevInfoDlg::IDC_BTN_DEV_DEL), Qt::LeftButton);
+  Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_DEL);  // its message answered, the button again
   EXPECT_EQ(PageMessage(page), "The device to be removed does not exist!");
 
   EXPECT_EQ(Record("Yard"), nullptr);

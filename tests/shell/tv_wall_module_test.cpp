@@ -75,6 +75,7 @@ TEST_F(TVWallModuleTest, ThePageTakesDecodersAndCamerasTheMainWindowHandsIt) {
   dlg.DropDevOnTVWall(at.x(), at.y(), &decoder);
   EXPECT_EQ(Wall().Monitors()[0].Status, MONITOR_FREE);  // an offline device is refused
   EXPECT_TRUE(dlg.m_pResMsgDlg->isVisible());
+  dlg.m_pResMsgDlg->OnBnClickedOk();  // read
   decoder.nOnline = 1;
   camera.nOnline = 1;
   dlg.DropDevOnTVWall(at.x(), at.y(), &decoder);

@@ -69,7 +69,12 @@ class AlmActDlgTest : public LiveViewFixture {
   }
   CSortListCtrl& List() { return *dlg_->GetList(); }
   QString Button(int id) { return GetWindowTextW(dlg_->GetDlgItem(id)); }
-  QString Notice() { return GetWindowTextW(dlg_->MsgDlg()->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT)); }
+  // The window's message, read and answered (a message stands until its OK).
+  QString Notice() {
+    const QString said = GetWindowTextW(dlg_->MsgDlg()->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT));
+    if (dlg_->MsgDlg()->isVisible()) dlg_->MsgDlg()->OnBnClickedOk();
+    return said;
+  }
 
   RtspTestServer server_;
   std::unique_ptr<CAlmActDlg> dlg_;

@@ -59,9 +59,15 @@ class SearchAlarmDlgTest : public AlarmTest {
   QCheckBox* Box(int id) { return qobject_cast<QCheckBox*>(page_->GetDlgItem(id)); }
   // A click on the box's square.
   void Click(int id) { QTest::mouseClick(Box(id), Qt::LeftButton, {}, QPoint(6, Box(id)->height() / 2)); }
-  QString Notice() { return GetWindowTextW(page_->MsgDlg()->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT)); }
+  // The page's message, read and answered (a message stands until its OK).
+  QString Notice() {
+    const QString said = GetWindowTextW(page_->MsgDlg()->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT));
+    if (page_->MsgDlg()->isVisible()) page_->MsgDlg()->OnBnClickedOk();
+    return said;
+  }
   // "Query", and the wait (as a user waits) for its search to end.
   void Query() {
+    if (page_->MsgDlg()->isVisible()) page_->MsgDlg()->OnBnClickedOk();  // the last query's message read
     page_->OnBnClickedQuery();
     EXPECT_TRUE(WaitFor([this] { return !page_->Querying(); }));
   }

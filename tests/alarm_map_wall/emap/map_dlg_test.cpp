@@ -111,7 +111,12 @@ class MapDlgTest : public MapTest {
     choose_ = 0;
   }
   void Click(QPoint p) { QTest::mouseClick(map_.get(), Qt::LeftButton, {}, p); }
-  QString Notice(CResMsgDlg* box) const { return GetWindowTextW(box->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT)); }
+  // A box's message, read and answered (a message stands until its OK).
+  QString Notice(CResMsgDlg* box) const {
+    const QString said = GetWindowTextW(box->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT));
+    if (box->isVisible()) box->OnBnClickedOk();
+    return said;
+  }
   CMapStore Saved() const {
     CMapStore store;
     store.Load(paths::ProgramFolder());

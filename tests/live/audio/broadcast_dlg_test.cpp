@@ -123,6 +123,8 @@ TEST_F(BroadcastDlgTest, OkStopsARunningBroadcastToTheOldChannels) {
   EXPECT_EQ(released, (std::vector<std::string>{"Cam2"}));  // not Cam1, which shares the DevId
   EXPECT_EQ(stoppedCalls, 1);
 
+  EXPECT_EQ(ShownMessage(&page), "Add a successful broadcast equipment");
+
   // An empty list never stops anything, and still saves.
   run->Toggle(page.GetBroadcastSettings());
   CDlgBroadcast empty;

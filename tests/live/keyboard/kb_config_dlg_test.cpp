@@ -30,9 +30,12 @@ class KbConfigTest : public KeyboardTest {
   QComboBox* List(CKbConfig& page, int id) { return qobject_cast<QComboBox*>(page.GetDlgItem(id)); }
   QLineEdit* Port(CKbConfig& page) { return qobject_cast<QLineEdit*>(page.GetDlgItem(CKbConfig::IDC_KB_COMPORT)); }
   QRadioButton* Radio(CKbConfig& page, int id) { return qobject_cast<QRadioButton*>(page.GetDlgItem(id)); }
+  // The page's message, read and answered (a message stands until its OK).
   static QString Shown(CKbConfig& page) {
     if (!page.MsgDlg()->isVisible()) return {};
-    return qobject_cast<QLabel*>(page.MsgDlg()->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT))->text();
+    const QString said = qobject_cast<QLabel*>(page.MsgDlg()->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT))->text();
+    page.MsgDlg()->OnBnClickedOk();
+    return said;
   }
   std::vector<int> PortControls() const {
     return {CKbConfig::IDC_KB_COMPORT,  CKbConfig::IDC_KB_BANDRATE,    CKbConfig::IDC_KB_DATABITS,

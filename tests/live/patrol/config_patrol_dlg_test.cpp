@@ -249,6 +249,7 @@ TEST_F(ConfigPatrolTest, ASaveOnAFullDiskSaysSoAndTheNextSaveWritesTheChange) {
     std::strcpy(renamedDecoder.DevName, "Decoder Z");
     std::strcpy(FindDevInfoByName(Gbk("解码器1"))->DevName, "Decoder Z");
     EXPECT_FALSE(page->RenameDevice(decoder, renamedDecoder));
+    EXPECT_EQ(ShownMessage(page.get()), notSaved);
     EXPECT_EQ(ReadBytes(ConfigFile("PatrolInfo.xml")), before);
   }
   page->SelectName(0);  // "Player-1": another plan's save

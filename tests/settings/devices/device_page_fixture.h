@@ -136,11 +136,14 @@ class DevicePageTest : public SettingsTest {
     for (int i = 0; i < index; ++i) QTest::keyClick(combo, Qt::Key_Down);
     ASSERT_EQ(combo->currentIndex(), index);
   }
-  // The message the page shows ("" when none).
-  std::string Message() const {
+  // The message the page shows ("" when none), read and answered as the user
+  // does: a message stands until its OK.
+  std::string Message() {
     CResMsgDlg* box = page_->GetMsgDlg();
     if (box == nullptr || !box->isVisible()) return "";
-    return qobject_cast<QLabel*>(box->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT))->text().toStdString();
+    const std::string said = qobject_cast<QLabel*>(box->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT))->text().toStdString();
+    box->OnBnClickedOk();
+    return said;
   }
   void HideMessage() {
     if (page_->GetMsgDlg() != nullptr) page_->GetMsgDlg()->hide();

@@ -75,10 +75,13 @@ class RemoteConfigPageTest : public SettingsTest {
     page_->setGeometry(0, 0, 900, 700);
     page_->show();
   }
+  // The message the page shows, read and answered (a message stands until its OK).
   QString Message() const {
     auto* box = page_->findChild<CResMsgDlg*>();
     if (box == nullptr || !box->isVisible()) return {};
-    return box->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT)->property("text").toString();
+    const QString said = box->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT)->property("text").toString();
+    box->OnBnClickedOk();
+    return said;
   }
   QTabBar* HarlenTabs() const { return page_->findChild<QTabBar*>(); }
   // Harlen's control of this id on screen (its pages share ids: the shown page's).

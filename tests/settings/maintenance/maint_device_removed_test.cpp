@@ -37,6 +37,8 @@ TEST_F(MaintPageTest, ADeviceRemovedDuringADownloadLeavesNoRowAndNoFile) {
   // The progress timer goes on without the row; the page takes the next command.
   WaitFor([] { return false; }, 2500);
   EXPECT_TRUE(QDir(QString::fromStdString(saveFolder.Path())).isEmpty());
+  // The page said why the row went, and that stands until it is read.
+  EXPECT_EQ(Message(), "The file transfer of gate was stopped: the device went offline or was removed.");
   Click(CSettingMaintDlg::IDC_CONFIG_DOWNLOAD);
   EXPECT_EQ(Message(), "Please select the device for this operation!");
 }

@@ -32,10 +32,14 @@ class UserPageTest : public SettingsTest {
   }
 
   void Type(int id, const char* text) { qobject_cast<QLineEdit*>(page_.GetDlgItem(id))->setText(text); }
+  // The message the page shows, read and answered as the user does (a
+  // message stands until its OK); empty when none shows.
   std::string Message() {
     auto* box = page_.findChild<CResMsgDlg*>();
     if (box == nullptr || !box->isVisible()) return "";
-    return qobject_cast<QLabel*>(box->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT))->text().toStdString();
+    const std::string said = qobject_cast<QLabel*>(box->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT))->text().toStdString();
+    box->OnBnClickedOk();
+    return said;
   }
   std::string UserNames() const {
     std::string out;
