@@ -319,9 +319,8 @@ void CSettingDevInfoDlg::OnBnClickedBtnBatchAdd() {
     groups.groups = g_lstDevGroupInfo;
     newGroup = plan.decoder && AddDecoderGroup(groups.groups);
   }
-  if (plan.done && !MayReplaceUnreadList()) return;
-  if (plan.done && !SaveDevInfoAsChanged({}, plan.records, nullptr, newGroup ? &groups : nullptr)) {
-    return ShowNothingChanged();
+  if (plan.done && ShowNotChanged(SaveDevInfoAsChanged({}, plan.records, nullptr, newGroup ? &groups : nullptr))) {
+    return;
   }
   m_batchCameras = std::move(cameras);
   if (!plan.done) return;
