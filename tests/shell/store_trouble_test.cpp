@@ -365,3 +365,129 @@ TEST_F(StoreTroubleTest, AListSavedInPlaceOfAnUnreadOneKeepsTheHeldFilesAsideAnd
   EXPECT_EQ(ReadFile(folder_.File("Config/DevInfo.xml")), list);
 }
 
+// The device list damaged, the console open with every window of a store
+// that names devices (the live grid, the patrol and broadcast pages, the TV
+// wall, the map): while held each shows what its file names. A camera is
+// added on the device page under a name the damaged list held, OK answered:
+// the page says which copies were kept, and every window follows the new
+// list: what the list does not hold leaves it, the camera keeps its place
+// everywhere, its remembered pane shows it again, and the exit keeps it.
+TEST_F(StoreTroubleTest, AtTheHoldsEndEveryOpenWindowFollowsTheNewList) {
+  ASSERT_NO_FATAL_FAILURE(WriteStores({Record("Porch", "Porch", 1)}));
+  std::string damaged = ReadFile(folder_.File("Config/DevInfo.xml"));
+  damaged.replace(damaged.find("<DevName>Yard</DevName>"), 23, "<DevName>Yard</DevNam>");
+  std::ofstream(folder_.File("Config/DevInfo.xml"), std::ios::binary | std::ios::trunc) << damaged;
+  // The start as AppInit makes it; the panes are read by the main window.
+  ClearStoreProblems();
+  FreeRecSchemeList();
+  g_lstDevInfo.clear();
+  g_lstSurStatus.clear();
+  ConfigFileProblem devices;
+  ASSERT_NE(LoadDevInfo(&devices), 0);
+  HoldDeviceStores(devices.copy);
+  LoadRecInfo();
+  CopyFixedText(g_szCurUser, "admin");
+  CVistarelDlg& dlg = Open();
+  ASSERT_TRUE(WaitFor([&] { return dlg.m_pRecSchemeManager != nullptr; })) << "the panes were restored";
+  CVideoWnd* pane = dlg.m_pVideoManagerDlg->Pane(0);
+  const auto paneShows = [&](const char* name) {
+    return (pane->IsWatching() && FixedTextView(pane->WatchedDev().DevName) == name) ||
+           (pane->Waiting() && pane->Waiting()->devName == name);
+  };
+  EXPECT_FALSE(paneShows("Porch")) << "no device is listed";
+  CDlgBroadcast* broadcast = dlg.m_pSysSettingDlg->BroadcastPage();
+  broadcast->LoadBroadcastInfo();
+  broadcast->InitBroadcastDevTree();
+  CConfigPatrol* patrols = dlg.m_pSysSettingDlg->PatrolPage();
+  dlg.m_pPageDlg->OnBnClickedTVWall();
+  const CTVWallBoard& wall = dlg.m_pTVWallManager->GetCanvas()->Board();
+  CMapDlg* map = dlg.m_pMapManagerDlg->m_pMapDlg;
+  // What each window shows: the device names, in order.
+  const auto shown = [&] {
+    std::map<std::string, std::string> windows;
+    for (const BroadcastDevice& dev : broadcast->GetBroadcastSettings().devices) windows["broadcast"] += dev.devName + " ";
+    for (const PatrolPlan& plan : patrols->GetPlans()) {
+      for (const PatrolPoint& point : plan.points) windows["patrol"] += std::string(point.DevName1) + " ";
+    }
+    for (const MonitorInfo& monitor : wall.Monitors()) windows["wall"] += monitor.strDevName + " ";
+    for (const MapDevInfo& point : map->Store().Points()) windows["map"] += std::string(FieldText(point.szDevName)) + " ";
+    for (const SurStatus& status : g_lstSurStatus) windows["panes remembered"] += std::string(status.DevName) + " ";
+    return windows;
+  };
+  const std::map<std::string, std::string> held = {{"broadcast", "Porch Yard "},
+                                                   {"patrol", "Porch Yard "},
+                                                   {"wall", "Porch Yard "},
+                                                   {"map", "Porch Yard "},
+                                                   {"panes remembered", "Porch Yard "}};
+  EXPECT_EQ(shown(), held) << "while held, each keeps what its file names";
+
+  // The camera added on the device page as it was before the damage, OK answered.
+  dlg.m_pPageDlg->OnBnClickedConfig();
+  dlg.ShowCfgPage(0);
+  CSettingDevInfoDlg* page = dlg.m_pCfgManagerDlg->GetDevInfoDlg();
+  int asked = 0;
+  page->SetConfirm([&](const QString&) { return ++asked > 0; });
+  const DevInfo porch = Record("Porch", "Porch", 1);
+  for (const auto& [field, text] : {std::pair<int, const char*>{CSettingDevInfoDlg::IDC_DEV_NAME, "Porch"},
+                                    {CSettingDevInfoDlg::IDC_ADDRESS, "127.0.0.1"},
+                                    {CSettingDevInfoDlg::IDC_VIDEO_PORT, "554"},
+                                    {CSettingDevInfoDlg::IDC_PTZ_PORT, "8091"},
+                                    {CSettingDevInfoDlg::IDC_LOGIN_NAME, "admin"},
+                                    {CSettingDevInfoDlg::IDC_PASSWORD, "pw"}}) {
+    SetWindowTextW(page->GetDlgItem(field), QString::fromLatin1(text));
+  }
+  page->OnBnClickedBtnDevAdd();
+  EXPECT_EQ(asked, 1);
+  ASSERT_FALSE(DeviceStoresHeld());
+  const QString said = GetWindowTextW(page->GetMsgDlg()->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT));
+  QString copies;
+  for (const char* file : {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml",
+                           "Config/BroadcastInfo.xml", "Config/TVWall.xml", "MapData/MapInfo.dll",
+                           "MapData/MapDevInfo.dll"}) {
+    copies += QString("\n%1 as %1.bad").arg(file);
+  }
+  EXPECT_EQ(said, "Add device success!\nBefore the new device list was written, each file that names devices was "
+                  "kept as it was:" + copies);
+
+  // Every window follows the new list: Yard is gone from each, Porch stays, its pane shows it.
+  const std::map<std::string, std::string> followed = {{"broadcast", "Porch "},
+                                                       {"patrol", "Porch "},
+                                                       {"wall", "Porch  "},
+                                                       {"map", "Porch "},
+                                                       {"panes remembered", "Porch "}};
+  EXPECT_EQ(shown(), followed);
+  EXPECT_EQ(broadcast->BroadcastTree()->topLevelItem(0)->childCount(), 1) << "the broadcast page's tree";
+  EXPECT_TRUE(paneShows("Porch")) << "its remembered pane shows it";
+  for (const auto& [file, bytes] : Stores()) {
+    EXPECT_FALSE(FileNames(bytes, "Yard")) << file;
+    EXPECT_TRUE(FileNames(bytes, "Porch") || file == "MapData/MapInfo.dll") << file << " (the maps name no device)";
+  }
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  EXPECT_TRUE(FileNames(ReadFile(folder_.File("Config/Recover.xml")), "Porch")) << "the exit keeps its pane";
+  EXPECT_TRUE(FileNames(ReadFile(folder_.File("Config/BroadcastInfo.xml")), "Porch"));
+}
+
+// Each store's step at the hold's end reports what its write did: on a full
+// disk every store that has to forget a device says its file was not written.
+TEST_F(StoreTroubleTest, EachStoresStepAtTheHoldsEndReportsItsWrite) {
+  ASSERT_NO_FATAL_FAILURE(WriteStores({Record("Porch", "Porch", 1)}));
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const std::map<std::string, std::string> stores = Stores();
+  // The list now holds Porch alone: every store has Yard to forget.
+  g_lstDevInfo.remove_if([](const DevInfo& dev) { return FixedTextView(dev.DevName) == "Yard"; });
+  const std::map<std::string, std::string> files = {
+      {"RecInfo.xml", "Config/RecInfo.xml"},   {"Recover.xml", "Config/Recover.xml"},
+      {"PatrolInfo.xml", "Config/PatrolInfo.xml"}, {"BroadcastInfo.xml", "Config/BroadcastInfo.xml"},
+      {"TVWall.xml", "Config/TVWall.xml"},     {"MapDevInfo.dll", "MapData/MapInfo.dll"}};
+  for (const DevReference& store : DeviceReferenceTable({})) {
+    SCOPED_TRACE(store.store);
+    ASSERT_TRUE(store.followList);
+    std::string failed;
+    {
+      FullDisk full;
+      failed = store.followList();
+    }
+    EXPECT_EQ(paths::NativePath(failed), folder_.File(files.at(store.store))) << "said as not written";
+  }
+  EXPECT_EQ(Stores(), stores) << "nothing was written";
+}
