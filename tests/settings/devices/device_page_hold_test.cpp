@@ -275,6 +275,19 @@ TEST_F(DevicePageHoldTest, EveryChangeThatWritesADeviceListAsksFirstAndCancelCha
   }
 }
 
+// A store that cannot follow the list written in place of the unread one is
+// said with the change's outcome, as a step of a delete that failed is.
+TEST_F(DevicePageHoldTest, AStoreThatCannotFollowTheNewListIsSaid) {
+  ASSERT_NO_FATAL_FAILURE(StartWithADamagedList());
+  host_.unfollowed = ConfigFilePath("BroadcastInfo.xml");
+  FillCamera("Gate", "10.0.0.5");
+  EXPECT_EQ(Add(), "Add device success!\nNot saved: the file Config/BroadcastInfo.xml cannot be written (is the disk "
+                   "full?). The change is kept and written with the next save.\n" + kCopiesSaid);
+  host_.unfollowed.clear();
+  FillCamera("Porch", "10.0.0.6");
+  EXPECT_EQ(Add(), "Add device success!") << "said once: the hold ended";
+}
+
 // The question is one the program shows by itself (an add's answer may come
 // while the console is locked): under the lock it waits for the unlock, and
 // is answered then; Cancel changes nothing.
