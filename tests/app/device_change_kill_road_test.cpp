@@ -88,16 +88,10 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
   // The camera renamed on the device page: its name typed, its password typed
   // again; the "Modify" to click.
   void RenameOnThePage() {
-    XSession& x = *x_;
     QPoint page;
     const std::map<int, QRect> form = ChooseOnThePage(&page);
-    for (const auto& [field, text] : {std::pair<int, const char*>{CSettingDevInfoDlg::IDC_DEV_NAME, kNew},
-                                      std::pair<int, const char*>{CSettingDevInfoDlg::IDC_PASSWORD, "pw"}}) {
-      x.Click(page + form.at(field).center());
-      x.Key("ctrl+a BackSpace");
-      x.StartTyping(text, 20);
-      ASSERT_TRUE(WaitFor([&] { return x.TypingDone(); }));
-    }
+    ASSERT_NO_FATAL_FAILURE(TypeIntoDeviceForm(
+        page, form, {{CSettingDevInfoDlg::IDC_DEV_NAME, kNew}, {CSettingDevInfoDlg::IDC_PASSWORD, "pw"}}));
     Shot("device_page_rename");
     button_ = page + form.at(CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY).center();
   }
@@ -267,27 +261,15 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
   // The camera typed again into the device page's form for a new device, as
   // the damaged list held it; the "Add" to click.
   void AddGateOnThePage() {
-    XSession& x = *x_;
-    const MainLayout layout = MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight);
-    x.Click(TabPoint(1015));
-    const RECT manager = layout.ConfigManager();
-    Settled(ToQRect(manager));
-    const QPoint page(manager.left + 225, manager.top + 40);
-    const std::map<int, QRect> form =
-        DevPageLayout(QRect(0, 0, manager.right - manager.left - 225, manager.bottom - manager.top - 40));
-    const std::string videoPort = std::to_string(rtsp_.Port());
-    const std::string ptzPort = std::to_string(camera_->Port());
-    for (const auto& [field, text] : {std::pair<int, const char*>{CSettingDevInfoDlg::IDC_DEV_NAME, kOld},
-                                      {CSettingDevInfoDlg::IDC_ADDRESS, "127.0.0.1"},
-                                      {CSettingDevInfoDlg::IDC_VIDEO_PORT, videoPort.c_str()},
-                                      {CSettingDevInfoDlg::IDC_PTZ_PORT, ptzPort.c_str()},
-                                      {CSettingDevInfoDlg::IDC_LOGIN_NAME, "admin"},
-                                      {CSettingDevInfoDlg::IDC_PASSWORD, "pw"}}) {
-      x.Click(page + form.at(field).center());
-      x.Key("ctrl+a BackSpace");
-      x.StartTyping(text, 20);
-      ASSERT_TRUE(WaitFor([&] { return x.TypingDone(); }));
-    }
+    QPoint page;
+    const std::map<int, QRect> form = ShowDevicePage(&page);
+    ASSERT_NO_FATAL_FAILURE(TypeIntoDeviceForm(page, form,
+                                               {{CSettingDevInfoDlg::IDC_DEV_NAME, kOld},
+                                                {CSettingDevInfoDlg::IDC_ADDRESS, "127.0.0.1"},
+                                                {CSettingDevInfoDlg::IDC_VIDEO_PORT, std::to_string(rtsp_.Port())},
+                                                {CSettingDevInfoDlg::IDC_PTZ_PORT, std::to_string(camera_->Port())},
+                                                {CSettingDevInfoDlg::IDC_LOGIN_NAME, "admin"},
+                                                {CSettingDevInfoDlg::IDC_PASSWORD, "pw"}}));
     button_ = page + form.at(CSettingDevInfoDlg::IDC_BTN_DEV_ADD).center();
   }
   // The question the Add asks before the list takes the unread one's place.

@@ -188,22 +188,13 @@ TEST_P(UnreadStoresRoadTest, ACameraAddedInPlaceOfADamagedListAsksFirstAndTheCop
   ASSERT_NO_FATAL_FAILURE(SeesAndCloses(Notice(ConfigFileProblem::kSetAside, "DevInfo.xml"), "damaged_device_list"));
   EXPECT_EQ(ReadFile(folder_.File("Config/DevInfo.xml")), damaged) << "the list stays where it is";
   // The device page, a camera typed into its form.
-  const MainLayout layout = MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight);
-  x.Click(TabPoint(1015));
-  const RECT manager = layout.ConfigManager();
-  Settled(ToQRect(manager));
-  const QPoint page(manager.left + 225, manager.top + 40);
-  const std::map<int, QRect> form =
-      DevPageLayout(QRect(0, 0, manager.right - manager.left - 225, manager.bottom - manager.top - 40));
-  for (const auto& [field, text] : {std::pair<int, const char*>{CSettingDevInfoDlg::IDC_DEV_NAME, "Porch"},
-                                    std::pair<int, const char*>{CSettingDevInfoDlg::IDC_ADDRESS, "127.0.0.1"},
-                                    std::pair<int, const char*>{CSettingDevInfoDlg::IDC_LOGIN_NAME, "admin"},
-                                    std::pair<int, const char*>{CSettingDevInfoDlg::IDC_PASSWORD, "pw"}}) {
-    x.Click(page + form.at(field).center());
-    x.Key("ctrl+a BackSpace");
-    x.StartTyping(text, 20);
-    ASSERT_TRUE(WaitFor([&] { return x.TypingDone(); }));
-  }
+  QPoint page;
+  const std::map<int, QRect> form = ShowDevicePage(&page);
+  ASSERT_NO_FATAL_FAILURE(TypeIntoDeviceForm(page, form,
+                                             {{CSettingDevInfoDlg::IDC_DEV_NAME, "Porch"},
+                                              {CSettingDevInfoDlg::IDC_ADDRESS, "127.0.0.1"},
+                                              {CSettingDevInfoDlg::IDC_LOGIN_NAME, "admin"},
+                                              {CSettingDevInfoDlg::IDC_PASSWORD, "pw"}}));
   const QPoint add = page + form.at(CSettingDevInfoDlg::IDC_BTN_DEV_ADD).center();
   const auto question = [&] {
     return x.FindShownWhere("Vemo", [](const QRect& at) { return at.width() < XSession::kMonitorWidth - 200; });
