@@ -120,8 +120,9 @@ bool SaveConfigText(const std::string& text, const std::string& path);
 // Writes a file of the program's own data whole (fileapi::WriteWhole). A save
 // that was cut off (the program killed mid-write) leaves its temporary beside
 // the file: this clears such leftovers of the file first (logged). A file that
-// could not be read and was left as it is (store_problems.h), and a file that
-// names devices while the device list is unread (device_store_hold.h), is not
+// could not be read and was left as it is (store_problems.h), a file that
+// names devices while the device list is unread, and the unread device list
+// itself but for a list the operator agreed to (device_store_hold.h), is not
 // written: false, logged once.
 bool WriteProgramFile(const std::string& path, const void* data, size_t size);
 
