@@ -120,6 +120,7 @@ void AppInit() {
   g_registryNotes = regstore::TakeFileNotes();
   for (const regstore::FileNote& note : g_registryNotes) WriteLog(3, "AppInit: %s", note.text.c_str());
   WriteLog(6, "==================================Start Vemo2=================================");
+  RemoveCutOffWriteLeftovers();
   RegisterActiveXDlls();
   InitializeCriticalSection(&g_csAppData);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -127,10 +128,11 @@ void AppInit() {
     g_nScreenHeight = screen->geometry().height();
   }
   WriteLog(6, "Get screen size: width=%d, height=%d", g_nScreenWidth, g_nScreenHeight);
-  // A device list that could not be read is not an empty one: the files that
-  // name devices are kept as they are until the operator saves a list.
+  // A device list that could not be read is not an empty one: it stays where
+  // it is, and the files that name devices are kept as they are until the
+  // operator saves a list. Only a missing list gets its default, read then.
   ConfigFileProblem devices;
-  if (LoadDevInfo(&devices) != 0) LoadDevInfo();
+  if (LoadDevInfo(&devices) != 0 && devices.kind == ConfigFileProblem::kNone) LoadDevInfo();
   if (devices.kind != ConfigFileProblem::kNone) HoldDeviceStores(devices.copy);
   LoadRecInfo();
 }

@@ -134,6 +134,12 @@ bool WriteProgramFile(const std::string& path, const void* data, size_t size) {
     WriteLog(6, "Config file %s: not written, it could not be read at the start and is kept as it is", path.c_str());
     return false;
   }
+  if (IsHeldDeviceList(path)) {
+    WriteLog(6, "Config file %s: not written, it could not be read and only a device list saved on the device page "
+                "takes its place",
+             path.c_str());
+    return false;
+  }
   if (IsHeldDeviceStore(path)) {
     WriteLog(6, "Config file %s: not written, it names devices and the device list could not be read: kept as it is",
              path.c_str());
@@ -162,7 +168,8 @@ namespace {
 template <class WriteDefault>
 bool LoadOrReplace(const std::string& path, TiXmlDocument& doc, WriteDefault writeDefault,
                    ConfigFileStamp* stamp = nullptr, const ConfigQuickRead& quickRead = nullptr,
-                   ConfigFileProblem* problem = nullptr, const char* root = nullptr, bool storeRoots = false) {
+                   ConfigFileProblem* problem = nullptr, const char* root = nullptr, bool storeRoots = false,
+                   bool keepDamaged = false) {
   ConfigFileProblem ignored;
   ConfigFileProblem& found = problem != nullptr ? *problem : ignored;
   found = ConfigFileProblem{ConfigFileProblem::kNone, path, ""};
@@ -202,8 +209,12 @@ bool LoadOrReplace(const std::string& path, TiXmlDocument& doc, WriteDefault wri
   if (result.kind != LoadResult::Missing) found.kind = ConfigFileProblem::kLeft;  // until a copy is safe
   // A copy put aside never replaces one put aside before: <file>.bad, .bad.2 ...
   std::string copy;
+  if (result.kind == LoadResult::TooLarge) found.cause = ConfigFileProblem::kTooLarge;
+  if (result.kind == LoadResult::TooLarge && keepDamaged) {
+    WriteLog(6, "Config file %s is larger than any the program writes: left as it is", path.c_str());
+    return false;
+  }
   if (result.kind == LoadResult::TooLarge) {
-    found.cause = ConfigFileProblem::kTooLarge;
     // Too large to be read or copied: the file itself is put aside.
     copy = fileapi::MoveAside(path);
     if (copy.empty()) {
@@ -216,7 +227,7 @@ bool LoadOrReplace(const std::string& path, TiXmlDocument& doc, WriteDefault wri
   if (result.kind == LoadResult::Malformed) {
     // The default replaces the file only once its records are safe in the copy.
     std::string old;
-    if (fileapi::ReadWhole(path, old)) copy = fileapi::WriteAside(path, old.data(), old.size());
+    if (fileapi::ReadWhole(path, old)) copy = fileapi::KeepAside(path, old.data(), old.size());
     std::string why = otherKind ? "of another kind" : doc.ErrorDesc();
     if (otherKind) {
       found.cause = ConfigFileProblem::kOtherKind;
@@ -234,6 +245,11 @@ bool LoadOrReplace(const std::string& path, TiXmlDocument& doc, WriteDefault wri
   if (result.kind != LoadResult::Missing) {
     found.kind = ConfigFileProblem::kSetAside;
     found.copy = copy;
+    if (keepDamaged) {
+      WriteLog(6, "Config file %s: left in its place, its default is not written", path.c_str());
+      found.leftInPlace = true;
+      return false;
+    }
   }
   writeDefault();
   return false;
@@ -274,16 +290,43 @@ bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc, const
   return LoadOrReplace(path, doc, [&] { WriteDefault(path, defaultText, 0); });
 }
 
-bool LoadStoreOrWriteDefault(const std::string& path, TiXmlDocument& doc, const char* defaultText, size_t blockSize,
-                             const char* root, ConfigFileStamp* stamp, const ConfigQuickRead& quickRead,
-                             ConfigFileProblem* problem) {
+namespace {
+
+// A store's load (LoadStoreOrWriteDefault, LoadStoreOrKeepDamaged): what
+// became of its file noted for the user.
+bool LoadStore(const std::string& path, TiXmlDocument& doc, const char* defaultText, size_t blockSize, const char* root,
+               ConfigFileStamp* stamp, const ConfigQuickRead& quickRead, ConfigFileProblem* problem, bool keepDamaged) {
   ConfigFileProblem found;
   const bool loaded = LoadOrReplace(
-      path, doc, [&] { WriteDefault(path, defaultText, blockSize); }, stamp, quickRead, &found, root, true);
+      path, doc, [&] { WriteDefault(path, defaultText, blockSize); }, stamp, quickRead, &found, root, true,
+      keepDamaged);
   if (found.kind == ConfigFileProblem::kNone) NoteStoreRead(path);
   NoteStoreProblem(found);
   if (problem != nullptr) *problem = found;
   return loaded;
+}
+
+}  // namespace
+
+bool LoadStoreOrWriteDefault(const std::string& path, TiXmlDocument& doc, const char* defaultText, size_t blockSize,
+                             const char* root, ConfigFileStamp* stamp, const ConfigQuickRead& quickRead,
+                             ConfigFileProblem* problem) {
+  return LoadStore(path, doc, defaultText, blockSize, root, stamp, quickRead, problem, false);
+}
+
+bool LoadStoreOrKeepDamaged(const std::string& path, TiXmlDocument& doc, const char* defaultText, size_t blockSize,
+                            const char* root, ConfigFileStamp* stamp, const ConfigQuickRead& quickRead,
+                            ConfigFileProblem* problem) {
+  return LoadStore(path, doc, defaultText, blockSize, root, stamp, quickRead, problem, true);
+}
+
+void RemoveCutOffWriteLeftovers() {
+  const std::string program = GetModuleDir();
+  for (const std::string& folder : {program + "Config\\", program + "MapData\\", program}) {
+    for (const std::string& name : fileapi::RemoveStaleWriteTemporariesIn(folder)) {
+      WriteLog(6, "AppInit: removed %s%s, left by a save that was cut off", folder.c_str(), name.c_str());
+    }
+  }
 }
 
 bool IsProgramFileRoot(const char* name) {

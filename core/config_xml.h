@@ -68,6 +68,9 @@ struct ConfigFileProblem {
   // where its first fault is (no place where the reader could not tell it).
   enum Cause { kDamaged, kOtherKind, kTooLarge } cause = kDamaged;
   TextPlace fault;
+  // kSetAside of a store whose damaged file stays where it is (its copy made,
+  // no default written in its place: LoadStoreOrKeepDamaged).
+  bool leftInPlace = false;
   // For a file that cannot be read: what is there instead of a file (a
   // folder, a pipe, a device ...); kMissing when it is a file this user may not read.
   fileapi::EntryKind entry = fileapi::EntryKind::kMissing;
@@ -89,6 +92,16 @@ bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc, const
 bool LoadStoreOrWriteDefault(const std::string& path, TiXmlDocument& doc, const char* defaultText, size_t blockSize,
                              const char* root, ConfigFileStamp* stamp = nullptr,
                              const ConfigQuickRead& quickRead = nullptr, ConfigFileProblem* problem = nullptr);
+
+// The same for a store whose file, when it is there and cannot be used, is
+// not replaced by its default (the device list: an empty list in its place
+// would be read at the next start as known to be empty). A damaged file is
+// kept aside as a copy (fileapi::KeepAside: once, however often it is read)
+// and left where it is (kSetAside with leftInPlace); one too large to be
+// copied is left (kLeft). A missing file gets its default, as above.
+bool LoadStoreOrKeepDamaged(const std::string& path, TiXmlDocument& doc, const char* defaultText, size_t blockSize,
+                            const char* root, ConfigFileStamp* stamp = nullptr,
+                            const ConfigQuickRead& quickRead = nullptr, ConfigFileProblem* problem = nullptr);
 
 // Whether `name` is the root element of one of the program's XML files (the
 // device list, accounts, record schemes, panes, broadcast list, TV wall, relay
@@ -112,10 +125,16 @@ bool SaveConfigText(const std::string& text, const std::string& path);
 // Writes a file of the program's own data whole (fileapi::WriteWhole). A save
 // that was cut off (the program killed mid-write) leaves its temporary beside
 // the file: this clears such leftovers of the file first (logged). A file that
-// could not be read and was left as it is (store_problems.h), and a file that
-// names devices while the device list is unread (device_store_hold.h), is not
+// could not be read and was left as it is (store_problems.h), a file that
+// names devices while the device list is unread, and the unread device list
+// itself but for a list the operator agreed to (device_store_hold.h), is not
 // written: false, logged once.
 bool WriteProgramFile(const std::string& path, const void* data, size_t size);
+
+// Removes what saves cut off by a kill left in the program's folders (the
+// temporaries of "Config", "MapData" and the program folder itself: a start
+// finds no write of its own going on there). Each removal is logged.
+void RemoveCutOffWriteLeftovers();
 
 // Appends <name>text</name> (an empty text gives <name></name>) / the decimal value.
 TiXmlElement* AppendTextElement(TiXmlNode* parent, const char* name, const char* text);

@@ -149,17 +149,31 @@ int LoadDevInfo(ConfigFileProblem* problem) {
     listApart = std::make_unique<TiXmlElement>("FormerNameList");
     entriesLeftOut = ParseFormerNameEntries(listContent, listApart.get());
     std::string old;
-    const std::string copy = fileapi::ReadWhole(path, old) ? fileapi::WriteAside(path, old.data(), old.size()) : "";
+    const std::string copy = fileapi::ReadWhole(path, old) ? fileapi::KeepAside(path, old.data(), old.size()) : "";
     WriteLog(3, "LoadDevInfo(): the former names in %s could not be parsed: the devices are read without them, "
              "the former names one by one (the file as it was is kept as %s)", path.c_str(),
              copy.empty() ? "nothing: no copy could be written" : copy.c_str());
     return true;
   };
-  if (!LoadStoreOrWriteDefault(path, *doc, kDefaultDocument, kDefaultBlockSize, "DevInfo", &stamp, readFile,
-                               problem)) {
-    return -1;
+  // A list that is there and cannot be used stays where it is: the next start
+  // reads it again and holds the files that name devices again. Meanwhile the
+  // program goes on with the default document in memory (no device, the
+  // group "Default"), and a device list the operator saves in its place is
+  // written into it.
+  ConfigFileProblem found;
+  const bool loaded =
+      LoadStoreOrKeepDamaged(path, *doc, kDefaultDocument, kDefaultBlockSize, "DevInfo", &stamp, readFile, &found);
+  if (problem != nullptr) *problem = found;
+  if (!loaded && !found.leftInPlace) return -1;
+  if (!loaded) {
+    quickRead = false;
+    listApart.reset();
+    doc->Clear();
+    ParseBoundedXml(*doc, kDefaultDocument, "DevInfo.xml", TIXML_ENCODING_LEGACY);
+    stamp = StampOfConfigFile(path);
+  } else {
+    WriteLog(6, "AppInit: Get Device Info, load xml file OK, parsed.");
   }
-  WriteLog(6, "AppInit: Get Device Info, load xml file OK, parsed.");
   const TiXmlElement* root = doc->RootElement();
   if (!root) return -1;
 
@@ -205,18 +219,25 @@ int LoadDevInfo(ConfigFileProblem* problem) {
   if (haveGroups) g_lstDevGroupInfo.swap(groups);
   if (alarmAudio) g_bAlarmAudio = *alarmAudio;
   MarkDefaultGroup(g_lstDevGroupInfo);
-  return 0;
+  return loaded ? 0 : -1;
 }
 
 bool SaveDevInfo() {
   CsLock lock(&g_csAppData);
   const std::string path = ConfigFilePath("DevInfo.xml");
   // The first list saved while the files that name devices are held takes
-  // the place of the one that could not be read: each of them is kept aside
-  // as it is before the list is written (device_store_hold.h), so that a
-  // stop at any moment finds either the old files whole or their copies.
+  // the place of the one that could not be read, once the operator agreed:
+  // each of them is kept aside as it is before the list is written
+  // (device_store_hold.h), so that a stop at any moment finds either the
+  // unread list (held again) or the new one and the files' copies.
   std::vector<std::string> copies;
   const bool ending = DeviceStoresHeld() && !IsUnreadStore(path);
+  if (ending && !UnreadListReplacementAgreed()) {
+    WriteLog(3, "SaveDevInfo(): %s could not be read and is not written over: no change the operator agreed to "
+                "saves this list",
+             path.c_str());
+    return false;
+  }
   if (ending && !SetHeldStoresAside(&copies)) return false;
   const bool saved = Skeleton().Save(
       path,
@@ -244,8 +265,10 @@ bool SaveDevInfo() {
           }
         }
       });
-  if (ending && saved) EndDeviceStoreHold(copies);
-  if (ending && !saved) RemoveHeldStoreCopies(copies);
+  if (ending && saved) {
+    NoteStoreRead(path);
+    EndDeviceStoreHold(copies);
+  }
   return saved;
 }
 
@@ -279,8 +302,12 @@ void ApplyDevGroupChange(const DevGroupChange& change, std::list<DevGroupInfo>& 
   }
 }
 
-bool SaveDevInfoAsChanged(const std::vector<const DevInfo*>& going, const std::vector<DevInfo>& coming,
-                          const std::function<void()>& noteKeys, const DevGroupChange* groups) {
+DevListSave SaveDevInfoAsChanged(const std::vector<const DevInfo*>& going, const std::vector<DevInfo>& coming,
+                                 const std::function<void()>& noteKeys, const DevGroupChange* groups) {
+  // Every change that writes a device list passes here: while the list could
+  // not be read, the operator is asked first, before anything is locked.
+  const UnreadListReplacement replacement;
+  if (replacement.Cancelled()) return DevListSave::kCancelled;
   CsLock lock(&g_csAppData);
   // The groups as the change leaves them, for the write: the group list
   // swapped in, the devices that move noted to be moved back.
@@ -318,14 +345,17 @@ bool SaveDevInfoAsChanged(const std::vector<const DevInfo*>& going, const std::v
     g_lstDevGroupInfo.swap(groupsNow);
     for (DevInfo* dev : moved) CopyFixedText(dev->GroupName, groups->from.c_str());
   }
-  return saved;
+  return saved ? DevListSave::kWritten : DevListSave::kNotWritten;
 }
 
-bool ChangeDevGroupsSaved(const DevGroupChange& change) {
+DevListSave ChangeDevGroupsSaved(const DevGroupChange& change) {
+  // Asked before the lock is taken (SaveDevInfoAsChanged takes this answer).
+  const UnreadListReplacement replacement;
+  if (replacement.Cancelled()) return DevListSave::kCancelled;
   CsLock lock(&g_csAppData);
-  if (!SaveDevInfoAsChanged({}, {}, nullptr, &change)) return false;
-  ApplyDevGroupChange(change, g_lstDevGroupInfo, g_lstDevInfo);
-  return true;
+  const DevListSave saved = SaveDevInfoAsChanged({}, {}, nullptr, &change);
+  if (saved == DevListSave::kWritten) ApplyDevGroupChange(change, g_lstDevGroupInfo, g_lstDevInfo);
+  return saved;
 }
 
 void SetDevInfoQuickReadForTest(bool on) { g_quickRead = on; }

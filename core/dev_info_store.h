@@ -16,11 +16,12 @@ extern std::list<DevGroupInfo> g_lstDevGroupInfo;
 extern int g_bAlarmAudio;  // 0/1: alarm sounds on
 
 // Reads "DevInfo.xml" into the lists. 0 when the file was parsed; -1 when it
-// could not be loaded (its default document has then been written, so the
-// caller reads once more). A file whose root is not "DevInfo" is of another
-// kind and is put aside as a damaged one is. With `problem`, what became of a
-// file that was there and could not be used (also noted for the user:
-// store_problems.h).
+// could not be loaded: a missing file has then had its default document
+// written (the caller reads once more), a file that is there and could not
+// be used is left where it is, its copy kept aside (`problem` says which). A
+// file whose root is not "DevInfo" is of another kind and is kept aside as a
+// damaged one is. With `problem`, what became of a file that was there and
+// could not be used (also noted for the user: store_problems.h).
 int LoadDevInfo(ConfigFileProblem* problem = nullptr);
 
 // Rewrites the device and group parts and the alarm-sound switch of the existing
@@ -28,8 +29,15 @@ int LoadDevInfo(ConfigFileProblem* problem = nullptr);
 // beyond their NVR's channel count are left out. False when the file was not
 // written (the lists keep what they hold, for the next save). A device list
 // written ends the hold of the files that name devices (device_store_hold.h):
-// only the operator's changes save it while they are held.
+// only a change the operator agreed to saves it while they are held.
 bool SaveDevInfo();
+
+// What became of a change of the device list written first.
+enum class DevListSave {
+  kWritten,     // the file holds it: the change is to be made
+  kNotWritten,  // the file could not be written (or could not be read, and is not written over): nothing changed
+  kCancelled,   // the list was not read and the operator cancelled the question: nothing changed
+};
 
 // A change of the device groups: the group list as it will be, and the
 // devices of the group `from` moving to the group `to` (none move when
@@ -50,18 +58,21 @@ void ApplyDevGroupChange(const DevGroupChange& change, std::list<DevGroupInfo>& 
 // former keys as `noteKeys` changes them (a change of a device's key,
 // former_names.h). The list itself stays as it is: it is held (g_csAppData)
 // throughout, so no one sees it otherwise, and its records keep their places.
-// True when the file was written: the change may then be made, in memory and
-// in the other stores (the former keys stay as noted). False when it could not
-// be written: nothing changed, the former keys are as they were, and the
-// change is not to be made (its DevInfo.xml would not hold it).
+// Every change that writes a device list passes here: while the list could
+// not be read, the operator is asked first (device_store_hold.h).
+// kWritten when the file was written: the change may then be made, in memory
+// and in the other stores (the former keys stay as noted). Otherwise nothing
+// changed, the former keys are as they were, and the change is not to be
+// made (its DevInfo.xml would not hold it).
 // With `groups`, the file holds the groups as that change leaves them too.
-bool SaveDevInfoAsChanged(const std::vector<const DevInfo*>& going, const std::vector<DevInfo>& coming,
-                          const std::function<void()>& noteKeys = nullptr, const DevGroupChange* groups = nullptr);
+DevListSave SaveDevInfoAsChanged(const std::vector<const DevInfo*>& going, const std::vector<DevInfo>& coming,
+                                 const std::function<void()>& noteKeys = nullptr,
+                                 const DevGroupChange* groups = nullptr);
 
 // A change of the device groups is written first the same way (DevInfo.xml
 // as the change leaves the lists), then made in the lists under g_csAppData.
-// False when the file could not be written: the lists are as they were.
-bool ChangeDevGroupsSaved(const DevGroupChange& change);
+// Unless kWritten, the lists are as they were.
+DevListSave ChangeDevGroupsSaved(const DevGroupChange& change);
 
 // The record of g_lstDevInfo with exactly this DevName and DevId, or null.
 DevInfo* FindDevInfo(const char* devName, const char* devId);

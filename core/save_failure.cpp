@@ -22,6 +22,8 @@ constexpr UINT kMsgDeviceChangeUnread = 54763;
 constexpr UINT kMsgReplaceList = 54800;
 constexpr UINT kMsgReplaceListNoCopy = 54801;
 constexpr UINT kMsgReplaceListChoice = 54802;
+constexpr UINT kMsgHeldStoresKept = 54803;
+constexpr UINT kMsgHeldStoreKeptAs = 54804;
 
 std::mutex g_mutex;
 std::vector<std::string> g_unsaved;
@@ -56,6 +58,17 @@ CStringW DeviceListReplaceQuestion() {
   const QString text = copy.empty() ? LoadStringW(kMsgReplaceListNoCopy).arg(Shown(path))
                                     : LoadStringW(kMsgReplaceList).arg(Shown(path), Shown(copy));
   return (text + QStringLiteral("\n\n") + LoadStringW(kMsgReplaceListChoice)).toStdWString();
+}
+
+CStringW HeldStoreCopiesText(const std::vector<std::string>& copies) {
+  if (copies.empty()) return {};
+  QString text = LoadStringW(kMsgHeldStoresKept);
+  for (const std::string& copy : copies) {
+    // A copy's name is its file's with ".bad" (".bad.2" ...) after it.
+    const std::string file = copy.substr(0, copy.rfind(".bad"));
+    text += QLatin1Char('\n') + LoadStringW(kMsgHeldStoreKeptAs).arg(Shown(file), Shown(copy));
+  }
+  return text.toStdWString();
 }
 
 bool IsDeviceListUnread() { return IsUnreadStore(ConfigFilePath("DevInfo.xml")); }

@@ -34,6 +34,10 @@ CStringW DeviceChangeNotSavedText(const std::string& path);
 // stores will forget and how to have everything back. Empty when there is
 // nothing to ask (nothing held, or a list that cannot be written anyway).
 CStringW DeviceListReplaceQuestion();
+// What the change that wrote a device list in place of the unread one kept
+// aside (device_store_hold.h): a line that says so, then one a file, "<file>
+// as <copy>" (below the program folder). Empty when no copy was made.
+CStringW HeldStoreCopiesText(const std::vector<std::string>& copies);
 // Whether the device list could not be read at the start and is not written
 // over (store_problems.h): no change of the devices can be saved.
 bool IsDeviceListUnread();

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <set>
@@ -165,22 +166,23 @@ bool WriteWhole(const std::string& path, const void* data, size_t size) {
                                [&native](const std::string& temp) { return ::rename(temp.c_str(), native.c_str()) == 0; });
 }
 
-std::vector<std::string> RemoveStaleWriteTemporaries(const std::string& path) {
+namespace {
+
+// Removes the leftovers of cut-off writes in the native `folder` ("" for the
+// current one, else ending in '/') whose names `readName` takes for a
+// temporary's (giving its owner and write number).
+template <class ReadName>
+std::vector<std::string> RemoveStaleTemporaries(const std::string& folder, ReadName readName) {
   std::vector<std::string> removed;
-  const std::string native = paths::NativePath(path);
-  const size_t cut = native.find_last_of('/');
-  const std::string folder = cut == std::string::npos ? std::string(".") : native.substr(0, cut + 1);
-  const std::string base = cut == std::string::npos ? native : native.substr(cut + 1);
-  if (base.empty()) return removed;
-  DIR* dir = ::opendir(folder.c_str());
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return removed;
   const pid_t self = ::getpid();
   while (const dirent* d = ::readdir(dir)) {
     const std::string name = d->d_name;
     pid_t owner = 0;
     unsigned long long number = 0;
-    if (!ReadTempName(name, base, &owner, &number)) continue;
-    const std::string temp = (cut == std::string::npos ? std::string() : folder) + name;
+    if (!readName(name, &owner, &number)) continue;
+    const std::string temp = folder + name;
     struct stat st {};
     if (::lstat(temp.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     // Held while deciding and removing, so a write of this process that starts
@@ -193,6 +195,29 @@ std::vector<std::string> RemoveStaleWriteTemporaries(const std::string& path) {
   }
   ::closedir(dir);
   return removed;
+}
+
+}  // namespace
+
+std::vector<std::string> RemoveStaleWriteTemporaries(const std::string& path) {
+  const std::string native = paths::NativePath(path);
+  const size_t cut = native.find_last_of('/');
+  const std::string folder = cut == std::string::npos ? std::string() : native.substr(0, cut + 1);
+  const std::string base = cut == std::string::npos ? native : native.substr(cut + 1);
+  if (base.empty()) return {};
+  return RemoveStaleTemporaries(folder, [&base](const std::string& name, pid_t* owner, unsigned long long* number) {
+    return ReadTempName(name, base, owner, number);
+  });
+}
+
+std::vector<std::string> RemoveStaleWriteTemporariesIn(const std::string& folder) {
+  std::string native = paths::NativePath(folder);
+  if (!native.empty() && native.back() != '/') native += '/';
+  return RemoveStaleTemporaries(native, [](const std::string& name, pid_t* owner, unsigned long long* number) {
+    // The file's name is what stands before the last mark.
+    const size_t mark = name.rfind(kTempMark);
+    return mark != std::string::npos && mark > 0 && ReadTempName(name, name.substr(0, mark), owner, number);
+  });
 }
 
 bool LockForWriting(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
@@ -304,6 +329,51 @@ std::string WriteAside(const std::string& path, const void* data, size_t size) {
     return !suffix.empty();
   });
   return suffix.empty() ? suffix : path + suffix;
+}
+
+namespace {
+
+// Whether `name` is that of a copy put aside of the file named `base`:
+// "<base>.bad" or "<base>.bad.<n>".
+bool IsAsideName(const std::string& name, const std::string& base) {
+  const std::string head = base + ".bad";
+  if (name.compare(0, head.size(), head) != 0) return false;
+  const std::string tail = name.substr(head.size());
+  return tail.empty() || (tail.size() > 1 && tail[0] == '.' && AllDigits(tail.substr(1)));
+}
+
+// Whether the native file holds exactly `size` bytes equal to `data`.
+bool HoldsExactly(const std::string& native, const void* data, size_t size) {
+  struct stat st {};
+  if (::lstat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) != size) {
+    return false;
+  }
+  std::string bytes;
+  FILE* file = std::fopen(native.c_str(), "rb");
+  if (file == nullptr) return false;
+  const bool read = ReadRest(file, bytes, static_cast<int64_t>(size));
+  std::fclose(file);
+  return read && bytes.size() == size && (size == 0 || std::memcmp(bytes.data(), data, size) == 0);
+}
+
+}  // namespace
+
+std::string KeepAside(const std::string& path, const void* data, size_t size) {
+  const std::string native = paths::NativePath(path);
+  const size_t cut = native.find_last_of('/');
+  const std::string folder = cut == std::string::npos ? std::string() : native.substr(0, cut + 1);
+  const std::string base = cut == std::string::npos ? native : native.substr(cut + 1);
+  std::string kept;
+  if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
+    while (const dirent* d = ::readdir(dir)) {
+      const std::string name = d->d_name;
+      if (!IsAsideName(name, base) || !HoldsExactly(folder + name, data, size)) continue;
+      kept = path + name.substr(base.size());
+      break;
+    }
+    ::closedir(dir);
+  }
+  return kept.empty() ? WriteAside(path, data, size) : kept;
 }
 
 FILE* OpenDataFile(const std::string& path, int64_t maxBytes, DataFileError* error) {

@@ -43,6 +43,10 @@ bool WriteWhole(const std::string& path, const void* data, size_t size);
 // living process (another instance saving the same file) and every other name
 // are left alone. Returns the names removed.
 std::vector<std::string> RemoveStaleWriteTemporaries(const std::string& path);
+// The same for every file of the folder `folder` (ANSI, ending in a
+// separator or not): each entry named "<file name>.tmp<pid>-<n>" of a
+// non-empty file name, left as above. A start clears what a kill left.
+std::vector<std::string> RemoveStaleWriteTemporariesIn(const std::string& folder);
 
 // A file being written holds an exclusive lock on its descriptor
 // (LockForWriting), and RemoveUnlessInUse leaves such a file alone: a file that
@@ -85,6 +89,12 @@ std::string DataFileProblemText(const std::string& nativePath, DataFileError err
 std::string MoveAsideNative(const std::string& nativePath);
 std::string MoveAside(const std::string& path);
 std::string WriteAside(const std::string& path, const void* data, size_t size);
+// As WriteAside, unless an earlier copy of the file (a regular file named
+// "<file>.bad" or "<file>.bad.<n>") holds exactly these bytes: that copy's
+// path then, and nothing is written. A file kept aside again unchanged (a
+// start after start on a damaged file left in its place, a change tried again
+// after a kill) is kept once.
+std::string KeepAside(const std::string& path, const void* data, size_t size);
 
 // Opens a configuration or data file for reading when it is a regular file (or
 // a link to one) of at most `maxBytes` bytes. A folder, a device, a pipe or a

@@ -70,8 +70,14 @@ DevReferences DeviceReferenceTable(const DeviceReferenceWindows& windows) {
                      if (ForgetInSurStatus(gone.DevId, gone.DevName) == 0) return std::string();
                      return PathUnlessWritten(SaveRecoverInfo(), "Recover.xml");
                    },
-                   [] {
-                     if (ForgetUnlistedInSurStatus() == 0) return std::string();
+                   [windows] {
+                     // The remembered panes of devices the list holds are
+                     // shown (none was while the list was unread), the others forgotten.
+                     const int forgotten = ForgetUnlistedInSurStatus();
+                     if (windows.liveGrids) {
+                       for (CVideoManagerDlg* grid : windows.liveGrids()) grid->ShowRememberedPanesOfNewList();
+                     }
+                     if (forgotten == 0) return std::string();
                      return PathUnlessWritten(SaveRecoverInfo(), "Recover.xml");
                    }});
   // The plans forget what is gone at once (a deleted device, a stream or
@@ -121,10 +127,7 @@ DevReferences DeviceReferenceTable(const DeviceReferenceWindows& windows) {
                    },
                    [windows] {
                      if (CDlgBroadcast* page = Ask(windows.broadcastPage)) page->ForgetUnlistedDevices();
-                     // Read, the file forgets what the list does not hold.
-                     BroadcastSettings read;
-                     LoadBroadcastInfo(read);
-                     return std::string();
+                     return PathUnlessWritten(ForgetUnlistedInBroadcastInfo() >= 0, "BroadcastInfo.xml");
                    }});
   // The wall's monitors after the patrols: a decoder's patrol that shows the
   // device is sent anew from the plans.
@@ -180,14 +183,12 @@ DevReferences DeviceReferenceTable(const DeviceReferenceWindows& windows) {
                      return failed.empty() ? std::string() : failed.front();
                    },
                    [windows] {
-                     // Read, the points of devices the list does not hold go.
-                     if (CMapDlg* map = Ask(windows.map)) {
-                       map->LoadMapFiles();
-                       map->update();
-                       return std::string();
-                     }
+                     // The points of devices the list does not hold go: those
+                     // the map window shows (and saves), else the files' (read).
                      CMapStore files;
-                     const std::vector<std::string> failed = files.Load(GetModuleDir());
+                     CMapDlg* map = Ask(windows.map);
+                     const std::vector<std::string> failed =
+                         map != nullptr ? map->FollowDeviceList() : files.Load(GetModuleDir());
                      return failed.empty() ? std::string() : failed.front();
                    }});
   return table;

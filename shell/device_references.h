@@ -6,7 +6,8 @@
 // What names a device, and how it is kept:
 //   record schemes ("RecInfo.xml")       followed and saved; a deleted record leaves its schemes
 //   the live panes, "Recover.xml"         the panes wait for the new record; the remembered panes follow;
-//                                        a deleted record's panes stop and are no longer remembered
+//                                        a deleted record's panes stop and are no longer remembered; a
+//                                        list saved in place of an unread one shows the panes it names
 //   alarm linkage window, map pop-up      closed by the change (host.stopWatch), opened again by the user
 //   grid and decoder patrols ("PatrolInfo.xml")  followed by the patrol page, saved; the point of a
 //                                        deleted record (or of one gone in a change) goes at once, from

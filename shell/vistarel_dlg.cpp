@@ -23,7 +23,6 @@
 #include "alarm_map_wall/emap/map_video_dlg.h"
 #include "core/client_log.h"
 #include "core/config_file_notice.h"
-#include "core/device_store_hold.h"
 #include "core/store_problems.h"
 #include "core/log_tool_dlg.h"
 #include "core/start_thread.h"
@@ -165,7 +164,6 @@ CVistarelDlg::CVistarelDlg(MainWindowEnv env, QWidget* parent)
 CVistarelDlg::~CVistarelDlg() {
   qApp->removeEventFilter(this);
   SetStoreProblemListener(nullptr);
-  SetDeviceStoreHoldEndListener(nullptr);
   // The record threads walk the global lists: without the exit sequence they
   // end with the window at the latest, never during the program's own end.
   delete m_pRecSchemeManager;
@@ -206,11 +204,6 @@ BOOL CVistarelDlg::OnInitDialog() {
   // The files that cannot be used are told as soon as the window shows: those
   // read at the start, and any a page reads later.
   SetStoreProblemListener([this] { QMetaObject::invokeMethod(this, [this] { ShowStoreProblems(); }, Qt::QueuedConnection); });
-  // A device list saved in place of one that could not be read: once the
-  // change that saved it is made, every store follows the list.
-  SetDeviceStoreHoldEndListener([this] {
-    QMetaObject::invokeMethod(this, [this] { FollowNewDeviceList(DeviceReferences()); }, Qt::QueuedConnection);
-  });
   LoadRecoverInfo();
   LoadRelayFormerNames();  // its trouble is told with the others'
   CreateActiveDlg();

@@ -1,6 +1,7 @@
 // The main window and the UDP login at the account's login server: the
 // login's end reports and the device notices the server pushes.
 #include "core/client_log.h"
+#include "core/device_store_hold.h"
 #include "core/user_settings.h"
 #include "platform/string_table.h"
 #include "relay/udp/cloud_device_fetch.h"
@@ -76,5 +77,7 @@ int CVistarelDlg::RemoveCloudDevice(const char* devId) {
   const DevRemovalHost removal = RemovalHost();
   const int removed =
       DeleteDeviceRecords([&id](const DevInfo& dev) { return id == dev.DevId; }, removal, false, nullptr);
+  // A list written in place of one that could not be read: the stores follow it.
+  if (TakeDeviceStoreHoldEnd(nullptr)) FollowNewDeviceList(removal.references);
   return removed > 0 ? removed : 0;
 }

@@ -96,6 +96,13 @@ LRESULT CMapDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void CMapDlg::LoadMapFiles() { m_store.Load(GetModuleDir()); }
 
+std::vector<std::string> CMapDlg::FollowDeviceList() {
+  if (!m_store.FollowDeviceList()) return {};
+  update();
+  m_unsaved = m_store.Save(GetModuleDir());
+  return m_unsaved;
+}
+
 // A save that fails is said, and the lists keep the change: the next save
 // writes it, and the window's end tries once more and leaves the files it
 // still cannot write for the exit to name.

@@ -88,6 +88,10 @@ class CMapDlg : public CDialog {
   void SetCursorMode(int mode);
   void AddMap(const char* name, const char* picture);
   void LoadMapFiles();
+  // The points follow the device list (a device list written in place of one
+  // that could not be read) and are saved when one changed; the files not
+  // written (none: all were, or nothing changed).
+  std::vector<std::string> FollowDeviceList();
   void SaveMapFiles();
   // Where the page lays the window out; a move elsewhere is undone.
   void SetPlaceRect(const QRect& rect);

@@ -123,26 +123,28 @@ std::vector<std::string> CMapStore::Load(const std::string& programFolder) {
   }
   NoteMapFile(sizeFile, read, damaged);
   // An unread device list names no device: the points stay as they are.
-  if (DeviceStoresHeld()) return {};
-  // A point of a device renamed after the file was written takes the name it
-  // has now, in the file too; a point of a device no longer there (deleted,
-  // or a stream or channel its device lost in a change, while the program
-  // ended before the files were written) goes, so that no later device of
-  // its name takes its place.
-  bool renamed = false;
-  for (size_t i = 0; i < m_points.size(); ++i) {
-    const std::string name(FieldText(m_points[i].szDevName));
-    if (const std::optional<std::string> now = CurrentNameOf(name)) renamed = RenamePoint(name, *now) || renamed;
-  }
-  const size_t points = m_points.size();
-  std::erase_if(m_points, [](const MapDevInfo& point) { return FindDevInfoByName(FieldText(point.szDevName)) == nullptr; });
-  renamed = renamed || m_points.size() != points;
-  if (!renamed) return {};
+  if (DeviceStoresHeld() || !FollowDeviceList()) return {};
   std::vector<std::string> failed = Save(programFolder);
   if (!failed.empty()) {
     WriteLog(3, "CMapDlg::LoadMapFiles(): a renamed or removed device's point stays in the file until its next save");
   }
   return failed;
+}
+
+bool CMapStore::FollowDeviceList() {
+  // A point of a device renamed after the file was written takes the name it
+  // has now; a point of a device no longer there (deleted, or a stream or
+  // channel its device lost in a change, while the program ended before the
+  // files were written) goes, so that no later device of its name takes its place.
+  bool changed = false;
+  for (size_t i = 0; i < m_points.size(); ++i) {
+    const std::string name(FieldText(m_points[i].szDevName));
+    if (const std::optional<std::string> now = CurrentNameOf(name)) changed = RenamePoint(name, *now) || changed;
+  }
+  const size_t points = m_points.size();
+  std::erase_if(m_points, [](const MapDevInfo& point) { return FindDevInfoByName(FieldText(point.szDevName)) == nullptr; });
+  if (m_points.size() != points) ++m_generation;
+  return changed || m_points.size() != points;
 }
 
 std::vector<std::string> CMapStore::Save(const std::string& programFolder) const {

@@ -38,6 +38,10 @@ class CMapStore {
   // is what the point shows while an alarm blinks, and no alarm outlives the
   // program.
   std::vector<std::string> Save(const std::string& programFolder) const;
+  // The points follow the device list (g_lstDevInfo): a point of a device
+  // renamed since takes its name now, a point of a device the list does not
+  // hold goes. True when a point changed (the files are not written).
+  bool FollowDeviceList();
 
   const std::vector<MapInfo>& Maps() const { return m_maps; }
   const std::vector<MapDevInfo>& Points() const { return m_points; }

@@ -157,7 +157,8 @@ void CDlgBroadcast::ForgetDevice(const char* devId, const char* devName) {
 }
 
 void CDlgBroadcast::ForgetUnlistedDevices() {
-  if (ForgetUnlistedInBroadcastSettings(m_settings) == 0) return;
+  // Those that stay are shown as the list holds them now (an NVR's channel by its label).
+  ForgetUnlistedInBroadcastSettings(m_settings);
   InitSourceDevTree();
   InitBroadcastDevTree();
 }

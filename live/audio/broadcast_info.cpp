@@ -187,6 +187,16 @@ int ForgetInBroadcastInfo(const char* devId, const char* devName) {
 
 int ForgetUnlistedInBroadcastSettings(BroadcastSettings& settings) {
   CsLock lock(&g_csAppData);
-  return static_cast<int>(std::erase_if(
-      settings.devices, [](const BroadcastDevice& dev) { return BroadcastRecord(dev.devId, dev.devName) == nullptr; }));
+  return static_cast<int>(std::erase_if(settings.devices, [](BroadcastDevice& dev) {
+    const DevInfo* record = BroadcastRecord(dev.devId, dev.devName);
+    if (record != nullptr) dev.devType = record->DevType;
+    return record == nullptr;
+  }));
+}
+
+int ForgetUnlistedInBroadcastInfo() {
+  CsLock lock(&g_csAppData);
+  return EditBroadcastFile([](TiXmlElement& e) {
+    return BroadcastRecord(TextAttribute(&e, "DevId"), TextAttribute(&e, "DevName")) == nullptr ? 2 : 0;
+  });
 }

@@ -63,9 +63,12 @@ int FollowKeyInBroadcastSettings(BroadcastSettings& settings, const DevKeyChange
 // number of entries removed.
 int ForgetInBroadcastSettings(BroadcastSettings& settings, const char* devId, const char* devName);
 // The device list took the place of one that could not be read: the
-// entries of devices it does not hold leave a list held in memory. The
-// number of entries removed.
+// entries of devices it does not hold leave a list held in memory, and the
+// others take their record's type. The number of entries removed.
 int ForgetUnlistedInBroadcastSettings(BroadcastSettings& settings);
+// The same for the file: the number of entries removed, -1 when the file
+// could not be rewritten.
+int ForgetUnlistedInBroadcastInfo();
 // A record went (a delete): its entry leaves the file. The number of entries
 // removed, -1 when the file could not be rewritten.
 int ForgetInBroadcastInfo(const char* devId, const char* devName);

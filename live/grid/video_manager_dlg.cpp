@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <algorithm>
 #include <cstring>
 
 #include "core/app_data.h"
@@ -666,18 +667,37 @@ void CVideoManagerDlg::SetMonitorNum(int number) {
 
 int CVideoManagerDlg::RecoverSurveillanceStatus() {
   WriteLog(kLog, "CVideoManagerDlg: Recover recently surveillance status.");
+  return ShowRememberedPanes(false);
+}
+
+void CVideoManagerDlg::ShowRememberedPanesOfNewList() {
+  // A grid that shows nothing comes back as at a start, its layout too; one
+  // that shows something keeps it and gets the others in its idle panes.
+  const bool idle = std::none_of(std::begin(m_pWnds), std::end(m_pWnds), [](const CVideoWnd* pane) {
+    return pane != nullptr && (pane->IsBusy() || pane->Waiting());
+  });
+  WriteLog(kLog, "CVideoManagerDlg: the panes remembered of the device list now held.");
+  ShowRememberedPanes(!idle);
+}
+
+int CVideoManagerDlg::ShowRememberedPanes(bool idlePanesOnly) {
   const int mode = RememberedDisplayMode(m_nMonitorNum);
   const std::list<SurStatus> saved = g_lstSurStatus;  // AddWatch does not save, but keep the walk safe
   for (const SurStatus& status : saved) {
     if (status.MonitorNum != m_nMonitorNum) continue;
+    if (idlePanesOnly && (status.WndNo < 0 || status.WndNo >= m_nDisplayMode || status.WndNo >= kPaneCount ||
+                          m_pWnds[status.WndNo]->IsBusy() || m_pWnds[status.WndNo]->Waiting())) {
+      continue;
+    }
     for (DevInfo& dev : g_lstDevInfo) {
       if (std::strcmp(dev.DevId, status.DevId) != 0 || std::strcmp(dev.DevName, status.DevName) != 0) continue;
-      m_nShownCount = status.DispMode;
+      if (!idlePanesOnly) m_nShownCount = status.DispMode;
       if (dev.DevType == 1) std::memcpy(dev.Resolution, dev.DefRes, sizeof(dev.DefRes));
       AddWatch(status.WndNo, &dev, FALSE, FALSE, 0, 0, FALSE, TRUE);
       break;
     }
   }
+  if (idlePanesOnly) return 0;
   m_bLayoutChanging = true;  // lay the panes out even when the count was taken from the state
   SetDisplayMode(mode, FALSE);
   m_bLayoutChanging = false;

@@ -74,6 +74,10 @@ class CVideoManagerDlg : public CDialog {
   int StopSelectedWatch();
   int RemoveAllWatch();
   int RecoverSurveillanceStatus();
+  // A device list written in place of one that could not be read: the panes
+  // remembered for this grid (g_lstSurStatus) that name a device the list
+  // holds show it, as a start shows them.
+  void ShowRememberedPanesOfNewList();
   int SaveSurveillanceStatus();
   int SetSelectWnd(int index);
   bool HasFreeWnd() const;
@@ -148,6 +152,10 @@ class CVideoManagerDlg : public CDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The remembered panes of this grid whose device is listed are shown; all
+  // of them, with the remembered layout (a start), or only into idle panes of
+  // the layout shown now.
+  int ShowRememberedPanes(bool idlePanesOnly);
   QScreen* OwnScreen() const;
   RECT FullScreenRect() const;
   void LayOut(int count);

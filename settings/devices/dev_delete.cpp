@@ -150,10 +150,13 @@ int DeleteDeviceRecords(const DevRecordMatch& match, const DevRemovalHost& host,
   if (going.empty()) return 0;
   // "DevInfo.xml" first: until it no longer lists the device, nothing of it
   // changes, so that a crash at any moment finds it wholly there or wholly gone.
-  if (!SaveDevInfoAsChanged(going, {})) {
-    WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnDevDel(): DevInfo.xml could not be written, %s stays as it is",
-             going.front()->DevName);
-    return -1;
+  switch (SaveDevInfoAsChanged(going, {})) {
+    case DevListSave::kWritten: break;
+    case DevListSave::kCancelled: return kDeleteCancelled;
+    case DevListSave::kNotWritten:
+      WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnDevDel(): DevInfo.xml could not be written, %s stays as it is",
+               going.front()->DevName);
+      return kDeleteNotWritten;
   }
   std::vector<DevInfo> gone;
   const int removed = RemoveDeviceRecords(match, DevRemoval::kDelete, host, every, &gone);

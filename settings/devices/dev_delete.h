@@ -133,10 +133,13 @@ int RemoveDeviceRecords(const DevRecordMatch& match, DevRemoval kind, const DevR
 std::string SaveDeviceRemoval(const DevRemovalHost& host, const std::vector<DevInfo>& gone);
 
 // A delete of the records `match` takes, whole across a crash: "DevInfo.xml"
-// written without them first; when it cannot be, nothing changes and -1 is
-// given. Else the records go (RemoveDeviceRecords, kDelete) and the stores
-// forget them (SaveDeviceRemoval; *unsaved: the first store not written, or
-// ""). The number of records removed, 0 when the match takes none.
+// written without them first; when it is not (SaveDevInfoAsChanged), nothing
+// changes and kDeleteNotWritten or kDeleteCancelled is given. Else the
+// records go (RemoveDeviceRecords, kDelete) and the stores forget them
+// (SaveDeviceRemoval; *unsaved: the first store not written, or ""). The
+// number of records removed, 0 when the match takes none.
+constexpr int kDeleteNotWritten = -1;
+constexpr int kDeleteCancelled = -2;
 int DeleteDeviceRecords(const DevRecordMatch& match, const DevRemovalHost& host, bool every, std::string* unsaved);
 
 // The channel a relay peer knows a record by: a video server's channel

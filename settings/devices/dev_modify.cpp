@@ -71,7 +71,7 @@ void KeepUnshownFields(const std::vector<DevInfo>& before, std::vector<DevInfo>&
   }
 }
 
-bool WriteDevChangeFirst(const std::vector<const DevInfo*>& going, const std::vector<DevInfo>& before,
+DevListSave WriteDevChangeFirst(const std::vector<const DevInfo*>& going, const std::vector<DevInfo>& before,
                          const std::vector<DevInfo>& after) {
   const DevKeyChange change = MakeDevKeyChange(before, after);
   const int64_t when = static_cast<int64_t>(std::time(nullptr));

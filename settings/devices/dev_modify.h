@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/dev_info.h"
+#include "core/dev_info_store.h"
 #include "platform/win_types.h"
 #include "settings/devices/dev_add.h"
 
@@ -54,9 +55,9 @@ void KeepUnshownFields(const std::vector<DevInfo>& before, std::vector<DevInfo>&
 // Writes "DevInfo.xml" as it will be once the changed device's records
 // `going` (of g_lstDevInfo; `before` are copies of them) are replaced by
 // `after`, with the keys the records had (former_names.h), before anything
-// else changes (SaveDevInfoAsChanged). False when it could not be written:
-// then nothing changed, and the change is not to be made.
-bool WriteDevChangeFirst(const std::vector<const DevInfo*>& going, const std::vector<DevInfo>& before,
+// else changes (SaveDevInfoAsChanged). Unless kWritten, nothing changed, and
+// the change is not to be made.
+DevListSave WriteDevChangeFirst(const std::vector<const DevInfo*>& going, const std::vector<DevInfo>& before,
                          const std::vector<DevInfo>& after);
 
 // After the records `before` were replaced by `after` in g_lstDevInfo (and

@@ -17,23 +17,52 @@ void Put(char (&field)[N], const std::string& text) {
 
 }  // namespace
 
-BatchSkip BatchSkipOf(const FindroDeviceInfo& found, const std::list<DevInfo>& devices,
-                      const std::vector<DevInfo>& coming) {
+namespace {
+
+// The first device of the list, then of the batch, that `has` something; null when none.
+template <class Has>
+const DevInfo* FirstThat(const std::list<DevInfo>& devices, const std::vector<DevInfo>& coming, Has has) {
+  const auto listed = std::find_if(devices.begin(), devices.end(), has);
+  if (listed != devices.end()) return &*listed;
+  const auto batched = std::find_if(coming.begin(), coming.end(), has);
+  return batched != coming.end() ? &*batched : nullptr;
+}
+
+// The names the found camera's records would have.
+std::vector<std::string> RecordNames(const FindroDeviceInfo& found) {
+  const std::string address = FindroText(found.IPAddr);
+  if (FindroText(found.Model) != kVideoServerModel) return {address};
+  std::vector<std::string> names{address};
+  for (const char* stream : kStreamNames) names.push_back(address + "-" + stream);
+  return names;
+}
+
+}  // namespace
+
+BatchSkipReason BatchSkipOf(const FindroDeviceInfo& found, const std::list<DevInfo>& devices,
+                            const std::vector<DevInfo>& coming) {
   const std::string address = FindroText(found.IPAddr);
   const std::string serial = FindroText(found.SerialNo);
-  const auto known = [&](const DevInfo& device) {
-    return FixedTextView(device.DevName) == address || (!serial.empty() && FixedTextView(device.DevSN) == serial);
+  const std::vector<std::string> names = RecordNames(found);
+  const auto reason = [](BatchSkip skip, BatchSkipReason::Why why, const DevInfo* device) {
+    return BatchSkipReason{skip, why, FixedText(device->DevName)};
   };
-  const auto atAddress = [&](const DevInfo& device) {
-    return FixedTextView(device.IPAddr) == address || FixedTextView(device.DevName) == address;
-  };
-  if (std::any_of(devices.begin(), devices.end(), known) || std::any_of(coming.begin(), coming.end(), known)) {
-    return BatchSkip::kKnown;
+  if (const DevInfo* named = FirstThat(devices, coming, [&](const DevInfo& device) {
+        return std::find(names.begin(), names.end(), FixedTextView(device.DevName)) != names.end();
+      })) {
+    return reason(BatchSkip::kKnown, BatchSkipReason::kNameTaken, named);
   }
-  if (std::any_of(devices.begin(), devices.end(), atAddress) || std::any_of(coming.begin(), coming.end(), atAddress)) {
-    return BatchSkip::kCounted;
+  if (const DevInfo* same = FirstThat(devices, coming, [&](const DevInfo& device) {
+        return !serial.empty() && FixedTextView(device.DevSN) == serial;
+      })) {
+    return reason(BatchSkip::kKnown, BatchSkipReason::kSerialKnown, same);
   }
-  return BatchSkip::kAdd;
+  if (const DevInfo* there = FirstThat(devices, coming, [&](const DevInfo& device) {
+        return FixedTextView(device.IPAddr) == address || FixedTextView(device.DevName) == address;
+      })) {
+    return reason(BatchSkip::kCounted, BatchSkipReason::kAddressTaken, there);
+  }
+  return {};
 }
 
 BatchDevice BatchRecords(const FindroDeviceInfo& found, const std::string& group, size_t devicesInList) {
@@ -102,9 +131,12 @@ BatchPlan PlanBatchAdd(const std::vector<FindroDeviceInfo>& cameras, const std::
                        const std::list<DevInfo>& devices) {
   BatchPlan plan;
   for (const FindroDeviceInfo& camera : cameras) {
-    const BatchSkip skip = BatchSkipOf(camera, devices, plan.records);
-    if (skip == BatchSkip::kCounted) plan.done = true;
-    if (skip != BatchSkip::kAdd) continue;
+    const BatchSkipReason reason = BatchSkipOf(camera, devices, plan.records);
+    if (reason.skip == BatchSkip::kCounted) plan.done = true;
+    if (reason.skip != BatchSkip::kAdd) {
+      plan.leftOut.push_back(BatchLeftOut{FindroText(camera.IPAddr), reason});
+      continue;
+    }
     const BatchDevice device = BatchRecords(camera, group, devices.size() + plan.records.size());
     plan.records.insert(plan.records.end(), device.records.begin(), device.records.end());
     plan.decoder = plan.decoder || device.decoder;

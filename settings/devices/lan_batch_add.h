@@ -22,17 +22,31 @@ constexpr char kDecoderGroup[] = "Decoder";
 
 enum class BatchSkip {
   kAdd,      // added
-  kKnown,    // left out: a device is named after its address, or has its serial number
+  kKnown,    // left out: a device has a name its records would have, or its serial number
   kCounted,  // left out, but counts as done: a device is at its address
 };
 
+// Whether a found camera is added, and when not, why: what of it a device of
+// the list (or of the batch before it) has, and that device's name.
+struct BatchSkipReason {
+  enum Why {
+    kNone,          // added
+    kNameTaken,     // a device has a name its records would have (its address, a video server's "<address>-StreamN")
+    kSerialKnown,   // a device has its serial number
+    kAddressTaken,  // a device is at its address
+  };
+  BatchSkip skip = BatchSkip::kAdd;
+  Why why = kNone;
+  std::string device;  // the DevName of the device that has it
+};
+
 // Against the device list and the records `coming` after it (the batch's
-// so far): a device named after the found camera's IP address, or with its
-// serial number (an empty serial number matches none), leaves it out; else
-// the first device whose IPAddr (or DevName) is that address leaves it out
-// as done.
-BatchSkip BatchSkipOf(const FindroDeviceInfo& found, const std::list<DevInfo>& devices,
-                      const std::vector<DevInfo>& coming = {});
+// so far): a device with a name the found camera's records would have (its
+// IP address; a video server's stream names), or with its serial number (an
+// empty serial number matches none), leaves it out; else the first device
+// whose IPAddr (or DevName) is that address leaves it out as done.
+BatchSkipReason BatchSkipOf(const FindroDeviceInfo& found, const std::list<DevInfo>& devices,
+                            const std::vector<DevInfo>& coming = {});
 
 struct BatchDevice {
   std::vector<DevInfo> records;  // one; five for a video server
@@ -50,10 +64,15 @@ BatchDevice BatchRecords(const FindroDeviceInfo& found, const std::string& group
 // A whole batch, planned against the device list before anything is added:
 // the found cameras in order, each left out or made into records against
 // the list as the cameras before it leave it (BatchSkipOf, BatchRecords).
+struct BatchLeftOut {
+  std::string address;  // the found camera's IP address
+  BatchSkipReason reason;
+};
 struct BatchPlan {
-  std::vector<DevInfo> records;  // every record to add, device after device
-  bool done = false;             // something is added, or counts as done
-  bool decoder = false;          // a decoder is among them
+  std::vector<DevInfo> records;       // every record to add, device after device
+  bool done = false;                  // something is added, or counts as done
+  bool decoder = false;               // a decoder is among them
+  std::vector<BatchLeftOut> leftOut;  // the cameras not added, in order, with why
 };
 BatchPlan PlanBatchAdd(const std::vector<FindroDeviceInfo>& cameras, const std::string& group,
                        const std::list<DevInfo>& devices);

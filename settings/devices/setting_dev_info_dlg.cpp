@@ -18,6 +18,7 @@
 #include "core/client_log.h"
 #include "core/config_xml.h"
 #include "core/dev_info_store.h"
+#include "core/device_store_hold.h"
 #include "core/fixed_text.h"
 #include "core/login_logic.h"
 #include "core/res_msg_dlg.h"
@@ -135,10 +136,14 @@ CSettingDevInfoDlg::CSettingDevInfoDlg(QWidget* parent) : CConfigPanel(IDD, pare
   };
 }
 
-CSettingDevInfoDlg::~CSettingDevInfoDlg() = default;  // a running job is waited for
+// A running job is waited for (m_pJob).
+CSettingDevInfoDlg::~CSettingDevInfoDlg() { SetUnreadListReplaceAsker(this, nullptr); }
 
 BOOL CSettingDevInfoDlg::OnInitDialog() {
   CConfigPanel::OnInitDialog();
+  // Every change that writes a device list asks through one place while the
+  // list could not be read (device_store_hold.h); the page shows the question.
+  SetUnreadListReplaceAsker(this, [this] { return MayReplaceUnreadList(); });
   m_pMsgDlg = new CResMsgDlg(this);
   m_pMsgDlg->Create(CResMsgDlg::IDD, this);
   InitControls();
@@ -244,7 +249,24 @@ void CSettingDevInfoDlg::keyPressEvent(QKeyEvent* event) {
 
 // ---- helpers -------------------------------------------------------------------
 
-void CSettingDevInfoDlg::ShowMsg(UINT id) { m_pMsgDlg->ShowMsg(Text(id).toStdWString(), 2); }
+void CSettingDevInfoDlg::ShowMsg(UINT id) { Say(Text(id)); }
+
+void CSettingDevInfoDlg::Say(const QString& text) { m_pMsgDlg->ShowMsg((text + HoldEndText()).toStdWString(), 2); }
+
+QString CSettingDevInfoDlg::HoldEndText() {
+  std::vector<std::string> copies;
+  if (!TakeDeviceStoreHoldEnd(&copies)) return {};
+  // The change that wrote the list in place of the unread one is made: every
+  // store follows the list now. A store that cannot is said as a step of a
+  // delete that failed is; then which copies were kept.
+  QString text;
+  const std::string unsaved = FollowNewDeviceList(RemovalHost().references);
+  if (!unsaved.empty()) text += QLatin1Char('\n') + QString::fromStdWString(SaveFailedText(unsaved));
+  if (const CStringW kept = HeldStoreCopiesText(copies); !kept.empty()) {
+    text += QLatin1Char('\n') + QString::fromStdWString(kept);
+  }
+  return text;
+}
 
 void CSettingDevInfoDlg::ShowFormRefusal(UINT id, const DevForm& form) {
   ShowMsg(id);
@@ -264,20 +286,22 @@ void CSettingDevInfoDlg::ShowFormRefusal(UINT id, const DevForm& form) {
 
 void CSettingDevInfoDlg::ShowSaved(bool saved, UINT id, const char* file) {
   if (saved) return ShowMsg(id);
-  m_pMsgDlg->ShowMsg(SaveFailedText(ConfigFilePath(file)), 2);
+  Say(QString::fromStdWString(SaveFailedText(ConfigFilePath(file))));
 }
 
 void CSettingDevInfoDlg::ShowNothingChanged() {
-  m_pMsgDlg->ShowMsg(DeviceChangeNotSavedText(ConfigFilePath("DevInfo.xml")), 2);
+  Say(QString::fromStdWString(DeviceChangeNotSavedText(ConfigFilePath("DevInfo.xml"))));
+}
+
+bool CSettingDevInfoDlg::ShowNotChanged(DevListSave saved) {
+  if (saved == DevListSave::kWritten) return false;
+  if (saved == DevListSave::kNotWritten) ShowNothingChanged();
+  return true;  // a Cancel says nothing
 }
 
 bool CSettingDevInfoDlg::MayReplaceUnreadList() {
   const CStringW question = DeviceListReplaceQuestion();
-  if (question.empty()) return true;
-  const bool yes = m_confirm(QString::fromStdWString(question));
-  WriteLog(6, "CSettingDevInfoDlg: a device list in place of the one that could not be read: %s",
-           yes ? "the change is made" : "cancelled, nothing changed");
-  return yes;
+  return question.empty() || m_confirm(QString::fromStdWString(question));
 }
 
 void CSettingDevInfoDlg::ShowRemoved(const std::string& unsaved, UINT id, const StoppedUses& stopped) {
@@ -288,16 +312,14 @@ void CSettingDevInfoDlg::ShowRemoved(const std::string& unsaved, UINT id, const 
                                              : Text(use.textId).arg(device, codepage::ToQString(use.decoder));
     text += QLatin1Char('\n') + line;
   }
-  m_pMsgDlg->ShowMsg(text.toStdWString(), 2);
+  Say(text);
 }
 
 void CSettingDevInfoDlg::ShowMsgAbout(UINT id, const std::string& name) {
-  m_pMsgDlg->ShowMsg(Text(id).replace(QStringLiteral("%s"), codepage::ToQString(name)).toStdWString(), 2);
+  Say(Text(id).replace(QStringLiteral("%s"), codepage::ToQString(name)));
 }
 
-void CSettingDevInfoDlg::ShowMsgWith(UINT id, const char* argument) {
-  m_pMsgDlg->ShowMsg(Text(id).arg(codepage::ToQString(argument)).toStdWString(), 2);
-}
+void CSettingDevInfoDlg::ShowMsgWith(UINT id, const char* argument) { Say(Text(id).arg(codepage::ToQString(argument))); }
 
 QComboBox* CSettingDevInfoDlg::Combo(int id) const { return qobject_cast<QComboBox*>(GetDlgItem(id)); }
 
@@ -623,8 +645,7 @@ void CSettingDevInfoDlg::OnBnClickedBtnGroupAdd() {
   DevGroupChange change;
   const DevGroupResult result = AddDevGroup(g_lstDevGroupInfo, name, &change);
   if (!result.done) return ShowMsg(result.message);
-  if (!MayReplaceUnreadList()) return;
-  if (!ChangeDevGroupsSaved(change)) return ShowNothingChanged();
+  if (ShowNotChanged(ChangeDevGroupsSaved(change))) return;
   FillGroupCombo();
   RefreshDevList();
   ShowMsg(result.message);
@@ -639,8 +660,7 @@ void CSettingDevInfoDlg::OnBnClickedBtnGroupDel() {
   DevGroupChange change;
   const DevGroupResult result = RemoveDevGroup(g_lstDevGroupInfo, name, &change);
   if (!result.done) return ShowMsg(result.message);
-  if (!MayReplaceUnreadList()) return;
-  if (!ChangeDevGroupsSaved(change)) return ShowNothingChanged();
+  if (ShowNotChanged(ChangeDevGroupsSaved(change))) return;
   FillGroupCombo();
   RefreshDevList();
   ShowMsg(result.message);
@@ -653,8 +673,7 @@ void CSettingDevInfoDlg::OnBnClickedBtnGroupModify() {
   DevGroupChange change;
   const DevGroupResult result = ModifyDevGroup(g_lstDevGroupInfo, FixedText(m_curGroup.GroupName), name, &change);
   if (!result.done) return ShowMsg(result.message);
-  if (!MayReplaceUnreadList()) return;
-  if (!ChangeDevGroupsSaved(change)) return ShowNothingChanged();
+  if (ShowNotChanged(ChangeDevGroupsSaved(change))) return;
   FillGroupCombo();
   RefreshDevList();
   ShowMsg(result.message);
@@ -720,8 +739,7 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevAdd() {
     // "DevInfo.xml" first: a device it could not hold is not added (nor
     // offered to the default record scheme).
     const std::vector<DevInfo> records = BuildDevRecords(form);
-    if (!MayReplaceUnreadList()) return;
-    if (!SaveDevInfoAsChanged({}, records)) return ShowNothingChanged();
+    if (ShowNotChanged(SaveDevInfoAsChanged({}, records))) return;
     const DevAddServices services = AddServices();
     AddDeviceRecords(records, services);
     FinishDeviceAdd(services, [this](bool saved) { ShowSaved(saved, kMsgDevAdded); }, true);
@@ -757,7 +775,7 @@ void CSettingDevInfoDlg::AddVss(const VssLogin& server) {
              if (login->handle == 0) return ShowMsgAbout(RelayLoginFailureString(login->error), server.name);
              // The server's devices come with its device-list answer, which fills the trees.
              if (KeepVssLogin(server, login->handle) && !SaveVssInfo()) {
-               m_pMsgDlg->ShowMsg(SaveFailedText(ConfigFilePath("VssInfo.xml")), 2);
+               Say(QString::fromStdWString(SaveFailedText(ConfigFilePath("VssInfo.xml"))));
              }
            });
 }
@@ -805,8 +823,7 @@ void CSettingDevInfoDlg::AddCloudDevice() {
              }
              if (!plan.records.empty()) {
                // "DevInfo.xml" first: devices it could not hold are not added.
-               if (!MayReplaceUnreadList()) return;
-               if (!SaveDevInfoAsChanged({}, plan.records)) return ShowNothingChanged();
+               if (ShowNotChanged(SaveDevInfoAsChanged({}, plan.records))) return;
                const DevAddServices services = AddServices();
                AddCloudDeviceRecords(plan.records, services);
                // A refusal after some devices says how many were added.

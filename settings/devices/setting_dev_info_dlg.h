@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/dev_info.h"
+#include "core/dev_info_store.h"
 #include "maker/findro/findro.h"
 #include "settings/config_panel.h"
 #include "settings/devices/cloud_dev_add.h"
@@ -84,7 +85,8 @@ class CSettingDevInfoDlg : public CConfigPanel {
   void SetRecordPage(CSettingRecordDlg* page) { m_pRecordDlg = page; }
   // Asks before a group is removed, before a device's type is changed, and
   // before a change writes a device list in place of one that could not be
-  // read; true goes on. By default a warning box with OK and Cancel,
+  // read (the one place every such change passes asks the page:
+  // device_store_hold.h); true goes on. By default a warning box with OK and Cancel,
   // captioned "Vemo", shown once the console is not locked.
   void SetConfirm(std::function<bool(const QString&)> confirm) { m_confirm = std::move(confirm); }
 
@@ -159,6 +161,13 @@ class CSettingDevInfoDlg : public CConfigPanel {
   void InitFoundList();
   void Layout();
   void ShowMsg(UINT id);
+  // Every message of the page: the text, and when a change just wrote a
+  // device list in place of the unread one, what its end did (HoldEndText).
+  void Say(const QString& text);
+  // Once the change that ended the hold of the files that name devices is
+  // made: every store follows the list; the lines that say a store that
+  // could not, and the copies kept ("" when no hold ended).
+  QString HoldEndText();
   // A refusal of the form: its message and, when a field it needs is empty,
   // the cursor in that field.
   void ShowFormRefusal(UINT id, const DevForm& form);
@@ -172,9 +181,12 @@ class CSettingDevInfoDlg : public CConfigPanel {
   // A change of the devices whose "DevInfo.xml" could not be written: it was
   // not made, and the page says so.
   void ShowNothingChanged();
-  // Before a change writes the first device list while the files that name
-  // devices are held (device_store_hold.h): the question, answered. False:
-  // Cancel, and nothing is to change.
+  // A change written first (SaveDevInfoAsChanged) that is not to be made: true,
+  // with the page's message unless the question was cancelled (nothing said).
+  bool ShowNotChanged(DevListSave saved);
+  // The question before a change writes the first device list while the files
+  // that name devices are held, answered (asked through the one place every
+  // such change passes: device_store_hold.h). False: Cancel.
   bool MayReplaceUnreadList();
   // A message whose "%s" names `name` (GBK).
   void ShowMsgAbout(UINT id, const std::string& name);

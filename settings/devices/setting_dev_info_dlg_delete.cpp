@@ -29,11 +29,11 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevDel() {
   }
   if (type == kTypeVss) return DeleteVss(name);
   const DevRecordMatch match = [&name](const DevInfo& dev) { return FixedTextView(dev.DevId) == name; };
-  if (!RecordsToRemove(match).empty() && !MayReplaceUnreadList()) return;
   const DevRemovalHost removal = RemovalHost();
   std::string unsaved;
   const int removed = DeleteDeviceRecords(match, removal, false, &unsaved);
   if (removed == 0) return ShowMsg(kMsgDevRemoveMissing);
+  if (removed == kDeleteCancelled) return;
   if (removed < 0) return ShowNothingChanged();
   RefreshDevList();
   ShowRemoved(unsaved, kMsgDevRemoved, *removal.stopped);
@@ -49,13 +49,12 @@ int CSettingDevInfoDlg::DeletePlatformDevice(const std::string& domain, BOOL sho
     removal.references.clear();
     return RemoveDeviceRecords(match, DevRemoval::kDelete, removal, true);
   }
-  if (!RecordsToRemove(match, true).empty() && !MayReplaceUnreadList()) return 0;
   std::string unsaved;
   const int removed = DeleteDeviceRecords(match, removal, true, &unsaved);
   if (removed == 0) {
     ShowMsg(kMsgDevRemoveMissing);
   } else if (removed < 0) {
-    ShowNothingChanged();
+    if (removed != kDeleteCancelled) ShowNothingChanged();
     return 0;
   } else {
     RefreshDevList();

@@ -59,8 +59,7 @@ void CSettingDevInfoDlg::ApplyDevModify(const DevForm& form, const DevInfo& show
   KeepUnshownFields(before, records);
   // "DevInfo.xml" first: until it holds the change, nothing of the device
   // changes (not its panes, streams or registration, nor any other store).
-  if (!MayReplaceUnreadList()) return;
-  if (!WriteDevChangeFirst(going, before, records)) return ShowNothingChanged();
+  if (ShowNotChanged(WriteDevChangeFirst(going, before, records))) return;
 
   // A recorder's channels are shown by channel record: every one that a pane
   // shows is stopped, to wait for the changed recorder.
@@ -133,8 +132,7 @@ void CSettingDevInfoDlg::ModifyCloudDevice() {
              }
              // "DevInfo.xml" first: until it holds the change, the old
              // records stay, registered and shown as they were.
-             if (!MayReplaceUnreadList()) return;
-             if (!SaveDevInfoAsChanged(going, coming)) return ShowNothingChanged();
+             if (ShowNotChanged(SaveDevInfoAsChanged(going, coming))) return;
              DeletePlatformDevice(form.address, FALSE);
              const DevAddServices services = AddServices();
              AddCloudDeviceRecords(coming, services);

@@ -12,6 +12,7 @@
 
 #include "core/app_data.h"
 #include "core/client_log.h"
+#include "core/config_xml.h"
 #include "core/dev_info_store.h"
 #include "core/fixed_text.h"
 #include "core/res_msg_dlg.h"
@@ -43,6 +44,12 @@ constexpr UINT kMsgSelectDevice = 52012;
 constexpr UINT kMsgCameraModified = 52013;
 constexpr UINT kMsgCameraModifyFailed = 66001;
 constexpr UINT kMsgRestoreFailed = 66002;
+// The found cameras a batch add left out, and why (%1 the camera's address,
+// %2 the listed device that has it, %3 the serial number).
+constexpr UINT kMsgBatchLeftOut = 54805;      // "These cameras were not added:"
+constexpr UINT kMsgBatchNameTaken = 54806;    // "%1: the name %2 is taken by a listed device."
+constexpr UINT kMsgBatchSerialKnown = 54807;  // "%1: the device %2 has its serial number %3"
+constexpr UINT kMsgBatchAtAddress = 54808;    // "%1: the device %2 is at this address (counted as added)"
 
 // The five address fields of a found camera, in the order of the list's
 // columns 0 to 4 (address, mask, gateway, DNS 1, DNS 2).
@@ -55,6 +62,33 @@ QString Text(UINT id) { return LoadStringW(id); }
 template <size_t N>
 CString Column(const char (&field)[N]) {
   return FindroText(field);
+}
+
+// A line for each found camera a batch add left out ("" when none), after a
+// line that says so.
+QString LeftOutText(const std::vector<BatchLeftOut>& leftOut, const std::vector<FindroDeviceInfo>& cameras) {
+  if (leftOut.empty()) return {};
+  QString text = Text(kMsgBatchLeftOut);
+  for (const BatchLeftOut& camera : leftOut) {
+    const QString address = codepage::ToQString(camera.address);
+    const QString device = codepage::ToQString(camera.reason.device);
+    QString line;
+    switch (camera.reason.why) {
+      case BatchSkipReason::kNameTaken: line = Text(kMsgBatchNameTaken).arg(address, device); break;
+      case BatchSkipReason::kSerialKnown: {
+        std::string serial;
+        for (const FindroDeviceInfo& found : cameras) {
+          if (FindroText(found.IPAddr) == camera.address) serial = FindroText(found.SerialNo);
+        }
+        line = Text(kMsgBatchSerialKnown).arg(address, device, codepage::ToQString(serial));
+        break;
+      }
+      case BatchSkipReason::kAddressTaken: line = Text(kMsgBatchAtAddress).arg(address, device); break;
+      case BatchSkipReason::kNone: continue;
+    }
+    text += QLatin1Char('\n') + line;
+  }
+  return text;
 }
 
 }  // namespace
@@ -319,12 +353,16 @@ void CSettingDevInfoDlg::OnBnClickedBtnBatchAdd() {
     groups.groups = g_lstDevGroupInfo;
     newGroup = plan.decoder && AddDecoderGroup(groups.groups);
   }
-  if (plan.done && !MayReplaceUnreadList()) return;
-  if (plan.done && !SaveDevInfoAsChanged({}, plan.records, nullptr, newGroup ? &groups : nullptr)) {
-    return ShowNothingChanged();
+  if (plan.done && ShowNotChanged(SaveDevInfoAsChanged({}, plan.records, nullptr, newGroup ? &groups : nullptr))) {
+    return;
   }
+  // What was left out is said with the outcome; alone when nothing was added.
+  const QString leftOut = LeftOutText(plan.leftOut, cameras);
   m_batchCameras = std::move(cameras);
-  if (!plan.done) return;
+  if (!plan.done) {
+    if (!leftOut.isEmpty()) Say(leftOut);
+    return;
+  }
   const DevAddServices services = AddServices();
   AddDeviceRecords(plan.records, services, "CSettingDevInfoDlg::OnBnClickedBtnBatchAdd()");
   if (newGroup) {
@@ -334,5 +372,9 @@ void CSettingDevInfoDlg::OnBnClickedBtnBatchAdd() {
     }
     FillGroupCombo();
   }
-  FinishDeviceAdd(services, [this](bool saved) { ShowSaved(saved, kMsgDevAdded); }, true);
+  FinishDeviceAdd(services, [this, &leftOut](bool saved) {
+    const QString result =
+        saved ? Text(kMsgDevAdded) : QString::fromStdWString(SaveFailedText(ConfigFilePath("DevInfo.xml")));
+    Say(leftOut.isEmpty() ? result : result + QLatin1Char('\n') + leftOut);
+  }, true);
 }

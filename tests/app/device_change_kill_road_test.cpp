@@ -5,7 +5,9 @@
 // store names the camera wholly by its old name or wholly by its new one, as
 // "DevInfo.xml" does, and the camera records in its scheme under that name;
 // a deleted camera is wholly there (and records) or wholly gone, from every
-// store, its patrol point too.
+// store, its patrol point too. And with the device list damaged, the camera
+// added again under its name, the question answered OK, and the program
+// killed after each file the hold's end writes: nothing is lost.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -13,7 +15,9 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +26,9 @@
 #include <random>
 #include <string>
 
+#include "common/device_naming_files.h"
 #include "common/file_bytes.h"
+#include "core/config_file_notice.h"
 #include "common/wait_for.h"
 #include "settings/devices/dev_page_layout.h"
 #include "settings/devices/setting_dev_info_dlg.h"
@@ -82,16 +88,10 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
   // The camera renamed on the device page: its name typed, its password typed
   // again; the "Modify" to click.
   void RenameOnThePage() {
-    XSession& x = *x_;
     QPoint page;
     const std::map<int, QRect> form = ChooseOnThePage(&page);
-    for (const auto& [field, text] : {std::pair<int, const char*>{CSettingDevInfoDlg::IDC_DEV_NAME, kNew},
-                                      std::pair<int, const char*>{CSettingDevInfoDlg::IDC_PASSWORD, "pw"}}) {
-      x.Click(page + form.at(field).center());
-      x.Key("ctrl+a BackSpace");
-      x.StartTyping(text, 20);
-      ASSERT_TRUE(WaitFor([&] { return x.TypingDone(); }));
-    }
+    ASSERT_NO_FATAL_FAILURE(TypeIntoDeviceForm(
+        page, form, {{CSettingDevInfoDlg::IDC_DEV_NAME, kNew}, {CSettingDevInfoDlg::IDC_PASSWORD, "pw"}}));
     Shot("device_page_rename");
     button_ = page + form.at(CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY).center();
   }
@@ -131,11 +131,13 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
     extraEnv_.insert("LD_PRELOAD", VEMO_KILL_AFTER_RENAMES);
     extraEnv_.insert("VEMO_KILL_FOLDERS", QString::fromStdString(folder_.File("Config/") + ":" + folder_.File("MapData/")));
     extraEnv_.insert("VEMO_KILL_ARM", QString::fromStdString(Arm()));
+    extraEnv_.insert("VEMO_KILL_COUNT", QString::fromStdString(CountFile()));
     // In a sanitizer build its runtime comes second, after the library.
     const QString asan = QProcessEnvironment::systemEnvironment().value("ASAN_OPTIONS");
     extraEnv_.insert("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ":") + "verify_asan_link_order=0");
   }
   std::string Arm() const { return folder_.File("run/kill.arm"); }
+  std::string CountFile() const { return folder_.File("run/kill.count"); }
 
   // Starts the program so that a change of it ends as `kill` says.
   void StartToBeKilled(const Kill& kill) {
@@ -143,11 +145,11 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
     ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
   }
 
-  // Clicks the button the page action prepared; the program ends as `kill`
-  // says (or after the whole change, when it wrote fewer files than counted).
-  // The number of files the change wrote until then, each as it is renamed
-  // into place.
-  int ClickAndKill(const Kill& kill) {
+  // Clicks the button the page action prepared (or does `act`); the program
+  // ends as `kill` says (or after the whole change, when it wrote fewer files
+  // than counted). The number of files the change wrote until then, each as
+  // it is renamed into place.
+  int ClickAndKill(const Kill& kill, const std::function<void()>& act = nullptr) {
     const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     EXPECT_GE(watch, 0);
     ::inotify_add_watch(watch, folder_.File("Config").c_str(), IN_MOVED_TO);
@@ -163,8 +165,13 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
         }
       }
     };
+    fs::remove(CountFile());
     std::ofstream(Arm()) << "armed";
-    x_->Click(button_);
+    if (act) {
+      act();
+    } else {
+      x_->Click(button_);
+    }
     const auto clicked = std::chrono::steady_clock::now();
     counted_ = clicked;
     bool ended = false;
@@ -186,7 +193,8 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
     countWritten();
     ::close(watch);
     fs::remove(Arm());
-    return written;
+    // The program's own count: the watcher sees two renames of one name in a row as one.
+    return std::max(written, std::atoi(ReadFile(CountFile()).c_str()));
   }
 
   void KillProgram() {
@@ -233,6 +241,40 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
       KillProgram();
     }
     return writes;
+  }
+
+  // The notice of the damaged device list, shown at the start: its OK closes it.
+  void ClosesTheUnreadListNotice() {
+    ConfigFileProblem problem;
+    problem.kind = ConfigFileProblem::kSetAside;
+    problem.path = "Config\\DevInfo.xml";
+    problem.copy = problem.path + ".bad";
+    problem.leftInPlace = true;
+    const QString notice = QString::fromStdWString(StoreFilesNotice({problem}));
+    uint32_t box = 0;
+    ASSERT_TRUE(WaitFor([&] { return (box = FindMessageBox(notice)) != 0; })) << "said on screen";
+    Settled(x_->Geometry(box));
+    x_->Click(MessageBoxOkFor(box, notice));
+    ASSERT_TRUE(WaitFor([&] { return FindMessageBox(notice) == 0; }));
+  }
+
+  // The camera typed again into the device page's form for a new device, as
+  // the damaged list held it; the "Add" to click.
+  void AddGateOnThePage() {
+    QPoint page;
+    const std::map<int, QRect> form = ShowDevicePage(&page);
+    ASSERT_NO_FATAL_FAILURE(TypeIntoDeviceForm(page, form,
+                                               {{CSettingDevInfoDlg::IDC_DEV_NAME, kOld},
+                                                {CSettingDevInfoDlg::IDC_ADDRESS, "127.0.0.1"},
+                                                {CSettingDevInfoDlg::IDC_VIDEO_PORT, std::to_string(rtsp_.Port())},
+                                                {CSettingDevInfoDlg::IDC_PTZ_PORT, std::to_string(camera_->Port())},
+                                                {CSettingDevInfoDlg::IDC_LOGIN_NAME, "admin"},
+                                                {CSettingDevInfoDlg::IDC_PASSWORD, "pw"}}));
+    button_ = page + form.at(CSettingDevInfoDlg::IDC_BTN_DEV_ADD).center();
+  }
+  // The question the Add asks before the list takes the unread one's place.
+  uint32_t Question() {
+    return x_->FindShownWhere("Vemo", [](const QRect& at) { return at.width() < XSession::kMonitorWidth - 200; });
   }
 
   static constexpr int kGateRow = 2;  // the device list: its root, the group "Hall", then "Gate"
@@ -309,6 +351,106 @@ TEST_P(DeviceChangeKillRoadTest, EveryStartAfterAKillDuringADeleteFindsTheCamera
   });
   EXPECT_GE(writes, 6) << "DevInfo.xml and the stores were written";
   EXPECT_GE(goneStarts, writes) << "every kill after the first file found the camera gone";
+}
+
+// The device list damaged (Yard's record broken): Gate added again on the
+// device page under its name, the question answered OK, and the program
+// killed after each file the hold's end writes in turn (each held file's
+// copy, the new list, each store following it) and at moments after the
+// answer; then started again without any repair. Nothing is lost: before the
+// new list was written, the start finds the unread list, says so again and
+// holds, every file that names devices byte for byte as before; after it,
+// the new list holds Gate, every held file is kept aside byte for byte as it
+// was, Gate records in its scheme and every store names it. A change made
+// whole shows Gate in its remembered pane at once, and the exit keeps it there.
+TEST_P(DeviceChangeKillRoadTest, EveryStartAfterAKillDuringTheHoldsEndLosesNothing) {
+  ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
+  ASSERT_NO_FATAL_FAILURE(WriteGateStores());
+  // A run before the damage writes the stores as the program writes them,
+  // Gate shown in its pane.
+  ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
+  ASSERT_TRUE(WaitFor([&] { return RecordFilesOf(kOld) > 0; }, 60000)) << "Gate records";
+  ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
+  const std::map<std::string, std::string> stores = DeviceNamingFiles(folder_);
+  ASSERT_TRUE(Names(stores.at("Config/Recover.xml"), kOld)) << "Gate's pane is remembered";
+  std::string damaged = ReadFile(folder_.File("Config/DevInfo.xml"));
+  const size_t yard = damaged.find("<DevName>Yard</DevName>");
+  ASSERT_NE(yard, std::string::npos);
+  damaged.replace(yard, 23, "<DevName>Yard</DevNam>");
+  std::ofstream(folder_.File("Config/DevInfo.xml"), std::ios::binary | std::ios::trunc) << damaged;
+  Keep();
+  PreloadTheKiller();
+  const char* const naming[] = {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml",
+                                "Config/BroadcastInfo.xml", "Config/TVWall.xml", "MapData/MapDevInfo.dll"};
+  std::mt19937 random(104);
+  int writes = 1000;
+  int newListStarts = 0;  // starts that found the new list
+  for (int round = 1; round <= writes + 4; ++round) {
+    const Kill kill = KillOfRound(round, writes, random);
+    SCOPED_TRACE(kill.What());
+    Restore();
+    ASSERT_NO_FATAL_FAILURE(StartToBeKilled(kill));
+    ASSERT_NO_FATAL_FAILURE(ClosesTheUnreadListNotice());
+    ASSERT_NO_FATAL_FAILURE(AddGateOnThePage());
+    x_->Click(button_);
+    ASSERT_TRUE(WaitFor([&] { return Question() != 0; })) << "asked before anything is written";
+    const int written = ClickAndKill(kill, [&] { x_->Key("Return"); });
+    if (kill.byCount && written < kill.after) {
+      std::fprintf(stderr, "round %d: the whole change wrote %d files\n", round, written);
+      writes = round - 1;  // the whole change wrote fewer files: the rounds by count are done
+      continue;
+    }
+    // Started again, nothing repaired.
+    const bool unread = ReadFile(folder_.File("Config/DevInfo.xml")) == damaged;
+    newListStarts += !unread;
+    std::fprintf(stderr, "round %d: killed after %d files written, started again on the %s list\n", round, written,
+                 unread ? "unread" : "new");
+    if (unread) {
+      EXPECT_EQ(DeviceNamingFiles(folder_), stores) << "no file that names devices was written";
+      ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
+      ASSERT_NO_FATAL_FAILURE(ClosesTheUnreadListNotice()) << "said again: held again";
+      EXPECT_EQ(DeviceNamingFiles(folder_), stores);
+    } else {
+      EXPECT_NE(ReadFile(folder_.File("Config/DevInfo.xml")).find("<DevId>Gate</DevId>"), std::string::npos);
+      for (const auto& [file, bytes] : stores) {
+        EXPECT_EQ(ReadFile(folder_.File(file + ".bad")), bytes) << file << " kept aside before the list was written";
+      }
+      const size_t before = RecordFilesOf(kOld);
+      ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
+      EXPECT_TRUE(WaitFor([&] { return RecordFilesOf(kOld) > before; }, 60000)) << "Gate records in its scheme";
+      for (const char* file : naming) {
+        EXPECT_TRUE(Names(ReadFile(folder_.File(file)), kOld)) << file << " names Gate:\n" << ReadFile(folder_.File(file));
+      }
+      // Yard, which the new list does not hold, leaves each store once read.
+      for (const char* file : {"Config/RecInfo.xml", "Config/BroadcastInfo.xml"}) {
+        EXPECT_TRUE(WaitFor([&] { return !Names(ReadFile(folder_.File(file)), "Yard"); }, 30000)) << file;
+      }
+    }
+    KillProgram();
+  }
+  EXPECT_GE(writes, 9) << "the copies, DevInfo.xml and the stores were written";
+  EXPECT_GE(newListStarts, writes - 8) << "every kill after the new list found it";
+
+  // The change made whole: Gate shows in its remembered pane at once, and the exit keeps it there.
+  Restore();
+  ASSERT_NO_FATAL_FAILURE(StartToBeKilled(Kill{}));
+  ASSERT_NO_FATAL_FAILURE(ClosesTheUnreadListNotice());
+  ASSERT_NO_FATAL_FAILURE(AddGateOnThePage());
+  // The panes that opened Gate so far (the log of every run).
+  const auto panesOpened = [&] {
+    const std::string lines = LogLines("CVideoWnd::AddWatch()");
+    int count = 0;
+    for (size_t at = lines.find("DevName=Gate"); at != std::string::npos; at = lines.find("DevName=Gate", at + 1)) ++count;
+    return count;
+  };
+  const int opened = panesOpened();
+  x_->Click(button_);
+  ASSERT_TRUE(WaitFor([&] { return Question() != 0; }));
+  x_->Key("Return");
+  EXPECT_TRUE(WaitFor([&] { return panesOpened() > opened; })) << "its pane shows it";
+  ASSERT_TRUE(LogHas("the panes remembered of the device list now held"));
+  ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
+  EXPECT_TRUE(Names(ReadFile(folder_.File("Config/Recover.xml")), kOld)) << ReadFile(folder_.File("Config/Recover.xml"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, DeviceChangeKillRoadTest, testing::Values(false),

@@ -2,7 +2,8 @@
 // hostile: nested 100,000 elements deep, a folder in a file's place, a file
 // of 2 GB (sparse), a file it has no right to read. It starts and goes on as
 // with a file it cannot read: a file that cannot be parsed, or is too large
-// to be, is put aside and the default takes its place; a folder or a file it
+// to be, is put aside and the default takes its place (the device list stays
+// where it is, its copy kept when it can be copied); a folder or a file it
 // may not read is left as it is, and the program goes on without it.
 //
 // Two starts per kind of harm: with every file read after the login harmed
@@ -60,10 +61,14 @@ std::string HarmName(const ::testing::TestParamInfo<Harm>& info) {
 }
 
 // What the log says of a harmed file.
-const char* LogWord(Harm harm) {
+// What the log says of the file `name` so harmed (the device list, too large
+// to be copied, is left where it is).
+const char* LogWord(Harm harm, const std::string& name) {
   switch (harm) {
     case Harm::kDeep: return "refused: nested deeper than";
-    case Harm::kLarge: return "larger than any the program writes, kept as";
+    case Harm::kLarge:
+      return name == "DevInfo.xml" ? "larger than any the program writes: left as it is"
+                                   : "larger than any the program writes, kept as";
     default: return "cannot be read";
   }
 }
@@ -190,7 +195,7 @@ TEST_P(HostileConfigRoadTest, FilesReadAfterTheLogin) {
     const std::string log = Log();
     std::string names;
     for (const char* name : logged) {
-      if (!LineWith(log, std::string("Config\\") + name, LogWord(GetParam()))) names += std::string(" ") + name;
+      if (!LineWith(log, std::string("Config\\") + name, LogWord(GetParam(), name))) names += std::string(" ") + name;
     }
     return names;
   };
@@ -198,11 +203,10 @@ TEST_P(HostileConfigRoadTest, FilesReadAfterTheLogin) {
       << "not said of:" << missing() << "; the program " << (program_.state() == QProcess::Running ? "runs" : "ended")
       << "; its log:\n" << Log();
   EXPECT_FALSE(program_.waitForFinished(3000)) << "ended";
+  // The device list stays where it is, as it was: only the deep one could be copied.
+  EXPECT_EQ(fs::exists(folder_.File("Config/DevInfo.xml.bad")), GetParam() == Harm::kDeep);
   if (GetParam() == Harm::kDeep || GetParam() == Harm::kLarge) {
-    EXPECT_TRUE(fs::exists(folder_.File("Config/DevInfo.xml.bad")));
-    EXPECT_LT(fs::file_size(folder_.File("Config/DevInfo.xml")), 4096u) << "the default took its place";
-  } else {
-    EXPECT_FALSE(fs::exists(folder_.File("Config/DevInfo.xml.bad"))) << "left as it is";
+    EXPECT_GT(fs::file_size(folder_.File("Config/DevInfo.xml")), 100000u) << "no default took its place";
   }
 }
 

@@ -1,12 +1,14 @@
 // The program started as main starts it with its device list ("DevInfo.xml")
-// damaged three ways: bytes that are no XML, a file it cannot read (a folder
-// in its place when the tests run as root, else a file without the right to
-// read it), and one device record's element broken. The console tells it on
-// screen as soon as its main window shows, and the files that name devices
-// (record schemes, panes, patrol plans, broadcast list, TV wall, maps) stay
-// on disk byte for byte as they were, also after the exit with the password.
-// The device list put back from its copy brings the devices back in their
-// scheme: the camera records again. And a record scheme file that had to be
+// damaged four ways: bytes that are no XML, an empty file, a file it cannot
+// read (a folder in its place when the tests run as root, else a file
+// without the right to read it), and one device record's element broken;
+// each started and ended twice with nothing done. The console tells it on
+// screen at every start as soon as its main window shows, the list stays as
+// it is (its copy kept once), and the files that name devices (record
+// schemes, panes, patrol plans, broadcast list, TV wall, maps) stay on disk
+// byte for byte as they were, also after each exit with the password. The
+// device list put back as the notice says brings the devices back in their
+// scheme: the camera records again, and every file is as before the damage. And a record scheme file that had to be
 // replaced is told, recording off, before the recording thread starts; a
 // relay names file cut short is told, and what it held whole is kept.
 #include <gtest/gtest.h>
@@ -38,7 +40,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Damage { kNoXml, kUnreadable, kBrokenRecord };
+enum class Damage { kNoXml, kEmpty, kUnreadable, kBrokenRecord };
 
 class UnreadStoresRoadTest : public WindowRoadTest {
  protected:
@@ -60,6 +62,7 @@ class UnreadStoresRoadTest : public WindowRoadTest {
       TiXmlDocument doc;
       ParseBoundedXml(doc, text, "the damaged file", TIXML_ENCODING_LEGACY, {}, &problem.fault);
     }
+    problem.leftInPlace = kind == ConfigFileProblem::kSetAside && std::string(file) == "DevInfo.xml";
     return QString::fromStdWString(StoreFilesNotice({problem}));
   }
 
@@ -80,6 +83,11 @@ class UnreadStoresRoadTest : public WindowRoadTest {
 TEST_P(UnreadStoresRoadTest, AnUnreadDeviceListIsToldAndNoFileThatNamesDevicesIsWrittenFromIt) {
   ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
   ASSERT_NO_FATAL_FAILURE(WriteGateStores());
+  // A run before the damage writes the stores as the program writes them,
+  // Gate shown in its pane.
+  ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
+  ASSERT_TRUE(WaitFor([&] { return RecordFilesOf("Gate") > 0; }, 60000)) << "Gate records";
+  ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
   const std::string devices = ReadFile(folder_.File("Config/DevInfo.xml"));
   const std::map<std::string, std::string> stores = Stores();
   const bool root = ::geteuid() == 0;
@@ -87,7 +95,7 @@ TEST_P(UnreadStoresRoadTest, AnUnreadDeviceListIsToldAndNoFileThatNamesDevicesIs
     const char* what;
     Damage damage;
   };
-  for (const Case& c : {Case{"bytes that are no XML", Damage::kNoXml},
+  for (const Case& c : {Case{"bytes that are no XML", Damage::kNoXml}, Case{"an empty file", Damage::kEmpty},
                         Case{root ? "a folder in its place" : "no right to read it", Damage::kUnreadable},
                         Case{"one device record's element broken", Damage::kBrokenRecord}}) {
     SCOPED_TRACE(c.what);
@@ -106,6 +114,7 @@ TEST_P(UnreadStoresRoadTest, AnUnreadDeviceListIsToldAndNoFileThatNamesDevicesIs
         damaged.replace(yard, 23, "<DevName>Yard</DevNam>");
         break;
       }
+      case Damage::kEmpty:
       case Damage::kUnreadable:
         break;
     }
@@ -119,35 +128,45 @@ TEST_P(UnreadStoresRoadTest, AnUnreadDeviceListIsToldAndNoFileThatNamesDevicesIs
       std::ofstream(path, std::ios::binary) << damaged;
     }
 
-    ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
-    const QString notice = c.damage == Damage::kUnreadable
-                               ? Notice(ConfigFileProblem::kUnreadable, "DevInfo.xml",
-                                        root ? fileapi::EntryKind::kFolder : fileapi::EntryKind::kMissing)
-                               : Notice(ConfigFileProblem::kSetAside, "DevInfo.xml", {}, damaged);
-    ASSERT_NO_FATAL_FAILURE(SeesAndCloses(notice, "unread_device_list"));
-    EXPECT_NE(LogLines("DevInfo.xml, which could not be used"), "") << "and logged";
-    ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
+    // Two starts and exits, nothing done: the same each time.
+    for (int start = 1; start <= 2; ++start) {
+      SCOPED_TRACE("start " + std::to_string(start));
+      ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
+      const QString notice = c.damage == Damage::kUnreadable
+                                 ? Notice(ConfigFileProblem::kUnreadable, "DevInfo.xml",
+                                          root ? fileapi::EntryKind::kFolder : fileapi::EntryKind::kMissing)
+                                 : Notice(ConfigFileProblem::kSetAside, "DevInfo.xml", {}, damaged);
+      ASSERT_NO_FATAL_FAILURE(SeesAndCloses(notice, "unread_device_list"));
+      EXPECT_NE(LogLines("DevInfo.xml, which could not be used"), "") << "and logged";
+      ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
 
-    EXPECT_EQ(Stores(), stores) << "no file that names devices was written";
-    if (c.damage == Damage::kUnreadable) {
-      EXPECT_EQ(fs::is_directory(path), root) << "left as it is";
-      if (!root) {
-        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
-        EXPECT_EQ(ReadFile(path), devices);
+      EXPECT_EQ(Stores(), stores) << "no file that names devices was written";
+      if (c.damage == Damage::kUnreadable) {
+        EXPECT_EQ(fs::is_directory(path), root) << "left as it is";
+        continue;
       }
-    } else {
+      EXPECT_EQ(ReadFile(path), damaged) << "the list left where it is, as it is";
       EXPECT_EQ(ReadFile(folder_.File("Config/DevInfo.xml.bad")), damaged) << "the damaged file kept aside";
       EXPECT_FALSE(fs::exists(folder_.File("Config/DevInfo.xml.bad.2"))) << "and kept once";
     }
+    if (c.damage == Damage::kUnreadable && !root) {
+      fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+      EXPECT_EQ(ReadFile(path), devices);
+    }
   }
 
-  // The device list put back: the devices are there again, in their scheme.
-  fs::remove(folder_.File("Config/DevInfo.xml"));
+  // The repair the notice names: the list put right. A save a kill cut off
+  // left a temporary meanwhile: the start removes it.
+  fs::remove_all(folder_.File("Config/DevInfo.xml"));
   std::ofstream(folder_.File("Config/DevInfo.xml"), std::ios::binary) << devices;
+  const std::string leftover = folder_.File("Config/RecInfo.xml.tmp999999999-3");
+  std::ofstream(leftover) << "cut off";
   const size_t recorded = RecordFilesOf("Gate");
   ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
   EXPECT_TRUE(WaitFor([&] { return RecordFilesOf("Gate") > recorded; }, 60000)) << "Gate records in its scheme again";
+  EXPECT_FALSE(fs::exists(leftover)) << "the start removed what a cut-off save left";
   ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
+  EXPECT_EQ(Stores(), stores) << "every file names the devices again, as before the damage";
 }
 
 // The device list damaged (one closing tag wrong), then one camera added on
@@ -177,24 +196,15 @@ TEST_P(UnreadStoresRoadTest, ACameraAddedInPlaceOfADamagedListAsksFirstAndTheCop
   ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
   ASSERT_NO_FATAL_FAILURE(
       SeesAndCloses(Notice(ConfigFileProblem::kSetAside, "DevInfo.xml", {}, damaged), "damaged_device_list"));
-  const std::string replaced = ReadFile(folder_.File("Config/DevInfo.xml"));  // the empty list in its place
+  EXPECT_EQ(ReadFile(folder_.File("Config/DevInfo.xml")), damaged) << "the list stays where it is";
   // The device page, a camera typed into its form.
-  const MainLayout layout = MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight);
-  x.Click(TabPoint(1015));
-  const RECT manager = layout.ConfigManager();
-  Settled(ToQRect(manager));
-  const QPoint page(manager.left + 225, manager.top + 40);
-  const std::map<int, QRect> form =
-      DevPageLayout(QRect(0, 0, manager.right - manager.left - 225, manager.bottom - manager.top - 40));
-  for (const auto& [field, text] : {std::pair<int, const char*>{CSettingDevInfoDlg::IDC_DEV_NAME, "Porch"},
-                                    std::pair<int, const char*>{CSettingDevInfoDlg::IDC_ADDRESS, "127.0.0.1"},
-                                    std::pair<int, const char*>{CSettingDevInfoDlg::IDC_LOGIN_NAME, "admin"},
-                                    std::pair<int, const char*>{CSettingDevInfoDlg::IDC_PASSWORD, "pw"}}) {
-    x.Click(page + form.at(field).center());
-    x.Key("ctrl+a BackSpace");
-    x.StartTyping(text, 20);
-    ASSERT_TRUE(WaitFor([&] { return x.TypingDone(); }));
-  }
+  QPoint page;
+  const std::map<int, QRect> form = ShowDevicePage(&page);
+  ASSERT_NO_FATAL_FAILURE(TypeIntoDeviceForm(page, form,
+                                             {{CSettingDevInfoDlg::IDC_DEV_NAME, "Porch"},
+                                              {CSettingDevInfoDlg::IDC_ADDRESS, "127.0.0.1"},
+                                              {CSettingDevInfoDlg::IDC_LOGIN_NAME, "admin"},
+                                              {CSettingDevInfoDlg::IDC_PASSWORD, "pw"}}));
   const QPoint add = page + form.at(CSettingDevInfoDlg::IDC_BTN_DEV_ADD).center();
   const auto question = [&] {
     return x.FindShownWhere("Vemo", [](const QRect& at) { return at.width() < XSession::kMonitorWidth - 200; });
@@ -212,13 +222,22 @@ TEST_P(UnreadStoresRoadTest, ACameraAddedInPlaceOfADamagedListAsksFirstAndTheCop
         << "answered";
     if (yes) break;
     ASSERT_TRUE(LogHas("cancelled, nothing changed"));
-    EXPECT_EQ(ReadFile(folder_.File("Config/DevInfo.xml")), replaced) << "Cancel changes nothing";
+    EXPECT_EQ(ReadFile(folder_.File("Config/DevInfo.xml")), damaged) << "Cancel changes nothing";
     EXPECT_EQ(Stores(), stores);
     EXPECT_FALSE(fs::exists(folder_.File("Config/RecInfo.xml.bad"))) << "and keeps nothing aside";
   }
-  const QString added = QStringLiteral("Add device success!");
+  // The message says which copies were kept.
+  QString added = QStringLiteral("Add device success!\nBefore the new device list was written, each file that names "
+                                 "devices was kept as it was:");
+  for (const char* file : {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml",
+                           "Config/BroadcastInfo.xml", "Config/TVWall.xml", "MapData/MapInfo.dll",
+                           "MapData/MapDevInfo.dll", "MapData/MapSizeInfo.dll"}) {
+    if (fs::exists(folder_.File(file))) added += QString("\n%1 as %1.bad").arg(file);
+  }
   uint32_t box = 0;
-  ASSERT_TRUE(WaitFor([&] { return (box = FindMessageBox(added)) != 0; })) << "the camera is added";
+  ASSERT_TRUE(WaitFor([&] { return (box = FindMessageBox(added)) != 0; })) << "the camera is added:\n"
+                                                                          << added.toStdString();
+  Shot("replace_device_list_copies");
   x.Click(MessageBoxOkFor(box, added));
   for (const auto& [file, bytes] : stores) {
     EXPECT_EQ(ReadFile(folder_.File(file + ".bad")), bytes) << file << " kept aside byte for byte";

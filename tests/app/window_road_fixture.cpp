@@ -22,6 +22,7 @@
 #include "core/res_msg_layout.h"
 #include "live/keyboard/serial_keyboard_test_support.h"
 #include "platform/dialog_template.h"
+#include "settings/devices/dev_page_layout.h"
 #include "platform/string_table.h"
 #include "ui/draw_text.h"
 #include "live/toolbar/video_toolbar_buttons.h"
@@ -360,6 +361,25 @@ void WindowRoadTest::Shot(const char* name) {
   const std::string folder = QCoreApplication::applicationDirPath().toStdString() + "/screenshots";
   fs::create_directories(folder);
   x_->Shot(folder + "/road_" + (Managed() ? "openbox_" : "bare_") + name + ".png");
+}
+
+std::map<int, QRect> WindowRoadTest::ShowDevicePage(QPoint* page) {
+  const MainLayout layout = MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight);
+  x_->Click(TabPoint(1015));
+  const RECT manager = layout.ConfigManager();
+  Settled(ToQRect(manager));
+  *page = QPoint(manager.left + 225, manager.top + 40);
+  return DevPageLayout(QRect(0, 0, manager.right - manager.left - 225, manager.bottom - manager.top - 40));
+}
+
+void WindowRoadTest::TypeIntoDeviceForm(QPoint page, const std::map<int, QRect>& form,
+                                        const std::vector<std::pair<int, std::string>>& fields) {
+  for (const auto& [field, text] : fields) {
+    x_->Click(page + form.at(field).center());
+    x_->Key("ctrl+a BackSpace");
+    x_->StartTyping(text, 20);
+    ASSERT_TRUE(WaitFor([&] { return x_->TypingDone(); }));
+  }
 }
 
 QPoint WindowRoadTest::TabPoint(int tabId) {

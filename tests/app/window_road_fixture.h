@@ -13,6 +13,8 @@
 #include <QProcessEnvironment>
 #include <QRect>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +141,13 @@ class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> 
   static QRect SecondMonitor() {
     return QRect(XSession::kMonitorWidth, 0, XSession::kMonitorWidth, XSession::kMonitorHeight);
   }
+  // The configuration manager's device page, shown by its tab: where the page
+  // lies on the screen (*page) and its form's controls in it.
+  std::map<int, QRect> ShowDevicePage(QPoint* page);
+  // Types each text into its field of the device page's form (its text
+  // selected and typed over, as a person does).
+  void TypeIntoDeviceForm(QPoint page, const std::map<int, QRect>& form,
+                          const std::vector<std::pair<int, std::string>>& fields);
   // A navigation bar tab (1012 video ... 1017 map) of the main window: where to click it.
   static QPoint TabPoint(int tabId);
   // How high a tab's monitor menu is at least: it has one item per extension

@@ -1,6 +1,7 @@
 // Configuration files as other programs, systems and accidents leave them never
 // crash a reader and never lose what they hold: a file cut short either parses
-// or is replaced by its default document (the cut file kept as <file>.bad); a
+// or is replaced by its default document (the cut file kept as <file>.bad;
+// the device list stays where it is instead, its copy kept the same way); a
 // folder under the file's name counts as a file that cannot be read; a file
 // saved as UTF-8 with a byte-order mark reads as the same records; and a file
 // that cannot be parsed stays as it is when its copy cannot be made.
@@ -34,6 +35,9 @@ struct Case {
   const char* file;
   std::function<int()> load;  // -1 when the reader could not read the file
   std::function<void()> save;
+  // A file that is there and cannot be used stays where it is (its copy
+  // kept), never replaced by its default: the device list.
+  bool keptInPlace = false;
 };
 
 int LoadRec() {
@@ -46,7 +50,7 @@ int LoadRecover() {
 }
 
 const Case kCases[] = {
-    {"dev_info.xml", "DevInfo.xml", [] { return LoadDevInfo(); }, SaveDevInfo},
+    {"dev_info.xml", "DevInfo.xml", [] { return LoadDevInfo(); }, SaveDevInfo, true},
     {"user_info.xml", "UserInfo.xml", LoadUserInfo, SaveUserInfo},
     {"rec_info.xml", "RecInfo.xml", LoadRec, SaveRecInfo},
     {"recover.xml", "Recover.xml", LoadRecover, SaveRecoverInfo},
@@ -178,9 +182,10 @@ TEST_P(ConfigFileFaultTest, AUtf8FileCutInsideACharacterIsReadNoFurtherThanItsEn
     WriteBytes(ConfigFile(c.file), cut);
     std::filesystem::remove(ConfigFile(std::string(c.file) + ".bad"));
     c.load();
-    // A cut file cannot be parsed: it is kept, and the default takes its place.
+    // A cut file cannot be parsed: it is kept, and the default takes its place
+    // (or it stays where it is).
     EXPECT_EQ(ReadBytes(ConfigFile(std::string(c.file) + ".bad")), cut) << keep;
-    EXPECT_NE(ReadBytes(ConfigFile(c.file)), cut) << keep;
+    EXPECT_EQ(ReadBytes(ConfigFile(c.file)) == cut, c.keptInPlace) << keep;
   }
 }
 
@@ -201,10 +206,11 @@ TEST_P(ConfigFileFaultTest, AnUnparsableFileStaysWhenItsCopyCannotBeMade) {
   EXPECT_EQ(ReadBytes(ConfigFile(c.file)), damaged);
   EXPECT_NE(Log().find("no copy"), std::string::npos);
 
-  // Once the copy can be made, the default takes the file's place as always.
+  // Once the copy can be made, the default takes the file's place as always
+  // (or the file stays where it is).
   c.load();
   EXPECT_EQ(ReadBytes(ConfigFile(std::string(c.file) + ".bad")), damaged);
-  EXPECT_NE(ReadBytes(ConfigFile(c.file)), damaged);
+  EXPECT_EQ(ReadBytes(ConfigFile(c.file)) == damaged, c.keptInPlace);
 }
 
 // A file damaged again, after a copy was put aside: the second copy takes a
@@ -225,8 +231,14 @@ TEST_P(ConfigFileFaultTest, ASecondDamagedFileNeverReplacesTheFirstCopy) {
   c.load();
   EXPECT_EQ(ReadBytes(file + ".bad"), first);
   EXPECT_EQ(ReadBytes(file + ".bad.2"), second);
-  EXPECT_EQ(std::filesystem::file_size(file + ".bad.3"), uint64_t{2} << 30);
-  EXPECT_LT(std::filesystem::file_size(file), 4096u) << "the default";
+  if (c.keptInPlace) {
+    // Too large to be copied: it stays where it is, nothing put aside.
+    EXPECT_FALSE(std::filesystem::exists(file + ".bad.3"));
+    EXPECT_EQ(std::filesystem::file_size(file), uint64_t{2} << 30);
+  } else {
+    EXPECT_EQ(std::filesystem::file_size(file + ".bad.3"), uint64_t{2} << 30);
+    EXPECT_LT(std::filesystem::file_size(file), 4096u) << "the default";
+  }
   EXPECT_NE(Log().find(std::string(c.file) + ".bad.2"), std::string::npos) << Log();
 }
 
@@ -248,8 +260,9 @@ TEST_P(ConfigFileFaultTest, DeepLargeAndForbiddenFiles) {
   WriteBytes(file, deep);
   c.load();  // read twice, as at start-up
   c.load();
-  EXPECT_EQ(ReadBytes(file), defaultText);
+  EXPECT_EQ(ReadBytes(file), c.keptInPlace ? deep : defaultText);
   EXPECT_EQ(ReadBytes(bad), deep);
+  EXPECT_FALSE(std::filesystem::exists(bad + ".2")) << "kept once";
   EXPECT_NE(Log().find("refused: nested deeper than"), std::string::npos);
 
   std::filesystem::remove(bad);
@@ -257,9 +270,15 @@ TEST_P(ConfigFileFaultTest, DeepLargeAndForbiddenFiles) {
   std::filesystem::resize_file(file, int64_t{2} << 30);  // sparse: no disk is used
   c.load();
   c.load();
-  EXPECT_EQ(ReadBytes(file), defaultText);
-  EXPECT_EQ(std::filesystem::file_size(bad), uint64_t{2} << 30);
-  EXPECT_NE(Log().find("larger than any the program writes, kept as"), std::string::npos);
+  if (c.keptInPlace) {
+    EXPECT_EQ(std::filesystem::file_size(file), uint64_t{2} << 30) << "left where it is";
+    EXPECT_FALSE(std::filesystem::exists(bad));
+    EXPECT_NE(Log().find("larger than any the program writes: left as it is"), std::string::npos);
+  } else {
+    EXPECT_EQ(ReadBytes(file), defaultText);
+    EXPECT_EQ(std::filesystem::file_size(bad), uint64_t{2} << 30);
+    EXPECT_NE(Log().find("larger than any the program writes, kept as"), std::string::npos);
+  }
 
   std::filesystem::remove(bad);
   WriteBytes(file, ReadBytes(std::string(VEMO_TEST_SOURCE_DIR) + "/core/fixtures/" + c.fixture));

@@ -1,7 +1,8 @@
 // A save cut off by the end of its process leaves its temporary beside the
 // file ("<file>.tmp<pid>-<n>"); the file's next save removes such leftovers,
 // and nothing else: not another file's, not one of a process still running,
-// not a name that only looks alike.
+// not a name that only looks alike. A start removes every file's leftovers in
+// the program's folders at once, with the same care.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include "core/config_xml.h"
 #include "core/dev_info_store.h"
 #include "tests/core/config_test_env.h"
 
@@ -103,4 +105,38 @@ TEST_F(ConfigWriteLeftoversTest, AWriterKilledMidSaveLeavesNothingAfterTheNextSa
   SaveDevInfo();
   EXPECT_EQ(leftovers(), 0);
   EXPECT_EQ(LoadDevInfo(), 0);
+}
+
+// A start clears what kills left in the program's folders ("Config",
+// "MapData", the program folder), whatever file each was for and whether
+// that file is ever written again: the leftovers of ended processes and the
+// stale ones of this process go; a live process's temporary, folders, other
+// folders and names that only look alike stay.
+TEST_F(ConfigWriteLeftoversTest, AStartRemovesTheLeftoversOfEveryFileOfTheProgramsFolders) {
+  std::filesystem::create_directories(folder_.File("MapData"));
+  std::filesystem::create_directories(folder_.File("Record"));
+  const std::string ended = std::to_string(EndedProcess());
+  const std::string self = std::to_string(getpid());
+  const std::string stale[] = {
+      "Config/DevInfo.xml.tmp" + ended + "-3",      "Config/TVWall.xml.tmp" + ended + "-0",
+      "Config/RecInfo.xml.bad.tmp" + ended + "-5",  // a copy being kept aside
+      "MapData/MapDevInfo.dll.tmp" + ended + "-9",  "KeyboardParams.txt.tmp" + ended + "-1",
+      "Config/UserInfo.xml.tmp" + self + "-999999",
+  };
+  const std::string kept[] = {
+      "Config/DevInfo.xml.tmp1-2",              // process 1 still runs
+      "Config/.tmp" + ended + "-2",             // no file's name
+      "Config/DevInfo.xml.tmp" + ended + "-x",  //
+      "Config/DevInfo.xml.tmp" + ended,         //
+      "Config/DevInfo.xml.bad",                 //
+      "Record/clip.avi.tmp" + ended + "-2",     // not a folder of the program's files
+  };
+  for (const std::string& name : stale) WriteBytes(folder_.File(name), "x");
+  for (const std::string& name : kept) WriteBytes(folder_.File(name), "x");
+  std::filesystem::create_directory(folder_.File("Config/PatrolInfo.xml.tmp" + ended + "-4"));
+
+  RemoveCutOffWriteLeftovers();
+  for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(folder_.File(name))) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(folder_.File(name))) << name;
+  EXPECT_TRUE(std::filesystem::is_directory(folder_.File("Config/PatrolInfo.xml.tmp" + ended + "-4")));
 }

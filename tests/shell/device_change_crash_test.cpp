@@ -93,7 +93,7 @@ class DeviceChangeCrashTest : public DeviceStoresTest {
       const std::vector<const DevInfo*> going = RecordsToRemove(match);
       std::vector<DevInfo> before;
       for (const DevInfo* dev : going) before.push_back(*dev);
-      if (!WriteDevChangeFirst(going, before, after)) return;
+      if (WriteDevChangeFirst(going, before, after) != DevListSave::kWritten) return;
       DevRemovalHost host;
       host.references = DeviceReferenceTable(DeviceReferenceWindows());
       RemoveDeviceRecords(match, DevRemoval::kModify, host);

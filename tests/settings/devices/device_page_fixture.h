@@ -37,6 +37,9 @@ class FakeDevicePageHost : public CDevicePageHost {
  public:
   int refreshed = 0;
   DevControls controls;
+  // The file a store that names devices could not write when it followed a
+  // device list written in place of one that could not be read ("": none).
+  std::string unfollowed;
   BOOL decoderInUse = FALSE;
   std::vector<std::string> calls;
   void RefreshDevList() override { ++refreshed; }
@@ -57,7 +60,7 @@ class FakeDevicePageHost : public CDevicePageHost {
                                  }
                                  return std::string();
                                },
-                               nullptr, nullptr});
+                               nullptr, [this] { return unfollowed; }});
     host.localMac = "00-1A-2B-3C-4D-5E";
     return host;
   }

@@ -139,7 +139,9 @@ TEST_F(DevicePageSearchTest, ABatchAddAddsTheTickedDevicesOnceWithTheirKinds) {
   // Nothing ticked: the page says so.
   EXPECT_EQ(ClickForMessage(CSettingDevInfoDlg::IDC_BTN_BATCH_ADD), "Please select the device.");
   ClickBox(CSettingDevInfoDlg::IDC_CHECK_ALL);
-  EXPECT_EQ(ClickForMessage(CSettingDevInfoDlg::IDC_BTN_BATCH_ADD), kAdded);
+  EXPECT_EQ(ClickForMessage(CSettingDevInfoDlg::IDC_BTN_BATCH_ADD),
+            kAdded + "\nThese cameras were not added:\n127.0.0.31: the name 127.0.0.31 is taken by a listed device.")
+      << "the one left out, and why";
   EXPECT_EQ(page_->BatchCameras().size(), 6u);
   // 1 known + 2 cameras + 5 video-server streams + 1 decoder + 1 NVR.
   ASSERT_EQ(g_lstDevInfo.size(), 10u);
@@ -187,8 +189,15 @@ TEST_F(DevicePageSearchTest, ABatchAddAddsTheTickedDevicesOnceWithTheirKinds) {
   EXPECT_NE(saved.find(">Decoder</GroupName>"), std::string::npos) << saved;
   EXPECT_EQ(PelkTestCounts().notifyUpdateDeviceList, 1);
 
-  // Again: every ticked device is known by now; nothing is added, saved or said.
-  EXPECT_EQ(ClickForMessage(CSettingDevInfoDlg::IDC_BTN_BATCH_ADD), "");
+  // Again: every ticked device is known by now; nothing is added or saved,
+  // and each is said left out with why (a video server by its streams' names).
+  const std::string again = ClickForMessage(CSettingDevInfoDlg::IDC_BTN_BATCH_ADD);
+  EXPECT_EQ(again.rfind("These cameras were not added:\n", 0), 0u) << again;
+  for (const char* line : {"127.0.0.30: the name 127.0.0.30 is taken", "127.0.0.31: the name 127.0.0.31 is taken",
+                           "127.0.0.32: the name 127.0.0.32 is taken", "127.0.0.35: the name 127.0.0.35-Stream1 is taken",
+                           "127.0.0.36: the name 127.0.0.36 is taken", "127.0.0.37: the name 127.0.0.37 is taken"}) {
+    EXPECT_NE(again.find(std::string("\n") + line + " by a listed device."), std::string::npos) << line;
+  }
   EXPECT_EQ(g_lstDevInfo.size(), 10u);
   EXPECT_EQ(ReadConfig("DevInfo.xml"), saved);
   EXPECT_EQ(PelkTestCounts().notifyUpdateDeviceList, 1);
@@ -205,7 +214,9 @@ TEST_F(DevicePageSearchTest, ACameraAtTheAddressOfAListedDeviceCountsAsDone) {
   g_lstDevInfo.push_back(gate);
   ASSERT_TRUE(SearchUntil(1));
   ClickBox(CSettingDevInfoDlg::IDC_CHECK_ALL);
-  EXPECT_EQ(ClickForMessage(CSettingDevInfoDlg::IDC_BTN_BATCH_ADD), kAdded);
+  EXPECT_EQ(ClickForMessage(CSettingDevInfoDlg::IDC_BTN_BATCH_ADD),
+            kAdded + "\nThese cameras were not added:\n127.0.0.40: the device Gate is at this address (counted as "
+                     "added).");
   EXPECT_EQ(g_lstDevInfo.size(), 1u);
   EXPECT_NE(ReadConfig("DevInfo.xml").find("<DevName>Gate</DevName>"), std::string::npos);
 }

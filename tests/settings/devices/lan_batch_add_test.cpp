@@ -36,21 +36,32 @@ DevInfo Device(const char* name, const char* address, const char* serial = "") {
   return device;
 }
 
-TEST(LanBatchAdd, KnownCamerasAreLeftOut) {
+// A camera is left out with why: what of it a listed device has, and which.
+TEST(LanBatchAdd, KnownCamerasAreLeftOutWithWhy) {
   const std::list<DevInfo> devices = {Device("Gate", "192.168.1.10", "SN10"), Device("192.168.1.11", "cam.local"),
-                                      Device("Hall", "", "")};
+                                      Device("Hall", "", ""), Device("192.168.1.12-Stream3", "10.0.0.3")};
   struct Case {
-    const char *address, *serial;
+    const char *address, *model, *serial;
     BatchSkip skip;
+    BatchSkipReason::Why why;
+    const char* device;
   } cases[] = {
-      {"192.168.1.11", "", BatchSkip::kKnown},     // a device is named after the address
-      {"192.168.1.50", "SN10", BatchSkip::kKnown},  // a device has the serial number
-      {"192.168.1.10", "SN99", BatchSkip::kCounted},  // a device is at the address
-      {"192.168.1.50", "", BatchSkip::kAdd},        // no serial number matches devices without one
-      {"192.168.1.50", "SN50", BatchSkip::kAdd},
+      {"192.168.1.11", "IPC", "", BatchSkip::kKnown, BatchSkipReason::kNameTaken, "192.168.1.11"},  // its name
+      {"192.168.1.12", kVideoServerModel, "", BatchSkip::kKnown, BatchSkipReason::kNameTaken,
+       "192.168.1.12-Stream3"},  // a stream's name
+      {"192.168.1.12", "IPC", "", BatchSkip::kAdd, BatchSkipReason::kNone, ""},  // a camera has no stream names
+      {"192.168.1.50", "IPC", "SN10", BatchSkip::kKnown, BatchSkipReason::kSerialKnown, "Gate"},
+      {"192.168.1.11", "IPC", "SN10", BatchSkip::kKnown, BatchSkipReason::kNameTaken, "192.168.1.11"},  // name first
+      {"192.168.1.10", "IPC", "SN99", BatchSkip::kCounted, BatchSkipReason::kAddressTaken, "Gate"},
+      {"192.168.1.50", "IPC", "", BatchSkip::kAdd, BatchSkipReason::kNone, ""},  // no serial number matches none
+      {"192.168.1.50", "IPC", "SN50", BatchSkip::kAdd, BatchSkipReason::kNone, ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BatchSkipOf(Found(c.address, "IPC", c.serial), devices), c.skip) << c.address << " " << c.serial;
+    SCOPED_TRACE(std::string(c.address) + " " + c.model + " " + c.serial);
+    const BatchSkipReason reason = BatchSkipOf(Found(c.address, c.model, c.serial), devices);
+    EXPECT_EQ(reason.skip, c.skip);
+    EXPECT_EQ(reason.why, c.why);
+    EXPECT_EQ(reason.device, c.device);
   }
 }
 
@@ -141,6 +152,12 @@ TEST(LanBatchAdd, ABatchIsPlannedAgainstTheListAsItGrows) {
   const BatchPlan plan = PlanBatchAdd(cameras, "Hall", devices);
   EXPECT_TRUE(plan.done);
   EXPECT_TRUE(plan.decoder);
+  std::string leftOut;  // each camera left out: its address, why, and the device of the batch that has it
+  for (const BatchLeftOut& camera : plan.leftOut) {
+    leftOut += camera.address + " " + std::to_string(camera.reason.why) + " " + camera.reason.device + "; ";
+  }
+  EXPECT_EQ(leftOut,
+            "192.168.1.40 2 192.168.1.30-Stream1; 192.168.1.30 3 192.168.1.30-Stream1; 192.168.1.31 1 192.168.1.31; ");
   std::string names;
   for (const DevInfo& r : plan.records) names += FixedText(r.DevName) + "#" + std::to_string(r.PtzAddr) + " ";
   EXPECT_EQ(names,
