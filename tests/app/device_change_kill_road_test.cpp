@@ -245,12 +245,8 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
 
   // The notice of the damaged device list, shown at the start: its OK closes it.
   void ClosesTheUnreadListNotice() {
-    ConfigFileProblem problem;
-    problem.kind = ConfigFileProblem::kSetAside;
-    problem.path = "Config\\DevInfo.xml";
-    problem.copy = problem.path + ".bad";
-    problem.leftInPlace = true;
-    const QString notice = QString::fromStdWString(StoreFilesNotice({problem}));
+    const QString notice = StoreNotice(ConfigFileProblem::kSetAside, "DevInfo.xml", {},
+                                       ReadFile(folder_.File("Config/DevInfo.xml")));
     uint32_t box = 0;
     ASSERT_TRUE(WaitFor([&] { return (box = FindMessageBox(notice)) != 0; })) << "said on screen";
     Settled(x_->Geometry(box));

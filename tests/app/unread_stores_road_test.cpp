@@ -30,7 +30,6 @@
 #include "common/wait_for.h"
 #include "core/config_file_notice.h"
 #include "core/config_xml.h"
-#include "platform/bounded_xml.h"
 #include "settings/devices/dev_page_layout.h"
 #include "settings/devices/setting_dev_info_dlg.h"
 #include "shell/main_layout.h"
@@ -45,26 +44,6 @@ enum class Damage { kNoXml, kEmpty, kUnreadable, kBrokenRecord };
 class UnreadStoresRoadTest : public WindowRoadTest {
  protected:
   std::map<std::string, std::string> Stores() const { return DeviceNamingFiles(folder_); }
-
-  // The message that tells what became of the file, as the program words it
-  // (the file below the program folder, the copy beside it, where the
-  // `damaged` text the file held is damaged first).
-  static QString Notice(ConfigFileProblem::Kind kind, const char* file, fileapi::EntryKind entry = {},
-                        const std::string& damaged = "") {
-    ConfigFileProblem problem;
-    problem.kind = kind;
-    problem.path = std::string("Config\\") + file;
-    problem.copy = problem.path + ".bad";
-    problem.entry = entry;
-    if (!damaged.empty()) {
-      std::string text = damaged;
-      ToParserLineEnds(text);
-      TiXmlDocument doc;
-      ParseBoundedXml(doc, text, "the damaged file", TIXML_ENCODING_LEGACY, {}, &problem.fault);
-    }
-    problem.leftInPlace = kind == ConfigFileProblem::kSetAside && std::string(file) == "DevInfo.xml";
-    return QString::fromStdWString(StoreFilesNotice({problem}));
-  }
 
   // The message shows on the console: its OK closes it.
   void SeesAndCloses(const QString& notice, const char* shot) {
@@ -133,9 +112,9 @@ TEST_P(UnreadStoresRoadTest, AnUnreadDeviceListIsToldAndNoFileThatNamesDevicesIs
       SCOPED_TRACE("start " + std::to_string(start));
       ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
       const QString notice = c.damage == Damage::kUnreadable
-                                 ? Notice(ConfigFileProblem::kUnreadable, "DevInfo.xml",
+                                 ? StoreNotice(ConfigFileProblem::kUnreadable, "DevInfo.xml",
                                           root ? fileapi::EntryKind::kFolder : fileapi::EntryKind::kMissing)
-                                 : Notice(ConfigFileProblem::kSetAside, "DevInfo.xml", {}, damaged);
+                                 : StoreNotice(ConfigFileProblem::kSetAside, "DevInfo.xml", {}, damaged);
       ASSERT_NO_FATAL_FAILURE(SeesAndCloses(notice, "unread_device_list"));
       EXPECT_NE(LogLines("DevInfo.xml, which could not be used"), "") << "and logged";
       ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
@@ -195,7 +174,7 @@ TEST_P(UnreadStoresRoadTest, ACameraAddedInPlaceOfADamagedListAsksFirstAndTheCop
 
   ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
   ASSERT_NO_FATAL_FAILURE(
-      SeesAndCloses(Notice(ConfigFileProblem::kSetAside, "DevInfo.xml", {}, damaged), "damaged_device_list"));
+      SeesAndCloses(StoreNotice(ConfigFileProblem::kSetAside, "DevInfo.xml", {}, damaged), "damaged_device_list"));
   EXPECT_EQ(ReadFile(folder_.File("Config/DevInfo.xml")), damaged) << "the list stays where it is";
   // The device page, a camera typed into its form.
   QPoint page;
@@ -272,7 +251,7 @@ TEST_P(UnreadStoresRoadTest, ARecordSchemeFileReplacedIsToldBeforeAnythingIsReco
   const std::string damaged = RandomBytes(2500, 90);
   std::ofstream(folder_.File("Config/RecInfo.xml"), std::ios::binary | std::ios::trunc) << damaged;
   ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
-  const QString notice = Notice(ConfigFileProblem::kSetAside, "RecInfo.xml", {}, damaged);
+  const QString notice = StoreNotice(ConfigFileProblem::kSetAside, "RecInfo.xml", {}, damaged);
   EXPECT_TRUE(notice.contains("Recording is off"));
   ASSERT_NO_FATAL_FAILURE(SeesAndCloses(notice, "record_schemes_replaced"));
   // Told at the main window's start, before its timer starts the recording.

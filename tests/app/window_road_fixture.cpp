@@ -19,7 +19,9 @@
 #include "common/program_end.h"
 #include "common/test_kind.h"
 #include "common/wait_for.h"
+#include "core/config_file_notice.h"
 #include "core/res_msg_layout.h"
+#include "platform/bounded_xml.h"
 #include "live/keyboard/serial_keyboard_test_support.h"
 #include "platform/dialog_template.h"
 #include "settings/devices/dev_page_layout.h"
@@ -355,6 +357,23 @@ void WindowRoadTest::PlaceTheCameraOnAMap() {
   maps.EnsurePlaceSize("Plan", SIZE{2 * width, 2 * height});
   maps.PlacePoint("Plan", "Gate", POINT{width, height});
   ASSERT_TRUE(maps.Save(folder_.Path()).empty());
+}
+
+QString WindowRoadTest::StoreNotice(ConfigFileProblem::Kind kind, const char* file, fileapi::EntryKind entry,
+                                    const std::string& damaged) {
+  ConfigFileProblem problem;
+  problem.kind = kind;
+  problem.path = std::string("Config\\") + file;
+  problem.copy = problem.path + ".bad";
+  problem.entry = entry;
+  if (!damaged.empty()) {
+    std::string text = damaged;
+    ToParserLineEnds(text);
+    TiXmlDocument doc;
+    ParseBoundedXml(doc, text, "the damaged file", TIXML_ENCODING_LEGACY, {}, &problem.fault);
+  }
+  problem.leftInPlace = kind == ConfigFileProblem::kSetAside && std::string(file) == "DevInfo.xml";
+  return QString::fromStdWString(StoreFilesNotice({problem}));
 }
 
 void WindowRoadTest::Shot(const char* name) {

@@ -21,6 +21,7 @@
 
 #include "app_test_env.h"
 #include "common/held_port.h"
+#include "core/config_xml.h"
 #include "fake_device_process.h"
 #include "platform/win_types.h"
 #include "rtsp_test_server.h"
@@ -135,6 +136,11 @@ class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> 
   void PlaceTheCameraOnAMap();
   // A picture of the whole screen, build/bin/screenshots/road_<mode>_<name>.png.
   void Shot(const char* name);
+  // The start's notice of a store file below Config/ that could not be used,
+  // as the program words it: its copy beside it, and where the `damaged`
+  // text the file held is damaged first.
+  static QString StoreNotice(ConfigFileProblem::Kind kind, const char* file, fileapi::EntryKind entry = {},
+                             const std::string& damaged = "");
 
   // The two monitors, side by side.
   static QRect FirstMonitor() { return QRect(0, 0, XSession::kMonitorWidth, XSession::kMonitorHeight); }

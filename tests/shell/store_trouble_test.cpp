@@ -436,6 +436,8 @@ TEST_F(StoreTroubleTest, AtTheHoldsEndEveryOpenWindowFollowsTheNewList) {
                                     {CSettingDevInfoDlg::IDC_PASSWORD, "pw"}}) {
     SetWindowTextW(page->GetDlgItem(field), QString::fromLatin1(text));
   }
+  ASSERT_TRUE(dlg.m_pResMsgDlg->isVisible()) << "the start's notice of the unread list";
+  dlg.m_pResMsgDlg->OnBnClickedOk();  // read, as the operator does before his change
   page->OnBnClickedBtnDevAdd();
   EXPECT_EQ(asked, 1);
   ASSERT_FALSE(DeviceStoresHeld());
