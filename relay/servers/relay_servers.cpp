@@ -343,8 +343,7 @@ void CRelayServers::OnRelayServerClosed(LONG login, bool stopped) {
   if (Closing()) return;
   Vemo2Node* server = FindServer(login);
   if (!server) return;
-  WriteLog(6, "CVistarelDlg::OnRelayServerClosed(): the connection to %s ended%s", server->DevName,
-           stopped ? ": the server stopped" : "");
+  // The relay library said the end, with why, in the log.
   // What its panes waited for, and the videos they showed, are asked for
   // again when it is back; each such pane says so.
   for (const RelayPaneWish& wish : m_restore.ConnectionEnded(server->IPAddr, server->nPort)) {

@@ -1,6 +1,8 @@
 // Two relay engines on 127.0.0.1: B serves, A logs in and asks.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -1002,6 +1004,53 @@ TEST(PelkRelayTest, AStoppedServerIsToldApartFromOneThatWentAway) {
   ASSERT_TRUE(pair.sinkA->Take(WM_RELAY_SERVER_CLOSED, &closed));
   EXPECT_EQ(closed.lParam, login);
   EXPECT_EQ(closed.wParam, PELK_SERVER_STOPPED);
+}
+
+// Each end of a viewer's connection to a server is one line of the library's
+// log, with its reason: the line cut, the line silent (the server's machine
+// hangs), the server stopped. The line is the viewer's: its link says nothing
+// of its own, and the server's side speaks of another connection.
+TEST(PelkRelayTest, EachEndOfAViewersConnectionIsOneLineWithItsReason) {
+  EnginePair pair;
+  PelkLogCapture log;
+  const struct {
+    const char* end;
+    const char* reason;
+  } ends[] = {
+      {"the line cut", "ended: closed by the peer"},
+      {"the line silent", "ended: it sent nothing for 3000 ms"},
+      {"the server stopped", "ended: the server stopped"},
+  };
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.end);
+    // The line: a TCP relay in front of B.
+    const HeldPort held;
+    QProcess line;
+    line.start("socat", {"TCP-LISTEN:" + QString::number(held.Port()) + ",bind=127.0.0.1,reuseaddr",
+                         "TCP:127.0.0.1:" + QString::number(pair.port)});
+    ASSERT_TRUE(line.waitForStarted(10000));
+    LONG login = 0;
+    ASSERT_TRUE(WaitFor([&] {
+      login = pair.a->client().Login("127.0.0.1", held.Port(), kTestUser, kTestDigest);
+      return login != 0;
+    }, 20000));
+    const std::string peer = "127.0.0.1:" + std::to_string(held.Port());
+    if (std::strcmp(end.end, "the line cut") == 0) {
+      line.kill();
+    } else if (std::strcmp(end.end, "the line silent") == 0) {
+      ::kill(static_cast<pid_t>(line.processId()), SIGSTOP);
+    } else {
+      EXPECT_EQ(pair.b->server().Stop(), 0);
+    }
+    PostedMessage closed;
+    ASSERT_TRUE(pair.sinkA->Take(WM_RELAY_SERVER_CLOSED, &closed, 20000));
+    EXPECT_EQ(closed.lParam, login);
+    EXPECT_EQ(log.Count(peer.c_str()), 1) << "one line of this connection";
+    EXPECT_EQ(log.Count(("relay connection to " + peer + " " + end.reason).c_str()), 1);
+    ::kill(static_cast<pid_t>(line.processId()), SIGCONT);
+    line.kill();
+    line.waitForFinished(10000);
+  }
 }
 
 TEST(PelkRelayTest, ALoggedOutServerPostsNothingAndCallsNothing) {

@@ -19,10 +19,14 @@
 #include <QTreeWidgetItemIterator>
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "alarm_map_wall/alarm/alarm_record.h"
+#include "common/file_bytes.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
+#include "core/client_log.h"
+#include "platform/paths.h"
 #include "core/dev_state_image.h"
 #include "core/fixed_text.h"
 #include "dev_records.h"
@@ -300,7 +304,8 @@ TEST_F(RelayViewerPairTest, TwoViewersWatchBsCameraAtOnce) {
 // key): A keeps B offline in its tree, logs in again by itself, lists B's
 // camera again and plays it in the pane that showed it, without a click, also
 // when B records the camera (a recording camera is online too); the message
-// of B's disconnection goes once B is back.
+// of B's disconnection goes once B is back. A's log says the end of the
+// connection once, with its reason, over the whole time B is down.
 TEST_F(RelayViewerPairTest, AKilledAndRestartedServerIsLoggedInToAgainAndItsPanePlaysAgain) {
   for (const bool records : {false, true}) {
     SCOPED_TRACE(records ? "B records the camera" : "B does not record the camera");
@@ -323,6 +328,10 @@ TEST_F(RelayViewerPairTest, AKilledAndRestartedServerIsLoggedInToAgainAndItsPane
     ASSERT_NO_FATAL_FAILURE(DoubleClickGate());
     ASSERT_EQ(GatePane(), grid->Pane(2));
 
+    const std::string log = folder_.File("clientlog.txt");
+    CloseLogFile();
+    std::filesystem::remove(log);
+    ASSERT_EQ(OpenLogFile(paths::FromNativePath(log).c_str()), 0);
     peer.Kill();
     ASSERT_TRUE(WaitFor([&] { return GatePane() == nullptr && !g_lstVssInfo.front().IsOnline(); }, 30000));
     EXPECT_EQ(g_lstVssInfo.size(), 1u) << "kept, offline";
@@ -346,6 +355,19 @@ TEST_F(RelayViewerPairTest, AKilledAndRestartedServerIsLoggedInToAgainAndItsPane
     EXPECT_EQ(GateState(), records ? 4 : 2);
     EXPECT_FALSE(box->isVisible() && GetWindowTextW(box->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT)) == gone)
         << "the disconnection is no longer said";
+    CloseLogFile();
+    // The lines of the end (the tries to log in again say their own ends).
+    std::vector<std::string> ends;
+    std::istringstream lines(ReadFile(log));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("ended") != std::string::npos && line.find("login failed") == std::string::npos) {
+        ends.push_back(line);
+      }
+    }
+    ASSERT_EQ(ends.size(), 1u) << ::testing::PrintToString(ends);
+    EXPECT_NE(ends[0].find("relay connection to 127.0.0.1:" + std::to_string(peer.Port()) + " ended: closed by the peer"),
+              std::string::npos)
+        << ends[0];
     dlg_.reset();
     g_lstVssInfo.clear();
   }
