@@ -45,6 +45,40 @@ std::vector<BYTE> Block(size_t size, const char* codec) {
   return block;
 }
 
+// The line between A and B: a TCP relay in front of B that a test cuts or
+// stops, and A's login through it.
+class RelayLine {
+ public:
+  explicit RelayLine(EnginePair& pair) {
+    socat_.start("socat", {"TCP-LISTEN:" + QString::number(held_.Port()) + ",bind=127.0.0.1,reuseaddr",
+                           "TCP:127.0.0.1:" + QString::number(pair.port)});
+    if (!socat_.waitForStarted(10000)) return;
+    WaitFor([&] {
+      login_ = pair.a->client().Login("127.0.0.1", held_.Port(), kTestUser, kTestDigest);
+      return login_ != 0;
+    }, 20000);
+  }
+  ~RelayLine() {
+    ::kill(static_cast<pid_t>(socat_.processId()), SIGCONT);
+    Cut();
+  }
+  // A's login through the line; 0 when it could not be made.
+  LONG Login() const { return login_; }
+  // A's peer text of B through the line.
+  std::string Peer() const { return "127.0.0.1:" + std::to_string(held_.Port()); }
+  void Cut() {
+    socat_.kill();
+    socat_.waitForFinished(10000);
+  }
+  // Nothing passes any more, and the connection stays open.
+  void Stop() { ::kill(static_cast<pid_t>(socat_.processId()), SIGSTOP); }
+
+ private:
+  const HeldPort held_;
+  QProcess socat_;
+  LONG login_ = 0;
+};
+
 }  // namespace
 
 TEST(PelkLoginTest, TheUserCheckDecides) {
@@ -980,19 +1014,10 @@ TEST(PelkRelayTest, TheViewerLearnsThatItsServerWentAway) {
 // connection that breaks (the server killed, the line cut) is told as gone.
 TEST(PelkRelayTest, AStoppedServerIsToldApartFromOneThatWentAway) {
   EnginePair pair;
-  // The line: a TCP relay in front of B that the test cuts.
-  const HeldPort held;
-  QProcess line;
-  line.start("socat", {"TCP-LISTEN:" + QString::number(held.Port()) + ",bind=127.0.0.1,reuseaddr",
-                       "TCP:127.0.0.1:" + QString::number(pair.port)});
-  ASSERT_TRUE(line.waitForStarted(10000));
-  LONG cut = 0;
-  ASSERT_TRUE(WaitFor([&] {
-    cut = pair.a->client().Login("127.0.0.1", held.Port(), kTestUser, kTestDigest);
-    return cut != 0;
-  }, 20000));
-  line.kill();
-  line.waitForFinished(10000);
+  RelayLine line(pair);
+  const LONG cut = line.Login();
+  ASSERT_NE(cut, 0);
+  line.Cut();
   PostedMessage closed;
   ASSERT_TRUE(pair.sinkA->Take(WM_RELAY_SERVER_CLOSED, &closed));
   EXPECT_EQ(closed.lParam, cut);
@@ -1023,33 +1048,20 @@ TEST(PelkRelayTest, EachEndOfAViewersConnectionIsOneLineWithItsReason) {
   };
   for (const auto& end : ends) {
     SCOPED_TRACE(end.end);
-    // The line: a TCP relay in front of B.
-    const HeldPort held;
-    QProcess line;
-    line.start("socat", {"TCP-LISTEN:" + QString::number(held.Port()) + ",bind=127.0.0.1,reuseaddr",
-                         "TCP:127.0.0.1:" + QString::number(pair.port)});
-    ASSERT_TRUE(line.waitForStarted(10000));
-    LONG login = 0;
-    ASSERT_TRUE(WaitFor([&] {
-      login = pair.a->client().Login("127.0.0.1", held.Port(), kTestUser, kTestDigest);
-      return login != 0;
-    }, 20000));
-    const std::string peer = "127.0.0.1:" + std::to_string(held.Port());
+    RelayLine line(pair);
+    ASSERT_NE(line.Login(), 0);
     if (std::strcmp(end.end, "the line cut") == 0) {
-      line.kill();
+      line.Cut();
     } else if (std::strcmp(end.end, "the line silent") == 0) {
-      ::kill(static_cast<pid_t>(line.processId()), SIGSTOP);
+      line.Stop();
     } else {
       EXPECT_EQ(pair.b->server().Stop(), 0);
     }
     PostedMessage closed;
     ASSERT_TRUE(pair.sinkA->Take(WM_RELAY_SERVER_CLOSED, &closed, 20000));
-    EXPECT_EQ(closed.lParam, login);
-    EXPECT_EQ(log.Count(peer.c_str()), 1) << "one line of this connection";
-    EXPECT_EQ(log.Count(("relay connection to " + peer + " " + end.reason).c_str()), 1);
-    ::kill(static_cast<pid_t>(line.processId()), SIGCONT);
-    line.kill();
-    line.waitForFinished(10000);
+    EXPECT_EQ(closed.lParam, line.Login());
+    EXPECT_EQ(log.Count(line.Peer().c_str()), 1) << "one line of this connection";
+    EXPECT_EQ(log.Count(("relay connection to " + line.Peer() + " " + end.reason).c_str()), 1);
   }
 }
 
