@@ -14,7 +14,7 @@ namespace {
 constexpr char kFileName[] = "RelayFormerNames.xml";
 constexpr size_t kMaxNames = 4096;  // former names, and takes, beyond these are cut to the newest
 constexpr size_t kMaxLists = 256;     // servers whose last list is kept: those seen last
-constexpr size_t kMaxListed = 16384;  // devices of one list kept; a longer list is not kept
+constexpr size_t kMaxListed = 4096;   // devices of one list kept; a longer list is not kept
 
 RelayNames g_names;
 std::string g_readFrom;  // the file they were read from; empty: not read yet

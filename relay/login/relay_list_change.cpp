@@ -1,8 +1,23 @@
 #include "relay/login/relay_list_change.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
+
+using Index = std::unordered_multimap<std::string, const RelayListedDevice*>;
+
+std::string RecordKey(const RelayNameHolder& device) {
+  return device.mac + '\n' + device.ip + '\n' + std::to_string(device.type) + '\n' + device.name;
+}
+
+// Where the same device stands under another name: its kind, server, address
+// and serial number.
+std::string PlaceKey(const RelayListedDevice& device) {
+  return device.device.mac + '\n' + device.device.ip + '\n' + std::to_string(device.device.type) + '\n' + device.sn;
+}
 
 // The same device: the same record, and no other serial number (one that
 // was not given, or is no longer, tells nothing).
@@ -13,23 +28,20 @@ bool SameDevice(const RelayListedDevice& a, const RelayListedDevice& b) {
 // The devices of `list` that `other` does not hold.
 std::vector<const RelayListedDevice*> Unmatched(const std::vector<RelayListedDevice>& list,
                                                 const std::vector<RelayListedDevice>& other) {
+  Index records;
+  for (const RelayListedDevice& device : other) records.emplace(RecordKey(device.device), &device);
   std::vector<const RelayListedDevice*> out;
   for (const RelayListedDevice& device : list) {
-    const bool held =
-        std::any_of(other.begin(), other.end(), [&](const RelayListedDevice& o) { return SameDevice(o, device); });
-    if (!held) out.push_back(&device);
+    const auto [begin, end] = records.equal_range(RecordKey(device.device));
+    if (std::none_of(begin, end, [&](const auto& o) { return SameDevice(*o.second, device); })) out.push_back(&device);
   }
   return out;
 }
 
-// The same device under another name: its kind, server, address and serial number.
-bool SameButName(const RelayListedDevice& a, const RelayListedDevice& b) {
-  return a.device.type == b.device.type && a.device.mac == b.device.mac && a.device.ip == b.device.ip && a.sn == b.sn;
-}
-
-size_t Fitting(const RelayListedDevice& a, const std::vector<const RelayListedDevice*>& among) {
-  return static_cast<size_t>(
-      std::count_if(among.begin(), among.end(), [&](const RelayListedDevice* b) { return SameButName(a, *b); }));
+Index ByPlace(const std::vector<const RelayListedDevice*>& devices) {
+  Index index;
+  for (const RelayListedDevice* device : devices) index.emplace(PlaceKey(*device), device);
+  return index;
 }
 
 }  // namespace
@@ -39,19 +51,22 @@ RelayListChange CompareRelayLists(const std::vector<RelayListedDevice>& before,
   RelayListChange change;
   const std::vector<const RelayListedDevice*> gone = Unmatched(before, after);
   const std::vector<const RelayListedDevice*> added = Unmatched(after, before);
-  std::vector<const RelayListedDevice*> partners;
+  const Index gonePlaces = ByPlace(gone);
+  const Index addedPlaces = ByPlace(added);
+  std::unordered_set<const RelayListedDevice*> partners;
   for (const RelayListedDevice* old : gone) {
-    const auto partner =
-        std::find_if(added.begin(), added.end(), [&](const RelayListedDevice* n) { return SameButName(*old, *n); });
-    if (partner != added.end() && Fitting(*old, added) == 1 && Fitting(**partner, gone) == 1) {
-      change.renamed.emplace_back(*old, **partner);
-      partners.push_back(*partner);
+    // Renamed: the one device that left from its place, and the one that came there.
+    const std::string place = PlaceKey(*old);
+    if (gonePlaces.count(place) == 1 && addedPlaces.count(place) == 1) {
+      const RelayListedDevice* now = addedPlaces.find(place)->second;
+      change.renamed.emplace_back(*old, *now);
+      partners.insert(now);
     } else {
       change.left.push_back(*old);
     }
   }
   for (const RelayListedDevice* device : added) {
-    if (std::find(partners.begin(), partners.end(), device) == partners.end()) change.came.push_back(*device);
+    if (partners.count(device) == 0) change.came.push_back(*device);
   }
   return change;
 }

@@ -317,3 +317,21 @@ TEST_F(RelayFormerNamesTest, ADeviceTwoServersListLeavesWhenNeitherListsIt) {
   Listed({yard}, kT + 300);
   EXPECT_TRUE(RelayFormerNamesOf(porch).empty()) << "left";
 }
+
+// A server's list is kept up to 4096 devices; a longer one is not kept (the
+// server's next list is compared with nothing), and the one kept before goes.
+TEST_F(RelayFormerNamesTest, AListOfMoreDevicesThanTheBoundIsNotKept) {
+  for (const size_t count : {4096u, 4097u}) {
+    SCOPED_TRACE(count);
+    std::vector<RelayDeviceEntry> list;
+    for (size_t i = 0; i < count; ++i) {
+      list.push_back(Camera(("10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250)).c_str(),
+                            ("Cam " + std::to_string(i)).c_str(), ""));
+    }
+    Listed({Camera("10.0.0.1", "Gate", "SN1")}, kT);
+    Listed(list, kT + 100);
+    const std::string file = ReadFile(Path());
+    EXPECT_EQ(file.find("<List ") != std::string::npos, count == 4096u);
+    EXPECT_EQ(file.find("Now=\"Gate\" Sn=\"SN1\""), std::string::npos) << "the list before is not kept either";
+  }
+}
