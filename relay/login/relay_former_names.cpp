@@ -192,7 +192,7 @@ bool CloseUnlisted(const std::vector<RelayListedDevice>& listed, const KeyMoment
 bool KeepList(RelayServerList* stored, const std::string& server, int port, std::vector<RelayListedDevice> devices,
               int64_t when) {
   if (stored != nullptr && stored->devices == devices && stored->seen + 86400 > when) return false;
-  if (stored != nullptr) std::erase_if(g_names.lists, [&](const RelayServerList& l) { return &l == stored; });
+  if (stored != nullptr) g_names.lists.erase(g_names.lists.begin() + (stored - g_names.lists.data()));
   if (devices.size() > kMaxListed) {
     // Not kept: the next list of the server is compared with nothing.
     WriteLog(3, "NoteRelayDeviceList(): %s port %d lists %zu devices, more than %zu: its list is not kept",
