@@ -59,7 +59,7 @@ class RelayLine {
     }, 20000);
   }
   ~RelayLine() {
-    ::kill(static_cast<pid_t>(socat_.processId()), SIGCONT);
+    Signal(SIGCONT);
     Cut();
   }
   // A's login through the line; 0 when it could not be made.
@@ -71,9 +71,15 @@ class RelayLine {
     socat_.waitForFinished(10000);
   }
   // Nothing passes any more, and the connection stays open.
-  void Stop() { ::kill(static_cast<pid_t>(socat_.processId()), SIGSTOP); }
+  void Stop() { Signal(SIGSTOP); }
 
  private:
+  // To the relay alone, while it runs (never to a process group).
+  void Signal(int signal) {
+    const qint64 pid = socat_.processId();
+    if (socat_.state() == QProcess::Running && pid > 0) ::kill(static_cast<pid_t>(pid), signal);
+  }
+
   const HeldPort held_;
   QProcess socat_;
   LONG login_ = 0;
