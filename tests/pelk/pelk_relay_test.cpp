@@ -3,9 +3,11 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include <QProcess>
@@ -1038,36 +1040,46 @@ TEST(PelkRelayTest, AStoppedServerIsToldApartFromOneThatWentAway) {
 }
 
 // Each end of a viewer's connection to a server is one line of the library's
-// log, with its reason: the line cut, the line silent (the server's machine
-// hangs), the server stopped. The line is the viewer's: its link says nothing
-// of its own, and the server's side speaks of another connection.
+// log, with its reason: the line cut (told as the peer's close, or as the
+// socket's error when the peer's side reset it), the line silent (the
+// server's machine hangs), the server stopped. The line is the viewer's: its
+// link says nothing of its own, and the server's side speaks of another
+// connection.
 TEST(PelkRelayTest, EachEndOfAViewersConnectionIsOneLineWithItsReason) {
   EnginePair pair;
   PelkLogCapture log;
   const struct {
     const char* end;
-    const char* reason;
+    std::vector<std::string> reasons;  // one of them
   } ends[] = {
-      {"the line cut", "ended: closed by the peer"},
-      {"the line silent", "ended: it sent nothing for 3000 ms"},
-      {"the server stopped", "ended: the server stopped"},
+      {"the line cut", {"ended: closed by the peer", "ended: socket error"}},
+      {"the line silent", {"ended: it sent nothing for 3000 ms"}},
+      {"the server stopped", {"ended: the server stopped"}},
   };
   for (const auto& end : ends) {
     SCOPED_TRACE(end.end);
-    RelayLine line(pair);
-    ASSERT_NE(line.Login(), 0);
-    if (std::strcmp(end.end, "the line cut") == 0) {
-      line.Cut();
-    } else if (std::strcmp(end.end, "the line silent") == 0) {
-      line.Stop();
-    } else {
+    const bool stop = std::strcmp(end.end, "the server stopped") == 0;
+    // The server is stopped on a connection of its own: the line would cut it.
+    std::optional<RelayLine> line;
+    if (!stop) line.emplace(pair);
+    const LONG login = stop ? pair.Login() : line->Login();
+    ASSERT_NE(login, 0);
+    const std::string peer = stop ? "127.0.0.1:" + std::to_string(pair.port) : line->Peer();
+    if (stop) {
       EXPECT_EQ(pair.b->server().Stop(), 0);
+    } else if (std::strcmp(end.end, "the line cut") == 0) {
+      line->Cut();
+    } else {
+      line->Stop();
     }
     PostedMessage closed;
     ASSERT_TRUE(pair.sinkA->Take(WM_RELAY_SERVER_CLOSED, &closed, 20000));
-    EXPECT_EQ(closed.lParam, line.Login());
-    EXPECT_EQ(log.Count(line.Peer().c_str()), 1) << "one line of this connection";
-    EXPECT_EQ(log.Count(("relay connection to " + line.Peer() + " " + end.reason).c_str()), 1);
+    EXPECT_EQ(closed.lParam, login);
+    const std::vector<std::string> lines = log.Lines(peer.c_str());
+    ASSERT_EQ(lines.size(), 1u) << "one line of this connection: " << ::testing::PrintToString(lines);
+    EXPECT_TRUE(std::any_of(end.reasons.begin(), end.reasons.end(), [&](const std::string& reason) {
+      return lines[0].find("relay connection to " + peer + " " + reason) != std::string::npos;
+    })) << lines[0];
   }
 }
 
