@@ -23,6 +23,11 @@
 //       One device's alarms in that many day files: the search over the whole
 //       span (median and slowest run), and the search page's query that also
 //       lists every result.
+//   alarm_bench list [rows=100001]
+//       One device's alarms of one day, that many, listed by the search page
+//       on screen: the window thread's longest stall (the probe of "flood")
+//       from the click on Query until every row is in the list, and how long
+//       that took; twice, the second query taking the place of a full list.
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QElapsedTimer>
@@ -310,6 +315,13 @@ class StallProbe {
   std::thread thread_;
 };
 
+// A stall on a busy machine may be the scheduler's.
+void PrintLoadAverage() {
+  double load[3] = {};
+  getloadavg(load, 3);
+  std::printf("  load average %.1f over %u cores\n", load[0], std::thread::hardware_concurrency());
+}
+
 size_t LoggedAlarms(const std::string& program) {
   size_t count = 0;
   const std::string alarms = paths::NativePath(program + "Alarm");
@@ -394,9 +406,7 @@ int Flood(int devices, int perSecond, int seconds) {
   const size_t logged = LoggedAlarms(paths::ProgramFolder());
   std::printf("alarm flood: %d devices x %d alarms/s x %d s, twice (%zu alarms; %.1f s a round)\n", devices,
               std::max(1, perSecond / 100) * 100, seconds, expected, took / 1000);
-  double load[3] = {};
-  getloadavg(load, 3);
-  std::printf("  load average %.1f over %u cores\n", load[0], std::thread::hardware_concurrency());
+  PrintLoadAverage();
   std::printf("  window thread's longest stall   %7.1f ms (second round %.1f ms; target 30 ms, ratio %.2f)\n",
               stall, stall2, std::max(stall, stall2) / 30);
   std::printf("  window thread busy              %7.1f %% of the first round (the pacing loop's own sleeps "
@@ -461,6 +471,7 @@ int Search(int days, int perDay, int runs) {
       ->setDateTime(QDateTime::fromSecsSinceEpoch(query.end));
   const Clock::time_point start = Clock::now();
   page.OnBnClickedQuery();
+  PumpUntil([&] { return !page.Querying(); }, 600000);
   const double pageMs = Ms(Clock::now() - start);
   std::printf("alarm search: one device, %d days x %d alarms (and another device's files)\n", days, perDay);
   std::printf("  search                          median %6.1f ms, slowest %6.1f ms over %d runs, %zu found "
@@ -468,6 +479,55 @@ int Search(int days, int perDay, int runs) {
               found, Median(times) / 100);
   std::printf("  the page's query with its list  %6.1f ms (%d rows)\n", pageMs, page.GetList()->GetItemCount());
   return found == static_cast<size_t>(days) * perDay ? 0 : 1;
+}
+
+// --- list ----------------------------------------------------------------------
+
+int List(int rows) {
+  ProgramFolder program;
+  const int64_t day = LocalTime(2026, 1, 5);
+  {
+    AlarmLogQueue::Options options;
+    options.programFolder = paths::ProgramFolder();
+    options.clock = [day] { return day + 12 * 3600; };
+    AlarmLogQueue queue(options);
+    for (int i = 0; i < rows; ++i) {
+      queue.Push({"Gate", day + static_cast<int64_t>(i) * 86400 / rows, 12 + i % 6, "Motion Detect"});
+    }
+    queue.Save();
+  }
+  QWidget main;
+  main.resize(1100, 720);
+  CSearchAlarmDlg page(&main);
+  page.Create(CSearchAlarmDlg::IDD, &main);
+  page.resize(1100, 720);
+  main.show();
+  page.show();
+  DevInfo gate;
+  CopyFixedText(gate.DevName, "Gate");
+  page.SetLocalDevice(&gate);
+  qobject_cast<QDateTimeEdit*>(page.GetDlgItem(CSearchAlarmDlg::IDC_START))->setDateTime(QDateTime::fromSecsSinceEpoch(day));
+  qobject_cast<QDateTimeEdit*>(page.GetDlgItem(CSearchAlarmDlg::IDC_END))
+      ->setDateTime(QDateTime::fromSecsSinceEpoch(day + 86399));
+  Pump(300);
+  std::printf("alarm query list: one device, %d alarms of one day, the page on screen\n", rows);
+  int status = 0;
+  for (const char* run : {"into an empty list", "in place of a full list"}) {
+    StallProbe probe(&main);
+    Pump(50);
+    probe.TakeWorst();
+    const Clock::time_point start = Clock::now();
+    page.OnBnClickedQuery();
+    const bool listed = PumpUntil([&] { return !page.Querying() && page.GetList()->GetItemCount() == rows; }, 600000);
+    const double took = Ms(Clock::now() - start);
+    Pump(50);
+    const double stall = probe.TakeWorst();
+    std::printf("  %-24s longest stall %7.1f ms (target 100 ms, ratio %.2f), all %d rows listed after %7.1f ms%s\n",
+                run, stall, stall / 100, page.GetList()->GetItemCount(), took, listed ? "" : " (not all)");
+    if (!listed) status = 1;
+  }
+  PrintLoadAverage();
+  return status;
 }
 
 int Arg(int argc, char** argv, int i, int fallback) { return argc > i ? std::atoi(argv[i]) : fallback; }
@@ -480,6 +540,8 @@ int main(int argc, char** argv) {
   if (mode == "latency") return Latency(Arg(argc, argv, 2, 10));
   if (mode == "flood") return Flood(Arg(argc, argv, 2, 64), Arg(argc, argv, 3, 100), Arg(argc, argv, 4, 30));
   if (mode == "search") return Search(Arg(argc, argv, 2, 15), Arg(argc, argv, 3, 2000), Arg(argc, argv, 4, 20));
-  std::fprintf(stderr, "alarm_bench latency [alarms] | flood [devices] [per second] [seconds] | search [days] [per day] [runs]\n");
+  if (mode == "list") return List(Arg(argc, argv, 2, 100001));
+  std::fprintf(stderr, "alarm_bench latency [alarms] | flood [devices] [per second] [seconds] | search [days] [per day] "
+               "[runs] | list [rows]\n");
   return 2;
 }

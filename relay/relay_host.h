@@ -2,6 +2,7 @@
 // hooks with its own members. An empty hook is skipped (a text hook gives "").
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -88,4 +89,7 @@ struct RelayHost {
   std::function<void(const char* key, DWORD channel, const RelayAlarmRecord* alarm)> AddRemoteAlarm;
   // What the device-state reports of this client's own devices ask.
   DeviceStateHost devices;
+  // The wall clock's second (seconds since 1970) at which a relay server's
+  // device list is seen; empty: the system's clock.
+  std::function<int64_t()> Now;
 };

@@ -1,6 +1,7 @@
 #include "ui/report_model.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/codepage.h"
 #include "ui/sys_colors.h"
@@ -79,23 +80,33 @@ Qt::ItemFlags ReportModel::flags(const QModelIndex& index) const {
   return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-int ReportModel::InsertRow(int index, const CString& text, int image, DWORD data) {
-  index = std::clamp(index, 0, Rows());
+ReportRow ReportModel::NewRow(std::vector<CString> texts) const {
   ReportRow row;
-  row.texts.assign(m_columns.size(), CString());
+  texts.resize(m_columns.size());
+  row.texts = std::move(texts);
   row.images.assign(m_columns.size(), -1);
-  if (!row.texts.empty()) {
-    row.texts[0] = text;
-    row.images[0] = image;
-  }
   row.record = std::make_shared<ReportRowInfo>();
-  row.record->dwData = data;
   row.record->crText.assign(m_columns.size(), GetSysColor(COLOR_WINDOWTEXT));
   row.record->crBack.assign(m_columns.size(), GetSysColor(COLOR_WINDOW));
+  return row;
+}
+
+int ReportModel::InsertRow(int index, const CString& text, int image, DWORD data) {
+  index = std::clamp(index, 0, Rows());
+  ReportRow row = NewRow({text});
+  if (!row.images.empty()) row.images[0] = image;
+  row.record->dwData = data;
   beginInsertRows(QModelIndex(), index, index);
   m_rows.insert(m_rows.begin() + index, std::move(row));
   endInsertRows();
   return index;
+}
+
+void ReportModel::AppendRows(std::vector<ReportRow> rows) {
+  if (rows.empty()) return;
+  beginInsertRows(QModelIndex(), Rows(), Rows() + static_cast<int>(rows.size()) - 1);
+  m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+  endInsertRows();
 }
 
 void ReportModel::RemoveRow(int row) {

@@ -42,6 +42,11 @@ class ReportModel : public QAbstractTableModel {
 
   // Rows: index is clamped to 0..count; returns the new row's index.
   int InsertRow(int index, const CString& text, int image, DWORD data);
+  // A row of these cell texts (as many as there are columns: the others
+  // empty, those beyond left out) with its record of default colours.
+  ReportRow NewRow(std::vector<CString> texts) const;
+  // Appends the rows at once (one insertion for the views).
+  void AppendRows(std::vector<ReportRow> rows);
   void RemoveRow(int row);
   void RemoveAllRows();
   const ReportRow& Row(int row) const { return m_rows[static_cast<size_t>(row)]; }

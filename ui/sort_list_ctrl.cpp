@@ -142,6 +142,18 @@ int CSortListCtrl::InsertImageItem(int index, const CString& text, int image) {
   return m_model.InsertRow(index, text, image, 0);
 }
 
+int CSortListCtrl::AppendItems(std::vector<std::vector<CString>> rows) {
+  EndEdit(TRUE);
+  ResetSortState();
+  if (rows.empty()) return -1;
+  const int first = m_model.Rows();
+  std::vector<ReportRow> made;
+  made.reserve(rows.size());
+  for (std::vector<CString>& texts : rows) made.push_back(m_model.NewRow(std::move(texts)));
+  m_model.AppendRows(std::move(made));
+  return first;
+}
+
 BOOL CSortListCtrl::SetItemText(int row, int column, const CString& text) {
   EndEdit(TRUE);
   ResetSortState();

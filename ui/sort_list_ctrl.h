@@ -66,6 +66,10 @@ class CSortListCtrl : public QTableView {
   DWORD GetExtendedStyle() const { return m_dwExStyle; }
 
   int InsertItem(int index, const CString& text);
+  // Appends a row per entry of `rows` (its cell texts, column 0 first) at
+  // once, as InsertItem and SetItemText would one by one; the first new
+  // row's index, -1 when there is none.
+  int AppendItems(std::vector<std::vector<CString>> rows);
   int InsertImageItem(int index, const CString& text, int image);
   BOOL SetItemText(int row, int column, const CString& text);
   CString GetItemText(int row, int column) const;

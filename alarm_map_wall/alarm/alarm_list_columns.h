@@ -5,6 +5,8 @@
 // so that no title or alarm text is cut. Laid out again when resized or filled.
 #pragma once
 
+#include <QHash>
+#include <QString>
 #include <vector>
 
 #include "platform/win_types.h"
@@ -15,6 +17,21 @@ class CSortListCtrl;
 // width) with full-row selection; later calls with as many titles only share
 // out the width again, keeping the rows.
 void LayoutAlarmColumns(CSortListCtrl* list, const std::vector<CString>& titles);
+
+// What the texts of a list's rows need of each column, measured as rows come
+// (a long list is measured once, a batch of rows at a time, not at every
+// layout), and the layout of LayoutAlarmColumns from it.
+class AlarmColumnNeeds {
+ public:
+  void Clear();
+  // Measures the rows first..last of the list.
+  void Measure(const CSortListCtrl* list, int first, int last);
+  void Layout(CSortListCtrl* list, const std::vector<CString>& titles) const;
+
+ private:
+  std::vector<int> m_cells;                 // per column: the widest of its texts measured
+  std::vector<QHash<QString, int>> m_known;  // per column: the widths of texts measured
+};
 
 // The alarm panel's layout: every column an equal share of the list's inside
 // width (the last one takes what the division leaves), whatever the texts, so

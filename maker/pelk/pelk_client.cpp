@@ -457,9 +457,14 @@ void Client::OnClosed(Link& link) {
   // A link logged out by this side was handed to the reaper by LogOut, one
   // whose login failed or was given up by Login.
   if (!wasLogin) return;
-  // Not logged out here: the server or the line went away.
-  qCWarning(lcPelk) << "relay connection to" << link.PeerText().c_str() << "ended (" << link.CloseReason() << ")"
-                    << (stopped ? "; the server stopped" : "");
+  // Not logged out here: the server or the line went away. Said here once,
+  // with why (the link and the viewer say nothing of it).
+  const EngineOptions& options = engine_.Options();
+  std::string why = link.CloseReason();
+  if (why == "peer silent") why = "it sent nothing for " + std::to_string(options.timing.deadAfterMs) + " ms";
+  if (why == "peer reads nothing") why = "it read nothing for " + std::to_string(options.timing.writeStallMs) + " ms";
+  if (stopped) why = "the server stopped";
+  qCWarning(lcPelk) << "relay connection to" << link.PeerText().c_str() << "ended:" << why.c_str();
   engine_.PostPlain(WM_RELAY_SERVER_CLOSED, stopped ? PELK_SERVER_STOPPED : PELK_SERVER_GONE, login);
   engine_.Reap(std::move(self));
 }

@@ -273,8 +273,9 @@ void Link::SetUpSocket(QSslSocket& socket) {
       return;
     }
     // A login's connection that fails is said by the login's caller, with the
-    // failure (the close reason) and what it does next.
-    if (role_ != Role::kClient || loggedIn_) {
+    // failure (the close reason) and what it does next; one logged in to by
+    // the login's owner, with the close reason, once.
+    if (role_ != Role::kClient) {
       qCInfo(lcPelk) << "relay connection" << PeerText().c_str() << ":" << socket.errorString().toStdString().c_str();
     }
     Close(error == QAbstractSocket::ConnectionRefusedError ? "connection refused" : "socket error");
@@ -460,15 +461,21 @@ void Link::CheckTimes() {
     Close("login not completed in time");
     return;
   }
+  // A server's connection that ends is said by the login's owner, once, with
+  // its reason (pelk_client.cpp); a peer this side serves is said here.
   if (MsSince(lastReceive_) > timing_.deadAfterMs) {
-    qCWarning(lcPelk) << "relay peer" << PeerText().c_str() << "sent nothing for" << timing_.deadAfterMs
-                      << "ms; dropping it";
+    if (role_ != Role::kClient) {
+      qCWarning(lcPelk) << "relay peer" << PeerText().c_str() << "sent nothing for" << timing_.deadAfterMs
+                        << "ms; dropping it";
+    }
     Close("peer silent");
     return;
   }
   if (socketBytes_ > 0 && MsSince(lastWriteProgress_) > timing_.writeStallMs) {
-    qCWarning(lcPelk) << "relay peer" << PeerText().c_str() << "read nothing for" << timing_.writeStallMs
-                      << "ms; dropping it";
+    if (role_ != Role::kClient) {
+      qCWarning(lcPelk) << "relay peer" << PeerText().c_str() << "read nothing for" << timing_.writeStallMs
+                        << "ms; dropping it";
+    }
     Close("peer reads nothing");
     return;
   }

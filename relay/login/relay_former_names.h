@@ -4,31 +4,35 @@
 // "MAC_name" (its server's MAC and its name there), so two devices that have
 // one name in turn share a log, told apart by time alone (key_history.h).
 //
-// A server's later device list that no longer holds a device by its old name
-// but holds one new name of the same kind, server MAC, address and serial
-// number (and no other device changed there) tells of a rename: the device
-// keeps the old name until that moment. A listed device whose name another
-// device of its server had before takes it at the moment this client saw it
-// so first (its rename, or the first list that showed it), unless it was
-// noted before: what was logged under the name before is not its own. A
-// device that leaves a list without a rename takes its former names with it
-// (a later device of its name does not inherit its past), but they still
-// bound the device that took one of them.
+// Each device list a server gives is compared with the one it gave before,
+// kept for each server across logins and starts (relay_list_change.h): a
+// device renamed there keeps its old name until the moment this client saw
+// the new one (while logged in, or at the first list of a login when it was
+// renamed meanwhile). A device that left the list frees its name at that
+// moment, and takes its former names with it (a later device of its name
+// does not inherit its past; the very device listed again, its record and
+// serial number, has it back); the names still bound the devices that take
+// them. A listed device whose name another device of its server had before
+// takes it at the moment this client saw it so first (its rename, or the
+// list that showed it), unless it was noted before: what was logged under
+// the name before is not its own. Where no earlier list of the server is
+// known (its first login, a file of an earlier version), what is noted of a
+// device that its list no longer holds under that name is closed at that
+// moment: it left, as far as can be known.
 //
-// The names lie in "Config\RelayFormerNames.xml" (relay_former_names_file.h),
-// written whole at every change; names older than the alarm logs that could
-// hold them are not kept, nor the takes they bounded. UI thread (the device
+// The names and lists lie in "Config\RelayFormerNames.xml"
+// (relay_former_names_file.h), written whole at every change; names older
+// than the alarm logs that could hold them are not kept, nor the takes they
+// bounded, nor the lists of servers not seen since. UI thread (the device
 // list handler and the alarm search page).
 #pragma once
 
 #include <cstdint>
-#include <list>
 #include <string>
 #include <vector>
 
 #include "core/former_names.h"
 
-struct RelayDevice;
 struct RelayDeviceEntry;
 
 struct RelayFormerName {
@@ -36,9 +40,11 @@ struct RelayFormerName {
   int64_t until = 0;  // seconds since 1970: when this client learned it was renamed
 };
 
-// A server's list `after` came at `when` (seconds since 1970) in place of
-// `before` (empty for the first list of a login, which tells of no rename).
-void NoteRelayListChange(const std::list<RelayDevice>& before, const std::list<RelayDevice>& after, int64_t when);
+// The device list `listed` came at `when` (seconds since 1970) from the
+// server at `server` (its address as "VssInfo.xml" writes it) and `port`: it
+// is compared with the list the server gave before, and kept in its place.
+void NoteRelayDeviceList(const std::string& server, int port, const std::vector<RelayDeviceEntry>& listed,
+                         int64_t when);
 
 // The names the device had before, the newest first.
 std::vector<RelayFormerName> RelayFormerNamesOf(const RelayDeviceEntry& device);

@@ -34,6 +34,14 @@ bool ReadType(const char* text, int* type) {
   return error == std::errc() && stop == end;
 }
 
+// A second since 1970: decimal, nothing else.
+bool ReadSecond(const char* text, int64_t* second) {
+  if (text == nullptr || *text == '\0') return false;
+  const char* end = text + std::strlen(text);
+  const auto [stop, error] = std::from_chars(text, end, *second);
+  return error == std::errc() && stop == end;
+}
+
 bool ReadHolder(const TiXmlElement* e, RelayNameHolder* holder) {
   const char* mac = e->Attribute("Mac");
   const char* ip = e->Attribute("Ip");
@@ -47,11 +55,44 @@ bool ReadHolder(const TiXmlElement* e, RelayNameHolder* holder) {
   return true;
 }
 
+const char* SnOf(const TiXmlElement* e) {
+  const char* sn = e->Attribute("Sn");
+  return sn != nullptr ? sn : "";
+}
+
+// A server's list: whole, or not at all (a device left out would read as one
+// that left the server's list).
+bool ReadList(const TiXmlElement* e, RelayServerList* list) {
+  const char* server = e->Attribute("Server");
+  if (server == nullptr || *server == '\0' || !ReadType(e->Attribute("Port"), &list->port) ||
+      !ReadSecond(e->Attribute("Seen"), &list->seen)) {
+    return false;
+  }
+  list->server = server;
+  for (const TiXmlElement* d = e->FirstChildElement("Device"); d; d = d->NextSiblingElement("Device")) {
+    RelayListedDevice device;
+    if (!ReadHolder(d, &device.device)) return false;
+    device.sn = SnOf(d);
+    list->devices.push_back(std::move(device));
+  }
+  return true;
+}
+
 // The entries of the root; the number of those that cannot be used.
 size_t ReadEntries(const TiXmlElement* root, RelayNames& names) {
   size_t bad = 0;
   bool unordered = false;  // a file written before the places of the moments were kept
   for (const TiXmlElement* e = root != nullptr ? root->FirstChildElement() : nullptr; e; e = e->NextSiblingElement()) {
+    if (std::strcmp(e->Value(), "List") == 0) {
+      RelayServerList list;
+      if (ReadList(e, &list)) {
+        names.lists.push_back(std::move(list));
+      } else {
+        ++bad;
+        WriteLog(3, "%s: list left out, it cannot be read: %s", kSource, XmlEntryText(e).c_str());
+      }
+      continue;
+    }
     const bool taken = std::strcmp(e->Value(), "Taken") == 0;
     if (!taken && std::strcmp(e->Value(), "Name") != 0) continue;
     RelayNameHolder holder;
@@ -66,7 +107,8 @@ size_t ReadEntries(const TiXmlElement* root, RelayNames& names) {
       read = was != nullptr && *was != '\0' && ReadMoment(e, "Until", &until, &unordered) && until.has_value();
       if (read) {
         const char* left = e->Attribute("Left");
-        names.entries.push_back(RelayNameEntry{holder, was, *until, since, left != nullptr && std::strcmp(left, "1") == 0});
+        const bool hasLeft = left != nullptr && std::strcmp(left, "1") == 0;
+        names.entries.push_back(RelayNameEntry{holder, was, *until, since, hasLeft, hasLeft ? SnOf(e) : ""});
       }
     }
     if (!read) {
@@ -141,7 +183,7 @@ RelayNames ReadRelayNamesFile(const std::string& path, bool* writeBack) {
     doc.Clear();
     auto* root = new TiXmlElement(kRoot);
     doc.LinkEndChild(root);
-    leftOut = ParseXmlEntries(content, {"Name", "Taken"}, root, kSource, "RelayFormerNames.xml: entry");
+    leftOut = ParseXmlEntries(content, {"Name", "Taken", "List"}, root, kSource, "RelayFormerNames.xml: entry");
     damaged = true;
     return true;
   };
@@ -175,11 +217,24 @@ bool WriteRelayNamesFile(const std::string& path, const RelayNames& names) {
     if (entry.since) SetMoment(e, "Since", *entry.since);
     SetMoment(e, "Until", entry.until);
     if (entry.left) e->SetAttribute("Left", "1");
+    if (entry.left && !entry.sn.empty()) e->SetAttribute("Sn", entry.sn.c_str());
     root->LinkEndChild(e);
   }
   for (const RelayNameTake& take : names.takes) {
     TiXmlElement* e = HolderElement("Taken", take.device);
     SetMoment(e, "Since", take.since);
+    root->LinkEndChild(e);
+  }
+  for (const RelayServerList& list : names.lists) {
+    auto* e = new TiXmlElement("List");
+    e->SetAttribute("Server", list.server.c_str());
+    e->SetAttribute("Port", list.port);
+    e->SetAttribute("Seen", std::to_string(list.seen).c_str());
+    for (const RelayListedDevice& device : list.devices) {
+      TiXmlElement* d = HolderElement("Device", device.device);
+      if (!device.sn.empty()) d->SetAttribute("Sn", device.sn.c_str());
+      e->LinkEndChild(d);
+    }
     root->LinkEndChild(e);
   }
   return SaveConfigXml(doc, path);

@@ -253,11 +253,19 @@ void CRelayServers::OnRelayDeviceList(RelayDeviceListRecord* record, LONG login)
       }
       list.push_back(device);
     }
-    // A device renamed there keeps its past here (the alarms of its old name),
-    // and one that took a name another device had there is not lent the
-    // other's (a first list tells of no rename).
-    NoteRelayListChange(firstList ? std::list<RelayDevice>() : server->lstRelayDevice, list,
-                        static_cast<int64_t>(std::time(nullptr)));
+    // Compared with the list the server gave before (this run or an earlier
+    // one): a device renamed there keeps its past here (the alarms of its old
+    // name), one removed there frees its name, and one that took a name
+    // another device had there is not lent the other's. The server's whole
+    // list counts, also the devices another server lists already; this
+    // client's own devices are none of its.
+    std::vector<RelayDeviceEntry> listed;
+    const std::string ownMac = LocalMac();
+    for (DWORD i = 0; i < record->dwCount && record->pList; ++i) {
+      if (ownMac.empty() || FixedTextView(record->pList[i].MACAddr) != ownMac) listed.push_back(record->pList[i]);
+    }
+    NoteRelayDeviceList(server->IPAddr, server->nPort, listed,
+                        m_host.Now ? m_host.Now() : static_cast<int64_t>(std::time(nullptr)));
     if (!firstList) {
       for (const RelayDevice& old : server->lstRelayDevice) {
         if (!old.pRelayPlayer.expired() && !Counterpart(list, old) && m_host.StopVemo2Watch) {
@@ -335,8 +343,7 @@ void CRelayServers::OnRelayServerClosed(LONG login, bool stopped) {
   if (Closing()) return;
   Vemo2Node* server = FindServer(login);
   if (!server) return;
-  WriteLog(6, "CVistarelDlg::OnRelayServerClosed(): the connection to %s ended%s", server->DevName,
-           stopped ? ": the server stopped" : "");
+  // The relay library said the end, with why, in the log.
   // What its panes waited for, and the videos they showed, are asked for
   // again when it is back; each such pane says so.
   for (const RelayPaneWish& wish : m_restore.ConnectionEnded(server->IPAddr, server->nPort)) {

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the configuration files read at start-up, as a
 // damaged or hand-edited file holds them: the first byte picks the file
 // (devices, users, record schemes, the last screen state, relay servers,
-// cascade devices, forwarding settings), the rest is its content in the
+// cascade devices, forwarding settings, the relay devices' former names and
+// their servers' last lists), the rest is its content in the
 // program folder's "Config". The store reads it into its lists, writes them
 // back where it writes, and reads the file again.
 //
@@ -30,6 +31,7 @@
 #include "core/user_info_store.h"
 #include "fuzz_program_folder.h"
 #include "relay/forward/forward_info.h"
+#include "relay/login/relay_former_names.h"
 #include "relay/login/vss_info.h"
 #include "relay/login/vss_info_file.h"
 #include "relay/remote_dev_info.h"
@@ -70,6 +72,7 @@ struct StoreGlobals : ConfigTest {
 void ResetAll() {
   StoreGlobals::ResetGlobals();
   g_lstVssInfo.clear();
+  ResetRelayFormerNames();
 }
 
 // A device file read straight from its text must give what the parsed
@@ -110,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetAll();
   const uint8_t* content = data + 1;
   const size_t length = size - 1;
-  switch (data[0] % 7) {
+  switch (data[0] % 8) {
     case 0:
       LoadBothWays(content, length);
       WriteConfig("DevInfo.xml", content, length);
@@ -156,11 +159,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       LoadRemoteDevInfo(nullptr);
       break;
     }
-    default: {
+    case 6: {
       WriteConfig("ForwardInfo.xml", content, length);
       ForwardSettings settings;
       if (LoadForwardInfo(&settings)) SaveForwardInfo(settings);
       LoadForwardInfo(&settings);
+      break;
+    }
+    default: {
+      // Read, a server's list compared with what it holds and written back,
+      // and read again.
+      WriteConfig("RelayFormerNames.xml", content, length);
+      LoadRelayFormerNames();
+      RelayDeviceEntry gate;
+      gate.nType = 1;
+      CopyFixedText(gate.MACAddr, "00-11-22-33-44-01");
+      CopyFixedText(gate.IPAddr, "10.0.0.1");
+      CopyFixedText(gate.DevName, "Gate");
+      CopyFixedText(gate.DevSN, "SN1");
+      NoteRelayDeviceList("192.168.1.20", 8899, {gate}, 1767600000);
+      ResetRelayFormerNames();
+      RelayKeySpans();
       break;
     }
   }

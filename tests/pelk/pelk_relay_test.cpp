@@ -1,9 +1,13 @@
 // Two relay engines on 127.0.0.1: B serves, A logs in and asks.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include <QProcess>
@@ -42,6 +46,46 @@ std::vector<BYTE> Block(size_t size, const char* codec) {
   for (size_t i = 256; i < size; ++i) block[i] = static_cast<BYTE>(i * 7);
   return block;
 }
+
+// The line between A and B: a TCP relay in front of B that a test cuts or
+// stops, and A's login through it.
+class RelayLine {
+ public:
+  explicit RelayLine(EnginePair& pair) {
+    socat_.start("socat", {"TCP-LISTEN:" + QString::number(held_.Port()) + ",bind=127.0.0.1,reuseaddr",
+                           "TCP:127.0.0.1:" + QString::number(pair.port)});
+    if (!socat_.waitForStarted(10000)) return;
+    WaitFor([&] {
+      login_ = pair.a->client().Login("127.0.0.1", held_.Port(), kTestUser, kTestDigest);
+      return login_ != 0;
+    }, 20000);
+  }
+  ~RelayLine() {
+    Signal(SIGCONT);
+    Cut();
+  }
+  // A's login through the line; 0 when it could not be made.
+  LONG Login() const { return login_; }
+  // A's peer text of B through the line.
+  std::string Peer() const { return "127.0.0.1:" + std::to_string(held_.Port()); }
+  void Cut() {
+    socat_.kill();
+    socat_.waitForFinished(10000);
+  }
+  // Nothing passes any more, and the connection stays open.
+  void Stop() { Signal(SIGSTOP); }
+
+ private:
+  // To the relay alone, while it runs (never to a process group).
+  void Signal(int signal) {
+    const qint64 pid = socat_.processId();
+    if (socat_.state() == QProcess::Running && pid > 0) ::kill(static_cast<pid_t>(pid), signal);
+  }
+
+  const HeldPort held_;
+  QProcess socat_;
+  LONG login_ = 0;
+};
 
 }  // namespace
 
@@ -978,19 +1022,10 @@ TEST(PelkRelayTest, TheViewerLearnsThatItsServerWentAway) {
 // connection that breaks (the server killed, the line cut) is told as gone.
 TEST(PelkRelayTest, AStoppedServerIsToldApartFromOneThatWentAway) {
   EnginePair pair;
-  // The line: a TCP relay in front of B that the test cuts.
-  const HeldPort held;
-  QProcess line;
-  line.start("socat", {"TCP-LISTEN:" + QString::number(held.Port()) + ",bind=127.0.0.1,reuseaddr",
-                       "TCP:127.0.0.1:" + QString::number(pair.port)});
-  ASSERT_TRUE(line.waitForStarted(10000));
-  LONG cut = 0;
-  ASSERT_TRUE(WaitFor([&] {
-    cut = pair.a->client().Login("127.0.0.1", held.Port(), kTestUser, kTestDigest);
-    return cut != 0;
-  }, 20000));
-  line.kill();
-  line.waitForFinished(10000);
+  RelayLine line(pair);
+  const LONG cut = line.Login();
+  ASSERT_NE(cut, 0);
+  line.Cut();
   PostedMessage closed;
   ASSERT_TRUE(pair.sinkA->Take(WM_RELAY_SERVER_CLOSED, &closed));
   EXPECT_EQ(closed.lParam, cut);
@@ -1002,6 +1037,50 @@ TEST(PelkRelayTest, AStoppedServerIsToldApartFromOneThatWentAway) {
   ASSERT_TRUE(pair.sinkA->Take(WM_RELAY_SERVER_CLOSED, &closed));
   EXPECT_EQ(closed.lParam, login);
   EXPECT_EQ(closed.wParam, PELK_SERVER_STOPPED);
+}
+
+// Each end of a viewer's connection to a server is one line of the library's
+// log, with its reason: the line cut (told as the peer's close, or as the
+// socket's error when the peer's side reset it), the line silent (the
+// server's machine hangs), the server stopped. The line is the viewer's: its
+// link says nothing of its own, and the server's side speaks of another
+// connection.
+TEST(PelkRelayTest, EachEndOfAViewersConnectionIsOneLineWithItsReason) {
+  EnginePair pair;
+  PelkLogCapture log;
+  const struct {
+    const char* end;
+    std::vector<std::string> reasons;  // one of them
+  } ends[] = {
+      {"the line cut", {"ended: closed by the peer", "ended: socket error"}},
+      {"the line silent", {"ended: it sent nothing for 3000 ms"}},
+      {"the server stopped", {"ended: the server stopped"}},
+  };
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.end);
+    const bool stop = std::strcmp(end.end, "the server stopped") == 0;
+    // The server is stopped on a connection of its own: the line would cut it.
+    std::optional<RelayLine> line;
+    if (!stop) line.emplace(pair);
+    const LONG login = stop ? pair.Login() : line->Login();
+    ASSERT_NE(login, 0);
+    const std::string peer = stop ? "127.0.0.1:" + std::to_string(pair.port) : line->Peer();
+    if (stop) {
+      EXPECT_EQ(pair.b->server().Stop(), 0);
+    } else if (std::strcmp(end.end, "the line cut") == 0) {
+      line->Cut();
+    } else {
+      line->Stop();
+    }
+    PostedMessage closed;
+    ASSERT_TRUE(pair.sinkA->Take(WM_RELAY_SERVER_CLOSED, &closed, 20000));
+    EXPECT_EQ(closed.lParam, login);
+    const std::vector<std::string> lines = log.Lines(peer.c_str());
+    ASSERT_EQ(lines.size(), 1u) << "one line of this connection: " << ::testing::PrintToString(lines);
+    EXPECT_TRUE(std::any_of(end.reasons.begin(), end.reasons.end(), [&](const std::string& reason) {
+      return lines[0].find("relay connection to " + peer + " " + reason) != std::string::npos;
+    })) << lines[0];
+  }
 }
 
 TEST(PelkRelayTest, ALoggedOutServerPostsNothingAndCallsNothing) {

@@ -125,11 +125,15 @@ PelkLogCapture::~PelkLogCapture() {
   CaptureInstance() = nullptr;
 }
 
-int PelkLogCapture::Count(const char* part) {
+int PelkLogCapture::Count(const char* part) { return static_cast<int>(Lines(part).size()); }
+
+std::vector<std::string> PelkLogCapture::Lines(const char* part) {
   std::lock_guard<std::mutex> lock(mutex_);
-  int count = 0;
-  for (const std::string& line : lines_) count += line.find(part) != std::string::npos ? 1 : 0;
-  return count;
+  std::vector<std::string> found;
+  for (const std::string& line : lines_) {
+    if (line.find(part) != std::string::npos) found.push_back(line);
+  }
+  return found;
 }
 
 void PelkLogCapture::Handle(QtMsgType, const QMessageLogContext& context, const QString& text) {

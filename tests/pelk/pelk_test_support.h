@@ -88,8 +88,9 @@ class PelkLogCapture {
   ~PelkLogCapture();
   PelkLogCapture(const PelkLogCapture&) = delete;
   PelkLogCapture& operator=(const PelkLogCapture&) = delete;
-  // The lines so far that hold `part`.
+  // The lines so far that hold `part`: how many, and which.
   int Count(const char* part);
+  std::vector<std::string> Lines(const char* part);
 
  private:
   static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text);

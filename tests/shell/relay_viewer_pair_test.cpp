@@ -19,10 +19,14 @@
 #include <QTreeWidgetItemIterator>
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "alarm_map_wall/alarm/alarm_record.h"
+#include "common/file_bytes.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
+#include "core/client_log.h"
+#include "platform/paths.h"
 #include "core/dev_state_image.h"
 #include "core/fixed_text.h"
 #include "dev_records.h"
@@ -40,6 +44,7 @@
 #include "platform/window_text.h"
 #include "pelk/pelk_client.h"
 #include "pelk/pelk_engine.h"
+#include "relay/login/relay_former_names.h"
 #include "relay/login/vss_info.h"
 #include "rtsp_test_server.h"
 #include "shell/dev_tree.h"
@@ -300,7 +305,8 @@ TEST_F(RelayViewerPairTest, TwoViewersWatchBsCameraAtOnce) {
 // key): A keeps B offline in its tree, logs in again by itself, lists B's
 // camera again and plays it in the pane that showed it, without a click, also
 // when B records the camera (a recording camera is online too); the message
-// of B's disconnection goes once B is back.
+// of B's disconnection goes once B is back. A's log says the end of the
+// connection once, with its reason, over the whole time B is down.
 TEST_F(RelayViewerPairTest, AKilledAndRestartedServerIsLoggedInToAgainAndItsPanePlaysAgain) {
   for (const bool records : {false, true}) {
     SCOPED_TRACE(records ? "B records the camera" : "B does not record the camera");
@@ -323,6 +329,10 @@ TEST_F(RelayViewerPairTest, AKilledAndRestartedServerIsLoggedInToAgainAndItsPane
     ASSERT_NO_FATAL_FAILURE(DoubleClickGate());
     ASSERT_EQ(GatePane(), grid->Pane(2));
 
+    const std::string log = folder_.File("clientlog.txt");
+    CloseLogFile();
+    std::filesystem::remove(log);
+    ASSERT_EQ(OpenLogFile(paths::FromNativePath(log).c_str()), 0);
     peer.Kill();
     ASSERT_TRUE(WaitFor([&] { return GatePane() == nullptr && !g_lstVssInfo.front().IsOnline(); }, 30000));
     EXPECT_EQ(g_lstVssInfo.size(), 1u) << "kept, offline";
@@ -346,6 +356,19 @@ TEST_F(RelayViewerPairTest, AKilledAndRestartedServerIsLoggedInToAgainAndItsPane
     EXPECT_EQ(GateState(), records ? 4 : 2);
     EXPECT_FALSE(box->isVisible() && GetWindowTextW(box->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT)) == gone)
         << "the disconnection is no longer said";
+    CloseLogFile();
+    // The lines of the end (the tries to log in again say their own ends).
+    std::vector<std::string> ends;
+    std::istringstream lines(ReadFile(log));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("ended") != std::string::npos && line.find("login failed") == std::string::npos) {
+        ends.push_back(line);
+      }
+    }
+    ASSERT_EQ(ends.size(), 1u) << ::testing::PrintToString(ends);
+    EXPECT_NE(ends[0].find("relay connection to 127.0.0.1:" + std::to_string(peer.Port()) + " ended: closed by the peer"),
+              std::string::npos)
+        << ends[0];
     dlg_.reset();
     g_lstVssInfo.clear();
   }
@@ -444,6 +467,100 @@ TEST_F(RelayViewerPairTest, APeersAlarmAndALocalCameraOfOneNameAreListedLoggedAn
   EXPECT_EQ(infos.count("by name"), 1u);
   EXPECT_EQ(infos.count("Motion Detect"), 0u) << "B's camera's alarm";
   EXPECT_EQ(infos.count("by key"), 0u);
+}
+
+// While A is closed, B renames its camera Gate to Porch and a camera added
+// there takes the name Gate. A's next start compares B's first list with the
+// list it saw last: Porch is shown the alarm A logged of it as Gate and its
+// own since, the new Gate its own alarm only, not the one of the camera that
+// had its name before.
+TEST_F(RelayViewerPairTest, ACameraRenamedWhileTheViewerWasClosedKeepsItsAlarmsAndLendsNoneToTheNextOfItsName) {
+  auto first = std::make_unique<FakeDeviceProcess>(0, QStringList{"--user", "admin", "--password", "secret"});
+  auto second = std::make_unique<FakeDeviceProcess>(0, QStringList{"--user", "admin", "--password", "secret"});
+  ASSERT_TRUE(first->Ready() && second->Ready());
+  VemoPeer peer;
+  ASSERT_TRUE(peer.Start(first->Port())) << peer.Output();
+  WriteViewerConfig(peer.Port());
+  // An alarm of the device now, of the kind `type`, as it sends it.
+  const auto raise = [](FakeDeviceProcess& device, int type) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::string command = "alarm " + std::to_string(now.date().year()) + " " + std::to_string(now.date().month()) +
+                                " " + std::to_string(now.date().day()) + " 0 " + std::to_string(now.time().hour()) +
+                                " " + std::to_string(now.time().minute()) + " " + std::to_string(now.time().second()) +
+                                " " + std::to_string(type) + " 0";
+    return device.Command(command);
+  };
+  const auto listed = [&](const QString& name, const QString& kind) {
+    CSortListCtrl* panel = dlg_->m_pAlarmListDlg->GetList();
+    for (int row = 0; row < panel->GetItemCount(); ++row) {
+      if (QString::fromStdString(panel->GetItemText(row, 0)) == name &&
+          QString::fromStdString(panel->GetItemText(row, 1)) == kind) {
+        return true;
+      }
+    }
+    return false;
+  };
+  const auto named = [](const char* name) -> RelayDevice* {
+    for (Vemo2Node& server : g_lstVssInfo) {
+      for (RelayDevice& device : server.lstRelayDevice) {
+        if (std::string(device.DevName) == name) return &device;
+      }
+    }
+    return nullptr;
+  };
+
+  Open();
+  ASSERT_TRUE(WaitFor([&] { return GateState() == 1; }, 60000)) << "B's camera online in A's list";
+  ASSERT_EQ(raise(*first, 14), "OK 1");
+  ASSERT_TRUE(WaitFor([&] { return listed("Gate (Vemo B)", "Motion Detect"); }, 30000));
+  // A ends (its alarm log is written as it ends); B renames its camera and
+  // adds another under its old name meanwhile.
+  dlg_.reset();
+  g_lstVssInfo.clear();
+  ResetRelayFormerNames();
+  peer.Stop();
+  peer.Options().name = "Porch";
+  peer.Options().formerName = "Gate";
+  peer.Options().renamedAt = QDateTime::currentSecsSinceEpoch();
+  peer.Options().cameras = {{"Gate", second->Port(), 1}};
+  ASSERT_TRUE(peer.Restart()) << peer.Output();
+
+  CVistarelDlg& a = Open();
+  ASSERT_TRUE(WaitFor([&] { return named("Porch") != nullptr && named("Gate") != nullptr && named("Gate")->nState == 1; },
+                      60000))
+      << "A lists both";
+  // The alarms come after the second in which A saw the change (alarms of
+  // that second are the old camera's: A cannot tell them apart by time).
+  const int64_t seen = QDateTime::currentSecsSinceEpoch();
+  ASSERT_TRUE(WaitFor([&] { return QDateTime::currentSecsSinceEpoch() > seen; }));
+  ASSERT_EQ(raise(*first, 15), "OK 1");
+  ASSERT_EQ(raise(*second, 16), "OK 1");
+  ASSERT_TRUE(WaitFor([&] { return listed("Porch (Vemo B)", "Alarm input high to low"); }, 30000));
+  ASSERT_TRUE(WaitFor([&] { return listed("Gate (Vemo B)", "Alarm input low to high"); }, 30000));
+
+  CSearchAlarmDlg* search = a.m_pSearchAlarmDlg;
+  const QDateTime now = QDateTime::currentDateTime();
+  qobject_cast<QDateTimeEdit*>(search->GetDlgItem(CSearchAlarmDlg::IDC_START))->setDateTime(now.addSecs(-3600));
+  qobject_cast<QDateTimeEdit*>(search->GetDlgItem(CSearchAlarmDlg::IDC_END))->setDateTime(now.addSecs(3600));
+  // The motion, IO and camera alarms each camera's query lists (their logins
+  // are listed too, and left out here).
+  const auto found = [&](const char* name) {
+    std::multiset<std::string> kinds;
+    search->SetRemoteDevice(named(name));
+    search->OnBnClickedQuery();
+    if (!WaitFor([&] { return !search->Querying(); })) return kinds;
+    for (const AlarmResult& result : search->Results()) {
+      const std::string kind = result.AlarmInfo;
+      if (kind == "Motion Detect" || kind.rfind("Alarm input", 0) == 0) kinds.insert(kind);
+    }
+    return kinds;
+  };
+  const std::multiset<std::string> porch{"Motion Detect", "Alarm input high to low"};
+  const std::multiset<std::string> gate{"Alarm input low to high"};
+  std::multiset<std::string> kinds;
+  EXPECT_TRUE(WaitFor([&] { return (kinds = found("Porch")) == porch; }, 30000))
+      << "written within the log worker's ten seconds: " << ::testing::PrintToString(kinds);
+  EXPECT_TRUE(WaitFor([&] { return (kinds = found("Gate")) == gate; }, 30000)) << ::testing::PrintToString(kinds);
 }
 
 // B's two cameras share B's address, as cameras behind one router do: A asks

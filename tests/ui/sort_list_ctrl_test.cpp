@@ -126,6 +126,47 @@ TEST_F(SortListTest, HeaderClicksSortTypedAscendingThenDescendingAndNotify) {
   EXPECT_EQ(Column(6), (std::vector<CString>{"0", "9", "10", "1A"}));
 }
 
+// Rows appended at once are what InsertItem and SetItemText make of the same
+// texts one by one: a row of fewer texts than columns has the others empty,
+// texts beyond the columns are left out; default colours, no value, no check.
+// As after an insertion, an open edit ends and the next header click sorts
+// ascending.
+TEST_F(SortListTest, RowsAppendedAtOnceAreTheRowsInsertedOneByOne) {
+  const CString header = "C0,60;C1,60;C2,60;C3,60;C4,60;C5,60;C6,120,1;C7,60";
+  list->SetEditable(TRUE);
+  Fill({"b", "a"});
+  list->m_bSortOnClick = TRUE;
+  ClickHeader(6);
+  ASSERT_TRUE(list->StartEdit(0, 6));
+  const std::vector<std::vector<CString>> rows = {
+      {"r2", "x", "", "", "", "", "c"}, {"r3"}, {"r4", "1", "2", "3", "4", "5", "0", "7", "beyond"}};
+  EXPECT_EQ(list->AppendItems(rows), 2);
+  EXPECT_FALSE(list->IsEditing());
+  EXPECT_EQ(list->AppendItems({}), -1);
+
+  CSortListCtrl oneByOne(&sink);
+  oneByOne.SetColumnHeader(header);
+  for (const std::vector<CString>& texts : rows) {
+    const int row = oneByOne.InsertItem(oneByOne.GetItemCount(), texts[0]);
+    for (size_t c = 1; c < texts.size(); ++c) oneByOne.SetItemText(row, static_cast<int>(c), texts[c]);
+  }
+  ASSERT_EQ(list->GetItemCount(), 5);
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 8; ++column) {
+      for (const int role : {int(Qt::DisplayRole), int(Qt::ForegroundRole), int(Qt::BackgroundRole),
+                             int(Qt::DecorationRole), int(Qt::CheckStateRole)}) {
+        EXPECT_EQ(list->model()->index(row + 2, column).data(role), oneByOne.model()->index(row, column).data(role))
+            << "row " << row << ", column " << column << ", role " << role;
+      }
+    }
+    EXPECT_EQ(list->GetItemData(row + 2), 0u);
+    EXPECT_EQ(list->GetItemStates(row + 2) & RLS_UNCHECKED, RLS_UNCHECKED);
+  }
+  ClickHeader(6);
+  EXPECT_TRUE(list->IsSortAscending());
+  EXPECT_EQ(Column(6), (std::vector<CString>{"", "0", "a", "b", "c"}));
+}
+
 TEST_F(SortListTest, TextColoursForRowsColumnsAndAll) {
   Fill({"a", "b", "c"});
   QColor normal = ToQColor(GetSysColor(COLOR_WINDOWTEXT));

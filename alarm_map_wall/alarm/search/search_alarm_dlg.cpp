@@ -20,6 +20,7 @@
 #include "platform/string_table.h"
 #include "platform/window_text.h"
 #include "relay/login/vss_info.h"
+#include "ui/report_row_feed.h"
 #include "ui/sort_list_ctrl.h"
 
 namespace {
@@ -29,6 +30,7 @@ constexpr UINT kSelectDevice = 522;  // "Please select device from device list i
 constexpr int kFormLeft = 240;
 constexpr int kListTop = 248;
 constexpr int kButtonHeight = 28;
+constexpr int kTextedCodes = 20;  // the codes of a log's Type that have a text (SearchTypeStringId)
 
 // Texts of the form: labels and buttons (string ids by control id).
 struct Text {
@@ -59,6 +61,7 @@ BOOL CSearchAlarmDlg::OnInitDialog() {
   m_pMsgDlg = new CResMsgDlg(this);
   m_pResultList = ReplaceDlgItem(IDC_RESULT_LIST, new CSortListCtrl(this));
   m_pResultList->SetGridLines(TRUE);
+  m_pFeed = std::make_unique<CReportRowFeed>(m_pResultList);
   InitTexts();
   const QDate today = QDate::currentDate();
   for (int id : {IDC_START, IDC_END}) {
@@ -121,7 +124,7 @@ void CSearchAlarmDlg::Layout() {
   if (m_pResultList != nullptr) {
     m_pResultList->setGeometry(left, kListTop, std::max(100, width() - left - 10),
                                std::max(60, bottom - kButtonHeight - 10 - kListTop));
-    LayoutAlarmColumns(m_pResultList, ResultTitles());
+    m_columnNeeds.Layout(m_pResultList, ResultTitles());
   }
   if (QWidget* next = GetDlgItem(IDC_NEXT_PAGE)) next->move(width() - 10 - next->width(), bottom - kButtonHeight);
   if (QWidget* pre = GetDlgItem(IDC_PRE_PAGE)) pre->move(width() - 10 - 110 - 10 - pre->width(), bottom - kButtonHeight);
@@ -157,6 +160,8 @@ void CSearchAlarmDlg::SetDeviceText(const std::string& searched, const std::stri
 void CSearchAlarmDlg::ClearResults() {
   m_nQueryShown = ++m_nQuery;  // the results of a query under way are not this device's
   m_results.clear();
+  if (m_pFeed) m_pFeed->Stop();
+  m_columnNeeds.Clear();
   if (m_pResultList != nullptr) m_pResultList->DeleteAllItems();
 }
 
@@ -228,22 +233,43 @@ void CSearchAlarmDlg::OnBnClickedQuery() {
   if (!ReadQuery(query)) return;
   if (!m_pSearchWorker) m_pSearchWorker = std::make_unique<CBackgroundWorker>();
   const uint64_t asked = ++m_nQuery;
+  if (m_pFeed) m_pFeed->Stop();  // the rows of an earlier query still coming
   const bool local = LocalDeviceChosen();
-  m_pSearchWorker->Post<std::vector<AlarmResult>>(
-      [query, local, dev = m_DevInfo, folder = GetModuleDir()]() mutable {
+  // The texts of the rows, made with the results: a relay device as the
+  // alarm panel shows it, "name (server)"; the kinds in the current language.
+  std::vector<CString> kindTexts;
+  for (int code = 0; code <= kTextedCodes; ++code) {
+    const UINT id = SearchTypeStringId(code);
+    kindTexts.push_back(id != 0 ? LoadStringA(id) : CString());
+  }
+  struct Found {
+    std::vector<AlarmResult> results;
+    std::vector<std::vector<CString>> rows;
+  };
+  m_pSearchWorker->Post<Found>(
+      [query, local, dev = m_DevInfo, folder = GetModuleDir(), relay = m_bRelayDevice, relayDevice = m_relayDevice,
+       server = m_strRelayServer, kindTexts]() mutable {
         // A local device also under the names it was logged under before a
         // rename, and its own from when it took it.
         if (local) SetLocalDeviceNames(query, dev);
-        return SearchAlarmLogs(folder, query);
+        Found found;
+        found.results = SearchAlarmLogs(folder, query);
+        found.rows.reserve(found.results.size());
+        for (const AlarmResult& result : found.results) {
+          const int code = std::atoi(result.Type);
+          found.rows.push_back({relay ? RelayAlarmShownName(FixedText(result.DevName), relayDevice, server)
+                                      : FixedText(result.DevName),
+                                code >= 0 && code <= kTextedCodes ? kindTexts[static_cast<size_t>(code)] : CString(),
+                                FormatAlarmDateTime(std::strtoll(result.DateTime, nullptr, 10)),
+                                FixedText(result.AlarmInfo)});
+        }
+        return found;
       },
-      [this, asked](std::vector<AlarmResult>& results) {
+      [this, asked](Found& found) {
         if (asked != m_nQuery) return;  // a later query, or another device, came meanwhile
-        m_nQueryShown = asked;
-        m_results = std::move(results);
+        m_results = std::move(found.results);
         WriteLog(6, "CSearchAlarmDlg::OnBnClickedQuery(): %zu alarm records of %s", m_results.size(), m_strDevice.c_str());
-        FillResults();
-        const CString notice = LoadStringA(532) + " " + std::to_string(m_results.size()) + " " + LoadStringA(533);
-        m_pMsgDlg->ShowMsgA(notice, 2);
+        FillResults(std::move(found.rows), asked);
       });
 }
 
@@ -251,21 +277,21 @@ bool CSearchAlarmDlg::LocalDeviceChosen() const {
   return m_DevInfo.DevName[0] != '\0' && m_strDevice == FixedText(m_DevInfo.DevName);
 }
 
-void CSearchAlarmDlg::FillResults() {
-  if (m_pResultList == nullptr) return;
-  m_pResultList->setUpdatesEnabled(false);
+void CSearchAlarmDlg::FillResults(std::vector<std::vector<CString>> rows, uint64_t asked) {
+  if (m_pResultList == nullptr || !m_pFeed) return;
+  m_columnNeeds.Clear();
   m_pResultList->DeleteAllItems();
-  for (const AlarmResult& result : m_results) {
-    const int row = m_pResultList->GetItemCount();
-    // A relay device as the alarm panel shows it, "name (server)".
-    m_pResultList->InsertItem(row, m_bRelayDevice
-                                       ? RelayAlarmShownName(FixedText(result.DevName), m_relayDevice, m_strRelayServer)
-                                       : FixedText(result.DevName));
-    const UINT typeText = SearchTypeStringId(std::atoi(result.Type));
-    m_pResultList->SetItemText(row, 1, typeText != 0 ? LoadStringA(typeText) : CString());
-    m_pResultList->SetItemText(row, 2, FormatAlarmDateTime(std::strtoll(result.DateTime, nullptr, 10)));
-    m_pResultList->SetItemText(row, 3, FixedText(result.AlarmInfo));
-  }
-  LayoutAlarmColumns(m_pResultList, ResultTitles());
-  m_pResultList->setUpdatesEnabled(true);
+  m_pFeed->Start(
+      std::move(rows),
+      [this](int first, int last) {
+        // The columns follow the widest texts so far.
+        m_columnNeeds.Measure(m_pResultList, first, last);
+        m_columnNeeds.Layout(m_pResultList, ResultTitles());
+      },
+      [this, asked] {
+        m_nQueryShown = asked;
+        m_columnNeeds.Layout(m_pResultList, ResultTitles());
+        const CString notice = LoadStringA(532) + " " + std::to_string(m_results.size()) + " " + LoadStringA(533);
+        m_pMsgDlg->ShowMsgA(notice, 2);
+      });
 }

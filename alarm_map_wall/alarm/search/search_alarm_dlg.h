@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "alarm_map_wall/alarm/alarm_list_columns.h"
 #include "alarm_map_wall/alarm/search/alarm_search.h"
 #include "core/dev_info.h"
 #include "pelk/pelk.h"
@@ -27,6 +28,7 @@
 
 class CBackgroundWorker;
 class CDeviceListDlg;
+class CReportRowFeed;
 class CResMsgDlg;
 class CSortListCtrl;
 class QCheckBox;
@@ -76,8 +78,10 @@ class CSearchAlarmDlg : public CDialog {
   void SetDeviceListPanel(CDeviceListDlg* panel, QWidget* panelWidget);
 
   // The search runs on the page's search thread (a device's history may be
-  // long: the screen is never held by it); the list is filled and the count
-  // said when it is done. Querying() meanwhile.
+  // long: the screen is never held by it), which also makes the texts of the
+  // rows; the list takes them a batch at a time (a list of many rows never
+  // holds the screen either), and the count is said when all are in.
+  // Querying() until then.
   void OnBnClickedQuery();
   bool Querying() const { return m_nQueryShown != m_nQuery; }
   // The span, kinds and device text of the form, with a relay device's names
@@ -107,7 +111,8 @@ class CSearchAlarmDlg : public CDialog {
   // The device text is the chosen local device's name (not a relay device's).
   bool LocalDeviceChosen() const;
   void ClearResults();
-  void FillResults();
+  // The list takes the rows of the query `asked` (the texts of m_results).
+  void FillResults(std::vector<std::vector<CString>> rows, uint64_t asked);
   void OnAllClicked();
   void OnKindClicked(QCheckBox* box);
   QCheckBox* Box(int id) const;
@@ -123,6 +128,8 @@ class CSearchAlarmDlg : public CDialog {
   uint64_t m_nQuery = 0;       // the last query asked
   uint64_t m_nQueryShown = 0;  // the last one whose results are shown (or dropped)
   CSortListCtrl* m_pResultList = nullptr;
+  std::unique_ptr<CReportRowFeed> m_pFeed;  // puts the rows into the list
+  AlarmColumnNeeds m_columnNeeds;           // of the rows in the list
   CResMsgDlg* m_pMsgDlg = nullptr;
   QWidget* m_pPanelWidget = nullptr;
   CPageBackground m_background;

@@ -48,6 +48,11 @@ class AlarmSearchTest : public AlarmTest {
   static std::string T(int64_t value) { return std::to_string(value); }
 };
 
+// The server gives this list at `when`.
+void Listed(const std::vector<RelayDeviceEntry>& list, int64_t when) {
+  NoteRelayDeviceList("192.168.1.20", 8899, list, when);
+}
+
 }  // namespace
 
 // A span inside one day keeps its ends and reads that day's folder only.
@@ -178,7 +183,8 @@ TEST_F(AlarmSearchTest, RelayDevicesOfOneNameHaveTheirOwnLogsAndTheirEarlierLogs
 // alarms are found under each name it had, each up to its rename, also after
 // the program starts again; a camera that takes the name "Gate" afterwards
 // and the renamed one lend each other nothing, nor does a camera that comes
-// after one that left the list.
+// after one that left the list; the very camera that left (its record and
+// serial number) has its past back when it is listed again.
 TEST_F(AlarmSearchTest, ARenamedRelayDevicesAlarmsAreFoundUnderTheNamesItsServerGaveIt) {
   constexpr char kMac[] = "00-11-22-33-44-01";
   const auto device = [&](const char* ip, const char* name, const char* serial = "") {
@@ -193,8 +199,9 @@ TEST_F(AlarmSearchTest, ARenamedRelayDevicesAlarmsAreFoundUnderTheNamesItsServer
   const int64_t t = LocalTime(2026, 1, 5, 10);
   const RelayDevice gate = device("192.168.1.9", "Gate"), yard = device("192.168.1.10", "Yard");
   const RelayDevice porch = device("192.168.1.9", "Porch"), door = device("192.168.1.9", "Door");
-  NoteRelayListChange({gate, yard}, {porch, yard}, t + 100);
-  NoteRelayListChange({porch, yard}, {door, yard}, t + 200);
+  Listed({gate, yard}, t);
+  Listed({porch, yard}, t + 100);
+  Listed({door, yard}, t + 200);
   Log(2026, 1, 5,
       {{RelayAlarmLogName(kMac, "Gate"), t, 14, "as Gate"},
        {RelayAlarmLogName(kMac, "Porch"), t + 150, 14, "as Porch"},
@@ -215,17 +222,25 @@ TEST_F(AlarmSearchTest, ARenamedRelayDevicesAlarmsAreFoundUnderTheNamesItsServer
 
   // Two cameras of the address changed at once cannot be told apart: no rename.
   const RelayDevice east = device("192.168.1.9", "East"), west = device("192.168.1.9", "West");
-  NoteRelayListChange({door, yard, gate}, {east, west, yard}, t + 400);
+  Listed({door, yard, gate}, t + 350);
+  Listed({east, west, yard}, t + 400);
   EXPECT_TRUE(names(east).empty());
   EXPECT_TRUE(names(west).empty());
-  // A serial number tells them apart; a camera that left takes its past with it.
+  // A serial number tells them apart; a camera that left takes its past with
+  // it, and has it back when it is listed again; another one of its name and
+  // address is lent nothing.
   const RelayDevice one = device("192.168.1.9", "One", "SN1"), two = device("192.168.1.9", "Two", "SN2");
-  NoteRelayListChange({east, west}, {one, two}, t + 500);
-  NoteRelayListChange({one, two}, {device("192.168.1.9", "Uno", "SN1"), two}, t + 600);
-  EXPECT_EQ(names(device("192.168.1.9", "Uno", "SN1")), std::vector<std::string>{"One"});
-  NoteRelayListChange({device("192.168.1.9", "Uno", "SN1"), two}, {two}, t + 700);
-  NoteRelayListChange({two}, {two, device("192.168.1.9", "Uno", "SN1")}, t + 800);
-  EXPECT_TRUE(names(device("192.168.1.9", "Uno", "SN1")).empty());
+  const RelayDevice uno = device("192.168.1.9", "Uno", "SN1");
+  Listed({one, two}, t + 500);
+  Listed({uno, two}, t + 600);
+  EXPECT_EQ(names(uno), std::vector<std::string>{"One"});
+  Listed({two}, t + 700);
+  EXPECT_TRUE(names(uno).empty());
+  Listed({two, uno}, t + 800);
+  EXPECT_EQ(names(uno), std::vector<std::string>{"One"});
+  Listed({two}, t + 900);
+  Listed({two, device("192.168.1.9", "Uno", "SN3")}, t + 1000);
+  EXPECT_TRUE(names(device("192.168.1.9", "Uno", "SN3")).empty());
 }
 
 // A server renames its camera Gate (A) to Porch at t1; at t2 the name Gate is
@@ -276,14 +291,13 @@ TEST_F(AlarmSearchTest, ANameTakenAtARelayServerLendsNoCameraTheAlarmsOfAnother)
       server.nLoginHandle = 7;
       server.lstRelayDevice = list;
     };
-    NoteRelayListChange({}, {a, b}, t);
-    NoteRelayListChange({a, b}, atT1, t1);
-    if (c.taken == Taken::kByAddWhileAway) {
-      ResetRelayFormerNames();  // a new start: its first list shows the added camera
-      NoteRelayListChange({}, atT2, t2);
-    } else {
-      NoteRelayListChange(atT1, atT2, t2);
-    }
+    const auto note = [&](const std::list<RelayDevice>& list, int64_t when) {
+      NoteRelayDeviceList(c.mac, 8899, std::vector<RelayDeviceEntry>(list.begin(), list.end()), when);
+    };
+    note({a, b}, t);
+    note(atT1, t1);
+    if (c.taken == Taken::kByAddWhileAway) ResetRelayFormerNames();  // a new start: its first list shows the added camera
+    note(atT2, t2);
     listed(atT2);
     const auto log = [&](const char* name) { return RelayAlarmLogName(c.mac, name); };
     Log(2026, 1, 5,
@@ -307,7 +321,7 @@ TEST_F(AlarmSearchTest, ANameTakenAtARelayServerLendsNoCameraTheAlarmsOfAnother)
       SCOPED_TRACE(restarted ? "after a new start" : "as learned");
       if (restarted) {
         ResetRelayFormerNames();
-        NoteRelayListChange({}, atT2, t + 300);
+        note(atT2, t + 300);
       }
       EXPECT_EQ(shown(porch), c.a);
       if (c.taken == Taken::kByRename) {

@@ -5,11 +5,14 @@
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QTest>
 #include <QTimer>
 #include <tinyxml.h>
+#include <algorithm>
 #include <memory>
 
+#include "alarm_map_wall/alarm/alarm_record.h"
 #include "alarm_map_wall/alarm/log/alarm_log_queue.h"
 #include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
 #include "alarm_test_env.h"
@@ -288,4 +291,53 @@ TEST_F(SearchAlarmDlgTest, AQueryOfACameraWithManyFormerNamesNeverHoldsTheScreen
   }
   EXPECT_EQ(List().GetItemCount(), 0);
   ClearFormerNames();
+}
+
+// A query of 100,001 alarms: the list takes its rows a batch at a time and
+// the page takes its events in between (a timer of the page fires while the
+// rows come); every row is listed as the day file holds it, the columns fit
+// their widest texts, and the count is said once all are in. A query asked
+// again while the rows come takes their place: the list holds its rows only.
+TEST_F(SearchAlarmDlgTest, AQueryOfManyAlarmsListsThemWithoutHoldingTheScreen) {
+  constexpr int kAlarms = 100001;
+  const int64_t day = LocalTime(2026, 1, 5);
+  std::vector<AlarmLogEntry> entries;
+  for (int i = 0; i < kAlarms; ++i) {
+    entries.push_back({"Gate", day + static_cast<int64_t>(i) * 86399 / kAlarms, 12 + i % 6,
+                       i == kAlarms / 2 ? "the widest description of the day" : "Motion Detect"});
+  }
+  Log(entries);
+  page_->SetLocalDevice(&AddDevice("Gate"));
+  Span(kDayStart, kDayEnd);
+  for (const bool again : {false, true}) {
+    SCOPED_TRACE(again ? "asked again while the rows come" : "asked once");
+    // The list's row counts each time a timer of the page fired.
+    std::vector<int> seen;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] { seen.push_back(List().GetItemCount()); });
+    page_->OnBnClickedQuery();
+    probe.start();
+    if (again) {
+      ASSERT_TRUE(WaitFor([&] {
+        return List().GetItemCount() > 0 && List().GetItemCount() < kAlarms && page_->Querying();
+      }, 60000));
+      page_->OnBnClickedQuery();
+    }
+    ASSERT_TRUE(WaitFor([&] { return !page_->Querying(); }, 120000));
+    probe.stop();
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int rows) { return rows > 0 && rows < kAlarms; }))
+        << "the page took its events while the rows came";
+    ASSERT_EQ(List().GetItemCount(), kAlarms);
+    EXPECT_EQ(Notice(), "Query complete!Total 100001 alarm records!");
+    for (const int row : {0, kAlarms / 2, kAlarms - 1}) {
+      const std::string time = FormatAlarmDateTime(day + static_cast<int64_t>(row) * 86399 / kAlarms);
+      EXPECT_EQ(List().GetItemText(row, 0), "Gate");
+      EXPECT_EQ(List().GetItemText(row, 2), time) << row;
+    }
+    EXPECT_EQ(List().GetItemText(kAlarms / 2, 3), "the widest description of the day");
+    const QFontMetrics metrics(List().font());
+    EXPECT_GE(List().columnWidth(3), metrics.horizontalAdvance("the widest description of the day"))
+        << "the column fits its widest text";
+  }
 }

@@ -33,6 +33,11 @@ constexpr int64_t kT = 1767600000;  // 2026-01-05
 
 RelayDevice Camera(const char* ip, const char* name, const char* serial) { return RelayCamera(kMac, ip, name, serial); }
 
+// The server gives this list at `when`.
+void Listed(const std::vector<RelayDeviceEntry>& list, int64_t when) {
+  NoteRelayDeviceList("192.168.1.20", 8899, list, when);
+}
+
 class RelayFormerNamesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -58,10 +63,10 @@ class RelayFormerNamesTest : public ::testing::Test {
     const RelayDevice gate = Camera("10.0.0.1", "Gate", "SN1"), yard = Camera("10.0.0.2", "Yard", "SN2");
     const RelayDevice porch = Camera("10.0.0.1", "Porch", "SN1"), door = Camera("10.0.0.1", "Door", "SN1");
     const RelayDevice east = Camera("10.0.0.2", "East", "SN2"), hall = Camera("10.0.0.3", "Gate", "SN3");
-    NoteRelayListChange({}, {gate, yard}, kT);
-    NoteRelayListChange({gate, yard}, {porch, yard}, kT + 100);
-    NoteRelayListChange({porch, yard}, {door, east}, kT + 200);
-    NoteRelayListChange({door, east}, {door, east, hall}, kT + 300);
+    Listed({gate, yard}, kT);
+    Listed({porch, yard}, kT + 100);
+    Listed({door, east}, kT + 200);
+    Listed({door, east, hall}, kT + 300);
   }
   // What is known of the three cameras: their former names (the newest
   // first, with the moment each went) and the moments names were taken.
@@ -100,15 +105,19 @@ TEST_F(RelayFormerNamesTest, AFileCutShortIsToldKeptAsideAndEveryWholeEntryStill
   ASSERT_EQ(Known(), AllKnown());
   const std::string whole = ReadFile(Path());
   ASSERT_NE(whole.find("<Taken "), std::string::npos) << whole;
+  ASSERT_NE(whole.find("<Device "), std::string::npos) << whole;
   const size_t lastEntry = whole.rfind("<Taken ");
   const struct {
     const char* where;
     size_t size;
     int leftOut;
+    bool takeRead;  // the take is read
+    bool listRead;  // the server's list is read
   } cuts[] = {
-      {"before the end tag of the root", whole.rfind("</RelayFormerNames>"), 0},
-      {"inside the last entry", lastEntry + 20, 1},
-      {"just after the last entry's name", lastEntry + 6, 1},
+      {"before the end tag of the root", whole.rfind("</RelayFormerNames>"), 0, true, true},
+      {"inside the last entry", lastEntry + 20, 1, false, false},
+      {"just after the last entry's name", lastEntry + 6, 1, false, false},
+      {"inside the server's list", whole.rfind("<Device ") + 10, 1, true, false},
   };
   for (const auto& cut : cuts) {
     SCOPED_TRACE(cut.where);
@@ -130,8 +139,10 @@ TEST_F(RelayFormerNamesTest, AFileCutShortIsToldKeptAsideAndEveryWholeEntryStill
     EXPECT_TRUE(notice.contains("Config/RelayFormerNames.xml.bad")) << notice.toStdString();
 
     std::vector<std::string> expected = AllKnown();
-    if (cut.leftOut == 1) expected.pop_back();  // the take was cut through
+    if (!cut.takeRead) expected.pop_back();  // the take was cut through
     EXPECT_EQ(Known(), expected) << "every whole entry is used";
+    // A list cut through is no list: nothing is taken from what it lacks.
+    EXPECT_EQ(ReadFile(Path()).find("<List ") != std::string::npos, cut.listRead);
     // Written back whole: read again, the same without a word.
     ResetRelayFormerNames();
     ClearStoreProblems();
@@ -201,7 +212,8 @@ TEST_F(RelayFormerNamesTest, AFileThatCannotBeUsedIsToldAndNeverWrittenOverFromI
 
     // A rename learned afterwards.
     const RelayDevice yard = Camera("10.0.0.2", "Yard", "SN2"), east = Camera("10.0.0.2", "East", "SN2");
-    NoteRelayListChange({door, yard}, {door, east}, kT + 500);
+    Listed({door, yard}, kT + 400);
+    Listed({door, east}, kT + 500);
     ASSERT_EQ(RelayFormerNamesOf(east).size(), 1u) << "known until the exit";
     if (c.kind == ConfigFileProblem::kUnreadable) {
       EXPECT_TRUE(fs::is_directory(Path())) << "left as it is, not written over";
@@ -231,7 +243,7 @@ TEST_F(RelayFormerNamesTest, AFileOfAnEarlierVersionIsReadInItsOrder) {
   EXPECT_TRUE(TakeStoreProblems().empty());
 
   // A camera listed under Door's first name takes it now, after both.
-  NoteRelayListChange({}, {door, gate}, kT + 300);
+  Listed({door, gate}, kT + 300);
   ResetRelayFormerNames();
   ASSERT_EQ(RelayFormerNamesOf(door).size(), 2u);
   EXPECT_EQ(RelayFormerNamesOf(door)[0].name, "Porch");
@@ -241,4 +253,85 @@ TEST_F(RelayFormerNamesTest, AFileOfAnEarlierVersionIsReadInItsOrder) {
   ASSERT_TRUE(spans[2].since.has_value());
   EXPECT_EQ(spans[2].since->at, kT + 300);
   EXPECT_EQ(spans[2].since->seq, 3u);
+}
+
+// A file of an earlier version keeps no server's list: what it says of a
+// device of the MAC that the first list shows, but not under that name (Door
+// renamed meanwhile, the camera that took Gate removed), no longer holds and
+// is closed at that list: those names are free from then on, and a camera
+// listed under one later takes it then. Nothing is guessed: Door's new name
+// has no past. The lists and names closed go with the alarm logs' days.
+TEST_F(RelayFormerNamesTest, WhatAnEarlierFileSaysOfDevicesNoLongerListedIsClosedAtTheFirstList) {
+  Write("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RelayFormerNames>\n"
+        "    <Name Mac=\"00-11-22-33-44-01\" Ip=\"10.0.0.1\" Type=\"1\" Now=\"Door\" Was=\"Gate\" Until=\"1767600100\" />\n"
+        "    <Taken Mac=\"00-11-22-33-44-01\" Ip=\"10.0.0.3\" Type=\"1\" Now=\"Gate\" Since=\"1767600150\" />\n"
+        "    <Name Mac=\"00-11-22-33-44-99\" Ip=\"10.0.0.1\" Type=\"1\" Now=\"Far\" Was=\"Near\" Until=\"1767600100\" />\n"
+        "</RelayFormerNames>\n");
+  const RelayDevice door = Camera("10.0.0.1", "Door", "SN1"), yard = Camera("10.0.0.1", "Yard", "SN1");
+  const RelayDevice porch = Camera("10.0.0.2", "Porch", "SN2");
+  RelayDeviceEntry far = Camera("10.0.0.1", "Far", "");
+  CopyFixedText(far.MACAddr, "00-11-22-33-44-99");  // of a MAC this server does not list
+  Listed({yard, porch}, kT + 500);
+  EXPECT_TRUE(RelayFormerNamesOf(door).empty());
+  EXPECT_TRUE(RelayFormerNamesOf(yard).empty()) << "a rename it did not see is not guessed";
+  EXPECT_EQ(RelayFormerNamesOf(far).size(), 1u) << "another server's device is not this list's";
+  const auto tookAt = [](const RelayDeviceEntry& device) -> int64_t {
+    for (const KeySpan& span : RelayKeySpans()) {
+      if (span.record == RelayRecordKey(device) && !span.until && span.since) return span.since->at - kT;
+    }
+    return -1;
+  };
+  const RelayDevice newDoor = Camera("10.0.0.4", "Door", "SN4"), newGate = Camera("10.0.0.5", "Gate", "SN5");
+  Listed({yard, porch, newDoor, newGate}, kT + 600);
+  EXPECT_EQ(tookAt(newDoor), 600);
+  EXPECT_EQ(tookAt(newGate), 600);
+  // The names closed end at the moment this client learned it.
+  const std::string file = ReadFile(Path());
+  EXPECT_NE(file.find("Now=\"Door\" Was=\"Door\" Until=\"1767600500\""), std::string::npos) << file;
+  EXPECT_NE(file.find("Now=\"Gate\" Was=\"Gate\" Since=\"1767600150\""), std::string::npos) << file;
+  EXPECT_NE(file.find("<List Server=\"192.168.1.20\" Port=\"8899\""), std::string::npos) << file;
+
+  // Sixteen days on, what was closed and the lists not seen since are gone.
+  NoteRelayDeviceList("192.168.1.21", 8899, {Camera("10.0.0.9", "Hall", "SN9")}, kT + 17 * 86400);
+  const std::string later = ReadFile(Path());
+  EXPECT_EQ(later.find("Was=\"Door\""), std::string::npos) << later;
+  EXPECT_EQ(later.find("Server=\"192.168.1.20\""), std::string::npos) << later;
+  EXPECT_NE(later.find("Server=\"192.168.1.21\""), std::string::npos) << later;
+}
+
+// A device that two servers list (one relays the other's) is still there
+// while either lists it: it leaves when neither does.
+TEST_F(RelayFormerNamesTest, ADeviceTwoServersListLeavesWhenNeitherListsIt) {
+  const RelayDevice gate = Camera("10.0.0.1", "Gate", "SN1"), porch = Camera("10.0.0.1", "Porch", "SN1");
+  const RelayDevice yard = Camera("10.0.0.2", "Yard", "SN2");
+  const auto relaying = [](const std::vector<RelayDeviceEntry>& list, int64_t when) {
+    NoteRelayDeviceList("192.168.1.30", 8899, list, when);
+  };
+  Listed({gate, yard}, kT);
+  relaying({gate, yard}, kT);
+  Listed({porch, yard}, kT + 100);
+  relaying({porch, yard}, kT + 100);
+  ASSERT_EQ(RelayFormerNamesOf(porch).size(), 1u);
+  relaying({yard}, kT + 200);  // the relaying server lost the other
+  EXPECT_EQ(RelayFormerNamesOf(porch).size(), 1u) << "still listed by its own server";
+  Listed({yard}, kT + 300);
+  EXPECT_TRUE(RelayFormerNamesOf(porch).empty()) << "left";
+}
+
+// A server's list is kept up to 4096 devices; a longer one is not kept (the
+// server's next list is compared with nothing), and the one kept before goes.
+TEST_F(RelayFormerNamesTest, AListOfMoreDevicesThanTheBoundIsNotKept) {
+  for (const size_t count : {4096u, 4097u}) {
+    SCOPED_TRACE(count);
+    std::vector<RelayDeviceEntry> list;
+    for (size_t i = 0; i < count; ++i) {
+      list.push_back(Camera(("10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250)).c_str(),
+                            ("Cam " + std::to_string(i)).c_str(), ""));
+    }
+    Listed({Camera("10.0.0.1", "Gate", "SN1")}, kT);
+    Listed(list, kT + 100);
+    const std::string file = ReadFile(Path());
+    EXPECT_EQ(file.find("<List ") != std::string::npos, count == 4096u);
+    EXPECT_EQ(file.find("Now=\"Gate\" Sn=\"SN1\""), std::string::npos) << "the list before is not kept either";
+  }
 }

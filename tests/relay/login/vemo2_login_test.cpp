@@ -269,21 +269,20 @@ TEST_F(Vemo2LoginTest, ServersThatFailedAreLoggedInToAgainByThemselves) {
   Pelk_LoginOut(window_.results[0]->nLoginHandle);
   window_.results.clear();
   relogin.Stop();
-  FlushLog();
-  std::ifstream in(folder_.File("clientlog.txt"));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (line.find("Later") != std::string::npos) lines.push_back(line);
-  }
+  // The whole time "Later" was down: every line of it before the login.
+  const std::vector<std::string> lines = linesOfLater();
   EXPECT_EQ(CloseLogFile(), 0);
   int tries = 0;
-  for (const std::string& line : lines) {
-    const size_t at = line.find("Later logged in after ");
-    if (at != std::string::npos) tries = std::atoi(line.c_str() + at + std::strlen("Later logged in after "));
+  size_t down = lines.size();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const size_t at = lines[i].find("Later logged in after ");
+    if (at == std::string::npos) continue;
+    tries = std::atoi(lines[i].c_str() + at + std::strlen("Later logged in after "));
+    down = i;
   }
   EXPECT_GE(tries, 2) << ::testing::PrintToString(lines);
-  EXPECT_LE(static_cast<int>(whileDown.size()), tries) << "one line at most per failed try:\n"
-                                                        << ::testing::PrintToString(whileDown);
+  EXPECT_GE(down, whileDown.size());
+  EXPECT_LE(static_cast<int>(down), tries) << "one line at most per failed try:\n" << ::testing::PrintToString(lines);
 }
 
 // A server that presents another key than at its first login is named to the

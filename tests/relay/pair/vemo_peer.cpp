@@ -105,7 +105,7 @@ void VemoPeer::WriteConfig(int relayPort, int ptzPort) const {
         "\t<GroupList><Group><GroupName>default</GroupName><RoleName>default</RoleName></Group></GroupList>\n"
         "\t<RoleList><Role><RoleName>default</RoleName><SurPTZ>1</SurPTZ><Record>1</Record><Alarm>1</Alarm>"
         "<PTZ>1</PTZ><UserManager>1</UserManager><HighLeve>1</HighLeve></Role></RoleList>\n</UserInfo>\n");
-  const std::string name = m_options.nvr ? "Nvr" : "Gate";
+  const std::string name = !m_options.name.empty() ? m_options.name : m_options.nvr ? "Nvr" : "Gate";
   Write(config + "DevInfo.xml",
         "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<DevInfo>\n\t<DevList><Dev><DevType>" +
             std::string(m_options.nvr ? "4" : "1") + "</DevType><DevSN>SN-B-1</DevSN><DevId>" + name +

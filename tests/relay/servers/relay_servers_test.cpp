@@ -40,6 +40,10 @@ RelayDeviceEntry Entry(int type, const char* ip, const char* mac, const char* na
 class RelayServersTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // What the lists tell of renames is kept in the folder of the test.
+    std::filesystem::create_directories(folder_.File("Config"));
+    paths::SetProgramFolder(folder_.Path());
+    ResetRelayFormerNames();
     savedServers_.swap(g_lstVssInfo);
     savedDevices_.swap(g_lstDevInfo);
     host_.LocalMac = [] { return std::string(kMac); };
@@ -74,6 +78,8 @@ class RelayServersTest : public ::testing::Test {
     g_lstVssInfo.swap(savedServers_);
     g_lstDevInfo.swap(savedDevices_);
     EXPECT_EQ(Records().Outstanding(), 0u);
+    ResetRelayFormerNames();
+    paths::SetProgramFolder("");
   }
   static pelk::RecordStore& Records() { return pelk::Engine::Default().Records(); }
 
@@ -81,6 +87,8 @@ class RelayServersTest : public ::testing::Test {
     Vemo2Node& server = g_lstVssInfo.emplace_back();
     server.nLoginHandle = login;
     std::snprintf(server.DevName, sizeof server.DevName, "%s", name);
+    std::snprintf(server.IPAddr, sizeof server.IPAddr, "10.9.0.%d", static_cast<int>(login));
+    server.nPort = 8899;
     return server;
   }
   // A list as the library posts it.
@@ -97,6 +105,7 @@ class RelayServersTest : public ::testing::Test {
     return names;
   }
 
+  TempFolder folder_;
   std::list<Vemo2Node> savedServers_;
   std::list<DevInfo> savedDevices_;
   RelayHost host_;
@@ -218,15 +227,11 @@ TEST_F(RelayServersTest, AFirstListIsTakenInAndALaterOneKeepsWhatIsShown) {
 }
 
 // A camera renamed at its server is learned when the server's list changes:
-// the name it had goes with it (its alarms stay found under it), for the
-// server's later lists only (a first list after a login tells of no rename).
-// A camera listed under that name afterwards, in a later list or in the
-// first list of a login, takes it at that moment (its alarms are its own
+// the name it had goes with it (its alarms stay found under it). A camera
+// listed under that name afterwards, in a later list or in the first list of
+// another server's login, takes it at that moment (its alarms are its own
 // from then on).
 TEST_F(RelayServersTest, ACameraRenamedAtItsServerKeepsTheNameItHad) {
-  TempFolder folder;
-  std::filesystem::create_directories(folder.File("Config"));
-  paths::SetProgramFolder(folder.Path());
   Vemo2Node& server = AddServer(2, "Second");
   CRelayServers servers(host_);
   servers.OnRelayDeviceList(List({Entry(1, "10.0.0.1", "AA", "Cam"), Entry(1, "10.0.0.2", "AA", "Yard")}), 2);
@@ -251,8 +256,6 @@ TEST_F(RelayServersTest, ACameraRenamedAtItsServerKeepsTheNameItHad) {
   const RelayDeviceEntry firstListed = Entry(1, "10.0.0.4", "AA", "Cam");
   servers.OnRelayDeviceList(List({firstListed}), 3);
   EXPECT_TRUE(took(firstListed));
-  ResetRelayFormerNames();
-  paths::SetProgramFolder("");
 }
 
 // The confirmation of a first list is for the user on the device page: the
