@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QTcpServer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/held_port.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
 #include "core/client_log.h"
@@ -86,12 +86,6 @@ VssServerEntry Entry(const char* name, int port, const char* password = kDigest)
   std::snprintf(entry.Password, sizeof entry.Password, "%s", password);
   entry.nPort = port;
   return entry;
-}
-
-int UnusedPort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
 }
 
 class Vemo2LoginTest : public ::testing::Test {
@@ -210,7 +204,9 @@ TEST(Vemo2LoginAddress, DottedAddressesStayAndNamesResolve) {
 // after waits that grow; one that refuses the password, or that is no longer
 // listed, is given up after one try.
 TEST_F(Vemo2LoginTest, ServersThatFailedAreLoggedInToAgainByThemselves) {
-  const int later = UnusedPort();
+  const HeldPort held;  // "Later"'s: refused until it listens there, and given to no other program meanwhile
+  ASSERT_GT(held.Port(), 0);
+  const int later = held.Port();
   const std::string wrong = "00000000000000000000000000000000";
   Write("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<VssList>\n" + Server("Later", "127.0.0.1", later) + "\n" +
         Server("Refuses", "127.0.0.1", port_, wrong.c_str()) + "\n</VssList>");
