@@ -374,7 +374,7 @@ void CDlgMain::RecordDrivenSaved(const std::string& host, uint16_t port, const R
   if (m_pLink == nullptr || host != m_strLinkHost || port != m_nLinkPort) return;
   // Read again, it comes as the NVR holds it; a list the NVR did not send with
   // the rest stays not read.
-  if (!m_loaded.Has(NVR_SECTION_CHANNELCFG) || IsUnread(g_ChannelCfg, g_ChannelCfg.recordDriven)) return;
+  if (!m_loaded.Has(NVR_SECTION_CHANNELCFG) || IsListUnread(g_ChannelCfg.recordDriven)) return;
   g_ChannelCfg.recordDriven = list;
 }
 
