@@ -94,6 +94,7 @@ void ClearNvrRecords(const NvrConfigRecords& r) {
   ClearRecord(*r.manageHosts);
   ClearRecord(*r.systemParam);
   ClearRecord(*r.systemManage);
+  MarkUnread(*r.systemManage, r.systemManage->mode);  // never sent: its own mark says it is not known
   ClearRecord(*r.userCfg);
   ClearRecord(*r.commonCfg);
   ClearRecord(*r.alarmLinkage);
@@ -116,7 +117,13 @@ bool LoadWholeConfig(std::string_view text, const NvrConfigRecords& r, NvrLoaded
   if (parts.systemparam != nullptr) {
     mark(NVR_SECTION_SYSTEMPARAM, loader.LoadSystemParam(parts.systemparam, *r.systemParam));
   }
-  if (parts.systemmanage != nullptr) loader.LoadSystemManage(parts.systemmanage, *r.systemManage);
+  if (parts.systemmanage != nullptr) {
+    loader.LoadSystemManage(parts.systemmanage, *r.systemManage);
+  } else if (!IsUnread(*r.systemManage, r.systemManage->mode)) {
+    // Never sent back, so not kept from an earlier load: not read this time.
+    ClearRecord(*r.systemManage);
+    MarkUnread(*r.systemManage, r.systemManage->mode);
+  }
   if (parts.usercfg != nullptr) mark(NVR_SECTION_USERCFG, loader.LoadUserCfg(parts.usercfg, *r.userCfg));
   if (parts.common != nullptr) mark(NVR_SECTION_COMMON, loader.LoadCommon(parts.common, *r.commonCfg));
   if (parts.alarmLinkage != nullptr) {

@@ -41,6 +41,16 @@ class UnreadFields {
     }
     count_ = kept;
   }
+  // Moves the ranges inside [from, from + size) to the same place from `to`:
+  // a row of a list moved to another slot takes what was not read of it along.
+  void Move(size_t from, size_t size, size_t to) {
+    for (uint32_t i = 0; i < count_ && i < kRanges; ++i) {
+      Range& r = ranges_[i];
+      if (from <= r.offset && static_cast<size_t>(r.offset) + r.size <= from + size) {
+        r.offset = static_cast<uint32_t>(r.offset - from + to);
+      }
+    }
+  }
   // Whether the bytes [offset, offset + size) lie in a part not read.
   bool Covers(size_t offset, size_t size) const {
     for (uint32_t i = 0; i < count_ && i < kRanges; ++i) {
@@ -92,6 +102,36 @@ template <class Record, class Part>
 void ForgetUnread(Record& record, const Part& part) {
   record.unread.Forget(FieldOffset(record, part), sizeof part);
 }
+
+// rows[index] of a list of `count` taken out, the later ones moved up one
+// place: what was not read of each goes with it.
+template <class Record, class Row>
+void RemoveUnreadRow(Record& record, const Row* rows, int count, int index) {
+  ForgetUnread(record, rows[index]);
+  for (int k = index + 1; k < count; ++k) {
+    record.unread.Move(FieldOffset(record, rows[k]), sizeof(Row), FieldOffset(record, rows[k - 1]));
+  }
+}
+
+// The fields not read of a record that lives inside another (an entry of a
+// list, given to a window): asked by address.
+class OwnedUnread {
+ public:
+  template <class Owner>
+  void Set(const Owner& owner) {
+    owner_ = &owner.unread;
+    first_ = reinterpret_cast<const char*>(&owner);
+  }
+  template <class Field>
+  bool operator()(const Field& field) const {
+    return owner_ != nullptr &&
+           owner_->Covers(static_cast<size_t>(reinterpret_cast<const char*>(&field) - first_), sizeof field);
+  }
+
+ private:
+  const UnreadFields* owner_ = nullptr;
+  const char* first_ = nullptr;
+};
 
 template <class Record, class Field>
 bool IsUnread(const Record& record, const Field& field) {
