@@ -317,19 +317,15 @@ void CDlgMain::ShowNotReadLine() {
   auto* line = qobject_cast<QLabel*>(GetDlgItem(IDC_STATIC_NOT_READ));
   if (line == nullptr) return;
   const auto* page = dynamic_cast<const CRgbPage*>(GetPage(m_pTab != nullptr ? m_pTab->currentIndex() : 0));
-  QStringList parts;
-  if (page != nullptr) {
-    const auto said = [&parts](UINT head, const std::vector<int>& sections) {
-      if (!sections.empty()) parts << harlenres::LoadString(head) + QLatin1Char(' ') + SectionNamesText(sections);
-    };
-    said(IDS_MSG_SECTIONS_NOT_READ, page->NotRead().UnreadSections(m_loaded));
-    std::vector<int> partly;
-    for (int section : page->NotRead().Sections()) {
-      if (m_loaded.Has(section) && SectionReadInPart(GlobalNvrConfig(), section)) partly.push_back(section);
-    }
-    said(IDS_MSG_FIELDS_NOT_READ, partly);
+  if (page == nullptr) {
+    line->clear();
+    return;
   }
-  line->setText(parts.join(QLatin1Char('\n')));
+  std::vector<int> partly;
+  for (int section : page->NotRead().Sections()) {
+    if (m_loaded.Has(section) && SectionReadInPart(GlobalNvrConfig(), section)) partly.push_back(section);
+  }
+  line->setText(NotReadLineText(page->NotRead().UnreadSections(m_loaded), partly));
 }
 
 void CDlgMain::ConfigNotRead() {

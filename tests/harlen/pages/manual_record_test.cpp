@@ -164,9 +164,9 @@ TEST_F(ManualRecord, ARefusalOrNoAnswerIsSaidAndTheWindowStays) {
     QString said;
     bool kept;  // the NVR still holds what it held (one that does not answer may have taken it)
   } cases[] = {
-      {"refuse 18", QStringLiteral("NVR拒绝了以下配置:\n手动录像"), true},
+      {"refuse 18", QStringLiteral("NVR拒绝了以下配置：\n手动录像"), true},
       {"unanswered 4382",
-       QStringLiteral("NVR没有在等待时间内应答以下配置，可能已经接受:\n手动录像\n\n"
+       QStringLiteral("NVR没有在等待时间内应答以下配置，可能已经接受：\n手动录像\n\n"
                       "正在重新从NVR读取配置，读取之前不保存任何配置。"),
        false},
   };
@@ -254,7 +254,7 @@ TEST_F(ManualRecord, AListThatWasNotReadIsNotSent) {
   ASSERT_EQ(nvr.Command("mode status 1"), "OK");
   ASSERT_EQ(HL_ManualRecConfig(), 1);
   ASSERT_TRUE(WaitFor([&] { return !answerer.Messages().isEmpty(); }));
-  EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("未能从NVR读取配置!")});
+  EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("未能从NVR读取配置！")});
   Click(g_pDlgManualRecord, IDOK);
   EXPECT_FALSE(g_pDlgManualRecord->isVisible());
   ASSERT_TRUE(EveryLinkEnded());
