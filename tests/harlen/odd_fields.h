@@ -17,6 +17,7 @@
 #include "fake_nvr_process.h"
 #include "harlen/link/sections/field_rules.h"
 #include "harlen/link/xml/section_xml.h"
+#include "list_mutations.h"
 
 namespace odd_fields {
 
@@ -104,6 +105,42 @@ inline std::string WithOddForm(const std::string& text, const FieldRule& rule, c
     e->RemoveAttribute(rule.attribute);
   }
   return PrintSectionText(new TiXmlElement(*doc.RootElement()));
+}
+
+// The element of a whole configuration that holds the section whose root is `root`.
+inline TiXmlElement* SectionRoot(TiXmlElement* nvr, const std::string& root) {
+  for (const char* child : {"network", "DDNS", "NTP", "email", "managehosts"}) {
+    if (root == child) return nvr->FirstChildElement("networkparam")->FirstChildElement(child);
+  }
+  return nvr->FirstChildElement(root);
+}
+
+struct OddWhole {
+  std::string name;  // the form
+  std::string text;  // the whole configuration with the field so
+};
+
+// The whole configuration `whole` with the field of `rule` in section `root`
+// made odd in each of its forms; none when the section has no element for it.
+inline std::vector<OddWhole> OddWholeConfigs(const std::string& whole, const std::string& root, const FieldRule& rule) {
+  TiXmlDocument base;
+  base.Parse(whole.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  const TiXmlElement* element =
+      base.RootElement() != nullptr ? RuleElement(SectionRoot(base.RootElement(), root), rule) : nullptr;
+  if (element == nullptr) return {};
+  std::vector<OddWhole> made;
+  for (const OddForm& form : OddForms(rule, element)) {
+    TiXmlDocument odd;
+    odd.Parse(whole.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    TiXmlElement* at = RuleElement(SectionRoot(odd.RootElement(), root), rule);
+    if (form.value.has_value()) {
+      at->SetAttribute(rule.attribute, form.value->c_str());
+    } else {
+      at->RemoveAttribute(rule.attribute);
+    }
+    made.push_back({form.name, list_mutations::Printed(odd)});
+  }
+  return made;
 }
 
 }  // namespace odd_fields
