@@ -19,15 +19,24 @@
 // And on one monitor, where Remote Config must be left to reach the lock:
 // the answer to an OK that comes after "Video View" was opened is said over
 // the video page, after the unlock when the console was locked meanwhile.
+//
+// And an NVR that sends values no field takes (a camera alarm's and an alarm
+// input's "Enable" of 2 and 7, a brightness of 256): the pages showing them
+// viewed, OK with no edit leaves the NVR as it was.
 #include <tinyxml.h>
 
 #include <QFontMetrics>
+#include <array>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "common/temp_folder.h"
 #include "common/wait_for.h"
 #include "fake_nvr_process.h"
 #include "findro_test_support.h"
@@ -93,11 +102,12 @@ class HarlenRoadTest : public LockRoadTest {
  protected:
   // The fake NVR (nvr_) at a loopback address of the test's own, in the
   // device list after "Gate" and "Yard".
-  void StartNvr() {
+  void StartNvr(const QStringList& more = {}) {
     const std::string address = OwnLoopbackAddress();
     nvr_ = std::make_unique<FakeNvrProcess>(kNvrConfigPort,
                                             QStringList{"--address", QString::fromStdString(address), "--discovery",
-                                                        QString::number(discovery_.Port()), "--password", "pw"});
+                                                        QString::number(discovery_.Port()), "--password", "pw"} +
+                                                more);
     ASSERT_TRUE(nvr_->Ready());
     const std::string ports = nvr_->Command("onvif");  // "OK <ONVIF port> <device port>"
     ASSERT_EQ(ports.rfind("OK ", 0), 0u) << ports;
@@ -320,6 +330,68 @@ TEST_P(HarlenRoadTest, ASaveAnsweredAfterRemoteConfigWasLeftIsSaidOverThePageSho
     ASSERT_EQ(nvr.Command("mode normal"), "OK");
     EXPECT_TRUE(WaitFor([&] { return nvr.Command("connections") == "OK 0"; })) << "the window that said it went";
   }
+  ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
+  EXPECT_EQ(program_.exitCode(), 0);
+}
+
+// The NVR's fixture folder copied into `folder`, with each text `from` of a
+// file made `to` (its first place).
+void OddFixtures(const std::string& folder, const std::vector<std::array<std::string, 3>>& changes) {
+  for (const auto& entry : std::filesystem::directory_iterator(NvrFixturePath(""))) {
+    std::filesystem::copy_file(entry.path(), folder + entry.path().filename().string());
+  }
+  for (const auto& [file, from, to] : changes) {
+    std::ifstream in(folder + file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string changed = text.str();
+    const size_t at = changed.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    changed.replace(at, from.size(), to);
+    std::ofstream(folder + file, std::ios::binary | std::ios::trunc) << changed;
+  }
+}
+
+TEST_P(HarlenRoadTest, ValuesNoFieldTakesAreShownAsNotReadAndGoBackAsTheNvrHadThem) {
+  TempFolder fixtures;
+  ASSERT_NO_FATAL_FAILURE(OddFixtures(fixtures.Path(), {{"AlarmLinkage.xml", "<ChannelEntry Enable=\"1\">",
+                                                         "<ChannelEntry Enable=\"2\">"},
+                                                        {"AlarmLinkage.xml", "<PortEntry Enable=\"1\">",
+                                                         "<PortEntry Enable=\"7\">"},
+                                                        {"channelcfg.xml", "brightness=\"128\"", "brightness=\"256\""}}));
+  ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
+  ASSERT_NO_FATAL_FAILURE(StartNvr({"--fixtures", QString::fromStdString(fixtures.Path())}));
+  FakeNvrProcess& nvr = *nvr_;
+  const std::string start = nvr.Section(0);
+  ASSERT_NE(start.find("<PortEntry Enable=\"7\">"), std::string::npos);
+  uint32_t main = 0;
+  ASSERT_NO_FATAL_FAILURE(StartProgram(*device_, &main));
+
+  x_->Click(TabPoint(kConfigTab));
+  const QRect manager = ToQRect(MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight).ConfigManager());
+  const HarlenPlaces harlen = ToRemoteConfig(manager);
+  ASSERT_EQ(harlen.tabs.size(), 10u);
+  ChooseNvr(manager);
+  ASSERT_FALSE(nvr.Take("GET 0", 30).empty()) << "Harlen reads the NVR's configuration";
+  ASSERT_TRUE(WaitFor([&] { return nvr.Count("CTRL 4100") > 0; })) << "and its statuses";
+  const QRect window(harlen.origin, QSize(820, 600));
+  Settled(window);
+  // The pages that show the odd values, each in turn: the channel page (the
+  // first channel's motion detection and brightness), the alarm page (the
+  // first input).
+  for (const auto& [tab, shot] : {std::pair<int, const char*>{1, "harlen_not_read_channel"}, {6, "harlen_not_read_alarm"}}) {
+    x_->Click(harlen.Tab(tab));
+    Settled(window);
+    Shot(shot);
+  }
+  x_->Click(harlen.Ok());
+  uint32_t message = 0;
+  ASSERT_TRUE(WaitFor([&] { return (message = HarlenMessage()) != 0; })) << "Harlen says how the save went";
+  ASSERT_FALSE(nvr.Take("SET 8", 30).empty()) << "the last section of the save went out";
+  x_->Key("Return");
+  ASSERT_TRUE(WaitFor([&] { return HarlenMessage() == 0; })) << "Return closed the message";
+  EXPECT_EQ(SectionsThatDiffer(start, nvr.Section(0)), "") << "an OK with no edit";
+
   ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
   EXPECT_EQ(program_.exitCode(), 0);
 }

@@ -186,15 +186,18 @@ TEST(IpcChannelSection, ChannelElements) {
     std::string channame;
     std::string passwd;
     uint32_t used;
-    const char* trace;
+    std::string trace;
     std::vector<int> written;  // the chanids written back, in order
+    bool nameRead = true;      // the channel's name was read
   };
   const std::vector<Case> cases = {
       {"chanid 17 skipped and counted", R"(<Channel chanid="17" channame="x"/><Channel chanid="2" channame="b" used="1"/>)",
        2, 1, "b", "", 1, "error chanid:17", {2}},
-      {"attributes before chanid ignored", R"(<Channel channame="early" used="1" chanid="3" port="80"/>)", 1, 2, "", "", 0,
-       "", {3}},
-      {"long name cut", R"(<Channel chanid="1" channame=")" + std::string(40, 'n') + R"("/>)", 1, 0,
+      {"attributes before chanid not read", R"(<Channel channame="early" used="1" chanid="3" port="80"/>)", 1, 2, "", "",
+       0, "", {3}, false},
+      {"a name too long for its field not read", R"(<Channel chanid="1" channame=")" + std::string(40, 'n') + R"("/>)",
+       1, 0, "", "", 0, "channame " + std::string(40, 'n') + " error.", {1}, false},
+      {"a name of 31 characters read whole", R"(<Channel chanid="1" channame=")" + std::string(31, 'n') + R"("/>)", 1, 0,
        std::string(31, 'n'), "", 0, "", {1}},
       {"a channel sent twice is the later element, whole",
        R"(<Channel chanid="5" channame="a" passwd="secret" used="1"/><Channel chanid="9"/><Channel chanid="5" channame="b"/>)",
@@ -208,12 +211,14 @@ TEST(IpcChannelSection, ChannelElements) {
     TiXmlDocument doc;
     IpcChannelTable table;
     ASSERT_TRUE(ParseXmlText("<IPCChannelParam>" + c.channels + "</IPCChannelParam>", doc));
-    ASSERT_EQ(CHarlenLoader().LoadConfIPCChannel(doc.RootElement(), table), 0);
+    // The rows hold some of their fields only: those left out are not read.
+    CHarlenLoader().LoadConfIPCChannel(doc.RootElement(), table);
     EXPECT_EQ(table.count, c.count);
     EXPECT_EQ(FieldText(table.entries[c.slot].channame), c.channame);
+    EXPECT_EQ(IsUnread(table, table.entries[c.slot].channame), !c.nameRead);
     EXPECT_EQ(FieldText(table.entries[c.slot].passwd), c.passwd);
     EXPECT_EQ(table.entries[c.slot].used, c.used);
-    if (*c.trace != '\0') {
+    if (!c.trace.empty()) {
       EXPECT_TRUE(traces.Contains(c.trace));
     }
     // Written back as it came: each channel under its own number, in the
@@ -229,7 +234,7 @@ TEST(IpcChannelSection, ChannelElements) {
     }
     EXPECT_EQ(chanids, c.written);
     IpcChannelTable again;
-    ASSERT_EQ(CHarlenLoader().LoadConfIPCChannel(written.RootElement(), again), 0);
+    ASSERT_EQ(CHarlenLoader().LoadConfIPCChannel(written.RootElement(), again), 0) << "the writer's text is whole";
     for (int i = 0; i < kIpcChannels; ++i) {
       EXPECT_EQ(FieldText(again.entries[i].channame), FieldText(table.entries[i].channame)) << i;
       EXPECT_EQ(again.entries[i].used, table.entries[i].used) << i;
@@ -245,7 +250,7 @@ TEST(IpcChannelSection, ChannelsAddedAndEmptiedAreWritten) {
   ASSERT_TRUE(ParseXmlText(R"(<IPCChannelParam><Channel chanid="3" ip="10.0.0.3" used="1"/>)"
                            R"(<Channel chanid="1" ip="10.0.0.1" used="1"/></IPCChannelParam>)",
                            doc));
-  ASSERT_EQ(CHarlenLoader().LoadConfIPCChannel(doc.RootElement(), table), 0);
+  CHarlenLoader().LoadConfIPCChannel(doc.RootElement(), table);  // the fields left out are not read
   std::memset(&table.entries[2], 0, sizeof table.entries[2]);  // channel 3 emptied
   CopyFieldText(table.entries[6].ip, "10.0.0.7");                // channel 7 given a camera
   table.entries[6].used = 1;

@@ -93,8 +93,8 @@ TEST(SectionFixtures, FixtureValuesArriveInTheRecords) {
   ASSERT_TRUE(ParseXmlText(ReadNvrFixture("AlarmLinkage.xml"), doc));
   ASSERT_EQ(loader.LoadAlarmLinkage(doc.RootElement(), *alarm), 0);
   EXPECT_EQ(alarm->ipcAlarmCount, 3u);
-  EXPECT_EQ(alarm->ipcAlarm[0].channels[15].ChnNum, 2u);
-  EXPECT_EQ(FieldText(alarm->ipcAlarm[0].channels[15].ChnArray), "16,1");
+  EXPECT_EQ(alarm->ipcAlarm[0].channels[15].ChnNum, 16u);
+  EXPECT_EQ(FieldText(alarm->ipcAlarm[0].channels[15].ChnArray), "1000000000000001");
   EXPECT_EQ(alarm->ipcAlarm[1].channels[0].ChnNum, 0u);  // only motion detection records
   EXPECT_EQ(alarm->inputAlarm[0].arming[0][8], kArmed);
   EXPECT_EQ(alarm->sysAlarmCount, 6u);

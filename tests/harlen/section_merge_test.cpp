@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <iterator>
+#include <span>
 #include <string>
 
 #include "harlen/link/sections/loaded_sections.h"
@@ -24,7 +26,16 @@ struct MergeCase {
   const char* mine;
   const char* theirs;
   const char* merged;  // null: no merge
+  std::span<const MergeListRule> rules = SectionListRules();
 };
+
+// A numbered list whose loader would refuse some rows whatever their number
+// (none of the sections' lists does so now: an odd field costs the field).
+bool StreamTaken(const TiXmlElement& row) {
+  const char* stream = row.Attribute("stream");
+  return stream != nullptr && (std::string(stream) == "0" || std::string(stream) == "1");
+}
+const MergeListRule kRefusingRules[] = {{"RecordParam", "Config", "channel", "row", &StreamTaken}};
 
 const MergeCase kCases[] = {
     {"AttributeChanged", R"(<DDNS enable="0" port="80" user="a"/>)", R"(<DDNS enable="0" port="8080" user="a"/>)",
@@ -59,7 +70,7 @@ const MergeCase kCases[] = {
      R"(<RecordParam row="2"><Config channel="1" stream="2" enable="0"/><Config channel="1" stream="0" enable="0"/>)"
      R"(</RecordParam>)",
      R"(<RecordParam row="2"><Config channel="1" stream="2" enable="0"/><Config channel="1" stream="0" enable="1"/>)"
-     R"(</RecordParam>)"},
+     R"(</RecordParam>)", kRefusingRules},
     {"RefusedRowAmongRowsByPlaceKept",
      R"(<Holiday row="2"><period mode="bydate" today="1"/><period mode="bymonth" today="2"/></Holiday>)",
      R"(<Holiday row="2"><period mode="bydate" today="1"/><period mode="bymonth" today="9"/></Holiday>)",
@@ -119,7 +130,7 @@ class SectionMerge : public ::testing::TestWithParam<size_t> {};
 TEST_P(SectionMerge, AppliesTheEditToTheNvrsText) {
   const MergeCase& c = kCases[GetParam()];
   std::string why;
-  const auto merged = MergeSectionEdit(c.base, c.mine, c.theirs, SectionListRules(), &why);
+  const auto merged = MergeSectionEdit(c.base, c.mine, c.theirs, c.rules, &why);
   if (c.merged == nullptr) {
     EXPECT_FALSE(merged.has_value()) << *merged;
     EXPECT_FALSE(why.empty());
@@ -216,5 +227,15 @@ TEST(UnreadFields, AreKeptInTheRecordByTheBytesTheyHold) {
   std::memset(static_cast<void*>(&r), 0, sizeof r);
   EXPECT_FALSE(IsUnread(r, r.b[2]));
   for (int i = 0; i < 30; ++i) MarkUnread(r, r.c);
-  EXPECT_TRUE(IsUnread(r, r.a)) << "past its room, the whole record";
+  EXPECT_FALSE(IsUnread(r, r.a)) << "a field marked again takes no room";
+
+  struct Wide {
+    uint8_t a;
+    uint8_t bytes[400];
+    UnreadFields unread;
+  };
+  auto wide = std::make_unique<Wide>();
+  std::memset(static_cast<void*>(wide.get()), 0, sizeof *wide);
+  for (uint8_t& byte : wide->bytes) MarkUnread(*wide, byte);
+  EXPECT_TRUE(IsUnread(*wide, wide->a)) << "past its room, the whole record";
 }

@@ -35,6 +35,22 @@ std::string Fixture(const std::string& name, const std::string& from = "", const
   return text;
 }
 
+// Every byte of `got` outside its fields not read (and its set of them) is
+// as in `sent`, the record of the well-formed section: what was read, was
+// read as the NVR sent it.
+template <class Record>
+::testing::AssertionResult ReadAsSent(const Record& got, const Record& sent) {
+  const auto* a = reinterpret_cast<const unsigned char*>(&got);
+  const auto* b = reinterpret_cast<const unsigned char*>(&sent);
+  const size_t marks = FieldOffset(got, got.unread);
+  for (size_t i = 0; i < sizeof got; ++i) {
+    if (i >= marks && i < marks + sizeof got.unread) continue;
+    if (got.unread.Covers(i, 1) || a[i] == b[i]) continue;
+    return ::testing::AssertionFailure() << "byte " << i << " read otherwise than sent";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 std::string Repeat(const std::string& piece, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += piece;
@@ -46,57 +62,73 @@ std::string Repeat(const std::string& piece, int times) {
 // ---- channels
 
 TEST(ChannelRules, StreamFields) {
+  // Each field by its rule: a value outside it, or left out, is not read and
+  // keeps nothing (0), never a default; the others are read as they came.
+  // The bit rate is 1 to 25 by the general list, up to 16384 self defined,
+  // and up to 16384 too when its type was not read.
   struct Case {
     const char* attributes;
-    int resolution, coderatetype, quality, framerate, coderatemaxtype, mainMax, auxMax;
-    const char* trace;
+    int resolution, coderatetype, quality, framerate, coderatemaxtype, coderatemax;  // -1: not read
   };
   const std::vector<Case> cases = {
       {R"(resolution="18" coderatetype="0" quality="5" framerate="100" coderatemaxtype="1" coderatemax="16384")",
-       18, 0, 5, 100, 1, 16384, 16384, ""},
+       18, 0, 5, 100, 1, 16384},
+      {R"(resolution="0" coderatetype="1" quality="0" framerate="1" coderatemaxtype="0" coderatemax="25")",
+       0, 1, 0, 1, 0, 25},
       {R"(resolution="19" coderatetype="2" quality="6" framerate="0" coderatemaxtype="2" coderatemax="26")",
-       0, 1, 3, 25, 0, 23, 7, "general coderatemax error, set to 23."},
-      {R"(resolution="-1" framerate="101" coderatemaxtype="1" coderatemax="16385")", 0, 0, 0, 25, 1, 23, 7,
-       "self define coderatemax error, set to 7."},
-      {R"(coderatemaxtype="0" coderatemax="25" framerate="1")", 0, 0, 0, 1, 0, 25, 25, ""},
+       -1, -1, -1, -1, -1, 26},
+      {R"(resolution="-1" coderatetype="x" quality="" framerate="101" coderatemaxtype="1" coderatemax="16385")",
+       -1, -1, -1, -1, 1, -1},
+      {R"(coderatemaxtype="0" coderatemax="26" framerate="25")", -1, -1, -1, 25, 0, -1},
+      {R"(coderatemaxtype="0" coderatemax="0")", -1, -1, -1, -1, 0, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attributes);
-    TraceCapture traces;
     const std::string text = std::string("<videocfg><channeldetail id=\"2\"><mainstream ") + c.attributes +
                              " /><auxstream " + c.attributes + " /></channeldetail></videocfg>";
     TiXmlDocument doc;
     auto cfg = std::make_unique<ChannelCfg>();
-    ASSERT_EQ(CHarlenLoader().LoadVideoCfg(Root(doc, text), *cfg), 0);
+    CHarlenLoader().LoadVideoCfg(Root(doc, text), *cfg);
     ASSERT_EQ(cfg->videoCount, 1u);
     const ChannelVideo& v = cfg->video[1];
     EXPECT_EQ(v.id, 2);
-    EXPECT_EQ(v.mainstream.resolution, c.resolution);
-    EXPECT_EQ(v.mainstream.coderatetype, c.coderatetype);
-    EXPECT_EQ(v.mainstream.quality, c.quality);
-    EXPECT_EQ(v.mainstream.framerate, c.framerate);
-    EXPECT_EQ(v.mainstream.coderatemaxtype, c.coderatemaxtype);
-    EXPECT_EQ(v.mainstream.coderatemax, c.mainMax);
-    EXPECT_EQ(v.auxstream.coderatemax, c.auxMax);
-    if (*c.trace != '\0') {
-      EXPECT_TRUE(traces.Contains(c.trace));
+    for (const ChannelStream* stream : {&v.mainstream, &v.auxstream}) {
+      const auto expect = [&](const char* name, int value, auto field) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(IsUnread(*cfg, *field), value < 0);
+        EXPECT_EQ(static_cast<int>(*field), value < 0 ? 0 : value);
+      };
+      expect("resolution", c.resolution, &stream->resolution);
+      expect("coderatetype", c.coderatetype, &stream->coderatetype);
+      expect("quality", c.quality, &stream->quality);
+      expect("framerate", c.framerate, &stream->framerate);
+      expect("coderatemaxtype", c.coderatemaxtype, &stream->coderatemaxtype);
+      expect("coderatemax", c.coderatemax, &stream->coderatemax);
     }
   }
 }
 
-TEST(ChannelRules, VideoRowsNeedBothStreamsAndAChannelNumber) {
+// A video row needs its channel number; a stream it lacks is not read, and
+// costs the row's other stream nothing.
+TEST(ChannelRules, VideoRowsNeedAChannelNumberAndLoseOnlyAStreamTheyLack) {
   TraceCapture traces;
   TiXmlDocument doc;
   auto cfg = std::make_unique<ChannelCfg>();
+  const std::string stream = R"(resolution="3" coderatetype="1" quality="2" framerate="20" coderatemaxtype="0" coderatemax="9")";
   const std::string text =
-      "<videocfg><channeldetail id=\"17\"><mainstream /><auxstream /></channeldetail>"
-      "<channeldetail id=\"1\"><auxstream /></channeldetail>"
-      "<channeldetail id=\"2\"><mainstream /></channeldetail>"
-      "<channeldetail id=\"3\"><mainstream /><auxstream /></channeldetail></videocfg>";
-  ASSERT_EQ(CHarlenLoader().LoadVideoCfg(Root(doc, text), *cfg), 0);
-  EXPECT_EQ(cfg->videoCount, 1u);
-  EXPECT_EQ(cfg->video[2].loaded, 1);
-  EXPECT_EQ(cfg->video[0].loaded, 0);
+      "<videocfg><channeldetail id=\"17\"><mainstream " + stream + "/><auxstream " + stream + "/></channeldetail>"
+      "<channeldetail id=\"1\"><auxstream " + stream + "/></channeldetail>"
+      "<channeldetail id=\"2\"><mainstream " + stream + "/></channeldetail>"
+      "<channeldetail id=\"3\"><mainstream " + stream + "/><auxstream " + stream + "/></channeldetail></videocfg>";
+  EXPECT_EQ(CHarlenLoader().LoadVideoCfg(Root(doc, text), *cfg), -1);
+  EXPECT_EQ(cfg->videoCount, 3u);
+  for (int slot : {0, 1, 2}) EXPECT_EQ(cfg->video[slot].loaded, 1) << slot;
+  EXPECT_TRUE(IsUnread(*cfg, cfg->video[0].mainstream));
+  EXPECT_FALSE(HoldsUnread(*cfg, cfg->video[0].auxstream));
+  EXPECT_EQ(cfg->video[0].auxstream.framerate, 20);
+  EXPECT_TRUE(IsUnread(*cfg, cfg->video[1].auxstream));
+  EXPECT_EQ(cfg->video[1].mainstream.coderatemax, 9);
+  EXPECT_FALSE(HoldsUnread(*cfg, cfg->video[2]));
   for (const char* trace : {"id 17 error.", "main stream param element not found.", "load aux stream param failed."}) {
     EXPECT_TRUE(traces.Contains(trace)) << trace;
   }
@@ -105,78 +137,105 @@ TEST(ChannelRules, VideoRowsNeedBothStreamsAndAChannelNumber) {
 TEST(ChannelRules, DisplayFields) {
   TiXmlDocument doc;
   auto cfg = std::make_unique<ChannelCfg>();
-  const std::string longName = "ab" + Repeat("\xCD\xA8", 20);  // 42 bytes of which 30 fit whole
+  const std::string longName = "ab" + Repeat("\xCD\xA8", 20);  // 42 bytes: more than the field holds
+  const std::string fits = "a" + Repeat("\xCD\xA8", 15);      // 31 bytes: all the field holds
   const std::string text = "<displaycfg><channeldetail id=\"0\" /><channeldetail id=\"5\" name1enable=\"7\" name1=\"" +
-                           longName + "\" name2=\"%s%d\" timedisplay=\"3\" brightness=\"300\" contrast=\"0\" "
-                           "saturation=\"-1\" chroma=\"255\" /></displaycfg>";
-  ASSERT_EQ(CHarlenLoader().LoadDisplayCfg(Root(doc, text), *cfg), 0);
+                           longName + "\" name2enable=\"1\" name2=\"" + fits + "\" timedisplay=\"3\" brightness=\"300\" "
+                           "contrast=\"0\" saturation=\"-1\" chroma=\"255\" /></displaycfg>";
+  EXPECT_EQ(CHarlenLoader().LoadDisplayCfg(Root(doc, text), *cfg), -1);
   EXPECT_EQ(cfg->displayCount, 1u);
   const ChannelDisplay& d = cfg->display[4];
   EXPECT_EQ(d.loaded, 1);
-  EXPECT_EQ(d.name1enable, 1);
-  EXPECT_EQ(d.name2enable, 0);
-  EXPECT_EQ(d.timedisplay, 1);
-  EXPECT_EQ(FieldText(d.name1), longName.substr(0, 30));
-  EXPECT_EQ(FieldText(d.name2), "%s%d");
-  EXPECT_EQ(d.brightness, 128);
+  // Not read: a switch that is neither 0 nor 1, a title too long for its
+  // field (never cut), a picture value outside 0 to 255 (never a default).
+  for (bool unread : {IsUnread(*cfg, d.name1enable), IsUnread(*cfg, d.name1), IsUnread(*cfg, d.timedisplay),
+                      IsUnread(*cfg, d.brightness), IsUnread(*cfg, d.saturation)}) {
+    EXPECT_TRUE(unread);
+  }
+  EXPECT_EQ(FieldText(d.name1), "");
+  EXPECT_EQ(d.brightness, 0);
+  // Read as they came.
+  EXPECT_EQ(d.name2enable, 1);
+  EXPECT_EQ(FieldText(d.name2), fits);
   EXPECT_EQ(d.contrast, 0);
-  EXPECT_EQ(d.saturation, 128);
   EXPECT_EQ(d.chroma, 255);
+  for (bool unread : {IsUnread(*cfg, d.name2enable), IsUnread(*cfg, d.name2), IsUnread(*cfg, d.contrast),
+                      IsUnread(*cfg, d.chroma)}) {
+    EXPECT_FALSE(unread);
+  }
 }
 
 // RecordParam rows go to the slots of their channels, whatever their order,
-// gaps or repeats (a repeated channel: the later row).
+// gaps or repeats (a repeated channel: the later row, whole); a field outside
+// its rule costs that field alone.
 TEST(ChannelRules, RecordParamRows) {
   struct Case {
     const char* name;
     std::string rows;
     unsigned count;
-    std::vector<int> held;  // the channels held, 1-based
+    std::vector<int> held;   // the channels held, 1-based
     RecordParamEntry first;  // the entry of the first channel held
+    std::vector<uint16_t RecordParamEntry::*> unread;  // its fields not read
     const char* trace;
   };
+  using E = RecordParamEntry;
+  const std::vector<uint16_t E::*> all = {&E::enable, &E::stream, &E::cachseconds, &E::lastseconds, &E::expiredays,
+                                          &E::audioenable};
   const std::string good = R"(enable="1" stream="1" cachseconds="9" lastseconds="3599" expiredays="7" audioenable="1")";
   const auto row = [&](int channel) { return "<Config channel=\"" + std::to_string(channel) + "\" " + good + "/>"; };
   const std::vector<Case> cases = {
-      {"kept", row(1), 1, {1}, {1, 1, 9, 3599, 7, 1}, ""},
-      {"out of range set to defaults",
-       R"(<Config channel="1" enable="-2" stream="0" cachseconds="12" lastseconds="4" expiredays="-3" audioenable="2"/>)",
-       1, {1}, {0, 0, 10, 5, 0, 0}, "cachseconds 12 error, set to 10"},
-      {"positive enable is 1", R"(<Config channel="1" enable="9" stream="0" lastseconds="3600"/>)", 1, {1},
-       {1, 0, 0, 5, 0, 0}, "lastseconds 3600 error, set to 5"},
+      {"kept", row(1), 1, {1}, {1, 1, 9, 3599, 7, 1}, {}, ""},
+      {"out of range: not read, never a default",
+       R"(<Config channel="1" enable="-2" stream="0" cachseconds="10" lastseconds="4" expiredays="-3" audioenable="2"/>)",
+       1, {1}, {0, 0, 0, 0, 0, 0}, {&E::enable, &E::cachseconds, &E::lastseconds, &E::expiredays, &E::audioenable},
+       "cachseconds 10 error."},
+      {"the lowest of each", R"(<Config channel="1" enable="0" stream="0" cachseconds="0" lastseconds="5" expiredays="0" audioenable="0"/>)",
+       1, {1}, {0, 0, 0, 5, 0, 0}, {}, ""},
+      {"left out: not read", R"(<Config channel="1" enable="9" stream="0" lastseconds="3600"/>)", 1, {1},
+       {0, 0, 0, 0, 0, 0}, {&E::enable, &E::cachseconds, &E::lastseconds, &E::expiredays, &E::audioenable},
+       "lastseconds 3600 error."},
       {"channels 1, 2, 4: a gap costs channel 4 nothing", row(1) + row(2) + row(4), 3, {1, 2, 4},
-       {1, 1, 9, 3599, 7, 1}, ""},
-      {"channel 2 first, then 1", row(2) + row(1), 2, {1, 2}, {1, 1, 9, 3599, 7, 1}, ""},
-      {"bad channel skipped", R"(<Config channel="0" )" + good + "/>" + row(1), 1, {1}, {1, 1, 9, 3599, 7, 1},
+       {1, 1, 9, 3599, 7, 1}, {}, ""},
+      {"channel 2 first, then 1", row(2) + row(1), 2, {1, 2}, {1, 1, 9, 3599, 7, 1}, {}, ""},
+      {"bad channel skipped", R"(<Config channel="0" )" + good + "/>" + row(1), 1, {1}, {1, 1, 9, 3599, 7, 1}, {},
        "channel 0 error."},
-      {"bad stream skipped", R"(<Config channel="1" stream="2"/>)" + row(1), 1, {1}, {1, 1, 9, 3599, 7, 1},
-       "stream 2 error."},
+      {"a stream of 2 is not read, the row is kept",
+       R"(<Config channel="1" enable="1" stream="2" cachseconds="9" lastseconds="3599" expiredays="7" audioenable="1"/>)",
+       1, {1}, {1, 0, 9, 3599, 7, 1}, {&E::stream}, "stream 2 error."},
+      {"a channel sent again is the later row, whole", R"(<Config channel="1" stream="2"/>)" + row(1), 2, {1},
+       {1, 1, 9, 3599, 7, 1}, {}, ""},
       {"channels 1 to 17", [&] {
          std::string rows;
          for (int i = 1; i <= 17; ++i) rows += row(i);
          return rows;
-       }(), 16, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, {1, 1, 9, 3599, 7, 1}, "channel 17 error."},
+       }(), 16, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, {1, 1, 9, 3599, 7, 1}, {}, "channel 17 error."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TraceCapture traces;
     TiXmlDocument doc;
     RecordParamList list;
-    ASSERT_EQ(CHarlenLoader().LoadRecordParam(Root(doc, "<RecordParam row=\"3\">" + c.rows + "</RecordParam>"), list), 0);
+    EXPECT_EQ(CHarlenLoader().LoadRecordParam(Root(doc, "<RecordParam row=\"3\">" + c.rows + "</RecordParam>"), list),
+              c.unread.empty() ? 0 : -1);
     EXPECT_EQ(list.count, c.count);
     std::vector<int> held;
     for (int channel = 0; channel < kNvrChannels; ++channel) {
       if (list.Holds(channel)) held.push_back(channel + 1);
     }
     EXPECT_EQ(held, c.held);
-    EXPECT_EQ(std::memcmp(&list.entries[c.held.front() - 1], &c.first, sizeof c.first), 0);
+    const RecordParamEntry& entry = list.entries[c.held.front() - 1];
+    EXPECT_EQ(std::memcmp(&entry, &c.first, sizeof c.first), 0);
+    for (uint16_t E::*field : all) {
+      const bool unread = std::find(c.unread.begin(), c.unread.end(), field) != c.unread.end();
+      EXPECT_EQ(IsUnread(list, entry.*field), unread) << "field " << (std::find(all.begin(), all.end(), field) - all.begin());
+    }
     if (*c.trace != '\0') {
       EXPECT_TRUE(traces.Contains(c.trace));
     }
     if (c.count != 3) {
       EXPECT_TRUE(traces.Contains("configure num 3 not equal to " + std::to_string(c.count) + " in fact.."));
     }
-    // Written back as they came, their count in "row".
+    // Written back by their channels, their count in "row".
     std::string text;
     auto cfg = std::make_unique<ChannelCfg>();
     cfg->recordParam = list;
@@ -184,9 +243,9 @@ TEST(ChannelRules, RecordParamRows) {
     TiXmlDocument written;
     const TiXmlElement* again = Root(written, text)->FirstChildElement("RecordConfig")->FirstChildElement("RecordParam");
     RecordParamList reloaded;
-    ASSERT_EQ(CHarlenLoader().LoadRecordParam(again, reloaded), 0);
-    EXPECT_EQ(AttrInt(again, "row"), static_cast<int>(c.count));
-    EXPECT_EQ(std::memcmp(&reloaded, &list, sizeof list), 0);
+    CHarlenLoader().LoadRecordParam(again, reloaded);
+    EXPECT_EQ(AttrInt(again, "row"), static_cast<int>(list.order.count));
+    EXPECT_EQ(std::memcmp(reloaded.entries, list.entries, sizeof list.entries), 0);
   }
 }
 
@@ -219,12 +278,35 @@ TEST(ChannelRules, RecordDrivenAndScheduleLists) {
   EXPECT_NE(text.find("\t<displaycfg />\n"), std::string::npos);
 
   SchedList schedules;
+  const std::string sched = "T" + std::string(191, 'C');
   ASSERT_EQ(CHarlenLoader().LoadSchedList(Root(doc, "<RecordScheme row=\"17\">" +
-                                                        Repeat("<Config enable=\"1\" sched=\"T\"/>", 17) + "</RecordScheme>"),
+                                                        Repeat("<Config enable=\"1\" sched=\"" + sched + "\"/>", 17) +
+                                                        "</RecordScheme>"),
                                           schedules),
             0);
   EXPECT_EQ(schedules.count, 16u);
   EXPECT_EQ(schedules.tables[15].cells[0][0], 1u);
+  EXPECT_EQ(schedules.tables[15].cells[0][1], 0u);
+
+  // A schedule is 192 of its letters: a shorter one, or one with a letter it
+  // has none for, is not read (its cells shown as nothing, never as "none"),
+  // nor an enable other than 0 or 1; the row's other fields are read.
+  for (const std::string& odd : {std::string("T"), "T" + std::string(191, 'X'), sched + "C"}) {
+    SCOPED_TRACE(odd.substr(0, 3) + "... of " + std::to_string(odd.size()));
+    ASSERT_EQ(CHarlenLoader().LoadSchedList(
+                  Root(doc, "<PictureScheme row=\"1\"><Config enable=\"1\" sched=\"" + odd + "\"/></PictureScheme>"),
+                  schedules),
+              -1);
+    EXPECT_TRUE(IsUnread(schedules, schedules.tables[0].cells));
+    EXPECT_FALSE(IsUnread(schedules, schedules.tables[0].enable));
+    EXPECT_EQ(schedules.tables[0].enable, 1);
+  }
+  ASSERT_EQ(CHarlenLoader().LoadSchedList(
+                Root(doc, "<PictureScheme row=\"1\"><Config enable=\"2\" sched=\"" + sched + "\"/></PictureScheme>"),
+                schedules),
+            -1);
+  EXPECT_TRUE(IsUnread(schedules, schedules.tables[0].enable));
+  EXPECT_EQ(schedules.tables[0].cells[0][0], 1u);
 }
 
 TEST(ChannelRules, RecordConfigNeedsAllFiveLists) {
@@ -234,16 +316,19 @@ TEST(ChannelRules, RecordConfigNeedsAllFiveLists) {
   const std::string broken = Fixture("channelcfg.xml", "PictureParam", "PictureParamX");
   EXPECT_EQ(CHarlenLoader().LoadChannelCfg(Root(doc, broken), *cfg), -1);
   EXPECT_TRUE(traces.Contains("PictureParam element not found. return."));
-  EXPECT_TRUE(traces.Contains("xml load record cfg error"));
   EXPECT_EQ(cfg->displayCount, 16u);  // the other lists are read all the same
   EXPECT_EQ(cfg->recordParam.count, 16u);
   EXPECT_EQ(cfg->recordScheme.count, 16u);
   EXPECT_EQ(cfg->pictureScheme.count, 16u);
-  EXPECT_TRUE(IsUnread(*cfg, cfg->pictureParam));  // and the missing one is not read
-  EXPECT_FALSE(IsUnread(*cfg, cfg->recordScheme));
+  EXPECT_TRUE(IsListUnread(cfg->pictureParam));  // and the missing one is not read, every row of it
+  EXPECT_TRUE(IsUnread(cfg->pictureParam, cfg->pictureParam.entries[3].quality));
+  EXPECT_FALSE(IsListUnread(cfg->recordScheme));
+  EXPECT_FALSE(cfg->recordScheme.unread.Any());
+  EXPECT_TRUE(cfg->AnyUnread());
   // A channelcfg without its parts loads as empty.
   EXPECT_EQ(CHarlenLoader().LoadChannelCfg(Root(doc, "<channelcfg />"), *cfg), 0);
   EXPECT_EQ(cfg->displayCount, 0u);
+  EXPECT_FALSE(cfg->AnyUnread());
 }
 
 // The display and video rows sit in the slots of their channel numbers, and
@@ -308,11 +393,11 @@ TEST(ChannelRules, DisplayAndVideoRowsAreWrittenUnderTheirChannelNumbers) {
   // is left out where it stood, one switched on after the others.
   TiXmlDocument doc;
   auto cfg = std::make_unique<ChannelCfg>();
-  ASSERT_EQ(CHarlenLoader().LoadDisplayCfg(
-                Root(doc, "<displaycfg><channeldetail id=\"9\" contrast=\"1\" /><channeldetail id=\"3\" />"
-                          "<channeldetail id=\"9\" contrast=\"2\" /><channeldetail id=\"5\" /></displaycfg>"),
-                *cfg),
-            0);
+  // The rows hold their contrast only: the fields left out are not read.
+  CHarlenLoader().LoadDisplayCfg(
+      Root(doc, "<displaycfg><channeldetail id=\"9\" contrast=\"1\" /><channeldetail id=\"3\" />"
+                "<channeldetail id=\"9\" contrast=\"2\" /><channeldetail id=\"5\" /></displaycfg>"),
+      *cfg);
   EXPECT_EQ(cfg->displayCount, 4u);
   const auto written = [&] {
     std::string text;
@@ -325,128 +410,89 @@ TEST(ChannelRules, DisplayAndVideoRowsAreWrittenUnderTheirChannelNumbers) {
     }
     return rows;
   };
-  EXPECT_EQ(written(), (std::vector<std::pair<int, int>>{{9, 2}, {3, 128}, {9, 2}, {5, 128}}));
+  EXPECT_EQ(written(), (std::vector<std::pair<int, int>>{{9, 2}, {3, 0}, {9, 2}, {5, 0}}));
+  EXPECT_TRUE(IsUnread(*cfg, cfg->display[2].contrast)) << "left out: not read";
+  EXPECT_FALSE(IsUnread(*cfg, cfg->display[8].contrast));
   cfg->display[2].loaded = 0;
   DefaultDisplayRow(cfg->display[0], 1);
   cfg->display[0].loaded = 1;
-  EXPECT_EQ(written(), (std::vector<std::pair<int, int>>{{9, 2}, {9, 2}, {5, 128}, {1, 128}}));
+  EXPECT_EQ(written(), (std::vector<std::pair<int, int>>{{9, 2}, {9, 2}, {5, 0}, {1, 128}}));
 }
 
 // ---- network
 
 TEST(NetworkRules, NetworkElement) {
-  // A field that is missing or holds what it cannot take costs that field
-  // alone: it is not read (and stays 0), the others are read all the same.
+  // An element that is missing, or an address that does not read, costs its
+  // fields alone: they are not read (and stay 0), the others are read as the
+  // NVR sent them. (Every attribute made odd: field_rules_test.)
   using Unread = bool (*)(const NetworkCfg&);
   struct Case {
     const char* name;
     std::string from, to;
-    int result;
     const char* trace;
-    Unread unread;  // the field not read; null: none
+    Unread unread;  // the fields not read
   };
   const std::vector<Case> cases = {
-      {"as it comes", "", "", 0, "", nullptr},
-      {"cardtype", "cardtype=\"1\"", "cardtype=\"7\"", -1, "cardtype 7 error.",
-       [](const NetworkCfg& c) { return IsUnread(c, c.cardtype); }},
-      {"svrport", "svrport=\"40001\"", "svrport=\"0\"", -1, "svrport 0 error.",
-       [](const NetworkCfg& c) { return IsUnread(c, c.svrport); }},
-      {"httpport past a TCP port", "httpport=\"80\"", "httpport=\"65536\"", -1, "httpport 65536 error.",
-       [](const NetworkCfg& c) { return IsUnread(c, c.httpport); }},
-      {"no IP", "<IP ", "<IPX ", -1, "IP element not found. return.",
+      {"no IP", "<IP ", "<IPX ", "IP element not found. return.", [](const NetworkCfg& c) { return IsUnread(c, c.IP); }},
+      {"bad IP", "ipv4=\"192.168.1.100\"", "ipv4=\"x\"", "ipv4 x error.",
        [](const NetworkCfg& c) { return IsUnread(c, c.IP); }},
-      {"bad IP", "ipv4=\"192.168.1.100\"", "ipv4=\"x\"", -1, "get IPV4  error. return.",
-       [](const NetworkCfg& c) { return IsUnread(c, c.IP); }},
-      {"no MASK", "<MASK ", "<MASKX ", -1, "MASK element not found. return.",
+      {"no MASK", "<MASK ", "<MASKX ", "MASK element not found. return.",
        [](const NetworkCfg& c) { return IsUnread(c, c.MASK); }},
-      {"bad gateway", "ipv4=\"192.168.1.1\"", "ipv4=\"300.1.1.1\"", -1, "get mask IPV4  error. return.",
+      {"bad gateway", "ipv4=\"192.168.1.1\"", "ipv4=\"300.1.1.1\"", "ipv4 300.1.1.1 error.",
        [](const NetworkCfg& c) { return IsUnread(c, c.GW); }},
-      {"no HW", "<HW ", "<HWX ", -1, "HW element not found. return.",
-       [](const NetworkCfg& c) { return IsUnread(c, c.MAC); }},
-      {"bad HW", "a2=\"52\"", "a2=\"300\"", -1, "get HW address  error. return.",
-       [](const NetworkCfg& c) { return IsUnread(c, c.MAC); }},
-      {"no DNS1", "<DNS1 ", "<DNS1X ", -1, "DNS1 element not found. return.",
+      {"no HW", "<HW ", "<HWX ", "HW element not found. return.", [](const NetworkCfg& c) { return IsUnread(c, c.MAC); }},
+      {"bad HW", "a2=\"52\"", "a2=\"300\"", "a2 300 error.", [](const NetworkCfg& c) { return IsUnread(c, c.MAC); }},
+      {"no DNS1", "<DNS1 ", "<DNS1X ", "DNS1 element not found. return.",
        [](const NetworkCfg& c) { return IsUnread(c, c.DNS1); }},
-      {"no DNS2", "<DNS2 ", "<DNS2X ", -1, "DNS2 element not found. return.",
+      {"no DNS2", "<DNS2 ", "<DNS2X ", "DNS2 element not found. return.",
        [](const NetworkCfg& c) { return IsUnread(c, c.DNS2); }},
-      {"no MULTICAST", "<MULTICAST ", "<MULTICASTX ", -1, "MULTICAST element not found. return.",
+      {"no MULTICAST", "<MULTICAST ", "<MULTICASTX ", "MULTICAST element not found. return.",
        [](const NetworkCfg& c) { return IsUnread(c, c.MULTICAST); }},
-      {"bad DNS1 only traced", "ipv4=\"202.96.134.133\"", "ipv4=\"dns\"", 0, "get DNS1 IPV4  error. return.",
+      {"DNS1 of all ones", "ipv4=\"202.96.134.133\"", "ipv4=\"255.255.255.255\"", "ipv4 255.255.255.255 error.",
        [](const NetworkCfg& c) { return IsUnread(c, c.DNS1); }},
+      {"no interface", "interface", "interfaceX", "interface element not found. return.",
+       [](const NetworkCfg& c) {
+         for (bool unread : {IsUnread(c, c.cardtype), IsUnread(c, c.DHCP), IsUnread(c, c.svrport),
+                             IsUnread(c, c.httpport), IsUnread(c, c.upnp), IsUnread(c, c.MTU), IsUnread(c, c.IP),
+                             IsUnread(c, c.MASK), IsUnread(c, c.GW), IsUnread(c, c.MAC)}) {
+           if (!unread) return false;
+         }
+         return !IsUnread(c, c.DNS1) && !IsUnread(c, c.MULTICAST);
+       }},
   };
+  TiXmlDocument doc;
+  NetworkCfg sent;
+  ASSERT_EQ(CHarlenLoader().LoadConfNetwork(Root(doc, Fixture("network.xml")), sent), 0);
+  EXPECT_FALSE(sent.unread.Any());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TraceCapture traces;
-    TiXmlDocument doc;
     NetworkCfg cfg;
-    EXPECT_EQ(CHarlenLoader().LoadConfNetwork(Root(doc, Fixture("network.xml", c.from, c.to)), cfg), c.result);
-    if (*c.trace != '\0') {
-      EXPECT_TRUE(traces.Contains(c.trace));
-    }
-    EXPECT_EQ(cfg.unread.Any(), c.unread != nullptr);
-    if (c.unread != nullptr) {
-      EXPECT_TRUE(c.unread(cfg));
-    }
-    // Every other field as the NVR sent it.
-    EXPECT_EQ(cfg.MTU, 1500);
-    if (!IsUnread(cfg, cfg.svrport)) {
-      EXPECT_EQ(cfg.svrport, 40001);
-    }
-    if (!IsUnread(cfg, cfg.IP)) {
-      EXPECT_EQ(cfg.IP, StringToIp("192.168.1.100"));
-    }
-    if (!IsUnread(cfg, cfg.MULTICAST)) {
-      EXPECT_EQ(cfg.MULTICAST, StringToIp("239.255.42.42"));
-    }
-    if (!IsUnread(cfg, cfg.MAC)) {
-      EXPECT_EQ(cfg.MAC[2], 52);
-    }
-    if (!IsUnread(cfg, cfg.DNS2)) {
-      EXPECT_EQ(cfg.DNS2, StringToIp("8.8.8.8"));
-    }
+    EXPECT_EQ(CHarlenLoader().LoadConfNetwork(Root(doc, Fixture("network.xml", c.from, c.to)), cfg), -1);
+    EXPECT_TRUE(traces.Contains(c.trace));
+    EXPECT_TRUE(c.unread(cfg));
+    EXPECT_TRUE(ReadAsSent(cfg, sent));
   }
   // A TCP port takes 1 to 65535.
-  TiXmlDocument doc;
   NetworkCfg highest;
   ASSERT_EQ(CHarlenLoader().LoadConfNetwork(Root(doc, Fixture("network.xml", "httpport=\"80\"", "httpport=\"65535\"")),
                                             highest),
             0);
   EXPECT_EQ(highest.httpport, 65535);
   EXPECT_FALSE(highest.unread.Any());
-  // Without its interface, the network's own children are read.
-  NetworkCfg bare;
-  EXPECT_EQ(CHarlenLoader().LoadConfNetwork(Root(doc, Fixture("network.xml", "interface", "interfaceX")), bare), -1);
-  for (bool unread : {IsUnread(bare, bare.cardtype), IsUnread(bare, bare.DHCP), IsUnread(bare, bare.svrport),
-                      IsUnread(bare, bare.httpport), IsUnread(bare, bare.upnp), IsUnread(bare, bare.MTU),
-                      IsUnread(bare, bare.IP), IsUnread(bare, bare.MASK), IsUnread(bare, bare.GW),
-                      IsUnread(bare, bare.MAC)}) {
-    EXPECT_TRUE(unread);
-  }
-  EXPECT_FALSE(IsUnread(bare, bare.DNS1));
-  EXPECT_EQ(bare.DNS1, StringToIp("202.96.134.133"));
-  EXPECT_EQ(bare.MULTICAST, StringToIp("239.255.42.42"));
-
-  // DHCP and upnp other than 0 or 1 are 1; an unreadable DNS1 is 0.
-  NetworkCfg cfg;
-  std::string text = Fixture("network.xml", "DHCP=\"0\"", "DHCP=\"2\"");
-  text.replace(text.find("upnp=\"0\""), 8, "upnp=\"9\"");
-  text.replace(text.find("ipv4=\"202.96.134.133\""), 21, "ipv4=\"255.255.255.255\"");
-  ASSERT_EQ(CHarlenLoader().LoadConfNetwork(Root(doc, text), cfg), 0);
-  EXPECT_EQ(cfg.DHCP, 1);
-  EXPECT_EQ(cfg.upnp, 1);
-  EXPECT_EQ(cfg.DNS1, 0u);
-  EXPECT_EQ(cfg.DNS2, StringToIp("8.8.8.8"));
 }
 
-TEST(NetworkRules, AllZeroMacIsReplacedWithAGeneratedOne) {
+// A hardware address of six zero bytes is what the NVR sent: shown and sent
+// back as such, never replaced by a made-up one.
+TEST(NetworkRules, AllZeroMacIsReadAsSent) {
   TiXmlDocument doc;
   NetworkCfg cfg;
   const std::string text =
       Fixture("network.xml", R"(<HW a0="0" a1="18" a2="52" a3="86" a4="120" a5="154" />)",
               R"(<HW a0="0" a1="0" a2="0" a3="0" a4="0" a5="0" />)");
   ASSERT_EQ(CHarlenLoader().LoadConfNetwork(Root(doc, text), cfg), 0);
-  EXPECT_EQ(cfg.MAC[0], 0);
-  EXPECT_NE(cfg.MAC[1] | cfg.MAC[2] | cfg.MAC[3] | cfg.MAC[4] | cfg.MAC[5], 0);
+  EXPECT_FALSE(IsUnread(cfg, cfg.MAC));
+  EXPECT_EQ(cfg.MAC[0] | cfg.MAC[1] | cfg.MAC[2] | cfg.MAC[3] | cfg.MAC[4] | cfg.MAC[5], 0);
 }
 
 TEST(NetworkRules, DdnsEmailAndManagementHosts) {
@@ -454,24 +500,33 @@ TEST(NetworkRules, DdnsEmailAndManagementHosts) {
   CHarlenSaveString saver;
   TiXmlDocument doc;
   std::string text;
+  // The type's words, case ignored: the cloud provider's (1) and "unknown"
+  // (0); any other word is not read (written "unknown" by the record, it goes
+  // back as the NVR had it).
   for (const auto& [type, loaded, written] : std::vector<std::tuple<const char*, int, const char*>>{
-           {"VELTAR", 1, "type=\"veltar\""}, {"Veltar", 1, "type=\"veltar\""}, {"other", 0, "type=\"unknown\""}}) {
+           {"VELTAR", 1, "type=\"veltar\""}, {"Veltar", 1, "type=\"veltar\""}, {"Unknown", 0, "type=\"unknown\""},
+           {"other", -1, "type=\"unknown\""}}) {
     DdnsCfg ddns;
-    ASSERT_EQ(loader.LoadConfDdns(Root(doc, Fixture("DDNS.xml", "type=\"veltar\"", std::string("type=\"") + type + "\"")), ddns), 0);
-    EXPECT_EQ(ddns.type, loaded) << type;
+    EXPECT_EQ(loader.LoadConfDdns(Root(doc, Fixture("DDNS.xml", "type=\"veltar\"", std::string("type=\"") + type + "\"")), ddns),
+              loaded < 0 ? -1 : 0);
+    EXPECT_EQ(ddns.type, loaded < 0 ? 0 : loaded) << type;
+    EXPECT_EQ(IsUnread(ddns, ddns.type), loaded < 0) << type;
     saver.SaveConfDdns(ddns, text);
     EXPECT_NE(text.find(written), std::string::npos) << type;
   }
 
   TraceCapture traces;
   EmailCfg email;
-  ASSERT_EQ(loader.LoadConfEmail(Root(doc, "<email enable=\"5\" ssl=\"2\">" +
+  EXPECT_EQ(loader.LoadConfEmail(Root(doc, "<email enable=\"5\" ssl=\"1\">" +
                                                 Repeat("<recipient name=\"n\" email=\"e@x\"/>", 11) + "</email>"),
                                  email),
-            0);
+            -1);
   EXPECT_EQ(email.count, 10);
-  EXPECT_EQ(email.enable, 1);
+  EXPECT_TRUE(IsUnread(email, email.enable)) << "neither 0 nor 1";
+  EXPECT_EQ(email.enable, 0);
   EXPECT_EQ(email.ssl, 1);
+  EXPECT_TRUE(IsUnread(email, email.port)) << "left out";
+  EXPECT_FALSE(IsUnread(email, email.recipients[9].email));
   EXPECT_TRUE(traces.Contains("rows > 10, egnored."));
 
   // A managehosts element without vemo fails its own load, not the networkparam
@@ -493,20 +548,22 @@ TEST(NetworkRules, DdnsEmailAndManagementHosts) {
   EXPECT_EQ(loader.LoadNetworkParam(Root(doc, whole), *network, ddns, ntp, email, hosts, &loaded), 0);
   EXPECT_EQ(network->svrport, 40001);
   EXPECT_EQ(email.count, 3);
-  for (const char* trace : {"get ipvs host error. set to 0.", "ipvs port 70000 error. set to 0",
-                            "ipvs element not found. return.", "xml load ipc channel cfg error"}) {
+  for (const char* trace : {"ipv4 bad error.", "port 70000 error.", "vemo element not found. return.",
+                            "xml load ipc channel cfg error"}) {
     EXPECT_TRUE(traces.Contains(trace)) << trace;
   }
-  EXPECT_EQ(hosts.ipvs.enable, 1);
+  EXPECT_EQ(hosts.ipvs.enable, 0);
   EXPECT_EQ(hosts.ipvs.address, 0u);
   EXPECT_EQ(hosts.ipvs.port, 0);
+  EXPECT_TRUE(IsUnread(hosts, hosts.ipvs.enable));
   EXPECT_TRUE(IsUnread(hosts, hosts.ipvs.address));
   EXPECT_TRUE(IsUnread(hosts, hosts.ipvs.port));
-  EXPECT_FALSE(IsUnread(hosts, hosts.ipvs.enable));
   EXPECT_EQ(hosts.mobile.enable, 0);
+  EXPECT_TRUE(IsUnread(hosts, hosts.mobile.enable)) << "-1 is neither 0 nor 1";
   EXPECT_EQ(hosts.mobile.address, StringToIp("10.0.0.7"));
   EXPECT_EQ(hosts.mobile.port, 65535);
-  EXPECT_FALSE(IsUnread(hosts, hosts.mobile));
+  EXPECT_FALSE(IsUnread(hosts, hosts.mobile.address));
+  EXPECT_FALSE(IsUnread(hosts, hosts.mobile.port));
   EXPECT_TRUE(IsUnread(hosts, hosts.vemo));
   EXPECT_TRUE(loaded.Has(NVR_SECTION_MANAGEHOSTS)) << "read in part";
 
@@ -548,6 +605,9 @@ TEST(NetworkRules, DdnsEmailAndManagementHosts) {
 // ---- device and common sections
 
 TEST(SystemRules, DeviceFields) {
+  // The mode and the video system are words (case ignored), the mode 0
+  // written "no"; the others by their ranges.
+  constexpr int x = 999;  // not read
   struct Case {
     std::string from, to;
     int mode, videoSystem, supportchl, timezone;
@@ -557,23 +617,31 @@ TEST(SystemRules, DeviceFields) {
       {"mode=\"1080P\"", "mode=\"1080p\"", 3, 0, 2, 8},
       {"mode=\"1080P\"", "mode=\"960p\"", 2, 0, 2, 8},
       {"mode=\"1080P\"", "mode=\"720P\"", 1, 0, 2, 8},
-      {"mode=\"1080P\"", "mode=\"4K\"", 1, 0, 2, 8},
-      {" mode=\"1080P\"", "", 1, 0, 2, 8},
+      {"mode=\"1080P\"", "mode=\"no\"", 0, 0, 2, 8},
+      {"mode=\"1080P\"", "mode=\"4K\"", x, 0, 2, 8},
+      {" mode=\"1080P\"", "", x, 0, 2, 8},
       {"RSystem=\"PAL\"", "RSystem=\"ntsc\"", 3, 1, 2, 8},
-      {"supportchl=\"2\"", "supportchl=\"5\"", 3, 0, 0, 8},
+      {"RSystem=\"PAL\"", "RSystem=\"SECAM\"", 3, x, 2, 8},
+      {"supportchl=\"2\"", "supportchl=\"5\"", 3, 0, x, 8},
       {"supportchl=\"2\"", "supportchl=\"4\"", 3, 0, 4, 8},
-      {"timezone=\"8\"", "timezone=\"13\"", 3, 0, 2, 0},
+      {"timezone=\"8\"", "timezone=\"13\"", 3, 0, 2, x},
       {"timezone=\"8\"", "timezone=\"-12\"", 3, 0, 2, -12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.to);
     TiXmlDocument doc;
     SystemParam cfg;
-    ASSERT_EQ(CHarlenLoader().LoadSystemParam(Root(doc, Fixture("systemparam.xml", c.from, c.to)), cfg), 0);
-    EXPECT_EQ(cfg.devicecfg.mode, c.mode);
-    EXPECT_EQ(cfg.devicecfg.videoSystem, c.videoSystem);
-    EXPECT_EQ(cfg.devicecfg.supportchl, static_cast<uint32_t>(c.supportchl));
-    EXPECT_EQ(cfg.systeminfo.timezone, c.timezone);
+    const bool whole = c.mode != x && c.videoSystem != x && c.supportchl != x && c.timezone != x;
+    EXPECT_EQ(CHarlenLoader().LoadSystemParam(Root(doc, Fixture("systemparam.xml", c.from, c.to)), cfg), whole ? 0 : -1);
+    const auto expect = [&](const char* name, int value, auto& field) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(IsUnread(cfg, field), value == x);
+      EXPECT_EQ(static_cast<int>(field), value == x ? 0 : value);
+    };
+    expect("mode", c.mode, cfg.devicecfg.mode);
+    expect("RSystem", c.videoSystem, cfg.devicecfg.videoSystem);
+    expect("supportchl", c.supportchl, cfg.devicecfg.supportchl);
+    expect("timezone", c.timezone, cfg.systeminfo.timezone);
   }
   // Written back: a mode the record cannot name is "no".
   SystemParam cfg{};
@@ -586,6 +654,14 @@ TEST(SystemRules, DeviceFields) {
 }
 
 TEST(SystemRules, DaylightSavingHourKeepsEveryHourOfTheDay) {
+  TiXmlDocument odd;
+  SystemParam late;
+  EXPECT_EQ(CHarlenLoader().LoadSystemParam(Root(odd, Fixture("systemparam.xml", "hour=\"2\" />\n\t\t<end",
+                                                              "hour=\"24\" />\n\t\t<end")),
+                                            late),
+            -1);
+  EXPECT_TRUE(IsUnread(late, late.summerTime.start.hour)) << "no hour of the day";
+  EXPECT_EQ(late.summerTime.start.month, 3);
   for (int hour : {0, 2, 15, 16, 23}) {
     TiXmlDocument doc;
     SystemParam cfg;
@@ -623,6 +699,9 @@ TEST(SystemRules, RequiredParts) {
       {"<end ", "<endX ", "xml load SummerTime cfg error",
        [](const SystemParam& c) { return IsUnread(c, c.summerTime.end) && !IsUnread(c, c.summerTime.start); }},
   };
+  TiXmlDocument whole;
+  SystemParam sent;
+  ASSERT_EQ(CHarlenLoader().LoadSystemParam(Root(whole, Fixture("systemparam.xml")), sent), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.trace);
     TraceCapture traces;
@@ -631,34 +710,27 @@ TEST(SystemRules, RequiredParts) {
     EXPECT_EQ(CHarlenLoader().LoadSystemParam(Root(doc, Fixture("systemparam.xml", c.from, c.to)), cfg), -1);
     EXPECT_TRUE(traces.Contains(c.trace));
     EXPECT_TRUE(c.unread(cfg));
-    if (!IsUnread(cfg, cfg.devicecfg)) {
-      EXPECT_EQ(cfg.devicecfg.channelnum, 16);
-      EXPECT_FALSE(IsUnread(cfg, cfg.devicecfg.name));
-    }
-    if (!IsUnread(cfg, cfg.systeminfo)) {
-      EXPECT_EQ(FieldText(cfg.systeminfo.hwver), "HW-A2");
-    }
-    if (!IsUnread(cfg, cfg.summerTime.end)) {
-      EXPECT_EQ(cfg.summerTime.end.month, 11);
-    }
-    EXPECT_EQ(IsUnread(cfg, cfg.monitorcfg) ? 200 : cfg.monitorcfg.transparency, 200);
+    EXPECT_TRUE(ReadAsSent(cfg, sent));
   }
 }
 
 TEST(SystemRules, AutoReboot) {
+  // The mode is one of its four words, case ignored; any other, or none, is
+  // not read (the times as they came, nothing shows or sends them).
   struct Case {
     const char* element;
     int result;
-    uint32_t mode;
+    int mode;  // -1: not read
     int hour, min, weekdays;
   };
   const std::vector<Case> cases = {
       {R"(<autoreboot mode="EveryWeek" hour="4" min="15" monday="1" friday="1" sunday="0"/>)", 0, kRebootEveryWeek, 4, 15, 0x22},
       {R"(<autoreboot mode="EVERYDAY" hour="23" min="59" monday="1"/>)", 0, kRebootEveryDay, 23, 59, 0},
       {R"(<autoreboot mode="singletime" time="327683"/>)", 0, kRebootSingleTime, 3, 5, 0},
-      {R"(<autoreboot mode="reboot" hour="1"/>)", 0, kRebootDisable, 0, 0, 0},
-      {R"(<autoreboot hour="1"/>)", 0, kRebootDisable, 0, 0, 0},
-      {R"(<other/>)", -1, kRebootDisable, 0, 0, 0},
+      {R"(<autoreboot mode="disable" hour="1"/>)", 0, kRebootDisable, 0, 0, 0},
+      {R"(<autoreboot mode="reboot" hour="1"/>)", -1, -1, 1, 0, 0},
+      {R"(<autoreboot hour="1" tuesday="1"/>)", -1, -1, 1, 0, 0x04},
+      {R"(<other/>)", -1, -1, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.element);
@@ -666,7 +738,8 @@ TEST(SystemRules, AutoReboot) {
     SystemManage cfg;
     EXPECT_EQ(CHarlenLoader().LoadSystemManage(Root(doc, std::string("<systemmanage>") + c.element + "</systemmanage>"), cfg),
               c.result);
-    EXPECT_EQ(cfg.mode, c.mode);
+    EXPECT_EQ(IsUnread(cfg, cfg.mode), c.mode < 0);
+    EXPECT_EQ(cfg.mode, static_cast<uint32_t>(c.mode < 0 ? 0 : c.mode));
     EXPECT_EQ(cfg.hour, c.hour);
     EXPECT_EQ(cfg.min, c.min);
     EXPECT_EQ(cfg.weekdays, c.weekdays);
@@ -677,45 +750,55 @@ TEST(SystemRules, AutoReboot) {
 }
 
 TEST(SystemRules, CommonSection) {
-  // A part that is missing takes its default and is not read.
+  // A part that is missing is not read, with nothing in its place (no log
+  // level of 24, no camera time switch on): the others are read as sent.
   struct Case {
     const char* name;
-    std::string text;
+    std::string from, to;
     int result;
     unsigned holidays;
-    uint32_t firstLogFlag;
-    uint32_t setipctime;
     const char* trace;
     bool (*unread)(const CommonCfg&);  // the part not read; null: none
   };
   const std::string periods11 = Repeat(R"(<period mode="bymonth" frommonth="1" fromday="1" tomonth="1" today="2"/>)", 11);
   const std::vector<Case> cases = {
-      {"no loglevel", R"(<common><Holiday row="0"/><setipctime enable="0"/></common>)", -1, 0, 24, 0,
-       "log level element not found. return.", [](const CommonCfg& c) { return IsUnread(c, c.loglevel); }},
-      {"no setipctime", R"(<common><Holiday row="0"/><loglevel GUI="3"/></common>)", -1, 0, 3, 1,
-       "log set ipc time not found. return.", [](const CommonCfg& c) { return IsUnread(c, c.setipctime); }},
-      {"no Holiday", R"(<common><loglevel GUI="3"/><setipctime enable="0"/></common>)", -1, 0, 3, 0,
-       "holiday element not found. return.",
+      {"no loglevel", "<loglevel ", "<loglevelX ", -1, 3, "log level element not found. return.",
+       [](const CommonCfg& c) {
+         for (int i = 0; i < kLogFlags; ++i) {
+           if (!IsUnread(c, c.loglevel[i]) || c.loglevel[i] != 0) return false;
+         }
+         return true;
+       }},
+      {"no setipctime", "<setipctime ", "<setipctimeX ", -1, 3, "log set ipc time not found. return.",
+       [](const CommonCfg& c) { return IsUnread(c, c.setipctime) && c.setipctime == 0; }},
+      {"no Holiday", "Holiday", "HolidayX", -1, 0, "holiday element not found. return.",
        [](const CommonCfg& c) { return IsUnread(c, c.holidays) && IsUnread(c, c.holidayCount); }},
-      {"unknown period mode", R"(<common><Holiday row="2"><period mode="weekly"/><period mode="bydate" fromyear="2025"/></Holiday><loglevel/><setipctime enable="1"/></common>)",
-       0, 1, 24, 1, "holiday mode weekly error. egnored.", nullptr},
-      {"eleven periods", "<common><Holiday row=\"11\">" + periods11 + "</Holiday><loglevel/><setipctime/></common>", 0, 10,
-       24, 0, "rows > 10, egnored.", nullptr},
+      {"a flag of the NVR's own level", "GUI=\"8\"", "GUI=\"4294967295\"", 0, 3, "", nullptr},
+      {"a flag past 32 bits", "GUI=\"8\"", "GUI=\"4294967296\"", -1, 3, "GUI 4294967296 error.",
+       [](const CommonCfg& c) { return IsUnread(c, c.loglevel[0]); }},
+      {"unknown period mode", "mode=\"byweek\"", "mode=\"weekly\"", 0, 2, "holiday mode weekly error. egnored.", nullptr},
+      {"eleven periods", "<period mode=\"bymonth\" frommonth=\"1\" fromday=\"1\" tomonth=\"1\" today=\"3\" />",
+       periods11, 0, 10, "rows > 10, egnored.", nullptr},
   };
+  TiXmlDocument whole;
+  CommonCfg sent;
+  ASSERT_EQ(CHarlenLoader().LoadCommon(Root(whole, Fixture("common.xml")), sent), 0);
+  EXPECT_EQ(sent.loglevel[0], 8u);
+  EXPECT_EQ(sent.setipctime, 1u);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TraceCapture traces;
     TiXmlDocument doc;
     CommonCfg cfg;
-    EXPECT_EQ(CHarlenLoader().LoadCommon(Root(doc, c.text), cfg), c.result);
+    EXPECT_EQ(CHarlenLoader().LoadCommon(Root(doc, Fixture("common.xml", c.from, c.to)), cfg), c.result);
     EXPECT_EQ(cfg.holidayCount, c.holidays);
-    EXPECT_EQ(cfg.loglevel[0], c.firstLogFlag);
-    EXPECT_EQ(cfg.loglevel[kLogFlags - 1], kDefaultLogLevel);  // absent flags take the default too
-    EXPECT_EQ(cfg.setipctime, c.setipctime);
-    EXPECT_TRUE(traces.Contains(c.trace));
+    if (*c.trace != '\0') {
+      EXPECT_TRUE(traces.Contains(c.trace));
+    }
     EXPECT_EQ(cfg.unread.Any(), c.unread != nullptr);
     if (c.unread != nullptr) {
       EXPECT_TRUE(c.unread(cfg));
+      EXPECT_TRUE(ReadAsSent(cfg, sent));
     }
   }
   TraceCapture traces;
@@ -729,52 +812,64 @@ TEST(SystemRules, CommonSection) {
 
 TEST(AlarmRules, EntriesAndTriggers) {
   TraceCapture traces;
+  const std::string armed = std::string(8, '0') + std::string(10, '1') + std::string(174, '0');
   const std::string channel =
-      R"(<ChannelEntry Enable="257"><EnableTimeList enable="1" sched=")" + std::string(192, '0') +
-      R"("/><TriggerMethod VoiceAlarm="1" Email="2"/><TriggerRecord ChnNum="3" ChnArray="1,2,3,4,5,6,7,8,"/></ChannelEntry>)";
+      R"(<ChannelEntry Enable="257"><EnableTimeList enable="1" sched=")" + armed +
+      R"("/><TriggerMethod VoiceAlarm="1" MonitorAlarm="0" Email="2" SMS="0" NotifyCenter="1" TriggerIO="0"/>)"
+      R"(<TriggerRecord ChnNum="3" ChnArray="1,2,3,4,5,6,7,8,"/></ChannelEntry>)";
   const std::string text = "<AlarmLinkage><IpcAlarm>"
                            "<AlarmEntry AlarmType=\"MotionDetect\">" + Repeat(channel, 17) + "</AlarmEntry>"
                            "<AlarmEntry AlarmType=\"VideoLoss\">" + channel + "</AlarmEntry>"
                            "<AlarmEntry AlarmType=\"motiondetect\">" + channel + "</AlarmEntry>"
                            "<AlarmEntry AlarmType=\"Fourth\">" + channel + "</AlarmEntry>"
-                           "</IpcAlarm><InputAlarm><PortEntry Enable=\"1\"><TriggerRecord ChnNum=\"1\" "
-                           "ChnArray=\"12345678901234567\"/></PortEntry></InputAlarm><SysAlarm/></AlarmLinkage>";
+                           "</IpcAlarm><InputAlarm><PortEntry Enable=\"1\"><TriggerRecord ChnNum=\"16\" "
+                           "ChnArray=\"10100000000000011\"/></PortEntry><PortEntry Enable=\"0\"><TriggerRecord ChnNum=\"16\" "
+                           "ChnArray=\"1010000000000001\"/></PortEntry></InputAlarm><SysAlarm/></AlarmLinkage>";
   TiXmlDocument doc;
   auto cfg = std::make_unique<AlarmLinkage>();
-  ASSERT_EQ(CHarlenLoader().LoadAlarmLinkage(Root(doc, text), *cfg), 0);
+  EXPECT_EQ(CHarlenLoader().LoadAlarmLinkage(Root(doc, text), *cfg), -1);
   EXPECT_EQ(cfg->ipcAlarmCount, 3);
   EXPECT_TRUE(traces.Contains("rows > 3, egnored."));
   EXPECT_TRUE(traces.Contains("rows > 16, egnored."));
   const AlarmChannelEntry& motion = cfg->ipcAlarm[0].channels[0];
   EXPECT_EQ(cfg->ipcAlarm[0].channelCount, 16);
-  EXPECT_EQ(motion.Enable, 1);  // the low byte of 257
+  // Not read: a switch that is neither 0 nor 1 (257 is no 1), record
+  // channels in another form than a '1' or '0' per channel.
+  EXPECT_TRUE(IsUnread(*cfg, motion.Enable));
+  EXPECT_EQ(motion.Enable, 0);
+  EXPECT_TRUE(IsUnread(*cfg, motion.trigger.Email));
+  EXPECT_TRUE(IsUnread(*cfg, motion.ChnArray));
+  EXPECT_EQ(FieldText(motion.ChnArray), "");
+  // Read as they came.
   EXPECT_EQ(motion.armingEnable, 1);
   EXPECT_EQ(motion.arming[0][0], kNotArmed);
+  EXPECT_EQ(motion.arming[0][8], kArmed);
   EXPECT_EQ(motion.arming[7][23], kNotArmed);
   EXPECT_EQ(motion.trigger.VoiceAlarm, 1);
-  EXPECT_EQ(motion.trigger.Email, 2);
   EXPECT_EQ(motion.trigger.SMS, 0);
   EXPECT_EQ(motion.ChnNum, 3);
-  EXPECT_EQ(FieldText(motion.ChnArray), "1,2,3,4,5,6,7,8,");  // sixteen characters, all of them
   for (int type : {1, 2}) {  // only the exact text MotionDetect reads its recording trigger
     EXPECT_EQ(cfg->ipcAlarm[type].channels[0].ChnNum, 0);
-    EXPECT_EQ(FieldText(cfg->ipcAlarm[type].channels[0].ChnArray), "");
+    EXPECT_FALSE(IsUnread(*cfg, cfg->ipcAlarm[type].channels[0].ChnNum)) << "no field of it";
   }
-  EXPECT_EQ(cfg->inputCount, 1);
-  EXPECT_EQ(FieldText(cfg->inputAlarm[0].ChnArray), "1234567890123456");
-  EXPECT_EQ(cfg->inputAlarm[0].armingEnable, 0);  // no EnableTimeList
+  EXPECT_EQ(cfg->inputCount, 2);
+  EXPECT_TRUE(IsUnread(*cfg, cfg->inputAlarm[0].ChnArray)) << "seventeen channels";
+  EXPECT_EQ(FieldText(cfg->inputAlarm[1].ChnArray), "1010000000000001");
+  EXPECT_TRUE(IsUnread(*cfg, cfg->inputAlarm[0].armingEnable)) << "no EnableTimeList";
+  EXPECT_TRUE(IsUnread(*cfg, cfg->inputAlarm[0].arming));
+  EXPECT_TRUE(IsUnread(*cfg, cfg->inputAlarm[0].trigger.VoiceAlarm)) << "no TriggerMethod";
   EXPECT_EQ(cfg->sysAlarmCount, 0);
 
   // Written back: the motion entries carry their trigger, the others do not.
   std::string written;
   CHarlenSaveString().SaveConfAlarmLinkage(*cfg, written);
-  EXPECT_NE(written.find("<TriggerRecord ChnNum=\"3\" ChnArray=\"1,2,3,4,5,6,7,8,\" />"), std::string::npos);
-  EXPECT_NE(written.find("sched=\"" + std::string(192, '0') + "\""), std::string::npos);
+  EXPECT_NE(written.find("<TriggerRecord ChnNum=\"3\" ChnArray=\"\" />"), std::string::npos);
+  EXPECT_NE(written.find("sched=\"" + armed + "\""), std::string::npos);
   TiXmlDocument again;
   auto reloaded = std::make_unique<AlarmLinkage>();
-  ASSERT_EQ(CHarlenLoader().LoadAlarmLinkage(Root(again, written), *reloaded), 0);
+  CHarlenLoader().LoadAlarmLinkage(Root(again, written), *reloaded);
   EXPECT_EQ(std::memcmp(cfg->ipcAlarm, reloaded->ipcAlarm, sizeof cfg->ipcAlarm), 0);
-  EXPECT_EQ(FieldText(reloaded->inputAlarm[0].ChnArray), "1234567890123456");
+  EXPECT_EQ(FieldText(reloaded->inputAlarm[1].ChnArray), "1010000000000001");
 }
 
 TEST(AlarmRules, RequiredParts) {
@@ -804,21 +899,31 @@ TEST(AlarmRules, RequiredParts) {
 // ---- users
 
 TEST(UserRules, UsersAndTheirFieldWidths) {
+  // A text too long for its field is not read, never cut: every user but
+  // the first has texts that fit.
   std::string text = "<usercfg>";
   for (int i = 0; i < 33; ++i) {
-    text += "<user iplimit=\"4294967295\" priority=\"" + std::to_string(i) + "\" username=\"" + std::string(20, 'u') +
-            "\" password=\"" + std::string(20, 'p') + "\" rightbit=\"" + std::string(70, '1') + "\"/>";
+    const size_t name = i == 0 ? 16 : 15;
+    const size_t rights = i == 0 ? 64 : 63;
+    text += "<user iplimit=\"4294967295\" priority=\"" + std::to_string(i) + "\" username=\"" + std::string(name, 'u') +
+            "\" password=\"" + std::string(name, 'p') + "\" rightbit=\"" + std::string(rights, '1') + "\"/>";
   }
   text += "</usercfg>";
   TiXmlDocument doc;
   auto cfg = std::make_unique<UserCfg>();
-  ASSERT_EQ(CHarlenLoader().LoadUserCfg(Root(doc, text), *cfg), 0);
+  EXPECT_EQ(CHarlenLoader().LoadUserCfg(Root(doc, text), *cfg), -1);
   EXPECT_EQ(cfg->count, 32u);
   EXPECT_EQ(cfg->users[31].priority, 31u);
   EXPECT_EQ(cfg->users[0].iplimit, 4294967295u);
-  EXPECT_EQ(FieldText(cfg->users[0].username), std::string(15, 'u'));
-  EXPECT_EQ(FieldText(cfg->users[0].password), std::string(15, 'p'));
-  EXPECT_EQ(FieldText(cfg->users[0].rightbit), std::string(63, '1'));
+  for (bool unread : {IsUnread(*cfg, cfg->users[0].username), IsUnread(*cfg, cfg->users[0].password),
+                      IsUnread(*cfg, cfg->users[0].rightbit)}) {
+    EXPECT_TRUE(unread);
+  }
+  EXPECT_EQ(FieldText(cfg->users[0].username), "");
+  EXPECT_EQ(FieldText(cfg->users[1].username), std::string(15, 'u'));
+  EXPECT_EQ(FieldText(cfg->users[1].password), std::string(15, 'p'));
+  EXPECT_EQ(FieldText(cfg->users[1].rightbit), std::string(63, '1'));
+  EXPECT_FALSE(IsUnread(*cfg, cfg->users[1].rightbit));
   std::string written;
   CHarlenSaveString().SaveConfUserCfg(*cfg, written);
   EXPECT_NE(written.find("iplimit=\"4294967295\""), std::string::npos);  // unsigned, as it came

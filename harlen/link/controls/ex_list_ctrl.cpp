@@ -58,6 +58,7 @@ bool CExListCtrl::MayEdit(int row, int column) const {
   }
   if (m_nEditRow != -1 && row != m_nEditRow) return false;
   if (m_nEditCol != -1 && column != m_nEditCol) return false;
+  if (m_cellEditable && !m_cellEditable(row, column)) return false;
   return column != m_nNoEditCol;
 }
 

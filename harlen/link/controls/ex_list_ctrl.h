@@ -36,6 +36,8 @@ class CExListCtrl : public QTreeWidget {
   void SetEditRow(int row) { m_nEditRow = row; }            // -1: any row
   void SetEditColumn(int column) { m_nEditCol = column; }   // -1: any column
   void SetNoEditColumn(int column) { m_nNoEditCol = column; }  // -1: none
+  // Cells this says no to are not edited either (a value not read).
+  void SetCellEditable(std::function<bool(int row, int column)> editable) { m_cellEditable = std::move(editable); }
   // Runs after an edit changed a cell's text.
   void SetEditedHandler(std::function<void(int row, int column)> handler) { m_onEdited = std::move(handler); }
 
@@ -70,4 +72,5 @@ class CExListCtrl : public QTreeWidget {
   bool m_bEnding = false;
   CListEdit* m_pEdit = nullptr;
   std::function<void(int, int)> m_onEdited;
+  std::function<bool(int, int)> m_cellEditable;
 };

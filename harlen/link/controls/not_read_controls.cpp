@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QAbstractSlider>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVariant>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <set>
 
+#include "harlen/link/controls/dlg_items.h"
 #include "harlen/link/entry/harlen_resources.h"
 #include "harlen/link/entry/harlen_strings.h"
 #include "platform/wnd.h"
@@ -66,9 +69,9 @@ HoldFilter* HoldOf(const QWidget* control) {
   return static_cast<HoldFilter*>(hold);  // only a HoldFilter carries that name
 }
 
-// Shows nothing: no text, no choice, not ticked. Quietly, so that no handler
-// stores the emptiness.
-void Empty(QWidget* control) {
+}  // namespace
+
+void NotReadControls::ShowNothing(QWidget* control) {
   const QSignalBlocker quiet(control);
   if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->clear();
   if (auto* list = qobject_cast<QComboBox*>(control)) list->setCurrentIndex(-1);
@@ -77,10 +80,20 @@ void Empty(QWidget* control) {
     number->setSpecialValueText(QStringLiteral(" "));  // the lowest value shows as nothing
     number->setValue(number->minimum());
   }
+  if (auto* label = qobject_cast<QLabel*>(control)) label->clear();
+  if (auto* slider = qobject_cast<QAbstractSlider*>(control)) slider->setValue(slider->minimum());
 }
 
+void ShowSpinNumber(QSpinBox* spin, int value) {
+  if (spin == nullptr) return;
+  if (!NotReadControls::IsHeld(spin)) spin->setSpecialValueText(QString());  // a number again, the lowest too
+  spin->setValue(value);
+}
+
+namespace {
+
 void HoldControl(QWidget* control) {
-  Empty(control);
+  NotReadControls::ShowNothing(control);
   if (HoldOf(control) == nullptr) new HoldFilter(control);
 }
 
@@ -95,10 +108,12 @@ void ReleaseControl(QWidget* control) {
 }  // namespace
 
 void NotReadControls::Apply(const CWnd* wnd, const NvrLoadedSections* loaded) const {
+  m_loaded = loaded;
   std::set<int> held;
   std::set<int> bound;
   for (const Binding& binding : bindings_) {
-    const bool notRead = (loaded != nullptr && !loaded->Has(binding.section)) || (binding.unread && binding.unread());
+    const bool sectionRead = binding.section < 0 || loaded == nullptr || loaded->Has(binding.section);
+    const bool notRead = !sectionRead || (binding.unread && binding.unread());
     for (int id : binding.ids) {
       bound.insert(id);
       if (notRead) held.insert(id);
@@ -117,20 +132,16 @@ void NotReadControls::Apply(const CWnd* wnd, const NvrLoadedSections* loaded) co
 
 std::vector<int> NotReadControls::UnreadSections(const NvrLoadedSections& loaded) const {
   std::vector<int> sections;
-  for (const Binding& binding : bindings_) {
-    if (!loaded.Has(binding.section) &&
-        std::find(sections.begin(), sections.end(), binding.section) == sections.end()) {
-      sections.push_back(binding.section);
-    }
+  for (int section : Sections()) {
+    if (!loaded.Has(section)) sections.push_back(section);
   }
   return sections;
 }
 
-std::vector<int> NotReadControls::PartlyReadSections(const NvrLoadedSections& loaded) const {
+std::vector<int> NotReadControls::Sections() const {
   std::vector<int> sections;
   for (const Binding& binding : bindings_) {
-    if (loaded.Has(binding.section) && binding.unread && binding.unread() &&
-        std::find(sections.begin(), sections.end(), binding.section) == sections.end()) {
+    if (binding.section >= 0 && std::find(sections.begin(), sections.end(), binding.section) == sections.end()) {
       sections.push_back(binding.section);
     }
   }
@@ -138,3 +149,8 @@ std::vector<int> NotReadControls::PartlyReadSections(const NvrLoadedSections& lo
 }
 
 bool NotReadControls::IsHeld(const QWidget* control) { return HoldOf(control) != nullptr; }
+
+bool CheckedOrHeld(const CWnd* wnd, int id) {
+  const QWidget* box = wnd->GetDlgItem(id);
+  return NotReadControls::IsHeld(box) || IsDlgButtonChecked(wnd, id);
+}

@@ -1,6 +1,7 @@
 // The controls of a window that show values of the NVR's configuration,
 // each bound to what it shows: a section of save-all, or one field of a
-// record of it (unread_fields.h).
+// record of it (unread_fields.h), maybe the field of the row the window
+// shows now (a channel, an input).
 //
 // A control whose section was not read, or whose field the loader could not
 // read, is held: emptied, disabled, and told as not read in its tooltip. An
@@ -31,19 +32,30 @@ class NotReadControls {
   void Field(int section, const Record& record, const Part& field, std::initializer_list<int> ids) {
     Bind(section, ids, [&record, &field] { return IsUnread(record, field); });
   }
+  // Controls `ids` show a field of section `section` that `unread` says was
+  // not read, asked at every Apply: a field of the row shown. A section below
+  // 0: one never sent, held by `unread` alone.
+  void When(int section, std::initializer_list<int> ids, std::function<bool()> unread) {
+    Bind(section, ids, std::move(unread));
+  }
 
   // Holds each bound control of `wnd` whose section `loaded` does not hold
   // (null: only the fields are looked at) or whose field was not read, and
-  // lets the others go.
+  // lets the others go. `loaded` is kept for Reapply.
   void Apply(const CWnd* wnd, const NvrLoadedSections* loaded) const;
+  // Apply again with the sections last given: the window shows another row.
+  void Reapply(const CWnd* wnd) const { Apply(wnd, m_loaded); }
 
-  // The sections bound here that `loaded` does not hold; those it holds with
-  // a bound field not read. Each once, in the order first bound.
+  // The sections bound here that `loaded` does not hold, and every section
+  // bound here; each once, in the order first bound.
   std::vector<int> UnreadSections(const NvrLoadedSections& loaded) const;
-  std::vector<int> PartlyReadSections(const NvrLoadedSections& loaded) const;
+  std::vector<int> Sections() const;
 
   // Whether `control` is held now.
   static bool IsHeld(const QWidget* control);
+  // Empties a control quietly (no handler stores the emptiness): no text,
+  // no choice, not ticked. For a row the NVR's list does not hold.
+  static void ShowNothing(QWidget* control);
 
  private:
   struct Binding {
@@ -56,4 +68,14 @@ class NotReadControls {
   }
 
   std::vector<Binding> bindings_;
+  mutable const NvrLoadedSections* m_loaded = nullptr;
 };
+
+// The state an enable rule follows of its box `id`: checked, or held (its
+// value not read: what depends on it stays usable, and what the box would
+// store is not stored).
+bool CheckedOrHeld(const CWnd* wnd, int id);
+
+// Shows `value` in a spin box that ShowNothing may have emptied before.
+class QSpinBox;
+void ShowSpinNumber(QSpinBox* spin, int value);

@@ -132,6 +132,8 @@ enum HarlenStringId : UINT {
   IDS_MSG_EXPORTED = 9077,           // heads the path of the file an export wrote
   IDS_MSG_IMPORT_OTHER_MODEL = 9078, // the file is of an NVR with another number of channels: import all the same?
   IDS_MSG_TEXT_TOO_LONG = 9079,      // a typed text does not fit its field: nothing saved
+  IDS_MSG_NUMBER_INVALID = 9080,     // a typed number is one its field does not take: nothing saved
+  IDS_MSG_SAVE_TAKEN = 9081,         // heads the sections the NVR took, in a message of a save not taken whole
   IDS_MSG_SECTIONS_NOT_READ = 9100,  // under the pages: heads the shown page's sections not read from the NVR
   IDS_MSG_FIELDS_NOT_READ = 9101,    // and those of its sections with fields not read (greyed and empty)
   IDS_NOT_READ = 9102,               // the tooltip of a control whose value was not read

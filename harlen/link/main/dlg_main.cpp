@@ -73,6 +73,12 @@ BOOL CDlgMain::OnInitDialog() {
   area.bottom = client.top() + client.height() - 3;  // kept inside the control rather than moved below it
   for (int i = 0; i < kPageCount; ++i) GetPage(i)->MoveWindow(area);
 
+  // The line of what the shown page could not read: its heads and names
+  // wrapped over the lines it has beside the buttons.
+  if (auto* line = qobject_cast<QLabel*>(GetDlgItem(IDC_STATIC_NOT_READ))) {
+    line->setWordWrap(true);
+    line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  }
   m_pTab->setCurrentIndex(0);
   OnSelchangeTab();
   QObject::connect(m_pTab, &QTabBar::currentChanged, this, [this] { OnSelchangeTab(); });
@@ -119,6 +125,9 @@ void CDlgMain::EnableActions() {
   if (auto* wait = qobject_cast<QLabel*>(GetDlgItem(IDC_STATIC_WAIT))) {
     wait->setText(idle ? QString() : harlenres::LoadString(IDS_MSG_WAITING));
   }
+  // The waiting line and the line of what was not read share their place:
+  // while an answer is awaited, the waiting line is shown.
+  if (QWidget* line = GetDlgItem(IDC_STATIC_NOT_READ)) line->setVisible(idle);
 }
 
 void CDlgMain::ConnectNvr() {
@@ -308,15 +317,15 @@ void CDlgMain::ShowNotReadLine() {
   auto* line = qobject_cast<QLabel*>(GetDlgItem(IDC_STATIC_NOT_READ));
   if (line == nullptr) return;
   const auto* page = dynamic_cast<const CRgbPage*>(GetPage(m_pTab != nullptr ? m_pTab->currentIndex() : 0));
-  QStringList parts;
-  if (page != nullptr) {
-    const auto said = [&parts](UINT head, const std::vector<int>& sections) {
-      if (!sections.empty()) parts << harlenres::LoadString(head) + QLatin1Char(' ') + SectionNamesText(sections);
-    };
-    said(IDS_MSG_SECTIONS_NOT_READ, page->NotRead().UnreadSections(m_loaded));
-    said(IDS_MSG_FIELDS_NOT_READ, page->NotRead().PartlyReadSections(m_loaded));
+  if (page == nullptr) {
+    line->clear();
+    return;
   }
-  line->setText(parts.join(QStringLiteral("  ")));
+  std::vector<int> partly;
+  for (int section : page->NotRead().Sections()) {
+    if (m_loaded.Has(section) && SectionReadInPart(GlobalNvrConfig(), section)) partly.push_back(section);
+  }
+  line->setText(NotReadLineText(page->NotRead().UnreadSections(m_loaded), partly));
 }
 
 void CDlgMain::ConfigNotRead() {
@@ -374,7 +383,7 @@ void CDlgMain::RecordDrivenSaved(const std::string& host, uint16_t port, const R
   if (m_pLink == nullptr || host != m_strLinkHost || port != m_nLinkPort) return;
   // Read again, it comes as the NVR holds it; a list the NVR did not send with
   // the rest stays not read.
-  if (!m_loaded.Has(NVR_SECTION_CHANNELCFG) || IsUnread(g_ChannelCfg, g_ChannelCfg.recordDriven)) return;
+  if (!m_loaded.Has(NVR_SECTION_CHANNELCFG) || IsListUnread(g_ChannelCfg.recordDriven)) return;
   g_ChannelCfg.recordDriven = list;
 }
 

@@ -40,10 +40,12 @@ BOOL CDlgSysManageConfig::OnInitDialog() {
   if (m_pMaintainCombo != nullptr) {
     m_pMaintainCombo->clear();
     for (UINT id = IDS_MAINT_DISABLED; id <= IDS_MAINT_ONCE; ++id) m_pMaintainCombo->addItem(harlenres::LoadString(id));
-    m_pMaintainCombo->setCurrentIndex(0);
+    m_pMaintainCombo->setCurrentIndex(-1);
     // Shown as the NVR has it: the maintenance element is never sent back.
     m_pMaintainCombo->setEnabled(false);
   }
+  // A mode not read (or nothing read yet) shows none, and says so.
+  m_notRead.When(-1, {IDC_COMBO_MAINTAIN}, [] { return IsUnread(g_SystemManage, g_SystemManage.mode); });
   if (m_pProgress != nullptr) {
     m_pProgress->setRange(0, 100);
     m_pProgress->setValue(0);
@@ -88,9 +90,8 @@ void CDlgSysManageConfig::ShowStreamRates(const StreamRates& rates) {
 }
 
 void CDlgSysManageConfig::SelectMaintainMode(uint32_t mode) {
-  if (m_pMaintainCombo != nullptr && mode < static_cast<uint32_t>(m_pMaintainCombo->count())) {
-    m_pMaintainCombo->setCurrentIndex(static_cast<int>(mode));
-  }
+  if (m_pMaintainCombo == nullptr) return;
+  m_pMaintainCombo->setCurrentIndex(mode < static_cast<uint32_t>(m_pMaintainCombo->count()) ? static_cast<int>(mode) : -1);
 }
 
 void CDlgSysManageConfig::EnableReplace(bool enable) { EnableDlgItems(this, {IDC_BTN_RESTORE, IDC_BTN_IMPORT}, enable); }

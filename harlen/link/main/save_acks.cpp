@@ -8,6 +8,7 @@ void SaveAcks::Begin(std::vector<int> sent, SaveOutcome notSent, unsigned connec
   next_ = 0;
   connection_ = connection;
   outcome_ = std::move(notSent);
+  outcome_.taken.clear();
   outcome_.refused.clear();
   outcome_.unanswered.clear();
 }
@@ -18,7 +19,7 @@ bool SaveAcks::OnAck(int status, unsigned connection) {
     return false;
   }
   if (!Pending() || connection != connection_) return false;
-  if (status != 0) outcome_.refused.push_back(sent_[next_]);
+  (status != 0 ? outcome_.refused : outcome_.taken).push_back(sent_[next_]);
   ++next_;
   return !Pending();
 }

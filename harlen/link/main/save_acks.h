@@ -13,6 +13,7 @@
 #include <vector>
 
 struct SaveOutcome {
+  std::vector<int> taken;       // answered with status 0: the NVR holds them
   std::vector<int> refused;     // answered with a status other than 0
   std::vector<int> unanswered;  // sent, and not answered in time (or the connection was lost)
   std::vector<int> unsent;      // could not be sent

@@ -21,6 +21,16 @@ QString Names(const std::vector<int>& sections) {
 
 QString SectionNamesText(const std::vector<int>& sections) { return Names(sections); }
 
+QString NotReadLineText(const std::vector<int>& unread, const std::vector<int>& partlyRead) {
+  QStringList parts;
+  const auto said = [&parts](UINT head, const std::vector<int>& sections) {
+    if (!sections.empty()) parts << harlenres::LoadString(head) + QLatin1Char(' ') + Names(sections);
+  };
+  said(IDS_MSG_SECTIONS_NOT_READ, unread);
+  said(IDS_MSG_FIELDS_NOT_READ, partlyRead);
+  return parts.join(QLatin1Char('\n'));
+}
+
 UINT SectionNameId(int section) {
   switch (section) {
     case NVR_SECTION_CHANNELCFG: return IDS_SECTION_CHANNELS;
@@ -41,6 +51,8 @@ UINT SectionNameId(int section) {
 
 QString SaveReportText(const SaveOutcome& outcome, bool readingAgain) {
   QStringList parts;
+  // What the NVR took, then what became of the rest.
+  if (!outcome.taken.empty()) parts << harlenres::LoadString(IDS_MSG_SAVE_TAKEN) + '\n' + Names(outcome.taken);
   if (!outcome.refused.empty()) parts << harlenres::LoadString(IDS_MSG_SAVE_REFUSED) + '\n' + Names(outcome.refused);
   if (!outcome.unsent.empty()) parts << harlenres::LoadString(IDS_MSG_SAVE_FAILED) + '\n' + Names(outcome.unsent);
   if (!outcome.unanswered.empty()) {

@@ -1,7 +1,8 @@
 // The message of a save-all that the NVR did not take whole: the sections it
-// refused, those that could not be sent, those it did not answer in time
-// (which it may have taken: nothing is known of them) and those never read
-// from it, each group under its own line, by the names the user knows them by.
+// took, those it refused, those that could not be sent, those it did not
+// answer in time (which it may have taken: nothing is known of them) and
+// those never read from it, each group under its own line, by the names the
+// user knows them by.
 #pragma once
 
 #include <QString>
@@ -20,6 +21,10 @@ QString SaveAnswerText(int section, NvrAnswer answer);
 
 // The names of sections, as a list in a message.
 QString SectionNamesText(const std::vector<int>& sections);
+
+// The line under the pages: the sections the shown page could not read, and
+// those it read in part, each group on a line of its own; empty when none.
+QString NotReadLineText(const std::vector<int>& unread, const std::vector<int>& partlyRead);
 
 // The string id of a section's name (those of save-all and of the windows
 // with a link of their own); 0 for another section.

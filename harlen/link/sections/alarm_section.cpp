@@ -16,8 +16,11 @@
 #include <tinyxml.h>
 
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <string>
 
+#include "harlen/link/sections/field_rules.h"
 #include "harlen/link/sections/harlen_loader.h"
 #include "harlen/link/sections/harlen_save_string.h"
 #include "harlen/link/sections/section_rules.h"
@@ -26,34 +29,67 @@
 
 namespace {
 
-// Integer values of this section are kept in their low byte.
-uint8_t LowByte(const TiXmlElement* e, const char* name) { return static_cast<uint8_t>(AttrInt(e, name)); }
+constexpr const char* kChannelEntry = "IpcAlarm/AlarmEntry/ChannelEntry";
+constexpr const char* kPortEntry = "InputAlarm/PortEntry";
 
-void LoadArming(const TiXmlElement* parent, uint8_t& enable, SchedCell (&cells)[kSchedDays][kSchedHours]) {
-  const TiXmlElement* e = parent->FirstChildElement("EnableTimeList");
-  if (e == nullptr) return;
-  enable = LowByte(e, "enable");
-  const char* sched = e->Attribute("sched");
-  ReadArmingText(sched != nullptr ? sched : "", cells);
-}
+// The rules of an entry's arming, triggers and record channels, below `entry`.
+#define HARLEN_LINKAGE_RULES(entry)                                                                              \
+  FlagRule(entry "/EnableTimeList", "enable"), FixedTextRule(entry "/EnableTimeList", "sched", kSchedCells, "01"), \
+      FlagRule(entry "/TriggerMethod", "VoiceAlarm"), FlagRule(entry "/TriggerMethod", "MonitorAlarm"),            \
+      FlagRule(entry "/TriggerMethod", "Email"), FlagRule(entry "/TriggerMethod", "SMS"),                          \
+      FlagRule(entry "/TriggerMethod", "NotifyCenter"), FlagRule(entry "/TriggerMethod", "TriggerIO"),             \
+      NumberRule(entry "/TriggerRecord", "ChnNum", 0, 16), TextRule(entry "/TriggerRecord", "ChnArray", 17, "01")
 
-void LoadTriggers(const TiXmlElement* parent, AlarmTriggers& trigger) {
-  const TiXmlElement* e = parent->FirstChildElement("TriggerMethod");
-  if (e == nullptr) return;
-  trigger.VoiceAlarm = LowByte(e, "VoiceAlarm");
-  trigger.MonitorAlarm = LowByte(e, "MonitorAlarm");
-  trigger.Email = LowByte(e, "Email");
-  trigger.SMS = LowByte(e, "SMS");
-  trigger.NotifyCenter = LowByte(e, "NotifyCenter");
-  trigger.TriggerIO = LowByte(e, "TriggerIO");
-}
+// The fields of section 8, each by its rule (field_rules.h). A switch is 0 or
+// 1; an arming schedule holds '1' (armed) or '0' per hour; the record
+// channels hold '1' or '0' per channel, 1 to 16, ChnNum of them meaningful.
+// Only the entries of motion detection carry their record channels: an
+// entry whose type was not read may, so its channels' are not read either.
+constexpr FieldRule kAlarmRules[] = {
+    Deciding(TextRule("IpcAlarm/AlarmEntry", "AlarmType", sizeof IpcAlarmEntry::AlarmType),
+             "IpcAlarm/AlarmEntry/ChannelEntry/TriggerRecord"),
+    FlagRule(kChannelEntry, "Enable"),
+    HARLEN_LINKAGE_RULES("IpcAlarm/AlarmEntry/ChannelEntry"),
+    FlagRule(kPortEntry, "Enable"),
+    HARLEN_LINKAGE_RULES("InputAlarm/PortEntry"),
+    TextRule("SysAlarm/AlarmEntry", "AlarmType", sizeof SysAlarmEntry::AlarmType),
+    FlagRule("SysAlarm/AlarmEntry", "VoiceAlarm"),
+    FlagRule("SysAlarm/AlarmEntry", "MonitorAlarm"),
+    FlagRule("SysAlarm/AlarmEntry", "NotifyCenter"),
+    FlagRule("SysAlarm/AlarmEntry", "TriggerIO"),
+};
+#undef HARLEN_LINKAGE_RULES
+// An entry's linkage rules, from its first: arming enable, arming schedule,
+// the six triggers, ChnNum, ChnArray.
+enum LinkageRule { kArmingEnable, kArmingSched, kFirstTrigger, kChnNum = kFirstTrigger + 6, kChnArray, kLinkageRules };
+enum AlarmRule {
+  kIpcAlarmType, kChannelEnable, kChannelLinkage, kPortEnable = kChannelLinkage + kLinkageRules, kPortLinkage,
+  kSysAlarmType = kPortLinkage + kLinkageRules, kSysVoice, kSysMonitor, kSysCenter, kSysTriggerIO, kAlarmRuleCount
+};
+static_assert(kAlarmRuleCount == std::size(kAlarmRules));
 
-// ChnArray is a char[17]: sixteen characters of it are read, as many as are written.
-void LoadRecordTrigger(const TiXmlElement* parent, uint8_t& chnNum, char (&chnArray)[17]) {
-  const TiXmlElement* e = parent->FirstChildElement("TriggerRecord");
-  if (e == nullptr) return;
-  chnNum = LowByte(e, "ChnNum");
-  AttrText(e, "ChnArray", chnArray);
+uint8_t AlarmTriggers::*const kTriggerFields[6] = {&AlarmTriggers::VoiceAlarm,   &AlarmTriggers::MonitorAlarm,
+                                                   &AlarmTriggers::Email,        &AlarmTriggers::SMS,
+                                                   &AlarmTriggers::NotifyCenter, &AlarmTriggers::TriggerIO};
+
+// An entry's arming, triggers and (`records`) record channels, each by its
+// rule; a child element missing: its fields not read.
+template <class Entry>
+void LoadLinkage(const TiXmlElement* parent, const FieldRule* rules, bool records, AlarmLinkage& cfg, Entry& entry) {
+  const TiXmlElement* arming = parent->FirstChildElement("EnableTimeList");
+  TakeNumber(arming, rules[kArmingEnable], cfg, entry.armingEnable);
+  if (const std::optional<std::string_view> sched = RuleText(arming, rules[kArmingSched])) {
+    ReadArmingText(*sched, entry.arming);
+  } else {
+    TraceNotTaken(arming, rules[kArmingSched]);
+    MarkUnread(cfg, entry.arming);
+  }
+  const TiXmlElement* trigger = parent->FirstChildElement("TriggerMethod");
+  for (int i = 0; i < 6; ++i) TakeNumber(trigger, rules[kFirstTrigger + i], cfg, entry.trigger.*kTriggerFields[i]);
+  if (!records) return;
+  const TiXmlElement* record = parent->FirstChildElement("TriggerRecord");
+  TakeNumber(record, rules[kChnNum], cfg, entry.ChnNum);
+  TakeText(record, rules[kChnArray], cfg, entry.ChnArray);
 }
 
 void GenArming(TiXmlElement* parent, uint8_t enable, const SchedCell (&cells)[kSchedDays][kSchedHours]) {
@@ -84,16 +120,17 @@ void LoadIpcAlarms(const TiXmlElement* ipc, AlarmLinkage& cfg) {
   cfg.ipcAlarmCount = static_cast<uint8_t>(
       ForEachRow(ipc, "AlarmEntry", kIpcAlarmTypes, [&](const TiXmlElement* entry, unsigned taken) {
         IpcAlarmEntry& alarm = cfg.ipcAlarm[taken];
-        AttrText(entry, "AlarmType", alarm.AlarmType);
-        const char* type = entry->Attribute("AlarmType");
-        const bool motion = type != nullptr && std::strcmp(type, kMotionDetect) == 0;
+        const bool typeRead = TakeText(entry, kAlarmRules[kIpcAlarmType], cfg, alarm.AlarmType);
+        const bool motion = typeRead && IsMotionDetect(alarm.AlarmType);
         alarm.channelCount = static_cast<uint8_t>(
             ForEachRow(entry, "ChannelEntry", kIpcAlarmChannels, [&](const TiXmlElement* row, unsigned index) {
               AlarmChannelEntry& channel = alarm.channels[index];
-              channel.Enable = LowByte(row, "Enable");
-              LoadArming(row, channel.armingEnable, channel.arming);
-              LoadTriggers(row, channel.trigger);
-              if (motion) LoadRecordTrigger(row, channel.ChnNum, channel.ChnArray);
+              TakeNumber(row, kAlarmRules[kChannelEnable], cfg, channel.Enable);
+              LoadLinkage(row, &kAlarmRules[kChannelLinkage], motion, cfg, channel);
+              if (!typeRead && row->FirstChildElement("TriggerRecord") != nullptr) {
+                MarkUnread(cfg, channel.ChnNum);
+                MarkUnread(cfg, channel.ChnArray);
+              }
               return Row::kTaken;
             }));
         HarlenTrace("alarm type %s channels %u", alarm.AlarmType, alarm.channelCount);
@@ -104,10 +141,8 @@ void LoadIpcAlarms(const TiXmlElement* ipc, AlarmLinkage& cfg) {
 void LoadInputAlarms(const TiXmlElement* input, AlarmLinkage& cfg) {
   cfg.inputCount = static_cast<uint8_t>(ForEachRow(input, "PortEntry", kAlarmInputs, [&](const TiXmlElement* row, unsigned taken) {
     AlarmPortEntry& port = cfg.inputAlarm[taken];
-    port.Enable = LowByte(row, "Enable");
-    LoadArming(row, port.armingEnable, port.arming);
-    LoadTriggers(row, port.trigger);
-    LoadRecordTrigger(row, port.ChnNum, port.ChnArray);
+    TakeNumber(row, kAlarmRules[kPortEnable], cfg, port.Enable);
+    LoadLinkage(row, &kAlarmRules[kPortLinkage], true, cfg, port);
     return Row::kTaken;
   }));
 }
@@ -115,16 +150,18 @@ void LoadInputAlarms(const TiXmlElement* input, AlarmLinkage& cfg) {
 void LoadSysAlarms(const TiXmlElement* sys, AlarmLinkage& cfg) {
   cfg.sysAlarmCount = static_cast<uint8_t>(ForEachRow(sys, "AlarmEntry", kSysAlarms, [&](const TiXmlElement* entry, unsigned taken) {
     SysAlarmEntry& alarm = cfg.sysAlarm[taken];
-    AttrText(entry, "AlarmType", alarm.AlarmType);
-    alarm.VoiceAlarm = LowByte(entry, "VoiceAlarm");
-    alarm.MonitorAlarm = LowByte(entry, "MonitorAlarm");
-    alarm.NotifyCenter = LowByte(entry, "NotifyCenter");
-    alarm.TriggerIO = LowByte(entry, "TriggerIO");
+    TakeText(entry, kAlarmRules[kSysAlarmType], cfg, alarm.AlarmType);
+    TakeNumber(entry, kAlarmRules[kSysVoice], cfg, alarm.VoiceAlarm);
+    TakeNumber(entry, kAlarmRules[kSysMonitor], cfg, alarm.MonitorAlarm);
+    TakeNumber(entry, kAlarmRules[kSysCenter], cfg, alarm.NotifyCenter);
+    TakeNumber(entry, kAlarmRules[kSysTriggerIO], cfg, alarm.TriggerIO);
     return Row::kTaken;
   }));
 }
 
 }  // namespace
+
+std::span<const FieldRule> AlarmFieldRules() { return kAlarmRules; }
 
 int CHarlenLoader::LoadAlarmLinkage(const TiXmlElement* alarmLinkage, AlarmLinkage& cfg) {
   TraceSectionBanner("CHarlenLoader::LoadAlarmLinkage");
@@ -148,7 +185,7 @@ int CHarlenLoader::LoadAlarmLinkage(const TiXmlElement* alarmLinkage, AlarmLinka
   part("InputAlarm", cfg.inputCount, cfg.inputAlarm, LoadInputAlarms);
   part("SysAlarm", cfg.sysAlarmCount, cfg.sysAlarm, LoadSysAlarms);
   HarlenTrace("ipc alarms %u inputs %u system alarms %u", cfg.ipcAlarmCount, cfg.inputCount, cfg.sysAlarmCount);
-  return result;
+  return cfg.unread.Any() ? -1 : result;
 }
 
 TiXmlElement* CHarlenGenXMLNode::GenAlarmLinkage(const AlarmLinkage& cfg) {

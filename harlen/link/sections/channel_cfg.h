@@ -12,12 +12,13 @@
 
 constexpr int kNvrChannels = 16;
 
+// A field of a byte each (not bits of one), so that each can be read, or
+// not read, on its own (unread_fields.h).
 struct ChannelDisplay {
   uint8_t id;  // the channel number
-  uint8_t loaded : 1;
-  uint8_t : 3;
-  uint8_t name1enable : 2;
-  uint8_t name2enable : 2;
+  uint8_t loaded;
+  uint8_t name1enable;
+  uint8_t name2enable;
   uint8_t timedisplay;
   uint8_t brightness;
   uint8_t contrast;
@@ -30,9 +31,9 @@ struct ChannelDisplay {
 struct ChannelStream {
   uint8_t resolution;
   uint8_t framerate;
-  uint8_t quality : 4;
-  uint8_t coderatetype : 2;
-  uint8_t coderatemaxtype : 2;
+  uint8_t quality;
+  uint8_t coderatetype;
+  uint8_t coderatemaxtype;
   uint16_t coderatemax;
 };
 
@@ -53,6 +54,7 @@ struct RecordDrivenList {
   uint32_t count;
   RecordDrivenEntry entries[kNvrChannels];
   RowOrder order;
+  UnreadFields unread;  // the modes not read (the list is also a section of its own)
 };
 
 // Rows by channel number (their attribute "channel"): entry i is channel
@@ -70,6 +72,7 @@ struct RecordParamList {
   uint32_t count;
   RecordParamEntry entries[kNvrChannels];
   RowOrder order;
+  UnreadFields unread;
 
   bool Holds(int channel) const { return order.Holds(static_cast<unsigned>(channel) + 1); }
 };
@@ -85,12 +88,25 @@ struct PictureParamEntry {
 struct PictureParamList {
   uint32_t count;
   PictureParamEntry entries[kNvrChannels];
+  UnreadFields unread;
 };
 
 struct SchedList {
   uint32_t count;
   SchedTable tables[kNvrChannels];
+  UnreadFields unread;
 };
+
+// Each list of RecordConfig keeps the fields of its rows it did not read; a
+// list the NVR did not send is not read whole.
+template <class List>
+void MarkListUnread(List& list) {
+  list.unread.Mark(0, FieldOffset(list, list.unread));
+}
+template <class List>
+bool IsListUnread(const List& list) {
+  return list.unread.Covers(0, FieldOffset(list, list.unread));
+}
 
 // The display and video rows are kept in the slots of their channels; a row
 // is there when its `loaded` flag is set (a display switched off has none).
@@ -108,10 +124,16 @@ struct ChannelCfg {
   PictureParamList pictureParam;
   SchedList recordScheme;
   SchedList pictureScheme;
-  UnreadFields unread;  // the lists of RecordConfig the NVR did not send
+  UnreadFields unread;  // the fields of the display and video rows not read (the lists keep their own)
+
+  // Whether some field of the section was not read.
+  bool AnyUnread() const {
+    return unread.Any() || recordDriven.unread.Any() || recordParam.unread.Any() || pictureParam.unread.Any() ||
+           recordScheme.unread.Any() || pictureScheme.unread.Any();
+  }
 };
 
-// A row for a channel that had none (a display or stream switched on): the
-// channel's number and the values a row without attributes loads with.
+// A row for a channel that had none (a display or stream switched on by the
+// user): the channel's number and the values such a row starts from.
 void DefaultDisplayRow(ChannelDisplay& display, unsigned id);
 void DefaultVideoRow(ChannelVideo& video, unsigned id);

@@ -20,8 +20,11 @@
 // hold their rows by place, row n for channel n, sixteen at most.
 #include <tinyxml.h>
 
+#include <iterator>
+#include <optional>
 #include <string>
 
+#include "harlen/link/sections/field_rules.h"
 #include "harlen/link/sections/harlen_loader.h"
 #include "harlen/link/sections/harlen_save_string.h"
 #include "harlen/link/sections/section_rules.h"
@@ -29,6 +32,7 @@
 
 namespace {
 
+// What a row switched on by the user starts from.
 constexpr uint16_t kMainCoderateMax = 23;
 constexpr uint16_t kAuxCoderateMax = 7;
 constexpr uint8_t kDefaultCoderateType = 1;
@@ -36,26 +40,85 @@ constexpr uint8_t kDefaultQuality = 3;
 constexpr uint8_t kDefaultFramerate = 25;
 constexpr uint8_t kDefaultPicture = 128;
 
-void LoadStream(const TiXmlElement* e, ChannelStream& stream, uint16_t defaultMax) {
-  const int32_t resolution = AttrInt(e, "resolution");
-  if (resolution < 0 || resolution > 18) HarlenTrace("resolution %d error.", resolution);
-  stream.resolution = static_cast<uint8_t>(InRange(resolution, 0, 18, 0));
-  stream.coderatetype = static_cast<uint8_t>(InRange(AttrInt(e, "coderatetype"), 0, 1, kDefaultCoderateType));
-  stream.quality = static_cast<uint8_t>(InRange(AttrInt(e, "quality"), 0, 5, kDefaultQuality));
-  stream.framerate = static_cast<uint8_t>(InRange(AttrInt(e, "framerate", 0), 1, 100, kDefaultFramerate));
-  stream.coderatemaxtype = static_cast<uint8_t>(InRange(AttrInt(e, "coderatemaxtype"), 0, 1, 0));
-  const int32_t max = AttrInt(e, "coderatemax");
-  if (stream.coderatemaxtype == 1) {  // self defined
-    if (max < 1 || max > 16384) HarlenTrace("self define coderatemax error, set to %d.", defaultMax);
-    stream.coderatemax = static_cast<uint16_t>(InRange(max, 1, 16384, defaultMax));
-  } else {
-    if (max < 1 || max > 25) HarlenTrace("general coderatemax error, set to %d.", defaultMax);
-    stream.coderatemax = static_cast<uint16_t>(InRange(max, 1, 25, defaultMax));
-  }
+constexpr const char* kDisplayRow = "displaycfg/channeldetail";
+constexpr const char* kMainStream = "videocfg/channeldetail/mainstream";
+constexpr const char* kAuxStream = "videocfg/channeldetail/auxstream";
+constexpr const char* kRecordParamRow = "RecordConfig/RecordParam/Config";
+constexpr const char* kRecordSchemeRow = "RecordConfig/RecordScheme/Config";
+constexpr const char* kPictureParamRow = "RecordConfig/PictureParam/Config";
+constexpr const char* kPictureSchemeRow = "RecordConfig/PictureScheme/Config";
+// A schedule's letters ('C' none, 'T' timed, 'D' motion, 'A' alarm, '2' motion and alarm, '1' motion or alarm).
+constexpr const char* kSchedLetters = "CTDA21";
+constexpr int64_t kHighestMode = 3;
+
+#define HARLEN_STREAM_RULES(path)                                                                          \
+  NumberRule(path, "resolution", 0, 18), FlagRule(path, "coderatetype"), NumberRule(path, "quality", 0, 5), \
+      NumberRule(path, "framerate", 1, 100), FlagRule(path, "coderatemaxtype"),                              \
+      WideningRule(path, "coderatemax", 1, 25, "coderatemaxtype", 16384)
+
+// The fields of section 6, each by its rule (field_rules.h). A bit rate is
+// 1 to 25 by the general list, up to 16384 self defined.
+constexpr FieldRule kChannelRules[] = {
+    FlagRule(kDisplayRow, "name1enable"),
+    TextRule(kDisplayRow, "name1", sizeof ChannelDisplay::name1),
+    FlagRule(kDisplayRow, "name2enable"),
+    TextRule(kDisplayRow, "name2", sizeof ChannelDisplay::name2),
+    FlagRule(kDisplayRow, "timedisplay"),
+    NumberRule(kDisplayRow, "brightness", 0, 255),
+    NumberRule(kDisplayRow, "contrast", 0, 255),
+    NumberRule(kDisplayRow, "saturation", 0, 255),
+    NumberRule(kDisplayRow, "chroma", 0, 255),
+    HARLEN_STREAM_RULES(kMainStream),
+    HARLEN_STREAM_RULES(kAuxStream),
+    NumberRule("RecordConfig/RecordDriven/Channel", "mode", 0, kHighestMode),
+    FlagRule(kRecordParamRow, "enable"),
+    FlagRule(kRecordParamRow, "stream"),
+    NumberRule(kRecordParamRow, "cachseconds", 0, 9),
+    NumberRule(kRecordParamRow, "lastseconds", 5, 3599),
+    NumberRule(kRecordParamRow, "expiredays", 0, 65535),
+    FlagRule(kRecordParamRow, "audioenable"),
+    FlagRule(kRecordSchemeRow, "enable"),
+    FixedTextRule(kRecordSchemeRow, "sched", kSchedCells, kSchedLetters),
+    FlagRule(kPictureParamRow, "enable"),
+    FlagRule(kPictureParamRow, "stream"),
+    NumberRule(kPictureParamRow, "quality", 0, 5),
+    NumberRule(kPictureParamRow, "interval", 0, 65535),
+    FlagRule(kPictureSchemeRow, "enable"),
+    FixedTextRule(kPictureSchemeRow, "sched", kSchedCells, kSchedLetters),
+};
+#undef HARLEN_STREAM_RULES
+enum ChannelRule {
+  kName1Enable, kName1, kName2Enable, kName2, kTimeDisplay, kBrightness, kContrast, kSaturation, kChroma,
+  kMainResolution, kAuxResolution = kMainResolution + 6, kDrivenMode = kAuxResolution + 6,
+  kRecordEnable, kRecordStream, kCachSeconds, kLastSeconds, kExpireDays, kAudioEnable,
+  kRecordSchemeEnable, kRecordSchemeSched, kPictureEnable, kPictureStream, kPictureQuality, kPictureInterval,
+  kPictureSchemeEnable, kPictureSchemeSched, kChannelRuleCount
+};
+static_assert(kChannelRuleCount == std::size(kChannelRules));
+// The offsets of a stream's rules from its first.
+enum StreamRule { kResolution, kCodeRateType, kQuality, kFrameRate, kCodeRateMaxType, kCodeRateMax };
+
+constexpr FieldRule kRecordDrivenRules[] = {NumberRule("Channel", "mode", 0, kHighestMode)};
+
+// A stream's fields, `rules` its six rules; a stream element missing: none read.
+void LoadStream(const TiXmlElement* e, const FieldRule* rules, ChannelCfg& cfg, ChannelStream& stream) {
+  TakeNumber(e, rules[kResolution], cfg, stream.resolution);
+  TakeNumber(e, rules[kCodeRateType], cfg, stream.coderatetype);
+  TakeNumber(e, rules[kQuality], cfg, stream.quality);
+  TakeNumber(e, rules[kFrameRate], cfg, stream.framerate);
+  TakeNumber(e, rules[kCodeRateMaxType], cfg, stream.coderatemaxtype);
+  TakeNumber(e, rules[kCodeRateMax], cfg, stream.coderatemax);
 }
 
-uint8_t Picture(const TiXmlElement* row, const char* name) {
-  return static_cast<uint8_t>(InRange(AttrInt(row, name, kDefaultPicture), 0, 255, kDefaultPicture));
+// A schedule row of RecordScheme or PictureScheme: `rules` its enable and sched rules.
+void LoadSchedRow(const TiXmlElement* row, const FieldRule* rules, SchedList& list, SchedTable& table) {
+  TakeNumber(row, rules[0], list, table.enable);
+  if (const std::optional<std::string_view> sched = RuleText(row, rules[1])) {
+    ReadSchedText(*sched, table.cells);
+  } else {
+    TraceNotTaken(row, rules[1]);
+    MarkUnread(list, table.cells);
+  }
 }
 
 TiXmlElement* GenStream(const char* name, const ChannelStream& stream) {
@@ -82,6 +145,9 @@ const TiXmlElement* RequiredChild(const TiXmlElement* parent, const char* name) 
 
 }  // namespace
 
+std::span<const FieldRule> ChannelFieldRules() { return kChannelRules; }
+std::span<const FieldRule> RecordDrivenFieldRules() { return kRecordDrivenRules; }
+
 void DefaultDisplayRow(ChannelDisplay& display, unsigned id) {
   ClearRecord(display);
   display.id = static_cast<uint8_t>(id);
@@ -104,23 +170,22 @@ int CHarlenLoader::LoadChannelCfg(const TiXmlElement* channelcfg, ChannelCfg& cf
   TraceSectionBanner("CHarlenLoader::LoadChannelCfg");
   ClearRecord(cfg);
   if (channelcfg == nullptr) return -1;
+  // Each part is read on its own: a field, a row or a list the NVR did not
+  // send in a form it takes costs itself alone.
   if (const TiXmlElement* e = channelcfg->FirstChildElement("displaycfg"); e != nullptr && LoadDisplayCfg(e, cfg) != 0) {
     HarlenTrace("xml load display cfg error\n");
-    return -1;
   }
   if (const TiXmlElement* e = channelcfg->FirstChildElement("videocfg"); e != nullptr && LoadVideoCfg(e, cfg) != 0) {
     HarlenTrace("xml load video cfg error\n");
-    return -1;
   }
   if (const TiXmlElement* e = channelcfg->FirstChildElement("RecordConfig");
       e != nullptr && LoadRecordConfig(e, cfg) != 0) {
     HarlenTrace("xml load record cfg error\n");
-    return -1;
   }
   HarlenTrace("display %u, video %u, recorddriven %u, recordparam %u, pictureparam %u, recordscheme %u, pictureschem %u",
               cfg.displayCount, cfg.videoCount, cfg.recordDriven.count, cfg.recordParam.count, cfg.pictureParam.count,
               cfg.recordScheme.count, cfg.pictureScheme.count);
-  return 0;
+  return cfg.AnyUnread() ? -1 : 0;
 }
 
 int CHarlenLoader::LoadDisplayCfg(const TiXmlElement* displaycfg, ChannelCfg& cfg) {
@@ -134,21 +199,22 @@ int CHarlenLoader::LoadDisplayCfg(const TiXmlElement* displaycfg, ChannelCfg& cf
     }
     cfg.displayOrder.Note(static_cast<unsigned>(id));
     ChannelDisplay& d = cfg.display[id - 1];
-    ClearRecord(d);
+    ClearRecord(d);  // a repeated channel is the later row, whole
+    ForgetUnread(cfg, d);
     d.id = static_cast<uint8_t>(id);
     d.loaded = 1;
-    d.name1enable = AsFlag(AttrInt(row, "name1enable"));
-    d.name2enable = AsFlag(AttrInt(row, "name2enable"));
-    AttrText(row, "name1", d.name1);
-    AttrText(row, "name2", d.name2);
-    d.timedisplay = AsFlag(AttrInt(row, "timedisplay"));
-    d.brightness = Picture(row, "brightness");
-    d.contrast = Picture(row, "contrast");
-    d.saturation = Picture(row, "saturation");
-    d.chroma = Picture(row, "chroma");
+    TakeNumber(row, kChannelRules[kName1Enable], cfg, d.name1enable);
+    TakeNumber(row, kChannelRules[kName2Enable], cfg, d.name2enable);
+    TakeText(row, kChannelRules[kName1], cfg, d.name1);
+    TakeText(row, kChannelRules[kName2], cfg, d.name2);
+    TakeNumber(row, kChannelRules[kTimeDisplay], cfg, d.timedisplay);
+    TakeNumber(row, kChannelRules[kBrightness], cfg, d.brightness);
+    TakeNumber(row, kChannelRules[kContrast], cfg, d.contrast);
+    TakeNumber(row, kChannelRules[kSaturation], cfg, d.saturation);
+    TakeNumber(row, kChannelRules[kChroma], cfg, d.chroma);
     return Row::kTaken;
   });
-  return 0;
+  return HoldsUnread(cfg, cfg.display) ? -1 : 0;
 }
 
 int CHarlenLoader::LoadVideoCfg(const TiXmlElement* videocfg, ChannelCfg& cfg) {
@@ -160,47 +226,49 @@ int CHarlenLoader::LoadVideoCfg(const TiXmlElement* videocfg, ChannelCfg& cfg) {
       HarlenTrace("id %d error.", id);
       return Row::kSkipped;
     }
+    cfg.videoOrder.Note(static_cast<unsigned>(id));
+    ChannelVideo& v = cfg.video[id - 1];
+    ClearRecord(v);
+    ForgetUnread(cfg, v);
+    v.id = static_cast<uint8_t>(id);
+    v.loaded = 1;
+    // A stream the row lacks is not read; the other is read all the same.
     const TiXmlElement* mainstream = row->FirstChildElement("mainstream");
     if (mainstream == nullptr) {
       HarlenTrace("main stream param element not found.");
-      return Row::kSkipped;
+      MarkUnread(cfg, v.mainstream);
     }
     const TiXmlElement* auxstream = row->FirstChildElement("auxstream");
     if (auxstream == nullptr) {
       HarlenTrace("load aux stream param failed.");
-      return Row::kSkipped;
+      MarkUnread(cfg, v.auxstream);
     }
-    cfg.videoOrder.Note(static_cast<unsigned>(id));
-    ChannelVideo& v = cfg.video[id - 1];
-    ClearRecord(v);
-    v.id = static_cast<uint8_t>(id);
-    v.loaded = 1;
-    LoadStream(mainstream, v.mainstream, kMainCoderateMax);
-    LoadStream(auxstream, v.auxstream, kAuxCoderateMax);
+    LoadStream(mainstream, &kChannelRules[kMainResolution], cfg, v.mainstream);
+    LoadStream(auxstream, &kChannelRules[kAuxResolution], cfg, v.auxstream);
     return Row::kTaken;
   });
-  return 0;
+  return HoldsUnread(cfg, cfg.video) ? -1 : 0;
 }
 
 int CHarlenLoader::LoadRecordConfig(const TiXmlElement* recordConfig, ChannelCfg& cfg) {
   TraceElementBanner("CHarlenLoader::LoadRecordConfig");
-  // All five lists are required; one that is missing fails the load and is
-  // not read, and the lists after it are read all the same.
+  // All five lists are required; one that is missing is not read, and the
+  // lists after it are read all the same.
   int result = 0;
-  const auto list = [&](const char* name, const auto& field, auto load) {
+  const auto list = [&](const char* name, auto& field, auto load) {
     const TiXmlElement* e = RequiredChild(recordConfig, name);
     if (e == nullptr) {
-      MarkUnread(cfg, field);
+      MarkListUnread(field);
       result = -1;
       return;
     }
-    load(e);
+    if (load(e) != 0) result = -1;
   };
-  list("RecordDriven", cfg.recordDriven, [&](const TiXmlElement* e) { LoadRecordDriven(e, cfg.recordDriven); });
-  list("RecordParam", cfg.recordParam, [&](const TiXmlElement* e) { LoadRecordParam(e, cfg.recordParam); });
-  list("PictureParam", cfg.pictureParam, [&](const TiXmlElement* e) { LoadPictureParam(e, cfg.pictureParam); });
-  list("RecordScheme", cfg.recordScheme, [&](const TiXmlElement* e) { LoadSchedList(e, cfg.recordScheme); });
-  list("PictureScheme", cfg.pictureScheme, [&](const TiXmlElement* e) { LoadSchedList(e, cfg.pictureScheme); });
+  list("RecordDriven", cfg.recordDriven, [&](const TiXmlElement* e) { return LoadRecordDriven(e, cfg.recordDriven); });
+  list("RecordParam", cfg.recordParam, [&](const TiXmlElement* e) { return LoadRecordParam(e, cfg.recordParam); });
+  list("PictureParam", cfg.pictureParam, [&](const TiXmlElement* e) { return LoadPictureParam(e, cfg.pictureParam); });
+  list("RecordScheme", cfg.recordScheme, [&](const TiXmlElement* e) { return LoadSchedList(e, cfg.recordScheme); });
+  list("PictureScheme", cfg.pictureScheme, [&](const TiXmlElement* e) { return LoadSchedList(e, cfg.pictureScheme); });
   return result;
 }
 
@@ -215,12 +283,15 @@ int CHarlenLoader::LoadRecordDriven(const TiXmlElement* recordDriven, RecordDriv
       return Row::kSkipped;
     }
     list.order.Note(static_cast<unsigned>(no));
-    list.entries[no - 1].used = 1;  // a repeated channel overwrites
-    list.entries[no - 1].mode = static_cast<uint32_t>(InRange(AttrInt(row, "mode"), 0, 3, 0));
+    RecordDrivenEntry& entry = list.entries[no - 1];  // a repeated channel overwrites
+    ForgetUnread(list, entry);
+    entry.used = 1;
+    entry.mode = 0;
+    TakeNumber(row, kRecordDrivenRules[0], list, entry.mode);
     return Row::kTaken;
   });
   HarlenTrace("record driven rows %u", list.count);
-  return 0;
+  return list.unread.Any() ? -1 : 0;
 }
 
 int CHarlenLoader::LoadRecordParam(const TiXmlElement* recordParam, RecordParamList& list) {
@@ -232,61 +303,51 @@ int CHarlenLoader::LoadRecordParam(const TiXmlElement* recordParam, RecordParamL
       HarlenTrace("channel %d error.", channel);
       return Row::kSkipped;
     }
-    const int32_t stream = AttrInt(row, "stream");
-    if (stream != 0 && stream != 1) {
-      HarlenTrace("stream %d error.", stream);
-      return Row::kSkipped;
-    }
     // By its channel, wherever it stands: a channel the NVR left out costs
     // the channels after it nothing.
     list.order.Note(static_cast<unsigned>(channel));
     RecordParamEntry& p = list.entries[channel - 1];
-    p.enable = AttrInt(row, "enable") > 0 ? 1 : 0;
-    p.stream = static_cast<uint16_t>(stream);
-    const int32_t cach = AttrInt(row, "cachseconds");
-    p.cachseconds = static_cast<uint16_t>(InRange(cach, 0, 9, 10));
-    if (cach != p.cachseconds) HarlenTrace("cachseconds %d error, set to %u", cach, p.cachseconds);
-    const int32_t last = AttrInt(row, "lastseconds");
-    p.lastseconds = static_cast<uint16_t>(InRange(last, 5, 3599, 5));
-    if (last != p.lastseconds) HarlenTrace("lastseconds %d error, set to %u", last, p.lastseconds);
-    const int32_t expire = AttrInt(row, "expiredays");
-    p.expiredays = static_cast<uint16_t>(expire >= 0 ? expire : 0);
-    p.audioenable = static_cast<uint16_t>(InRange(AttrInt(row, "audioenable"), 0, 1, 0));
+    p = RecordParamEntry{};
+    ForgetUnread(list, p);
+    TakeNumber(row, kChannelRules[kRecordEnable], list, p.enable);
+    TakeNumber(row, kChannelRules[kRecordStream], list, p.stream);
+    TakeNumber(row, kChannelRules[kCachSeconds], list, p.cachseconds);
+    TakeNumber(row, kChannelRules[kLastSeconds], list, p.lastseconds);
+    TakeNumber(row, kChannelRules[kExpireDays], list, p.expiredays);
+    TakeNumber(row, kChannelRules[kAudioEnable], list, p.audioenable);
     return Row::kTaken;
   });
   TraceRowCount(static_cast<uint32_t>(AttrInt(recordParam, "row")), list.count);
-  return 0;
+  return list.unread.Any() ? -1 : 0;
 }
 
 int CHarlenLoader::LoadPictureParam(const TiXmlElement* pictureParam, PictureParamList& list) {
   TraceElementBanner("CHarlenLoader::LoadPictureParam");
   ClearRecord(list);
   list.count = ForEachRow(pictureParam, "Config", kNvrChannels, [&](const TiXmlElement* row, unsigned taken) {
-    const int32_t stream = AttrInt(row, "stream");
-    if (stream != 0 && stream != 1) {
-      HarlenTrace("stream %d error.", stream);
-      return Row::kSkipped;
-    }
     PictureParamEntry& p = list.entries[taken];
-    p.enable = AsFlag(AttrInt(row, "enable"));
-    p.stream = static_cast<uint16_t>(stream);
-    p.quality = static_cast<uint16_t>(InRange(AttrInt(row, "quality"), 0, 5, 3));
-    p.interval = static_cast<uint16_t>(AttrInt(row, "interval"));
+    TakeNumber(row, kChannelRules[kPictureEnable], list, p.enable);
+    TakeNumber(row, kChannelRules[kPictureStream], list, p.stream);
+    TakeNumber(row, kChannelRules[kPictureQuality], list, p.quality);
+    TakeNumber(row, kChannelRules[kPictureInterval], list, p.interval);
     return Row::kTaken;
   });
   TraceRowCount(static_cast<uint32_t>(AttrInt(pictureParam, "row")), list.count);
-  return 0;
+  return list.unread.Any() ? -1 : 0;
 }
 
 int CHarlenLoader::LoadSchedList(const TiXmlElement* scheme, SchedList& list) {
   TraceElementBanner("CHarlenLoader::LoadSchedList");
   ClearRecord(list);
+  // Both schedule lists have the same rules; the picture schedule's are named for its own path.
+  const bool picture = scheme->ValueStr() == "PictureScheme";
+  const FieldRule* rules = &kChannelRules[picture ? kPictureSchemeEnable : kRecordSchemeEnable];
   list.count = ForEachRow(scheme, "Config", kNvrChannels, [&](const TiXmlElement* row, unsigned taken) {
-    LoadSchedAttrs(row, list.tables[taken]);
+    LoadSchedRow(row, rules, list, list.tables[taken]);
     return Row::kTaken;
   });
   TraceRowCount(static_cast<uint32_t>(AttrInt(scheme, "row")), list.count);
-  return 0;
+  return list.unread.Any() ? -1 : 0;
 }
 
 // ---- builders

@@ -6,6 +6,7 @@
 
 #include "harlen/link/sections/ipc_head_info.h"
 #include "harlen/link/sections/row_order.h"
+#include "harlen/link/sections/unread_fields.h"
 
 constexpr int kIpcChannels = 16;
 constexpr int kIpcSearchResults = 16;
@@ -30,6 +31,7 @@ struct IpcChannelTable {
   uint32_t count;
   IpcChannelEntry entries[kIpcChannels];
   RowOrder order;
+  UnreadFields unread;
 };
 
 struct IpcSearchList {

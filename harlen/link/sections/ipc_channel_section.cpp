@@ -10,14 +10,36 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "harlen/link/sections/address_elements.h"
+#include "harlen/link/sections/field_rules.h"
 #include "harlen/link/sections/harlen_loader.h"
 #include "harlen/link/sections/harlen_save_string.h"
 #include "harlen/link/sections/section_rules.h"
 #include "harlen/link/xml/field_text.h"
 #include "harlen/link/xml/section_xml.h"
+
+namespace {
+
+// The fields of section 5, each by its rule (field_rules.h): a channel's
+// camera address is dotted text (empty for a free channel).
+constexpr FieldRule kIpcChannelRules[] = {
+    TextRule("Channel", "channame", sizeof IpcChannelEntry::channame),
+    FlagRule("Channel", "used"),
+    TextRule("Channel", "ip", sizeof IpcChannelEntry::ip, "0123456789."),
+    NumberRule("Channel", "port", 0, 65535),
+    FlagRule("Channel", "streammode"),
+    FlagRule("Channel", "netmode"),
+    TextRule("Channel", "username", sizeof IpcChannelEntry::username),
+    TextRule("Channel", "passwd", sizeof IpcChannelEntry::passwd),
+};
+enum IpcChannelRule { kChanName, kUsed, kIp, kPort, kStreamMode, kNetMode, kUserName, kPasswd };
+
+}  // namespace
+
+std::span<const FieldRule> IpcChannelFieldRules() { return kIpcChannelRules; }
 
 int CHarlenLoader::LoadConfIPCChannel(const TiXmlElement* ipcChannelParam, IpcChannelTable& table) {
   TraceSectionBanner("CHarlenLoader::LoadConfIPCChannel");
@@ -27,49 +49,39 @@ int CHarlenLoader::LoadConfIPCChannel(const TiXmlElement* ipcChannelParam, IpcCh
   for (const TiXmlElement* row = ipcChannelParam->FirstChildElement("Channel"); row != nullptr;
        row = row->NextSiblingElement("Channel")) {
     ++elements;
-    // Attributes are read in document order: chanid picks the entry, and
-    // what stands before it has no entry to go to.
-    IpcChannelEntry* entry = nullptr;
-    for (const TiXmlAttribute* a = row->FirstAttribute(); a != nullptr; a = a->Next()) {
-      const std::string name = a->Name();
-      if (name == "chanid") {
-        const int32_t chanid = ParseInt32(a->Value());
-        if (chanid < 1 || chanid > kIpcChannels) {
-          HarlenTrace("error chanid:%d\n", chanid);
-          break;
-        }
-        // A channel sent twice is the later element, whole: nothing of the
-        // earlier one stays under it.
-        entry = &table.entries[chanid - 1];
-        ClearRecord(*entry);
-        entry->chanid = static_cast<uint32_t>(chanid);
-        table.order.Note(static_cast<unsigned>(chanid));
-      } else if (entry == nullptr) {
-        continue;
-      } else if (name == "channame") {
-        CopyFieldText(entry->channame, a->Value());
-      } else if (name == "ip") {
-        CopyFieldText(entry->ip, a->Value());
-      } else if (name == "username") {
-        CopyFieldText(entry->username, a->Value());
-      } else if (name == "passwd") {
-        CopyFieldText(entry->passwd, a->Value());
-      } else if (name == "used") {
-        entry->used = static_cast<uint32_t>(ParseInt32(a->Value()));
-      } else if (name == "port") {
-        entry->port = static_cast<uint16_t>(ParseInt32(a->Value()));
-      } else if (name == "streammode") {
-        entry->streammode = static_cast<uint8_t>(ParseInt32(a->Value()));
-      } else if (name == "netmode") {
-        entry->netmode = static_cast<uint8_t>(ParseInt32(a->Value()));
-      }
+    // chanid picks the entry; what stands before it has no entry to go to
+    // (and is not read).
+    std::set<std::string> before;
+    const TiXmlAttribute* id = row->FirstAttribute();
+    for (; id != nullptr && std::string(id->Name()) != "chanid"; id = id->Next()) before.insert(id->Name());
+    if (id == nullptr) continue;
+    const int32_t chanid = ParseInt32(id->Value());
+    if (chanid < 1 || chanid > kIpcChannels) {
+      HarlenTrace("error chanid:%d\n", chanid);
+      continue;
     }
+    // A channel sent twice is the later element, whole: nothing of the
+    // earlier one stays under it.
+    IpcChannelEntry& entry = table.entries[chanid - 1];
+    ClearRecord(entry);
+    ForgetUnread(table, entry);
+    entry.chanid = static_cast<uint32_t>(chanid);
+    table.order.Note(static_cast<unsigned>(chanid));
+    const auto after = [&](IpcChannelRule rule) { return before.count(kIpcChannelRules[rule].attribute) != 0 ? nullptr : row; };
+    TakeText(after(kChanName), kIpcChannelRules[kChanName], table, entry.channame);
+    TakeNumber(after(kUsed), kIpcChannelRules[kUsed], table, entry.used);
+    TakeText(after(kIp), kIpcChannelRules[kIp], table, entry.ip);
+    TakeNumber(after(kPort), kIpcChannelRules[kPort], table, entry.port);
+    TakeNumber(after(kStreamMode), kIpcChannelRules[kStreamMode], table, entry.streammode);
+    TakeNumber(after(kNetMode), kIpcChannelRules[kNetMode], table, entry.netmode);
+    TakeText(after(kUserName), kIpcChannelRules[kUserName], table, entry.username);
+    TakeText(after(kPasswd), kIpcChannelRules[kPasswd], table, entry.passwd);
   }
   // Skipped elements count too, but never past the table's 16 entries.
   table.count = Capped(elements, kIpcChannels);
   if (elements > kIpcChannels) TraceRowsIgnored(kIpcChannels);
   HarlenTrace("ipc channels %u", table.count);
-  return 0;
+  return table.unread.Any() ? -1 : 0;
 }
 
 int CHarlenLoader::LoadFindroHeadInfo(const TiXmlElement* ipcheadinfo, IpcHeadInfo& info) {

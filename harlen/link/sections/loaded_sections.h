@@ -43,11 +43,11 @@ class NvrLoadedSections {
     if (Has(section)) kept_[section] = {std::move(nvrText), std::move(writtenAtLoad), partlyRead};
   }
   bool HasKept(int section) const { return kept_.count(section) != 0; }
-  // A section read by itself, taken by its loader: loaded, with its texts
-  // kept at once.
-  void Read(int section, std::string nvrText, std::string writtenAtLoad) {
+  // A section read by itself, taken by its loader (`partlyRead`: in part):
+  // loaded, with its texts kept at once.
+  void Read(int section, std::string nvrText, std::string writtenAtLoad, bool partlyRead = false) {
     Mark(section, true);
-    Keep(section, std::move(nvrText), std::move(writtenAtLoad));
+    Keep(section, std::move(nvrText), std::move(writtenAtLoad), partlyRead);
   }
   // What to send for a section whose record the writer now gives as
   // `written`: the NVR's own text while the record writes as it did after

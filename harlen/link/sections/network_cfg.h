@@ -35,6 +35,7 @@ struct DdnsCfg {
   char user[16];
   char password[16];
   char devdomainname[128];
+  UnreadFields unread;
 };
 
 struct NtpCfg {
@@ -43,6 +44,7 @@ struct NtpCfg {
   uint16_t port;
   char server[128];
   uint32_t interval;
+  UnreadFields unread;
 };
 
 constexpr int kEmailRecipients = 10;
@@ -52,16 +54,18 @@ struct EmailRecipient {
   char email[32];
 };
 
+// A flag of a byte each, so that each can be read, or not read, on its own.
 struct EmailCfg {
-  uint8_t enable : 4;
-  uint8_t ssl : 4;
-  uint8_t attach : 4;
-  uint8_t count : 4;  // recipients, 0 to 10
+  uint8_t enable;
+  uint8_t ssl;
+  uint8_t attach;
+  uint8_t count;  // recipients, 0 to 10
   uint16_t port;
   char server[128];
   char username[16];
   char password[16];
   EmailRecipient recipients[kEmailRecipients];
+  UnreadFields unread;
 };
 
 struct ManageHost {

@@ -9,15 +9,15 @@
 //   email        enable, server, port, username, password, ssl, attach;
 //                  recipient: name, email (at most 10)
 //   managehosts  ipvs, vemo, mobile: enable, ipv4, port
-#include <strings.h>
 #include <tinyxml.h>
 
-#include <chrono>
-#include <random>
+#include <algorithm>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "harlen/link/protocol/nvr_protocol.h"
-#include "harlen/link/sections/address_elements.h"
+#include "harlen/link/sections/field_rules.h"
 #include "harlen/link/sections/harlen_loader.h"
 #include "harlen/link/sections/harlen_save_string.h"
 #include "harlen/link/sections/section_rules.h"
@@ -28,34 +28,90 @@
 namespace {
 
 // The highest TCP port.
-constexpr int32_t kHighestPort = 65535;
+constexpr int64_t kHighestPort = 65535;
 
-// A MAC address of six zero bytes is replaced by a random one whose first byte stays 0.
-void ReplaceZeroMac(uint8_t mac[6]) {
-  for (int i = 0; i < 6; ++i) {
-    if (mac[i] != 0) return;
-  }
-  std::minstd_rand random(static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
-  for (int i = 1; i < 6; ++i) mac[i] = static_cast<uint8_t>(random() + static_cast<unsigned>(i));
+constexpr const char* kDdnsTypes[] = {"unknown", kDdnsProvider};  // type 0 and type 1
+
+// The fields of the network sections, each by its rule (field_rules.h).
+constexpr FieldRule kNetworkRules[] = {
+    NumberRule("interface", "cardtype", 1, 6),
+    FlagRule("interface", "DHCP"),
+    NumberRule("interface", "svrport", 1, kHighestPort),
+    NumberRule("interface", "httpport", 1, kHighestPort),
+    FlagRule("interface", "upnp"),
+    NumberRule("interface", "MTU", 0, 65535),
+    AddressRule("interface/IP"),
+    AddressRule("interface/MASK"),
+    AddressRule("interface/GW"),
+    NumberRule("interface/HW", "a0", 0, 255),
+    NumberRule("interface/HW", "a1", 0, 255),
+    NumberRule("interface/HW", "a2", 0, 255),
+    NumberRule("interface/HW", "a3", 0, 255),
+    NumberRule("interface/HW", "a4", 0, 255),
+    NumberRule("interface/HW", "a5", 0, 255),
+    AddressRule("DNS1"),
+    AddressRule("DNS2"),
+    AddressRule("MULTICAST"),
+};
+enum NetworkRule { kCardType, kDhcp, kSvrPort, kHttpPort, kUpnp, kMtu, kIp, kMask, kGateway, kHw0, kDns1 = kHw0 + 6,
+                   kDns2, kMulticast };
+
+constexpr FieldRule kDdnsRules[] = {
+    FlagRule("", "enable"),
+    WordRule("", "type", kDdnsTypes),
+    TextRule("", "domainname", sizeof DdnsCfg::domainname),
+    NumberRule("", "port", 1, kHighestPort),
+    TextRule("", "user", sizeof DdnsCfg::user),
+    TextRule("", "password", sizeof DdnsCfg::password),
+    TextRule("", "devdomainname", sizeof DdnsCfg::devdomainname),
+};
+enum DdnsRule { kDdnsEnable, kDdnsType, kDdnsDomain, kDdnsPort, kDdnsUser, kDdnsPassword, kDdnsDevDomain };
+
+// The interval as the page's edit holds it (five digits).
+constexpr FieldRule kNtpRules[] = {
+    FlagRule("", "enable"),
+    TextRule("", "server", sizeof NtpCfg::server),
+    NumberRule("", "port", 1, kHighestPort),
+    NumberRule("", "interval", 0, 99999),
+    NumberRule("", "timezone", -12, 12),
+};
+enum NtpRule { kNtpEnable, kNtpServer, kNtpPort, kNtpInterval, kNtpZone };
+
+constexpr FieldRule kEmailRules[] = {
+    FlagRule("", "enable"),
+    TextRule("", "server", sizeof EmailCfg::server),
+    NumberRule("", "port", 1, kHighestPort),
+    TextRule("", "username", sizeof EmailCfg::username),
+    TextRule("", "password", sizeof EmailCfg::password),
+    FlagRule("", "ssl"),
+    FlagRule("", "attach"),
+    TextRule("recipient", "name", sizeof EmailRecipient::name),
+    TextRule("recipient", "email", sizeof EmailRecipient::email),
+};
+enum EmailRule { kMailEnable, kMailServer, kMailPort, kMailUser, kMailPassword, kMailSsl, kMailAttach,
+                 kRecipientName, kRecipientEmail };
+
+// Each host: enable, address, port.
+constexpr FieldRule kManageHostsRules[] = {
+    FlagRule("ipvs", "enable"),   AddressRule("ipvs"),   NumberRule("ipvs", "port", 1, kHighestPort),
+    FlagRule("mobile", "enable"), AddressRule("mobile"), NumberRule("mobile", "port", 1, kHighestPort),
+    FlagRule("vemo", "enable"),   AddressRule("vemo"),   NumberRule("vemo", "port", 1, kHighestPort),
+};
+
+// An IPv4 child of `parent`: its element missing or its text no address, not read.
+template <class Record>
+void TakeAddressChild(const TiXmlElement* parent, const char* name, const FieldRule& rule, Record& cfg,
+                      uint32_t& field) {
+  const TiXmlElement* child = parent != nullptr ? parent->FirstChildElement(name) : nullptr;
+  if (parent != nullptr && child == nullptr) HarlenTrace("%s element not found. return.", name);
+  TakeAddress(child, rule, cfg, field);
 }
 
-// One management host: its address as attribute ipv4 of its own element. An
-// address that does not read, or a port outside 1 to 65535, leaves 0 in its
-// field, which counts as not read.
-void LoadManageHost(const TiXmlElement* e, ManageHostsCfg& cfg, ManageHost& host, const char* addressError) {
-  host.enable = AttrInt(e, "enable") > 0 ? 1 : 0;
-  uint32_t address = 0;
-  if (LoadIpv4Element(e, address) != 0) {
-    HarlenTrace("%s", addressError);
-    MarkUnread(cfg, host.address);
-  }
-  host.address = address;
-  const int32_t port = AttrInt(e, "port");
-  if (port < 1 || port > kHighestPort) {
-    HarlenTrace("ipvs port %d error. set to 0", port);
-    MarkUnread(cfg, host.port);
-  }
-  host.port = static_cast<uint16_t>(InRange(port, 1, kHighestPort, 0));
+// One management host: `rules` its enable, address and port.
+void LoadManageHost(const TiXmlElement* e, const FieldRule* rules, ManageHostsCfg& cfg, ManageHost& host) {
+  TakeNumber(e, rules[0], cfg, host.enable);
+  TakeAddress(e, rules[1], cfg, host.address);
+  TakeNumber(e, rules[2], cfg, host.port);
 }
 
 TiXmlElement* GenManageHost(const char* name, const ManageHost& host) {
@@ -66,196 +122,166 @@ TiXmlElement* GenManageHost(const char* name, const ManageHost& host) {
   return e;
 }
 
+// 0 when every field was read, else -1.
+template <class Record>
+int Loaded(const Record& cfg) {
+  return cfg.unread.Any() ? -1 : 0;
+}
+
 }  // namespace
+
+std::span<const FieldRule> NetworkFieldRules() { return kNetworkRules; }
+std::span<const FieldRule> DdnsFieldRules() { return kDdnsRules; }
+std::span<const FieldRule> NtpFieldRules() { return kNtpRules; }
+std::span<const FieldRule> EmailFieldRules() { return kEmailRules; }
+std::span<const FieldRule> ManageHostsFieldRules() { return kManageHostsRules; }
 
 int CHarlenLoader::LoadNetworkParam(const TiXmlElement* networkparam, NetworkCfg& network, DdnsCfg& ddns,
                                     NtpCfg& ntp, EmailCfg& email, ManageHostsCfg& hosts, NvrLoadedSections* loaded) {
   TraceSectionBanner("CHarlenLoader::LoadNetworkParam");
   if (networkparam == nullptr) return -1;
-  // Each child is read on its own: one that is missing or fails costs
-  // itself, never the children after it. A child read in part (some of its
-  // fields not read) is marked as read; those fields go back as the NVR has them.
-  auto mark = [loaded](int section, int result, const UnreadFields* unread = nullptr) {
-    if (loaded != nullptr) loaded->Mark(section, result == 0 || (unread != nullptr && unread->Any()));
-    return result;
-  };
+  // Each child is read on its own: one that is missing costs itself, never
+  // the children after it. A child read in part (some of its fields not
+  // read) is marked as read; those fields go back as the NVR has them.
   int result = 0;
-  const auto required = [&](int section, const char* name, const char* failed, auto load, const UnreadFields* unread) {
+  const auto child = [&](int section, const char* name, const char* failed, auto load, const UnreadFields& unread,
+                         bool required) {
     const TiXmlElement* e = networkparam->FirstChildElement(name);
     if (e == nullptr) {
       HarlenTrace("%s element not found. return.", name);
-      mark(section, -1);
-      result = -1;
+      if (loaded != nullptr) loaded->Mark(section, false);
+      if (required) result = -1;
       return;
     }
-    if (mark(section, load(e), unread) != 0) {
+    if (loaded != nullptr) loaded->Mark(section, true);
+    if (load(e) != 0) {
       HarlenTrace("%s", failed);
-      result = -1;
+      if (required || !unread.Any()) result = -1;
     }
   };
-  required(NVR_SECTION_NETWORK, "network", "xml load network cfg error\n",
-           [&](const TiXmlElement* e) { return LoadConfNetwork(e, network); }, &network.unread);
-  required(NVR_SECTION_DDNS, "DDNS", "xml load DDNS cfg error\n",
-           [&](const TiXmlElement* e) { return LoadConfDdns(e, ddns); }, nullptr);
-  required(NVR_SECTION_NTP, "NTP", "xml load NTP cfg error\n",
-           [&](const TiXmlElement* e) { return LoadConfNtp(e, ntp); }, nullptr);
-  required(NVR_SECTION_EMAIL, "email", "xml load email cfg error\n",
-           [&](const TiXmlElement* e) { return LoadConfEmail(e, email); }, nullptr);
-  const TiXmlElement* managehosts = networkparam->FirstChildElement("managehosts");
-  if (managehosts != nullptr &&
-      mark(NVR_SECTION_MANAGEHOSTS, LoadConfManageHosts(managehosts, hosts), &hosts.unread) != 0) {
-    HarlenTrace("xml load ipc channel cfg error\n");  // the NVR's settings load all the same
-  }
+  child(NVR_SECTION_NETWORK, "network", "xml load network cfg error\n",
+        [&](const TiXmlElement* e) { return LoadConfNetwork(e, network); }, network.unread, true);
+  child(NVR_SECTION_DDNS, "DDNS", "xml load DDNS cfg error\n", [&](const TiXmlElement* e) { return LoadConfDdns(e, ddns); },
+        ddns.unread, true);
+  child(NVR_SECTION_NTP, "NTP", "xml load NTP cfg error\n", [&](const TiXmlElement* e) { return LoadConfNtp(e, ntp); },
+        ntp.unread, true);
+  child(NVR_SECTION_EMAIL, "email", "xml load email cfg error\n",
+        [&](const TiXmlElement* e) { return LoadConfEmail(e, email); }, email.unread, true);
+  // The NVR's settings load all the same without the management hosts.
+  child(NVR_SECTION_MANAGEHOSTS, "managehosts", "xml load ipc channel cfg error\n",
+        [&](const TiXmlElement* e) { return LoadConfManageHosts(e, hosts); }, hosts.unread, false);
   return result;
 }
 
 int CHarlenLoader::LoadConfNetwork(const TiXmlElement* network, NetworkCfg& cfg) {
   TraceElementBanner("CHarlenLoader::LoadConfNetwork");
   ClearRecord(cfg);
-  // A field that is missing or holds a value it cannot take is not read (and
-  // stays 0); the others are read all the same.
-  int result = 0;
-  const auto unread = [&](const auto& field) {
-    MarkUnread(cfg, field);
-    result = -1;
-  };
+  // Each field by its rule: one that is missing, or holds what its rule does
+  // not take, is not read (and stays 0); the others are read all the same.
   const TiXmlElement* iface = network->FirstChildElement("interface");
-  if (iface == nullptr) {
-    HarlenTrace("interface element not found. return.");
-    unread(cfg.cardtype);
-    unread(cfg.DHCP);
-    unread(cfg.svrport);
-    unread(cfg.httpport);
-    unread(cfg.upnp);
-    unread(cfg.MTU);
-    unread(cfg.IP);
-    unread(cfg.MASK);
-    unread(cfg.GW);
-    unread(cfg.MAC);
-  } else {
-    const int32_t cardtype = AttrInt(iface, "cardtype");
-    if (cardtype < 1 || cardtype > 6) {
-      HarlenTrace("cardtype %d error.", cardtype);
-      unread(cfg.cardtype);
-    } else {
-      cfg.cardtype = static_cast<uint8_t>(cardtype);
+  if (iface == nullptr) HarlenTrace("interface element not found. return.");
+  TakeNumber(iface, kNetworkRules[kCardType], cfg, cfg.cardtype);
+  TakeNumber(iface, kNetworkRules[kDhcp], cfg, cfg.DHCP);
+  TakeNumber(iface, kNetworkRules[kSvrPort], cfg, cfg.svrport);
+  TakeNumber(iface, kNetworkRules[kHttpPort], cfg, cfg.httpport);
+  TakeNumber(iface, kNetworkRules[kUpnp], cfg, cfg.upnp);
+  TakeNumber(iface, kNetworkRules[kMtu], cfg, cfg.MTU);
+  TakeAddressChild(iface, "IP", kNetworkRules[kIp], cfg, cfg.IP);
+  TakeAddressChild(iface, "MASK", kNetworkRules[kMask], cfg, cfg.MASK);
+  TakeAddressChild(iface, "GW", kNetworkRules[kGateway], cfg, cfg.GW);
+  // The hardware address is one field of six attributes.
+  const TiXmlElement* hw = iface != nullptr ? iface->FirstChildElement("HW") : nullptr;
+  if (iface != nullptr && hw == nullptr) HarlenTrace("HW element not found. return.");
+  for (int i = 0; i < 6; ++i) {
+    const std::optional<int64_t> byte = RuleNumber(hw, kNetworkRules[kHw0 + i]);
+    if (!byte.has_value()) {
+      TraceNotTaken(hw, kNetworkRules[kHw0 + i]);
+      MarkUnread(cfg, cfg.MAC);
+      std::fill(std::begin(cfg.MAC), std::end(cfg.MAC), uint8_t{0});
+      break;
     }
-    cfg.DHCP = static_cast<uint16_t>(InRange(AttrInt(iface, "DHCP"), 0, 1, 1));
-    const auto port = [&](const char* name, uint16_t& field) {
-      const int32_t value = AttrInt(iface, name);
-      if (value < 1 || value > kHighestPort) {
-        HarlenTrace("%s %d error.", name, value);
-        unread(field);
-      } else {
-        field = static_cast<uint16_t>(value);
-      }
-    };
-    port("svrport", cfg.svrport);
-    port("httpport", cfg.httpport);
-    cfg.upnp = static_cast<uint8_t>(InRange(AttrInt(iface, "upnp"), 0, 1, 1));
-    cfg.MTU = static_cast<uint16_t>(AttrInt(iface, "MTU"));
-    const unsigned failed = LoadHostAddresses(iface, cfg.IP, cfg.MASK, cfg.GW, cfg.MAC);
-    if ((failed & kHostIp) != 0) unread(cfg.IP);
-    if ((failed & kHostMask) != 0) unread(cfg.MASK);
-    if ((failed & kHostGateway) != 0) unread(cfg.GW);
-    if ((failed & kHostHw) != 0) {
-      unread(cfg.MAC);
-    } else {
-      ReplaceZeroMac(cfg.MAC);
-    }
+    cfg.MAC[i] = static_cast<uint8_t>(*byte);
   }
-  // DNS1, DNS2 and MULTICAST: a missing one fails the load; one whose address
-  // does not read is only traced (and not read).
-  for (uint32_t* address : {&cfg.DNS1, &cfg.DNS2, &cfg.MULTICAST}) {
-    const char* name = address == &cfg.DNS1 ? "DNS1" : address == &cfg.DNS2 ? "DNS2" : "MULTICAST";
-    bool unreadable = false;
-    if (LoadLenientIpv4Child(network, name, *address, &unreadable) != 0) {
-      unread(*address);
-    } else if (unreadable) {
-      MarkUnread(cfg, *address);
-    }
-  }
+  TakeAddressChild(network, "DNS1", kNetworkRules[kDns1], cfg, cfg.DNS1);
+  TakeAddressChild(network, "DNS2", kNetworkRules[kDns2], cfg, cfg.DNS2);
+  TakeAddressChild(network, "MULTICAST", kNetworkRules[kMulticast], cfg, cfg.MULTICAST);
   HarlenTrace("cardtype %u DHCP %u svrport %u httpport %u upnp %u MTU %u IP %s MASK %s GW %s "
               "MAC %02X-%02X-%02X-%02X-%02X-%02X DNS1 %s DNS2 %s MULTICAST %s",
               cfg.cardtype, cfg.DHCP, cfg.svrport, cfg.httpport, cfg.upnp, cfg.MTU, IpToString(cfg.IP).c_str(),
               IpToString(cfg.MASK).c_str(), IpToString(cfg.GW).c_str(), cfg.MAC[0], cfg.MAC[1], cfg.MAC[2],
               cfg.MAC[3], cfg.MAC[4], cfg.MAC[5], IpToString(cfg.DNS1).c_str(), IpToString(cfg.DNS2).c_str(),
               IpToString(cfg.MULTICAST).c_str());
-  return result;
+  return Loaded(cfg);
 }
 
 int CHarlenLoader::LoadConfDdns(const TiXmlElement* ddns, DdnsCfg& cfg) {
   TraceElementBanner("CHarlenLoader::LoadConfDdns");
   ClearRecord(cfg);
-  cfg.enable = AsFlag(AttrInt(ddns, "enable"));
-  const char* type = ddns->Attribute("type");
-  cfg.type = type != nullptr && strcasecmp(type, kDdnsProvider) == 0 ? 1 : 0;
-  cfg.port = static_cast<uint16_t>(AttrInt(ddns, "port"));
-  AttrText(ddns, "domainname", cfg.domainname);
-  AttrText(ddns, "user", cfg.user);
-  AttrText(ddns, "password", cfg.password);
-  AttrText(ddns, "devdomainname", cfg.devdomainname);
+  TakeNumber(ddns, kDdnsRules[kDdnsEnable], cfg, cfg.enable);
+  TakeNumber(ddns, kDdnsRules[kDdnsType], cfg, cfg.type);
+  TakeText(ddns, kDdnsRules[kDdnsDomain], cfg, cfg.domainname);
+  TakeNumber(ddns, kDdnsRules[kDdnsPort], cfg, cfg.port);
+  TakeText(ddns, kDdnsRules[kDdnsUser], cfg, cfg.user);
+  TakeText(ddns, kDdnsRules[kDdnsPassword], cfg, cfg.password);
+  TakeText(ddns, kDdnsRules[kDdnsDevDomain], cfg, cfg.devdomainname);
   HarlenTrace("enable %u type %u domainname %s port %u user %s devdomainname %s", cfg.enable, cfg.type,
               cfg.domainname, cfg.port, cfg.user, cfg.devdomainname);
-  return 0;
+  return Loaded(cfg);
 }
 
 int CHarlenLoader::LoadConfNtp(const TiXmlElement* ntp, NtpCfg& cfg) {
   TraceElementBanner("CHarlenLoader::LoadConfNtp");
   ClearRecord(cfg);
-  cfg.enable = AsFlag(AttrInt(ntp, "enable"));
-  AttrText(ntp, "server", cfg.server);
-  cfg.port = static_cast<uint16_t>(AttrInt(ntp, "port"));
-  cfg.interval = static_cast<uint32_t>(AttrInt(ntp, "interval"));
-  cfg.timezone = static_cast<int8_t>(AttrInt(ntp, "timezone"));
+  TakeNumber(ntp, kNtpRules[kNtpEnable], cfg, cfg.enable);
+  TakeText(ntp, kNtpRules[kNtpServer], cfg, cfg.server);
+  TakeNumber(ntp, kNtpRules[kNtpPort], cfg, cfg.port);
+  TakeNumber(ntp, kNtpRules[kNtpInterval], cfg, cfg.interval);
+  TakeNumber(ntp, kNtpRules[kNtpZone], cfg, cfg.timezone);
   HarlenTrace("enable %u server %s port %u interval %u timezone %d", cfg.enable, cfg.server, cfg.port, cfg.interval,
               cfg.timezone);
-  return 0;
+  return Loaded(cfg);
 }
 
 int CHarlenLoader::LoadConfEmail(const TiXmlElement* email, EmailCfg& cfg) {
   TraceElementBanner("CHarlenLoader::LoadConfEmail");
   ClearRecord(cfg);
-  cfg.enable = AsFlag(AttrInt(email, "enable"));
-  cfg.ssl = AsFlag(AttrInt(email, "ssl"));
-  cfg.attach = AsFlag(AttrInt(email, "attach"));
-  cfg.port = static_cast<uint16_t>(AttrInt(email, "port"));
-  AttrText(email, "server", cfg.server);
-  AttrText(email, "username", cfg.username);
-  AttrText(email, "password", cfg.password);
+  TakeNumber(email, kEmailRules[kMailEnable], cfg, cfg.enable);
+  TakeNumber(email, kEmailRules[kMailSsl], cfg, cfg.ssl);
+  TakeNumber(email, kEmailRules[kMailAttach], cfg, cfg.attach);
+  TakeNumber(email, kEmailRules[kMailPort], cfg, cfg.port);
+  TakeText(email, kEmailRules[kMailServer], cfg, cfg.server);
+  TakeText(email, kEmailRules[kMailUser], cfg, cfg.username);
+  TakeText(email, kEmailRules[kMailPassword], cfg, cfg.password);
   const unsigned count = ForEachRow(email, "recipient", kEmailRecipients, [&](const TiXmlElement* row, unsigned taken) {
-    AttrText(row, "name", cfg.recipients[taken].name);
-    AttrText(row, "email", cfg.recipients[taken].email);
+    TakeText(row, kEmailRules[kRecipientName], cfg, cfg.recipients[taken].name);
+    TakeText(row, kEmailRules[kRecipientEmail], cfg, cfg.recipients[taken].email);
     return Row::kTaken;
   });
   cfg.count = static_cast<uint8_t>(count);
   HarlenTrace("enable %u server %s port %u username %s ssl %u attach %u recipients %u", cfg.enable, cfg.server,
               cfg.port, cfg.username, cfg.ssl, cfg.attach, count);
-  return 0;
+  return Loaded(cfg);
 }
 
 int CHarlenLoader::LoadConfManageHosts(const TiXmlElement* managehosts, ManageHostsCfg& cfg) {
   TraceElementBanner("CHarlenLoader::LoadConfManageHosts");
   ClearRecord(cfg);
-  // A host that is missing fails the load and is not read; the others are read all the same.
-  int result = 0;
-  const auto host = [&](const char* name, ManageHost& entry, const char* missing, const char* addressError) {
+  // A host that is missing is not read; the others are read all the same.
+  const auto host = [&](const char* name, ManageHost& entry, int firstRule) {
     const TiXmlElement* e = managehosts->FirstChildElement(name);
     if (e == nullptr) {
-      HarlenTrace("%s", missing);
+      HarlenTrace("%s element not found. return.", name);
       MarkUnread(cfg, entry);
-      result = -1;
-      return;
     }
-    LoadManageHost(e, cfg, entry, addressError);
+    LoadManageHost(e, &kManageHostsRules[firstRule], cfg, entry);
   };
-  host("ipvs", cfg.ipvs, "ipvs element not found. return.", "get ipvs host error. set to 0.");
-  host("mobile", cfg.mobile, "mobile element not found. return.", "get mobile host error. set to 0.");
-  host("vemo", cfg.vemo, "ipvs element not found. return.", "get IPVS host error. set to 0.");
+  host("ipvs", cfg.ipvs, 0);
+  host("mobile", cfg.mobile, 3);
+  host("vemo", cfg.vemo, 6);
   HarlenTrace("ipvs %u %s:%u mobile %u %s:%u vemo %u %s:%u", cfg.ipvs.enable, IpToString(cfg.ipvs.address).c_str(),
               cfg.ipvs.port, cfg.mobile.enable, IpToString(cfg.mobile.address).c_str(), cfg.mobile.port,
               cfg.vemo.enable, IpToString(cfg.vemo.address).c_str(), cfg.vemo.port);
-  return result;
+  return Loaded(cfg);
 }
 
 // ---- builders

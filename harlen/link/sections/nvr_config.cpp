@@ -62,23 +62,26 @@ void KeepNvrTexts(const WholeConfigParts& parts, const NvrConfigRecords& r, NvrL
   for (auto& [section, written] : SaveAllSections(r)) {
     const TiXmlElement* element = SectionElement(parts, section);
     if (element == nullptr || !loaded.Has(section) || loaded.HasKept(section)) continue;
-    const UnreadFields* unread = SectionUnreadFields(r, section);
     loaded.Keep(section, PrintSectionText(new TiXmlElement(*element)), std::move(written),
-                unread != nullptr && unread->Any());
+                SectionReadInPart(r, section));
   }
 }
 
 }  // namespace
 
-const UnreadFields* SectionUnreadFields(const NvrConfigRecords& r, int section) {
+bool SectionReadInPart(const NvrConfigRecords& r, int section) {
   switch (section) {
-    case NVR_SECTION_CHANNELCFG: return &r.channelCfg->unread;
-    case NVR_SECTION_NETWORK: return &r.network->unread;
-    case NVR_SECTION_MANAGEHOSTS: return &r.manageHosts->unread;
-    case NVR_SECTION_SYSTEMPARAM: return &r.systemParam->unread;
-    case NVR_SECTION_COMMON: return &r.commonCfg->unread;
-    case NVR_SECTION_ALARMLINKAGE: return &r.alarmLinkage->unread;
-    default: return nullptr;  // a record whose loader takes every form of its section
+    case NVR_SECTION_CHANNELCFG: return r.channelCfg->AnyUnread();
+    case NVR_SECTION_NETWORK: return r.network->unread.Any();
+    case NVR_SECTION_DDNS: return r.ddns->unread.Any();
+    case NVR_SECTION_NTP: return r.ntp->unread.Any();
+    case NVR_SECTION_EMAIL: return r.email->unread.Any();
+    case NVR_SECTION_MANAGEHOSTS: return r.manageHosts->unread.Any();
+    case NVR_SECTION_SYSTEMPARAM: return r.systemParam->unread.Any();
+    case NVR_SECTION_USERCFG: return r.userCfg->unread.Any();
+    case NVR_SECTION_COMMON: return r.commonCfg->unread.Any();
+    case NVR_SECTION_ALARMLINKAGE: return r.alarmLinkage->unread.Any();
+    default: return false;
   }
 }
 
@@ -91,6 +94,7 @@ void ClearNvrRecords(const NvrConfigRecords& r) {
   ClearRecord(*r.manageHosts);
   ClearRecord(*r.systemParam);
   ClearRecord(*r.systemManage);
+  MarkUnread(*r.systemManage, r.systemManage->mode);  // never sent: its own mark says it is not known
   ClearRecord(*r.userCfg);
   ClearRecord(*r.commonCfg);
   ClearRecord(*r.alarmLinkage);
@@ -103,8 +107,7 @@ bool LoadWholeConfig(std::string_view text, const NvrConfigRecords& r, NvrLoaded
   // A section is read when its loader took it whole, or in part: a loader
   // that failed on some fields said which (they go back as the NVR has them).
   auto mark = [loaded, &r](int section, int result) {
-    const UnreadFields* unread = SectionUnreadFields(r, section);
-    if (loaded != nullptr) loaded->Mark(section, result == 0 || (unread != nullptr && unread->Any()));
+    if (loaded != nullptr) loaded->Mark(section, result == 0 || SectionReadInPart(r, section));
   };
   CHarlenLoader loader;
   if (parts.channelcfg != nullptr) mark(NVR_SECTION_CHANNELCFG, loader.LoadChannelCfg(parts.channelcfg, *r.channelCfg));
@@ -114,7 +117,13 @@ bool LoadWholeConfig(std::string_view text, const NvrConfigRecords& r, NvrLoaded
   if (parts.systemparam != nullptr) {
     mark(NVR_SECTION_SYSTEMPARAM, loader.LoadSystemParam(parts.systemparam, *r.systemParam));
   }
-  if (parts.systemmanage != nullptr) loader.LoadSystemManage(parts.systemmanage, *r.systemManage);
+  if (parts.systemmanage != nullptr) {
+    loader.LoadSystemManage(parts.systemmanage, *r.systemManage);
+  } else if (!IsUnread(*r.systemManage, r.systemManage->mode)) {
+    // Never sent back, so not kept from an earlier load: not read this time.
+    ClearRecord(*r.systemManage);
+    MarkUnread(*r.systemManage, r.systemManage->mode);
+  }
   if (parts.usercfg != nullptr) mark(NVR_SECTION_USERCFG, loader.LoadUserCfg(parts.usercfg, *r.userCfg));
   if (parts.common != nullptr) mark(NVR_SECTION_COMMON, loader.LoadCommon(parts.common, *r.commonCfg));
   if (parts.alarmLinkage != nullptr) {
@@ -129,7 +138,9 @@ int NvrChannelCount(const NvrConfigRecords& r, bool systemRead) {
   const auto reach = [&channels](uint32_t channel) {
     channels = std::max(channels, static_cast<int>(std::min<uint32_t>(channel, kNvrChannels)));
   };
-  if (systemRead && !IsUnread(*r.systemParam, r.systemParam->devicecfg)) reach(r.systemParam->devicecfg.channelnum);
+  if (systemRead && !IsUnread(*r.systemParam, r.systemParam->devicecfg.channelnum)) {
+    reach(r.systemParam->devicecfg.channelnum);
+  }
   const ChannelCfg& cfg = *r.channelCfg;
   for (int c = 1; c <= kNvrChannels; ++c) {
     const unsigned n = static_cast<unsigned>(c);

@@ -48,9 +48,8 @@ struct NvrConfigRecords {
 // The module's records (the g_ globals above).
 NvrConfigRecords GlobalNvrConfig();
 
-// The set of fields not read of the record of a section of save-all; null
-// for a record whose loader takes every form of its section.
-const UnreadFields* SectionUnreadFields(const NvrConfigRecords& records, int section);
+// Whether some field of the record of a section of save-all was not read.
+bool SectionReadInPart(const NvrConfigRecords& records, int section);
 
 // Clears every record: what they held is no longer known to be the NVR's
 // (another NVR, or a link made anew), so that no page shows it as such.

@@ -5,28 +5,18 @@
 
 namespace {
 
-// Rows with a stream other than 0 or 1 are skipped (RecordParam, PictureParam).
-bool StreamTaken(const TiXmlElement& row) {
-  const int32_t stream = AttrInt(&row, "stream");
-  return stream == 0 || stream == 1;
-}
-
-// A video row needs both its streams.
-bool VideoRowTaken(const TiXmlElement& row) {
-  return row.FirstChildElement("mainstream") != nullptr && row.FirstChildElement("auxstream") != nullptr;
-}
-
 bool HolidayPeriodTaken(const TiXmlElement& row) { return IsHolidayModeText(row.Attribute("mode")); }
 
 // Rows numbered by channel are kept in the slot of their number (row_order.h);
-// the others by place.
+// the others by place. A row's odd field costs that field, not the row
+// (field_rules.h): only a holiday period of no known mode is not taken.
 constexpr MergeListRule kRules[] = {
     {"displaycfg", "channeldetail", "id", nullptr, nullptr},
-    {"videocfg", "channeldetail", "id", nullptr, &VideoRowTaken},
+    {"videocfg", "channeldetail", "id", nullptr, nullptr},
     {"RecordDriven", "Channel", "no", nullptr, nullptr},
-    {"RecordParam", "Config", "channel", "row", &StreamTaken},
+    {"RecordParam", "Config", "channel", "row", nullptr},
     {"RecordScheme", "Config", nullptr, "row", nullptr},
-    {"PictureParam", "Config", nullptr, "row", &StreamTaken},
+    {"PictureParam", "Config", nullptr, "row", nullptr},
     {"PictureScheme", "Config", nullptr, "row", nullptr},
     {"Holiday", "period", nullptr, "row", &HolidayPeriodTaken},
     {"IPCChannelParam", "Channel", "chanid", nullptr, nullptr},

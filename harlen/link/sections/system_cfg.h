@@ -20,7 +20,7 @@ struct MonitorCfg {
   uint16_t autologoutmin;
 };
 
-enum DeviceMode : uint8_t { kMode720P = 1, kMode960P = 2, kMode1080P = 3 };
+enum DeviceMode : uint8_t { kModeByCamera = 0, kMode720P = 1, kMode960P = 2, kMode1080P = 3 };
 
 struct DeviceCfg {
   char name[64];
@@ -32,15 +32,16 @@ struct DeviceCfg {
   uint8_t alarmout;
   uint8_t videoSystem;  // 1 NTSC, 0 PAL
   uint32_t supportchl;  // 0 to 4
-  uint8_t mode;         // DeviceMode
+  uint8_t mode;         // DeviceMode (written "no", "720P", "960P", "1080P")
 };
 
-// A daylight-saving change: month and week share a byte as on the NVR; the
-// hour has a byte of its own so that every hour of the day (0 to 23) fits.
+// A daylight-saving change, as the NVR counts: month 1 to 12, week 1 to 5
+// (5 the last of the month), weekday 0 (Sunday) to 6, hour 0 to 23. A byte
+// each, so that each can be read, or not read, on its own.
 struct SummerTimePoint {
-  uint8_t month : 4;
-  uint8_t week : 4;
-  uint8_t weekday : 4;
+  uint8_t month;
+  uint8_t week;
+  uint8_t weekday;
   uint8_t hour;
 };
 
@@ -77,6 +78,7 @@ struct SystemManage {
   uint16_t min;
   uint8_t weekdays;  // bit 0 sunday to bit 6 saturday
   uint32_t nexttime;
+  UnreadFields unread;
 
   uint32_t SingleTime() const { return static_cast<uint32_t>(hour) | static_cast<uint32_t>(min) << 16; }
   void SetSingleTime(uint32_t time) {
@@ -121,7 +123,6 @@ constexpr int kHolidayPeriods = 10;
 // skips a period of any other).
 bool IsHolidayModeText(const char* mode);
 constexpr int kLogFlags = 29;
-constexpr uint32_t kDefaultLogLevel = 24;
 
 // The attribute names of the log flags, in record order.
 extern const char* const kLogFlagNames[kLogFlags];

@@ -11,12 +11,13 @@
 //                   alarmout, supportchl, RSystem, mode
 //   systemmanage  autoreboot: mode and the fields of that mode
 //   common        Holiday (period per period, then row), loglevel, setipctime
-#include <strings.h>
 #include <tinyxml.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
+#include "harlen/link/sections/field_rules.h"
 #include "harlen/link/sections/harlen_loader.h"
 #include "harlen/link/sections/harlen_save_string.h"
 #include "harlen/link/sections/section_rules.h"
@@ -32,14 +33,119 @@ namespace {
 
 const char* const kWeekdays[7] = {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
 const char* const kHolidayModes[3] = {"bydate", "byweek", "bymonth"};
+// devicecfg's video system and mode, by their values (the mode 0 is written "no").
+constexpr const char* kVideoSystems[] = {"PAL", "NTSC"};
+constexpr const char* kModes[] = {"no", "720P", "960P", "1080P"};
+constexpr const char* kRebootModes[] = {"disable", "everyday", "everyweek", "singletime"};
 
-bool TextIs(const char* text, const char* word) { return text != nullptr && strcasecmp(text, word) == 0; }
+constexpr const char* kMonitor = "monitorcfg";
+constexpr const char* kInfo = "systeminfo";
+constexpr const char* kSummer = "SummerTime";
+constexpr const char* kDevice = "devicecfg";
+constexpr int64_t kHighest32 = 4294967295;
 
-void LoadSummerTimePoint(const TiXmlElement* e, SummerTimePoint& point) {
-  point.month = static_cast<uint8_t>(AttrInt(e, "month") & 0x0F);
-  point.week = static_cast<uint8_t>(AttrInt(e, "week") & 0x0F);
-  point.weekday = static_cast<uint8_t>(AttrInt(e, "weekday") & 0x0F);
-  point.hour = static_cast<uint8_t>(AttrInt(e, "hour"));
+#define HARLEN_SUMMER_POINT_RULES(path)                                                              \
+  NumberRule(path, "month", 1, 12), NumberRule(path, "week", 1, 5), NumberRule(path, "weekday", 0, 6), \
+      NumberRule(path, "hour", 0, 23)
+
+// The fields of section 2, each by its rule (field_rules.h). The monitor's
+// values are the NVR's own codes: any value their fields hold. A
+// daylight-saving change counts months and weeks from 1 (week 5 the last of
+// the month), weekdays from 0 (Sunday); its offset is the place of 30, 60,
+// 90 or 120 minutes. The device ID as the page's edit holds it (nine digits).
+constexpr FieldRule kSystemRules[] = {
+    NumberRule(kMonitor, "resolution", 0, 255),
+    NumberRule(kMonitor, "brightness", 0, 255),
+    NumberRule(kMonitor, "contrast", 0, 255),
+    NumberRule(kMonitor, "saturation", 0, 255),
+    NumberRule(kMonitor, "chroma", 0, 255),
+    NumberRule(kMonitor, "transparency", 0, 255),
+    NumberRule(kMonitor, "language", 0, 255),
+    NumberRule(kMonitor, "windowsmode", 0, 255),
+    NumberRule(kMonitor, "autologoutmin", 0, 65535),
+    NumberRule(kMonitor, "patrolenable", 0, 255),
+    NumberRule(kMonitor, "patrolinterval", 0, kHighest32),
+    NumberRule(kInfo, "compiletime", 0, kHighest32),
+    NumberRule(kInfo, "timezone", -12, 12),
+    TextRule(kInfo, "mainver", sizeof SystemInfo::mainver),
+    TextRule(kInfo, "guiver", sizeof SystemInfo::guiver),
+    TextRule(kInfo, "hwver", sizeof SystemInfo::hwver),
+    FlagRule(kSummer, "enable"),
+    NumberRule(kSummer, "offset", 0, 3),
+    HARLEN_SUMMER_POINT_RULES("SummerTime/start"),
+    HARLEN_SUMMER_POINT_RULES("SummerTime/end"),
+    TextRule(kDevice, "name", sizeof DeviceCfg::name),
+    NumberRule(kDevice, "id", 0, 999999999),
+    TextRule(kDevice, "serial", sizeof DeviceCfg::serial),
+    NumberRule(kDevice, "channelnum", 0, 255),
+    NumberRule(kDevice, "hdnum", 0, 255),
+    NumberRule(kDevice, "alarmin", 0, 255),
+    NumberRule(kDevice, "alarmout", 0, 255),
+    NumberRule(kDevice, "supportchl", 0, 4),
+    WordRule(kDevice, "RSystem", kVideoSystems),
+    WordRule(kDevice, "mode", kModes),
+};
+#undef HARLEN_SUMMER_POINT_RULES
+enum SystemRule {
+  kResolution, kMonitorBrightness, kMonitorContrast, kMonitorSaturation, kMonitorChroma, kTransparency, kLanguage,
+  kWindowsMode, kAutoLogout, kPatrolEnable, kPatrolInterval, kCompileTime, kTimezone, kMainVer, kGuiVer, kHwVer,
+  kSummerEnable, kSummerOffset, kStartMonth, kEndMonth = kStartMonth + 4, kName = kEndMonth + 4, kId, kSerial,
+  kChannelNum, kHdNum, kAlarmIn, kAlarmOut, kSupportChl, kRSystem, kMode, kSystemRuleCount
+};
+static_assert(kSystemRuleCount == std::size(kSystemRules));
+
+constexpr FieldRule kSystemManageRules[] = {WordRule("autoreboot", "mode", kRebootModes)};
+
+constexpr const char* kPeriod = "Holiday/period";
+constexpr const char* kByDate = "bydate";
+constexpr const char* kByWeek = "byweek";
+constexpr const char* kByMonth = "bymonth";
+
+#define HARLEN_LOG_FLAG_RULE(name) NumberRule("loglevel", name, 0, kHighest32)
+
+// The fields of section 1, each by its rule (field_rules.h): a holiday
+// period's by its mode (months, days, weeks and weekdays count from 1), the
+// log flags (the NVR's own levels) and the camera time switch.
+constexpr FieldRule kCommonRules[] = {
+    When(NumberRule(kPeriod, "fromyear", 0, 65535), "mode", kByDate),
+    When(NumberRule(kPeriod, "frommonth", 1, 12), "mode", kByDate),
+    When(NumberRule(kPeriod, "fromday", 1, 31), "mode", kByDate),
+    When(NumberRule(kPeriod, "toyear", 0, 65535), "mode", kByDate),
+    When(NumberRule(kPeriod, "tomonth", 1, 12), "mode", kByDate),
+    When(NumberRule(kPeriod, "today", 1, 31), "mode", kByDate),
+    When(NumberRule(kPeriod, "frommonth", 1, 12), "mode", kByWeek),
+    When(NumberRule(kPeriod, "fromweek", 1, 5), "mode", kByWeek),
+    When(NumberRule(kPeriod, "fromweekday", 1, 7), "mode", kByWeek),
+    When(NumberRule(kPeriod, "tomonth", 1, 12), "mode", kByWeek),
+    When(NumberRule(kPeriod, "toweek", 1, 5), "mode", kByWeek),
+    When(NumberRule(kPeriod, "toweekday", 1, 7), "mode", kByWeek),
+    When(NumberRule(kPeriod, "frommonth", 1, 12), "mode", kByMonth),
+    When(NumberRule(kPeriod, "fromday", 1, 31), "mode", kByMonth),
+    When(NumberRule(kPeriod, "tomonth", 1, 12), "mode", kByMonth),
+    When(NumberRule(kPeriod, "today", 1, 31), "mode", kByMonth),
+    HARLEN_LOG_FLAG_RULE("GUI"), HARLEN_LOG_FLAG_RULE("MC"), HARLEN_LOG_FLAG_RULE("TCP"),
+    HARLEN_LOG_FLAG_RULE("USR"), HARLEN_LOG_FLAG_RULE("AUD"), HARLEN_LOG_FLAG_RULE("PTZ"),
+    HARLEN_LOG_FLAG_RULE("ALMACT"), HARLEN_LOG_FLAG_RULE("EVTLOG"), HARLEN_LOG_FLAG_RULE("VR"),
+    HARLEN_LOG_FLAG_RULE("HEAD"), HARLEN_LOG_FLAG_RULE("CLI"), HARLEN_LOG_FLAG_RULE("PLAT"),
+    HARLEN_LOG_FLAG_RULE("PB"), HARLEN_LOG_FLAG_RULE("FILE"), HARLEN_LOG_FLAG_RULE("MDS"),
+    HARLEN_LOG_FLAG_RULE("PATH"), HARLEN_LOG_FLAG_RULE("CFG"), HARLEN_LOG_FLAG_RULE("EMAIL"),
+    HARLEN_LOG_FLAG_RULE("SMS"), HARLEN_LOG_FLAG_RULE("PROTO"), HARLEN_LOG_FLAG_RULE("SYSPARAM"),
+    HARLEN_LOG_FLAG_RULE("KEY"), HARLEN_LOG_FLAG_RULE("VIDEOD"), HARLEN_LOG_FLAG_RULE("AUDIOP"),
+    HARLEN_LOG_FLAG_RULE("AUDIOS"), HARLEN_LOG_FLAG_RULE("FATR"), HARLEN_LOG_FLAG_RULE("FATP"),
+    HARLEN_LOG_FLAG_RULE("FSM"), HARLEN_LOG_FLAG_RULE("IPVS"),
+    FlagRule("setipctime", "enable"),
+};
+#undef HARLEN_LOG_FLAG_RULE
+enum CommonRule { kByDateFirst = 0, kByWeekFirst = 6, kByMonthFirst = 12, kLogFirst = 16,
+                  kSetIpcTime = kLogFirst + kLogFlags, kCommonRuleCount };
+static_assert(kCommonRuleCount == std::size(kCommonRules));
+
+// A daylight-saving change; its element missing: none of it read.
+void LoadSummerTimePoint(const TiXmlElement* e, const FieldRule* rules, SystemParam& cfg, SummerTimePoint& point) {
+  TakeNumber(e, rules[0], cfg, point.month);
+  TakeNumber(e, rules[1], cfg, point.week);
+  TakeNumber(e, rules[2], cfg, point.weekday);
+  TakeNumber(e, rules[3], cfg, point.hour);
 }
 
 TiXmlElement* GenSummerTimePoint(const char* name, const SummerTimePoint& point) {
@@ -51,125 +157,110 @@ TiXmlElement* GenSummerTimePoint(const char* name, const SummerTimePoint& point)
   return e;
 }
 
-const char* ModeText(uint8_t mode) {
-  switch (mode) {
-    case kMode720P:
-      return "720P";
-    case kMode960P:
-      return "960P";
-    case kMode1080P:
-      return "1080P";
-    default:
-      return "no";
-  }
-}
-
-int LoadSystemInfo(const TiXmlElement* e, SystemInfo& info) {
-  info.compiletime = static_cast<uint32_t>(AttrInt(e, "compiletime"));
-  info.timezone = InRange(AttrInt(e, "timezone"), -12, 12, 0);
-  AttrText(e, "mainver", info.mainver);
-  AttrText(e, "guiver", info.guiver);
-  AttrText(e, "hwver", info.hwver);
+void LoadSystemInfo(const TiXmlElement* e, SystemParam& cfg) {
+  SystemInfo& info = cfg.systeminfo;
+  TakeNumber(e, kSystemRules[kCompileTime], cfg, info.compiletime);
+  TakeNumber(e, kSystemRules[kTimezone], cfg, info.timezone);
+  TakeText(e, kSystemRules[kMainVer], cfg, info.mainver);
+  TakeText(e, kSystemRules[kGuiVer], cfg, info.guiver);
+  TakeText(e, kSystemRules[kHwVer], cfg, info.hwver);
   HarlenTrace("compiletime %s timezone %d mainver %s guiver %s hwver %s", TraceTimeText(info.compiletime).c_str(),
               info.timezone, info.mainver, info.guiver, info.hwver);
-  return 0;
 }
 
-int LoadDeviceCfg(const TiXmlElement* e, DeviceCfg& device) {
-  AttrText(e, "name", device.name);
-  AttrText(e, "serial", device.serial);
-  device.id = static_cast<uint32_t>(AttrInt(e, "id"));
-  device.channelnum = static_cast<uint8_t>(AttrInt(e, "channelnum"));
-  device.hdnum = static_cast<uint8_t>(AttrInt(e, "hdnum"));
-  device.alarmin = static_cast<uint8_t>(AttrInt(e, "alarmin"));
-  device.alarmout = static_cast<uint8_t>(AttrInt(e, "alarmout"));
-  device.videoSystem = TextIs(e->Attribute("RSystem"), "NTSC") ? 1 : 0;
-  const uint32_t supportchl = static_cast<uint32_t>(AttrInt(e, "supportchl"));
-  device.supportchl = supportchl < 5 ? supportchl : 0;
-  const char* mode = e->Attribute("mode");
-  device.mode = TextIs(mode, "960P") ? kMode960P : TextIs(mode, "1080P") ? kMode1080P : kMode720P;
+void LoadDeviceCfg(const TiXmlElement* e, SystemParam& cfg) {
+  DeviceCfg& device = cfg.devicecfg;
+  TakeText(e, kSystemRules[kName], cfg, device.name);
+  TakeText(e, kSystemRules[kSerial], cfg, device.serial);
+  TakeNumber(e, kSystemRules[kId], cfg, device.id);
+  TakeNumber(e, kSystemRules[kChannelNum], cfg, device.channelnum);
+  TakeNumber(e, kSystemRules[kHdNum], cfg, device.hdnum);
+  TakeNumber(e, kSystemRules[kAlarmIn], cfg, device.alarmin);
+  TakeNumber(e, kSystemRules[kAlarmOut], cfg, device.alarmout);
+  TakeNumber(e, kSystemRules[kRSystem], cfg, device.videoSystem);
+  TakeNumber(e, kSystemRules[kSupportChl], cfg, device.supportchl);
+  TakeNumber(e, kSystemRules[kMode], cfg, device.mode);
   HarlenTrace("name %s id %u serial %s channelnum %u hdnum %u alarmin %u alarmout %u RSystem %u supportchl %u mode %u",
               device.name, device.id, device.serial, device.channelnum, device.hdnum, device.alarmin, device.alarmout,
               device.videoSystem, device.supportchl, device.mode);
-  return 0;
 }
 
-int LoadMonitorCfg(const TiXmlElement* e, MonitorCfg& monitor) {
-  monitor.resolution = static_cast<uint8_t>(AttrInt(e, "resolution"));
-  monitor.brightness = static_cast<uint8_t>(AttrInt(e, "brightness"));
-  monitor.contrast = static_cast<uint8_t>(AttrInt(e, "contrast"));
-  monitor.saturation = static_cast<uint8_t>(AttrInt(e, "saturation"));
-  monitor.chroma = static_cast<uint8_t>(AttrInt(e, "chroma"));
-  monitor.transparency = static_cast<uint8_t>(AttrInt(e, "transparency"));
-  monitor.language = static_cast<uint8_t>(AttrInt(e, "language"));
-  monitor.windowsmode = static_cast<uint8_t>(AttrInt(e, "windowsmode"));
-  monitor.autologoutmin = static_cast<uint16_t>(AttrInt(e, "autologoutmin"));
-  monitor.patrolenable = static_cast<uint8_t>(AttrInt(e, "patrolenable"));
-  monitor.patrolinterval = static_cast<uint32_t>(AttrInt(e, "patrolinterval"));
-  return 0;
+void LoadMonitorCfg(const TiXmlElement* e, SystemParam& cfg) {
+  MonitorCfg& monitor = cfg.monitorcfg;
+  TakeNumber(e, kSystemRules[kResolution], cfg, monitor.resolution);
+  TakeNumber(e, kSystemRules[kMonitorBrightness], cfg, monitor.brightness);
+  TakeNumber(e, kSystemRules[kMonitorContrast], cfg, monitor.contrast);
+  TakeNumber(e, kSystemRules[kMonitorSaturation], cfg, monitor.saturation);
+  TakeNumber(e, kSystemRules[kMonitorChroma], cfg, monitor.chroma);
+  TakeNumber(e, kSystemRules[kTransparency], cfg, monitor.transparency);
+  TakeNumber(e, kSystemRules[kLanguage], cfg, monitor.language);
+  TakeNumber(e, kSystemRules[kWindowsMode], cfg, monitor.windowsmode);
+  TakeNumber(e, kSystemRules[kAutoLogout], cfg, monitor.autologoutmin);
+  TakeNumber(e, kSystemRules[kPatrolEnable], cfg, monitor.patrolenable);
+  TakeNumber(e, kSystemRules[kPatrolInterval], cfg, monitor.patrolinterval);
 }
 
-// SummerTime: its start and end are required; one that is missing is not read.
-int LoadSummerTime(const TiXmlElement* e, SystemParam& cfg) {
+void LoadSummerTime(const TiXmlElement* e, SystemParam& cfg) {
   SummerTime& summer = cfg.summerTime;
-  summer.enable = AsFlag(AttrInt(e, "enable"));
-  summer.offset = static_cast<uint16_t>(AttrInt(e, "offset"));
-  int result = 0;
+  TakeNumber(e, kSystemRules[kSummerEnable], cfg, summer.enable);
+  TakeNumber(e, kSystemRules[kSummerOffset], cfg, summer.offset);
   for (SummerTimePoint* point : {&summer.start, &summer.end}) {
     const char* name = point == &summer.start ? "start" : "end";
-    if (const TiXmlElement* child = e->FirstChildElement(name); child != nullptr) {
-      LoadSummerTimePoint(child, *point);
-    } else {
-      HarlenTrace("%s element not found. return.", name);
+    const TiXmlElement* child = e != nullptr ? e->FirstChildElement(name) : nullptr;
+    if (child == nullptr) {
+      if (e != nullptr) HarlenTrace("%s element not found. return.", name);
       MarkUnread(cfg, *point);
-      result = -1;
     }
+    LoadSummerTimePoint(child, &kSystemRules[point == &summer.start ? kStartMonth : kEndMonth], cfg, *point);
   }
-  return result;
 }
 
-// A required child of systemparam: -1 with the traces of a missing or failing
-// one; a missing one is not read (`part` of the record).
+// A child of systemparam: one that is missing is not read (`part` of the
+// record, every field of it); false then.
 template <class Part, class Load>
-int LoadPart(const TiXmlElement* parent, const char* name, SystemParam& cfg, const Part& part, Load load) {
+bool LoadPart(const TiXmlElement* parent, const char* name, SystemParam& cfg, const Part& part, Load load) {
   const TiXmlElement* e = parent->FirstChildElement(name);
   if (e == nullptr) {
     HarlenTrace("%s element not found. return.", name);
     MarkUnread(cfg, part);
-    return -1;
   }
-  if (load(e) != 0) {
-    HarlenTrace("xml load %s cfg error\n", name);
-    return -1;
-  }
-  return 0;
+  load(e);
+  if (e != nullptr && HoldsUnread(cfg, part)) HarlenTrace("xml load %s cfg error\n", name);
+  return e != nullptr;
 }
 
 // One holiday period; false for a mode that is none of the three words.
-bool LoadHolidayPeriod(const TiXmlElement* e, HolidayPeriod& period) {
+bool LoadHolidayPeriod(const TiXmlElement* e, CommonCfg& cfg, HolidayPeriod& period) {
   const char* mode = e->Attribute("mode");
+  const FieldRule* r = nullptr;
   if (mode != nullptr && std::strcmp(mode, kHolidayModes[kHolidayByDate]) == 0) {
     period.mode = kHolidayByDate;
-    period.bydate.fromyear = static_cast<uint16_t>(AttrInt(e, "fromyear"));
-    period.bydate.frommonth = static_cast<uint8_t>(AttrInt(e, "frommonth"));
-    period.bydate.fromday = static_cast<uint8_t>(AttrInt(e, "fromday"));
-    period.bydate.toyear = static_cast<uint16_t>(AttrInt(e, "toyear"));
-    period.bydate.tomonth = static_cast<uint8_t>(AttrInt(e, "tomonth"));
-    period.bydate.today = static_cast<uint8_t>(AttrInt(e, "today"));
+    r = &kCommonRules[kByDateFirst];
+    auto& d = period.bydate;
+    TakeNumber(e, r[0], cfg, d.fromyear);
+    TakeNumber(e, r[1], cfg, d.frommonth);
+    TakeNumber(e, r[2], cfg, d.fromday);
+    TakeNumber(e, r[3], cfg, d.toyear);
+    TakeNumber(e, r[4], cfg, d.tomonth);
+    TakeNumber(e, r[5], cfg, d.today);
   } else if (mode != nullptr && std::strcmp(mode, kHolidayModes[kHolidayByWeek]) == 0) {
     period.mode = kHolidayByWeek;
-    period.byweek.frommonth = static_cast<uint8_t>(AttrInt(e, "frommonth"));
-    period.byweek.fromweek = static_cast<uint8_t>(AttrInt(e, "fromweek"));
-    period.byweek.fromweekday = static_cast<uint8_t>(AttrInt(e, "fromweekday"));
-    period.byweek.tomonth = static_cast<uint8_t>(AttrInt(e, "tomonth"));
-    period.byweek.toweek = static_cast<uint8_t>(AttrInt(e, "toweek"));
-    period.byweek.toweekday = static_cast<uint8_t>(AttrInt(e, "toweekday"));
+    r = &kCommonRules[kByWeekFirst];
+    auto& w = period.byweek;
+    TakeNumber(e, r[0], cfg, w.frommonth);
+    TakeNumber(e, r[1], cfg, w.fromweek);
+    TakeNumber(e, r[2], cfg, w.fromweekday);
+    TakeNumber(e, r[3], cfg, w.tomonth);
+    TakeNumber(e, r[4], cfg, w.toweek);
+    TakeNumber(e, r[5], cfg, w.toweekday);
   } else if (mode != nullptr && std::strcmp(mode, kHolidayModes[kHolidayByMonth]) == 0) {
     period.mode = kHolidayByMonth;
-    period.bymonth.frommonth = static_cast<uint8_t>(AttrInt(e, "frommonth"));
-    period.bymonth.fromday = static_cast<uint8_t>(AttrInt(e, "fromday"));
-    period.bymonth.tomonth = static_cast<uint8_t>(AttrInt(e, "tomonth"));
-    period.bymonth.today = static_cast<uint8_t>(AttrInt(e, "today"));
+    r = &kCommonRules[kByMonthFirst];
+    auto& m = period.bymonth;
+    TakeNumber(e, r[0], cfg, m.frommonth);
+    TakeNumber(e, r[1], cfg, m.fromday);
+    TakeNumber(e, r[2], cfg, m.tomonth);
+    TakeNumber(e, r[3], cfg, m.today);
   } else {
     HarlenTrace("holiday mode %s error. egnored.", mode != nullptr ? mode : "");
     return false;
@@ -219,22 +310,20 @@ bool IsHolidayModeText(const char* mode) {
   return false;
 }
 
+std::span<const FieldRule> SystemParamFieldRules() { return kSystemRules; }
+std::span<const FieldRule> SystemManageFieldRules() { return kSystemManageRules; }
+std::span<const FieldRule> CommonFieldRules() { return kCommonRules; }
+
 int CHarlenLoader::LoadSystemParam(const TiXmlElement* systemparam, SystemParam& cfg) {
   TraceSectionBanner("CHarlenLoader::LoadSystemParam");
   ClearRecord(cfg);
   if (systemparam == nullptr) return -1;
-  // Each part is read on its own: one that is missing costs itself alone.
-  int result = 0;
-  const auto part = [&result](int loaded) { result = loaded != 0 ? -1 : result; };
-  part(LoadPart(systemparam, "systeminfo", cfg, cfg.systeminfo,
-                [&](const TiXmlElement* e) { return LoadSystemInfo(e, cfg.systeminfo); }));
-  part(LoadPart(systemparam, "devicecfg", cfg, cfg.devicecfg,
-                [&](const TiXmlElement* e) { return LoadDeviceCfg(e, cfg.devicecfg); }));
-  part(LoadPart(systemparam, "monitorcfg", cfg, cfg.monitorcfg,
-                [&](const TiXmlElement* e) { return LoadMonitorCfg(e, cfg.monitorcfg); }));
-  part(LoadPart(systemparam, "SummerTime", cfg, cfg.summerTime,
-                [&](const TiXmlElement* e) { return LoadSummerTime(e, cfg); }));
-  return result;
+  // Each field by its rule; a part that is missing costs itself alone.
+  LoadPart(systemparam, "systeminfo", cfg, cfg.systeminfo, [&](const TiXmlElement* e) { LoadSystemInfo(e, cfg); });
+  LoadPart(systemparam, "devicecfg", cfg, cfg.devicecfg, [&](const TiXmlElement* e) { LoadDeviceCfg(e, cfg); });
+  LoadPart(systemparam, "monitorcfg", cfg, cfg.monitorcfg, [&](const TiXmlElement* e) { LoadMonitorCfg(e, cfg); });
+  LoadPart(systemparam, "SummerTime", cfg, cfg.summerTime, [&](const TiXmlElement* e) { LoadSummerTime(e, cfg); });
+  return cfg.unread.Any() ? -1 : 0;
 }
 
 int CHarlenLoader::LoadSystemManage(const TiXmlElement* systemmanage, SystemManage& cfg) {
@@ -243,41 +332,42 @@ int CHarlenLoader::LoadSystemManage(const TiXmlElement* systemmanage, SystemMana
   const TiXmlElement* reboot = systemmanage != nullptr ? systemmanage->FirstChildElement("autoreboot") : nullptr;
   if (reboot == nullptr) {
     HarlenTrace("autoreboot element not found. return.");
+    MarkUnread(cfg, cfg.mode);
     return -1;
   }
-  const char* mode = reboot->Attribute("mode");
-  if (TextIs(mode, "everyday") || TextIs(mode, "everyweek")) {
-    cfg.mode = TextIs(mode, "everyday") ? kRebootEveryDay : kRebootEveryWeek;
+  // A mode that is none of the four words is not read (the maintenance
+  // page shows no mode then). The times are kept as the NVR gives them,
+  // since nothing shows or sends them: those of the mode, or every one it
+  // sent when its mode was not read.
+  const bool modeRead = TakeNumber(reboot, kSystemManageRules[0], cfg, cfg.mode);
+  if (!modeRead || cfg.mode == kRebootEveryDay || cfg.mode == kRebootEveryWeek) {
     cfg.hour = static_cast<uint16_t>(AttrInt(reboot, "hour"));
     cfg.min = static_cast<uint16_t>(AttrInt(reboot, "min"));
     cfg.nexttime = static_cast<uint32_t>(AttrInt(reboot, "nexttime"));
-    if (cfg.mode == kRebootEveryWeek) {
+    if (!modeRead || cfg.mode == kRebootEveryWeek) {
       for (int day = 0; day < 7; ++day) {
         if (AttrInt(reboot, kWeekdays[day]) != 0) cfg.weekdays |= static_cast<uint8_t>(1u << day);
       }
     }
-  } else if (TextIs(mode, "singletime")) {
-    cfg.mode = kRebootSingleTime;
+  } else if (cfg.mode == kRebootSingleTime) {
     cfg.SetSingleTime(static_cast<uint32_t>(AttrInt(reboot, "time")));
     cfg.nexttime = static_cast<uint32_t>(AttrInt(reboot, "nexttime"));
   } else {
-    cfg.mode = kRebootDisable;
     HarlenTrace("disabled.");
   }
   HarlenTrace("mode %u hour %u min %u weekdays 0x%02X nexttime %s", cfg.mode, cfg.hour, cfg.min, cfg.weekdays,
               TraceTimeText(cfg.nexttime).c_str());
-  return 0;
+  return modeRead ? 0 : -1;
 }
 
 int CHarlenLoader::LoadCommon(const TiXmlElement* common, CommonCfg& cfg) {
   TraceSectionBanner("CHarlenLoader::LoadCommon");
   ClearRecord(cfg);
   if (common == nullptr) return -1;
-  int result = 0;
   if (const TiXmlElement* holiday = common->FirstChildElement("Holiday"); holiday != nullptr) {
     const uint32_t announced = static_cast<uint32_t>(AttrInt(holiday, "row"));
     cfg.holidayCount = ForEachRow(holiday, "period", kHolidayPeriods, [&](const TiXmlElement* row, unsigned taken) {
-      return LoadHolidayPeriod(row, cfg.holidays[taken]) ? Row::kTaken : Row::kSkipped;
+      return LoadHolidayPeriod(row, cfg, cfg.holidays[taken]) ? Row::kTaken : Row::kSkipped;
     });
     if (announced != cfg.holidayCount) {
       HarlenTrace("holiday configure num %u not equal to %u in fact..", announced, cfg.holidayCount);
@@ -286,27 +376,16 @@ int CHarlenLoader::LoadCommon(const TiXmlElement* common, CommonCfg& cfg) {
     HarlenTrace("holiday element not found. return.");
     MarkUnread(cfg, cfg.holidayCount);
     MarkUnread(cfg, cfg.holidays);
-    result = -1;
   }
+  // Each log flag by its rule; without the element, none of them is read.
   const TiXmlElement* loglevel = common->FirstChildElement("loglevel");
-  if (loglevel == nullptr) {
-    HarlenTrace("log level element not found. return.");
-    MarkUnread(cfg, cfg.loglevel);
-    result = -1;
-  }
-  for (int i = 0; i < kLogFlags; ++i) {
-    cfg.loglevel[i] = static_cast<uint32_t>(AttrInt(loglevel, kLogFlagNames[i], kDefaultLogLevel));
-  }
-  if (const TiXmlElement* setipctime = common->FirstChildElement("setipctime"); setipctime != nullptr) {
-    cfg.setipctime = static_cast<uint32_t>(AttrInt(setipctime, "enable"));
-  } else {
-    HarlenTrace("log set ipc time not found. return.");
-    cfg.setipctime = 1;
-    MarkUnread(cfg, cfg.setipctime);
-    result = -1;
-  }
+  if (loglevel == nullptr) HarlenTrace("log level element not found. return.");
+  for (int i = 0; i < kLogFlags; ++i) TakeNumber(loglevel, kCommonRules[kLogFirst + i], cfg, cfg.loglevel[i]);
+  const TiXmlElement* setipctime = common->FirstChildElement("setipctime");
+  if (setipctime == nullptr) HarlenTrace("log set ipc time not found. return.");
+  TakeNumber(setipctime, kCommonRules[kSetIpcTime], cfg, cfg.setipctime);
   HarlenTrace("holidays %u setipctime %u", cfg.holidayCount, cfg.setipctime);
-  return result;
+  return cfg.unread.Any() ? -1 : 0;
 }
 
 // ---- builders
@@ -351,8 +430,8 @@ TiXmlElement* CHarlenGenXMLNode::GenSystemParam(const SystemParam& cfg) {
   device->SetAttribute("alarmin", d.alarmin);
   device->SetAttribute("alarmout", d.alarmout);
   SetAttrUint(device, "supportchl", d.supportchl);
-  device->SetAttribute("RSystem", d.videoSystem == 1 ? "NTSC" : "PAL");
-  device->SetAttribute("mode", ModeText(d.mode));
+  device->SetAttribute("RSystem", kVideoSystems[d.videoSystem == 1 ? 1 : 0]);
+  device->SetAttribute("mode", d.mode < std::size(kModes) ? kModes[d.mode] : kModes[0]);
   return root;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "harlen/link/sections/unread_fields.h"
+
 constexpr int kNvrUsers = 32;
 
 struct NvrUser {
@@ -18,6 +20,7 @@ struct NvrUser {
 struct UserCfg {
   uint32_t count;
   NvrUser users[kNvrUsers];
+  UnreadFields unread;
 };
 
 // Set with control code 3, read from status 4100.

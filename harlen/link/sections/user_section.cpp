@@ -11,11 +11,30 @@
 #include <cstring>
 #include <string>
 
+#include "harlen/link/sections/field_rules.h"
 #include "harlen/link/sections/harlen_loader.h"
 #include "harlen/link/sections/harlen_save_string.h"
 #include "harlen/link/sections/nvr_ctrl_loader.h"
 #include "harlen/link/sections/section_rules.h"
 #include "harlen/link/xml/section_xml.h"
+
+namespace {
+
+// The fields of section 17, each by its rule (field_rules.h): the bound
+// address as the NVR's 32-bit number, the user's type as the NVR's number (the
+// page names 0 and 1), the rights as a '1' or '0' per right.
+constexpr FieldRule kUserRules[] = {
+    NumberRule("user", "iplimit", 0, 4294967295),
+    NumberRule("user", "priority", 0, 4294967295),
+    TextRule("user", "username", sizeof NvrUser::username),
+    TextRule("user", "password", sizeof NvrUser::password),
+    TextRule("user", "rightbit", sizeof NvrUser::rightbit, "01"),
+};
+enum UserRule { kIpLimit, kPriority, kUserName, kPassword, kRightBit };
+
+}  // namespace
+
+std::span<const FieldRule> UserFieldRules() { return kUserRules; }
 
 int CHarlenLoader::LoadUserCfg(const TiXmlElement* usercfg, UserCfg& cfg) {
   TraceSectionBanner("CHarlenLoader::LoadUserCfg");
@@ -23,15 +42,15 @@ int CHarlenLoader::LoadUserCfg(const TiXmlElement* usercfg, UserCfg& cfg) {
   if (usercfg == nullptr) return -1;
   cfg.count = ForEachRow(usercfg, "user", kNvrUsers, [&](const TiXmlElement* row, unsigned taken) {
     NvrUser& user = cfg.users[taken];
-    user.iplimit = static_cast<uint32_t>(AttrInt(row, "iplimit"));
-    user.priority = static_cast<uint32_t>(AttrInt(row, "priority"));
-    AttrText(row, "username", user.username);
-    AttrText(row, "password", user.password);
-    AttrText(row, "rightbit", user.rightbit);
+    TakeNumber(row, kUserRules[kIpLimit], cfg, user.iplimit);
+    TakeNumber(row, kUserRules[kPriority], cfg, user.priority);
+    TakeText(row, kUserRules[kUserName], cfg, user.username);
+    TakeText(row, kUserRules[kPassword], cfg, user.password);
+    TakeText(row, kUserRules[kRightBit], cfg, user.rightbit);
     HarlenTrace("get user %s.", user.username);
     return Row::kTaken;
   });
-  return 0;
+  return cfg.unread.Any() ? -1 : 0;
 }
 
 TiXmlElement* CHarlenGenXMLNode::GenUserCfg(const UserCfg& cfg) {

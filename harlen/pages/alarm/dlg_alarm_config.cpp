@@ -53,6 +53,25 @@ BOOL CDlgAlarmConfig::OnInitDialog() {
                   {IDC_CHECK_HANDLE, IDC_BTN_ARMING, IDC_BTN_LINKAGE, IDC_BTN_COPY});
   m_notRead.Field(NVR_SECTION_ALARMLINKAGE, alarms, alarms.sysAlarm,
                   {IDC_CHECK_MONITOR, IDC_CHECK_VOICE, IDC_CHECK_CENTER, IDC_CHECK_OUTPUT});
+  // And the fields of the input and the exception shown.
+  m_notRead.When(NVR_SECTION_ALARMLINKAGE, {IDC_CHECK_HANDLE}, [this] {
+    const int input = SelectedInput();
+    return input >= 0 && IsUnread(g_AlarmLinkage, g_AlarmLinkage.inputAlarm[input].Enable);
+  });
+  m_notRead.When(NVR_SECTION_ALARMLINKAGE, {IDC_BTN_ARMING}, [this] {
+    const int input = SelectedInput();
+    return input >= 0 && IsUnread(g_AlarmLinkage, g_AlarmLinkage.inputAlarm[input].arming);
+  });
+  const auto exception = [this](int id, uint8_t SysAlarmEntry::*field) {
+    m_notRead.When(NVR_SECTION_ALARMLINKAGE, {id}, [this, field] {
+      const int entry = SelectedException();
+      return entry >= 0 && IsUnread(g_AlarmLinkage, g_AlarmLinkage.sysAlarm[entry].*field);
+    });
+  };
+  exception(IDC_CHECK_MONITOR, &SysAlarmEntry::MonitorAlarm);
+  exception(IDC_CHECK_VOICE, &SysAlarmEntry::VoiceAlarm);
+  exception(IDC_CHECK_CENTER, &SysAlarmEntry::NotifyCenter);
+  exception(IDC_CHECK_OUTPUT, &SysAlarmEntry::TriggerIO);
   return TRUE;
 }
 
@@ -85,13 +104,15 @@ void CDlgAlarmConfig::FillFromConfig() {
   CheckDlgButton(this, IDC_CHECK_CENTER, alarm.NotifyCenter != 0);
   CheckDlgButton(this, IDC_CHECK_OUTPUT, alarm.TriggerIO != 0);
   EnableDlgItems(this, {IDC_CHECK_MONITOR, IDC_CHECK_VOICE, IDC_CHECK_CENTER, IDC_CHECK_OUTPUT}, entry >= 0);
+  m_notRead.Reapply(this);
 }
 
 void CDlgAlarmConfig::OnHandleClicked() {
   const int input = SelectedInput();
-  const bool checked = input >= 0 && IsDlgButtonChecked(this, IDC_CHECK_HANDLE);
-  EnableDlgItems(this, {IDC_BTN_ARMING, IDC_BTN_LINKAGE, IDC_BTN_COPY}, checked);
-  if (input >= 0) g_AlarmLinkage.inputAlarm[input].Enable = checked ? 1 : 0;
+  EnableDlgItems(this, {IDC_BTN_ARMING, IDC_BTN_LINKAGE, IDC_BTN_COPY}, input >= 0 && CheckedOrHeld(this, IDC_CHECK_HANDLE));
+  if (input >= 0) {
+    StoreRead(g_AlarmLinkage, g_AlarmLinkage.inputAlarm[input].Enable, IsDlgButtonChecked(this, IDC_CHECK_HANDLE) ? 1 : 0);
+  }
 }
 
 void CDlgAlarmConfig::OnExceptionFlag(int id) {
@@ -100,16 +121,19 @@ void CDlgAlarmConfig::OnExceptionFlag(int id) {
   SysAlarmEntry& alarm = g_AlarmLinkage.sysAlarm[entry];
   const uint8_t value = IsDlgButtonChecked(this, id) ? 1 : 0;
   switch (id) {
-    case IDC_CHECK_MONITOR: alarm.MonitorAlarm = value; break;
-    case IDC_CHECK_VOICE: alarm.VoiceAlarm = value; break;
-    case IDC_CHECK_CENTER: alarm.NotifyCenter = value; break;
-    case IDC_CHECK_OUTPUT: alarm.TriggerIO = value; break;
+    case IDC_CHECK_MONITOR: StoreRead(g_AlarmLinkage, alarm.MonitorAlarm, value); break;
+    case IDC_CHECK_VOICE: StoreRead(g_AlarmLinkage, alarm.VoiceAlarm, value); break;
+    case IDC_CHECK_CENTER: StoreRead(g_AlarmLinkage, alarm.NotifyCenter, value); break;
+    case IDC_CHECK_OUTPUT: StoreRead(g_AlarmLinkage, alarm.TriggerIO, value); break;
     default: break;
   }
 }
 
 void CDlgAlarmConfig::OnArmingTime() {
-  if (const int input = SelectedInput(); input >= 0) EditArmingTime(this, g_AlarmLinkage.inputAlarm[input].arming);
+  const int input = SelectedInput();
+  if (input >= 0 && !IsUnread(g_AlarmLinkage, g_AlarmLinkage.inputAlarm[input].arming)) {
+    EditArmingTime(this, g_AlarmLinkage.inputAlarm[input].arming);
+  }
 }
 
 void CDlgAlarmConfig::OnLinkage() {
@@ -117,6 +141,7 @@ void CDlgAlarmConfig::OnLinkage() {
   if (input < 0) return;
   CDlgLinkSet dlg(this);
   dlg.SetRecord(&g_AlarmLinkage.inputAlarm[input]);
+  dlg.SetOwner(g_AlarmLinkage);
   dlg.DoModal();
 }
 
@@ -128,5 +153,5 @@ void CDlgAlarmConfig::OnCopyTo() {
   CDlgCopyTo dlg(this);
   dlg.SetResult(flags);
   dlg.SetVisibleCount(inputs);
-  if (dlg.DoModal() == IDOK) CopyToTicked(g_AlarmLinkage.inputAlarm, inputs, input, flags);
+  if (dlg.DoModal() == IDOK) CopyReadToTicked(g_AlarmLinkage, g_AlarmLinkage.inputAlarm, inputs, input, flags);
 }

@@ -1,6 +1,7 @@
 #include "harlen/pages/alarm/dlg_link_set.h"
 
 #include "harlen/link/controls/dlg_items.h"
+#include "harlen/link/controls/not_read_controls.h"
 #include "harlen/link/entry/harlen_resources.h"
 #include "harlen/link/entry/harlen_strings.h"
 #include "harlen/pages/alarm/linkage_channels.h"
@@ -23,11 +24,21 @@ BOOL CLinkSetBase::OnInitDialog() {
   if (m_ids.channels) OnClicked(IDC_CHECK_ALL, [this] { OnCheckAll(); });
   if (!HasRecord()) return TRUE;
   const LinkageFields fields = Fields();
-  for (int i = 0; i < 6; ++i) CheckDlgButton(this, m_ids.actions[i], fields.trigger->*kActionFields[i] != 0);
+  NotReadControls notRead;
+  for (int i = 0; i < 6; ++i) {
+    CheckDlgButton(this, m_ids.actions[i], fields.trigger->*kActionFields[i] != 0);
+    const bool unread = Unread(fields.trigger->*kActionFields[i]);
+    notRead.When(-1, {m_ids.actions[i]}, [unread] { return unread; });
+  }
   if (m_ids.channels) {
     const auto boxes = LinkChannelsShown(*fields.chnNum, *fields.chnArray);
-    for (int i = 0; i < kLinkChannels; ++i) CheckDlgButton(this, IDC_CHANNEL_FIRST + i, boxes[i]);
+    for (int i = 0; i < kLinkChannels; ++i) {
+      CheckDlgButton(this, IDC_CHANNEL_FIRST + i, boxes[i]);
+      const bool unread = ChannelsUnread(fields);
+      notRead.When(-1, {IDC_CHANNEL_FIRST + i, IDC_CHECK_ALL}, [unread] { return unread; });
+    }
   }
+  notRead.Apply(this, nullptr);
   ShowMore();
   return TRUE;
 }
@@ -37,11 +48,16 @@ void CLinkSetBase::OnCheckAll() {
   for (int i = 0; i < kLinkChannels; ++i) CheckDlgButton(this, IDC_CHANNEL_FIRST + i, all);
 }
 
+// What was not read is kept as the NVR has it.
 void CLinkSetBase::OnOK() {
   if (HasRecord()) {
     const LinkageFields fields = Fields();
-    for (int i = 0; i < 6; ++i) fields.trigger->*kActionFields[i] = IsDlgButtonChecked(this, m_ids.actions[i]) ? 1 : 0;
-    if (m_ids.channels) {
+    for (int i = 0; i < 6; ++i) {
+      if (!Unread(fields.trigger->*kActionFields[i])) {
+        fields.trigger->*kActionFields[i] = IsDlgButtonChecked(this, m_ids.actions[i]) ? 1 : 0;
+      }
+    }
+    if (m_ids.channels && !ChannelsUnread(fields)) {
       std::array<bool, kLinkChannels> boxes{};
       for (int i = 0; i < kLinkChannels; ++i) boxes[i] = IsDlgButtonChecked(this, IDC_CHANNEL_FIRST + i);
       StoreLinkChannels(boxes, *fields.chnNum, *fields.chnArray);

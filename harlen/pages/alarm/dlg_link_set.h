@@ -38,6 +38,13 @@ class CLinkSetBase : public CRgbDialog {
   BOOL OnInitDialog() override;
   void OnOK() override;
 
+  // The record given lives in `owner`, whose fields not read (unread_fields.h)
+  // are shown so and kept as the NVR has them. Without one, every field counts as read.
+  template <class Owner>
+  void SetOwner(const Owner& owner) {
+    m_unread.Set(owner);
+  }
+
  protected:
   CLinkSetBase(UINT idd, const LinkSetIds& ids, QWidget* parent) : CRgbDialog(idd, parent), m_ids(ids) {}
 
@@ -47,8 +54,15 @@ class CLinkSetBase : public CRgbDialog {
 
  private:
   void OnCheckAll();
+  template <class Field>
+  bool Unread(const Field& field) const {
+    return m_unread(field);
+  }
+  // The record channels: not read when their count or their text was not.
+  bool ChannelsUnread(const LinkageFields& fields) const { return Unread(*fields.chnNum) || Unread(*fields.chnArray); }
 
   LinkSetIds m_ids;
+  OwnedUnread m_unread;
 };
 
 class CDlgLinkSet : public CLinkSetBase {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "harlen/link/controls/dlg_items.h"
+#include "harlen/link/controls/not_read_controls.h"
 #include "harlen/link/protocol/nvr_protocol.h"
 #include "harlen/link/sections/nvr_config.h"
 #include "harlen/pages/alarm/dlg_arming_time.h"
@@ -58,14 +59,41 @@ BOOL CDlgChannelConfig::OnInitDialog() {
     OnClicked(kAlarmIds[type][2], [this, type] { OnLinkage(type); });
     OnClicked(kAlarmIds[type][3], [this, type] { OnCopyTo(type); });
   }
-  // A channel's display is switched on here even where the NVR sent no row:
-  // not while the channel section is not read. The camera alarms are those
-  // of the alarm section, which may come without them.
-  m_notRead.Section(NVR_SECTION_CHANNELCFG, {IDC_CHECK_DISPLAY});
-  for (const auto& ids : kAlarmIds) {
-    m_notRead.Field(NVR_SECTION_ALARMLINKAGE, g_AlarmLinkage, g_AlarmLinkage.ipcAlarm, {ids[0], ids[1], ids[2], ids[3]});
-  }
+  BindNotRead();
   return TRUE;
+}
+
+// What each control shows of the channel shown, field by field, so that a
+// field the NVR did not send in a form its rule takes is shown so. A
+// channel's display is switched on here even where the NVR sent no row: not
+// while the channel section is not read. The camera alarms are those of the
+// alarm section, which may come without them.
+void CDlgChannelConfig::BindNotRead() {
+  m_notRead.Section(NVR_SECTION_CHANNELCFG, {IDC_CHECK_DISPLAY});
+  const auto display = [this](std::initializer_list<int> ids, auto field) {
+    m_notRead.When(NVR_SECTION_CHANNELCFG, ids, [this, field] {
+      const ChannelDisplay* row = CurrentDisplay();
+      return row != nullptr && row->loaded != 0 && IsUnread(g_ChannelCfg, row->*field);
+    });
+  };
+  display({IDC_CHECK_DATE}, &ChannelDisplay::timedisplay);
+  display({IDC_CHECK_TITLE1}, &ChannelDisplay::name1enable);
+  display({IDC_CHECK_TITLE2}, &ChannelDisplay::name2enable);
+  display({IDC_EDIT_TITLE1}, &ChannelDisplay::name1);
+  display({IDC_EDIT_TITLE2}, &ChannelDisplay::name2);
+  for (int i = 0; i < 4; ++i) display({kPictureIds[i]}, kPictureFields[i]);
+  for (int type = 0; type < kAlarmTypes; ++type) {
+    const int* ids = kAlarmIds[type];
+    m_notRead.Field(NVR_SECTION_ALARMLINKAGE, g_AlarmLinkage, g_AlarmLinkage.ipcAlarm, {ids[0], ids[1], ids[2], ids[3]});
+    m_notRead.When(NVR_SECTION_ALARMLINKAGE, {ids[0]}, [this, type] {
+      const AlarmChannelEntry* entry = CurrentAlarm(type);
+      return entry != nullptr && IsUnread(g_AlarmLinkage, entry->Enable);
+    });
+    m_notRead.When(NVR_SECTION_ALARMLINKAGE, {ids[1]}, [this, type] {
+      const AlarmChannelEntry* entry = CurrentAlarm(type);
+      return entry != nullptr && IsUnread(g_AlarmLinkage, entry->arming);
+    });
+  }
 }
 
 QSpinBox* CDlgChannelConfig::GetSpin(int editId) const {
@@ -108,49 +136,60 @@ void CDlgChannelConfig::ShowChannel() {
     EnableDlgItems(this, {kAlarmIds[type][0]}, entry != nullptr);
     PostClick(kAlarmIds[type][0]);
   }
+  m_notRead.Reapply(this);
 }
 
-// The display settings of a row, the display box aside.
+// The display settings of a row, the display box aside; a channel without
+// a row shows nothing in them.
 void CDlgChannelConfig::ShowDisplay(const ChannelDisplay& display) {
+  if (display.loaded == 0) {
+    for (int id : {IDC_CHECK_DATE, IDC_CHECK_TITLE1, IDC_CHECK_TITLE2, IDC_EDIT_TITLE1, IDC_EDIT_TITLE2}) {
+      NotReadControls::ShowNothing(GetDlgItem(id));
+    }
+    for (QSpinBox* spin : m_pSpins) NotReadControls::ShowNothing(spin);
+    return;
+  }
   CheckDlgButton(this, IDC_CHECK_DATE, display.timedisplay != 0);
   CheckDlgButton(this, IDC_CHECK_TITLE1, display.name1enable != 0);
   CheckDlgButton(this, IDC_CHECK_TITLE2, display.name2enable != 0);
   if (auto* edit = DlgItem<QLineEdit>(this, IDC_EDIT_TITLE1)) edit->setText(FieldQText(display.name1));
   if (auto* edit = DlgItem<QLineEdit>(this, IDC_EDIT_TITLE2)) edit->setText(FieldQText(display.name2));
   const ChannelDisplay shown = display;  // the spins' change handlers store as they are set
-  for (int i = 0; i < 4; ++i) {
-    if (m_pSpins[i] != nullptr) m_pSpins[i]->setValue(shown.*kPictureFields[i]);
-  }
+  for (int i = 0; i < 4; ++i) ShowSpinNumber(m_pSpins[i], shown.*kPictureFields[i]);
 }
 
 // A display switched off has no row to write its settings into: they are
-// disabled with it. A title's text follows its own box as well.
+// disabled with it. A title's text follows its own box as well (a box not
+// read leaves its title usable).
 void CDlgChannelConfig::EnableDisplay() {
   const bool on = IsDlgButtonChecked(this, IDC_CHECK_DISPLAY);
   EnableDlgItems(this, {IDC_CHECK_DATE, IDC_CHECK_TITLE1, IDC_CHECK_TITLE2, IDC_BTN_DEFAULT}, on);
   for (QSpinBox* spin : m_pSpins) {
     if (spin != nullptr) spin->setEnabled(on);
   }
-  EnableDlgItems(this, {IDC_EDIT_TITLE1}, on && IsDlgButtonChecked(this, IDC_CHECK_TITLE1));
-  EnableDlgItems(this, {IDC_EDIT_TITLE2}, on && IsDlgButtonChecked(this, IDC_CHECK_TITLE2));
+  EnableDlgItems(this, {IDC_EDIT_TITLE1}, on && CheckedOrHeld(this, IDC_CHECK_TITLE1));
+  EnableDlgItems(this, {IDC_EDIT_TITLE2}, on && CheckedOrHeld(this, IDC_CHECK_TITLE2));
 }
 
 void CDlgChannelConfig::OnDisplayFlag(int id) {
   const bool checked = IsDlgButtonChecked(this, id);
   ChannelDisplay* display = CurrentDisplay();
-  if (display != nullptr && id == IDC_CHECK_DISPLAY && checked && display->loaded == 0 && display->id == 0) {
-    // A channel that never had a display row starts from the defaults.
-    DefaultDisplayRow(*display, static_cast<unsigned>(CurrentChannel() + 1));
+  if (display != nullptr && id == IDC_CHECK_DISPLAY && (display->loaded != 0) != checked) {
+    // A channel that never had a display row starts from the defaults; one
+    // switched on again, from what it had.
+    if (checked && display->id == 0) DefaultDisplayRow(*display, static_cast<unsigned>(CurrentChannel() + 1));
+    display->loaded = checked ? 1 : 0;
     ShowDisplay(*display);
+    m_notRead.Reapply(this);
   }
   EnableDisplay();
   if (display == nullptr) return;
   const uint8_t value = checked ? 1 : 0;
   switch (id) {
-    case IDC_CHECK_DISPLAY: display->loaded = value; break;
-    case IDC_CHECK_DATE: display->timedisplay = value; break;
-    case IDC_CHECK_TITLE1: display->name1enable = value; break;
-    case IDC_CHECK_TITLE2: display->name2enable = value; break;
+    case IDC_CHECK_DISPLAY: break;
+    case IDC_CHECK_DATE: StoreRead(g_ChannelCfg, display->timedisplay, value); break;
+    case IDC_CHECK_TITLE1: StoreRead(g_ChannelCfg, display->name1enable, value); break;
+    case IDC_CHECK_TITLE2: StoreRead(g_ChannelCfg, display->name2enable, value); break;
     default: break;
   }
 }
@@ -166,25 +205,29 @@ void CDlgChannelConfig::OnPictureChanged(int id) {
   ChannelDisplay* display = CurrentDisplay();
   if (display == nullptr) return;
   for (int i = 0; i < 4; ++i) {
-    if (kPictureIds[i] == id && m_pSpins[i] != nullptr) display->*kPictureFields[i] = static_cast<uint8_t>(m_pSpins[i]->value());
+    if (kPictureIds[i] == id && m_pSpins[i] != nullptr) {
+      StoreRead(g_ChannelCfg, display->*kPictureFields[i], m_pSpins[i]->value());
+    }
   }
 }
 
+// The values not read stay as the NVR has them, shown as not read.
 void CDlgChannelConfig::OnDefaultPicture() {
   for (QSpinBox* spin : m_pSpins) {
-    if (spin != nullptr) spin->setValue(kDefaultPicture);  // its change handler stores it
+    if (spin != nullptr && !NotReadControls::IsHeld(spin)) ShowSpinNumber(spin, kDefaultPicture);  // its change handler stores it
   }
 }
 
 void CDlgChannelConfig::OnAlarmEnable(int type) {
   AlarmChannelEntry* entry = CurrentAlarm(type);
-  const bool checked = entry != nullptr && IsDlgButtonChecked(this, kAlarmIds[type][0]);
-  EnableDlgItems(this, {kAlarmIds[type][1], kAlarmIds[type][2], kAlarmIds[type][3]}, checked);
-  if (entry != nullptr) entry->Enable = checked ? 1 : 0;
+  const bool on = entry != nullptr && CheckedOrHeld(this, kAlarmIds[type][0]);
+  EnableDlgItems(this, {kAlarmIds[type][1], kAlarmIds[type][2], kAlarmIds[type][3]}, on);
+  if (entry != nullptr) StoreRead(g_AlarmLinkage, entry->Enable, IsDlgButtonChecked(this, kAlarmIds[type][0]) ? 1 : 0);
 }
 
 void CDlgChannelConfig::OnArmingTime(int type) {
-  if (AlarmChannelEntry* entry = CurrentAlarm(type)) EditArmingTime(this, entry->arming);
+  AlarmChannelEntry* entry = CurrentAlarm(type);
+  if (entry != nullptr && !IsUnread(g_AlarmLinkage, entry->arming)) EditArmingTime(this, entry->arming);
 }
 
 void CDlgChannelConfig::OnLinkage(int type) {
@@ -193,10 +236,12 @@ void CDlgChannelConfig::OnLinkage(int type) {
   if (type == 0) {
     CDlgMoveLinkSet dlg(this);
     dlg.SetRecord(entry);
+    dlg.SetOwner(g_AlarmLinkage);
     dlg.DoModal();
   } else {
     CDlgVideoLinkSet dlg(this);
     dlg.SetRecord(entry);
+    dlg.SetOwner(g_AlarmLinkage);
     dlg.DoModal();
   }
 }
@@ -210,5 +255,5 @@ void CDlgChannelConfig::OnCopyTo(int type) {
   CDlgCopyTo dlg(this);
   dlg.SetResult(flags);
   dlg.SetVisibleCount(held);
-  if (dlg.DoModal() == IDOK) CopyToTicked(alarm.channels, held, CurrentChannel(), flags);
+  if (dlg.DoModal() == IDOK) CopyReadToTicked(g_AlarmLinkage, alarm.channels, held, CurrentChannel(), flags);
 }

@@ -51,6 +51,7 @@ class CDlgChannelConfig : public CRgbPage {
   QSpinBox* GetSpin(int editId) const;
 
  private:
+  void BindNotRead();
   int CurrentChannel() const;  // -1 when no channel is chosen
   ChannelDisplay* CurrentDisplay() const;
   // The current channel's entry of camera alarm `type`; null when the NVR sent none.

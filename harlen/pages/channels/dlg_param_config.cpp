@@ -5,8 +5,10 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "harlen/link/controls/dlg_items.h"
+#include "harlen/link/controls/not_read_controls.h"
 #include "harlen/link/controls/sched_grid_model.h"
 #include "harlen/link/entry/harlen_strings.h"
 #include "harlen/link/protocol/nvr_protocol.h"
@@ -101,12 +103,29 @@ BOOL CDlgParamConfig::OnInitDialog() {
     dlg.DoModal();  // nothing of the streams is copied
   });
   EnableStream();
-  // A channel's streams are switched on here even where the NVR sent no row:
-  // not while the channel section is not read. The record schedules may come without their list.
-  m_notRead.Section(NVR_SECTION_CHANNELCFG, {IDC_CHECK_VIDEO});
-  m_notRead.Field(NVR_SECTION_CHANNELCFG, g_ChannelCfg, g_ChannelCfg.recordScheme,
-                  {IDC_GRID, IDC_CHECK_RECORD, IDC_CHECK_ALLDAY, IDC_BTN_COPY_SCHEDULE});
+  BindNotRead();
   return TRUE;
+}
+
+// A channel's streams are switched on here even where the NVR sent no row:
+// not while the channel section is not read. Each field of the stream shown,
+// and of the channel's record schedule, is shown as not read when it was not.
+void CDlgParamConfig::BindNotRead() {
+  m_notRead.Section(NVR_SECTION_CHANNELCFG, {IDC_CHECK_VIDEO});
+  const auto stream = [this](std::initializer_list<int> ids, uint8_t ChannelStream::*field) {
+    m_notRead.When(NVR_SECTION_CHANNELCFG, ids, [this, field] {
+      const ChannelStream* shown = CurrentStream();
+      return shown != nullptr && IsUnread(g_ChannelCfg, shown->*field);
+    });
+  };
+  stream({IDC_COMBO_RESOLUTION}, &ChannelStream::resolution);
+  stream({IDC_COMBO_RATE_TYPE}, &ChannelStream::coderatetype);
+  stream({IDC_SLIDER_FPS, IDC_STATIC_FPS}, &ChannelStream::framerate);
+  m_notRead.When(NVR_SECTION_CHANNELCFG, {IDC_COMBO_RATE_LIMIT}, [this] {
+    const ChannelStream* shown = CurrentStream();
+    return shown != nullptr && IsUnread(g_ChannelCfg, shown->coderatemax);
+  });
+  m_pSchedule->BindNotRead(m_notRead, NVR_SECTION_CHANNELCFG);
 }
 
 LRESULT CDlgParamConfig::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -167,17 +186,32 @@ void CDlgParamConfig::OnVideoClicked() {
   ShowStream();
 }
 
+// The stream chosen, as the NVR sent it: a channel without a video row (or
+// one switched off) shows nothing; a field not read is shown so.
 void CDlgParamConfig::ShowStream() {
-  const ChannelStream* stream = ShownStream();
-  if (stream == nullptr) return;
-  const ChannelStream shown = *stream;
+  const int choice = GetCurSel(this, IDC_COMBO_STREAM);
+  if (choice != kMainStream && choice != kSubStream) return;  // event recording: nothing more is shown
+  const ChannelStream* stream = CurrentStream();
   m_bShowing = true;  // showing stores nothing
-  SetCurSel(this, IDC_COMBO_RATE_TYPE, shown.coderatetype);
-  SetCurSel(this, IDC_COMBO_RATE_LIMIT, shown.coderatemax);
-  if (m_pSlider != nullptr) m_pSlider->setValue(shown.framerate);
-  ShowFps(shown.framerate);
-  SetCurSel(this, IDC_COMBO_RESOLUTION, shown.resolution > 0 ? shown.resolution - 1 : 0);
+  if (stream == nullptr) {
+    for (int id : {IDC_COMBO_RATE_TYPE, IDC_COMBO_RATE_LIMIT, IDC_COMBO_RESOLUTION, IDC_SLIDER_FPS, IDC_STATIC_FPS}) {
+      NotReadControls::ShowNothing(GetDlgItem(id));
+    }
+  } else {
+    const ChannelStream shown = *stream;
+    SetCurSel(this, IDC_COMBO_RATE_TYPE, shown.coderatetype);
+    SetCurSel(this, IDC_COMBO_RATE_LIMIT, shown.coderatemax);
+    if (m_pSlider != nullptr) {
+      // A rate above the slider's usual highest widens it: never shown as less.
+      m_pSlider->setMaximum(std::max<int>(kMaxFps, shown.framerate));
+      m_pSlider->setValue(shown.framerate);
+    }
+    ShowFps(shown.framerate);
+    // The list's items are the resolutions 1 to 18; 0 (none) shows none.
+    SetCurSel(this, IDC_COMBO_RESOLUTION, shown.resolution - 1);
+  }
   m_bShowing = false;
+  m_notRead.Reapply(this);
 }
 
 void CDlgParamConfig::ShowFps(int fps) {
@@ -188,21 +222,21 @@ void CDlgParamConfig::OnResolution() {
   ChannelStream* stream = CurrentStream();
   const int index = GetCurSel(this, IDC_COMBO_RESOLUTION);
   if (m_bShowing || stream == nullptr || index < 0) return;
-  stream->resolution = static_cast<uint8_t>(index + 1);
+  StoreRead(g_ChannelCfg, stream->resolution, index + 1);
 }
 
 void CDlgParamConfig::OnRateType() {
   ChannelStream* stream = CurrentStream();
   const int index = GetCurSel(this, IDC_COMBO_RATE_TYPE);
   if (m_bShowing || stream == nullptr || index < 0) return;
-  stream->coderatetype = static_cast<uint8_t>(index) & 0x3;
+  StoreRead(g_ChannelCfg, stream->coderatetype, index);
 }
 
 void CDlgParamConfig::OnFrameRate() {
   if (m_pSlider == nullptr) return;
-  ShowFps(m_pSlider->value());
-  // Only the user's moves are stored: a stream shown out of the slider's range keeps its rate.
+  // Only the user's moves are stored (a rate not read is kept as the NVR has it).
   ChannelStream* stream = CurrentStream();
   if (m_bShowing || stream == nullptr) return;
-  stream->framerate = static_cast<uint8_t>(m_pSlider->value());
+  ShowFps(m_pSlider->value());
+  StoreRead(g_ChannelCfg, stream->framerate, m_pSlider->value());
 }

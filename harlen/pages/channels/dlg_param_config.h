@@ -65,6 +65,7 @@ class CDlgParamConfig : public CRgbPage {
   SchedulePanel& Schedule() { return *m_pSchedule; }
 
  private:
+  void BindNotRead();
   int CurrentChannel() const;      // -1 when none
   ChannelStream* ShownStream() const;    // null when no channel or "事件录像"
   ChannelStream* CurrentStream() const;  // the same, and null when the streams are off

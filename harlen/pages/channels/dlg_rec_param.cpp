@@ -6,8 +6,11 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "harlen/link/controls/dlg_items.h"
+#include "harlen/link/controls/not_read_controls.h"
+#include "harlen/link/sections/field_rules.h"
 #include "harlen/link/controls/sched_grid_model.h"
 #include "harlen/link/entry/harlen_strings.h"
 #include "harlen/link/protocol/nvr_protocol.h"
@@ -25,16 +28,35 @@ const SchedulePanelIds kScheduleIds{CDlgRecParam::IDC_GRID,         CDlgRecParam
                                     {1136, 1137, 1138, 1140, 1139}, CDlgRecParam::IDC_BTN_COPY,
                                     0};
 
-// The edits, their lengths and the record fields they store.
+// The edits, their lengths and the attributes of the fields they store,
+// whose rules say what they take.
 struct EditField {
   int id;
   int chars;
+  const char* row;
+  const char* attribute;
 };
-constexpr EditField kEdits[] = {{CDlgRecParam::IDC_EDIT_PRERECORD, 2},
-                                {CDlgRecParam::IDC_EDIT_DURATION, 4},
-                                {CDlgRecParam::IDC_EDIT_EXPIRY, 4},
-                                {CDlgRecParam::IDC_EDIT_INTERVAL, 4}};
+constexpr EditField kEdits[] = {{CDlgRecParam::IDC_EDIT_PRERECORD, 2, "RecordConfig/RecordParam/Config", "cachseconds"},
+                                {CDlgRecParam::IDC_EDIT_DURATION, 4, "RecordConfig/RecordParam/Config", "lastseconds"},
+                                {CDlgRecParam::IDC_EDIT_EXPIRY, 4, "RecordConfig/RecordParam/Config", "expiredays"},
+                                {CDlgRecParam::IDC_EDIT_INTERVAL, 4, "RecordConfig/PictureParam/Config", "interval"}};
 
+const FieldRule& EditRule(int id) {
+  for (const EditField& field : kEdits) {
+    if (field.id == id) return *FindRule(ChannelFieldRules(), field.row, field.attribute);
+  }
+  return *FindRule(ChannelFieldRules(), kEdits[0].row, kEdits[0].attribute);
+}
+
+// The number an edit holds when its rule takes it.
+std::optional<int> TakenNumber(const CWnd* wnd, int id) {
+  const auto* edit = DlgItem<QLineEdit>(wnd, id);
+  if (edit == nullptr) return std::nullopt;
+  bool number = false;
+  const int value = edit->text().toInt(&number);
+  if (!number || !RuleTakes(EditRule(id), value)) return std::nullopt;
+  return value;
+}
 
 // The number, or nothing when `shown` is false.
 void SetNumber(const CWnd* wnd, int id, int value, bool shown) {
@@ -61,7 +83,7 @@ BOOL CDlgRecParam::OnInitDialog() {
   for (const EditField& field : kEdits) {
     if (auto* edit = DlgItem<QLineEdit>(this, field.id)) {
       edit->setMaxLength(field.chars);
-      edit->setValidator(new QIntValidator(0, 9999, edit));
+      edit->setValidator(new QIntValidator(0, static_cast<int>(EditRule(field.id).high), edit));
       const int id = field.id;
       QObject::connect(edit, &QLineEdit::textEdited, this, [this, id] { OnEdit(id); });
     }
@@ -72,16 +94,49 @@ BOOL CDlgRecParam::OnInitDialog() {
     }
   }
   for (int id : {IDC_CHECK_RECORD, IDC_CHECK_AUDIO, IDC_CHECK_GRAB}) OnClicked(id, [this, id] { OnCheck(id); });
-  // The three lists of the channel section that this page shows, which may each come without the others.
-  const ChannelCfg& channels = g_ChannelCfg;
-  m_notRead.Field(NVR_SECTION_CHANNELCFG, channels, channels.recordParam,
-                  {IDC_CHECK_RECORD, IDC_COMBO_REC_STREAM, IDC_EDIT_PRERECORD, IDC_EDIT_DURATION, IDC_EDIT_EXPIRY,
-                   IDC_CHECK_AUDIO});
-  m_notRead.Field(NVR_SECTION_CHANNELCFG, channels, channels.pictureParam,
-                  {IDC_CHECK_GRAB, IDC_COMBO_GRAB_STREAM, IDC_COMBO_QUALITY, IDC_EDIT_INTERVAL});
-  m_notRead.Field(NVR_SECTION_CHANNELCFG, channels, channels.pictureScheme,
-                  {IDC_GRID, IDC_CHECK_SCHEDULE, IDC_CHECK_ALLDAY, IDC_BTN_COPY});
+  BindNotRead();
   return TRUE;
+}
+
+// The three lists of the channel section that this page shows, which may
+// each come without the others, field by field of the channel shown.
+void CDlgRecParam::BindNotRead() {
+  const auto record = [this](int id, uint16_t RecordParamEntry::*field) {
+    m_notRead.When(NVR_SECTION_CHANNELCFG, {id}, [this, field] {
+      const RecordParamEntry* row = CurrentRecord();
+      return IsListUnread(g_ChannelCfg.recordParam) || (row != nullptr && IsUnread(g_ChannelCfg.recordParam, row->*field));
+    });
+  };
+  record(IDC_CHECK_RECORD, &RecordParamEntry::enable);
+  record(IDC_COMBO_REC_STREAM, &RecordParamEntry::stream);
+  record(IDC_EDIT_PRERECORD, &RecordParamEntry::cachseconds);
+  record(IDC_EDIT_DURATION, &RecordParamEntry::lastseconds);
+  record(IDC_EDIT_EXPIRY, &RecordParamEntry::expiredays);
+  record(IDC_CHECK_AUDIO, &RecordParamEntry::audioenable);
+  const auto picture = [this](int id, uint16_t PictureParamEntry::*field) {
+    m_notRead.When(NVR_SECTION_CHANNELCFG, {id}, [this, field] {
+      const PictureParamEntry* row = CurrentPicture();
+      return IsListUnread(g_ChannelCfg.pictureParam) ||
+             (row != nullptr && IsUnread(g_ChannelCfg.pictureParam, row->*field));
+    });
+  };
+  picture(IDC_CHECK_GRAB, &PictureParamEntry::enable);
+  picture(IDC_COMBO_GRAB_STREAM, &PictureParamEntry::stream);
+  picture(IDC_COMBO_QUALITY, &PictureParamEntry::quality);
+  picture(IDC_EDIT_INTERVAL, &PictureParamEntry::interval);
+  m_pSchedule->BindNotRead(m_notRead, NVR_SECTION_CHANNELCFG);
+}
+
+// A number typed that its field's rule does not take is not stored: OK
+// shows it to be mended.
+QWidget* CDlgRecParam::FieldToMend(UINT& message) const {
+  for (const EditField& field : kEdits) {
+    auto* edit = DlgItem<QLineEdit>(this, field.id);
+    if (edit == nullptr || !edit->isEnabled() || !edit->isModified() || TakenNumber(this, field.id).has_value()) continue;
+    message = IDS_MSG_NUMBER_INVALID;
+    return edit;
+  }
+  return nullptr;
 }
 
 LRESULT CDlgRecParam::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -137,23 +192,26 @@ void CDlgRecParam::ShowChannel() {
   if (held != nullptr) *held = record;
   if (heldPicture != nullptr) *heldPicture = picture;
   m_pSchedule->Show();
+  m_notRead.Reapply(this);
 }
 
+// A box not read leaves its group usable; what it would store is not stored.
 void CDlgRecParam::OnCheck(int id) {
   RecordParamEntry* record = CurrentRecord();
   PictureParamEntry* picture = CurrentPicture();
   const bool checked = IsDlgButtonChecked(this, id);
   if (id == IDC_CHECK_RECORD) {
     EnableDlgItems(this, {IDC_EDIT_EXPIRY, IDC_EDIT_PRERECORD, IDC_COMBO_REC_STREAM, IDC_CHECK_AUDIO, IDC_EDIT_DURATION},
-                   checked && record != nullptr);
+                   record != nullptr && CheckedOrHeld(this, id));
   } else if (id == IDC_CHECK_GRAB) {
-    EnableDlgItems(this, {IDC_COMBO_GRAB_STREAM, IDC_COMBO_QUALITY, IDC_EDIT_INTERVAL}, checked && picture != nullptr);
+    EnableDlgItems(this, {IDC_COMBO_GRAB_STREAM, IDC_COMBO_QUALITY, IDC_EDIT_INTERVAL},
+                   picture != nullptr && CheckedOrHeld(this, id));
   }
   // Before the first fill, or for a row the NVR did not send, only the enable states change.
   const uint16_t value = checked ? 1 : 0;
-  if (id == IDC_CHECK_RECORD && record != nullptr) record->enable = value;
-  if (id == IDC_CHECK_AUDIO && record != nullptr) record->audioenable = value;
-  if (id == IDC_CHECK_GRAB && picture != nullptr) picture->enable = value;
+  if (id == IDC_CHECK_RECORD && record != nullptr) StoreRead(g_ChannelCfg.recordParam, record->enable, value);
+  if (id == IDC_CHECK_AUDIO && record != nullptr) StoreRead(g_ChannelCfg.recordParam, record->audioenable, value);
+  if (id == IDC_CHECK_GRAB && picture != nullptr) StoreRead(g_ChannelCfg.pictureParam, picture->enable, value);
 }
 
 void CDlgRecParam::OnList(int id) {
@@ -161,21 +219,19 @@ void CDlgRecParam::OnList(int id) {
   PictureParamEntry* picture = CurrentPicture();
   const int index = GetCurSel(this, id);
   if (index < 0) return;
-  const auto value = static_cast<uint16_t>(index);
-  if (id == IDC_COMBO_REC_STREAM && record != nullptr) record->stream = value;
-  if (id == IDC_COMBO_GRAB_STREAM && picture != nullptr) picture->stream = value;
-  if (id == IDC_COMBO_QUALITY && picture != nullptr) picture->quality = value;
+  if (id == IDC_COMBO_REC_STREAM && record != nullptr) StoreRead(g_ChannelCfg.recordParam, record->stream, index);
+  if (id == IDC_COMBO_GRAB_STREAM && picture != nullptr) StoreRead(g_ChannelCfg.pictureParam, picture->stream, index);
+  if (id == IDC_COMBO_QUALITY && picture != nullptr) StoreRead(g_ChannelCfg.pictureParam, picture->quality, index);
 }
 
+// A number its rule takes is stored; any other text keeps the stored one.
 void CDlgRecParam::OnEdit(int id) {
   RecordParamEntry* record = CurrentRecord();
   PictureParamEntry* picture = CurrentPicture();
-  auto* edit = DlgItem<QLineEdit>(this, id);
-  uint16_t* field = nullptr;
-  if (record != nullptr && id == IDC_EDIT_PRERECORD) field = &record->cachseconds;
-  if (record != nullptr && id == IDC_EDIT_DURATION) field = &record->lastseconds;
-  if (record != nullptr && id == IDC_EDIT_EXPIRY) field = &record->expiredays;
-  if (picture != nullptr && id == IDC_EDIT_INTERVAL) field = &picture->interval;
-  if (field == nullptr || edit == nullptr) return;
-  *field = static_cast<uint16_t>(std::atoi(QTextAnsi(edit->text()).c_str()));  // not a number: 0
+  const std::optional<int> value = TakenNumber(this, id);
+  if (!value.has_value()) return;
+  if (record != nullptr && id == IDC_EDIT_PRERECORD) StoreRead(g_ChannelCfg.recordParam, record->cachseconds, *value);
+  if (record != nullptr && id == IDC_EDIT_DURATION) StoreRead(g_ChannelCfg.recordParam, record->lastseconds, *value);
+  if (record != nullptr && id == IDC_EDIT_EXPIRY) StoreRead(g_ChannelCfg.recordParam, record->expiredays, *value);
+  if (picture != nullptr && id == IDC_EDIT_INTERVAL) StoreRead(g_ChannelCfg.pictureParam, picture->interval, *value);
 }

@@ -46,8 +46,10 @@ class CDlgRecParam : public CRgbPage {
 
   QTreeWidget* GetTree() const { return m_pTree; }
   SchedulePanel& Schedule() { return *m_pSchedule; }
+  QWidget* FieldToMend(UINT& message) const override;
 
  private:
+  void BindNotRead();
   int CurrentChannel() const;  // -1 when none
   // The current channel's rows; null when none or its list holds none.
   RecordParamEntry* CurrentRecord() const;

@@ -7,6 +7,7 @@
 
 #include "harlen/link/controls/colour.h"
 #include "harlen/link/controls/dlg_items.h"
+#include "harlen/link/controls/not_read_controls.h"
 #include "harlen/link/controls/rgb_page.h"
 #include "harlen/link/controls/sched_grid_ctrl.h"
 #include "harlen/link/entry/harlen_resources.h"
@@ -81,6 +82,23 @@ void SchedulePanel::SetUp(const QStringList& kindTexts) {
   m_pPage->OnClicked(m_ids.copyTo, [this] { OnCopyTo(); });
 }
 
+void SchedulePanel::BindNotRead(NotReadControls& notRead, int section) {
+  notRead.When(section, {m_ids.enable}, [this] {
+    const SchedTable* row = Row();
+    return IsListUnread(m_list) || (row != nullptr && IsUnread(m_list, row->enable));
+  });
+  notRead.When(section, {m_ids.grid, m_ids.allDay, m_ids.allDayKind}, [this] {
+    const SchedTable* row = Row();
+    return IsListUnread(m_list) || (row != nullptr && IsUnread(m_list, row->cells));
+  });
+  notRead.When(section, {m_ids.copyTo}, [this] { return IsListUnread(m_list); });
+}
+
+bool SchedulePanel::CellsRead() const {
+  const SchedTable* row = Row();
+  return row != nullptr && !IsUnread(m_list, row->cells);
+}
+
 void SchedulePanel::Show() {
   if (m_pGrid == nullptr || m_current() < 0) return;
   const SchedTable* row = Row();
@@ -94,7 +112,7 @@ void SchedulePanel::Show() {
   // "All day" and its kind are the channel's: checked with that kind when one
   // kind fills the whole schedule, else unchecked with the first kind. Set
   // quietly: showing fills nothing.
-  const int kind = AllDayKind(*row);
+  const int kind = CellsRead() ? AllDayKind(*row) : 0;
   CheckDlgButton(m_pPage, m_ids.allDay, kind != 0);
   if (auto* kinds = DlgItem<QComboBox>(m_pPage, m_ids.allDayKind)) {
     const QSignalBlocker quiet(kinds);
@@ -107,17 +125,20 @@ void SchedulePanel::Show() {
   m_pGrid->viewport()->repaint();
 }
 
+// What was not read stays as the NVR has it.
 void SchedulePanel::ReadBack() {
   SchedTable* row = Row();
   if (row == nullptr || m_pGrid == nullptr) return;
-  row->enable = IsDlgButtonChecked(m_pPage, m_ids.enable) ? 1 : 0;
+  StoreRead(m_list, row->enable, IsDlgButtonChecked(m_pPage, m_ids.enable) ? 1 : 0);
+  if (!CellsRead()) return;
   for (int day = 0; day < kSchedDays; ++day) {
     for (int hour = 0; hour < kSchedHours; ++hour) row->cells[day][hour] = static_cast<SchedCell>(m_pGrid->GetCell(day, hour + 1));
   }
 }
 
+// An enable box not read leaves the schedule usable.
 void SchedulePanel::EnableLegendAndGrid() {
-  const bool enabled = Row() != nullptr && IsDlgButtonChecked(m_pPage, m_ids.enable);
+  const bool enabled = CellsRead() && CheckedOrHeld(m_pPage, m_ids.enable);
   const bool allDay = IsDlgButtonChecked(m_pPage, m_ids.allDay);
   for (int id : m_ids.legend) EnableDlgItems(m_pPage, {id}, enabled && !allDay);
   if (m_pGrid != nullptr) m_pGrid->setEnabled(enabled && !allDay);
@@ -125,10 +146,10 @@ void SchedulePanel::EnableLegendAndGrid() {
 }
 
 void SchedulePanel::OnEnable() {
-  const bool on = Row() != nullptr && IsDlgButtonChecked(m_pPage, m_ids.enable);
+  const bool on = Row() != nullptr && CheckedOrHeld(m_pPage, m_ids.enable);
   EnableDlgItems(m_pPage, {m_ids.allDay, m_ids.alsoEnabled}, on);
   EnableLegendAndGrid();
-  if (SchedTable* row = Row()) row->enable = IsDlgButtonChecked(m_pPage, m_ids.enable) ? 1 : 0;
+  if (SchedTable* row = Row()) StoreRead(m_list, row->enable, IsDlgButtonChecked(m_pPage, m_ids.enable) ? 1 : 0);
 }
 
 void SchedulePanel::OnAllDay() {
@@ -138,7 +159,7 @@ void SchedulePanel::OnAllDay() {
 
 void SchedulePanel::FillAllDay() {
   const int kind = GetCurSel(m_pPage, m_ids.allDayKind);
-  if (m_pGrid == nullptr || kind < 0 || !IsDlgButtonChecked(m_pPage, m_ids.allDay)) return;
+  if (m_pGrid == nullptr || kind < 0 || !IsDlgButtonChecked(m_pPage, m_ids.allDay) || !CellsRead()) return;
   for (int day = 0; day < kSchedDays; ++day) {
     for (int column = 1; column <= kSchedHours; ++column) m_pGrid->SetCell(day, column, kind + 1);
   }
@@ -161,5 +182,5 @@ void SchedulePanel::OnCopyTo() {
   dlg.SetResult(flags);
   dlg.SetVisibleCount(rows);
   if (dlg.DoModal() != IDOK) return;
-  CopyToTicked(m_list.tables, rows, current, flags);
+  CopyReadToTicked(m_list, m_list.tables, rows, current, flags);
 }

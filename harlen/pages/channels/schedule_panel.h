@@ -17,6 +17,7 @@
 
 class CRgbPage;
 class CSchedGridCtrl;
+class NotReadControls;
 
 struct SchedulePanelIds {
   int grid;
@@ -36,6 +37,9 @@ class SchedulePanel {
   // Replaces the grid control, fills the all-day list with `kindTexts` and
   // colours the legend (OnInitDialog).
   void SetUp(const QStringList& kindTexts);
+  // Binds the panel's controls to the fields of the row shown, of section
+  // `section` (not_read_controls.h).
+  void BindNotRead(NotReadControls& notRead, int section);
   // Shows the current row: its enable box (then a posted click) and its cells.
   void Show();
   // The grid changed: enable flag and cells back into the current row.
@@ -51,6 +55,7 @@ class SchedulePanel {
   void OnCopyTo();
   void EnableLegendAndGrid();
   SchedTable* Row() const;
+  bool CellsRead() const;  // the current row's cells were read
 
   CRgbPage* m_pPage;
   SchedulePanelIds m_ids;

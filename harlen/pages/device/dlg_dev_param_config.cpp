@@ -60,10 +60,11 @@ BOOL CDlgDevParamConfig::OnInitDialog() {
   }
   FillDropList(this, IDC_COMBO_OFFSET, LoadStrings(IDS_OFFSET_30, IDS_OFFSET_120));
 
+  // Both hours are hours of the day, as the NVR counts them.
   m_pStartHour = ReplaceDlgItem(IDC_EDIT_START_HOUR, new QSpinBox());
   m_pStartHour->setRange(0, 23);
   m_pEndHour = ReplaceDlgItem(IDC_EDIT_END_HOUR, new QSpinBox());
-  m_pEndHour->setRange(1, 24);
+  m_pEndHour->setRange(0, 23);
   QObject::connect(m_pStartHour, &QSpinBox::valueChanged, this, [this] { OnHourChanged(true); });
   QObject::connect(m_pEndHour, &QSpinBox::valueChanged, this, [this] { OnHourChanged(false); });
 
@@ -75,7 +76,7 @@ BOOL CDlgDevParamConfig::OnInitDialog() {
   if (auto* id = DlgItem<QLineEdit>(this, IDC_EDIT_ID)) {
     id->setMaxLength(kIdChars);
     QObject::connect(id, &QLineEdit::textEdited, this, [id] {
-      g_SystemParam.devicecfg.id = static_cast<uint32_t>(std::atoi(QTextAnsi(id->text()).c_str()));
+      StoreRead(g_SystemParam, g_SystemParam.devicecfg.id, std::atoi(QTextAnsi(id->text()).c_str()));
     });
   }
   if (auto* serial = DlgItem<QLineEdit>(this, IDC_EDIT_SERIAL)) serial->setMaxLength(kSerialChars);
@@ -95,7 +96,8 @@ BOOL CDlgDevParamConfig::OnInitDialog() {
   // Cyclic recording, panel version and RS485 use: no record holds them.
   ShowUnbound(this, {IDC_COMBO_CYCLE, IDC_COMBO_PANEL, IDC_COMBO_RS485});
   OnClicked(IDC_CHECK_DST, [this] { OnSummerTimeClicked(); });
-  OnClicked(IDC_CHECK_IPCTIME, [this] { g_CommonCfg.setipctime = IsDlgButtonChecked(this, IDC_CHECK_IPCTIME) ? 1 : 0; });
+  OnClicked(IDC_CHECK_IPCTIME,
+            [this] { StoreRead(g_CommonCfg, g_CommonCfg.setipctime, IsDlgButtonChecked(this, IDC_CHECK_IPCTIME) ? 1 : 0); });
   OnClicked(IDC_BTN_APPLY, [this] { OnApply(); });
   BindNotRead();
   ShowClock();
@@ -103,21 +105,33 @@ BOOL CDlgDevParamConfig::OnInitDialog() {
   return TRUE;
 }
 
-// What each control shows of the NVR's configuration, so that a part the NVR
-// did not send is shown so: the device part, the versions, daylight saving
-// (its start and its end each on their own) and the camera time switch.
+// What each control shows of the NVR's configuration, field by field, so
+// that a field the NVR did not send in a form its rule takes is shown so.
 void CDlgDevParamConfig::BindNotRead() {
   const SystemParam& system = g_SystemParam;
-  m_notRead.Field(NVR_SECTION_SYSTEMPARAM, system, system.devicecfg,
-                  {IDC_EDIT_NAME, IDC_EDIT_ID, IDC_EDIT_SERIAL, IDC_EDIT_CHANNELS, IDC_EDIT_ALARMIN, IDC_EDIT_ALARMOUT,
-                   IDC_EDIT_DISKS, IDC_COMBO_MODE});
-  m_notRead.Field(NVR_SECTION_SYSTEMPARAM, system, system.systeminfo, {IDC_EDIT_MAINVER, IDC_EDIT_HWVER});
-  m_notRead.Field(NVR_SECTION_SYSTEMPARAM, system, system.summerTime, {IDC_CHECK_DST, IDC_COMBO_OFFSET});
-  m_notRead.Field(NVR_SECTION_SYSTEMPARAM, system, system.summerTime, kSummerControls);
-  m_notRead.Field(NVR_SECTION_SYSTEMPARAM, system, system.summerTime.start,
-                  {IDC_COMBO_START_MONTH, IDC_COMBO_START_WEEK, IDC_COMBO_START_WEEKDAY, IDC_EDIT_START_HOUR});
-  m_notRead.Field(NVR_SECTION_SYSTEMPARAM, system, system.summerTime.end,
-                  {IDC_COMBO_END_MONTH, IDC_COMBO_END_WEEK, IDC_COMBO_END_WEEKDAY, IDC_EDIT_END_HOUR});
+  const DeviceCfg& device = system.devicecfg;
+  constexpr int kSystem = NVR_SECTION_SYSTEMPARAM;
+  m_notRead.Field(kSystem, system, device.name, {IDC_EDIT_NAME});
+  m_notRead.Field(kSystem, system, device.id, {IDC_EDIT_ID});
+  m_notRead.Field(kSystem, system, device.serial, {IDC_EDIT_SERIAL});
+  m_notRead.Field(kSystem, system, device.channelnum, {IDC_EDIT_CHANNELS});
+  m_notRead.Field(kSystem, system, device.alarmin, {IDC_EDIT_ALARMIN});
+  m_notRead.Field(kSystem, system, device.alarmout, {IDC_EDIT_ALARMOUT});
+  m_notRead.Field(kSystem, system, device.hdnum, {IDC_EDIT_DISKS});
+  m_notRead.Field(kSystem, system, device.mode, {IDC_COMBO_MODE});
+  m_notRead.Field(kSystem, system, system.systeminfo.mainver, {IDC_EDIT_MAINVER});
+  m_notRead.Field(kSystem, system, system.systeminfo.hwver, {IDC_EDIT_HWVER});
+  const SummerTime& summer = system.summerTime;
+  m_notRead.Field(kSystem, system, summer.enable, {IDC_CHECK_DST});
+  m_notRead.Field(kSystem, system, summer.offset, {IDC_COMBO_OFFSET});
+  m_notRead.Field(kSystem, system, summer.start.month, {IDC_COMBO_START_MONTH});
+  m_notRead.Field(kSystem, system, summer.start.week, {IDC_COMBO_START_WEEK});
+  m_notRead.Field(kSystem, system, summer.start.weekday, {IDC_COMBO_START_WEEKDAY});
+  m_notRead.Field(kSystem, system, summer.start.hour, {IDC_EDIT_START_HOUR});
+  m_notRead.Field(kSystem, system, summer.end.month, {IDC_COMBO_END_MONTH});
+  m_notRead.Field(kSystem, system, summer.end.week, {IDC_COMBO_END_WEEK});
+  m_notRead.Field(kSystem, system, summer.end.weekday, {IDC_COMBO_END_WEEKDAY});
+  m_notRead.Field(kSystem, system, summer.end.hour, {IDC_EDIT_END_HOUR});
   m_notRead.Field(NVR_SECTION_COMMON, g_CommonCfg, g_CommonCfg.setipctime, {IDC_CHECK_IPCTIME});
 }
 
@@ -149,22 +163,23 @@ void CDlgDevParamConfig::FillFromConfig() {
   SetText(this, IDC_EDIT_HWVER, FieldQText(g_SystemParam.systeminfo.hwver));
 
   // Copied first: every list's change handler stores into the record as it is shown.
+  // The NVR counts months and weeks from 1, weekdays from 0 (Sunday): a
+  // value shows as its item (a field not read as none).
   const SummerTime summer = g_SystemParam.summerTime;
   CheckDlgButton(this, IDC_CHECK_DST, summer.enable != 0);
   PostClick(IDC_CHECK_DST);
-  SetCurSel(this, IDC_COMBO_START_MONTH, summer.start.month);
-  SetCurSel(this, IDC_COMBO_START_WEEK, summer.start.week);
+  SetCurSel(this, IDC_COMBO_START_MONTH, summer.start.month - 1);
+  SetCurSel(this, IDC_COMBO_START_WEEK, summer.start.week - 1);
   SetCurSel(this, IDC_COMBO_START_WEEKDAY, summer.start.weekday);
-  SetCurSel(this, IDC_COMBO_END_MONTH, summer.end.month);
-  SetCurSel(this, IDC_COMBO_END_WEEK, summer.end.week);
+  SetCurSel(this, IDC_COMBO_END_MONTH, summer.end.month - 1);
+  SetCurSel(this, IDC_COMBO_END_WEEK, summer.end.week - 1);
   SetCurSel(this, IDC_COMBO_END_WEEKDAY, summer.end.weekday);
   SetCurSel(this, IDC_COMBO_OFFSET, summer.offset);
   {
-    // The hours are shown as stored, even one the spin would not offer.
     const QSignalBlocker quietStart(m_pStartHour);
     const QSignalBlocker quietEnd(m_pEndHour);
-    m_pStartHour->setValue(summer.start.hour);
-    m_pEndHour->setValue(summer.end.hour);
+    ShowSpinNumber(m_pStartHour, summer.start.hour);
+    ShowSpinNumber(m_pEndHour, summer.end.hour);
   }
   g_SystemParam.summerTime = summer;
   CheckDlgButton(this, IDC_CHECK_IPCTIME, g_CommonCfg.setipctime != 0);
@@ -177,32 +192,32 @@ void CDlgDevParamConfig::ShowDeviceTime(const DeviceTime& time) {
 }
 
 void CDlgDevParamConfig::OnSummerTimeClicked() {
-  const bool checked = IsDlgButtonChecked(this, IDC_CHECK_DST);
-  EnableDlgItems(this, kSummerControls, checked);
-  g_SystemParam.summerTime.enable = checked ? 1 : 0;
+  EnableDlgItems(this, kSummerControls, CheckedOrHeld(this, IDC_CHECK_DST));
+  StoreRead(g_SystemParam, g_SystemParam.summerTime.enable, IsDlgButtonChecked(this, IDC_CHECK_DST) ? 1 : 0);
 }
 
+// Each list stores its item as the NVR counts (a field not read is kept).
 void CDlgDevParamConfig::OnListChanged(int id) {
   const int index = GetCurSel(this, id);
   if (index < 0) return;  // nothing chosen: the record keeps its value
-  const auto value = static_cast<uint8_t>(index);
-  SummerTime& summer = g_SystemParam.summerTime;
+  SystemParam& system = g_SystemParam;
+  SummerTime& summer = system.summerTime;
   switch (id) {
-    case IDC_COMBO_MODE: g_SystemParam.devicecfg.mode = value; break;
-    case IDC_COMBO_START_MONTH: summer.start.month = value & 0x0F; break;
-    case IDC_COMBO_START_WEEK: summer.start.week = value & 0x0F; break;
-    case IDC_COMBO_START_WEEKDAY: summer.start.weekday = value & 0x0F; break;
-    case IDC_COMBO_END_MONTH: summer.end.month = value & 0x0F; break;
-    case IDC_COMBO_END_WEEK: summer.end.week = value & 0x0F; break;
-    case IDC_COMBO_END_WEEKDAY: summer.end.weekday = value & 0x0F; break;
-    case IDC_COMBO_OFFSET: summer.offset = value; break;
+    case IDC_COMBO_MODE: StoreRead(system, system.devicecfg.mode, index); break;
+    case IDC_COMBO_START_MONTH: StoreRead(system, summer.start.month, index + 1); break;
+    case IDC_COMBO_START_WEEK: StoreRead(system, summer.start.week, index + 1); break;
+    case IDC_COMBO_START_WEEKDAY: StoreRead(system, summer.start.weekday, index); break;
+    case IDC_COMBO_END_MONTH: StoreRead(system, summer.end.month, index + 1); break;
+    case IDC_COMBO_END_WEEK: StoreRead(system, summer.end.week, index + 1); break;
+    case IDC_COMBO_END_WEEKDAY: StoreRead(system, summer.end.weekday, index); break;
+    case IDC_COMBO_OFFSET: StoreRead(system, summer.offset, index); break;
     default: break;
   }
 }
 
 void CDlgDevParamConfig::OnHourChanged(bool start) {
   SummerTimePoint& point = start ? g_SystemParam.summerTime.start : g_SystemParam.summerTime.end;
-  point.hour = static_cast<uint8_t>((start ? m_pStartHour : m_pEndHour)->value());
+  StoreRead(g_SystemParam, point.hour, (start ? m_pStartHour : m_pEndHour)->value());
 }
 
 void CDlgDevParamConfig::OnApply() {

@@ -28,12 +28,18 @@ void CDlgHolidayConfig::FillFromConfig() {
   m_pList->clear();
   const uint32_t count = std::min<uint32_t>(g_CommonCfg.holidayCount, kHolidayPeriods);
   for (uint32_t i = 0; i < count; ++i) {
-    const HolidayRowText text = HolidayRow(g_CommonCfg.holidays[i]);
+    const HolidayPeriod& period = g_CommonCfg.holidays[i];
+    const HolidayRowText text = HolidayRow(period);
     auto* row = new QTreeWidgetItem(m_pList);
     row->setText(0, QString::number(i + 1));
     row->setText(1, text.type);
-    row->setText(2, text.start);
-    row->setText(3, text.end);
+    // A date with a part not read is shown as not read, never with a made-up part.
+    const auto date = [&](int column, const QString& shown, bool unread) {
+      row->setText(column, unread ? QString() : shown);
+      if (unread) row->setToolTip(column, harlenres::LoadString(IDS_NOT_READ));
+    };
+    date(2, text.start, HolidayPartUnread(g_CommonCfg, period, true));
+    date(3, text.end, HolidayPartUnread(g_CommonCfg, period, false));
   }
 }
 
@@ -64,6 +70,7 @@ void CDlgHolidayConfig::OnEdit() {
   if (row < 0) return;
   CDlgHolidaySet dlg(this);
   dlg.SetPeriod(&g_CommonCfg.holidays[row]);
+  dlg.SetOwner(g_CommonCfg);
   if (dlg.DoModal() == IDOK) FillFromConfig();
 }
 

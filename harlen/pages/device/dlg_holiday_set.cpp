@@ -4,7 +4,9 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 #include <cstdlib>
+#include <type_traits>
 
 #include "harlen/link/controls/dlg_items.h"
 #include "harlen/link/entry/harlen_resources.h"
@@ -42,9 +44,15 @@ BOOL CDlgHolidaySet::OnInitDialog() {
     if (auto* edit = DlgItem<QLineEdit>(this, id)) edit->setValidator(new QIntValidator(0, 65535, edit));
   }
   if (auto* kind = DlgItem<QComboBox>(this, IDC_COMBO_KIND)) {
-    QObject::connect(kind, &QComboBox::currentIndexChanged, this, [this](int index) { LayOut(index); });
+    QObject::connect(kind, &QComboBox::currentIndexChanged, this, [this](int index) {
+      LayOut(index);
+      m_notRead.Reapply(this);
+    });
   }
   if (m_pPeriod == nullptr) return TRUE;
+  for (int id : {IDC_EDIT_FROM, IDC_EDIT_TO, IDC_COMBO_FROM_A, IDC_COMBO_TO_A, IDC_COMBO_FROM_B, IDC_COMBO_TO_B}) {
+    m_notRead.When(-1, {id}, [this, id] { return ShowsUnread(id); });
+  }
   const HolidayPeriod& p = *m_pPeriod;
   {
     auto* kind = DlgItem<QComboBox>(this, IDC_COMBO_KIND);
@@ -77,7 +85,36 @@ BOOL CDlgHolidaySet::OnInitDialog() {
       ShowValue(this, IDC_COMBO_TO_B, p.bymonth.today);
       break;
   }
+  m_notRead.Apply(this, nullptr);
   return TRUE;
+}
+
+bool CDlgHolidaySet::ShowsUnread(int id) const {
+  const HolidayPeriod& p = *m_pPeriod;
+  if (GetCurSel(this, IDC_COMBO_KIND) != static_cast<int>(p.mode)) return false;  // another kind: all of it new
+  const bool from = id == IDC_EDIT_FROM || id == IDC_COMBO_FROM_A || id == IDC_COMBO_FROM_B;
+  switch (p.mode) {
+    case kHolidayByDate: {
+      const auto& d = p.bydate;
+      if (id == IDC_EDIT_FROM || id == IDC_EDIT_TO) return m_unread(from ? d.fromyear : d.toyear);
+      if (id == IDC_COMBO_FROM_A || id == IDC_COMBO_TO_A) return m_unread(from ? d.frommonth : d.tomonth);
+      return m_unread(from ? d.fromday : d.today);
+    }
+    case kHolidayByWeek: {
+      const auto& w = p.byweek;
+      if (id == IDC_EDIT_FROM || id == IDC_EDIT_TO) return m_unread(from ? w.frommonth : w.tomonth);
+      if (id == IDC_COMBO_FROM_A || id == IDC_COMBO_TO_A) return m_unread(from ? w.fromweek : w.toweek);
+      return m_unread(from ? w.fromweekday : w.toweekday);
+    }
+    case kHolidayByMonth: {
+      const auto& m = p.bymonth;
+      if (id == IDC_COMBO_FROM_A || id == IDC_COMBO_TO_A) return m_unread(from ? m.frommonth : m.tomonth);
+      if (id == IDC_COMBO_FROM_B || id == IDC_COMBO_TO_B) return m_unread(from ? m.fromday : m.today);
+      return false;
+    }
+    default:
+      return false;
+  }
 }
 
 void CDlgHolidaySet::LayOut(int kind) {
@@ -92,33 +129,39 @@ void CDlgHolidaySet::LayOut(int kind) {
   }
 }
 
+// A field not read is kept as the NVR has it while the period keeps its
+// kind; a period given another kind is written whole.
 void CDlgHolidaySet::OnOK() {
   if (m_pPeriod != nullptr) {
     HolidayPeriod& p = *m_pPeriod;
-    const int kind = GetCurSel(this, IDC_COMBO_KIND);
-    p.mode = static_cast<uint32_t>(kind < 0 ? 0 : kind);
+    const int kind = std::max(GetCurSel(this, IDC_COMBO_KIND), 0);
+    const bool sameKind = static_cast<uint32_t>(kind) == p.mode;
+    const auto put = [&](auto& field, int value) {
+      if (!sameKind || !m_unread(field)) field = static_cast<std::remove_reference_t<decltype(field)>>(value);
+    };
+    p.mode = static_cast<uint32_t>(kind);
     switch (p.mode) {
       case kHolidayByDate:
-        p.bydate.fromyear = static_cast<uint16_t>(EditNumber(this, IDC_EDIT_FROM));
-        p.bydate.toyear = static_cast<uint16_t>(EditNumber(this, IDC_EDIT_TO));
-        p.bydate.frommonth = ListValue(this, IDC_COMBO_FROM_A);
-        p.bydate.tomonth = ListValue(this, IDC_COMBO_TO_A);
-        p.bydate.fromday = ListValue(this, IDC_COMBO_FROM_B);
-        p.bydate.today = ListValue(this, IDC_COMBO_TO_B);
+        put(p.bydate.fromyear, EditNumber(this, IDC_EDIT_FROM));
+        put(p.bydate.toyear, EditNumber(this, IDC_EDIT_TO));
+        put(p.bydate.frommonth, ListValue(this, IDC_COMBO_FROM_A));
+        put(p.bydate.tomonth, ListValue(this, IDC_COMBO_TO_A));
+        put(p.bydate.fromday, ListValue(this, IDC_COMBO_FROM_B));
+        put(p.bydate.today, ListValue(this, IDC_COMBO_TO_B));
         break;
       case kHolidayByWeek:
-        p.byweek.frommonth = static_cast<uint8_t>(EditNumber(this, IDC_EDIT_FROM));
-        p.byweek.tomonth = static_cast<uint8_t>(EditNumber(this, IDC_EDIT_TO));
-        p.byweek.fromweek = ListValue(this, IDC_COMBO_FROM_A);
-        p.byweek.toweek = ListValue(this, IDC_COMBO_TO_A);
-        p.byweek.fromweekday = ListValue(this, IDC_COMBO_FROM_B);
-        p.byweek.toweekday = ListValue(this, IDC_COMBO_TO_B);
+        put(p.byweek.frommonth, EditNumber(this, IDC_EDIT_FROM));
+        put(p.byweek.tomonth, EditNumber(this, IDC_EDIT_TO));
+        put(p.byweek.fromweek, ListValue(this, IDC_COMBO_FROM_A));
+        put(p.byweek.toweek, ListValue(this, IDC_COMBO_TO_A));
+        put(p.byweek.fromweekday, ListValue(this, IDC_COMBO_FROM_B));
+        put(p.byweek.toweekday, ListValue(this, IDC_COMBO_TO_B));
         break;
       default:
-        p.bymonth.frommonth = ListValue(this, IDC_COMBO_FROM_A);
-        p.bymonth.tomonth = ListValue(this, IDC_COMBO_TO_A);
-        p.bymonth.fromday = ListValue(this, IDC_COMBO_FROM_B);
-        p.bymonth.today = ListValue(this, IDC_COMBO_TO_B);
+        put(p.bymonth.frommonth, ListValue(this, IDC_COMBO_FROM_A));
+        put(p.bymonth.tomonth, ListValue(this, IDC_COMBO_TO_A));
+        put(p.bymonth.fromday, ListValue(this, IDC_COMBO_FROM_B));
+        put(p.bymonth.today, ListValue(this, IDC_COMBO_TO_B));
         break;
     }
   }

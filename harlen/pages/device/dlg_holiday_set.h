@@ -3,6 +3,7 @@
 // period only when closed with OK.
 #pragma once
 
+#include "harlen/link/controls/not_read_controls.h"
 #include "harlen/link/controls/rgb_dialog.h"
 #include "harlen/link/sections/system_cfg.h"
 
@@ -23,12 +24,22 @@ class CDlgHolidaySet : public CRgbDialog {
 
   explicit CDlgHolidaySet(QWidget* parent = nullptr) : CRgbDialog(IDD, parent) {}
   void SetPeriod(HolidayPeriod* period) { m_pPeriod = period; }
+  // The period lives in `owner`, whose fields not read are shown so and,
+  // while the period keeps its kind, kept as the NVR has them.
+  template <class Owner>
+  void SetOwner(const Owner& owner) {
+    m_unread.Set(owner);
+  }
 
   BOOL OnInitDialog() override;
   void OnOK() override;
 
  private:
   void LayOut(int kind);
+  // Whether control `id` shows a field not read of the period as it came.
+  bool ShowsUnread(int id) const;
 
   HolidayPeriod* m_pPeriod = nullptr;
+  OwnedUnread m_unread;
+  NotReadControls m_notRead;
 };

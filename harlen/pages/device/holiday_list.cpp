@@ -28,6 +28,20 @@ HolidayRowText HolidayRow(const HolidayPeriod& period) {
   }
 }
 
+bool HolidayPartUnread(const CommonCfg& common, const HolidayPeriod& p, bool start) {
+  const auto any = [&common](auto&... fields) { return (IsUnread(common, fields) || ...); };
+  switch (p.mode) {
+    case kHolidayByDate:
+      return start ? any(p.bydate.fromyear, p.bydate.frommonth, p.bydate.fromday)
+                   : any(p.bydate.toyear, p.bydate.tomonth, p.bydate.today);
+    case kHolidayByWeek:
+      return start ? any(p.byweek.frommonth, p.byweek.fromweek, p.byweek.fromweekday)
+                   : any(p.byweek.tomonth, p.byweek.toweek, p.byweek.toweekday);
+    default:
+      return start ? any(p.bymonth.frommonth, p.bymonth.fromday) : any(p.bymonth.tomonth, p.bymonth.today);
+  }
+}
+
 HolidayPeriod* NewHolidaySlot(CommonCfg& common) {
   if (common.holidayCount >= kHolidayPeriods) return nullptr;
   HolidayPeriod* slot = &common.holidays[common.holidayCount];
@@ -38,6 +52,7 @@ HolidayPeriod* NewHolidaySlot(CommonCfg& common) {
 bool DeleteHoliday(CommonCfg& common, int index) {
   const int count = static_cast<int>(std::min<uint32_t>(common.holidayCount, kHolidayPeriods));
   if (index < 0 || index >= count) return false;
+  RemoveUnreadRow(common, common.holidays, count, index);
   std::copy(common.holidays + index + 1, common.holidays + count, common.holidays + index);
   common.holidays[count - 1] = HolidayPeriod{};
   common.holidayCount = static_cast<uint32_t>(count - 1);

@@ -3,8 +3,11 @@
 // address is written back on OK, nothing on Cancel.
 #pragma once
 
+#include <vector>
+
 #include "harlen/link/controls/rgb_dialog.h"
 #include "harlen/link/sections/network_cfg.h"
+#include "harlen/pages/network/email_recipients.h"
 
 class CExListCtrl;
 
@@ -25,4 +28,5 @@ class CDlgContact : public CRgbDialog {
 
   EmailCfg* m_pEmail = nullptr;
   CExListCtrl* m_pList = nullptr;
+  std::vector<RecipientRow> m_rows;  // as shown: which fields were not read
 };

@@ -48,11 +48,7 @@ BOOL CDlgManagePltSet::OnInitDialog() {
       port->setText(QString::number(entry.port));
     }
     CheckDlgButton(this, host.check, entry.enable != 0);
-    const auto follow = [this, host] {
-      EnableDlgItems(this, {host.ip, host.port}, IsDlgButtonChecked(this, host.check));
-    };
-    follow();
-    OnClicked(host.check, follow);
+    OnClicked(host.check, [this, host] { Follow(host.check); });
   }
   // A host the NVR did not send, or an address or port of it that does not
   // read, is shown so and kept as the NVR has it.
@@ -60,11 +56,20 @@ BOOL CDlgManagePltSet::OnInitDialog() {
   for (const HostControls& host : kHosts) {
     const ManageHost& entry = g_ManageHostsCfg.*host.entry;
     notRead.Field(NVR_SECTION_MANAGEHOSTS, g_ManageHostsCfg, entry, {host.check, host.ip, host.port});
+    notRead.Field(NVR_SECTION_MANAGEHOSTS, g_ManageHostsCfg, entry.enable, {host.check});
     notRead.Field(NVR_SECTION_MANAGEHOSTS, g_ManageHostsCfg, entry.address, {host.ip});
     notRead.Field(NVR_SECTION_MANAGEHOSTS, g_ManageHostsCfg, entry.port, {host.port});
   }
   notRead.Apply(this, nullptr);
+  for (const HostControls& host : kHosts) Follow(host.check);
   return TRUE;
+}
+
+// A host's address and port follow its switch; a switch not read leaves them usable.
+void CDlgManagePltSet::Follow(int check) {
+  for (const HostControls& host : kHosts) {
+    if (host.check == check) EnableDlgItems(this, {host.ip, host.port}, CheckedOrHeld(this, host.check));
+  }
 }
 
 void CDlgManagePltSet::OnOK() {

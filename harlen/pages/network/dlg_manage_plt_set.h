@@ -24,4 +24,7 @@ class CDlgManagePltSet : public CRgbDialog {
 
   BOOL OnInitDialog() override;
   void OnOK() override;
+
+ private:
+  void Follow(int check);
 };

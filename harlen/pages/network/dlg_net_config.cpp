@@ -34,7 +34,7 @@ constexpr Limit kLimits[] = {
     {Page::IDC_EDIT_MULTICAST, 15, false},   {Page::IDC_EDIT_DDNS_DOMAIN, 0, false},
     {Page::IDC_EDIT_DDNS_PORT, 5, true},     {Page::IDC_EDIT_DDNS_USER, 16, false},
     {Page::IDC_EDIT_DDNS_PASSWORD, 16, false}, {Page::IDC_EDIT_DDNS_CONFIRM, 16, false},
-    {Page::IDC_EDIT_DDNS_DEVDOMAIN, 128, false}, {Page::IDC_EDIT_NTP_SERVER, 15, false},
+    {Page::IDC_EDIT_DDNS_DEVDOMAIN, 128, false}, {Page::IDC_EDIT_NTP_SERVER, 127, false},
     {Page::IDC_EDIT_NTP_PORT, 5, true},      {Page::IDC_EDIT_NTP_INTERVAL, 5, true},
     {Page::IDC_EDIT_GMT_HOURS, 2, false},    {Page::IDC_EDIT_GMT_MINUTES, 2, false},
     {Page::IDC_EDIT_MAIL_SERVER, 0, false},  {Page::IDC_EDIT_MAIL_PASSWORD, 0, false},
@@ -98,24 +98,27 @@ BOOL CDlgNetConfig::OnInitDialog() {
   }
   if (auto* card = DlgItem<QComboBox>(this, IDC_COMBO_CARD)) {
     QObject::connect(card, &QComboBox::activated, this,
-                     [](int item) { g_NetworkCfg.cardtype = CardTypeValue(item); });
+                     [](int item) { StoreRead(g_NetworkCfg, g_NetworkCfg.cardtype, CardTypeValue(item)); });
   }
   if (auto* type = DlgItem<QComboBox>(this, IDC_COMBO_DDNS_TYPE)) {
-    QObject::connect(type, &QComboBox::activated, this, [](int) { g_DdnsCfg.type = kDdnsCloudType; });
+    QObject::connect(type, &QComboBox::activated, this, [](int) { StoreRead(g_DdnsCfg, g_DdnsCfg.type, kDdnsCloudType); });
   }
   if (auto* zone = DlgItem<QComboBox>(this, IDC_COMBO_NTP_ZONE)) {
     QObject::connect(zone, &QComboBox::activated, this,
-                     [](int item) { g_NtpCfg.timezone = static_cast<int8_t>(item - kZoneIndexOfUtc); });
+                     [](int item) { StoreRead(g_NtpCfg, g_NtpCfg.timezone, item - kZoneIndexOfUtc); });
   }
   OnClicked(IDC_CHECK_DDNS, [this] { OnDdnsClicked(); });
   OnClicked(IDC_CHECK_NTP, [this] { OnNtpClicked(); });
-  OnClicked(IDC_CHECK_DHCP, [this] { g_NetworkCfg.DHCP = IsDlgButtonChecked(this, IDC_CHECK_DHCP) ? 1 : 0; });
+  OnClicked(IDC_CHECK_DHCP,
+            [this] { StoreRead(g_NetworkCfg, g_NetworkCfg.DHCP, IsDlgButtonChecked(this, IDC_CHECK_DHCP) ? 1 : 0); });
   // The GMT offset, its fine tune, the send interval and the SMTP server: no
   // section has a place for them.
   ShowUnbound(this, {IDC_EDIT_GMT_HOURS, IDC_EDIT_GMT_MINUTES, IDC_CHECK_FINE_TUNE, IDC_EDIT_MAIL_INTERVAL,
                      IDC_EDIT_MAIL_SMTP});
-  OnClicked(IDC_CHECK_SSL, [this] { g_EmailCfg.ssl = IsDlgButtonChecked(this, IDC_CHECK_SSL) ? 1 : 0; });
-  OnClicked(IDC_CHECK_ATTACH, [this] { g_EmailCfg.attach = IsDlgButtonChecked(this, IDC_CHECK_ATTACH) ? 1 : 0; });
+  OnClicked(IDC_CHECK_SSL,
+            [this] { StoreRead(g_EmailCfg, g_EmailCfg.ssl, IsDlgButtonChecked(this, IDC_CHECK_SSL) ? 1 : 0); });
+  OnClicked(IDC_CHECK_ATTACH,
+            [this] { StoreRead(g_EmailCfg, g_EmailCfg.attach, IsDlgButtonChecked(this, IDC_CHECK_ATTACH) ? 1 : 0); });
   OnClicked(IDC_BTN_ADVANCED, [this] { OnAdvanced(); });
   OnClicked(IDC_BTN_PLATFORM, [this] { OnPlatform(); });
   OnClicked(IDC_BTN_CONTACTS, [this] { OnContacts(); });
@@ -123,9 +126,9 @@ BOOL CDlgNetConfig::OnInitDialog() {
   return TRUE;
 }
 
-// What each control shows of the NVR's configuration, so that what was not
-// read is shown so: a field of the network section, or a whole section (the
-// management hosts and the recipients have windows of their own).
+// What each control shows of the NVR's configuration, field by field, so
+// that what was not read is shown so (the management hosts and the
+// recipients have windows of their own, which show their fields).
 void CDlgNetConfig::BindNotRead() {
   const NetworkCfg& net = g_NetworkCfg;
   m_notRead.Field(NVR_SECTION_NETWORK, net, net.cardtype, {IDC_COMBO_CARD});
@@ -138,12 +141,27 @@ void CDlgNetConfig::BindNotRead() {
   m_notRead.Field(NVR_SECTION_NETWORK, net, net.MULTICAST, {IDC_EDIT_MULTICAST});
   m_notRead.Field(NVR_SECTION_NETWORK, net, net.DHCP, {IDC_CHECK_DHCP});
   m_notRead.Section(NVR_SECTION_NETWORK, {IDC_BTN_ADVANCED});
-  m_notRead.Section(NVR_SECTION_DDNS, {IDC_CHECK_DDNS});
-  m_notRead.Section(NVR_SECTION_DDNS, kDdnsControls);
-  m_notRead.Section(NVR_SECTION_NTP, {IDC_CHECK_NTP});
-  m_notRead.Section(NVR_SECTION_NTP, kNtpControls);
-  m_notRead.Section(NVR_SECTION_EMAIL, {IDC_EDIT_MAIL_SERVER, IDC_EDIT_MAIL_PASSWORD, IDC_EDIT_MAIL_CONFIRM,
-                                        IDC_EDIT_MAIL_PORT, IDC_CHECK_SSL, IDC_CHECK_ATTACH, IDC_BTN_CONTACTS});
+  const DdnsCfg& ddns = g_DdnsCfg;
+  m_notRead.Field(NVR_SECTION_DDNS, ddns, ddns.enable, {IDC_CHECK_DDNS});
+  m_notRead.Field(NVR_SECTION_DDNS, ddns, ddns.type, {IDC_COMBO_DDNS_TYPE});
+  m_notRead.Field(NVR_SECTION_DDNS, ddns, ddns.domainname, {IDC_EDIT_DDNS_DOMAIN});
+  m_notRead.Field(NVR_SECTION_DDNS, ddns, ddns.port, {IDC_EDIT_DDNS_PORT});
+  m_notRead.Field(NVR_SECTION_DDNS, ddns, ddns.user, {IDC_EDIT_DDNS_USER});
+  m_notRead.Field(NVR_SECTION_DDNS, ddns, ddns.password, {IDC_EDIT_DDNS_PASSWORD, IDC_EDIT_DDNS_CONFIRM});
+  m_notRead.Field(NVR_SECTION_DDNS, ddns, ddns.devdomainname, {IDC_EDIT_DDNS_DEVDOMAIN});
+  const NtpCfg& ntp = g_NtpCfg;
+  m_notRead.Field(NVR_SECTION_NTP, ntp, ntp.enable, {IDC_CHECK_NTP});
+  m_notRead.Field(NVR_SECTION_NTP, ntp, ntp.server, {IDC_EDIT_NTP_SERVER});
+  m_notRead.Field(NVR_SECTION_NTP, ntp, ntp.port, {IDC_EDIT_NTP_PORT});
+  m_notRead.Field(NVR_SECTION_NTP, ntp, ntp.interval, {IDC_EDIT_NTP_INTERVAL});
+  m_notRead.Field(NVR_SECTION_NTP, ntp, ntp.timezone, {IDC_COMBO_NTP_ZONE});
+  const EmailCfg& mail = g_EmailCfg;
+  m_notRead.Field(NVR_SECTION_EMAIL, mail, mail.server, {IDC_EDIT_MAIL_SERVER});
+  m_notRead.Field(NVR_SECTION_EMAIL, mail, mail.password, {IDC_EDIT_MAIL_PASSWORD, IDC_EDIT_MAIL_CONFIRM});
+  m_notRead.Field(NVR_SECTION_EMAIL, mail, mail.port, {IDC_EDIT_MAIL_PORT});
+  m_notRead.Field(NVR_SECTION_EMAIL, mail, mail.ssl, {IDC_CHECK_SSL});
+  m_notRead.Field(NVR_SECTION_EMAIL, mail, mail.attach, {IDC_CHECK_ATTACH});
+  m_notRead.Section(NVR_SECTION_EMAIL, {IDC_BTN_CONTACTS});
   m_notRead.Section(NVR_SECTION_MANAGEHOSTS, {IDC_BTN_PLATFORM});
 }
 
@@ -203,15 +221,13 @@ QWidget* CDlgNetConfig::FieldToMend(UINT& message) const {
 }
 
 void CDlgNetConfig::OnDdnsClicked() {
-  const bool on = IsDlgButtonChecked(this, IDC_CHECK_DDNS);
-  EnableDlgItems(this, kDdnsControls, on);
-  g_DdnsCfg.enable = on ? 1 : 0;
+  EnableDlgItems(this, kDdnsControls, CheckedOrHeld(this, IDC_CHECK_DDNS));
+  StoreRead(g_DdnsCfg, g_DdnsCfg.enable, IsDlgButtonChecked(this, IDC_CHECK_DDNS) ? 1 : 0);
 }
 
 void CDlgNetConfig::OnNtpClicked() {
-  const bool on = IsDlgButtonChecked(this, IDC_CHECK_NTP);
-  EnableDlgItems(this, kNtpControls, on);
-  g_NtpCfg.enable = on ? 1 : 0;
+  EnableDlgItems(this, kNtpControls, CheckedOrHeld(this, IDC_CHECK_NTP));
+  StoreRead(g_NtpCfg, g_NtpCfg.enable, IsDlgButtonChecked(this, IDC_CHECK_NTP) ? 1 : 0);
 }
 
 void CDlgNetConfig::SetText(int id, const QString& text) {
@@ -234,8 +250,9 @@ void CDlgNetConfig::FillFromConfig() {
   CheckDlgButton(this, IDC_CHECK_DHCP, net.DHCP != 0);
 
   const DdnsCfg& ddns = g_DdnsCfg;
+  // A switch not read leaves what depends on it usable.
   CheckDlgButton(this, IDC_CHECK_DDNS, ddns.enable != 0);
-  EnableDlgItems(this, kDdnsControls, ddns.enable != 0);
+  EnableDlgItems(this, kDdnsControls, ddns.enable != 0 || IsUnread(ddns, ddns.enable));
   SetCurSel(this, IDC_COMBO_DDNS_TYPE, DdnsTypeItem(ddns.type));
   SetText(IDC_EDIT_DDNS_DOMAIN, FieldQText(ddns.domainname));
   SetText(IDC_EDIT_DDNS_PORT, QString::number(ddns.port));
@@ -246,7 +263,7 @@ void CDlgNetConfig::FillFromConfig() {
 
   const NtpCfg& ntp = g_NtpCfg;
   CheckDlgButton(this, IDC_CHECK_NTP, ntp.enable != 0);
-  EnableDlgItems(this, kNtpControls, ntp.enable != 0);
+  EnableDlgItems(this, kNtpControls, ntp.enable != 0 || IsUnread(ntp, ntp.enable));
   SetText(IDC_EDIT_NTP_SERVER, FieldQText(ntp.server));
   SetText(IDC_EDIT_NTP_PORT, QString::number(ntp.port));
   SetText(IDC_EDIT_NTP_INTERVAL, QString::number(ntp.interval));

@@ -4,6 +4,7 @@
 
 #include "harlen/link/controls/dlg_items.h"
 #include "harlen/link/controls/harlen_prompt.h"
+#include "harlen/link/controls/not_read_controls.h"
 #include "harlen/link/entry/harlen_resources.h"
 #include "harlen/link/entry/harlen_strings.h"
 #include "harlen/link/xml/text_codec.h"
@@ -28,8 +29,16 @@ BOOL CDlgUserAdd::OnInitDialog() {
   DlgItem<QLineEdit>(this, IDC_EDIT_NAME)->setText(FieldQText(user.username));
   DlgItem<QLineEdit>(this, IDC_EDIT_PASSWORD)->setText(FieldQText(user.password));
   DlgItem<QLineEdit>(this, IDC_EDIT_CONFIRM)->setText(FieldQText(user.password));
-  SetCurSel(this, IDC_COMBO_TYPE, static_cast<int>(user.priority));
+  SetCurSel(this, IDC_COMBO_TYPE, static_cast<int>(user.priority));  // a type of the NVR's own shows none
   DlgItem<QLineEdit>(this, IDC_EDIT_IP)->setText(QString::fromStdString(IpToString(user.iplimit)));
+  // What was not read of the user is shown so, and kept as the NVR has it.
+  NotReadControls notRead;
+  const UserCfg& cfg = *m_pCfg;
+  notRead.Field(-1, cfg, user.username, {IDC_EDIT_NAME});
+  notRead.Field(-1, cfg, user.password, {IDC_EDIT_PASSWORD, IDC_EDIT_CONFIRM});
+  notRead.Field(-1, cfg, user.priority, {IDC_COMBO_TYPE});
+  notRead.Field(-1, cfg, user.iplimit, {IDC_EDIT_IP});
+  notRead.Apply(this, nullptr);
   return TRUE;
 }
 
@@ -53,11 +62,10 @@ void CDlgUserAdd::OnOK() {
   if (modify) {
     if (RefuseBadAddress(this, {IDC_EDIT_IP}) != 0) return;
     NvrUser& user = m_pCfg->users[m_nRow];
-    AddressFromQText(Text(IDC_EDIT_IP), address);
-    user.iplimit = address;
+    if (AddressFromQText(Text(IDC_EDIT_IP), address)) StoreRead(*m_pCfg, user.iplimit, address);
     // A type the list does not show (the NVR's own) stays as it is, rather
     // than becoming the first item, the administrator.
-    if (const int type = GetCurSel(this, IDC_COMBO_TYPE); type >= 0) user.priority = static_cast<uint32_t>(type);
+    if (const int type = GetCurSel(this, IDC_COMBO_TYPE); type >= 0) StoreRead(*m_pCfg, user.priority, type);
     CRgbDialog::OnOK();
     return;
   }

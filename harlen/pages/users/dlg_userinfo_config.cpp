@@ -54,9 +54,14 @@ void CDlgUserinfoConfig::FillFromConfig() {
   for (uint32_t i = 0; i < count; ++i) {
     const NvrUser& user = g_UserCfg.users[i];
     auto* row = new QTreeWidgetItem(m_pUsers);
-    row->setText(0, FieldQText(user.username));
-    row->setText(1, UserType(user.priority));
-    row->setText(2, Dotted(user.iplimit));
+    // A field not read is an empty cell that says so.
+    const auto cell = [row](int column, const QString& text, bool unread) {
+      row->setText(column, unread ? QString() : text);
+      if (unread) row->setToolTip(column, harlenres::LoadString(IDS_NOT_READ));
+    };
+    cell(0, FieldQText(user.username), IsUnread(g_UserCfg, user.username));
+    cell(1, UserType(user.priority), IsUnread(g_UserCfg, user.priority));
+    cell(2, Dotted(user.iplimit), IsUnread(g_UserCfg, user.iplimit));
   }
 }
 
@@ -88,7 +93,7 @@ void CDlgUserinfoConfig::OnRights() {
     return;
   }
   CDlgUserRight dlg(this);
-  dlg.SetUser(&g_UserCfg.users[row]);
+  dlg.SetUser(&g_UserCfg.users[row], &g_UserCfg);
   dlg.DoModal();
 }
 

@@ -36,6 +36,7 @@ bool AddUser(UserCfg& cfg, const QString& name, const QString& password, uint32_
 bool DeleteUser(UserCfg& cfg, int row) {
   const int count = static_cast<int>(std::min<uint32_t>(cfg.count, kNvrUsers));
   if (row < 0 || row >= count) return false;
+  RemoveUnreadRow(cfg, cfg.users, count, row);
   std::memmove(&cfg.users[row], &cfg.users[row + 1], sizeof(NvrUser) * static_cast<size_t>(count - row - 1));
   std::memset(&cfg.users[count - 1], 0, sizeof(NvrUser));
   cfg.count = static_cast<uint32_t>(count - 1);

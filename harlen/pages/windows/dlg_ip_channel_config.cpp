@@ -11,6 +11,7 @@
 #include <string>
 
 #include "harlen/link/controls/dlg_items.h"
+#include "harlen/link/controls/not_read_controls.h"
 #include "harlen/link/controls/harlen_prompt.h"
 #include "harlen/link/entry/harlen_resources.h"
 #include "harlen/link/entry/harlen_strings.h"
@@ -117,14 +118,15 @@ BOOL CDlgIpChannelConfig::OnInitDialog() {
   if (auto* channel = DlgItem<QComboBox>(this, IDC_COMBO_CHANNEL)) {
     QObject::connect(channel, &QComboBox::currentIndexChanged, this, [this] { ShowChannel(); });
   }
+  // What was not read of a channel is never stored into.
   if (auto* mode = DlgItem<QComboBox>(this, IDC_COMBO_MODE)) {
     QObject::connect(mode, &QComboBox::activated, this, [this](int item) {
-      if (const int c = CurrentChannel(); c >= 0) m_table.entries[c].streammode = static_cast<uint8_t>(item);
+      if (const int c = CurrentChannel(); c >= 0) StoreRead(m_table, m_table.entries[c].streammode, item);
     });
   }
   if (auto* net = DlgItem<QComboBox>(this, IDC_COMBO_NETMODE)) {
     QObject::connect(net, &QComboBox::activated, this, [this](int item) {
-      if (const int c = CurrentChannel(); c >= 0) m_table.entries[c].netmode = static_cast<uint8_t>(item);
+      if (const int c = CurrentChannel(); c >= 0) StoreRead(m_table, m_table.entries[c].netmode, item);
     });
   }
 
@@ -134,19 +136,23 @@ BOOL CDlgIpChannelConfig::OnInitDialog() {
     // The current channel's port; a text that is no port from 1 to 65535 is not stored.
     WatchPortEdit(port, [this]() -> uint16_t* {
       const int c = CurrentChannel();
-      return c >= 0 ? &m_table.entries[c].port : nullptr;
+      return c >= 0 && !IsUnread(m_table, m_table.entries[c].port) ? &m_table.entries[c].port : nullptr;
     });
   }
   if (auto* user = DlgItem<QLineEdit>(this, IDC_EDIT_USER)) {
     user->setMaxLength(kUserChars);
     QObject::connect(user, &QLineEdit::textEdited, this, [this](const QString& text) {
-      if (const int c = CurrentChannel(); c >= 0) StoreFieldQText(m_table.entries[c].username, text);
+      if (const int c = CurrentChannel(); c >= 0 && !IsUnread(m_table, m_table.entries[c].username)) {
+        StoreFieldQText(m_table.entries[c].username, text);
+      }
     });
   }
   if (auto* password = DlgItem<QLineEdit>(this, IDC_EDIT_PASSWORD)) {
     password->setMaxLength(kUserChars);
     QObject::connect(password, &QLineEdit::textEdited, this, [this](const QString& text) {
-      if (const int c = CurrentChannel(); c >= 0) StoreFieldQText(m_table.entries[c].passwd, text);
+      if (const int c = CurrentChannel(); c >= 0 && !IsUnread(m_table, m_table.entries[c].passwd)) {
+        StoreFieldQText(m_table.entries[c].passwd, text);
+      }
     });
   }
 
@@ -156,6 +162,7 @@ BOOL CDlgIpChannelConfig::OnInitDialog() {
   OnClicked(IDC_BTN_MODIFY, [this] { OnModify(); });
   OnClicked(IDC_BTN_COPY_TO, [this] { OnCopyTo(); });
   OnClicked(IDC_CHECK_USED, [this] { OnUsedClicked(); });
+  BindNotRead();
   ShowChannel();
   return TRUE;
 }
@@ -178,6 +185,7 @@ void CDlgIpChannelConfig::EndSearch() {
 void CDlgIpChannelConfig::ConnectNvr() {
   if (m_link.Get() == nullptr) EndSearch();
   m_read.Clear();
+  ShowChannel();  // nothing of it as the NVR's until the table was read
   m_link.Connect(m_szHost, m_nPort, NVR_SECTION_IPCCHANNEL);
 }
 
@@ -209,7 +217,9 @@ void CDlgIpChannelConfig::HandleReply(const NvrReply& reply) {
                       doc.RootElement() != nullptr;
   if (table) {
     IpcChannelTable loaded = {};
-    if (!parsed || CHarlenLoader().LoadConfIPCChannel(doc.RootElement(), loaded) != 0) {
+    // A table read in part is read: what it did not read is shown so, and kept.
+    if (!parsed || doc.RootElement() == nullptr ||
+        (CHarlenLoader().LoadConfIPCChannel(doc.RootElement(), loaded) != 0 && !loaded.unread.Any())) {
       HarlenMessage(this, IDS_MSG_CONFIG_UNREAD);  // the table stays unread: OK sends nothing
       return;
     }
@@ -217,7 +227,8 @@ void CDlgIpChannelConfig::HandleReply(const NvrReply& reply) {
     m_table.count = kIpcChannels;
     std::string written;
     CHarlenSaveString().SaveConfIPCChannel(m_table, written);
-    m_read.Read(NVR_SECTION_IPCCHANNEL, std::string(SectionTextAsRead(reply.data)), std::move(written));
+    m_read.Read(NVR_SECTION_IPCCHANNEL, std::string(SectionTextAsRead(reply.data)), std::move(written),
+                m_table.unread.Any());
     FillChannelList();
     ShowChannel();
     return;
@@ -227,12 +238,33 @@ void CDlgIpChannelConfig::HandleReply(const NvrReply& reply) {
   if (AppendFoundCameras(m_found, result) > 0) PostMessage(GetSafeHwnd(), WM_IPC_SEARCH_RESULT, 0, 0);
 }
 
+// The fields of the channel shown; until the table was read, none of them.
+void CDlgIpChannelConfig::BindNotRead() {
+  const auto field = [this](std::initializer_list<int> ids, auto member) {
+    m_notRead.When(-1, ids, [this, member] {
+      const int c = CurrentChannel();
+      return !IsTableRead() || (c >= 0 && IsUnread(m_table, m_table.entries[c].*member));
+    });
+  };
+  field({IDC_CHECK_USED}, &IpcChannelEntry::used);
+  field({IDC_EDIT_IP}, &IpcChannelEntry::ip);
+  field({IDC_EDIT_PORT}, &IpcChannelEntry::port);
+  field({IDC_COMBO_MODE}, &IpcChannelEntry::streammode);
+  field({IDC_COMBO_NETMODE}, &IpcChannelEntry::netmode);
+  field({IDC_EDIT_USER}, &IpcChannelEntry::username);
+  field({IDC_EDIT_PASSWORD}, &IpcChannelEntry::passwd);
+}
+
+// A channel's address or "usable" not read shows none, and says so.
 void CDlgIpChannelConfig::FillChannelList() {
   if (m_pChannels == nullptr) return;
   for (int i = 0; i < kIpcChannels && i < m_pChannels->topLevelItemCount(); ++i) {
     QTreeWidgetItem* row = m_pChannels->topLevelItem(i);
-    row->setText(1, FieldQText(m_table.entries[i].ip));
-    SetRowCheck(row, m_table.entries[i].used != 0);
+    const IpcChannelEntry& entry = m_table.entries[i];
+    row->setText(1, IsUnread(m_table, entry.ip) ? QString() : FieldQText(entry.ip));
+    row->setToolTip(1, IsUnread(m_table, entry.ip) ? harlenres::LoadString(IDS_NOT_READ) : QString());
+    row->setToolTip(0, IsUnread(m_table, entry.used) ? harlenres::LoadString(IDS_NOT_READ) : QString());
+    SetRowCheck(row, entry.used != 0);
   }
 }
 
@@ -288,6 +320,10 @@ void CDlgIpChannelConfig::OnChannelRowChanged(QTreeWidgetItem* item) {
   if (m_pChannels == nullptr || !CheckChanged(item, checked)) return;
   const int channel = m_pChannels->indexOfTopLevelItem(item);
   if (channel < 0 || channel >= kIpcChannels) return;
+  if (IsUnread(m_table, m_table.entries[channel].used)) {
+    SetRowCheck(item, false);  // not read: kept as the NVR has it
+    return;
+  }
   StoreUsed(m_table.entries[channel], checked);
   ShowChannel();
 }
@@ -405,15 +441,17 @@ void CDlgIpChannelConfig::ShowChannel() {
   SetEditText(this, IDC_EDIT_PASSWORD, FieldQText(entry.passwd));
   SetCurSel(this, IDC_COMBO_MODE, entry.streammode);
   SetCurSel(this, IDC_COMBO_NETMODE, entry.netmode);
+  m_notRead.Apply(this, nullptr);
   OnUsedClicked();
 }
 
+// "Usable" not read leaves the channel's settings usable, and is kept.
 void CDlgIpChannelConfig::OnUsedClicked() {
   const bool used = IsDlgButtonChecked(this, IDC_CHECK_USED);
   EnableDlgItems(this, {IDC_EDIT_IP, IDC_EDIT_PORT, IDC_COMBO_MODE, IDC_COMBO_NETMODE, IDC_EDIT_USER, IDC_EDIT_PASSWORD},
-                 used);
+                 CheckedOrHeld(this, IDC_CHECK_USED));
   const int c = CurrentChannel();
-  if (c < 0) return;
+  if (c < 0 || IsUnread(m_table, m_table.entries[c].used)) return;
   StoreUsed(m_table.entries[c], used);
   if (m_pChannels != nullptr) SetRowCheck(m_pChannels->topLevelItem(c), used);
 }
@@ -439,6 +477,7 @@ void CDlgIpChannelConfig::OnSaved(NvrAnswer answer) {
   if (answer == NvrAnswer::kUnanswered) {
     // The NVR may have taken the table: it is read again, and nothing is sent until it came.
     m_read.Clear();
+    ShowChannel();
     if (m_link.Get() != nullptr) m_link.Get()->GetConfig(NVR_SECTION_IPCCHANNEL);
   }
   if (answer != NvrAnswer::kTaken) {

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 
+#include "harlen/link/controls/not_read_controls.h"
 #include "harlen/link/controls/rgb_dialog.h"
 #include "harlen/link/main/window_link.h"
 #include "harlen/link/sections/ipc_channel.h"
@@ -97,6 +98,7 @@ class CDlgIpChannelConfig : public CRgbDialog {
   void OnSaved(NvrAnswer answer);
   void OnModified(NvrAnswer answer);
   void EnableChanges();  // OK and "修改": not while a change is awaited
+  void BindNotRead();
   void FillChannelList();
   void AddFoundRows();
   void OnChannelChanged(bool assigned, int channel);
@@ -123,6 +125,7 @@ class CDlgIpChannelConfig : public CRgbDialog {
   IpcHeadInfo m_selected = {};
   uint32_t m_nSearchSent = 0;
   NvrLoadedSections m_read;  // the section as read over the current link, if it was
+  NotReadControls m_notRead;
 
   QTreeWidget* m_pChannels = nullptr;
   QTreeWidget* m_pFound = nullptr;

@@ -4,6 +4,7 @@
 
 #include "harlen/link/controls/dlg_items.h"
 #include "harlen/link/controls/harlen_prompt.h"
+#include "harlen/link/controls/not_read_controls.h"
 #include "harlen/link/entry/harlen_module.h"
 #include "harlen/link/entry/harlen_strings.h"
 #include "harlen/link/main/nvr_reply_relay.h"
@@ -48,6 +49,7 @@ bool CDlgManualRecordConfig::IsListRead() const { return m_read.Has(NVR_SECTION_
 
 void CDlgManualRecordConfig::ConnectNvr() {
   m_read.Clear();
+  m_bRereading = false;
   m_strHost = g_szNvrHost;
   m_nPort = g_nNvrPort;
   ShowList();  // nothing read yet: every box disabled
@@ -68,15 +70,18 @@ void CDlgManualRecordConfig::HandleReply(const NvrReply& reply) {
   if (reply.command != NVRMC_CMD_GET_CONFIG_REPLY || reply.argument != NVR_SECTION_RECORDDRIVEN) return;
   TiXmlDocument doc;
   RecordDrivenList list = {};
+  // A list read in part is read: a mode not read is shown so, and kept.
   if (reply.status != 0 || reply.data.empty() || !ParseXmlText(reply.data, doc) || doc.RootElement() == nullptr ||
-      CHarlenLoader().LoadRecordDriven(doc.RootElement(), list) != 0) {
+      (CHarlenLoader().LoadRecordDriven(doc.RootElement(), list) != 0 && !list.unread.Any())) {
     HarlenMessage(this, IDS_MSG_CONFIG_UNREAD);  // the boxes stay as they were
     return;
   }
   m_list = list;
+  m_bRereading = false;
   std::string written;
   CHarlenSaveString().SaveConfRecordDriven(m_list, written);
-  m_read.Read(NVR_SECTION_RECORDDRIVEN, std::string(SectionTextAsRead(reply.data)), std::move(written));
+  m_read.Read(NVR_SECTION_RECORDDRIVEN, std::string(SectionTextAsRead(reply.data)), std::move(written),
+              m_list.unread.Any());
   ShowList();
 }
 
@@ -91,9 +96,14 @@ void CDlgManualRecordConfig::ShowList() {
     }
   }
   // The entries sit in the slots of their channels: each channel the list
-  // holds gets the box of its mode (mode 0 and a mode without a row: off).
+  // holds gets the box of its mode (mode 0: off); a mode not read, none of
+  // its boxes, which say so.
+  NotReadControls notRead;
   for (int channel = 0; channel < kChannels; ++channel) {
-    if (!Holds(channel)) continue;
+    const bool unread = Holds(channel) && IsUnread(m_list, m_list.entries[channel].mode);
+    notRead.When(-1, {BoxId(kOff, channel), BoxId(kManual, channel), BoxId(kSchedule, channel), BoxId(kAlarm, channel)},
+                 [unread] { return unread; });
+    if (!Holds(channel) || unread) continue;
     const uint32_t mode = m_list.entries[channel].mode;
     int shown = kOff;
     for (int row = kManual; row < kRows; ++row) {
@@ -101,10 +111,12 @@ void CDlgManualRecordConfig::ShowList() {
     }
     CheckDlgButton(this, BoxId(shown, channel), true);
   }
+  notRead.Apply(this, nullptr);
 }
 
+// A channel whose mode was not read keeps the NVR's.
 void CDlgManualRecordConfig::OnChannel(int row, int channel) {
-  if (!Holds(channel)) return;
+  if (!Holds(channel) || IsUnread(m_list, m_list.entries[channel].mode)) return;
   for (int other = 0; other < kRows; ++other) CheckDlgButton(this, BoxId(other, channel), other == row);
   m_list.entries[channel].mode = kRowModes[row];
 }
@@ -116,6 +128,12 @@ void CDlgManualRecordConfig::OnAll(int row) {
 
 void CDlgManualRecordConfig::OnOK() {
   if (m_link.Waiting()) return;
+  if (m_bRereading) {
+    // The NVR did not answer the last OK and is read again: nothing is sent
+    // until it came, and the window stays with the edit, as it says.
+    HarlenMessage(this, IDS_MSG_SAVE_UNREAD);
+    return;
+  }
   if (!IsListRead()) {  // nothing was read, so nothing could be chosen
     Close();
     return;
@@ -133,6 +151,7 @@ void CDlgManualRecordConfig::OnSaved(NvrAnswer answer) {
     // The NVR may have taken the list: it is read again (the boxes disabled
     // until it came), and nothing is sent before.
     m_read.Clear();
+    m_bRereading = m_link.Get() != nullptr;
     ShowList();
     if (m_link.Get() != nullptr) m_link.Get()->GetConfig(NVR_SECTION_RECORDDRIVEN);
   }
@@ -149,6 +168,7 @@ void CDlgManualRecordConfig::OnCancel() { Close(); }
 
 void CDlgManualRecordConfig::Close() {
   m_link.Drop();
+  m_bRereading = false;
   EnableDlgItems(this, {IDOK}, true);
   hide();
 }

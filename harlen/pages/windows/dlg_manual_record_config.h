@@ -21,7 +21,9 @@
 // the NVR took the list, and the main configuration window of the same NVR
 // then holds it too, so that its next OK sends it back as the NVR has it; a
 // refusal is said, and the window stays with the edit; no answer in time is
-// said as such, and since the NVR may have taken the list, it is read again.
+// said as such, and since the NVR may have taken the list, it is read again:
+// an OK before it came says that nothing was saved, and the window stays.
+// A channel whose mode was not read shows none of its boxes, and keeps it.
 #pragma once
 
 #include <string>
@@ -75,6 +77,7 @@ class CDlgManualRecordConfig : public CRgbDialog {
   WindowLink m_link{this};
   RecordDrivenList m_list = {};
   NvrLoadedSections m_read;  // the section as read over the current link, if it was
+  bool m_bRereading = false; // read again after an OK the NVR did not answer
   std::string m_strHost;     // the NVR the list is of
   uint16_t m_nPort = 0;
 };

@@ -71,12 +71,16 @@ int CopyChannelSettings(IpcChannelTable& table, int source, const int32_t flags[
   for (int k = 0; k < kIpcChannels; ++k) {
     if (k == source || flags[k] != 1) continue;
     IpcChannelEntry& to = table.entries[k];
-    to.used = from.used;
-    to.port = from.port;
-    to.streammode = from.streammode;
-    to.netmode = from.netmode;
-    std::memcpy(to.username, from.username, sizeof to.username);
-    std::memcpy(to.passwd, from.passwd, sizeof to.passwd);
+    // A field is copied where it was read both in the source and in the channel written.
+    const auto copy = [&table](const auto& source, auto& target) {
+      if (!IsUnread(table, source) && !IsUnread(table, target)) std::memcpy(&target, &source, sizeof target);
+    };
+    copy(from.used, to.used);
+    copy(from.port, to.port);
+    copy(from.streammode, to.streammode);
+    copy(from.netmode, to.netmode);
+    copy(from.username, to.username);
+    copy(from.passwd, to.passwd);
     ++copied;
   }
   return copied;

@@ -103,7 +103,7 @@ class MainWindow : public ::testing::Test {
     return file;
   }
   static QString ExportedText(const std::string& file) {
-    return QStringLiteral("配置已导出到:\n") + QString::fromStdString(file);
+    return QStringLiteral("配置已导出到：\n") + QString::fromStdString(file);
   }
   // The system page's import of a file and restore of the defaults (its question answered Yes).
   void Import(const std::string& file) {
@@ -212,7 +212,7 @@ TEST_F(MainWindow, SaveAllWithoutAConnectionSaysItFailed) {
   ASSERT_TRUE(Disconnect());
   ClickMain(IDOK);
   EXPECT_EQ(answerer.Messages(),
-            QStringList{QStringLiteral("以下配置未能保存到NVR:\n通道配置、网络参数、DDNS、NTP、邮件、管理平台、"
+            QStringList{QStringLiteral("以下配置未能保存到NVR：\n通道配置、网络参数、DDNS、NTP、邮件、管理平台、"
                                        "系统参数、用户信息、常规配置、报警联动")});
 }
 
@@ -293,7 +293,7 @@ TEST_F(MainWindow, AnExportThatCouldNotBeAskedForLeavesNothingPending) {
   answerer.AnswerFile(QString::fromStdString(folder.File("never.xml")));
   Click(CDlgSysManageConfig::IDC_BTN_EXPORT);
   EXPECT_FALSE(g_pDlgMain->IsExportPending());
-  EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("导出配置失败!")});
+  EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("导出配置失败！")});
 
   // Connected again, the next whole configuration goes to the pages, not to the file.
   ASSERT_TRUE(Reconnect());
@@ -309,7 +309,7 @@ TEST_F(MainWindow, AnExportTheNvrRefusesSaysSoAndLeavesNothingPending) {
   answerer.AnswerFile(QString::fromStdString(folder.File("refused.xml")));
   Click(CDlgSysManageConfig::IDC_BTN_EXPORT);
   ASSERT_TRUE(WaitFor([&] { return !g_pDlgMain->IsExportPending(); }));
-  EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("导出配置失败!")});
+  EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("导出配置失败！")});
   EXPECT_FALSE(std::filesystem::exists(folder.File("refused.xml")));
 }
 
@@ -325,7 +325,7 @@ TEST_F(MainWindow, ImportRefusesFilesThatAreNoConfigurationOrTooLarge) {
   answerer.AnswerFile(QString());  // cancelled
   Click(CDlgSysManageConfig::IDC_BTN_IMPORT);
   EXPECT_EQ(answerer.Messages(),
-            (QStringList{QStringLiteral("加载配置文件失败!"), QStringLiteral("配置文件过大，无法导入!")}));
+            (QStringList{QStringLiteral("加载配置文件失败!"), QStringLiteral("配置文件过大，无法导入！")}));
   // A request sent after them over the link: what the imports sent came first.
   Click(CDlgSysManageConfig::IDC_BTN_REFRESH_RATE);
   EXPECT_EQ(nvr->Take("CTRL 4098"), "CTRL 4098");
@@ -343,7 +343,7 @@ TEST_F(MainWindow, AnImportOfAnotherModelIsAskedFirst) {
   eight.replace(eight.find(count), count.size(), "channelnum=\"8\"");
   const std::string file = folder.File("eight.xml");
   std::ofstream(file, std::ios::binary) << eight;
-  const QString asked = QStringLiteral("该配置文件来自通道数不同的NVR，仍要导入吗?");
+  const QString asked = QStringLiteral("该配置文件来自通道数不同的NVR，仍要导入吗？");
   nvr->Command("clear");
   answerer.AnswerFile(QString::fromStdString(file));
   answerer.AnswerMessage(QMessageBox::No);
@@ -456,8 +456,8 @@ TEST_F(MainWindow, AnImportOrARestoreRefusedOrUnansweredIsSaid) {
     bool changed;    // the NVR's configuration replaced
     bool reconnect;  // an acknowledgement is owed on the connection
   } cases[] = {
-      {"import refused", "refuse 0", import, QStringLiteral("NVR拒绝了导入的配置，NVR的配置未改变!"), false, false},
-      {"restore refused", "refuse restore", restore, QStringLiteral("NVR拒绝恢复默认配置，NVR的配置未改变!"), false,
+      {"import refused", "refuse 0", import, QStringLiteral("NVR拒绝了导入的配置，NVR的配置未改变！"), false, false},
+      {"restore refused", "refuse restore", restore, QStringLiteral("NVR拒绝恢复默认配置，NVR的配置未改变！"), false,
        false},
       {"import unanswered", "unanswered 4382", import, QStringLiteral("NVR没有应答导入的配置。") + kReread, true,
        true},
@@ -480,7 +480,7 @@ TEST_F(MainWindow, AnImportOrARestoreRefusedOrUnansweredIsSaid) {
     c.act();
     // While the answer is awaited, a line under the pages says so.
     EXPECT_EQ(DlgItem<QLabel>(g_pDlgMain, CDlgMain::IDC_STATIC_WAIT)->text(),
-              QStringLiteral("正在等待NVR应答..."));
+              QStringLiteral("正在等待NVR应答……"));
     EXPECT_FALSE(g_pDlgMain->GetDlgItem(IDOK)->isEnabled());
     ASSERT_TRUE(WaitFor([&] { return !answerer.Messages().isEmpty() && answerer.Messages().back() == c.said; }))
         << answerer.Messages().join('|').toStdString();

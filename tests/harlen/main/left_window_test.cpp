@@ -36,7 +36,7 @@ namespace {
 
 constexpr int kShortWaitMs = 1500;
 
-const QString kHeading = QStringLiteral("NVR 127.0.0.1 的应答:\n");
+const QString kHeading = QStringLiteral("NVR 127.0.0.1 的应答：\n");
 const QString kSaved = QStringLiteral("保存成功");
 
 class LeftWindow : public EmbeddedWindowTest {
@@ -115,7 +115,7 @@ TEST_F(LeftWindow, AnAnswerThatComesAfterTheHostHidTheWindowIsSaid) {
        },
        kSaved},
       {"save unanswered", "unanswered 4382", "SET 8", 0, [this] { ClickOk(); },
-       QStringLiteral("NVR没有在等待时间内应答以下配置，可能已经接受:\n") + kEverySection},
+       QStringLiteral("NVR没有在等待时间内应答以下配置，可能已经接受：\n") + kEverySection},
       {"import taken", "hold 4382", "SET 0", 1,
        [&] {
          answerer.AnswerFile(QString::fromStdString(imported));
@@ -207,7 +207,7 @@ TEST_F(LeftWindow, ShownAgainForItsNvrTheWindowIsTakenBackAsItWas) {
   ASSERT_EQ(g_pDlgMain, waiting);
   EXPECT_TRUE(waiting->isVisible());
   EXPECT_EQ(waiting->parentWidget(), &page);
-  EXPECT_EQ(DlgItem<QLabel>(waiting, CDlgMain::IDC_STATIC_WAIT)->text(), QStringLiteral("正在等待NVR应答..."));
+  EXPECT_EQ(DlgItem<QLabel>(waiting, CDlgMain::IDC_STATIC_WAIT)->text(), QStringLiteral("正在等待NVR应答……"));
   EXPECT_FALSE(waiting->GetDlgItem(IDOK)->isEnabled());
   EXPECT_EQ(nvr.Count("GET"), 0) << "still waiting: nothing asked again";
   ASSERT_TRUE(Release(10));

@@ -28,9 +28,9 @@ namespace {
 // shortened only where the NVR never answers, so that they run out soon.
 constexpr int kShortWaitMs = 1500;
 
-const QString kUnread = QStringLiteral("未能从NVR读取配置!");
-const QString kNothingSaved = QStringLiteral("未能从NVR读取配置，未保存任何配置!");
-const QString kUnanswered = QStringLiteral("NVR没有在等待时间内应答以下配置，可能已经接受:\n");
+const QString kUnread = QStringLiteral("未能从NVR读取配置！");
+const QString kNothingSaved = QStringLiteral("未能从NVR读取配置，未保存任何配置！");
+const QString kUnanswered = QStringLiteral("NVR没有在等待时间内应答以下配置，可能已经接受：\n");
 const QString kReadingAgain = QStringLiteral("正在重新从NVR读取配置，读取之前不保存任何配置。");
 
 class SaveAllWindow : public EmbeddedWindowTest {
@@ -120,8 +120,9 @@ TEST_F(SaveAllWindow, SectionsMissingFromTheConfigurationAreNeitherSentNorReport
   }
   ASSERT_TRUE(MessagesArrived(1));
   EXPECT_EQ(nvr.Count("SET "), 0);
-  EXPECT_EQ(answerer.Messages(),
-            QStringList{QStringLiteral("以下配置未能从NVR读取，未保存:\n网络参数、DDNS、NTP、邮件、管理平台、用户信息")});
+  // What was saved, then what was not.
+  EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("以下配置已保存到NVR：\n通道配置、系统参数、常规配置、报警联动\n\n"
+                                                            "以下配置未能从NVR读取，未保存：\n网络参数、DDNS、NTP、邮件、管理平台、用户信息")});
 }
 
 TEST_F(SaveAllWindow, RefusedSectionsAreNamedAndKeepTheEdits) {
@@ -133,7 +134,8 @@ TEST_F(SaveAllWindow, RefusedSectionsAreNamedAndKeepTheEdits) {
   CopyFieldText(g_NtpCfg.server, "time.example.org");
   ClickOk();
   ASSERT_TRUE(MessagesArrived(1));
-  EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("NVR拒绝了以下配置:\n网络参数、用户信息")});
+  EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("以下配置已保存到NVR：\n通道配置、DDNS、NTP、邮件、管理平台、系统参数、"
+                                                            "常规配置、报警联动\n\nNVR拒绝了以下配置：\n网络参数、用户信息")});
   EXPECT_EQ(FieldText(g_UserCfg.users[1].username), "edited") << "the edit stays in the window";
 
   // The NVR takes them now: OK sends the same edits again, and only then says "保存成功".

@@ -181,7 +181,7 @@ const OddForm kOddForms[] = {
      [] { Click(Page(kDeviceTab), Dev::IDC_CHECK_DST); },
      [](TiXmlElement* r) { At(r, {"systemparam", "SummerTime"})->SetAttribute("enable", 0); }},
     {"SummerTimeWithoutStart", [](TiXmlElement* r) { Remove(r, {"systemparam", "SummerTime", "start"}); },
-     kDeviceTab, Dev::IDC_COMBO_START_MONTH, Dev::IDC_COMBO_END_MONTH, "12", NVR_SECTION_SYSTEMPARAM,
+     kDeviceTab, Dev::IDC_COMBO_START_MONTH, Dev::IDC_COMBO_END_MONTH, "11", NVR_SECTION_SYSTEMPARAM,
      kEditDeviceName, DeviceNameEdited},
     {"ManageHostsWithoutMobile", [](TiXmlElement* r) { Remove(r, {"networkparam", "managehosts", "mobile"}); },
      kNetworkTab, 0, Net::IDC_EDIT_IP, "192.168.1.100", 0,

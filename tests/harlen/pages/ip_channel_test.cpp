@@ -263,7 +263,7 @@ TEST_F(IpChannelWindow, ModifySendsOnlyForAChosenCameraWithAddresses) {
     answerer.Clear();
     answerer.AnswerMessage(QMessageBox::Ok);
     Click(dlg, Dlg::IDC_BTN_MODIFY);
-    EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("IP地址无效，请重新输入!")}) << b.text;
+    EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("IP地址无效，请重新输入！")}) << b.text;
   }
   QTest::qWait(200);
   EXPECT_EQ(nvr.Count("IPCNET"), 0) << "nothing sent";
@@ -316,7 +316,7 @@ TEST_F(IpChannelWindow, AChannelPortOutsideItsRangeIsRefused) {
     answerer.AnswerMessage(QMessageBox::Ok);
     Type(dlg, Dlg::IDC_EDIT_PORT, QString::fromUtf8(typed));
     emit edit->editingFinished();  // as when the focus leaves
-    EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("端口无效(1-65535)，请重新输入!")}) << typed;
+    EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("端口无效（1-65535），请重新输入！")}) << typed;
     EXPECT_EQ(Text(dlg, Dlg::IDC_EDIT_PORT), QStringLiteral("554")) << typed;
     EXPECT_EQ(dlg->Table().entries[0].port, 554) << typed;
   }
@@ -355,7 +355,7 @@ TEST_F(IpChannelWindow, ASearchThatIsNeverAnsweredTimesOutAndTheNextPressAsksAga
 }
 
 TEST_F(IpChannelWindow, ATableThatWasNotReadIsNotSent) {
-  const QString unread = QStringLiteral("未能从NVR读取配置，未保存任何配置!");
+  const QString unread = QStringLiteral("未能从NVR读取配置，未保存任何配置！");
   // The NVR takes the connection but answers nothing: OK must not send the
   // window's empty table over the NVR's channels; it says so.
   ASSERT_EQ(nvr.Command("mode silent"), "OK");
@@ -372,7 +372,7 @@ TEST_F(IpChannelWindow, ATableThatWasNotReadIsNotSent) {
   ASSERT_EQ(nvr.Command("mode status 1"), "OK");
   ASSERT_EQ(HL_IpChannelConfig(), 1);
   ASSERT_TRUE(WaitFor([&] { return !answerer.Messages().isEmpty(); }));
-  EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("未能从NVR读取配置!")});
+  EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("未能从NVR读取配置！")});
   Click(g_pDlgIpChannel, IDCANCEL);
   ASSERT_EQ(nvr.Command("mode normal"), "OK");
 
@@ -406,12 +406,12 @@ TEST_F(IpChannelWindow, RefusalsAndSilencesOfTheNvrAreSaid) {
     int button;
     QString said;
   } cases[] = {
-      {"refuse 5", IDOK, QStringLiteral("NVR拒绝了以下配置:\nIP通道配置")},
+      {"refuse 5", IDOK, QStringLiteral("NVR拒绝了以下配置：\nIP通道配置")},
       {"unanswered 4382", IDOK,
-       QStringLiteral("NVR没有在等待时间内应答以下配置，可能已经接受:\nIP通道配置\n\n"
+       QStringLiteral("NVR没有在等待时间内应答以下配置，可能已经接受：\nIP通道配置\n\n"
                       "正在重新从NVR读取配置，读取之前不保存任何配置。")},
-      {"refuse ipcnet", Dlg::IDC_BTN_MODIFY, QStringLiteral("NVR拒绝了该修改!")},
-      {"unanswered 4397", Dlg::IDC_BTN_MODIFY, QStringLiteral("NVR没有应答该修改!")},
+      {"refuse ipcnet", Dlg::IDC_BTN_MODIFY, QStringLiteral("NVR拒绝了该修改！")},
+      {"unanswered 4397", Dlg::IDC_BTN_MODIFY, QStringLiteral("NVR没有应答该修改！")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);

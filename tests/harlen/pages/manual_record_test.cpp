@@ -11,6 +11,8 @@
 
 #include "common/wait_for.h"
 #include "fake_nvr_process.h"
+#include "harlen/link/entry/harlen_resources.h"
+#include "harlen/link/entry/harlen_strings.h"
 #include "harlen/link/controls/dlg_items.h"
 #include "harlen/link/entry/harlen_module.h"
 #include "harlen/link/harlen_api.h"
@@ -164,9 +166,9 @@ TEST_F(ManualRecord, ARefusalOrNoAnswerIsSaidAndTheWindowStays) {
     QString said;
     bool kept;  // the NVR still holds what it held (one that does not answer may have taken it)
   } cases[] = {
-      {"refuse 18", QStringLiteral("NVR拒绝了以下配置:\n手动录像"), true},
+      {"refuse 18", QStringLiteral("NVR拒绝了以下配置：\n手动录像"), true},
       {"unanswered 4382",
-       QStringLiteral("NVR没有在等待时间内应答以下配置，可能已经接受:\n手动录像\n\n"
+       QStringLiteral("NVR没有在等待时间内应答以下配置，可能已经接受：\n手动录像\n\n"
                       "正在重新从NVR读取配置，读取之前不保存任何配置。"),
        false},
   };
@@ -208,6 +210,33 @@ TEST_F(ManualRecord, ARefusalOrNoAnswerIsSaidAndTheWindowStays) {
     EXPECT_EQ(StoredModes()[1], 3u);
     ASSERT_NO_FATAL_FAILURE(Restore());
   }
+  WindowLink::SetAnswerWait(0);
+}
+
+// An OK while the list is read again after an OK the NVR did not answer
+// sends nothing: it says that nothing was saved, and the window stays with
+// its edit, as the main and IP channel windows do.
+TEST_F(ManualRecord, AnOkWhileTheListIsReadAgainSaysNothingWasSavedAndStays) {
+  WindowLink::SetAnswerWait(1000);
+  Dlg* dlg = Open();
+  Click(dlg, Dlg::BoxId(Dlg::kAlarm, 1));
+  ASSERT_EQ(nvr.Command("mode silent"), "OK");  // neither the save nor the reading again is answered
+  answerer.Clear();
+  nvr.Command("clear");
+  Click(dlg, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return !answerer.Messages().isEmpty(); }));
+  ASSERT_TRUE(WaitFor([&] { return nvr.Count("GET 18") == 1; })) << "read again";
+  EXPECT_FALSE(dlg->IsListRead());
+  answerer.Clear();
+  nvr.Command("clear");
+  Click(dlg, IDOK);
+  EXPECT_EQ(answerer.Messages(), QStringList{harlenres::LoadString(IDS_MSG_SAVE_UNREAD)});
+  EXPECT_TRUE(dlg->isVisible());
+  EXPECT_NE(dlg->GetLink(), nullptr) << "the reading goes on";
+  EXPECT_EQ(dlg->List().entries[1].mode, 3u) << "the edit stays";
+  EXPECT_EQ(nvr.Count("SET "), 0) << "nothing sent";
+  ASSERT_EQ(nvr.Command("mode normal"), "OK");
+  Click(dlg, IDCANCEL);
   WindowLink::SetAnswerWait(0);
 }
 
@@ -254,7 +283,7 @@ TEST_F(ManualRecord, AListThatWasNotReadIsNotSent) {
   ASSERT_EQ(nvr.Command("mode status 1"), "OK");
   ASSERT_EQ(HL_ManualRecConfig(), 1);
   ASSERT_TRUE(WaitFor([&] { return !answerer.Messages().isEmpty(); }));
-  EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("未能从NVR读取配置!")});
+  EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("未能从NVR读取配置！")});
   Click(g_pDlgManualRecord, IDOK);
   EXPECT_FALSE(g_pDlgManualRecord->isVisible());
   ASSERT_TRUE(EveryLinkEnded());

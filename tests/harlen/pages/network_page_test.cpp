@@ -216,7 +216,7 @@ TEST_F(NetworkPage, APasswordThatWouldBeDroppedIsSaidAndNothingIsSaved) {
       {"e-mail confirmation differs", Net::IDC_EDIT_MAIL_PASSWORD, Net::IDC_EDIT_MAIL_CONFIRM, "newpw", "newp",
        Net::IDC_EDIT_MAIL_CONFIRM, QStringLiteral("密码不一至，请重新输入")},
       {"e-mail password too long", Net::IDC_EDIT_MAIL_PASSWORD, Net::IDC_EDIT_MAIL_CONFIRM, "sixteen-chars-pw",
-       "sixteen-chars-pw", Net::IDC_EDIT_MAIL_PASSWORD, QStringLiteral("输入的内容过长，请重新输入!")},
+       "sixteen-chars-pw", Net::IDC_EDIT_MAIL_PASSWORD, QStringLiteral("输入的内容过长，请重新输入！")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -260,7 +260,7 @@ TEST_F(NetworkPage, AnAddressThatIsNoneIsRefusedAndTheSectionStillReadsBack) {
     answerer.AnswerMessage(QMessageBox::Ok);
     Type(page, c.id, QString::fromUtf8(c.typed));
     emit DlgItem<QLineEdit>(page, c.id)->editingFinished();  // as when the focus leaves
-    EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("IP地址无效，请重新输入!")}) << c.typed;
+    EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("IP地址无效，请重新输入！")}) << c.typed;
     EXPECT_EQ(Text(page, c.id), QString::fromUtf8(c.kept)) << c.typed;
   }
   // An address typed on the way to a bad one is kept; a good one raises nothing.
@@ -317,7 +317,7 @@ TEST_F(NetworkPage, APortOutsideItsRangeIsRefusedOnEveryPortEdit) {
       {Net::IDC_EDIT_MAIL_PORT, "25", 65535},
   };
   for (const auto& e : edits) {
-    const QString message = QStringLiteral("端口无效(1-%1)，请重新输入!").arg(e.highest);
+    const QString message = QStringLiteral("端口无效（1-%1），请重新输入！").arg(e.highest);
     const QString over = QString::number(e.highest + 1);
     for (const QString& typed : {over, QStringLiteral("70000"), QStringLiteral("0"), QString()}) {
       answerer.Clear();
@@ -351,7 +351,7 @@ TEST_F(NetworkPage, APortOutsideItsRangeIsRefusedOnEveryPortEdit) {
     answerer.AnswerMessage(QMessageBox::Ok);
     Click(dlg, IDOK);
     EXPECT_TRUE(dlg->isVisible()) << "still open";
-    EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("端口无效(1-65535)，请重新输入!")});
+    EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("端口无效（1-65535），请重新输入！")});
     EXPECT_EQ(dlg->focusWidget(), dlg->GetDlgItem(CDlgManagePltSet::IDC_EDIT_IPVS_PORT));
     Type(dlg, CDlgManagePltSet::IDC_EDIT_IPVS_PORT, QStringLiteral("5061"));
     Click(dlg, IDOK);

@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <cstring>
 
+#include "harlen/link/entry/harlen_resources.h"
+#include "harlen/link/entry/harlen_strings.h"
 #include "harlen/link/controls/dlg_items.h"
 #include "harlen/link/controls/sched_grid_ctrl.h"
 #include "harlen/link/sections/nvr_config.h"
@@ -107,7 +109,7 @@ TEST_F(Pages, AlarmPageShowsEditsAndSavesTheAlarmInputs) {
     EXPECT_EQ(port.arming[0][0], expectedSunday0) << input;
     EXPECT_EQ(port.trigger.SMS, 1) << input;
     EXPECT_EQ(port.ChnNum, 16) << input;
-    EXPECT_STREQ(port.ChnArray, "0000000000000001") << input;  // the NVR wrote "3": no box of it shows
+    EXPECT_STREQ(port.ChnArray, "0010000000000001") << input;  // channel 3 as the NVR sent it, and 16 ticked
   }
   EXPECT_EQ(stored.alarm->sysAlarm[1].NotifyCenter, 0);
   EXPECT_EQ(stored.alarm->sysAlarm[1].TriggerIO, 1);
@@ -177,8 +179,9 @@ TEST_F(Pages, ChannelPageShowsEditsAndSavesDisplayAndCameraAlarms) {
   EXPECT_EQ(display.contrast, 128);
   EXPECT_EQ(stored.channel->displayCount, static_cast<uint32_t>(channels - 1)) << "channel 2 left out";
   EXPECT_EQ(stored.alarm->ipcAlarm[1].channels[2].Enable, 0);
-  EXPECT_STREQ(stored.alarm->ipcAlarm[0].channels[2].ChnArray, "0000000010000000");
-  EXPECT_STREQ(stored.alarm->ipcAlarm[0].channels[4].ChnArray, "0000000010000000");
+  // Channels 3 and 4 as the NVR sent them, and 9 ticked.
+  EXPECT_STREQ(stored.alarm->ipcAlarm[0].channels[2].ChnArray, "0011000010000000");
+  EXPECT_STREQ(stored.alarm->ipcAlarm[0].channels[4].ChnArray, "0011000010000000");
 }
 
 TEST_F(Pages, ChannelPageWithoutAChosenChannelChangesNothing) {
@@ -232,6 +235,16 @@ TEST_F(Pages, DevicePageShowsEditsAndSavesAndSetsTheTime) {
   EXPECT_EQ(DlgItem<QComboBox>(page, CDlgDevParamConfig::IDC_COMBO_MODE)->currentText(), QStringLiteral("1080P"));
   EXPECT_EQ(page->GetStartHour()->value(), 2);
   EXPECT_TRUE(page->GetStartHour()->isEnabled());
+  // The daylight-saving change as the NVR counts it: month 3, week 2, Sunday
+  // (weekday 0); it ends in month 11, week 1.
+  EXPECT_EQ(DlgItem<QComboBox>(page, CDlgDevParamConfig::IDC_COMBO_START_MONTH)->currentText(), QStringLiteral("3"));
+  EXPECT_EQ(DlgItem<QComboBox>(page, CDlgDevParamConfig::IDC_COMBO_START_WEEK)->currentText(),
+            harlenres::LoadString(IDS_WEEK_FIRST + 1));
+  EXPECT_EQ(DlgItem<QComboBox>(page, CDlgDevParamConfig::IDC_COMBO_START_WEEKDAY)->currentText(),
+            harlenres::LoadString(IDS_WEEKDAY_SUNDAY));
+  EXPECT_EQ(DlgItem<QComboBox>(page, CDlgDevParamConfig::IDC_COMBO_END_MONTH)->currentText(), QStringLiteral("11"));
+  EXPECT_EQ(DlgItem<QComboBox>(page, CDlgDevParamConfig::IDC_COMBO_END_WEEK)->currentText(),
+            harlenres::LoadString(IDS_WEEK_FIRST));
   // The NVR's time is shown in the picker and its zone; the clock is the computer's.
   ASSERT_TRUE(WaitFor([&] { return page->GetPicker()->dateTime().date() == QDate(2024, 3, 5); }));
   EXPECT_EQ(page->GetPicker()->time(), QTime(6, 7, 8));
@@ -242,8 +255,8 @@ TEST_F(Pages, DevicePageShowsEditsAndSavesAndSetsTheTime) {
   Type(page, CDlgDevParamConfig::IDC_EDIT_NAME, QStringLiteral("新录像机"));
   Type(page, CDlgDevParamConfig::IDC_EDIT_ID, QStringLiteral("12x"));
   SetCurSel(page, CDlgDevParamConfig::IDC_COMBO_MODE, 2);
-  SetCurSel(page, CDlgDevParamConfig::IDC_COMBO_START_MONTH, 3);
-  SetCurSel(page, CDlgDevParamConfig::IDC_COMBO_END_WEEK, 4);
+  SetCurSel(page, CDlgDevParamConfig::IDC_COMBO_START_MONTH, 3);  // "4"
+  SetCurSel(page, CDlgDevParamConfig::IDC_COMBO_END_WEEK, 4);    // the last week
   SetCurSel(page, CDlgDevParamConfig::IDC_COMBO_OFFSET, 3);
   page->GetStartHour()->setValue(22);  // above 15: the record holds every hour
   page->GetEndHour()->setValue(23);
@@ -256,10 +269,10 @@ TEST_F(Pages, DevicePageShowsEditsAndSavesAndSetsTheTime) {
   EXPECT_EQ(stored.system->devicecfg.mode, kMode960P);
   const SummerTime& summer = stored.system->summerTime;
   EXPECT_EQ(summer.enable, 1);
-  EXPECT_EQ(summer.start.month, 3);
+  EXPECT_EQ(summer.start.month, 4);
   EXPECT_EQ(summer.start.hour, 22);
   EXPECT_EQ(summer.end.hour, 23);
-  EXPECT_EQ(summer.end.week, 4);
+  EXPECT_EQ(summer.end.week, 5);
   EXPECT_EQ(summer.offset, 3);
   EXPECT_EQ(stored.common->setipctime, 0u);
 

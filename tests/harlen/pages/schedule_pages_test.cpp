@@ -15,6 +15,8 @@
 
 #include "harlen/link/controls/dlg_items.h"
 #include "harlen/link/controls/sched_grid_ctrl.h"
+#include "harlen/link/entry/harlen_resources.h"
+#include "harlen/link/entry/harlen_strings.h"
 #include "harlen/link/sections/nvr_config.h"
 #include "harlen/pages/channels/dlg_param_config.h"
 #include "harlen/pages/channels/dlg_rec_param.h"
@@ -49,17 +51,19 @@ TEST_F(SchedulePages, VideoPageEditsStreamsAndTheRecordSchedule) {
   EXPECT_EQ(GetCurSel(page, CDlgParamConfig::IDC_COMBO_RESOLUTION), main1.resolution - 1);
   EXPECT_EQ(DlgItem<QLabel>(page, CDlgParamConfig::IDC_STATIC_FPS)->text(), QStringLiteral("%1 FPS").arg(main1.framerate));
 
-  // Viewing a stream whose rate the slider cannot show stores nothing.
+  // A rate above the slider's usual 25 widens it: shown as it is, and merely
+  // showing it stores nothing.
   g_ChannelCfg.video[1].auxstream.framerate = 30;
   tree->setCurrentItem(tree->topLevelItem(1));
   SetCurSel(page, CDlgParamConfig::IDC_COMBO_STREAM, CDlgParamConfig::kSubStream);
   Settle();
-  EXPECT_EQ(page->GetSlider()->value(), 25);
+  EXPECT_EQ(page->GetSlider()->value(), 30);
+  EXPECT_EQ(DlgItem<QLabel>(page, CDlgParamConfig::IDC_STATIC_FPS)->text(), QStringLiteral("30 FPS"));
   EXPECT_EQ(g_ChannelCfg.video[1].auxstream.framerate, 30) << "merely shown";
   // The user's move is stored; resolution and bit-rate type too.
   page->GetSlider()->setFocus();
   QTest::keyClick(page->GetSlider(), Qt::Key_Left);
-  EXPECT_EQ(g_ChannelCfg.video[1].auxstream.framerate, 24);
+  EXPECT_EQ(g_ChannelCfg.video[1].auxstream.framerate, 29);
   SetCurSel(page, CDlgParamConfig::IDC_COMBO_RESOLUTION, 6);  // CIF
   SetCurSel(page, CDlgParamConfig::IDC_COMBO_RATE_TYPE, 1);
   EXPECT_EQ(g_ChannelCfg.video[1].auxstream.resolution, 7);
@@ -106,7 +110,7 @@ TEST_F(SchedulePages, VideoPageEditsStreamsAndTheRecordSchedule) {
 
   Records stored;
   SaveAndReadBack(stored);
-  EXPECT_EQ(stored.channel->video[1].auxstream.framerate, 24);
+  EXPECT_EQ(stored.channel->video[1].auxstream.framerate, 29);
   EXPECT_EQ(stored.channel->video[1].auxstream.resolution, 7);
   EXPECT_TRUE(AllCells(stored.channel->recordScheme.tables[0], 3));
   EXPECT_TRUE(AllCells(stored.channel->recordScheme.tables[1], 3));
@@ -124,7 +128,23 @@ TEST_F(SchedulePages, RecordPageEditsRecordAndPictureParametersAndTheGrabSchedul
   tree->setCurrentItem(tree->topLevelItem(4));
   Settle();
   if (!IsDlgButtonChecked(page, CDlgRecParam::IDC_CHECK_RECORD)) Click(page, CDlgRecParam::IDC_CHECK_RECORD);
-  Type(page, CDlgRecParam::IDC_EDIT_PRERECORD, QStringLiteral("987"));  // two digits fit
+  // The pre-record edit takes what its field takes: 0 to 9 seconds.
+  const QString prerecord = DlgItem<QLineEdit>(page, CDlgRecParam::IDC_EDIT_PRERECORD)->text();
+  Type(page, CDlgRecParam::IDC_EDIT_PRERECORD, QStringLiteral("12"));
+  EXPECT_EQ(DlgItem<QLineEdit>(page, CDlgRecParam::IDC_EDIT_PRERECORD)->text(), prerecord);
+  Type(page, CDlgRecParam::IDC_EDIT_PRERECORD, QStringLiteral("9"));
+  EXPECT_EQ(g_ChannelCfg.recordParam.entries[4].cachseconds, 9);
+  // A duration below its 5 seconds is not stored, and OK asks for it to be mended.
+  const uint16_t duration = g_ChannelCfg.recordParam.entries[4].lastseconds;
+  Type(page, CDlgRecParam::IDC_EDIT_DURATION, QStringLiteral("4"));
+  EXPECT_EQ(g_ChannelCfg.recordParam.entries[4].lastseconds, duration);
+  nvr.Command("clear");
+  Click(g_pDlgMain, IDOK);
+  EXPECT_EQ(answerer.Messages(), QStringList{harlenres::LoadString(IDS_MSG_NUMBER_INVALID)});
+  EXPECT_EQ(nvr.Count("SET "), 0) << "nothing saved";
+  answerer.Clear();
+  Type(page, CDlgRecParam::IDC_EDIT_DURATION, QStringLiteral("40"));
+  EXPECT_EQ(g_ChannelCfg.recordParam.entries[4].lastseconds, 40);
   Type(page, CDlgRecParam::IDC_EDIT_EXPIRY, QStringLiteral("45"));
   SetCurSel(page, CDlgRecParam::IDC_COMBO_REC_STREAM, 1);
   if (!IsDlgButtonChecked(page, CDlgRecParam::IDC_CHECK_GRAB)) Click(page, CDlgRecParam::IDC_CHECK_GRAB);
@@ -154,7 +174,8 @@ TEST_F(SchedulePages, RecordPageEditsRecordAndPictureParametersAndTheGrabSchedul
   EXPECT_EQ(stored.channel->pictureParam.entries[4].interval, 30);
   EXPECT_TRUE(AllCells(stored.channel->pictureScheme.tables[4], 3));
   EXPECT_EQ(stored.channel->recordParam.entries[6].enable, 0);
-  EXPECT_EQ(g_ChannelCfg.recordParam.entries[4].cachseconds, 98) << "the edit takes two digits";
+  EXPECT_EQ(record.cachseconds, 9);
+  EXPECT_EQ(record.lastseconds, 40);
 }
 
 // "All day" and its kind show the schedule of the channel shown: checked with

@@ -117,9 +117,9 @@ TEST(UserWindow, AddChecksInOrderAndAFullListTakesNoMore) {
       {"", "p", "p", "1.2.3.4", CDlgUserAdd::IDC_EDIT_NAME, nullptr},
       {"n", "p", "", "1.2.3.4", CDlgUserAdd::IDC_EDIT_CONFIRM, nullptr},
       {"n", "p", "q", "1.2.3.4", 0, "密码不一至，请重新输入"},
-      {"n", "p", "p", "", CDlgUserAdd::IDC_EDIT_IP, "IP地址无效，请重新输入!"},  // an empty binding is said
-      {"n", "p", "p", "1.2.3.256", CDlgUserAdd::IDC_EDIT_IP, "IP地址无效，请重新输入!"},
-      {"guest", "p", "p", "255.255.255.255", CDlgUserAdd::IDC_EDIT_IP, "IP地址无效，请重新输入!"},
+      {"n", "p", "p", "", CDlgUserAdd::IDC_EDIT_IP, "IP地址无效，请重新输入！"},  // an empty binding is said
+      {"n", "p", "p", "1.2.3.256", CDlgUserAdd::IDC_EDIT_IP, "IP地址无效，请重新输入！"},
+      {"guest", "p", "p", "255.255.255.255", CDlgUserAdd::IDC_EDIT_IP, "IP地址无效，请重新输入！"},
       {"guest", "p", "p", "1.2.3.4", 0, "该用户已经存在"},
   };
   for (const Step& s : steps) {
@@ -192,7 +192,7 @@ TEST(UserWindow, ModifyRefusesABadAddressAndKeepsATypeTheListLacks) {
     EXPECT_EQ(dlg.DoModal(), t.closes ? IDOK : IDCANCEL) << t.ip;
     EXPECT_EQ(stayed, !t.closes) << t.ip;
     if (!t.closes) {
-      EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("IP地址无效，请重新输入!")}) << t.ip;
+      EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("IP地址无效，请重新输入！")}) << t.ip;
       EXPECT_EQ(IpToString(guest.iplimit), "192.168.1.100") << t.ip;
     }
   }

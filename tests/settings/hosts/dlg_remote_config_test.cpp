@@ -318,7 +318,7 @@ TEST_F(RemoteConfigPageTest, HarlensRefusalOfAnNvrsTextReachesTheClientLog) {
   EXPECT_TRUE(WaitFor([&] { return logText().find("harlen: XML from the NVR refused: nested deeper than") !=
                                    std::string::npos; }))
       << logText();
-  EXPECT_TRUE(WaitFor([&] { return answerer.Messages().contains(QString::fromUtf8("未能从NVR读取配置!")); }))
+  EXPECT_TRUE(WaitFor([&] { return answerer.Messages().contains(QString::fromUtf8("未能从NVR读取配置！")); }))
       << answerer.Messages().join('|').toStdString();
   page_->HideRemoteConfig(TRUE);
   EXPECT_EQ(CloseLogFile(), 0);
