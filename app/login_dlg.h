@@ -2,7 +2,7 @@
 // logs in to the cloud account service; in lock mode it asks the logged-in
 // user's password again (before the program closes, or to unlock). Wrong input
 // never closes it: the message box shows why and the user tries again.
-// The rules themselves live in core/login_logic.h.
+// The rules themselves live in core/login/login_logic.h.
 //
 // Each use has its own opener, which builds the dialog in that use's mode:
 // nobody else sets the mode, so an unlock can never come up as a start-up
@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "core/res_msg_dlg.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "platform/dialog.h"
 #include "ui/gdi_manager.h"
 

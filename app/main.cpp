@@ -4,7 +4,7 @@
 
 #include "app/main_window_env.h"
 #include "app/vemo_app.h"
-#include "core/crash_report.h"
+#include "core/logs/crash_report.h"
 #include "platform/end_request.h"
 #include "platform/paths.h"
 #include "platform/web_engine.h"

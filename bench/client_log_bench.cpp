@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "core/client_log.h"
-#include "core/client_log_testing.h"
+#include "core/logs/client_log.h"
+#include "core/logs/client_log_testing.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/dev_info_store.h"
-#include "core/rec_scheme_store.h"
+#include "core/stores/dev_info_store.h"
+#include "core/stores/rec_scheme_store.h"
 #include "platform/paths.h"
 
 namespace {

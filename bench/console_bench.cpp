@@ -67,7 +67,7 @@
 #include "app/main_window_env.h"
 #include "app/vemo_app.h"
 #include "common/temp_folder.h"
-#include "core/dev_info_store.h"
+#include "core/stores/dev_info_store.h"
 #include "fake_device_process.h"
 #include "ffmpeg_reference.h"
 #include "gimbro/gimbro.h"

@@ -27,8 +27,8 @@
 
 #include "common/temp_folder.h"
 #include "device_page_bench_host.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 #include "live/streams/gimbro_events.h"
 #include "live/streams/rtsp_events.h"
 #include "maker/gimbro/gimbro.h"

@@ -50,7 +50,7 @@
 #include "common/temp_folder.h"
 #include "device_page_bench_host.h"
 #include "common/wait_for.h"
-#include "core/dev_info_store.h"
+#include "core/stores/dev_info_store.h"
 #include "fake_device_process.h"
 #include "live/streams/gimbro_events.h"
 #include "live/streams/rtsp_events.h"

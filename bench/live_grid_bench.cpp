@@ -35,8 +35,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/dev_info_store.h"
-#include "core/user_settings.h"
+#include "core/stores/dev_info_store.h"
+#include "core/stores/user_settings.h"
 #include "ffmpeg_reference.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"

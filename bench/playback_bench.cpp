@@ -48,7 +48,7 @@
 #include <vector>
 
 #include "clipta/record_file_writer.h"
-#include "core/rec_scheme.h"
+#include "core/stores/rec_scheme.h"
 #include "ffmpeg_reference.h"
 #include "h264_clip.h"
 #include "maker/morvik/morvik.h"

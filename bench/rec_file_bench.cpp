@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "core/client_log.h"
-#include "core/fixed_text.h"
-#include "core/rec_scheme.h"
+#include "core/logs/client_log.h"
+#include "core/text/fixed_text.h"
+#include "core/stores/rec_scheme.h"
 #include "records/recfile/rec_file_fixture.h"
 #include "records/recfile/rec_file_reader.h"
 #include "records/search/rec_day_map.h"

@@ -31,7 +31,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/dev_info_store.h"
+#include "core/stores/dev_info_store.h"
 #include "gimbro/fake_device_process.h"
 #include "live/streams/rtsp_events.h"
 #include "pelk/pelk_client.h"

@@ -34,8 +34,8 @@
 #include <vector>
 
 #include "common/temp_folder.h"
-#include "core/rec_scheme.h"
-#include "core/user_info.h"
+#include "core/stores/rec_scheme.h"
+#include "core/stores/user_info.h"
 #include "h264_clip.h"
 #include "pelk/pelk.h"
 #include "pelk/pelk_client.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/app_data.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 #include "gimbro/gimbro.h"
 #include "live/live_messages.h"
 #include "pelk/pelk.h"

@@ -1,7 +1,7 @@
 // Message numbers of the relay service posted to the main window.
 #pragma once
 
-#include "core/start_thread.h"  // WM_STARTTHREAD_DONE (WM_USER+6003)
+#include "core/program/start_thread.h"  // WM_STARTTHREAD_DONE (WM_USER+6003)
 #include "pelk/pelk.h"
 #include "platform/win_types.h"
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/client_log.h"
-#include "core/config_xml.h"
-#include "core/fixed_text.h"
+#include "core/logs/client_log.h"
+#include "core/config_files/config_xml.h"
+#include "core/text/fixed_text.h"
 #include "pelk/pelk.h"
 #include "platform/file_api.h"
-#include "core/user_settings.h"
+#include "core/stores/user_settings.h"
 #include "relay/login/vss_info.h"
 #include "relay/relay_names.h"
 

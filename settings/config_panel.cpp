@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "core/module_path.h"
+#include "core/program/module_path.h"
 
 CConfigPanel::CConfigPanel(UINT nIDTemplate, QWidget* parent, const char* background)
     : CDialog(nIDTemplate, parent), m_pszBackground(background) {}

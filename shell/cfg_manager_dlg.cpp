@@ -3,8 +3,8 @@
 #include <QHideEvent>
 #include <QShowEvent>
 
-#include "core/app_data.h"
-#include "core/rec_scheme.h"
+#include "core/stores/app_data.h"
+#include "core/stores/rec_scheme.h"
 #include "platform/string_table.h"
 #include "settings/config_host.h"
 #include "settings/record/default_rec_scheme.h"

@@ -4,9 +4,9 @@
 #include <QFontMetrics>
 #include <algorithm>
 
-#include "core/startup_settings.h"
-#include "core/user_info.h"
-#include "core/user_settings.h"
+#include "core/program/startup_settings.h"
+#include "core/stores/user_info.h"
+#include "core/stores/user_settings.h"
 #include "platform/string_table.h"
 #include "settings/config_host.h"
 #include "ui/image_button.h"

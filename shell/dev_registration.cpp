@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/client_log.h"
-#include "core/login_logic.h"
+#include "core/logs/client_log.h"
+#include "core/login/login_logic.h"
 #include "maker/gimbro/gimbro.h"
 #include "shell/dev_tree_model.h"
 

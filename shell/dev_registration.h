@@ -5,8 +5,8 @@
 
 #include <list>
 
-#include "core/dev_info.h"
-#include "core/user_settings.h"
+#include "core/devices/dev_info.h"
+#include "core/stores/user_settings.h"
 #include "live/streams/dev_controls.h"
 
 // Gives every record the messaging control and its sink, and a main-stream

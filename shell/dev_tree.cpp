@@ -4,13 +4,13 @@
 #include <cstring>
 #include <functional>
 
-#include "core/app_data.h"
-#include "core/client_log.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
-#include "core/rec_scheme.h"
-#include "core/user_info.h"
-#include "core/user_settings.h"
+#include "core/stores/app_data.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
+#include "core/stores/rec_scheme.h"
+#include "core/stores/user_info.h"
+#include "core/stores/user_settings.h"
 #include "live/streams/gimbro_events.h"
 #include "maker/gimbro/gimbro.h"
 #include "maker/streva/streva_ctrl.h"

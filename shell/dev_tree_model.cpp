@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "shell/view_state.h"
 
 int OnlineGroupOf(const DevInfo& dev) { return dev.nOnline == 1 ? 0 : 1; }

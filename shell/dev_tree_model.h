@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/dev_info.h"
-#include "core/dev_state_image.h"
-#include "core/user_info.h"
+#include "core/devices/dev_info.h"
+#include "core/devices/dev_state_image.h"
+#include "core/stores/user_info.h"
 
 
 // Device types (DevType).

@@ -12,9 +12,9 @@
 #include <QTreeWidgetItemIterator>
 #include <cstring>
 
-#include "core/process_query.h"
-#include "core/res_msg_dlg.h"
-#include "core/user_settings.h"
+#include "core/program/process_query.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/stores/user_settings.h"
 #include "relay/login/vss_info.h"
 #include "relay/servers/relay_viewer.h"
 #include "platform/codepage.h"

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "core/dev_info.h"
-#include "core/rec_scheme.h"
+#include "core/devices/dev_info.h"
+#include "core/stores/rec_scheme.h"
 #include "platform/win_types.h"
 #include "shell/dev_tree_model.h"
 

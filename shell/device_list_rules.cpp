@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/fixed_text.h"
-#include "core/gbk_search.h"
+#include "core/text/fixed_text.h"
+#include "core/text/gbk_search.h"
 #include "shell/dev_tree_model.h"
 
 DropTarget ChooseDropTarget(int hostCode, int curModule, int devType) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "platform/win_types.h"
 #include "shell/module_rights.h"
 

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "alarm_map_wall/alarm/search/alarm_search.h"
-#include "core/client_log.h"
-#include "core/fixed_text.h"
+#include "core/logs/client_log.h"
+#include "core/text/fixed_text.h"
 #include "records/search/rec_folder_tree.h"
 
 namespace {

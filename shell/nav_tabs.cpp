@@ -1,6 +1,6 @@
 #include "shell/nav_tabs.h"
 
-#include "core/user_info.h"
+#include "core/stores/user_info.h"
 #include "shell/module_rights.h"
 #include "ui/skin_colors.h"
 

@@ -3,8 +3,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 
-#include "core/client_log.h"
-#include "core/user_info.h"
+#include "core/logs/client_log.h"
+#include "core/stores/user_info.h"
 #include "platform/paths.h"
 #include "platform/string_table.h"
 #include "shell/device_list_dlg.h"

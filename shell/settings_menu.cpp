@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "core/startup_settings.h"
-#include "core/user_info.h"
-#include "core/user_info_store.h"
-#include "core/user_settings.h"
+#include "core/program/startup_settings.h"
+#include "core/stores/user_info.h"
+#include "core/stores/user_info_store.h"
+#include "core/stores/user_settings.h"
 #include "platform/paths.h"
 
 namespace mainmenu {

@@ -2,7 +2,7 @@
 
 #include <QTreeWidget>
 
-#include "core/user_info.h"
+#include "core/stores/user_info.h"
 #include "settings/config_host.h"
 #include "shell/dev_tree.h"
 

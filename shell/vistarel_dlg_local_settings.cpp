@@ -1,7 +1,7 @@
 // What the local settings pages ask of the main window: the record query
 // players' snapshot folder, the live grids' last-frame setting and the
 // extension screens' grids.
-#include "core/user_settings.h"
+#include "core/stores/user_settings.h"
 #include "live/grid/video_manager_dlg.h"
 #include "morvik/morvik.h"
 #include "records/search/search_rec_dlg.h"

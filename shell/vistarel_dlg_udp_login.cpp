@@ -1,8 +1,8 @@
 // The main window and the UDP login at the account's login server: the
 // login's end reports and the device notices the server pushes.
-#include "core/client_log.h"
-#include "core/device_store_hold.h"
-#include "core/user_settings.h"
+#include "core/logs/client_log.h"
+#include "core/devices/device_store_hold.h"
+#include "core/stores/user_settings.h"
 #include "platform/string_table.h"
 #include "relay/udp/cloud_device_fetch.h"
 #include "relay/udp/udp_login.h"

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "core/module_path.h"
+#include "core/program/module_path.h"
 
 void CPageBackground::Paint(QWidget* page, QPaintEvent* event) {
   if (m_image.size() != page->size()) {

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "core/user_settings.h"
-#include "core/module_path.h"
+#include "core/stores/user_settings.h"
+#include "core/program/module_path.h"
 #include "platform/codepage.h"
 #include "ui/draw_text.h"
 #include "ui/sys_colors.h"

@@ -1,8 +1,8 @@
 #include "alarm_map_wall/alarm/alarm_intake.h"
 
 #include "alarm_map_wall/alarm/alarm_types.h"
-#include "core/dev_info.h"
-#include "core/fixed_text.h"
+#include "core/devices/dev_info.h"
+#include "core/text/fixed_text.h"
 #include "platform/string_table.h"
 #include "relay/login/vss_info.h"
 

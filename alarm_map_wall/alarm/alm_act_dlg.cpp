@@ -5,11 +5,11 @@
 #include <QScreen>
 
 #include "alarm_map_wall/alarm/alarm_list_columns.h"
-#include "core/client_log.h"
-#include "core/dev_info.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
-#include "core/res_msg_dlg.h"
+#include "core/logs/client_log.h"
+#include "core/devices/dev_info.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "live/grid/video_wnd.h"
 #include "platform/string_table.h"
 #include "platform/window_text.h"

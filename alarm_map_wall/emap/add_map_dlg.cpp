@@ -3,7 +3,7 @@
 #include <QFileDialog>
 
 #include "alarm_map_wall/emap/map_dlg.h"
-#include "core/res_msg_dlg.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "platform/codepage.h"
 #include "platform/string_table.h"
 #include "platform/window_text.h"

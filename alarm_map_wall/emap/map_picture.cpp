@@ -3,7 +3,7 @@
 #include <QImageReader>
 #include <QPainter>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "platform/codepage.h"
 #include "platform/file_api.h"
 #include "platform/paths.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/client_log.h"
-#include "core/config_xml.h"
+#include "core/logs/client_log.h"
+#include "core/config_files/config_xml.h"
 #include "platform/file_api.h"
 
 static_assert(sizeof(MapInfo::szName) + sizeof(MapInfo::szPicture) + sizeof(MapInfo::szParent) + 3 * 4 ==

@@ -35,7 +35,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "platform/file_api.h"
 
 struct MapInfo {

@@ -4,12 +4,12 @@
 #include <optional>
 #include <set>
 
-#include "core/client_log.h"
-#include "core/config_xml.h"
-#include "core/dev_info_store.h"
-#include "core/device_store_hold.h"
-#include "core/former_names.h"
-#include "core/store_problems.h"
+#include "core/logs/client_log.h"
+#include "core/config_files/config_xml.h"
+#include "core/stores/dev_info_store.h"
+#include "core/devices/device_store_hold.h"
+#include "core/devices/former_names.h"
+#include "core/config_files/store_problems.h"
 #include "platform/file_api.h"
 #include "platform/paths.h"
 

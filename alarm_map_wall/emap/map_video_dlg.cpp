@@ -3,11 +3,11 @@
 #include <chrono>
 #include <ctime>
 
-#include "core/client_log.h"
-#include "core/dev_info.h"
-#include "core/fixed_text.h"
-#include "core/res_msg_dlg.h"
-#include "core/user_settings.h"
+#include "core/logs/client_log.h"
+#include "core/devices/dev_info.h"
+#include "core/text/fixed_text.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/stores/user_settings.h"
 #include "live/grid/capture_paths.h"
 #include "live/grid/video_host.h"
 #include "live/grid/video_wnd.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "alarm_map_wall/tvwall/tv_wall_model.h"
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "gimbro/gimbro.h"
 
 namespace {

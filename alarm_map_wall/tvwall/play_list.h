@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "live/patrol/patrol_info.h"
 #include "platform/win_types.h"
 

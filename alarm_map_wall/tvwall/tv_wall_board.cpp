@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "alarm_map_wall/tvwall/play_list.h"
-#include "core/app_data.h"
-#include "core/client_log.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
-#include "core/save_failure.h"
+#include "core/stores/app_data.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
+#include "core/config_files/save_failure.h"
 
 CTVWallBoard::CTVWallBoard(CTVWallBoardHost& host, Sender sender, PlanSource plans)
     : m_host(host), m_send(std::move(sender)), m_plans(std::move(plans)), m_strPath(TVWallFilePath()) {}

@@ -5,8 +5,8 @@
 
 #include "alarm_map_wall/tvwall/play_list.h"
 #include "alarm_map_wall/tvwall/tv_wall_paint.h"
-#include "core/save_failure.h"
-#include "core/res_msg_dlg.h"
+#include "core/config_files/save_failure.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "platform/string_table.h"
 
 CTVWallDlg::CTVWallDlg(QWidget* parent, CTVWallBoard::PlanSource plans, CTVWallBoard::Sender sender)

@@ -4,11 +4,11 @@
 
 #include <optional>
 
-#include "core/client_log.h"
-#include "core/config_xml.h"
-#include "core/device_store_hold.h"
-#include "core/former_names.h"
-#include "core/text_convert.h"
+#include "core/logs/client_log.h"
+#include "core/config_files/config_xml.h"
+#include "core/devices/device_store_hold.h"
+#include "core/devices/former_names.h"
+#include "core/text/text_convert.h"
 
 const char kTVWallDefaultDocument[] =
     "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n"

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/app_data.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 
 void MonitorInfo::SetRect(const RECT& rect) {
   ptBx = rect.left;

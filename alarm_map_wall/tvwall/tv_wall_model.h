@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "platform/win_types.h"
 
 // Monitor states.

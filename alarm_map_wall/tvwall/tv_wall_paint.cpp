@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPen>
 
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "platform/codepage.h"
 #include "platform/string_table.h"
 #include "ui/draw_text.h"

@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "live/audio/mulaw.h"
 #include "live/audio/talk_audio_player.h"
 #include "live/audio/talk_packet.h"

@@ -5,12 +5,12 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
-#include "core/app_data.h"
-#include "core/config_xml.h"
-#include "core/dev_info_store.h"
-#include "core/dev_state_image.h"
-#include "core/res_msg_dlg.h"
-#include "core/save_failure.h"
+#include "core/stores/app_data.h"
+#include "core/config_files/config_xml.h"
+#include "core/stores/dev_info_store.h"
+#include "core/devices/dev_state_image.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/config_files/save_failure.h"
 #include "live/audio/broadcast_run.h"
 #include "platform/codepage.h"
 #include "platform/string_table.h"

@@ -5,13 +5,13 @@
 #include <optional>
 #include <tuple>
 
-#include "core/app_data.h"
-#include "core/config_xml.h"
-#include "core/dev_info_store.h"
-#include "core/dev_key_change.h"
-#include "core/device_store_hold.h"
-#include "core/fixed_text.h"
-#include "core/former_names.h"
+#include "core/stores/app_data.h"
+#include "core/config_files/config_xml.h"
+#include "core/stores/dev_info_store.h"
+#include "core/devices/dev_key_change.h"
+#include "core/devices/device_store_hold.h"
+#include "core/text/fixed_text.h"
+#include "core/devices/former_names.h"
 #include "platform/file_api.h"
 
 namespace {

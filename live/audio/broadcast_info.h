@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 
 struct DevKeyChange;
 

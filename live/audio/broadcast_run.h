@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "live/audio/broadcast_info.h"
 
 class CGimbroCtrl;

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "live/audio/talk_audio_ring.h"
 
 TalkWaveFormat MakeTalkWaveFormat(int sampleRate, int bitsPerSample, int channels) {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "maker/gimbro/gimbro_streams.h"
 
 namespace streamaddr {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "core/client_log.h"
-#include "core/dev_info_store.h"
-#include "core/res_msg_dlg.h"
-#include "core/user_settings.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/stores/user_settings.h"
 #include "live/grid/capture_paths.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"

@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/app_data.h"
-#include "core/client_log.h"
-#include "core/dev_info_store.h"
-#include "core/device_store_hold.h"
-#include "core/res_msg_dlg.h"
-#include "core/sur_status_store.h"
-#include "core/user_settings.h"
+#include "core/stores/app_data.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
+#include "core/devices/device_store_hold.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/stores/sur_status_store.h"
+#include "core/stores/user_settings.h"
 #include "live/grid/grid_rules.h"
 #include "live/live_messages.h"
 #include "live/grid/pane_layout.h"

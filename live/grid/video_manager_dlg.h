@@ -2,7 +2,7 @@
 // lays out a chosen number of them, keeps one selected, maximises a pane or
 // covers the whole screen, puts cameras into panes (drop, double click,
 // screen-state recovery, patrol), stops them, and remembers which camera each
-// pane shows ("Recover.xml", core/sur_status_store.h).
+// pane shows ("Recover.xml", core/stores/sur_status_store.h).
 //
 // It also keeps the patrol slots of its panes with their lock and runs the
 // 1000 ms patrol timer; the plans come through IPatrolPlanSource and the step

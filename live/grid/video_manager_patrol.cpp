@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "core/app_data.h"
-#include "core/client_log.h"
+#include "core/stores/app_data.h"
+#include "core/logs/client_log.h"
 #include "live/grid/grid_rules.h"
 #include "live/patrol/patrol_info.h"
 #include "live/patrol/patrol_keys.h"

@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/app_data.h"
-#include "core/client_log.h"
-#include "core/login_logic.h"
-#include "core/dev_info_store.h"
-#include "core/res_msg_dlg.h"
-#include "core/user_info.h"
-#include "core/user_settings.h"
+#include "core/stores/app_data.h"
+#include "core/logs/client_log.h"
+#include "core/login/login_logic.h"
+#include "core/stores/dev_info_store.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/stores/user_info.h"
+#include "core/stores/user_settings.h"
 #include "gimbro/gimbro.h"
 #include "live/ptz/ptz_command_text.h"
 #include "live/streams/relay_video_player.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <utility>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "live/grid/stream_address.h"
 #include "live/grid/video_host.h"
 #include "platform/dialog.h"

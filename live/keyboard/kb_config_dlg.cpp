@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "core/client_log.h"
-#include "core/res_msg_dlg.h"
-#include "core/save_failure.h"
-#include "core/user_settings.h"
+#include "core/logs/client_log.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/config_files/save_failure.h"
+#include "core/stores/user_settings.h"
 #include "live/keyboard/keyboard_params.h"
 #include "live/keyboard/serial_keyboard.h"
 #include "platform/string_table.h"

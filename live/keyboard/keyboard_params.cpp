@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/config_xml.h"
-#include "core/text_convert.h"
+#include "core/config_files/config_xml.h"
+#include "core/text/text_convert.h"
 #include "platform/file_api.h"
 #include "platform/paths.h"
 

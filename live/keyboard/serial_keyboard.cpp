@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "live/keyboard/serial_keyboard_port.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QSerialPort>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
 

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/config_xml.h"
-#include "core/fixed_text.h"
-#include "core/res_msg_dlg.h"
-#include "core/save_failure.h"
+#include "core/config_files/config_xml.h"
+#include "core/text/fixed_text.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/config_files/save_failure.h"
 #include "live/patrol/patrol_edit.h"
 #include "live/patrol/patrol_keys.h"
 #include "live/patrol/patrol_point_dlg.h"

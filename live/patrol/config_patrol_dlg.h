@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "live/patrol/patrol_info.h"
 #include "platform/dialog.h"
 

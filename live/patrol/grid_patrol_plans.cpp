@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 
 CPatrolPlanSource::CPatrolPlanSource(PlansFn plans) : m_plans(std::move(plans)) {}
 

@@ -2,9 +2,9 @@
 
 #include <iterator>
 
-#include "core/app_data.h"
-#include "core/client_log.h"
-#include "core/fixed_text.h"
+#include "core/stores/app_data.h"
+#include "core/logs/client_log.h"
+#include "core/text/fixed_text.h"
 #include "live/live_messages.h"
 #include "platform/post_message.h"
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/app_data.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 #include "platform/string_table.h"
 
 namespace {

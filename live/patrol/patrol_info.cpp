@@ -9,14 +9,14 @@
 #include <optional>
 #include <set>
 
-#include "core/app_data.h"
-#include "core/client_log.h"
-#include "core/config_xml.h"
-#include "core/device_store_hold.h"
-#include "core/fixed_text.h"
-#include "core/former_names.h"
-#include "core/text_convert.h"
-#include "core/xml_fields.h"
+#include "core/stores/app_data.h"
+#include "core/logs/client_log.h"
+#include "core/config_files/config_xml.h"
+#include "core/devices/device_store_hold.h"
+#include "core/text/fixed_text.h"
+#include "core/devices/former_names.h"
+#include "core/text/text_convert.h"
+#include "core/config_files/xml_fields.h"
 #include "live/patrol/patrol_keys.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/app_data.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 
 std::string LocalDeviceKey(const DevInfo& dev) {
   if (dev.DevType == kDevTypeNvr) return FixedText(dev.IPAddr) + ":" + FixedText(dev.DevName);

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 
 // The key of a local device record.
 std::string LocalDeviceKey(const DevInfo& dev);

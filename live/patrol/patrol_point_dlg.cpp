@@ -5,10 +5,10 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
-#include "core/app_data.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
-#include "core/res_msg_dlg.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "live/patrol/patrol_keys.h"
 #include "platform/codepage.h"
 #include "platform/string_table.h"

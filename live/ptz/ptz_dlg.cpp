@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <cstdio>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "live/live_messages.h"
 #include "live/ptz/ptz_command_text.h"
 #include "live/ptz/ptz_plugin.h"

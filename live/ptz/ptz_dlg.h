@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/res_msg_dlg.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "live/ptz/ptz_panel_logic.h"
 #include "platform/dialog.h"
 #include "ui/gdi_manager.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "live/ptz/ptz_command_text.h"
 #include "live/ptz/ptz_plugin.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "platform/paths.h"
 
 CPtzProtocolPlugin::~CPtzProtocolPlugin() { Free(); }

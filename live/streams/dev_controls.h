@@ -5,7 +5,7 @@
 // start-up; the device page and the cloud notices to the records they add.
 #pragma once
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "platform/win_types.h"
 
 class CStrevaCtrl;

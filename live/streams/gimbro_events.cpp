@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/app_data.h"
-#include "core/client_log.h"
-#include "core/dev_info.h"
-#include "core/dev_info_store.h"
+#include "core/stores/app_data.h"
+#include "core/logs/client_log.h"
+#include "core/devices/dev_info.h"
+#include "core/stores/dev_info_store.h"
 #include "live/live_messages.h"
 #include "live/streams/record_write_state.h"
 #include "platform/post_message.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "live/live_messages.h"
 #include "platform/post_message.h"
 

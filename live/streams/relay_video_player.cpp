@@ -3,7 +3,7 @@
 #include <QCursor>
 #include <cstring>
 
-#include "core/user_settings.h"
+#include "core/stores/user_settings.h"
 #include "tessaly/tessaly_ctrl.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/client_log.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
-#include "core/loop_log.h"
-#include "core/user_settings.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
+#include "core/logs/loop_log.h"
+#include "core/stores/user_settings.h"
 #include "live/streams/gimbro_events.h"
 #include "live/live_messages.h"
 #include "live/streams/relay_video_session.h"

@@ -5,8 +5,8 @@
 #include <QThread>
 #include <cstring>
 
-#include "core/client_log.h"
-#include "core/user_settings.h"
+#include "core/logs/client_log.h"
+#include "core/stores/user_settings.h"
 #include "live/streams/relay_video_session.h"
 #include "live/streams/rtsp_events.h"
 #include "live/streams/video_lost_mark.h"

@@ -1,7 +1,7 @@
 // The stream objects of the device records (CRtspEvents), owned by the
 // records that point to them: the device list's record and every copy of it
 // (a pane's, a record scheme's, a page's) share each object, and the last of
-// them to go frees it (core/shared_ref.h).
+// them to go frees it (core/devices/shared_ref.h).
 //
 // The freeing is handed to the UI thread, whichever thread dropped the last
 // reference: the object's players are widgets, and its pump thread is joined
@@ -11,7 +11,7 @@
 // and is deleted.
 #pragma once
 
-#include "core/shared_ref.h"
+#include "core/devices/shared_ref.h"
 
 class CRtspEvents;
 class CStrevaCtrl;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/rec_scheme.h"
+#include "core/stores/rec_scheme.h"
 
 namespace vtb {
 

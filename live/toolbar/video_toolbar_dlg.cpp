@@ -5,14 +5,14 @@
 #include <QPaintEvent>
 #include <cstdio>
 
-#include "core/app_data.h"
-#include "core/client_log.h"
-#include "core/dev_info_store.h"
-#include "core/rec_scheme.h"
-#include "core/res_msg_dlg.h"
-#include "core/sur_status_store.h"
-#include "core/user_info.h"
-#include "core/user_settings.h"
+#include "core/stores/app_data.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
+#include "core/stores/rec_scheme.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/stores/sur_status_store.h"
+#include "core/stores/user_info.h"
+#include "core/stores/user_settings.h"
 #include "live/audio/broadcast_run.h"
 #include "live/toolbar/video_toolbar_host.h"
 #include "platform/codepage.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "platform/codepage.h"
 #include "platform/post_message.h"
 #include "platform/string_table.h"

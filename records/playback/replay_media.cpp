@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/base64.h"
+#include "core/text/base64.h"
 #include "platform/bounded_xml.h"
 
 namespace replaymedia {

@@ -1,5 +1,5 @@
 // The recording's calls on the program's stream objects.
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "gimbro/gimbro.h"
 #include "live/streams/rtsp_events.h"
 #include "records/recording/rec_streams.h"

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/dev_info_store.h"
-#include "core/login_logic.h"
-#include "core/client_log.h"
-#include "core/rec_scheme.h"
+#include "core/stores/dev_info_store.h"
+#include "core/login/login_logic.h"
+#include "core/logs/client_log.h"
+#include "core/stores/rec_scheme.h"
 #include "records/recording/rec_scheme_manager.h"
 #include "records/recording/rec_scheme_rules.h"
 #include "records/recording/rec_state_report.h"

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "core/time_of_day.h"
+#include "core/text/time_of_day.h"
 
 // One moment, as the record schedule reads it.
 struct RecNow {

@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/app_data.h"
-#include "core/client_log.h"
-#include "core/rec_scheme.h"
+#include "core/stores/app_data.h"
+#include "core/logs/client_log.h"
+#include "core/stores/rec_scheme.h"
 #include "records/recording/rec_scheme_rules.h"
 
 using recrules::StoragePath;

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/app_data.h"
-#include "core/client_log.h"
-#include "core/dev_info_store.h"
-#include "core/rec_scheme.h"
+#include "core/stores/app_data.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
+#include "core/stores/rec_scheme.h"
 #include "records/recording/record_folders.h"
 #include "records/recording/rec_log_texts.h"
 #include "records/recording/rec_scheme_rules.h"

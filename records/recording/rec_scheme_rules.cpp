@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "core/dev_info.h"
-#include "core/rec_scheme.h"
+#include "core/devices/dev_info.h"
+#include "core/stores/rec_scheme.h"
 #include "pelk/pelk.h"
 
 namespace recrules {

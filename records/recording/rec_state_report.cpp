@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "pelk/pelk.h"
 #include "platform/post_message.h"
 #include "records/recording/rec_scheme_rules.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 
 namespace {
 

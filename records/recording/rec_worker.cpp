@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 
 namespace {
 constexpr auto kStopCheck = std::chrono::milliseconds(100);

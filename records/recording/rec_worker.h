@@ -17,7 +17,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/loop_log.h"
+#include "core/logs/loop_log.h"
 #include "platform/jthread.h"
 
 class CRecWorker : public JThread {

@@ -9,9 +9,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/client_log.h"
-#include "core/dev_info.h"
-#include "core/rec_scheme.h"
+#include "core/logs/client_log.h"
+#include "core/devices/dev_info.h"
+#include "core/stores/rec_scheme.h"
 #include "platform/file_api.h"
 #include "platform/paths.h"
 #include "records/recording/record_folders.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 
 int DayRowChannel(const DevInfo& dev) {
   if (dev.DevType == kDevTypeNvr) return dev.CurNVRChannel;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "records/recfile/media_param.h"
 #include "records/search/rec_day_map.h"
 

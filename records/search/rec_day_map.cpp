@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/rec_scheme.h"
+#include "core/stores/rec_scheme.h"
 #include "platform/paths.h"
 #include "records/recfile/rec_file_reader.h"
 #include "records/recfile/rec_file_seconds.h"

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <tuple>
 
-#include "core/client_log.h"
-#include "core/rec_scheme.h"
+#include "core/logs/client_log.h"
+#include "core/stores/rec_scheme.h"
 #include "platform/folder_handle.h"
 #include "records/recording/rec_environment.h"
 #include "records/search/rec_folder_tree.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <tuple>
 
-#include "core/dev_info.h"
-#include "core/disk_entry_name.h"
-#include "core/fixed_text.h"
-#include "core/former_names.h"
-#include "core/key_history.h"
+#include "core/devices/dev_info.h"
+#include "core/config_files/disk_entry_name.h"
+#include "core/text/fixed_text.h"
+#include "core/devices/former_names.h"
+#include "core/devices/key_history.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "records/recording/rec_environment.h"

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "core/dev_info.h"
-#include "core/fixed_text.h"
-#include "core/rec_scheme.h"
+#include "core/devices/dev_info.h"
+#include "core/text/fixed_text.h"
+#include "core/stores/rec_scheme.h"
 #include "platform/file_api.h"
 #include "platform/paths.h"
 #include "records/search/rec_folder_tree.h"

@@ -4,7 +4,7 @@
 
 #include <list>
 
-#include "core/rec_scheme.h"
+#include "core/stores/rec_scheme.h"
 
 class RecSchemeSnapshot {
  public:

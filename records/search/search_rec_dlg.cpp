@@ -15,14 +15,14 @@
 #include <memory>
 #include <utility>
 
-#include "core/background_worker.h"
-#include "core/client_log.h"
-#include "core/fixed_text.h"
-#include "core/login_logic.h"
-#include "core/rec_scheme.h"
-#include "core/res_msg_dlg.h"
-#include "core/startup_settings.h"
-#include "core/user_settings.h"
+#include "core/threads/background_worker.h"
+#include "core/logs/client_log.h"
+#include "core/text/fixed_text.h"
+#include "core/login/login_logic.h"
+#include "core/stores/rec_scheme.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/program/startup_settings.h"
+#include "core/stores/user_settings.h"
 #include "live/live_messages.h"
 #include "live/toolbar/video_toolbar_dlg.h"
 #include "maker/morvik/morvik.h"

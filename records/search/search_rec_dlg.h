@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "maker/morvik/morvik.h"
 #include "pelk/pelk.h"
 #include "platform/dialog.h"

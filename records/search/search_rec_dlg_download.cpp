@@ -6,9 +6,9 @@
 #include <QPointer>
 #include <cstring>
 
-#include "core/client_log.h"
-#include "core/fixed_text.h"
-#include "core/res_msg_dlg.h"
+#include "core/logs/client_log.h"
+#include "core/text/fixed_text.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "pelk/pelk.h"
 #include "platform/string_table.h"
 #include "platform/thread_handoff.h"

@@ -5,7 +5,7 @@
 // player.
 #include <cstdlib>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "maker/morvik/morvik.h"
 #include "records/playback/play_back_toll_bar.h"
 #include "records/playback/replay_commands.h"

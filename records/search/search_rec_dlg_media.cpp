@@ -4,9 +4,9 @@
 // player's engine after letting the lock go (search_rec_dlg.h).
 #include <cstring>
 
-#include "core/client_log.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 #include "gimbro/gimbro.h"
 #include "maker/morvik/morvik.h"
 #include "pelk/pelk.h"

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <optional>
 
-#include "core/client_log.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
-#include "core/user_settings.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
+#include "core/stores/user_settings.h"
 #include "gimbro/gimbro.h"
 #include "live/streams/gimbro_events.h"
 #include "maker/morvik/morvik.h"

@@ -5,9 +5,9 @@
 #include <QDateTimeEdit>
 #include <cstdio>
 
-#include "core/client_log.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 #include "gimbro/gimbro.h"
 #include "maker/morvik/morvik.h"
 #include "platform/paths.h"

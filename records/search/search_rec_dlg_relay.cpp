@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/client_log.h"
-#include "core/fixed_text.h"
-#include "core/rec_scheme.h"
+#include "core/logs/client_log.h"
+#include "core/text/fixed_text.h"
+#include "core/stores/rec_scheme.h"
 #include "maker/morvik/morvik.h"
 #include "pelk/pelk.h"
 #include "platform/string_table.h"

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "platform/file_api.h"
 #include "relay/file_data/file_data_frame.h"
 

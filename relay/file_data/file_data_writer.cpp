@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "platform/file_api.h"
 
 FileDataWriter::FileDataWriter(const char* path, uint32_t expectedSize, uint32_t second, uint32_t fourth)

@@ -5,10 +5,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/config_xml.h"
-#include "core/res_msg_dlg.h"
-#include "core/save_failure.h"
-#include "core/user_settings.h"
+#include "core/config_files/config_xml.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/config_files/save_failure.h"
+#include "core/stores/user_settings.h"
 #include "platform/codepage.h"
 #include "platform/string_table.h"
 #include "platform/window_text.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/client_log.h"
-#include "core/config_xml.h"
-#include "core/fixed_text.h"
+#include "core/logs/client_log.h"
+#include "core/config_files/config_xml.h"
+#include "core/text/fixed_text.h"
 #include "relay/login/relay_former_names_file.h"
 #include "relay/login/relay_list_change.h"
 #include "relay/login/vss_info.h"

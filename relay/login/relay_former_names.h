@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "core/former_names.h"
+#include "core/devices/former_names.h"
 
 struct RelayDeviceEntry;
 

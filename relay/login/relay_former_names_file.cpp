@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/client_log.h"
-#include "core/config_xml.h"
-#include "core/store_problems.h"
-#include "core/xml_entries.h"
+#include "core/logs/client_log.h"
+#include "core/config_files/config_xml.h"
+#include "core/config_files/store_problems.h"
+#include "core/config_files/xml_entries.h"
 #include "platform/bounded_xml.h"
 #include "platform/file_api.h"
 

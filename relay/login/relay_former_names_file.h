@@ -39,7 +39,7 @@
 #include <string>
 #include <vector>
 
-#include "core/former_names.h"
+#include "core/devices/former_names.h"
 
 // A relay device as the file names it.
 struct RelayNameHolder {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "pelk/pelk.h"
 #include "relay/login/vemo2_login.h"
 

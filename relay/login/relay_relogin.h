@@ -23,7 +23,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/thread_base.h"
+#include "core/threads/thread_base.h"
 #include "relay/login/vss_info_file.h"
 #include "relay/udp/udp_login_retry.h"
 

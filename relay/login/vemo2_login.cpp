@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "pelk/pelk.h"
 #include "platform/post_message.h"
 #include "relay/login/vss_info.h"

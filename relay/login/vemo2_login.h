@@ -8,7 +8,7 @@
 #include <atomic>
 #include <string>
 
-#include "core/thread_base.h"
+#include "core/threads/thread_base.h"
 
 struct Vemo2Node;
 struct VssServerEntry;

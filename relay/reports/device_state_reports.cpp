@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core/app_data.h"
-#include "core/client_log.h"
-#include "core/dev_info_store.h"
-#include "core/former_names.h"
-#include "core/user_settings.h"
+#include "core/stores/app_data.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
+#include "core/devices/former_names.h"
+#include "core/stores/user_settings.h"
 #include "gimbro/gimbro.h"
 #include "live/streams/rtsp_events.h"
 #include "live/streams/stream_objects.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "pelk/pelk.h"
 #include "relay/login/vss_info.h"
 

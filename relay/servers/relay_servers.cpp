@@ -7,9 +7,9 @@
 #include <list>
 #include <memory>
 
-#include "core/client_log.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 #include "platform/string_table.h"
 #include "live/streams/relay_video_player.h"
 #include "relay/login/login_failure.h"

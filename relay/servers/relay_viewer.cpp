@@ -7,7 +7,7 @@
 #include "relay/login/vss_info.h"
 #include "relay/relay_callbacks.h"
 #include "relay/relay_names.h"
-#include "core/user_settings.h"
+#include "core/stores/user_settings.h"
 
 LONG CRelayViewer::FindLoginHandle(const char* ip, const char* mac) {
   if (!ip || !mac) return -1;

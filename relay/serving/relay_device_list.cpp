@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "core/dev_info.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
+#include "core/devices/dev_info.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 #include "relay/login/vss_info.h"
 
 namespace {

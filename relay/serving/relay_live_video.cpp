@@ -4,11 +4,11 @@
 #include <cstring>
 #include <memory>
 
-#include "core/client_log.h"
-#include "core/dev_info.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
-#include "core/login_logic.h"
+#include "core/logs/client_log.h"
+#include "core/devices/dev_info.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
+#include "core/login/login_logic.h"
 #include "live/streams/relay_video_session.h"
 #include "live/streams/rtsp_events.h"
 #include "relay/relay_names.h"

@@ -1,9 +1,9 @@
 #include "relay/serving/relay_ptz_requests.h"
 
-#include "core/client_log.h"
-#include "core/dev_info.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
+#include "core/logs/client_log.h"
+#include "core/devices/dev_info.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 #include "gimbro/gimbro.h"
 #include "live/ptz/ptz_panel_logic.h"
 #include "relay/serving/relay_live_video.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 
 namespace relayptz {
 

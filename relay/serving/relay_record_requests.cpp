@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "core/client_log.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
-#include "core/rec_scheme.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
+#include "core/stores/rec_scheme.h"
 #include "platform/file_api.h"
 #include "records/playback/replay_commands.h"
 #include "records/search/rec_day_map.h"

@@ -4,7 +4,7 @@
 // from their start to their end message. Every record is given back. UI thread.
 #pragma once
 
-#include "core/background_worker.h"
+#include "core/threads/background_worker.h"
 #include "pelk/pelk.h"
 
 class CRemoteSessionRegistry;

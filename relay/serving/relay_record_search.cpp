@@ -3,12 +3,12 @@
 #include <cstring>
 #include <memory>
 
-#include "core/background_worker.h"
-#include "core/client_log.h"
-#include "core/dev_info.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
-#include "core/rec_scheme.h"
+#include "core/threads/background_worker.h"
+#include "core/logs/client_log.h"
+#include "core/devices/dev_info.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
+#include "core/stores/rec_scheme.h"
 #include "gimbro/gimbro.h"
 #include "records/search/nvr_peer_searches.h"
 #include "records/search/nvr_search_text.h"

@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 
-#include "core/client_log.h"
-#include "core/user_info.h"
+#include "core/logs/client_log.h"
+#include "core/stores/user_info.h"
 #include "pelk/pelk_auth.h"
 #include "relay/login/vss_info.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/rec_scheme.h"
+#include "core/stores/rec_scheme.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "records/search/rec_folder_tree.h"

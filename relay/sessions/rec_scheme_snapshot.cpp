@@ -1,6 +1,6 @@
 #include "relay/sessions/rec_scheme_snapshot.h"
 
-#include "core/app_data.h"
+#include "core/stores/app_data.h"
 
 RecSchemeSnapshot::RecSchemeSnapshot() {
   CsLock lock(&g_csAppData);

@@ -6,7 +6,7 @@
 #include <list>
 #include <memory>
 
-#include "core/rec_scheme.h"
+#include "core/stores/rec_scheme.h"
 
 class RecSchemeSnapshot {
  public:

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "pelk/pelk.h"
 #include "relay/sessions/download_thread.h"
 #include "relay/sessions/replay_by_date_thread.h"

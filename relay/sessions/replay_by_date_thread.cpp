@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "relay/relay_messages.h"
 #include "relay/sessions/rec_scheme_snapshot.h"
 #include "relay/sessions/replay_pacing.h"

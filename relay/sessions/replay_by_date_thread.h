@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "records/recfile/rec_file_reader.h"
 #include "records/search/rec_day_map.h"
 #include "relay/sessions/replay_steering.h"

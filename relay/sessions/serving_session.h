@@ -12,8 +12,8 @@
 #include <atomic>
 #include <string>
 
-#include "core/fixed_text.h"
-#include "core/thread_base.h"
+#include "core/text/fixed_text.h"
+#include "core/threads/thread_base.h"
 #include "pelk/pelk.h"
 #include "relay/sessions/session_clock.h"
 

@@ -5,8 +5,8 @@
 #include <new>
 #include <utility>
 
-#include "core/client_log.h"
-#include "core/cloud_client.h"
+#include "core/logs/client_log.h"
+#include "core/login/cloud_client.h"
 #include "platform/post_message.h"
 #include "relay/udp/udp_login_testing.h"
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "core/thread_base.h"
+#include "core/threads/thread_base.h"
 #include "platform/win_types.h"
 
 constexpr UINT WM_CLOUD_DEVICE_ANSWER = WM_USER + 9102;

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/cloud_device.h"
-#include "core/fixed_text.h"
-#include "core/text_convert.h"
+#include "core/devices/cloud_device.h"
+#include "core/text/fixed_text.h"
+#include "core/text/text_convert.h"
 #include "platform/bounded_xml.h"
 #include "relay/udp/udp_packet.h"
 

@@ -13,7 +13,7 @@
 // For 100001001 the client asks the cloud account service for the device
 // (CloudLoginEx with the device id); the answer's root holds, in this order of
 // use, err (processing stops after a non-zero value), msg, ip and ls, whose
-// children are device records (core/cloud_device.h; the last one counts).
+// children are device records (core/devices/cloud_device.h; the last one counts).
 #pragma once
 
 #include <cstddef>
@@ -21,7 +21,7 @@
 #include <optional>
 #include <string>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 
 namespace udplogin {
 

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "platform/post_message.h"
 #include "relay/relay_messages.h"
 #include "relay/udp/udp_login_testing.h"

@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/thread_base.h"
+#include "core/threads/thread_base.h"
 #include "platform/win_types.h"
 
 // The login server's UDP port: 6060 (a test may aim elsewhere, see

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "settings/devices/dev_add.h"
 
 class TiXmlElement;

@@ -2,11 +2,11 @@
 
 #include <ctime>
 
-#include "core/app_data.h"
-#include "core/client_log.h"
-#include "core/dev_info_store.h"
-#include "core/former_names.h"
-#include "core/login_logic.h"
+#include "core/stores/app_data.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
+#include "core/devices/former_names.h"
+#include "core/login/login_logic.h"
 #include "maker/gimbro/gimbro.h"
 #include "pelk/pelk.h"
 #include "settings/devices/dev_form.h"

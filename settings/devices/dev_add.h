@@ -15,8 +15,8 @@
 #include <functional>
 #include <vector>
 
-#include "core/dev_info.h"
-#include "core/user_settings.h"
+#include "core/devices/dev_info.h"
+#include "core/stores/user_settings.h"
 #include "live/streams/dev_controls.h"
 
 // What the steps need of the rest of the program; an empty hook is skipped.

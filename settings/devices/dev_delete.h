@@ -51,7 +51,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "platform/win_types.h"
 #include "settings/devices/dev_references.h"
 

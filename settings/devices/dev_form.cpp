@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/fixed_text.h"
-#include "core/startup_settings.h"
+#include "core/text/fixed_text.h"
+#include "core/program/startup_settings.h"
 #include "platform/paths.h"
 #include "settings/devices/host_lookup.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "platform/win_types.h"
 
 // The device types in the order of the page's type combo (the DevType values).

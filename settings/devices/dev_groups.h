@@ -16,8 +16,8 @@
 #include <list>
 #include <string>
 
-#include "core/dev_info.h"
-#include "core/dev_info_store.h"
+#include "core/devices/dev_info.h"
+#include "core/stores/dev_info_store.h"
 #include "platform/win_types.h"
 
 enum DevGroupMessage : UINT {

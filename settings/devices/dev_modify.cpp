@@ -8,11 +8,11 @@
 
 #include <ctime>
 
-#include "core/config_xml.h"
-#include "core/dev_info_store.h"
-#include "core/dev_key_change.h"
-#include "core/fixed_text.h"
-#include "core/former_names.h"
+#include "core/config_files/config_xml.h"
+#include "core/stores/dev_info_store.h"
+#include "core/devices/dev_key_change.h"
+#include "core/text/fixed_text.h"
+#include "core/devices/former_names.h"
 
 UINT CheckDevModify(const DevForm& form, const char* changedDevId, const std::list<DevInfo>& devices) {
   if (const UINT refused = CheckDevForm(form)) return refused == kMsgDevIncomplete ? kMsgDevConfigIncomplete : refused;

@@ -6,8 +6,8 @@
 #include <list>
 #include <vector>
 
-#include "core/dev_info.h"
-#include "core/dev_info_store.h"
+#include "core/devices/dev_info.h"
+#include "core/stores/dev_info_store.h"
 #include "platform/win_types.h"
 #include "settings/devices/dev_add.h"
 

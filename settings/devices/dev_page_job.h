@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "core/thread_base.h"
+#include "core/threads/thread_base.h"
 
 class CDevPageJob : public CThread {
  public:

@@ -1,6 +1,6 @@
 #include "settings/devices/dev_references.h"
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 
 std::string FollowDeviceKey(const DevReferences& references, const DevKeyChange& change,
                             const std::vector<DevRecordChange>& records) {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/dev_info.h"
-#include "core/dev_key_change.h"
+#include "core/devices/dev_info.h"
+#include "core/devices/dev_key_change.h"
 
 // One record of a changed device: as it was, and the record of g_lstDevInfo
 // that took its place (null: none did, e.g. a video server's stream that

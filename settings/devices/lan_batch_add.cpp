@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "maker/findro/findro.h"
 
 // The models of the product line that the batch add knows by name (compared

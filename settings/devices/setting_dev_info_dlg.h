@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "core/dev_info.h"
-#include "core/dev_info_store.h"
+#include "core/devices/dev_info.h"
+#include "core/stores/dev_info_store.h"
 #include "maker/findro/findro.h"
 #include "settings/config_panel.h"
 #include "settings/devices/cloud_dev_add.h"

@@ -4,8 +4,8 @@
 // device by its cloud address.
 #include <QComboBox>
 
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 #include "relay/login/vss_info.h"
 #include "settings/devices/dev_delete.h"
 #include "settings/devices/device_page_host.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/client_log.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 #include "pelk/pelk.h"
 #include "platform/string_table.h"
 #include "relay/login/vss_info.h"

@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/app_data.h"
-#include "core/client_log.h"
-#include "core/config_xml.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
-#include "core/res_msg_dlg.h"
-#include "core/save_failure.h"
+#include "core/stores/app_data.h"
+#include "core/logs/client_log.h"
+#include "core/config_files/config_xml.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/config_files/save_failure.h"
 #include "platform/codepage.h"
 #include "platform/ip_address_ctrl.h"
 #include "platform/string_table.h"

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "core/client_log.h"
-#include "core/fixed_text.h"
-#include "core/md5.h"
+#include "core/logs/client_log.h"
+#include "core/text/fixed_text.h"
+#include "core/text/md5.h"
 #include "pelk/pelk.h"
 #include "relay/login/vss_info.h"
 #include "settings/devices/dev_form.h"

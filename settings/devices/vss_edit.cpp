@@ -1,7 +1,7 @@
 #include "settings/devices/vss_edit.h"
 
-#include "core/client_log.h"
-#include "core/fixed_text.h"
+#include "core/logs/client_log.h"
+#include "core/text/fixed_text.h"
 #include "live/streams/relay_video_player.h"
 #include "pelk/pelk.h"
 #include "relay/login/vss_info.h"

@@ -6,9 +6,9 @@
 #include <QStyle>
 #include <string>
 
-#include "core/fixed_text.h"
-#include "core/res_msg_dlg.h"
-#include "core/startup_settings.h"
+#include "core/text/fixed_text.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/program/startup_settings.h"
 #include "harlen/link/harlen_api.h"
 #include "platform/string_table.h"
 #include "remoteconfig/remote_config.h"

@@ -8,7 +8,7 @@
 // of the two is open at a time.
 #pragma once
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "settings/config_panel.h"
 
 class CResMsgDlg;

@@ -12,11 +12,11 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include "core/app_data.h"
-#include "core/client_log.h"
-#include "core/dev_info_store.h"
-#include "core/res_msg_dlg.h"
-#include "core/startup_settings.h"
+#include "core/stores/app_data.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/program/startup_settings.h"
 #include "gimbro/gimbro.h"
 #include "live/live_messages.h"
 #include "live/streams/gimbro_events.h"

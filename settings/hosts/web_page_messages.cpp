@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
-#include "core/dev_info.h"
-#include "core/fixed_text.h"
+#include "core/devices/dev_info.h"
+#include "core/text/fixed_text.h"
 
 namespace webcfg {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/config_xml.h"
+#include "core/config_files/config_xml.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 
-#include "core/user_settings.h"
+#include "core/stores/user_settings.h"
 #include "platform/string_table.h"
 #include "platform/window_text.h"
 #include "settings/local/display_modes.h"

@@ -3,9 +3,9 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
-#include "core/app_data.h"
-#include "core/dev_info.h"
-#include "core/dev_info_store.h"
+#include "core/stores/app_data.h"
+#include "core/devices/dev_info.h"
+#include "core/stores/dev_info_store.h"
 #include "platform/codepage.h"
 #include "platform/string_table.h"
 #include "platform/window_text.h"

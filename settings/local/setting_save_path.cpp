@@ -3,8 +3,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 
-#include "core/login_logic.h"
-#include "core/startup_settings.h"
+#include "core/login/login_logic.h"
+#include "core/program/startup_settings.h"
 #include "platform/codepage.h"
 #include "platform/string_table.h"
 #include "platform/window_text.h"

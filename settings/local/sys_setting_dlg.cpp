@@ -5,7 +5,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "core/user_settings.h"
+#include "core/stores/user_settings.h"
 #include "live/audio/broadcast_dlg.h"
 #include "live/keyboard/kb_config_dlg.h"
 #include "live/patrol/config_patrol_dlg.h"

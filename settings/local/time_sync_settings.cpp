@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "core/dev_info.h"
-#include "core/login_logic.h"
+#include "core/devices/dev_info.h"
+#include "core/login/login_logic.h"
 #include "gimbro/gimbro.h"
 
 namespace {

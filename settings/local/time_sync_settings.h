@@ -7,7 +7,7 @@
 #include <list>
 #include <string>
 
-#include "core/user_settings.h"
+#include "core/stores/user_settings.h"
 #include "platform/win_types.h"
 
 struct DevInfo;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "gimbro/gimbro.h"
 #include "settings/maintenance/maint_messages.h"
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "settings/maintenance/maint_rows.h"
 
 namespace maint {

@@ -14,11 +14,11 @@
 #include <ctime>
 #include <memory>
 
-#include "core/app_data.h"
-#include "core/client_log.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
-#include "core/res_msg_dlg.h"
+#include "core/stores/app_data.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "live/live_messages.h"
 #include "live/streams/gimbro_events.h"
 #include "platform/codepage.h"

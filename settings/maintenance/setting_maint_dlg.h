@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "settings/config_panel.h"
 #include "settings/maintenance/maint_messages.h"
 #include "settings/maintenance/maint_operations.h"

@@ -1,6 +1,6 @@
 #include "settings/record/default_rec_scheme.h"
 
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "records/recording/rec_environment.h"
 #include "settings/record/rec_scheme_channels.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/rec_scheme.h"
+#include "core/stores/rec_scheme.h"
 
 class IRecEnvironment;
 

@@ -1,7 +1,7 @@
 #include "settings/record/rec_scheme_channels.h"
 
-#include "core/dev_state_image.h"
-#include "core/fixed_text.h"
+#include "core/devices/dev_state_image.h"
+#include "core/text/fixed_text.h"
 
 namespace {
 

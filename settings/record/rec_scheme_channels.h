@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/dev_info.h"
-#include "core/rec_scheme.h"
+#include "core/devices/dev_info.h"
+#include "core/stores/rec_scheme.h"
 
 struct ChannelKey {
   std::string devName;  // DevName: the channel's display name

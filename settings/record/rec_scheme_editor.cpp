@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/app_data.h"
-#include "core/client_log.h"
-#include "core/fixed_text.h"
+#include "core/stores/app_data.h"
+#include "core/logs/client_log.h"
+#include "core/text/fixed_text.h"
 #include "records/recording/rec_streams.h"
 #include "settings/record/default_rec_scheme.h"
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "core/dev_info.h"
-#include "core/rec_scheme.h"
+#include "core/devices/dev_info.h"
+#include "core/stores/rec_scheme.h"
 #include "platform/win_types.h"
 #include "settings/record/rec_scheme_channels.h"
 #include "settings/record/rec_scheme_form.h"

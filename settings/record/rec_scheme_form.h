@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/rec_scheme.h"
+#include "core/stores/rec_scheme.h"
 #include "platform/win_types.h"
 
 constexpr int kSpanRowCount = 7;

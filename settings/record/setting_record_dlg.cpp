@@ -12,13 +12,13 @@
 #include <QRegularExpressionValidator>
 #include <QTreeWidget>
 
-#include "core/config_xml.h"
-#include "core/save_failure.h"
-#include "core/app_data.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
-#include "core/res_msg_dlg.h"
-#include "core/startup_settings.h"
+#include "core/config_files/config_xml.h"
+#include "core/config_files/save_failure.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/program/startup_settings.h"
 #include "platform/codepage.h"
 #include "platform/string_table.h"
 #include "platform/window_text.h"

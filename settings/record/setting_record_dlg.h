@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "core/rec_scheme.h"
+#include "core/stores/rec_scheme.h"
 #include "settings/config_panel.h"
 #include "settings/record/rec_scheme_channels.h"
 #include "settings/record/rec_scheme_form.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/fixed_text.h"
-#include "core/login_logic.h"
-#include "core/md5.h"
+#include "core/text/fixed_text.h"
+#include "core/login/login_logic.h"
+#include "core/text/md5.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <list>
 #include <string>
 
-#include "core/user_info.h"
+#include "core/stores/user_info.h"
 #include "platform/win_types.h"
 
 // Messages of the checks this program adds to the page's own.

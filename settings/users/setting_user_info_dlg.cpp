@@ -5,14 +5,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
-#include "core/config_xml.h"
-#include "core/save_failure.h"
-#include "core/client_log.h"
-#include "core/fixed_text.h"
-#include "core/login_logic.h"
-#include "core/res_msg_dlg.h"
-#include "core/user_info_store.h"
-#include "core/user_settings.h"
+#include "core/config_files/config_xml.h"
+#include "core/config_files/save_failure.h"
+#include "core/logs/client_log.h"
+#include "core/text/fixed_text.h"
+#include "core/login/login_logic.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/stores/user_info_store.h"
+#include "core/stores/user_settings.h"
 #include "platform/codepage.h"
 #include "platform/question_box.h"
 #include "platform/string_table.h"

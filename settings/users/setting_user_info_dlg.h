@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "core/user_info.h"
+#include "core/stores/user_info.h"
 #include "settings/config_panel.h"
 #include "settings/users/account_edit.h"
 

@@ -9,7 +9,7 @@
 #include <list>
 #include <string>
 
-#include "core/user_info.h"
+#include "core/stores/user_info.h"
 
 enum class AccountRemoval {
   kRemoved,

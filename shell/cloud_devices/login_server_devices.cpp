@@ -5,13 +5,13 @@
 #include <set>
 #include <utility>
 
-#include "core/app_data.h"
-#include "core/client_log.h"
-#include "core/cloud_device.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
-#include "core/former_names.h"
-#include "core/login_logic.h"
+#include "core/stores/app_data.h"
+#include "core/logs/client_log.h"
+#include "core/devices/cloud_device.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
+#include "core/devices/former_names.h"
+#include "core/login/login_logic.h"
 #include "maker/gimbro/gimbro.h"
 #include "relay/udp/cloud_device_fetch.h"
 #include "relay/udp/udp_device_notice.h"

@@ -31,8 +31,8 @@
 #include <memory>
 #include <string>
 
-#include "core/dev_info.h"
-#include "core/user_settings.h"
+#include "core/devices/dev_info.h"
+#include "core/stores/user_settings.h"
 #include "platform/win_types.h"
 
 class CCloudDeviceFetch;

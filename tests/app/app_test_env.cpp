@@ -4,12 +4,12 @@
 #include <filesystem>
 
 #include "common/file_bytes.h"
-#include "core/client_log.h"
-#include "core/fixed_text.h"
-#include "core/md5.h"
-#include "core/user_info.h"
-#include "core/user_info_store.h"
-#include "core/user_settings.h"
+#include "core/logs/client_log.h"
+#include "core/text/fixed_text.h"
+#include "core/text/md5.h"
+#include "core/stores/user_info.h"
+#include "core/stores/user_info_store.h"
+#include "core/stores/user_settings.h"
 #include "platform/paths.h"
 #include "platform/registry_store.h"
 #include "platform/string_table.h"

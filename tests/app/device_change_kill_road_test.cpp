@@ -28,7 +28,7 @@
 
 #include "common/device_naming_files.h"
 #include "common/file_bytes.h"
-#include "core/config_file_notice.h"
+#include "core/config_files/config_file_notice.h"
 #include "common/wait_for.h"
 #include "settings/devices/dev_page_layout.h"
 #include "settings/devices/setting_dev_info_dlg.h"

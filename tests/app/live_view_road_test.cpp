@@ -31,8 +31,8 @@
 #include "alarm_map_wall/alarm/alm_act_dlg.h"
 #include "common/program_end.h"
 #include "common/wait_for.h"
-#include "core/user_info_store.h"
-#include "core/user_settings.h"
+#include "core/stores/user_info_store.h"
+#include "core/stores/user_settings.h"
 #include "shell/main_layout.h"
 #include "window_road_fixture.h"
 

@@ -17,9 +17,9 @@
 
 #include "common/file_bytes.h"
 #include "common/wait_for.h"
-#include "core/fixed_text.h"
-#include "core/user_info.h"
-#include "core/user_info_store.h"
+#include "core/text/fixed_text.h"
+#include "core/stores/user_info.h"
+#include "core/stores/user_info_store.h"
 #include "live/keyboard/serial_keyboard_test_support.h"
 #include "platform/string_table.h"
 #include "settings/users/user_page_layout.h"

@@ -11,7 +11,7 @@
 #include "app/login_dlg.h"
 #include "app/vemo_app.h"
 #include "app_test_env.h"
-#include "core/login_logic.h"
+#include "core/login/login_logic.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "alarm_map_wall/emap/map_records.h"
 #include "alarm_map_wall/tvwall/tv_wall_model.h"
 #include "common/wait_for.h"
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "live/toolbar/video_toolbar_buttons.h"
 #include "platform/paths.h"
 #include "shell/main_layout.h"

@@ -21,7 +21,7 @@
 
 #include "app_test_env.h"
 #include "common/held_port.h"
-#include "core/config_xml.h"
+#include "core/config_files/config_xml.h"
 #include "fake_device_process.h"
 #include "platform/win_types.h"
 #include "rtsp_test_server.h"

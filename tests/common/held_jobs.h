@@ -1,4 +1,4 @@
-// Holds the jobs of every background worker (core/background_worker.h) at
+// Holds the jobs of every background worker (core/threads/background_worker.h) at
 // their start until Release (or the end of the scope), so that a test sees
 // what the UI thread does while a long search is still under way.
 #pragma once
@@ -6,7 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "core/background_worker.h"
+#include "core/threads/background_worker.h"
 
 class HeldJobs {
  public:

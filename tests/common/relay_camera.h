@@ -2,7 +2,7 @@
 // server's MAC, its address, name and serial number.
 #pragma once
 
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "relay/login/vss_info.h"
 
 inline RelayDevice RelayCamera(const char* mac, const char* ip, const char* name, const char* serial) {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <thread>
 
-#include "core/app_data.h"
+#include "core/stores/app_data.h"
 
 // True when `change` returned only after the holder had let the lock go.
 inline bool WaitedForTheListLock(const std::function<void()>& change) {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/base64.h"
+#include "core/text/base64.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;

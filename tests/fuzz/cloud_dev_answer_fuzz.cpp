@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/dev_info_store.h"
+#include "core/stores/dev_info_store.h"
 #include "settings/devices/cloud_dev_add.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "live/audio/broadcast_info.h"
 #include "live/keyboard/keyboard_params.h"
 #include "live/patrol/patrol_info.h"

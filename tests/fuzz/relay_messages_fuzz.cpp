@@ -16,11 +16,11 @@
 #include <cstring>
 #include <string>
 
-#include "core/dev_info.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
-#include "core/rec_scheme.h"
-#include "core/user_info.h"
+#include "core/devices/dev_info.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
+#include "core/stores/rec_scheme.h"
+#include "core/stores/user_info.h"
 #include "live/live_messages.h"
 #include "pelk/pelk_auth.h"
 #include "pelk/pelk_engine.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "relay/udp/udp_device_notice.h"
 #include "relay/udp/udp_packet.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/dev_info_store.h"
-#include "core/res_msg_dlg.h"
+#include "core/stores/dev_info_store.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "platform/dialog_template.h"
 #include "platform/string_table.h"
 #include "platform/window_text.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "common/temp_folder.h"
-#include "core/dev_info.h"
-#include "core/dev_info_store.h"
-#include "core/sur_status.h"
+#include "core/devices/dev_info.h"
+#include "core/stores/dev_info_store.h"
+#include "core/stores/sur_status.h"
 #include "live/streams/rtsp_events.h"
 #include "live/grid/video_host.h"
 #include "platform/dialog_template.h"

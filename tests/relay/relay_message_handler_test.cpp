@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dev_info_store.h"
+#include "core/stores/dev_info_store.h"
 #include "live/live_messages.h"
 #include "pelk/pelk_engine.h"
 #include "platform/post_message.h"

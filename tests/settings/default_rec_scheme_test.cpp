@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "platform/paths.h"
 #include "records/recording/rec_environment.h"
 #include "tests/shell/dev_records.h"

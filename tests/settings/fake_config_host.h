@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "settings/config_host.h"
 
 class FakeConfigHost : public CConfigHost {

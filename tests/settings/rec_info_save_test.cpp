@@ -10,7 +10,7 @@
 
 #include <tinyxml.h>
 
-#include "core/config_xml.h"
+#include "core/config_files/config_xml.h"
 #include "record_page_fixture.h"
 
 TEST_F(RecordPageTest, AWriterKilledMidSaveLeavesAWholeFile) {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/app_data.h"
-#include "core/fixed_text.h"
-#include "core/res_msg_dlg.h"
+#include "core/stores/app_data.h"
+#include "core/text/fixed_text.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "platform/codepage.h"
 #include "platform/control_id.h"
 #include "platform/dialog.h"

@@ -3,7 +3,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "core/dev_state_image.h"
+#include "core/devices/dev_state_image.h"
 #include "record_page_fixture.h"
 #include "platform/post_message.h"
 #include "records/recording/record_messages.h"

@@ -2,8 +2,8 @@
 // modules the user reaches after the login.
 #include <gtest/gtest.h>
 
-#include "core/fixed_text.h"
-#include "core/login_logic.h"
+#include "core/text/fixed_text.h"
+#include "core/login/login_logic.h"
 #include "settings/users/account_edit.h"
 #include "shell/module_rights.h"
 #include "shell/nav_tabs.h"

@@ -17,7 +17,7 @@
 #include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
 #include "common/file_bytes.h"
 #include "common/wait_for.h"
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "live/live_messages.h"
 #include "platform/post_message.h"
 #include "dev_records.h"

@@ -5,9 +5,9 @@
 #include <QTreeWidget>
 
 #include "common/text_fit.h"
-#include "core/fixed_text.h"
-#include "core/rec_scheme_store.h"
-#include "core/user_info_store.h"
+#include "core/text/fixed_text.h"
+#include "core/stores/rec_scheme_store.h"
+#include "core/stores/user_info_store.h"
 #include "settings/hosts/dlg_remote_config.h"
 #include "remoteconfig/remote_config.h"
 #include "settings/hosts/setting_long_dlg.h"

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "core/rec_scheme.h"
+#include "core/stores/rec_scheme.h"
 #include "fake_device_process.h"
 #include "h264_clip.h"
 #include "quick_timings.h"

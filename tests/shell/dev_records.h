@@ -1,9 +1,9 @@
 // Small device, group and record-scheme records for the device tree tests.
 #pragma once
 
-#include "core/dev_info.h"
-#include "core/fixed_text.h"
-#include "core/rec_scheme.h"
+#include "core/devices/dev_info.h"
+#include "core/text/fixed_text.h"
+#include "core/stores/rec_scheme.h"
 
 inline DevInfo Dev(const char* id, const char* name, int type, const char* group, int online = 0,
                    int channel = 0) {

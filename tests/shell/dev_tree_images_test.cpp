@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QPixmap>
 
-#include "core/dev_state_image.h"
+#include "core/devices/dev_state_image.h"
 #include "platform/paths.h"
 
 namespace {

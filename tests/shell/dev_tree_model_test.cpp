@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "tests/shell/dev_records.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "common/held_port.h"
 #include "common/wait_for.h"
-#include "core/dev_info_store.h"
-#include "core/rec_scheme.h"
-#include "core/sur_status.h"
+#include "core/stores/dev_info_store.h"
+#include "core/stores/rec_scheme.h"
+#include "core/stores/sur_status.h"
 #include "fake_device_process.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"

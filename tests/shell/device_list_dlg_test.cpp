@@ -8,10 +8,10 @@
 #include <QTest>
 #include <memory>
 
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
-#include "core/res_msg_dlg.h"
-#include "core/user_settings.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/stores/user_settings.h"
 #include "platform/string_table.h"
 #include "platform/window_text.h"
 #include "shell/dev_tree.h"

@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "pelk/pelk.h"
-#include "core/res_msg_dlg.h"
-#include "core/user_settings.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/stores/user_settings.h"
 #include "fake_hosts.h"
 #include "pelk/pelk_testing.h"
 #include "platform/string_table.h"

@@ -6,7 +6,7 @@
 
 #include <tuple>
 
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "shell/dev_tree_model.h"
 #include "tests/shell/dev_records.h"
 

@@ -10,9 +10,9 @@
 #include <QTreeWidgetItemIterator>
 
 #include "common/wait_for.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
-#include "core/res_msg_dlg.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "fake_device_process.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"

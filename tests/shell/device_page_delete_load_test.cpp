@@ -8,8 +8,8 @@
 #include <string>
 
 #include "common/wait_for.h"
-#include "core/app_data.h"
-#include "core/rec_scheme.h"
+#include "core/stores/app_data.h"
+#include "core/stores/rec_scheme.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
 #include "live/streams/rtsp_events.h"

@@ -4,7 +4,7 @@
 // the manager goes.
 #include <gtest/gtest.h>
 
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "fake_device_process.h"
 #include "fake_nvr_process.h"
 #include "findro_test_support.h"

@@ -13,8 +13,8 @@
 
 #include "alarm_map_wall/emap/map_store.h"
 #include "common/wait_for.h"
-#include "core/rec_scheme_store.h"
-#include "core/sur_status_store.h"
+#include "core/stores/rec_scheme_store.h"
+#include "core/stores/sur_status_store.h"
 #include "fake_device_process.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "common/wait_for.h"
-#include "core/dev_info_store.h"
-#include "core/rec_scheme_store.h"
-#include "core/fixed_text.h"
-#include "core/res_msg_dlg.h"
+#include "core/stores/dev_info_store.h"
+#include "core/stores/rec_scheme_store.h"
+#include "core/text/fixed_text.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "maker/gimbro/gimbro_link.h"
 #include "platform/file_api.h"
 #include "platform/window_text.h"

@@ -13,9 +13,9 @@
 #include "alarm_map_wall/alarm/log/alarm_log_queue.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
-#include "core/dev_info_store.h"
-#include "core/dev_key_change.h"
-#include "core/former_names.h"
+#include "core/stores/dev_info_store.h"
+#include "core/devices/dev_key_change.h"
+#include "core/devices/former_names.h"
 #include "records/search/rec_tree.h"
 #include "shell/former_names_trim.h"
 

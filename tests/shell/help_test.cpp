@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <set>
 
-#include "core/startup_settings.h"
+#include "core/program/startup_settings.h"
 #include "platform/paths.h"
 #include "shell/settings_menu.h"
 #include "tests/shell/main_window_fixture.h"

@@ -18,7 +18,7 @@
 #include <set>
 
 #include "common/wait_for.h"
-#include "core/res_msg_dlg.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "platform/control_id.h"
 #include "platform/dialog_controls.h"
 #include "shell/cfg_manager_dlg.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "common/wait_for.h"
-#include "core/app_data.h"
-#include "core/rec_scheme_store.h"
+#include "core/stores/app_data.h"
+#include "core/stores/rec_scheme_store.h"
 #include "tests/shell/demo_site_window_fixture.h"
 
 namespace {

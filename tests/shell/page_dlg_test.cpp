@@ -8,7 +8,7 @@
 #include <QTest>
 #include <memory>
 
-#include "core/user_info.h"
+#include "core/stores/user_info.h"
 #include "platform/string_table.h"
 #include "shell/device_list_dlg.h"
 #include "tests/shell/fake_hosts.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/fixed_text.h"
-#include "core/rec_scheme.h"
+#include "core/text/fixed_text.h"
+#include "core/stores/rec_scheme.h"
 #include "platform/codepage.h"
 #include "platform/window_text.h"
 #include "settings/record/setting_record_dlg.h"

@@ -2,8 +2,8 @@
 
 #include <QTreeWidget>
 
-#include "core/dev_info_store.h"
-#include "core/rec_scheme_store.h"
+#include "core/stores/dev_info_store.h"
+#include "core/stores/rec_scheme_store.h"
 #include "shell/dev_tree.h"
 #include "tests/shell/tree_texts.h"
 #include "tests/shell/dev_records.h"

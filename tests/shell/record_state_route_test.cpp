@@ -9,9 +9,9 @@
 #include <QLabel>
 
 #include "common/wait_for.h"
-#include "core/app_data.h"
-#include "core/rec_scheme.h"
-#include "core/res_msg_dlg.h"
+#include "core/stores/app_data.h"
+#include "core/stores/rec_scheme.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "main_window_fixture.h"
 #include "pelk/pelk_testing.h"
 #include "records/recording/rec_scheme_manager.h"

@@ -16,8 +16,8 @@
 
 #include "alarm_map_wall/alarm/alarm_list_dlg.h"
 #include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
-#include "core/dev_state_image.h"
-#include "core/fixed_text.h"
+#include "core/devices/dev_state_image.h"
+#include "core/text/fixed_text.h"
 #include "dev_records.h"
 #include "h264_clip.h"
 #include "records/search/search_rec_dlg.h"

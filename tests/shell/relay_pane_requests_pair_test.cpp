@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "core/sur_status.h"
+#include "core/stores/sur_status.h"
 #include "platform/file_api.h"
 #include "relay_cameras_pair_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "common/wait_for.h"
-#include "core/res_msg_dlg.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "main_window_fixture.h"
 #include "pelk/pelk_engine.h"
 #include "platform/post_message.h"

@@ -8,15 +8,15 @@
 
 #include "common/file_bytes.h"
 #include "common/temp_folder.h"
-#include "core/startup_settings.h"
-#include "core/user_info.h"
-#include "core/user_info_store.h"
-#include "core/user_settings.h"
+#include "core/program/startup_settings.h"
+#include "core/stores/user_info.h"
+#include "core/stores/user_info_store.h"
+#include "core/stores/user_settings.h"
 #include "platform/paths.h"
 #include "platform/registry_store.h"
 #include "platform/string_table.h"
 #include "platform/window_text.h"
-#include "core/res_msg_dlg.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "tests/shell/main_window_fixture.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <QTest>
 #include <filesystem>
 
-#include "core/fixed_text.h"
-#include "core/user_info.h"
-#include "core/user_settings.h"
+#include "core/text/fixed_text.h"
+#include "core/stores/user_info.h"
+#include "core/stores/user_settings.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
 #include "rtsp_test_server.h"

@@ -13,7 +13,7 @@
 #include "alarm_map_wall/tvwall/draw_tvwall_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
 #include "common/wait_for.h"
-#include "core/res_msg_dlg.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "live/toolbar/video_toolbar_dlg.h"
 #include "shell/page_dlg.h"
 #include "tests/shell/dev_records.h"

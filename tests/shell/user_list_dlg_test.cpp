@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 
-#include "core/user_info_store.h"
+#include "core/stores/user_info_store.h"
 #include "settings/fake_config_host.h"
 #include "settings/settings_test_env.h"
 #include "shell/dev_tree.h"

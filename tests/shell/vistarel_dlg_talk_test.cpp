@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "live/audio/audio_codec.h"
 #include "tests/shell/main_window_fixture.h"
 

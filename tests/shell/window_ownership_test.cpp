@@ -10,7 +10,7 @@
 #include "alarm_map_wall/emap/map_dlg.h"
 #include "alarm_map_wall/emap/map_manager_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
-#include "core/res_msg_dlg.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "records/search/search_rec_dlg.h"
 #include "settings/devices/setting_dev_info_dlg.h"
 #include "shell/cfg_manager_dlg.h"

@@ -7,8 +7,8 @@
 #include <QEnterEvent>
 #include <QPainter>
 
-#include "core/res_msg_dlg.h"
-#include "core/module_path.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/program/module_path.h"
 #include "ui/gdi_manager.h"
 #include "ui/image_button.h"
 #include "ui/image_file_button.h"

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/registry.h"
+#include "core/program/registry.h"
 
 namespace {
 

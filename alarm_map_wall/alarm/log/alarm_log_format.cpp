@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "core/disk_entry_name.h"
-#include "core/fixed_text.h"
+#include "core/config_files/disk_entry_name.h"
+#include "core/text/fixed_text.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "alarm_map_wall/alarm/alarm_record.h"
 #include "alarm_map_wall/alarm/log/alarm_log_writer.h"
-#include "core/client_log.h"
-#include "core/module_path.h"
+#include "core/logs/client_log.h"
+#include "core/program/module_path.h"
 
 AlarmLogQueue::AlarmLogQueue(Options options) : options_(std::move(options)) {}
 

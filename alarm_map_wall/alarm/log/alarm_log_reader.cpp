@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "platform/bounded_xml.h"
 #include "platform/file_api.h"
 

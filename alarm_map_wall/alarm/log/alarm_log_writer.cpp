@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "alarm_map_wall/alarm/log/alarm_log_format.h"
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "platform/file_api.h"
 #include "platform/paths.h"
 

@@ -20,7 +20,7 @@
 
 #include "alarm_map_wall/alarm/alarm_list_columns.h"
 #include "alarm_map_wall/alarm/search/alarm_search.h"
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "pelk/pelk.h"
 #include "platform/dialog.h"
 #include "ui/page_background.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 
 // The samples of one sound, read over and over by the sink.
 class LoopingPcm : public QIODevice {

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "gimbro/gimbro.h"
 #include "platform/file_api.h"
 #include "records/search/downloads/download_files.h"

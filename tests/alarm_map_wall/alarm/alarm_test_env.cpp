@@ -7,11 +7,11 @@
 #include <sstream>
 
 #include "common/file_bytes.h"
-#include "core/former_names.h"
-#include "core/client_log.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
-#include "core/user_settings.h"
+#include "core/devices/former_names.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
+#include "core/stores/user_settings.h"
 #include "alarm_map_wall/alarm/alarm_record.h"
 #include "platform/dialog_template.h"
 #include "platform/paths.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/temp_folder.h"
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "gimbro/gimbro.h"
 #include "pelk/pelk.h"
 #include "relay/login/vss_info.h"

@@ -12,7 +12,7 @@
 
 #include "alarm_map_wall/alarm/alm_act_dlg.h"
 #include "common/wait_for.h"
-#include "core/res_msg_dlg.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "fake_device_process.h"
 #include "gimbro/gimbro.h"
 #include "live/grid/video_wnd.h"

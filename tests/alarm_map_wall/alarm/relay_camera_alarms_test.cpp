@@ -18,7 +18,7 @@
 #include "alarm_map_wall/alarm/log/alarm_log_queue.h"
 #include "alarm_map_wall/alarm/search/alarm_search.h"
 #include "alarm_test_env.h"
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "pelk/pelk_engine.h"
 #include "platform/paths.h"
 #include "relay/login/relay_former_names.h"

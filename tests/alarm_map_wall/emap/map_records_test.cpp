@@ -12,9 +12,9 @@
 #include "alarm_map_wall/emap/map_records.h"
 #include "alarm_map_wall/emap/map_store.h"
 #include "common/file_bytes.h"
-#include "core/fixed_text.h"
-#include "core/save_failure.h"
-#include "core/store_problems.h"
+#include "core/text/fixed_text.h"
+#include "core/config_files/save_failure.h"
+#include "core/config_files/store_problems.h"
 #include "map_test_env.h"
 #include "platform/paths.h"
 

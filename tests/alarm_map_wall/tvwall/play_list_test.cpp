@@ -3,7 +3,7 @@
 #include <QProcess>
 
 #include "alarm_map_wall/tvwall/play_list.h"
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "tv_wall_test_env.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include "alarm_map_wall/tvwall/play_list.h"
 #include "alarm_map_wall/tvwall/tv_wall_file.h"
 #include "common/full_disk.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
-#include "core/save_failure.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
+#include "core/config_files/save_failure.h"
 #include "tv_wall_test_env.h"
 
 void PrintTo(const CTVWallBoard::DecoderStop& s, std::ostream* os) {

@@ -6,7 +6,7 @@
 
 #include "alarm_map_wall/tvwall/play_list.h"
 #include "common/wait_for.h"
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "fake_device_process.h"
 #include "gimbro/gimbro.h"
 #include "live/streams/gimbro_events.h"

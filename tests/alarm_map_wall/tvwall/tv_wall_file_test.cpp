@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "alarm_map_wall/tvwall/tv_wall_file.h"
-#include "core/dev_info_store.h"
+#include "core/stores/dev_info_store.h"
 #include "tv_wall_test_env.h"
 
 namespace {

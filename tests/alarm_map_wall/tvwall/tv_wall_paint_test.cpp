@@ -5,7 +5,7 @@
 
 #include "alarm_map_wall/tvwall/tv_wall_paint.h"
 #include "common/label_contrast.h"
-#include "core/dev_info_store.h"
+#include "core/stores/dev_info_store.h"
 #include "tv_wall_test_env.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <ostream>
 
 #include "alarm_map_wall/tvwall/play_list.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 
 void PrintTo(const SentMessage& m, std::ostream* os) {
   *os << "{" << m.decoder << ", " << m.code << ", \"" << m.text << "\"}";

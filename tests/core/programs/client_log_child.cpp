@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/client_log.h"
-#include "core/client_log_testing.h"
-#include "core/crash_report.h"
-#include "core/crash_report_testing.h"
+#include "core/logs/client_log.h"
+#include "core/logs/client_log_testing.h"
+#include "core/logs/crash_report.h"
+#include "core/logs/crash_report_testing.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) return 2;

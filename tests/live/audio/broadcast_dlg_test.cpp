@@ -6,8 +6,8 @@
 #include <QTreeWidget>
 
 #include "common/full_disk.h"
-#include "core/dev_key_change.h"
-#include "core/fixed_text.h"
+#include "core/devices/dev_key_change.h"
+#include "core/text/fixed_text.h"
 #include "gimbro/gimbro.h"
 #include "live/audio/broadcast_dlg.h"
 #include "live/audio/broadcast_run.h"

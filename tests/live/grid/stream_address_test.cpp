@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "live/grid/stream_address.h"
 
 namespace {

@@ -16,12 +16,12 @@
 #include <memory>
 
 #include "common/held_port.h"
-#include "core/client_log.h"
-#include "core/device_store_hold.h"
-#include "core/fixed_text.h"
-#include "core/res_msg_dlg.h"
-#include "core/sur_status_store.h"
-#include "core/user_settings.h"
+#include "core/logs/client_log.h"
+#include "core/devices/device_store_hold.h"
+#include "core/text/fixed_text.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/stores/sur_status_store.h"
+#include "core/stores/user_settings.h"
 #include "gimbro/gimbro.h"
 #include "live/grid/capture_paths.h"
 #include "live/patrol/grid_patrol_plans.h"

@@ -12,13 +12,13 @@
 #include "pelk/pelk.h"
 #include "common/held_port.h"
 #include "common/temp_folder.h"
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "live/streams/relay_video_player.h"
 #include "live/grid/video_manager_dlg.h"
 #include "rtsp_test_server.h"
 #include "tessaly/tessaly_ctrl.h"
 #include "live/grid/video_wnd.h"
-#include "core/sur_status.h"
+#include "core/stores/sur_status.h"
 #include "tests/live/live_view_fixture.h"
 
 namespace {

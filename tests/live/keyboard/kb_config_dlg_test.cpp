@@ -13,8 +13,8 @@
 #include <QTabWidget>
 
 #include "common/full_disk.h"
-#include "core/res_msg_dlg.h"
-#include "core/user_settings.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/stores/user_settings.h"
 #include "live/keyboard/keyboard_params.h"
 #include "live/keyboard/serial_keyboard.h"
 #include "serial_keyboard_test_support.h"

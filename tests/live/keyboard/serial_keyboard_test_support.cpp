@@ -12,7 +12,7 @@
 
 #include "common/file_bytes.h"
 #include "common/peer_lifetime.h"
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "platform/paths.h"
 #include "platform/string_table.h"
 

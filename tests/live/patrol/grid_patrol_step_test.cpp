@@ -7,7 +7,7 @@
 #include <set>
 #include <thread>
 
-#include "core/app_data.h"
+#include "core/stores/app_data.h"
 #include "live/patrol/grid_patrol_plans.h"
 #include "live/patrol/grid_patrol_step.h"
 #include "live/live_messages.h"

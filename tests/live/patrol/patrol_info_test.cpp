@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "live/patrol/patrol_info.h"
 #include "live/patrol/patrol_keys.h"
 #include "tests/live/live_config_env.h"

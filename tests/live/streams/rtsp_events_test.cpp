@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/temp_folder.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 #include "live/live_messages.h"
 #include "live/streams/relay_video_session.h"
 #include "live/streams/rtsp_events.h"

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "live/streams/rtsp_events.h"
 #include "maker_test_support.h"
 #include "rtsp_test_server.h"

@@ -6,8 +6,8 @@
 #include <functional>
 #include <set>
 
-#include "core/fixed_text.h"
-#include "core/rec_scheme.h"
+#include "core/text/fixed_text.h"
+#include "core/stores/rec_scheme.h"
 #include "live/toolbar/video_toolbar_buttons.h"
 #include "ui/picture_resource.h"
 

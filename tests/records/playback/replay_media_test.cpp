@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/base64.h"
+#include "core/text/base64.h"
 
 namespace {
 

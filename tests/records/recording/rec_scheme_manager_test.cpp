@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "common/wait_for.h"
-#include "core/app_data.h"
-#include "core/dev_info_store.h"
-#include "core/login_logic.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
+#include "core/login/login_logic.h"
 #include "pelk/pelk.h"
 #include "pelk/pelk_testing.h"
 #include "platform/file_api.h"

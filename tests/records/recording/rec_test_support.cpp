@@ -4,9 +4,9 @@
 #include <sstream>
 
 #include "common/file_bytes.h"
-#include "core/app_data.h"
-#include "core/client_log.h"
-#include "core/dev_info_store.h"
+#include "core/stores/app_data.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
 
 bool FakeRecEnvironment::FreeBytes(const std::string& path, uint64_t* bytes) {
   queries.push_back(path);

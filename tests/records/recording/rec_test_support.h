@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/temp_folder.h"
-#include "core/dev_info.h"
-#include "core/rec_scheme.h"
+#include "core/devices/dev_info.h"
+#include "core/stores/rec_scheme.h"
 #include "records/recording/rec_environment.h"
 #include "records/recording/rec_streams.h"
 

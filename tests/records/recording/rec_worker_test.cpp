@@ -6,7 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include "core/app_data.h"
+#include "core/stores/app_data.h"
 #include "rec_test_support.h"
 #include "records/recording/rec_file_manager.h"
 #include "records/recording/rec_scheme_manager.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "common/temp_folder.h"
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "pelk/pelk.h"
 #include "platform/file_api.h"
 #include "records/recording/rec_scheme_rules.h"

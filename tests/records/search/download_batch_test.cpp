@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/temp_folder.h"
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "platform/paths.h"
 #include "records/search/downloads/download_batch.h"
 #include "records/search/downloads/download_files.h"

@@ -8,7 +8,7 @@
 #include "common/file_bytes.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "nvr_page_fixture.h"
 #include "records/playback/play_back_toll_bar.h"
 #include "ui/sort_list_ctrl.h"

@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "common/wait_for.h"
-#include "core/dev_info_store.h"
-#include "core/rec_scheme.h"
+#include "core/stores/dev_info_store.h"
+#include "core/stores/rec_scheme.h"
 #include "platform/string_table.h"
 #include "records/search/search_page_support.h"
 

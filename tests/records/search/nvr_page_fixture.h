@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "fake_device_process.h"
 #include "gimbro/gimbro.h"
 #include "h264_clip.h"

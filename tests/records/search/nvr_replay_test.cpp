@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "common/wait_for.h"
-#include "core/module_path.h"
+#include "core/program/module_path.h"
 #include "maker/morvik/morvik.h"
 #include "maker/morvik/morvik_bar.h"
 #include "nvr_page_fixture.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/wait_for.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 #include "fake_device_process.h"
 #include "gimbro/gimbro.h"
 #include "live/streams/gimbro_events.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "records/search/rec_folder_tree.h"
 #include "records/search/rec_tree.h"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "records/recfile/rec_file_fixture.h"
 
 std::string RecTree::DayFolder(const std::string& storage, const std::string& device, const std::string& kind,

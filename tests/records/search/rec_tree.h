@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/temp_folder.h"
-#include "core/rec_scheme.h"
+#include "core/stores/rec_scheme.h"
 
 class RecTree {
  public:

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/dev_key_change.h"
-#include "core/fixed_text.h"
-#include "core/former_names.h"
+#include "core/devices/dev_key_change.h"
+#include "core/text/fixed_text.h"
+#include "core/devices/former_names.h"
 #include "records/recording/record_days.h"
 #include "records/search/rec_day_map.h"
 #include "records/search/rec_file_search.h"

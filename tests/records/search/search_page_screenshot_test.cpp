@@ -13,8 +13,8 @@
 #include <cstdio>
 
 #include "common/wait_for.h"
-#include "core/module_path.h"
-#include "core/rec_scheme.h"
+#include "core/program/module_path.h"
+#include "core/stores/rec_scheme.h"
 #include "h264_clip.h"
 #include "maker/morvik/morvik.h"
 #include "platform/string_table.h"

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "common/wait_for.h"
-#include "core/res_msg_dlg.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "records/search/search_rec_dlg.h"
 #include "ui/transparent_static.h"
 

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <cstring>
 
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "live/live_messages.h"
 #include "platform/post_message.h"
 #include "records/search/search_rec_dlg.h"

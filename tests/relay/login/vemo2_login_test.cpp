@@ -17,7 +17,7 @@
 #include "common/held_port.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "pelk/pelk.h"
 #include "pelk/pelk_engine.h"
 #include "pelk/pelk_server.h"

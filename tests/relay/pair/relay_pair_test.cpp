@@ -22,7 +22,7 @@
 #include "common/file_bytes.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
-#include "core/rec_scheme.h"
+#include "core/stores/rec_scheme.h"
 #include "fake_device_process.h"
 #include "h264_clip.h"
 #include "pelk/pelk.h"

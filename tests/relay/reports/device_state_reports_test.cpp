@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "common/wait_for.h"
-#include "core/app_data.h"
-#include "core/dev_info_store.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
 #include "fake_device_process.h"
 #include "gimbro/gimbro.h"
 #include "pelk/pelk_testing.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/wait_for.h"
-#include "core/dev_info_store.h"
+#include "core/stores/dev_info_store.h"
 #include "pelk/pelk_engine.h"
 #include "pelk/pelk_testing.h"
 #include "platform/string_table.h"

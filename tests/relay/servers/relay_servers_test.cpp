@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/temp_folder.h"
-#include "core/dev_info_store.h"
+#include "core/stores/dev_info_store.h"
 #include "live/streams/relay_video_player.h"
 #include "pelk/pelk_engine.h"
 #include "pelk/pelk_testing.h"

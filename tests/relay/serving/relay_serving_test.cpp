@@ -10,9 +10,9 @@
 #include <string>
 
 #include "common/wait_for.h"
-#include "core/client_log.h"
-#include "core/dev_info_store.h"
-#include "core/user_info.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
+#include "core/stores/user_info.h"
 #include "live/streams/relay_video_session.h"
 #include "live/streams/rtsp_events.h"
 #include "pelk/pelk_auth.h"

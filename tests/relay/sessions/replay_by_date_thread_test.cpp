@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/app_data.h"
-#include "core/rec_scheme.h"
+#include "core/stores/app_data.h"
+#include "core/stores/rec_scheme.h"
 #include "common/wait_for.h"
 #include "records/search/rec_tree.h"
 #include "relay/relay_messages.h"

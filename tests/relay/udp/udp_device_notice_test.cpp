@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/fixed_text.h"
-#include "core/md5.h"
-#include "core/startup_settings.h"
+#include "core/text/fixed_text.h"
+#include "core/text/md5.h"
+#include "core/program/startup_settings.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "cloud_server_process.h"
 #include "common/file_bytes.h"
 #include "common/temp_folder.h"
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "relay/udp/udp_login_testing.h"
 #include "settings/devices/cloud_dev_add.h"
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "common/temp_folder.h"
-#include "core/app_data.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 #include "fake_device_process.h"
 #include "maker/gimbro/gimbro.h"
 #include "list_lock_probe.h"

@@ -4,9 +4,9 @@
 #include <list>
 #include <string>
 
-#include "core/fixed_text.h"
-#include "core/md5.h"
-#include "core/startup_settings.h"
+#include "core/text/fixed_text.h"
+#include "core/text/md5.h"
+#include "core/program/startup_settings.h"
 #include "settings/devices/dev_form.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <list>
 #include <string>
 
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "settings/devices/dev_groups.h"
 
 namespace {

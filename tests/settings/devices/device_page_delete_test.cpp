@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "pelk/pelk.h"
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "device_page_fixture.h"
 #include "pelk/pelk_testing.h"
 

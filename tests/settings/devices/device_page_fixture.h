@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "common/wait_for.h"
-#include "core/former_names.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
-#include "core/rec_scheme_store.h"
-#include "core/res_msg_dlg.h"
+#include "core/devices/former_names.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
+#include "core/stores/rec_scheme_store.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "live/streams/gimbro_events.h"
 #include "live/streams/rtsp_events.h"
 #include "maker/gimbro/gimbro.h"

@@ -15,9 +15,9 @@
 #include <functional>
 #include <type_traits>
 
-#include "core/config_xml.h"
-#include "core/device_store_hold.h"
-#include "core/store_problems.h"
+#include "core/config_files/config_xml.h"
+#include "core/devices/device_store_hold.h"
+#include "core/config_files/store_problems.h"
 #include "platform/lock_gate.h"
 #include "relay/udp/udp_login_testing.h"
 #include "cloud_server_process.h"

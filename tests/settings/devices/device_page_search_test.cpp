@@ -10,7 +10,7 @@
 
 #include "common/full_disk.h"
 #include "common/wait_for.h"
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "device_page_fixture.h"
 #include "fake_device_process.h"
 #include "fake_nvr_process.h"

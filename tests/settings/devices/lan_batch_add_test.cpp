@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "settings/devices/lan_batch_add.h"
 
 namespace {

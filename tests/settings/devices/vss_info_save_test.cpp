@@ -10,9 +10,9 @@
 #include <functional>
 
 #include "common/file_bytes.h"
-#include "core/client_log.h"
-#include "core/fixed_text.h"
-#include "core/md5.h"
+#include "core/logs/client_log.h"
+#include "core/text/fixed_text.h"
+#include "core/text/md5.h"
 #include "relay/login/vss_info.h"
 #include "relay/login/vss_info_file.h"
 #include "settings/devices/vss_info_save.h"

@@ -17,9 +17,9 @@
 
 #include "common/file_bytes.h"
 #include "common/wait_for.h"
-#include "core/client_log.h"
-#include "core/fixed_text.h"
-#include "core/res_msg_dlg.h"
+#include "core/logs/client_log.h"
+#include "core/text/fixed_text.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "fake_device_process.h"
 #include "gimbro/gimbro.h"
 #include "live/streams/gimbro_events.h"

@@ -3,9 +3,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "core/dev_info.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
+#include "core/devices/dev_info.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 #include "fake_local_settings_host.h"
 #include "settings/local/set_switch_stream_dlg.h"
 #include "settings/local/setting_alarm_audio.h"

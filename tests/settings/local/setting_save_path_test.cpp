@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "fake_local_settings_host.h"
 #include "platform/codepage.h"
 #include "settings/settings_test_env.h"

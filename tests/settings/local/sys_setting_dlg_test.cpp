@@ -11,7 +11,7 @@
 #include "common/label_contrast.h"
 #include "common/wait_for.h"
 #include "common/text_fit.h"
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "fake_local_settings_host.h"
 #include "relay/forward/forward_dlg.h"
 #include "settings/local/setting_save_path.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "common/wait_for.h"
-#include "core/res_msg_dlg.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "maint_page_fixture.h"
 
 namespace {

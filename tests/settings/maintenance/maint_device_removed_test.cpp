@@ -6,7 +6,7 @@
 #include <QDir>
 
 #include "common/wait_for.h"
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "maint_page_fixture.h"
 #include "settings/devices/dev_delete.h"
 

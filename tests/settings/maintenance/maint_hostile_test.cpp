@@ -8,7 +8,7 @@
 
 #include "common/file_bytes.h"
 #include "common/wait_for.h"
-#include "core/client_log.h"
+#include "core/logs/client_log.h"
 #include "maint_page_fixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 #include "fake_device_process.h"
 #include "gimbro/gimbro.h"
 #include "maker/gimbro/gimbro_link.h"

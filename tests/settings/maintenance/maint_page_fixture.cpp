@@ -6,9 +6,9 @@
 #include <QLineEdit>
 
 #include "common/wait_for.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
-#include "core/res_msg_dlg.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "live/live_messages.h"
 #include "pelk/pelk_testing.h"
 #include "platform/string_table.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "common/temp_folder.h"
-#include "core/dev_info.h"
+#include "core/devices/dev_info.h"
 #include "fake_device_process.h"
 #include "gimbro/gimbro.h"
 #include "live/streams/gimbro_events.h"

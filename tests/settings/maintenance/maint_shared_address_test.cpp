@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "common/wait_for.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 #include "maint_page_fixture.h"
 #include "settings/devices/dev_delete.h"
 #include "ui/sort_list_ctrl.h"

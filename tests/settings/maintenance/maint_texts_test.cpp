@@ -4,8 +4,8 @@
 
 #include "common/label_contrast.h"
 #include "common/text_fit.h"
-#include "core/dev_info_store.h"
-#include "core/fixed_text.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 #include "gimbro/gimbro.h"
 #include "live/live_messages.h"
 #include "live/streams/gimbro_events.h"

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "core/fixed_text.h"
-#include "core/login_logic.h"
-#include "core/md5.h"
+#include "core/text/fixed_text.h"
+#include "core/login/login_logic.h"
+#include "core/text/md5.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/fixed_text.h"
+#include "core/text/fixed_text.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/app_data.h"
-#include "core/dev_info_store.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
 #include "live/streams/rtsp_events.h"
 #include "cloud_server_process.h"
 #include "list_lock_probe.h"

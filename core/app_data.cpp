@@ -1,3 +1,0 @@
-#include "core/app_data.h"
-
-CRITICAL_SECTION g_csAppData;

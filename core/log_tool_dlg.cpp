@@ -1,3 +1,0 @@
-#include "core/log_tool_dlg.h"
-
-CLogToolDlg::CLogToolDlg(QWidget* parent) : CDialog(IDD, parent) {}
