@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/message_box/res_msg_dlg.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "ui/gdi_manager.h"
 
 class CImageButton;

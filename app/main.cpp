@@ -5,9 +5,9 @@
 #include "app/main_window_env.h"
 #include "app/vemo_app.h"
 #include "core/logs/crash_report.h"
-#include "platform/end_request.h"
-#include "platform/paths.h"
-#include "platform/web_engine.h"
+#include "platform/desktop/end_request.h"
+#include "platform/files/paths.h"
+#include "platform/desktop/web_engine.h"
 #include "shell/vistarel_dlg.h"
 #include "ui/draw_text.h"
 

@@ -26,12 +26,12 @@
 #include "core/stores/user_info_store.h"
 #include "core/stores/user_settings.h"
 #include "maker/pelk/pelk.h"
-#include "platform/file_api.h"
-#include "platform/lock_gate.h"
-#include "platform/paths.h"
-#include "platform/registry_store.h"
-#include "platform/screen_saver.h"
-#include "platform/string_table.h"
+#include "platform/files/file_api.h"
+#include "platform/input_lock/lock_gate.h"
+#include "platform/files/paths.h"
+#include "platform/files/registry_store.h"
+#include "platform/desktop/screen_saver.h"
+#include "platform/language/string_table.h"
 #include "ui/splash_dlg.h"
 
 CSingleInstance* g_hSingleInstance = nullptr;

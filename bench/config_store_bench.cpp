@@ -13,7 +13,7 @@
 
 #include "core/stores/dev_info_store.h"
 #include "core/stores/rec_scheme_store.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -40,9 +40,9 @@
 #include "alarm_map_wall/emap/map_geometry.h"
 #include "alarm_map_wall/emap/map_store.h"
 #include "common/temp_folder.h"
-#include "platform/dialog_template.h"
-#include "platform/paths.h"
-#include "platform/string_table.h"
+#include "platform/dialogs/dialog_template.h"
+#include "platform/files/paths.h"
+#include "platform/language/string_table.h"
 #include "ui/picture_resource.h"
 
 namespace {

@@ -53,7 +53,7 @@
 #include "h264_clip.h"
 #include "maker/morvik/morvik.h"
 #include "maker/morvik/morvik_bar.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "records/search/rec_tree.h"
 #include "records/search/search_rec_dlg.h"
 #include "tessaly/picture_scaler.h"

@@ -16,7 +16,7 @@
 
 #include "pelk/pelk.h"
 #include "pelk/pelk_engine.h"
-#include "platform/wnd.h"
+#include "platform/windows/wnd.h"
 #include "streva/streva_ctrl.h"
 
 namespace relaybench {

@@ -1,6 +1,6 @@
 // Window messages raised by the live-video objects (the control event sinks
 // and the stream object). Heap texts and records sent with them are owned by
-// the message (platform/post_message.h) and released after delivery.
+// the message (platform/windows/post_message.h) and released after delivery.
 #pragma once
 
 #include "platform/win_types.h"

@@ -11,7 +11,7 @@
 #include "core/config_files/config_xml.h"
 #include "core/text/fixed_text.h"
 #include "pelk/pelk.h"
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 #include "core/stores/user_settings.h"
 #include "relay/login/vss_info.h"
 #include "relay/relay_names.h"

@@ -4,7 +4,7 @@
 // draws it over the client area.
 #pragma once
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "ui/gdi_manager.h"
 
 class CConfigPanel : public CDialog {

@@ -5,7 +5,7 @@
 
 #include "core/stores/app_data.h"
 #include "core/stores/rec_scheme.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "settings/config_host.h"
 #include "settings/record/default_rec_scheme.h"
 #include "settings/hosts/dlg_remote_config.h"

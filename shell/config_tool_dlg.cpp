@@ -7,7 +7,7 @@
 #include "core/program/startup_settings.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_settings.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "settings/config_host.h"
 #include "ui/image_button.h"
 

@@ -13,7 +13,7 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "shell/device_list_host.h"
 
 class CImageButton;

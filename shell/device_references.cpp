@@ -18,7 +18,7 @@
 #include "live/grid/video_manager_dlg.h"
 #include "live/patrol/config_patrol_dlg.h"
 #include "live/patrol/patrol_info.h"
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 
 namespace {
 

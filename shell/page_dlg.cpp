@@ -5,8 +5,8 @@
 
 #include "core/logs/client_log.h"
 #include "core/stores/user_info.h"
-#include "platform/paths.h"
-#include "platform/string_table.h"
+#include "platform/files/paths.h"
+#include "platform/language/string_table.h"
 #include "shell/device_list_dlg.h"
 #include "shell/module_rights.h"
 #include "shell/view_state.h"

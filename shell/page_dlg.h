@@ -10,7 +10,7 @@
 #include <array>
 #include <map>
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "shell/nav_tabs.h"
 #include "shell/page_host.h"
 

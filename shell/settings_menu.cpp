@@ -6,7 +6,7 @@
 #include "core/stores/user_info.h"
 #include "core/stores/user_info_store.h"
 #include "core/stores/user_settings.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace mainmenu {
 namespace {

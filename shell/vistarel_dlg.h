@@ -18,7 +18,7 @@
 #include "live/keyboard/serial_keyboard_host.h"
 #include "live/grid/video_host.h"
 #include "live/toolbar/video_toolbar_host.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "relay/relay_callbacks.h"
 #include "relay/relay_record_page.h"
 #include "relay/servers/relay_pane_restore.h"
@@ -350,7 +350,7 @@ class CVistarelDlg : public CDialog,
   // The exit: close button, then (after the password) ExitClient.
   void OnBnClickedBtnClose();
   void ExitClient();
-  // The system asked the program to end (platform/end_request.h): the exit
+  // The system asked the program to end (platform/desktop/end_request.h): the exit
   // goes on as after the password, which is not asked. The program is not the
   // operator's to keep running when the system ends it, and so its recordings
   // and files end whole instead of being cut where they stand.

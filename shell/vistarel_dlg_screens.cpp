@@ -6,7 +6,7 @@
 #include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
 #include "core/stores/user_settings.h"
-#include "platform/control_id.h"
+#include "platform/windows/control_id.h"
 #include "live/grid/video_manager_dlg.h"
 #include "records/search/search_rec_dlg.h"
 #include "shell/cfg_manager_dlg.h"

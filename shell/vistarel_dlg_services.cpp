@@ -15,7 +15,7 @@
 #include "live/grid/video_manager_dlg.h"
 #include "live/toolbar/video_toolbar_dlg.h"
 #include "live/grid/video_wnd.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "records/recording/rec_state_report.h"
 #include "records/search/search_rec_dlg.h"
 #include "relay/login/vss_info.h"

@@ -3,7 +3,7 @@
 #include "core/logs/client_log.h"
 #include "core/devices/device_store_hold.h"
 #include "core/stores/user_settings.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "relay/udp/cloud_device_fetch.h"
 #include "relay/udp/udp_login.h"
 #include "relay/udp/udp_packet.h"

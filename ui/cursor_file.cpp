@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <QPixmap>
 
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 
 namespace {
 

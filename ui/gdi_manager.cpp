@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <string>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "ui/picture_cache.h"
 
 CGdiManger::CGdiManger() : m_nReserved1(12), m_nReserved2(0xFAFFFF) {}

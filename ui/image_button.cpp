@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "ui/cut_text_tip.h"
 #include "ui/draw_text.h"
 #include "ui/sys_colors.h"

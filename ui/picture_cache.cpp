@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 
 namespace picturecache {
 

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "ui/picture_cache.h"
 
 std::string PictureResourcePath(const std::string& name, const char* type) {

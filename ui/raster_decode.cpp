@@ -1,6 +1,6 @@
 // Loading of image files: the choice of decoder by image type, with the
 // automatic detection as fall-back.
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 #include "ui/raster_bmp.h"
 #include "ui/raster_file.h"
 #include "ui/raster_gif.h"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 
 bool CRasterIOFile::Open(const char* path, const char* mode) {
   if (fp_ || !path || !mode) return false;

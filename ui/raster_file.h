@@ -35,7 +35,7 @@ class CRasterIOFile : public CRasterFile {
   CRasterIOFile(const CRasterIOFile&) = delete;
   CRasterIOFile& operator=(const CRasterIOFile&) = delete;
 
-  // Opens a file of the program's path form (see platform/paths.h).
+  // Opens a file of the program's path form (see platform/files/paths.h).
   bool Open(const char* path, const char* mode);
 
   bool Close() override;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "ui/raster_image.h"
 
 bool CRasterImage::CreateFromBitmap(const QImage& bitmap, bool transparency) {

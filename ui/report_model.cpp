@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "ui/sys_colors.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QStyleOptionSlider>
 
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
-#include "platform/codepage.h"
-#include "platform/post_message.h"
-#include "platform/wnd.h"
+#include "platform/text/codepage.h"
+#include "platform/windows/post_message.h"
+#include "platform/windows/wnd.h"
 #include "ui/cut_text_tip.h"
 #include "ui/list_compare.h"
 #include "ui/sys_colors.h"

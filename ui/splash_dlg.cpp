@@ -6,7 +6,7 @@
 
 #include "core/stores/user_settings.h"
 #include "core/program/module_path.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "ui/draw_text.h"
 #include "ui/sys_colors.h"
 

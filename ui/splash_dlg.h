@@ -3,7 +3,7 @@
 // Enter and Escape, and shows one line of progress text (ShowText).
 #pragma once
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "ui/gdi_manager.h"
 
 class CSplashDlg : public CDialog {

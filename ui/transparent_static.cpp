@@ -4,7 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "ui/cut_text_tip.h"
 #include "ui/draw_text.h"
 

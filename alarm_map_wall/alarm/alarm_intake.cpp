@@ -3,7 +3,7 @@
 #include "alarm_map_wall/alarm/alarm_types.h"
 #include "core/devices/dev_info.h"
 #include "core/text/fixed_text.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "relay/login/vss_info.h"
 
 namespace {

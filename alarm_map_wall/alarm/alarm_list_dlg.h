@@ -18,7 +18,7 @@
 #include "alarm_map_wall/alarm/alarm_types.h"
 #include "alarm_map_wall/alarm/log/alarm_log_queue.h"
 #include "alarm_map_wall/alarm/sound/alarm_sound_player.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 class CAlmActDlg;
 class CSortListCtrl;

@@ -11,8 +11,8 @@
 #include "core/text/fixed_text.h"
 #include "core/message_box/res_msg_dlg.h"
 #include "live/grid/video_wnd.h"
-#include "platform/string_table.h"
-#include "platform/window_text.h"
+#include "platform/language/string_table.h"
+#include "platform/windows/window_text.h"
 #include "ui/sort_list_ctrl.h"
 
 namespace {

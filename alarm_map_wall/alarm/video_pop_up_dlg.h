@@ -6,7 +6,7 @@
 // swallowed. Closing is the window's own OnClose.
 #pragma once
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 class QKeyEvent;
 

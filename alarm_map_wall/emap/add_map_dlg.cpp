@@ -4,9 +4,9 @@
 
 #include "alarm_map_wall/emap/map_dlg.h"
 #include "core/message_box/res_msg_dlg.h"
-#include "platform/codepage.h"
-#include "platform/string_table.h"
-#include "platform/window_text.h"
+#include "platform/text/codepage.h"
+#include "platform/language/string_table.h"
+#include "platform/windows/window_text.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 class CMapDlg;
 class CResMsgDlg;

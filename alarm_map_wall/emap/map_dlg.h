@@ -28,8 +28,8 @@
 #include "alarm_map_wall/emap/map_host.h"
 #include "alarm_map_wall/emap/map_picture.h"
 #include "alarm_map_wall/emap/map_store.h"
-#include "platform/critical_section.h"
-#include "platform/dialog.h"
+#include "platform/threads/critical_section.h"
+#include "platform/dialogs/dialog.h"
 
 class CAddMapDlg;
 class CMapVideodlg;

@@ -11,7 +11,7 @@
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
 #include "core/message_box/res_msg_dlg.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 
 namespace {
 

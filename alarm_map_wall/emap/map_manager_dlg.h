@@ -9,7 +9,7 @@
 
 #include "alarm_map_wall/alarm/alarm_host.h"
 #include "alarm_map_wall/emap/map_host.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "ui/page_background.h"
 #include "ui/page_place.h"
 

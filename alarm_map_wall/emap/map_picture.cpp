@@ -4,9 +4,9 @@
 #include <QPainter>
 
 #include "core/logs/client_log.h"
-#include "platform/codepage.h"
-#include "platform/file_api.h"
-#include "platform/paths.h"
+#include "platform/text/codepage.h"
+#include "platform/files/file_api.h"
+#include "platform/files/paths.h"
 
 namespace {
 

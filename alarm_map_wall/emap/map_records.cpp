@@ -5,7 +5,7 @@
 
 #include "core/logs/client_log.h"
 #include "core/config_files/config_xml.h"
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 
 static_assert(sizeof(MapInfo::szName) + sizeof(MapInfo::szPicture) + sizeof(MapInfo::szParent) + 3 * 4 ==
               kMapInfoSize);

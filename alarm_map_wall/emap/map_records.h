@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "core/text/fixed_text.h"
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 
 struct MapInfo {
   int32_t nType = 0;          // 0 a top-level map, 1 a sub-map placed on its parent

@@ -10,8 +10,8 @@
 #include "core/devices/device_store_hold.h"
 #include "core/devices/former_names.h"
 #include "core/config_files/store_problems.h"
-#include "platform/file_api.h"
-#include "platform/paths.h"
+#include "platform/files/file_api.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "live/grid/capture_paths.h"
 #include "live/grid/video_host.h"
 #include "live/grid/video_wnd.h"
-#include "platform/codepage.h"
-#include "platform/paths.h"
-#include "platform/string_table.h"
-#include "platform/window_text.h"
+#include "platform/text/codepage.h"
+#include "platform/files/paths.h"
+#include "platform/language/string_table.h"
+#include "platform/windows/window_text.h"
 
 namespace {
 

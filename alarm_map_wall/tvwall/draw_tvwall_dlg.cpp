@@ -3,8 +3,8 @@
 #include <QComboBox>
 
 #include "alarm_map_wall/tvwall/tv_wall_dlg.h"
-#include "platform/string_table.h"
-#include "platform/window_text.h"
+#include "platform/language/string_table.h"
+#include "platform/windows/window_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // monitor drawn before goes), and closes the window; Cancel only closes it.
 #pragma once
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 class CTVWallDlg;
 class QComboBox;

@@ -7,7 +7,7 @@
 #include "alarm_map_wall/tvwall/tv_wall_paint.h"
 #include "core/config_files/save_failure.h"
 #include "core/message_box/res_msg_dlg.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 
 CTVWallDlg::CTVWallDlg(QWidget* parent, CTVWallBoard::PlanSource plans, CTVWallBoard::Sender sender)
     : CDialog(IDD, parent), m_board(static_cast<CTVWallBoardHost&>(*this), std::move(sender), std::move(plans)) {}

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "alarm_map_wall/tvwall/tv_wall_board.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 class CResMsgDlg;
 

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "alarm_map_wall/tvwall/tv_wall_dlg.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "ui/page_background.h"
 #include "ui/page_place.h"
 

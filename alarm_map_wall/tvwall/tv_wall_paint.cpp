@@ -4,8 +4,8 @@
 #include <QPen>
 
 #include "core/text/fixed_text.h"
-#include "platform/codepage.h"
-#include "platform/string_table.h"
+#include "platform/text/codepage.h"
+#include "platform/language/string_table.h"
 #include "ui/draw_text.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "core/text/notice_wrap.h"
 #include "core/config_files/save_failure.h"
 #include "core/stores/user_info_store.h"
-#include "platform/paths.h"
-#include "platform/string_table.h"
+#include "platform/files/paths.h"
+#include "platform/language/string_table.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/config_files/config_xml.h"
-#include "platform/registry_store.h"
+#include "platform/files/registry_store.h"
 #include "platform/win_types.h"
 
 // The text for the login window (the interface language); empty when the file

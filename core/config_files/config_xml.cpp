@@ -16,10 +16,10 @@
 #include "core/program/module_path.h"
 #include "core/config_files/store_problems.h"
 #include "core/text/text_convert.h"
-#include "platform/bounded_xml.h"
-#include "platform/codepage.h"
-#include "platform/file_api.h"
-#include "platform/paths.h"
+#include "platform/text/bounded_xml.h"
+#include "platform/text/codepage.h"
+#include "platform/files/file_api.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/file_api.h"
-#include "platform/text_place.h"
+#include "platform/files/file_api.h"
+#include "platform/text/text_place.h"
 
 class TiXmlDocument;
 class TiXmlElement;

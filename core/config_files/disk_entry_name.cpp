@@ -1,7 +1,7 @@
 #include "core/config_files/disk_entry_name.h"
 
 #include "core/text/md5.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 namespace {
 

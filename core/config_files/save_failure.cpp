@@ -7,9 +7,9 @@
 #include "core/config_files/config_xml.h"
 #include "core/devices/device_store_hold.h"
 #include "core/config_files/store_problems.h"
-#include "platform/codepage.h"
-#include "platform/paths.h"
-#include "platform/string_table.h"
+#include "platform/text/codepage.h"
+#include "platform/files/paths.h"
+#include "platform/language/string_table.h"
 
 namespace {
 

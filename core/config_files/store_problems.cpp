@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/logs/client_log.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/logs/client_log.h"
-#include "platform/bounded_xml.h"
+#include "platform/text/bounded_xml.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/text/fixed_text.h"
 #include "core/program/startup_settings.h"
 #include "core/text/text_convert.h"
-#include "platform/bounded_xml.h"
+#include "platform/text/bounded_xml.h"
 
 namespace {
 

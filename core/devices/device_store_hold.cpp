@@ -9,8 +9,8 @@
 #include "core/config_files/config_xml.h"
 #include "core/program/module_path.h"
 #include "core/config_files/store_problems.h"
-#include "platform/file_api.h"
-#include "platform/paths.h"
+#include "platform/files/file_api.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "core/text/text_convert.h"
 #include "core/stores/user_info_store.h"
 #include "core/stores/user_settings.h"
-#include "platform/bounded_xml.h"
+#include "platform/text/bounded_xml.h"
 
 int g_bCmdAutoLogin = 0;
 int g_bUseLoginSvr = 0;

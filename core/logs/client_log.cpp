@@ -19,8 +19,8 @@
 #include "core/logs/library_log.h"
 #include "core/logs/log_line_queue.h"
 #include "core/logs/log_output.h"
-#include "platform/bounded_xml.h"
-#include "platform/printable_text.h"
+#include "platform/text/bounded_xml.h"
+#include "platform/text/printable_text.h"
 
 char g_szCurUser[256] = "";
 

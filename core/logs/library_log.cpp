@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/logs/client_log.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 namespace {
 

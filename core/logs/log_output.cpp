@@ -13,8 +13,8 @@
 
 #include "core/logs/client_log.h"
 #include "core/text/fixed_text.h"
-#include "platform/file_api.h"
-#include "platform/paths.h"
+#include "platform/files/file_api.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // (debug log, operation log, remote log) that have no actions.
 #pragma once
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 class CLogToolDlg : public CDialog {
  public:

@@ -10,10 +10,10 @@
 #include "core/logs/client_log.h"
 #include "core/stores/user_settings.h"
 #include "core/message_box/res_msg_layout.h"
-#include "platform/lock_gate.h"
-#include "platform/codepage.h"
-#include "platform/string_table.h"
-#include "platform/window_text.h"
+#include "platform/input_lock/lock_gate.h"
+#include "platform/text/codepage.h"
+#include "platform/language/string_table.h"
+#include "platform/windows/window_text.h"
 
 namespace {
 

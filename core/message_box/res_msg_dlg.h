@@ -10,7 +10,7 @@
 //
 // A message stands until it is answered: one given while any message box
 // of the program stands (this one or another), or while the console is
-// locked, waits for its turn (platform/lock_gate.h) and shows when every
+// locked, waits for its turn (platform/input_lock/lock_gate.h) and shows when every
 // message before it was answered (and the console unlocked), where it is
 // answered as always. A message that stands or waits already is not given
 // twice. The messages of the unlock's own prompt show at once. The box takes
@@ -21,7 +21,7 @@
 #include <QSize>
 #include <functional>
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 class CResMsgDlg : public CDialog {
  public:

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "platform/file_api.h"
-#include "platform/paths.h"
+#include "platform/files/file_api.h"
+#include "platform/files/paths.h"
 
 namespace {
 

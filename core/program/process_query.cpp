@@ -15,8 +15,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/paths.h"
-#include "platform/window_registry.h"
+#include "platform/files/paths.h"
+#include "platform/windows/window_registry.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/registry_store.h"
+#include "platform/files/registry_store.h"
 
 // A key opened by CRegistry: its full path with the root's name.
 struct HKEY__ {

@@ -1,5 +1,5 @@
 // CRegistry: named string and DWORD values under registry keys, over the
-// program's registry store (platform/registry_store.h).
+// program's registry store (platform/files/registry_store.h).
 #pragma once
 
 #include <cstdint>

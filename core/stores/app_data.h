@@ -1,7 +1,7 @@
 // The lock of the program's shared configuration lists.
 #pragma once
 
-#include "platform/critical_section.h"
+#include "platform/threads/critical_section.h"
 
 // Held around changes of g_lstDevInfo and g_lstRecSchemeInfo by worker threads,
 // the device editor and the login dialog, and briefly by the configuration

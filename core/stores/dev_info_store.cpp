@@ -25,8 +25,8 @@
 #include "core/text/text_convert.h"
 #include "core/config_files/xml_fields.h"
 #include "core/config_files/xml_text_writer.h"
-#include "platform/bounded_xml.h"
-#include "platform/file_api.h"
+#include "platform/text/bounded_xml.h"
+#include "platform/files/file_api.h"
 
 std::list<DevInfo> g_lstDevInfo;
 std::list<DevGroupInfo> g_lstDevGroupInfo;

@@ -1,8 +1,8 @@
 #include "core/text/control_text.h"
 
-#include "platform/codepage.h"
-#include "platform/window_text.h"
-#include "platform/wnd.h"
+#include "platform/text/codepage.h"
+#include "platform/windows/window_text.h"
+#include "platform/windows/wnd.h"
 
 BOOL SetControlText(CWnd* parent, UINT id, const CString& text) {
   if (!parent) return FALSE;

@@ -3,4 +3,4 @@
 // from here.
 #pragma once
 
-#include "platform/fixed_text.h"
+#include "platform/text/fixed_text.h"

@@ -2,7 +2,7 @@
 
 #include <tinyxml.h>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 BOOL AnsiToWide(const CString& in, CStringW& out) {
   if (in.empty()) return FALSE;

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "platform/thread_handoff.h"
+#include "platform/threads/thread_handoff.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // A bounded first-in first-out queue of data packets, safe between threads.
 #pragma once
 
-#include "platform/critical_section.h"
+#include "platform/threads/critical_section.h"
 #include "platform/win_types.h"
 
 // One packet. With `bOwner` set the queue owns `pData` (allocated with

@@ -12,9 +12,9 @@
 #include "core/message_box/res_msg_dlg.h"
 #include "core/config_files/save_failure.h"
 #include "live/audio/broadcast_run.h"
-#include "platform/codepage.h"
-#include "platform/string_table.h"
-#include "platform/window_text.h"
+#include "platform/text/codepage.h"
+#include "platform/language/string_table.h"
+#include "platform/windows/window_text.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "live/audio/broadcast_info.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 class CBroadcastRun;
 class CResMsgDlg;

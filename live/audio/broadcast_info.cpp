@@ -12,7 +12,7 @@
 #include "core/devices/device_store_hold.h"
 #include "core/text/fixed_text.h"
 #include "core/devices/former_names.h"
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/bounded_xml.h"
+#include "platform/text/bounded_xml.h"
 
 namespace talk {
 namespace {

@@ -1,6 +1,6 @@
 // Where a pane's snapshots and manual recordings go.
 //
-// Folders are ANSI paths in the program's Windows form (see platform/paths.h).
+// Folders are ANSI paths in the program's Windows form (see platform/files/paths.h).
 // A configured folder that is empty means "Picture" / "Video" under the program
 // folder. Device names become one folder or file-name part each: characters
 // that a file name cannot hold are replaced by '_'.

@@ -12,8 +12,8 @@
 #include "live/grid/capture_paths.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
-#include "platform/paths.h"
-#include "platform/string_table.h"
+#include "platform/files/paths.h"
+#include "platform/language/string_table.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "live/live_messages.h"
 #include "live/grid/pane_layout.h"
 #include "live/grid/video_wnd.h"
-#include "platform/codepage.h"
-#include "platform/string_table.h"
-#include "platform/window_manager.h"
+#include "platform/text/codepage.h"
+#include "platform/language/string_table.h"
+#include "platform/windows/window_manager.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 
 #include "live/patrol/grid_patrol.h"
 #include "live/grid/video_host.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 class CResMsgDlg;
 class QScreen;

@@ -22,7 +22,7 @@
 #include "live/streams/video_lost_mark.h"
 #include "live/grid/video_manager_dlg.h"
 #include "pelk/pelk.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "streva/streva_ctrl.h"
 #include "tessaly/tessaly_ctrl.h"
 #include "ui/cursor_file.h"

@@ -21,7 +21,7 @@
 #include "core/devices/dev_info.h"
 #include "live/grid/stream_address.h"
 #include "live/grid/video_host.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 class CResMsgDlg;
 class CRtspEvents;

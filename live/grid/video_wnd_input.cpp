@@ -8,7 +8,7 @@
 #include "core/stores/user_settings.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "core/stores/user_settings.h"
 #include "live/keyboard/keyboard_params.h"
 #include "live/keyboard/serial_keyboard.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 class CPTZKeyboardCtrl;
 class CResMsgDlg;

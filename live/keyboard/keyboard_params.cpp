@@ -6,8 +6,8 @@
 
 #include "core/config_files/config_xml.h"
 #include "core/text/text_convert.h"
-#include "platform/file_api.h"
-#include "platform/paths.h"
+#include "platform/files/file_api.h"
+#include "platform/files/paths.h"
 
 std::string KeyboardParamsPath() { return paths::ProgramFolder() + kKeyboardParamsFileName; }
 

@@ -14,9 +14,9 @@
 #include "live/patrol/patrol_edit.h"
 #include "live/patrol/patrol_keys.h"
 #include "live/patrol/patrol_point_dlg.h"
-#include "platform/codepage.h"
-#include "platform/string_table.h"
-#include "platform/window_text.h"
+#include "platform/text/codepage.h"
+#include "platform/language/string_table.h"
+#include "platform/windows/window_text.h"
 #include "ui/sort_list_ctrl.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "core/devices/dev_info.h"
 #include "live/patrol/patrol_info.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 class CResMsgDlg;
 class CSortListCtrl;

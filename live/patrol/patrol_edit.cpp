@@ -6,7 +6,7 @@
 #include "core/stores/app_data.h"
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 
 namespace {
 

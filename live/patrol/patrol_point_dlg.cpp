@@ -10,9 +10,9 @@
 #include "core/text/fixed_text.h"
 #include "core/message_box/res_msg_dlg.h"
 #include "live/patrol/patrol_keys.h"
-#include "platform/codepage.h"
-#include "platform/string_table.h"
-#include "platform/window_text.h"
+#include "platform/text/codepage.h"
+#include "platform/language/string_table.h"
+#include "platform/windows/window_text.h"
 #include "ui/sort_list_ctrl.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "live/patrol/patrol_edit.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 class CResMsgDlg;
 class CSortListCtrl;

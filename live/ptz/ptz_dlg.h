@@ -14,7 +14,7 @@
 
 #include "core/message_box/res_msg_dlg.h"
 #include "live/ptz/ptz_panel_logic.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "ui/gdi_manager.h"
 
 class QComboBox;

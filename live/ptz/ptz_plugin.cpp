@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/logs/client_log.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 CPtzProtocolPlugin::~CPtzProtocolPlugin() { Free(); }
 

@@ -11,8 +11,8 @@
 #include "core/stores/dev_info_store.h"
 #include "live/live_messages.h"
 #include "live/streams/record_write_state.h"
-#include "platform/post_message.h"
-#include "platform/window_registry.h"
+#include "platform/windows/post_message.h"
+#include "platform/windows/window_registry.h"
 
 namespace {
 

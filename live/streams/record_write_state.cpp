@@ -5,7 +5,7 @@
 
 #include "core/logs/client_log.h"
 #include "live/live_messages.h"
-#include "platform/post_message.h"
+#include "platform/windows/post_message.h"
 
 namespace recordwrite {
 namespace {

@@ -15,8 +15,8 @@
 #include "live/streams/gimbro_events.h"
 #include "live/live_messages.h"
 #include "live/streams/relay_video_session.h"
-#include "platform/post_message.h"
-#include "platform/tick_count.h"
+#include "platform/windows/post_message.h"
+#include "platform/threads/tick_count.h"
 #include "tessaly/tessaly_ctrl.h"
 
 namespace {

@@ -40,7 +40,7 @@
 #include <thread>
 
 #include "clipta/clipta_ctrl.h"
-#include "platform/critical_section.h"
+#include "platform/threads/critical_section.h"
 #include "platform/win_types.h"
 #include "streva/streva_ctrl.h"
 

@@ -10,8 +10,8 @@
 #include "live/streams/relay_video_session.h"
 #include "live/streams/rtsp_events.h"
 #include "live/streams/video_lost_mark.h"
-#include "platform/thread_handoff.h"
-#include "platform/tick_count.h"
+#include "platform/threads/thread_handoff.h"
+#include "platform/threads/tick_count.h"
 #include "tessaly/tessaly_ctrl.h"
 
 namespace {

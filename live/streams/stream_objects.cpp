@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "live/streams/rtsp_events.h"
-#include "platform/thread_handoff.h"
+#include "platform/threads/thread_handoff.h"
 #include "streva/streva_ctrl.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 
 namespace {
 

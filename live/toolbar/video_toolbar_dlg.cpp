@@ -15,10 +15,10 @@
 #include "core/stores/user_settings.h"
 #include "live/audio/broadcast_run.h"
 #include "live/toolbar/video_toolbar_host.h"
-#include "platform/codepage.h"
-#include "platform/input_lock.h"
-#include "platform/paths.h"
-#include "platform/string_table.h"
+#include "platform/text/codepage.h"
+#include "platform/input_lock/input_lock.h"
+#include "platform/files/paths.h"
+#include "platform/language/string_table.h"
 #include "ui/image_button.h"
 
 using namespace vtb;

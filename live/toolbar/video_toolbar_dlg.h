@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "live/toolbar/video_toolbar_buttons.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "ui/gdi_manager.h"
 
 class CBroadcastRun;

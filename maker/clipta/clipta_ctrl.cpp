@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "clipta/clipta_stream.h"
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 #include "streva/media_blocks.h"
 
 CCliptaCtrl::CCliptaCtrl() = default;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "clipta/record_media.h"
-#include "platform/file_api.h"
-#include "platform/paths.h"
+#include "platform/files/file_api.h"
+#include "platform/files/paths.h"
 #include "streva/media_blocks.h"
 
 namespace {

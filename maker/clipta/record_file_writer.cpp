@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 
 using namespace recordfile;
 

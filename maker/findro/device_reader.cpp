@@ -2,7 +2,7 @@
 
 #include "maker/findro/found_record.h"
 #include "maker/findro/onvif_network.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 namespace findro {
 

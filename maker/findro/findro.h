@@ -47,7 +47,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/fixed_text.h"
+#include "platform/text/fixed_text.h"
 #include "platform/win_types.h"
 
 // The found-device record: 4028 bytes that the caller allocates (zero-filled)

@@ -14,8 +14,8 @@
 #include "maker/findro/found_record.h"
 #include "maker/findro/lan_search.h"
 #include "maker/findro/local_network.h"
-#include "platform/codepage.h"
-#include "platform/thread_handoff.h"
+#include "platform/text/codepage.h"
+#include "platform/threads/thread_handoff.h"
 
 FindroSettings& FindroSettingsForNewSearches() {
   static FindroSettings settings = [] {

@@ -7,7 +7,7 @@
 #include "maker/findro/discovery_message.h"
 #include "maker/findro/findro_log.h"
 #include "maker/findro/found_record.h"
-#include "platform/thread_handoff.h"
+#include "platform/threads/thread_handoff.h"
 
 namespace findro {
 

@@ -14,7 +14,7 @@
 #include "maker/gimbro/gimbro_replay.h"
 #include "maker/gimbro/gimbro_upload.h"
 #include "maker/gimbro/gimbro_wire.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "maker/gimbro/gimbro_log.h"
-#include "platform/thread_handoff.h"
+#include "platform/threads/thread_handoff.h"
 
 struct GimbroEventHub::State {
   std::mutex mutex;

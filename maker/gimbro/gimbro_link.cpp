@@ -13,7 +13,7 @@
 #include "maker/gimbro/gimbro_streams.h"
 #include "maker/gimbro/onvif/onvif_session.h"
 #include "maker/gimbro/talk/talk_audio_hub.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 using gimbro_wire::Frame;
 using gimbro_wire::FrameReader;

@@ -3,7 +3,7 @@
 #include <QMetaObject>
 
 #include "maker/gimbro/talk/talk_audio_hub.h"
-#include "platform/thread_handoff.h"
+#include "platform/threads/thread_handoff.h"
 
 talkaudio::Hub* GimbroNetwork::Worker::Audio() {
   if (!audio_) audio_ = std::make_unique<talkaudio::Hub>();

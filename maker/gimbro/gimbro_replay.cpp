@@ -15,7 +15,7 @@
 #include "maker/gimbro/gimbro_link.h"
 #include "maker/gimbro/gimbro_log.h"
 #include "maker/gimbro/gimbro_transfer_book.h"
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 
 namespace gimbro_replay {
 

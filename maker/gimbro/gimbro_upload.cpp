@@ -13,8 +13,8 @@
 #include "maker/gimbro/gimbro_link.h"
 #include "maker/gimbro/gimbro_log.h"
 #include "maker/gimbro/gimbro_transfer_book.h"
-#include "platform/file_api.h"
-#include "platform/paths.h"
+#include "platform/files/file_api.h"
+#include "platform/files/paths.h"
 
 namespace gimbro_upload {
 

@@ -14,8 +14,8 @@
 #include "tessaly/picture_scaler.h"
 #include "tessaly/snapshot_writer.h"
 #include "tessaly/sound_output.h"
-#include "platform/paths.h"
-#include "platform/thread_handoff.h"
+#include "platform/files/paths.h"
+#include "platform/threads/thread_handoff.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "pelk/pelk_client.h"
 #include "pelk/pelk_server.h"
-#include "platform/paths.h"
-#include "platform/post_message.h"
+#include "platform/files/paths.h"
+#include "platform/windows/post_message.h"
 
 namespace pelk {
 

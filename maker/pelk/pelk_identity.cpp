@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "pelk/pelk_log.h"
-#include "platform/file_api.h"
-#include "platform/paths.h"
+#include "platform/files/file_api.h"
+#include "platform/files/paths.h"
 
 namespace pelk {
 

@@ -16,7 +16,7 @@
 #include "pelk/pelk_identity.h"
 #include "pelk/pelk_log.h"
 #include "pelk/pelk_wire.h"
-#include "platform/thread_handoff.h"
+#include "platform/threads/thread_handoff.h"
 
 namespace pelk {
 

@@ -18,7 +18,7 @@
 #include "pelk/pelk_log.h"
 #include "pelk/pelk_time.h"
 #include "pelk/pelk_wire.h"
-#include "platform/post_message.h"
+#include "platform/windows/post_message.h"
 
 namespace pelk {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "platform/thread_handoff.h"
+#include "platform/threads/thread_handoff.h"
 
 namespace pelk {
 

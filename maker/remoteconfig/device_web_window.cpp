@@ -9,8 +9,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
-#include "platform/gated_web_page.h"
-#include "platform/web_engine.h"
+#include "platform/input_lock/gated_web_page.h"
+#include "platform/desktop/web_engine.h"
 #include "remoteconfig/remote_config.h"
 
 namespace remoteconfig {

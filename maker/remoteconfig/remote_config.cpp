@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <map>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "remoteconfig/device_web_window.h"
 
 namespace {

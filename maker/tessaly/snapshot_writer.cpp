@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/file_api.h"
-#include "platform/paths.h"
+#include "platform/files/file_api.h"
+#include "platform/files/paths.h"
 
 namespace snapshotwriter {
 namespace {

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QRegion>
 
-#include "platform/thread_handoff.h"
+#include "platform/threads/thread_handoff.h"
 #include "streva/media_blocks.h"
 #include "tessaly/audio_decoder.h"
 #include "tessaly/snapshot_writer.h"

@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include "core/text/fixed_text.h"
-#include "platform/codepage.h"
-#include "platform/post_message.h"
-#include "platform/string_table.h"
-#include "platform/window_registry.h"
+#include "platform/text/codepage.h"
+#include "platform/windows/post_message.h"
+#include "platform/language/string_table.h"
+#include "platform/windows/window_registry.h"
 #include "records/playback/time_bar_geometry.h"
 #include "records/playback/time_bar_images.h"
 #include "ui/cut_text_tip.h"

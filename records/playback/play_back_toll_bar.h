@@ -21,7 +21,7 @@
 #include <memory>
 #include <set>
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "ui/raster_image.h"
 
 class CSkinSlider;

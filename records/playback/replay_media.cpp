@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/text/base64.h"
-#include "platform/bounded_xml.h"
+#include "platform/text/bounded_xml.h"
 
 namespace replaymedia {
 

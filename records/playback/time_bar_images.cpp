@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "records/playback/time_bar_geometry.h"
 
 namespace timebar {

@@ -9,7 +9,7 @@
 #include <new>
 
 #include "maker/streva/media_blocks.h"
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 #include "records/recfile/rec_key_table.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/folder_handle.h"
+#include "platform/files/folder_handle.h"
 
 // K from the summary of an open record file (status: its fstat); -1 when the
 // file has no intact summary that fits it (the reader must then be asked).

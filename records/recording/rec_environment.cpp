@@ -1,6 +1,6 @@
 #include "records/recording/rec_environment.h"
 
-#include "platform/storage_drive.h"
+#include "platform/files/storage_drive.h"
 
 namespace {
 

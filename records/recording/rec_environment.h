@@ -41,7 +41,7 @@ class IRecEnvironment {
   virtual bool SameDrive(const std::string& a, const std::string& b) = 0;
 };
 
-// The system clock and the drives of platform/storage_drive.h.
+// The system clock and the drives of platform/files/storage_drive.h.
 IRecEnvironment& SystemRecEnvironment();
 
 constexpr uint64_t kGiB = 1024ull * 1024 * 1024;

@@ -4,7 +4,7 @@
 
 #include "core/devices/dev_info.h"
 #include "pelk/pelk.h"
-#include "platform/post_message.h"
+#include "platform/windows/post_message.h"
 #include "records/recording/rec_scheme_rules.h"
 #include "records/recording/record_messages.h"
 

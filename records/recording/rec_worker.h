@@ -18,7 +18,7 @@
 #include <string>
 
 #include "core/logs/loop_log.h"
-#include "platform/jthread.h"
+#include "platform/threads/jthread.h"
 
 class CRecWorker : public JThread {
  public:

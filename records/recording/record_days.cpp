@@ -12,8 +12,8 @@
 #include "core/logs/client_log.h"
 #include "core/devices/dev_info.h"
 #include "core/stores/rec_scheme.h"
-#include "platform/file_api.h"
-#include "platform/paths.h"
+#include "platform/files/file_api.h"
+#include "platform/files/paths.h"
 #include "records/recording/record_folders.h"
 #include "records/search/rec_folder_tree.h"
 

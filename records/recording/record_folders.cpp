@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "platform/codepage.h"
-#include "platform/file_api.h"
-#include "platform/paths.h"
+#include "platform/text/codepage.h"
+#include "platform/files/file_api.h"
+#include "platform/files/paths.h"
 #include "records/search/rec_folder_tree.h"
 
 const char* RecordKindWord(int startType) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/folder_handle.h"
+#include "platform/files/folder_handle.h"
 
 // "Schedule", "Motion" or "IO" for start types 0, 1, 2; null for any other.
 const char* RecordKindWord(int startType);

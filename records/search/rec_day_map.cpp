@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/stores/rec_scheme.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "records/recfile/rec_file_reader.h"
 #include "records/recfile/rec_file_seconds.h"
 #include "records/recording/rec_environment.h"

@@ -9,7 +9,7 @@
 
 #include "core/logs/client_log.h"
 #include "core/stores/rec_scheme.h"
-#include "platform/folder_handle.h"
+#include "platform/files/folder_handle.h"
 #include "records/recording/rec_environment.h"
 #include "records/search/rec_folder_tree.h"
 

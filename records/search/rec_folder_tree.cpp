@@ -8,8 +8,8 @@
 #include "core/text/fixed_text.h"
 #include "core/devices/former_names.h"
 #include "core/devices/key_history.h"
-#include "platform/codepage.h"
-#include "platform/paths.h"
+#include "platform/text/codepage.h"
+#include "platform/files/paths.h"
 #include "records/recording/rec_environment.h"
 
 std::string RecDeviceFolderName(const DevInfo& dev) {

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/folder_handle.h"
+#include "platform/files/folder_handle.h"
 
 struct DevInfo;
 

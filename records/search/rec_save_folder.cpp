@@ -5,8 +5,8 @@
 #include "core/devices/dev_info.h"
 #include "core/text/fixed_text.h"
 #include "core/stores/rec_scheme.h"
-#include "platform/file_api.h"
-#include "platform/paths.h"
+#include "platform/files/file_api.h"
+#include "platform/files/paths.h"
 #include "records/search/rec_folder_tree.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "core/devices/dev_info.h"
 #include "maker/morvik/morvik.h"
 #include "pelk/pelk.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "records/search/nvr_peer_searches.h"
 #include "records/search/playback_slots.h"
 #include "records/search/rec_file_search.h"

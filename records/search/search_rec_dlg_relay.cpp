@@ -13,7 +13,7 @@
 #include "core/stores/rec_scheme.h"
 #include "maker/morvik/morvik.h"
 #include "pelk/pelk.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "records/playback/play_back_toll_bar.h"
 #include "records/playback/replay_commands.h"
 #include "records/search/rec_save_folder.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/bounded_xml.h"
+#include "platform/text/bounded_xml.h"
 
 namespace filedata {
 namespace {

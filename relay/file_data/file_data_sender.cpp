@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/logs/client_log.h"
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 #include "relay/file_data/file_data_frame.h"
 
 FileDataSender::FileDataSender(const char* path, uint32_t startPos, uint32_t spare, uint32_t chunkSize,

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "core/logs/client_log.h"
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 
 FileDataWriter::FileDataWriter(const char* path, uint32_t expectedSize, uint32_t second, uint32_t fourth)
     : m_nExpected(expectedSize), m_nSecond(second), m_nFourth(fourth) {

@@ -6,7 +6,7 @@
 // login only) the saved server runs again. The logic is CForwardServer's.
 #pragma once
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "relay/forward/forward_server.h"
 
 class CResMsgDlg;

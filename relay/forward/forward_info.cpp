@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "core/config_files/config_xml.h"
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 
 const char kForwardInfoEmpty[] = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Forwarded>\n</Forwarded>";
 

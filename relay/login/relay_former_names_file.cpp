@@ -11,8 +11,8 @@
 #include "core/config_files/config_xml.h"
 #include "core/config_files/store_problems.h"
 #include "core/config_files/xml_entries.h"
-#include "platform/bounded_xml.h"
-#include "platform/file_api.h"
+#include "platform/text/bounded_xml.h"
+#include "platform/files/file_api.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "core/logs/client_log.h"
 #include "pelk/pelk.h"
-#include "platform/post_message.h"
+#include "platform/windows/post_message.h"
 #include "relay/login/vss_info.h"
 #include "relay/login/vss_info_file.h"
 #include "relay/relay_messages.h"

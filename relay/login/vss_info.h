@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "pelk/pelk.h"
-#include "platform/critical_section.h"
+#include "platform/threads/critical_section.h"
 
 class RelayVideoPlayer;
 

@@ -8,7 +8,7 @@
 #include "core/logs/client_log.h"
 #include "core/config_files/config_xml.h"
 #include "core/text/fixed_text.h"
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 
 const char kVssInfoEmpty[] = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<VssList>\n</VssList>";
 

@@ -10,7 +10,7 @@
 #include "core/logs/client_log.h"
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "live/streams/relay_video_player.h"
 #include "relay/login/login_failure.h"
 #include "relay/login/relay_former_names.h"

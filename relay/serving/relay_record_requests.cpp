@@ -9,7 +9,7 @@
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
 #include "core/stores/rec_scheme.h"
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 #include "records/playback/replay_commands.h"
 #include "records/search/rec_day_map.h"
 #include "records/search/rec_scheme_snapshot.h"

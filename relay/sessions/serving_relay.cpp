@@ -1,7 +1,7 @@
 #include "relay/sessions/serving_relay.h"
 
-#include "platform/post_message.h"
-#include "platform/window_registry.h"
+#include "platform/windows/post_message.h"
+#include "platform/windows/window_registry.h"
 
 void PelkServingRelay::RspReplayStart(LONG status, const RelayFileRequest& r, DWORD word, const BYTE* video,
                                       const BYTE* audio, LONG seconds) {

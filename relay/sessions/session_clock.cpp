@@ -1,6 +1,6 @@
 #include "relay/sessions/session_clock.h"
 
-#include "platform/tick_count.h"
+#include "platform/threads/tick_count.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "core/logs/client_log.h"
 #include "core/login/cloud_client.h"
-#include "platform/post_message.h"
+#include "platform/windows/post_message.h"
 #include "relay/udp/udp_login_testing.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/devices/cloud_device.h"
 #include "core/text/fixed_text.h"
 #include "core/text/text_convert.h"
-#include "platform/bounded_xml.h"
+#include "platform/text/bounded_xml.h"
 #include "relay/udp/udp_packet.h"
 
 namespace udplogin {

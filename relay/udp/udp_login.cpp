@@ -15,7 +15,7 @@
 #include <new>
 
 #include "core/logs/client_log.h"
-#include "platform/post_message.h"
+#include "platform/windows/post_message.h"
 #include "relay/relay_messages.h"
 #include "relay/udp/udp_login_testing.h"
 #include "relay/udp/udp_packet.h"

@@ -16,7 +16,7 @@
 #include "core/devices/former_names.h"
 #include "core/program/startup_settings.h"
 #include "core/text/text_convert.h"
-#include "platform/bounded_xml.h"
+#include "platform/text/bounded_xml.h"
 #include "relay/udp/cloud_device_fetch.h"
 #include "settings/devices/dev_form.h"
 #include "settings/devices/host_lookup.h"

@@ -6,7 +6,7 @@
 
 #include "core/text/fixed_text.h"
 #include "core/program/startup_settings.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "settings/devices/host_lookup.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "settings/devices/dev_page_job.h"
 
-#include "platform/post_message.h"
+#include "platform/windows/post_message.h"
 
 DWORD CDevPageJob::Run() {
   m_work();

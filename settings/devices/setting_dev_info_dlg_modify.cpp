@@ -9,7 +9,7 @@
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
 #include "pelk/pelk.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "relay/login/vss_info.h"
 #include "settings/devices/cloud_dev_add.h"
 #include "settings/devices/dev_delete.h"

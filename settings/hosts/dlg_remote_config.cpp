@@ -10,7 +10,7 @@
 #include "core/message_box/res_msg_dlg.h"
 #include "core/program/startup_settings.h"
 #include "harlen/link/harlen_api.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "remoteconfig/remote_config.h"
 
 namespace {

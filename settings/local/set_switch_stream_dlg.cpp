@@ -4,8 +4,8 @@
 #include <QComboBox>
 
 #include "core/stores/user_settings.h"
-#include "platform/string_table.h"
-#include "platform/window_text.h"
+#include "platform/language/string_table.h"
+#include "platform/windows/window_text.h"
 #include "settings/local/display_modes.h"
 #include "settings/local/local_settings_host.h"
 

@@ -6,9 +6,9 @@
 #include "core/stores/app_data.h"
 #include "core/devices/dev_info.h"
 #include "core/stores/dev_info_store.h"
-#include "platform/codepage.h"
-#include "platform/string_table.h"
-#include "platform/window_text.h"
+#include "platform/text/codepage.h"
+#include "platform/language/string_table.h"
+#include "platform/windows/window_text.h"
 #include "settings/local/local_settings_host.h"
 
 namespace {

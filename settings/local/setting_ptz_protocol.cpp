@@ -3,8 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 
-#include "platform/string_table.h"
-#include "platform/window_text.h"
+#include "platform/language/string_table.h"
+#include "platform/windows/window_text.h"
 #include "settings/local/local_settings_host.h"
 #include "settings/local/ptz_plugin_switch.h"
 #include "settings/local/ptz_protocol_file.h"

@@ -5,9 +5,9 @@
 
 #include "core/login/login_logic.h"
 #include "core/program/startup_settings.h"
-#include "platform/codepage.h"
-#include "platform/string_table.h"
-#include "platform/window_text.h"
+#include "platform/text/codepage.h"
+#include "platform/language/string_table.h"
+#include "platform/windows/window_text.h"
 #include "settings/local/local_settings_host.h"
 #include "settings/local/save_path_store.h"
 

@@ -9,7 +9,7 @@
 #include "live/audio/broadcast_dlg.h"
 #include "live/keyboard/kb_config_dlg.h"
 #include "live/patrol/config_patrol_dlg.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "relay/forward/forward_dlg.h"
 #include "settings/local/set_switch_stream_dlg.h"
 #include "settings/local/setting_alarm_audio.h"

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 class QTabWidget;
 class CConfigPatrol;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "gimbro/gimbro.h"
-#include "platform/bounded_xml.h"
+#include "platform/text/bounded_xml.h"
 
 namespace maint {
 

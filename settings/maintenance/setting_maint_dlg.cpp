@@ -21,11 +21,11 @@
 #include "core/message_box/res_msg_dlg.h"
 #include "live/live_messages.h"
 #include "live/streams/gimbro_events.h"
-#include "platform/codepage.h"
-#include "platform/file_api.h"
-#include "platform/question_box.h"
-#include "platform/string_table.h"
-#include "platform/window_text.h"
+#include "platform/text/codepage.h"
+#include "platform/files/file_api.h"
+#include "platform/dialogs/question_box.h"
+#include "platform/language/string_table.h"
+#include "platform/windows/window_text.h"
 #include "ui/sort_list_ctrl.h"
 
 using maint::Notice;

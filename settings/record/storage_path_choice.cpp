@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 std::string StoragePathOfFolder(const std::string& nativeFolder) {
   for (char letter = 'A'; letter <= 'Z'; ++letter) {

@@ -32,9 +32,9 @@
 #include "core/stores/user_info.h"
 #include "core/stores/user_info_store.h"
 #include "core/stores/user_settings.h"
-#include "platform/paths.h"
-#include "platform/registry_store.h"
-#include "platform/string_table.h"
+#include "platform/files/paths.h"
+#include "platform/files/registry_store.h"
+#include "platform/language/string_table.h"
 #include "ui/draw_text.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <QFontMetrics>
 
 #include "common/wait_for.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "shell/main_layout.h"
 #include "ui/draw_text.h"
 #include "window_road_fixture.h"

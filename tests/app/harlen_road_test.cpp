@@ -41,7 +41,7 @@
 #include "fake_nvr_process.h"
 #include "findro_test_support.h"
 #include "nvr_config_diff.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "shell/main_layout.h"
 #include "ui/draw_text.h"
 #include "lock_road_steps.h"

@@ -21,7 +21,7 @@
 #include "core/stores/user_info.h"
 #include "core/stores/user_info_store.h"
 #include "live/keyboard/serial_keyboard_test_support.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "settings/users/user_page_layout.h"
 #include "shell/main_layout.h"
 #include "ui/draw_text.h"

@@ -32,7 +32,7 @@
 #include "ui/image_button.h"
 #include "app_test_env.h"
 #include "core/program/startup_settings.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "common/label_contrast.h"
 #include "common/text_fit.h"
 #include "ui/draw_text.h"
@@ -40,7 +40,7 @@
 #include "core/stores/user_info.h"
 #include "core/stores/user_info_store.h"
 #include "core/stores/user_settings.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "settings/users/setting_user_info_dlg.h"
 
 namespace {

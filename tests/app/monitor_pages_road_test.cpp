@@ -19,7 +19,7 @@
 #include "common/wait_for.h"
 #include "core/text/fixed_text.h"
 #include "live/toolbar/video_toolbar_buttons.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "shell/main_layout.h"
 #include "window_road_fixture.h"
 

@@ -24,8 +24,8 @@
 #include "core/config_files/config_xml.h"
 #include "core/login/login_logic.h"
 #include "core/message_box/res_msg_layout.h"
-#include "platform/registry_store.h"
-#include "platform/string_table.h"
+#include "platform/files/registry_store.h"
+#include "platform/language/string_table.h"
 #include "ui/draw_text.h"
 #include "window_road_fixture.h"
 

@@ -16,7 +16,7 @@
 
 #include "alarm_map_wall/emap/map_records.h"
 #include "common/wait_for.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "shell/main_layout.h"
 #include "window_road_fixture.h"
 

@@ -1,7 +1,7 @@
 // How a test ends a program it started and left running (the program under
 // test, a second instance of it): it asks the program to end (SIGTERM), as the
 // system does at shutdown, and waits until it has. The program then ends as
-// after its own exit (platform/end_request.h): its exit runs, and in a
+// after its own exit (platform/desktop/end_request.h): its exit runs, and in a
 // sanitizer build the leak check with it, which a kill (SIGKILL) would skip.
 // The road tests end the program this way, before their X server and their
 // peers go.

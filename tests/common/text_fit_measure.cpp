@@ -13,7 +13,7 @@
 #include <sstream>
 #include <typeinfo>
 
-#include "platform/control_id.h"
+#include "platform/windows/control_id.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "core/stores/sur_status_store.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_settings.h"
-#include "platform/codepage.h"
-#include "platform/paths.h"
-#include "platform/registry_store.h"
+#include "platform/text/codepage.h"
+#include "platform/files/paths.h"
+#include "platform/files/registry_store.h"
 
 void ConfigTest::ResetGlobals() {
   g_lstDevInfo.clear();

@@ -8,7 +8,7 @@
 #include "maker/findro/found_record.h"
 #include "maker/findro/onvif_network.h"
 #include "maker/gimbro/onvif/soap_envelope.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 namespace {
 

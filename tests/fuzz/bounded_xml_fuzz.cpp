@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "common/xml_tree_depth.h"
-#include "platform/bounded_xml.h"
+#include "platform/text/bounded_xml.h"
 
 namespace {
 

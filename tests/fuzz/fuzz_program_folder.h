@@ -7,8 +7,8 @@
 #include <QLoggingCategory>
 
 #include "common/temp_folder.h"
-#include "platform/paths.h"
-#include "platform/registry_store.h"
+#include "platform/files/paths.h"
+#include "platform/files/registry_store.h"
 
 inline TempFolder& FuzzProgramFolder() {
   static TempFolder folder;

@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "platform/dialog_template.h"
-#include "platform/string_table.h"
+#include "platform/dialogs/dialog_template.h"
+#include "platform/language/string_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -13,8 +13,8 @@
 #include "alarm_map_wall/emap/map_records.h"
 #include "alarm_map_wall/emap/map_store.h"
 #include "common/temp_folder.h"
-#include "platform/file_api.h"
-#include "platform/paths.h"
+#include "platform/files/file_api.h"
+#include "platform/files/paths.h"
 
 namespace {
 

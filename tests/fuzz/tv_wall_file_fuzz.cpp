@@ -11,7 +11,7 @@
 
 #include "alarm_map_wall/tvwall/tv_wall_file.h"
 #include "common/temp_folder.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace {
 

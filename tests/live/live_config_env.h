@@ -9,9 +9,9 @@
 
 #include "core/stores/dev_info_store.h"
 #include "core/message_box/res_msg_dlg.h"
-#include "platform/dialog_template.h"
-#include "platform/string_table.h"
-#include "platform/window_text.h"
+#include "platform/dialogs/dialog_template.h"
+#include "platform/language/string_table.h"
+#include "platform/windows/window_text.h"
 #include "tests/core/config_test_env.h"
 
 class LiveConfigTest : public ConfigTest {

@@ -18,8 +18,8 @@
 #include "core/stores/sur_status.h"
 #include "live/streams/rtsp_events.h"
 #include "live/grid/video_host.h"
-#include "platform/dialog_template.h"
-#include "platform/paths.h"
+#include "platform/dialogs/dialog_template.h"
+#include "platform/files/paths.h"
 #include "streva/streva_ctrl.h"
 
 struct RecordingHost : IVideoHost {

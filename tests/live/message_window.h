@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wnd.h"
+#include "platform/windows/wnd.h"
 
 struct ReceivedMessage {
   UINT msg = 0;

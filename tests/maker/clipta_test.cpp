@@ -16,7 +16,7 @@
 #include "clipta/clipta_ctrl.h"
 #include "common/peer_lifetime.h"
 #include "common/temp_folder.h"
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 #include "maker_test_support.h"
 #include "record_layout_check.h"
 #include "rtsp_test_server.h"

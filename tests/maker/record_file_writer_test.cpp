@@ -15,7 +15,7 @@
 #include "common/file_bytes.h"
 #include "common/temp_folder.h"
 #include "maker_test_support.h"
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 #include "record_layout_check.h"
 #include "streva/streva_ctrl.h"
 

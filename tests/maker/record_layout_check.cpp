@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 
 uint32_t Le32(const std::string& data, size_t at) {
   uint32_t value = 0;

@@ -14,7 +14,7 @@
 #include "common/temp_folder.h"
 #include "pelk/pelk.h"
 #include "pelk/pelk_engine.h"
-#include "platform/wnd.h"
+#include "platform/windows/wnd.h"
 
 // The account both sides know: user "admin", password digest of "123456".
 extern const char kTestUser[];

@@ -13,8 +13,8 @@
 #include "core/stores/dev_info_store.h"
 #include "live/live_messages.h"
 #include "pelk/pelk_engine.h"
-#include "platform/post_message.h"
-#include "platform/wnd.h"
+#include "platform/windows/post_message.h"
+#include "platform/windows/wnd.h"
 #include "relay/relay_message_handler.h"
 #include "relay/relay_messages.h"
 

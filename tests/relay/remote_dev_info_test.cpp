@@ -10,8 +10,8 @@
 #include "pelk/pelk.h"
 #include "common/temp_folder.h"
 #include "pelk/pelk_testing.h"
-#include "platform/file_api.h"
-#include "platform/paths.h"
+#include "platform/files/file_api.h"
+#include "platform/files/paths.h"
 #include "relay/remote_dev_info.h"
 #include "relay/login/vss_info.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/text/fixed_text.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "records/recording/rec_environment.h"
 #include "tests/shell/dev_records.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/devices/dev_state_image.h"
 #include "record_page_fixture.h"
-#include "platform/post_message.h"
+#include "platform/windows/post_message.h"
 #include "records/recording/record_messages.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "core/program/startup_settings.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_settings.h"
-#include "platform/dialog_template.h"
-#include "platform/paths.h"
-#include "platform/string_table.h"
+#include "platform/dialogs/dialog_template.h"
+#include "platform/files/paths.h"
+#include "platform/language/string_table.h"
 
 class SettingsTest : public ::testing::Test {
  protected:

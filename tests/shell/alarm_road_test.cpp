@@ -19,7 +19,7 @@
 #include "common/wait_for.h"
 #include "core/logs/client_log.h"
 #include "live/live_messages.h"
-#include "platform/post_message.h"
+#include "platform/windows/post_message.h"
 #include "dev_records.h"
 #include "fake_device_process.h"
 #include "live/grid/video_wnd.h"

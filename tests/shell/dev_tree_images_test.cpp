@@ -7,7 +7,7 @@
 #include <QPixmap>
 
 #include "core/devices/dev_state_image.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "live/streams/rtsp_events.h"
 #include "maker/gimbro/gimbro.h"
 #include "maker/streva/streva_ctrl.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "shell/live_controls.h"
 #include "shell/view_state.h"
 

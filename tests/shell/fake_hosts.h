@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "shell/device_list_host.h"
 #include "shell/page_host.h"
 #include "shell/view_state.h"

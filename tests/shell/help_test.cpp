@@ -13,7 +13,7 @@
 #include <set>
 
 #include "core/program/startup_settings.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "shell/settings_menu.h"
 #include "tests/shell/main_window_fixture.h"
 

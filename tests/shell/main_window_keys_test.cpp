@@ -19,8 +19,8 @@
 
 #include "common/wait_for.h"
 #include "core/message_box/res_msg_dlg.h"
-#include "platform/control_id.h"
-#include "platform/dialog_controls.h"
+#include "platform/windows/control_id.h"
+#include "platform/dialogs/dialog_controls.h"
 #include "shell/cfg_manager_dlg.h"
 #include "shell/device_list_dlg.h"
 #include "shell/page_dlg.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/stores/user_info.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "shell/device_list_dlg.h"
 #include "tests/shell/fake_hosts.h"
 #include "ui/image_file_button.h"

@@ -11,8 +11,8 @@
 
 #include "core/text/fixed_text.h"
 #include "core/stores/rec_scheme.h"
-#include "platform/codepage.h"
-#include "platform/window_text.h"
+#include "platform/text/codepage.h"
+#include "platform/windows/window_text.h"
 #include "settings/record/setting_record_dlg.h"
 #include "shell/cfg_manager_dlg.h"
 #include "shell/device_list_dlg.h"

@@ -18,7 +18,7 @@
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
 #include "live/streams/relay_video_player.h"
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 #include "relay/login/vss_info.h"
 #include "relay/pair/vemo_peer.h"
 #include "relay_viewer_window_fixture.h"

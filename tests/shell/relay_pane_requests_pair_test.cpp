@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/stores/sur_status.h"
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 #include "relay_cameras_pair_fixture.h"
 
 namespace {

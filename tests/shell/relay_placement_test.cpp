@@ -13,7 +13,7 @@
 #include "live/grid/video_wnd.h"
 #include "main_window_fixture.h"
 #include "pelk/pelk_engine.h"
-#include "platform/post_message.h"
+#include "platform/windows/post_message.h"
 #include "relay/login/vss_info.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/message_box/res_msg_dlg.h"
 #include "main_window_fixture.h"
 #include "pelk/pelk_engine.h"
-#include "platform/post_message.h"
+#include "platform/windows/post_message.h"
 #include "relay/login/vss_info.h"
 #include "relay/relay_messages.h"
 #include "settings/devices/setting_dev_info_dlg.h"

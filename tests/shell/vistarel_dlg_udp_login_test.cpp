@@ -19,7 +19,7 @@
 #include "core/text/fixed_text.h"
 #include "core/login/login_logic.h"
 #include "core/message_box/res_msg_dlg.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "relay/udp/udp_login_testing.h"
 #include "alarm_map_wall/emap/map_dlg.h"
 #include "alarm_map_wall/emap/map_manager_dlg.h"

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "platform/wnd.h"
+#include "platform/windows/wnd.h"
 
 struct Notice {
   UINT msg;

@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "common/temp_folder.h"
-#include "platform/file_api.h"
-#include "platform/paths.h"
+#include "platform/files/file_api.h"
+#include "platform/files/paths.h"
 #include "ui/gdi_manager.h"
 #include "ui/picture_cache.h"
 #include "ui/picture_resource.h"

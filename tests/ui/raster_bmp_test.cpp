@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "common/temp_folder.h"
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 #include "image_magick.h"
 #include "ui/raster_bmp.h"
 #include "ui/raster_file.h"

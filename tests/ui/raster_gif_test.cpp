@@ -6,7 +6,7 @@
 
 #include "common/temp_folder.h"
 #include "image_magick.h"
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 #include "ui/raster_file.h"
 #include "ui/raster_gif.h"
 #include "ui/raster_image.h"

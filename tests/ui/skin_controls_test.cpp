@@ -7,8 +7,8 @@
 #include <QPainter>
 
 #include "common/temp_folder.h"
-#include "platform/file_api.h"
-#include "platform/paths.h"
+#include "platform/files/file_api.h"
+#include "platform/files/paths.h"
 #include "ui/draw_text.h"
 #include "ui/gdi_manager.h"
 #include "ui/image_button.h"

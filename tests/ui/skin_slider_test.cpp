@@ -5,7 +5,7 @@
 #include <QSlider>
 
 #include "common/temp_folder.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "ui/skin_slider.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // vemo_language: sets the interface language of Vemo as its installer does,
 // in the registry value "Language" of the program's uninstall key (the file
-// of platform/registry_store.h: $VEMO_REGISTRY_FILE, else
+// of platform/files/registry_store.h: $VEMO_REGISTRY_FILE, else
 // ~/.config/vemo/registry.ini). Vemo reads it at its next start.
 //
 //   vemo_language English                 # or "Simplified Chinese" (the default)

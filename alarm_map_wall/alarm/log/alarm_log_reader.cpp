@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "core/logs/client_log.h"
-#include "platform/bounded_xml.h"
-#include "platform/file_api.h"
+#include "platform/text/bounded_xml.h"
+#include "platform/files/file_api.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "alarm_map_wall/alarm/log/alarm_log_format.h"
 #include "core/logs/client_log.h"
-#include "platform/file_api.h"
-#include "platform/paths.h"
+#include "platform/files/file_api.h"
+#include "platform/files/paths.h"
 
 bool AppendAlarmLines(const std::string& file, const std::vector<std::string>& lines, std::string* error) {
   FILE* f = fileapi::Open(file, "a+b");

@@ -12,7 +12,7 @@
 #include "core/text/fixed_text.h"
 #include "core/devices/former_names.h"
 #include "core/devices/key_history.h"
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 #include "relay/login/relay_former_names.h"
 #include "relay/login/vss_info.h"
 

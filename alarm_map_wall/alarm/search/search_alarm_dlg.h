@@ -22,7 +22,7 @@
 #include "alarm_map_wall/alarm/search/alarm_search.h"
 #include "core/devices/dev_info.h"
 #include "pelk/pelk.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "ui/page_background.h"
 #include "ui/page_place.h"
 

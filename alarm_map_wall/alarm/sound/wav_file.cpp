@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 
 namespace {
 

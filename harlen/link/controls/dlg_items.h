@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <initializer_list>
 
-#include "platform/wnd.h"
+#include "platform/windows/wnd.h"
 
 class QTreeWidget;
 

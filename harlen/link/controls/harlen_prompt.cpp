@@ -10,7 +10,7 @@
 
 #include "harlen/link/entry/harlen_resources.h"
 #include "harlen/link/entry/harlen_strings.h"
-#include "platform/lock_gate.h"
+#include "platform/input_lock/lock_gate.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Harlen's message boxes, questions and file pickers, with texts from its
 // string table. The file pickers are Qt's own dialogs (not the desktop's), so
 // they look and behave alike everywhere. Each waits for the unlock when the
-// host's console is locked (platform/lock_gate.h): the caller gets its answer
+// host's console is locked (platform/input_lock/lock_gate.h): the caller gets its answer
 // then (No, or an empty path, when the parent went meanwhile).
 #pragma once
 

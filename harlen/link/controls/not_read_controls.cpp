@@ -16,7 +16,7 @@
 #include "harlen/link/controls/dlg_items.h"
 #include "harlen/link/entry/harlen_resources.h"
 #include "harlen/link/entry/harlen_strings.h"
-#include "platform/wnd.h"
+#include "platform/windows/wnd.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // 227), and its static texts are drawn transparently on that colour.
 #pragma once
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 constexpr COLORREF kHarlenDialogColour = RGB(230, 229, 227);
 

@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-#include "platform/post_message.h"
+#include "platform/windows/post_message.h"
 
 void CRgbPage::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {

@@ -9,7 +9,7 @@
 
 #include "harlen/link/controls/colour.h"
 #include "harlen/link/controls/row_height_delegate.h"
-#include "platform/post_message.h"
+#include "platform/windows/post_message.h"
 
 CSchedGridCtrl::CSchedGridCtrl(QWidget* parent) : QTreeWidget(parent), m_pDelegate(new RowHeightDelegate(this)) {
   SetUpOwnerDrawnList(*this, m_pDelegate);

@@ -6,10 +6,10 @@
 #include <map>
 #include <mutex>
 
-#include "platform/codepage.h"
-#include "platform/file_api.h"
-#include "platform/paths.h"
-#include "platform/string_table.h"
+#include "platform/text/codepage.h"
+#include "platform/files/file_api.h"
+#include "platform/files/paths.h"
+#include "platform/language/string_table.h"
 
 namespace harlenres {
 namespace {

@@ -4,7 +4,7 @@
 // Harlen keeps its resources apart from the host program's: they lie in the
 // folder "Harlen" beside the binary that holds Harlen (libharlen.so, or a test
 // program built with Harlen's code), as files in the forms of the program's
-// own resources (platform/dialog_template.h, platform/string_table.h):
+// own resources (platform/dialogs/dialog_template.h, platform/language/string_table.h):
 //
 //   Harlen/strings.xml      the string table (Simplified Chinese)
 //   Harlen/dialogs/*.xml    the dialog templates
@@ -22,7 +22,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/dialog_template.h"
+#include "platform/dialogs/dialog_template.h"
 #include "platform/win_types.h"
 
 namespace harlenres {

@@ -1,6 +1,6 @@
 #include "harlen/link/main/nvr_reply_relay.h"
 
-#include "platform/post_message.h"
+#include "platform/windows/post_message.h"
 
 int NvrReplyRelay::Callback(int command, int status, int argument, const char* data, int dataLength, void* user) {
   if (user == nullptr) return 0;

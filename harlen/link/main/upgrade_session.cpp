@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "platform/bounded_xml.h"
-#include "platform/post_message.h"
+#include "platform/text/bounded_xml.h"
+#include "platform/windows/post_message.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "harlen/link/protocol/nvr_link.h"
 #include "harlen/link/protocol/nvr_protocol.h"
 #include "harlen/link/sections/ipc_head_info.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 namespace {
 

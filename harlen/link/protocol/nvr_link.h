@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/jthread.h"
+#include "platform/threads/jthread.h"
 
 struct IpcHeadInfo;
 class NvrFrameReader;

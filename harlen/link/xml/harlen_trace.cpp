@@ -1,7 +1,7 @@
 #include "harlen/link/xml/harlen_trace.h"
 
-#include "platform/codepage.h"
-#include "platform/printable_text.h"
+#include "platform/text/codepage.h"
+#include "platform/text/printable_text.h"
 
 #include <QLoggingCategory>
 #include <cstdarg>
@@ -10,7 +10,7 @@
 #include <ctime>
 #include <mutex>
 
-#include "platform/bounded_xml.h"
+#include "platform/text/bounded_xml.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "harlen/link/xml/field_text.h"
 #include "harlen/link/xml/harlen_trace.h"
 #include "harlen/link/xml/text_codec.h"
-#include "platform/bounded_xml.h"
+#include "platform/text/bounded_xml.h"
 
 namespace {
 

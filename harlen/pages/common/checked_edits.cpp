@@ -8,7 +8,7 @@
 #include "harlen/link/entry/harlen_resources.h"
 #include "harlen/link/entry/harlen_strings.h"
 #include "harlen/pages/common/page_text.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 namespace {
 

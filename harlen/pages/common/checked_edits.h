@@ -11,7 +11,7 @@
 #include <functional>
 #include <initializer_list>
 
-#include "platform/wnd.h"
+#include "platform/windows/wnd.h"
 
 class CDialog;
 class QLineEdit;

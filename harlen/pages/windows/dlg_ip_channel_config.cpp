@@ -27,7 +27,7 @@
 #include "harlen/pages/common/dlg_copy_to.h"
 #include "harlen/pages/common/page_text.h"
 #include "harlen/pages/windows/ip_channel_rules.h"
-#include "platform/post_message.h"
+#include "platform/windows/post_message.h"
 
 namespace {
 

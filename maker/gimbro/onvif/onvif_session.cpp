@@ -5,7 +5,7 @@
 
 #include "maker/gimbro/gimbro_event_hub.h"
 #include "maker/gimbro/gimbro_log.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 namespace onvif {
 

@@ -12,7 +12,7 @@
 #include "maker/gimbro/gimbro_upload.h"
 #include "maker/gimbro/onvif/onvif_session.h"
 #include "maker/gimbro/onvif/ptz_action.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 namespace onvif {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "maker/gimbro/onvif/xml_tree.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 namespace onvif {
 

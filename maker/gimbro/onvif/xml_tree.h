@@ -20,7 +20,7 @@
 #include <QString>
 #include <vector>
 
-#include "platform/bounded_xml.h"
+#include "platform/text/bounded_xml.h"
 
 namespace onvif {
 

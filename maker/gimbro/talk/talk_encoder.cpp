@@ -6,7 +6,7 @@
 
 #include "maker/gimbro/onvif/xml_tree.h"
 #include "maker/gimbro/talk/mulaw_encoder.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

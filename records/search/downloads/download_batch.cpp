@@ -4,7 +4,7 @@
 
 #include "core/logs/client_log.h"
 #include "gimbro/gimbro.h"
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 #include "records/search/downloads/download_files.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/file_api.h"
-#include "platform/paths.h"
+#include "platform/files/file_api.h"
+#include "platform/files/paths.h"
 
 namespace downloads {
 

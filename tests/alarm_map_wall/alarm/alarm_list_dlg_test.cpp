@@ -19,8 +19,8 @@
 #include "core/text/fixed_text.h"
 #include "core/stores/user_settings.h"
 #include "pelk/pelk_testing.h"
-#include "platform/paths.h"
-#include "platform/string_table.h"
+#include "platform/files/paths.h"
+#include "platform/language/string_table.h"
 #include "ui/draw_text.h"
 #include "ui/sort_list_ctrl.h"
 

@@ -14,7 +14,7 @@
 #include "alarm_test_env.h"
 #include "common/file_bytes.h"
 #include "common/wait_for.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace fs = std::filesystem;
 

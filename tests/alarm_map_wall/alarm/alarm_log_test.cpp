@@ -13,7 +13,7 @@
 #include "alarm_map_wall/alarm/log/alarm_log_reader.h"
 #include "alarm_map_wall/alarm/log/alarm_log_writer.h"
 #include "alarm_test_env.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace fs = std::filesystem;
 

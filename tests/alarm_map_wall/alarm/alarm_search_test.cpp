@@ -15,7 +15,7 @@
 #include "core/devices/former_names.h"
 #include "relay/login/relay_former_names.h"
 #include "relay/login/vss_info.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace fs = std::filesystem;
 

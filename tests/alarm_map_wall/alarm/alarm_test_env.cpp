@@ -13,9 +13,9 @@
 #include "core/text/fixed_text.h"
 #include "core/stores/user_settings.h"
 #include "alarm_map_wall/alarm/alarm_record.h"
-#include "platform/dialog_template.h"
-#include "platform/paths.h"
-#include "platform/string_table.h"
+#include "platform/dialogs/dialog_template.h"
+#include "platform/files/paths.h"
+#include "platform/language/string_table.h"
 #include "relay/login/relay_former_names.h"
 #include "relay/login/vss_info.h"
 

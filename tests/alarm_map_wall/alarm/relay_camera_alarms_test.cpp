@@ -20,7 +20,7 @@
 #include "alarm_test_env.h"
 #include "core/text/fixed_text.h"
 #include "pelk/pelk_engine.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "relay/login/relay_former_names.h"
 #include "relay/login/vss_info.h"
 #include "relay/servers/relay_servers.h"

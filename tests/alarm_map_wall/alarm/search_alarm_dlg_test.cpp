@@ -23,8 +23,8 @@
 #include "core/text/fixed_text.h"
 #include "core/devices/former_names.h"
 #include "core/message_box/res_msg_dlg.h"
-#include "platform/paths.h"
-#include "platform/window_text.h"
+#include "platform/files/paths.h"
+#include "platform/windows/window_text.h"
 #include "ui/sort_list_ctrl.h"
 
 namespace {

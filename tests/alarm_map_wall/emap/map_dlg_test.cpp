@@ -21,8 +21,8 @@
 #include "core/stores/dev_info_store.h"
 #include "core/message_box/res_msg_dlg.h"
 #include "map_test_env.h"
-#include "platform/paths.h"
-#include "platform/window_text.h"
+#include "platform/files/paths.h"
+#include "platform/windows/window_text.h"
 #include "ui/cursor_file.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "alarm_map_wall/emap/map_picture.h"
 #include "common/wait_for.h"
 #include "map_test_env.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "core/config_files/save_failure.h"
 #include "core/config_files/store_problems.h"
 #include "map_test_env.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace {
 

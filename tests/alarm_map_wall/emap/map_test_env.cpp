@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <filesystem>
 
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 void MapTest::SetUp() {
   const std::string bin = paths::NativePath(paths::ProgramFolder());

@@ -25,7 +25,7 @@
 #include "core/stores/user_info_store.h"
 #include "core/stores/rec_scheme.h"
 #include "core/stores/sur_status.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "tests/core/config_test_env.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "core/stores/user_settings.h"
 #include "core/message_box/res_msg_dlg.h"
 #include "core/message_box/res_msg_layout.h"
-#include "platform/input_lock.h"
-#include "platform/lock_gate.h"
+#include "platform/input_lock/input_lock.h"
+#include "platform/input_lock/lock_gate.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/temp_folder.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace fs = std::filesystem;
 

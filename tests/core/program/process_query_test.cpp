@@ -14,7 +14,7 @@
 
 #include "common/temp_folder.h"
 #include "core/program/process_query.h"
-#include "platform/window_registry.h"
+#include "platform/windows/window_registry.h"
 
 extern char** environ;
 

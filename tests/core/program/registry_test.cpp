@@ -9,8 +9,8 @@
 #include "core/program/registry.h"
 #include "core/program/startup_settings.h"
 #include "core/stores/user_settings.h"
-#include "platform/paths.h"
-#include "platform/registry_store.h"
+#include "platform/files/paths.h"
+#include "platform/files/registry_store.h"
 #include "tests/core/config_test_env.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <QPushButton>
 
 #include "core/text/control_text.h"
-#include "platform/codepage.h"
-#include "platform/control_id.h"
-#include "platform/wnd.h"
+#include "platform/text/codepage.h"
+#include "platform/windows/control_id.h"
+#include "platform/windows/wnd.h"
 
 namespace {
 class Panel : public QWidget, public CWnd {

@@ -14,9 +14,9 @@
 #include "common/temp_folder.h"
 #include "core/program/process_query.h"
 #include "core/program/start_thread.h"
-#include "platform/paths.h"
-#include "platform/post_message.h"
-#include "platform/wnd.h"
+#include "platform/files/paths.h"
+#include "platform/windows/post_message.h"
+#include "platform/windows/wnd.h"
 #include "tests/platform/event_wait.h"
 
 #include <QWidget>

@@ -21,7 +21,7 @@
 #include "harlen/link/controls/tab_ctrl_ex.h"
 #include "harlen/link/controls/table_list_ctrl.h"
 #include "harlen/link/entry/harlen_resources.h"
-#include "platform/control_id.h"
+#include "platform/windows/control_id.h"
 
 namespace {
 

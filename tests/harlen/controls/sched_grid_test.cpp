@@ -10,7 +10,7 @@
 
 #include "harlen/link/controls/sched_grid_ctrl.h"
 #include "harlen/link/controls/sched_grid_model.h"
-#include "platform/wnd.h"
+#include "platform/windows/wnd.h"
 
 namespace {
 

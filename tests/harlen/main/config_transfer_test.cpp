@@ -16,7 +16,7 @@
 #include "harlen/link/main/upgrade_session.h"
 #include "harlen/link/protocol/nvr_protocol.h"
 #include "harlen/link/protocol/nvr_request.h"
-#include "platform/wnd.h"
+#include "platform/windows/wnd.h"
 
 namespace {
 

@@ -40,7 +40,7 @@
 #include "nvr_config_diff.h"
 #include "odd_fields.h"
 #include "pages/stand_alone_window.h"
-#include "platform/control_id.h"
+#include "platform/windows/control_id.h"
 #include "support/modal_answerer.h"
 
 namespace {

@@ -29,7 +29,7 @@
 #include "harlen/pages/network/dlg_net_config.h"
 #include "link_fixture.h"
 #include "main/embedded_window_fixture.h"
-#include "platform/lock_gate.h"
+#include "platform/input_lock/lock_gate.h"
 #include "records_fixture.h"
 
 namespace {

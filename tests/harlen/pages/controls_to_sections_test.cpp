@@ -38,7 +38,7 @@
 #include "harlen/pages/users/dlg_user_add.h"
 #include "harlen/pages/users/dlg_userinfo_config.h"
 #include "pages/page_fixture.h"
-#include "platform/control_id.h"
+#include "platform/windows/control_id.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "odd_fields.h"
 #include "pages/own_link_fixture.h"
 #include "pages/page_fixture.h"
-#include "platform/control_id.h"
+#include "platform/windows/control_id.h"
 
 namespace {
 

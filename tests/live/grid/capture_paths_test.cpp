@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "live/grid/capture_paths.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace {
 

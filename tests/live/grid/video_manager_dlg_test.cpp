@@ -31,9 +31,9 @@
 #include "live/grid/video_wnd.h"
 #include "tests/live/live_view_fixture.h"
 #include "maker_test_support.h"
-#include "platform/file_api.h"
-#include "platform/post_message.h"
-#include "platform/string_table.h"
+#include "platform/files/file_api.h"
+#include "platform/windows/post_message.h"
+#include "platform/language/string_table.h"
 #include "rtsp_test_server.h"
 #include "tessaly/tessaly_ctrl.h"
 

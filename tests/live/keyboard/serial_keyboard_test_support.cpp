@@ -13,8 +13,8 @@
 #include "common/file_bytes.h"
 #include "common/peer_lifetime.h"
 #include "core/logs/client_log.h"
-#include "platform/paths.h"
-#include "platform/string_table.h"
+#include "platform/files/paths.h"
+#include "platform/language/string_table.h"
 
 SocatPair::SocatPair() {
   DieWithParent(process_);

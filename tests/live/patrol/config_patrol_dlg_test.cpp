@@ -15,7 +15,7 @@
 #include "common/full_disk.h"
 #include "live/patrol/config_patrol_dlg.h"
 #include "live/patrol/patrol_point_dlg.h"
-#include "platform/window_text.h"
+#include "platform/windows/window_text.h"
 #include "tests/live/live_config_env.h"
 #include "ui/sort_list_ctrl.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "live/patrol/patrol_edit.h"
-#include "platform/codepage.h"
-#include "platform/string_table.h"
+#include "platform/text/codepage.h"
+#include "platform/language/string_table.h"
 #include "tests/live/live_config_env.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "live/live_messages.h"
 #include "live/ptz/ptz_dlg.h"
 #include "tests/live/message_window.h"
-#include "platform/post_message.h"
+#include "platform/windows/post_message.h"
 #include "ptz_panel_test_host.h"
 
 namespace {

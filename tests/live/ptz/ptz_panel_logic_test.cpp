@@ -7,7 +7,7 @@
 
 #include "common/temp_folder.h"
 #include "live/ptz/ptz_panel_logic.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "ptz_panel_test_host.h"
 
 namespace {

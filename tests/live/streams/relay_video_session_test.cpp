@@ -16,7 +16,7 @@
 #include "pelk/pelk_engine.h"
 #include "pelk/pelk_server.h"
 #include "pelk/pelk_testing.h"
-#include "platform/wnd.h"
+#include "platform/windows/wnd.h"
 #include "streva/streva_ctrl.h"
 
 namespace {

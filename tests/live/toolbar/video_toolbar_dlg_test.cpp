@@ -32,9 +32,9 @@
 #include "live/audio/broadcast_run.h"
 #include "live/toolbar/video_toolbar_dlg.h"
 #include "live/toolbar/video_toolbar_host.h"
-#include "platform/dialog_template.h"
-#include "platform/paths.h"
-#include "platform/string_table.h"
+#include "platform/dialogs/dialog_template.h"
+#include "platform/files/paths.h"
+#include "platform/language/string_table.h"
 #include "ui/image_button.h"
 
 namespace {

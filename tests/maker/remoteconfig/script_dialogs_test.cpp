@@ -8,9 +8,9 @@
 #include <QWebEngineView>
 
 #include "common/wait_for.h"
-#include "platform/gated_web_page.h"
-#include "platform/input_lock.h"
-#include "platform/lock_gate.h"
+#include "platform/input_lock/gated_web_page.h"
+#include "platform/input_lock/input_lock.h"
+#include "platform/input_lock/lock_gate.h"
 #include "support/modal_answerer.h"
 
 TEST(ScriptDialogs, AnAlertUnderTheLockShowsAfterTheUnlockAndThePageGoesOnThen) {

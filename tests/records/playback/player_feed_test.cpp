@@ -15,7 +15,7 @@
 #include "h264_clip.h"
 #include "maker/morvik/morvik.h"
 #include "maker/morvik/morvik_bar.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "records/playback/rec_file_source.h"
 #include "records/playback/replay_media.h"
 #include "records/recfile/rec_file_fixture.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/text_fit.h"
-#include "platform/codepage.h"
-#include "platform/wnd.h"
+#include "platform/text/codepage.h"
+#include "platform/windows/wnd.h"
 #include "records/playback/play_back_toll_bar.h"
 #include "records/playback/time_bar_geometry.h"
 #include "ui/skin_slider.h"

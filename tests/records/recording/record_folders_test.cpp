@@ -10,7 +10,7 @@
 #include "common/temp_folder.h"
 #include "core/devices/dev_info.h"
 #include "pelk/pelk.h"
-#include "platform/file_api.h"
+#include "platform/files/file_api.h"
 #include "records/recording/rec_scheme_rules.h"
 #include "records/recording/rec_stream_address.h"
 #include "records/recording/record_folders.h"

@@ -13,7 +13,7 @@
 
 #include "common/temp_folder.h"
 #include "core/logs/client_log.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "records/search/downloads/download_batch.h"
 #include "records/search/downloads/download_files.h"
 

@@ -18,7 +18,7 @@
 #include "common/wait_for.h"
 #include "maker/gimbro/gimbro_link.h"
 #include "nvr_page_fixture.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "records/search/downloads/download_batch.h"
 #include "ui/image_button.h"
 #include "ui/sort_list_ctrl.h"

@@ -8,7 +8,7 @@
 #include "common/wait_for.h"
 #include "core/stores/dev_info_store.h"
 #include "core/stores/rec_scheme.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "records/search/search_page_support.h"
 
 TempFolder* NvrPageTest::clipFolder_ = nullptr;

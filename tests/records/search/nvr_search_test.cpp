@@ -17,7 +17,7 @@
 #include "fake_device_process.h"
 #include "gimbro/gimbro.h"
 #include "live/streams/gimbro_events.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "records/playback/play_back_toll_bar.h"
 #include "records/search/nvr_search_text.h"
 #include "nvr_page_fixture.h"

@@ -29,7 +29,7 @@
 #include "core/message_box/res_msg_dlg.h"
 #include "h264_clip.h"
 #include "maker/morvik/morvik.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "records/playback/play_back_toll_bar.h"
 #include "records/playback/time_bar_geometry.h"
 #include "records/recfile/rec_file_reader.h"

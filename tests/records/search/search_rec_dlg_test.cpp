@@ -6,7 +6,7 @@
 
 #include "core/devices/dev_info.h"
 #include "live/live_messages.h"
-#include "platform/post_message.h"
+#include "platform/windows/post_message.h"
 #include "records/search/search_rec_dlg.h"
 
 namespace {

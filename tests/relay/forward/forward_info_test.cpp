@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "common/temp_folder.h"
-#include "platform/file_api.h"
-#include "platform/paths.h"
+#include "platform/files/file_api.h"
+#include "platform/files/paths.h"
 #include "relay/forward/forward_info.h"
 
 TEST(ForwardInfo, TheSavedAddressIsFoundByItsBeginningFromTheSecondItemOn) {

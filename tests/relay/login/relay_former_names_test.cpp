@@ -19,8 +19,8 @@
 #include "core/text/fixed_text.h"
 #include "core/config_files/store_problems.h"
 #include "core/stores/user_settings.h"
-#include "platform/paths.h"
-#include "platform/string_table.h"
+#include "platform/files/paths.h"
+#include "platform/language/string_table.h"
 #include "relay/login/relay_former_names.h"
 #include "relay/login/vss_info.h"
 

@@ -17,7 +17,7 @@
 #include "core/stores/dev_info_store.h"
 #include "pelk/pelk_engine.h"
 #include "pelk/pelk_testing.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "live/streams/relay_video_player.h"
 #include "relay/login/vss_info.h"
 #include "relay/servers/relay_servers.h"

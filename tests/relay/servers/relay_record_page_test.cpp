@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "records/search/search_page_support.h"
 #include "records/search/search_rec_dlg.h"
 #include "relay/relay_callbacks.h"

@@ -16,7 +16,7 @@
 #include "live/streams/relay_video_player.h"
 #include "pelk/pelk_engine.h"
 #include "pelk/pelk_testing.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "relay/login/relay_former_names.h"
 #include "relay/login/vss_info.h"
 #include "relay/servers/relay_pane_keys.h"

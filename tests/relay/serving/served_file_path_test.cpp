@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "records/search/rec_tree.h"
 #include "relay/serving/served_file_path.h"
 

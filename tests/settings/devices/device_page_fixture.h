@@ -19,7 +19,7 @@
 #include "live/streams/gimbro_events.h"
 #include "live/streams/rtsp_events.h"
 #include "maker/gimbro/gimbro.h"
-#include "platform/window_text.h"
+#include "platform/windows/window_text.h"
 #include "relay/login/vss_info.h"
 #include "relay/login/vss_info_file.h"
 #include "settings/devices/device_page_host.h"

@@ -18,7 +18,7 @@
 #include "core/config_files/config_xml.h"
 #include "core/devices/device_store_hold.h"
 #include "core/config_files/store_problems.h"
-#include "platform/lock_gate.h"
+#include "platform/input_lock/lock_gate.h"
 #include "relay/udp/udp_login_testing.h"
 #include "cloud_server_process.h"
 #include "device_page_fixture.h"

@@ -17,7 +17,7 @@
 #include "findro_test_support.h"
 #include "list_lock_probe.h"
 #include "pelk/pelk_testing.h"
-#include "platform/ip_address_ctrl.h"
+#include "platform/dialogs/ip_address_ctrl.h"
 #include "ui/image_button.h"
 #include "ui/sort_list_ctrl.h"
 

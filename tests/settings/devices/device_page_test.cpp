@@ -12,7 +12,7 @@
 #include "core/login/login_logic.h"
 #include "device_page_fixture.h"
 #include "pelk/pelk_testing.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "ui/sort_list_ctrl.h"
 
 namespace {

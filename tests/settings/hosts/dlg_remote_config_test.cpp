@@ -28,7 +28,7 @@
 #include "fake_nvr_process.h"
 #include "harlen/link/harlen_api.h"
 #include "nvr_config_diff.h"
-#include "platform/control_id.h"
+#include "platform/windows/control_id.h"
 #include "remoteconfig/device_web_window.h"
 #include "remoteconfig/remote_config.h"
 #include "settings/hosts/dlg_remote_config.h"

@@ -4,7 +4,7 @@
 
 #include "core/text/fixed_text.h"
 #include "fake_local_settings_host.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "settings/settings_test_env.h"
 
 namespace {

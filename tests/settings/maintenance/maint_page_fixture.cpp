@@ -11,8 +11,8 @@
 #include "core/message_box/res_msg_dlg.h"
 #include "live/live_messages.h"
 #include "pelk/pelk_testing.h"
-#include "platform/string_table.h"
-#include "platform/window_text.h"
+#include "platform/language/string_table.h"
+#include "platform/windows/window_text.h"
 #include "quick_timings.h"
 #include "ui/sort_list_ctrl.h"
 

@@ -20,7 +20,7 @@
 #include "gimbro/gimbro.h"
 #include "live/streams/gimbro_events.h"
 #include "maker/gimbro/gimbro_link.h"
-#include "platform/wnd.h"
+#include "platform/windows/wnd.h"
 #include "relay/reports/device_state_host.h"
 #include "relay/reports/device_state_reports.h"
 #include "settings/maintenance/setting_maint_dlg.h"

@@ -9,7 +9,7 @@
 #include "gimbro/gimbro.h"
 #include "live/live_messages.h"
 #include "live/streams/gimbro_events.h"
-#include "platform/string_table.h"
+#include "platform/language/string_table.h"
 #include "settings/maintenance/setting_maint_dlg.h"
 
 namespace {
