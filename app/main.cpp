@@ -8,7 +8,7 @@
 #include "platform/desktop/end_request.h"
 #include "platform/files/paths.h"
 #include "platform/desktop/web_engine.h"
-#include "shell/vistarel_dlg.h"
+#include "shell/main_window/vistarel_dlg.h"
 #include "ui/draw_text.h"
 
 int main(int argc, char** argv) {

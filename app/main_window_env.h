@@ -3,6 +3,6 @@
 // window to hide and the property by which a second start finds the window.
 #pragma once
 
-#include "shell/vistarel_dlg.h"
+#include "shell/main_window/vistarel_dlg.h"
 
 MainWindowEnv MakeMainWindowEnv();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "settings/devices/device_page_host.h"
-#include "shell/dev_tree.h"
+#include "shell/device_tree/dev_tree.h"
 
 class BenchHost : public CDevicePageHost {
  public:

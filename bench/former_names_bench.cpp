@@ -33,7 +33,7 @@
 #include "records/search/rec_day_map.h"
 #include "records/search/rec_file_search.h"
 #include "records/search/rec_folder_tree.h"
-#include "shell/former_names_trim.h"
+#include "shell/devices/former_names_trim.h"
 
 namespace fs = std::filesystem;
 

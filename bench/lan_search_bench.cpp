@@ -62,7 +62,7 @@
 #include "platform/language/string_table.h"
 #include "settings/devices/device_page_host.h"
 #include "settings/devices/setting_dev_info_dlg.h"
-#include "shell/dev_tree.h"
+#include "shell/device_tree/dev_tree.h"
 #include "streva/streva_ctrl.h"
 #include "ui/sort_list_ctrl.h"
 

@@ -15,7 +15,7 @@
 #include "maker/gimbro/gimbro.h"
 #include "relay/udp/cloud_device_fetch.h"
 #include "relay/udp/udp_device_notice.h"
-#include "shell/dev_registration.h"
+#include "shell/devices/dev_registration.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "common/peer_lifetime.h"
 #include "common/wait_for.h"
-#include "shell/main_layout.h"
+#include "shell/main_window/main_layout.h"
 #include "window_road_fixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "alarm_map_wall/alarm/log/alarm_log_queue.h"
 #include "common/file_bytes.h"
 #include "common/wait_for.h"
-#include "shell/main_layout.h"
+#include "shell/main_window/main_layout.h"
 #include "window_road_fixture.h"
 
 namespace fs = std::filesystem;

@@ -42,7 +42,7 @@
 #include "findro_test_support.h"
 #include "nvr_config_diff.h"
 #include "platform/language/string_table.h"
-#include "shell/main_layout.h"
+#include "shell/main_window/main_layout.h"
 #include "ui/draw_text.h"
 #include "lock_road_steps.h"
 

@@ -33,7 +33,7 @@
 #include "common/wait_for.h"
 #include "core/stores/user_info_store.h"
 #include "core/stores/user_settings.h"
-#include "shell/main_layout.h"
+#include "shell/main_window/main_layout.h"
 #include "window_road_fixture.h"
 
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 
 #include "common/wait_for.h"
 #include "live/toolbar/video_toolbar_buttons.h"
-#include "shell/main_layout.h"
+#include "shell/main_window/main_layout.h"
 
 QPoint LockRoadTest::LockButton() {
   const MainLayout layout = MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight);

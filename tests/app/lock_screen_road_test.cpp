@@ -23,7 +23,7 @@
 #include "live/keyboard/serial_keyboard_test_support.h"
 #include "platform/language/string_table.h"
 #include "settings/users/user_page_layout.h"
-#include "shell/main_layout.h"
+#include "shell/main_window/main_layout.h"
 #include "ui/draw_text.h"
 #include "lock_road_steps.h"
 

@@ -20,7 +20,7 @@
 #include "core/text/fixed_text.h"
 #include "live/toolbar/video_toolbar_buttons.h"
 #include "platform/files/paths.h"
-#include "shell/main_layout.h"
+#include "shell/main_window/main_layout.h"
 #include "window_road_fixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "common/file_bytes.h"
 #include "common/wait_for.h"
 #include "live/keyboard/serial_keyboard_test_support.h"
-#include "shell/main_layout.h"
+#include "shell/main_window/main_layout.h"
 #include "window_road_fixture.h"
 
 namespace {

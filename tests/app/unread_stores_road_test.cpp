@@ -32,7 +32,7 @@
 #include "core/config_files/config_xml.h"
 #include "settings/devices/dev_page_layout.h"
 #include "settings/devices/setting_dev_info_dlg.h"
-#include "shell/main_layout.h"
+#include "shell/main_window/main_layout.h"
 #include "window_road_fixture.h"
 
 namespace fs = std::filesystem;

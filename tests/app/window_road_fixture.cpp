@@ -28,8 +28,8 @@
 #include "platform/language/string_table.h"
 #include "ui/draw_text.h"
 #include "live/toolbar/video_toolbar_buttons.h"
-#include "shell/main_layout.h"
-#include "shell/nav_tabs.h"
+#include "shell/main_window/main_layout.h"
+#include "shell/navigation/nav_tabs.h"
 
 namespace fs = std::filesystem;
 

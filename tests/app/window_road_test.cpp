@@ -17,7 +17,7 @@
 #include "alarm_map_wall/emap/map_records.h"
 #include "common/wait_for.h"
 #include "platform/files/paths.h"
-#include "shell/main_layout.h"
+#include "shell/main_window/main_layout.h"
 #include "window_road_fixture.h"
 
 TEST_P(WindowRoadTest, EveryWindowTakesMouseKeysAndClose) {

@@ -26,9 +26,9 @@
 #include "records/playback/time_bar_geometry.h"
 #include "relay/login/vss_info_file.h"
 #include "settings/devices/setting_dev_info_dlg.h"
-#include "shell/cfg_manager_dlg.h"
-#include "shell/device_list_dlg.h"
-#include "shell/page_dlg.h"
+#include "shell/config_manager/cfg_manager_dlg.h"
+#include "shell/device_tree/device_list_dlg.h"
+#include "shell/navigation/page_dlg.h"
 #include "tests/shell/dev_records.h"
 #include "tests/shell/main_window_fixture.h"
 

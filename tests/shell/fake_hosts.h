@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/text/codepage.h"
-#include "shell/device_list_host.h"
-#include "shell/page_host.h"
-#include "shell/view_state.h"
+#include "shell/device_tree/device_list_host.h"
+#include "shell/navigation/page_host.h"
+#include "shell/main_window/view_state.h"
 
 // The device list panel's host. Every call adds "Name(argument)" to `calls`;
 // a device reads as its DevName, null as "-".

@@ -23,9 +23,9 @@
 #include "platform/files/paths.h"
 #include "platform/files/registry_store.h"
 #include "platform/language/string_table.h"
-#include "shell/main_timers.h"
-#include "shell/view_state.h"
-#include "shell/vistarel_dlg.h"
+#include "shell/main_window/main_timers.h"
+#include "shell/main_window/view_state.h"
+#include "shell/main_window/vistarel_dlg.h"
 
 // A program folder of its own, the window's templates, fast timers and a
 // logged-in user with the rights a test gives.

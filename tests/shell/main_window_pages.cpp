@@ -5,9 +5,9 @@
 #include "alarm_map_wall/alarm/alarm_list_dlg.h"
 #include "live/ptz/ptz_dlg.h"
 #include "records/search/search_rec_dlg.h"
-#include "shell/cfg_manager_dlg.h"
-#include "shell/page_dlg.h"
-#include "shell/vistarel_dlg.h"
+#include "shell/config_manager/cfg_manager_dlg.h"
+#include "shell/navigation/page_dlg.h"
+#include "shell/main_window/vistarel_dlg.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "relay/pair/vemo_peer.h"
 #include "relay_viewer_window_fixture.h"
 #include "rtsp_test_server.h"
-#include "shell/dev_tree.h"
-#include "shell/device_list_dlg.h"
+#include "shell/device_tree/dev_tree.h"
+#include "shell/device_tree/device_list_dlg.h"
 
 // The server's cameras: "Gate" is the peer's first one, the others follow it.
 inline const char* const kCameras[] = {"Gate", "Yard", "Door", "Hall"};

@@ -4,7 +4,7 @@
 
 #include <QTreeWidgetItem>
 
-#include "shell/dev_tree.h"
+#include "shell/device_tree/dev_tree.h"
 
 inline QString TreeTexts(const QTreeWidgetItem* item, bool withImages) {
   QString out = item->text(0);

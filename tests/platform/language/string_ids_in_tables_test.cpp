@@ -6,7 +6,7 @@
 // a string (LoadStringW, LoadStringA, FormatStringA), and the named constants
 // given there, resolved in the file that uses them or in its header. Ids kept
 // in tables of a window are checked by the walk over every window
-// (tests/shell/console_languages_test.cpp), which records what was asked.
+// (tests/shell/main_window/console_languages_test.cpp), which records what was asked.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -40,7 +40,7 @@
 #include "relay/relay_message_handler.h"
 #include "relay/relay_record_page.h"
 #include "relay/serving/relay_ptz_texts.h"
-#include "shell/relay_record_page_adapter.h"
+#include "shell/main_window/relay_record_page_adapter.h"
 #include "ui/sort_list_ctrl.h"
 
 namespace fs = std::filesystem;
