@@ -26,8 +26,8 @@
 #include "platform/files/paths.h"
 #include "platform/language/string_table.h"
 #include "platform/windows/window_text.h"
-#include "ui/image_button.h"
-#include "ui/transparent_static.h"
+#include "ui/controls/image_button.h"
+#include "ui/controls/transparent_static.h"
 
 namespace {
 

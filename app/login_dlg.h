@@ -13,7 +13,7 @@
 
 #include "core/message_box/res_msg_dlg.h"
 #include "platform/dialogs/dialog.h"
-#include "ui/gdi_manager.h"
+#include "ui/pictures/gdi_manager.h"
 
 class CImageButton;
 class QCheckBox;

@@ -9,7 +9,7 @@
 #include "platform/files/paths.h"
 #include "platform/desktop/web_engine.h"
 #include "shell/main_window/vistarel_dlg.h"
-#include "ui/draw_text.h"
+#include "ui/controls/draw_text.h"
 
 int main(int argc, char** argv) {
   CExceptionReporter::Install();

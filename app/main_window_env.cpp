@@ -2,7 +2,7 @@
 
 #include "app/login_dlg.h"
 #include "app/vemo_app.h"
-#include "ui/splash_dlg.h"
+#include "ui/pages/splash_dlg.h"
 
 MainWindowEnv MakeMainWindowEnv() {
   MainWindowEnv env;

@@ -32,7 +32,7 @@
 #include "platform/files/registry_store.h"
 #include "platform/desktop/screen_saver.h"
 #include "platform/language/string_table.h"
-#include "ui/splash_dlg.h"
+#include "ui/pages/splash_dlg.h"
 
 CSingleInstance* g_hSingleInstance = nullptr;
 CSplashDlg* g_pSplashDlg = nullptr;

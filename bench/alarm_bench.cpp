@@ -73,7 +73,7 @@
 #include "stream_bench_support.h"
 #include "streva/streva_ctrl.h"
 #include "tessaly/tessaly_ctrl.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

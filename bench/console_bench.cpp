@@ -83,7 +83,7 @@
 #include "shell/main_window/vistarel_dlg.h"
 #include "stream_bench_support.h"
 #include "tessaly/tessaly_ctrl.h"
-#include "ui/draw_text.h"
+#include "ui/controls/draw_text.h"
 
 namespace {
 

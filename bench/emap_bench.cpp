@@ -43,7 +43,7 @@
 #include "platform/dialogs/dialog_template.h"
 #include "platform/files/paths.h"
 #include "platform/language/string_table.h"
-#include "ui/picture_resource.h"
+#include "ui/pictures/picture_resource.h"
 
 namespace {
 

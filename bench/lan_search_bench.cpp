@@ -64,7 +64,7 @@
 #include "settings/devices/setting_dev_info_dlg.h"
 #include "shell/device_tree/dev_tree.h"
 #include "streva/streva_ctrl.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "ui/raster_file.h"
-#include "ui/raster_gif.h"
-#include "ui/raster_image.h"
+#include "ui/raster/raster_file.h"
+#include "ui/raster/raster_gif.h"
+#include "ui/raster/raster_image.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/dialogs/dialog.h"
-#include "ui/gdi_manager.h"
+#include "ui/pictures/gdi_manager.h"
 
 class CConfigPanel : public CDialog {
  public:

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/windows/post_message.h"
 #include "platform/language/string_table.h"
 #include "relay/login/vss_info.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 #include "alarm_map_wall/alarm/alarm_list_columns.h"
 
 CAlarmListDlg::CAlarmListDlg(QWidget* parent) : CDialog(IDD, parent) {}

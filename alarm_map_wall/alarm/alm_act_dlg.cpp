@@ -13,7 +13,7 @@
 #include "live/grid/video_wnd.h"
 #include "platform/language/string_table.h"
 #include "platform/windows/window_text.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "platform/windows/post_message.h"
 #include "platform/dialogs/question_box.h"
 #include "platform/language/string_table.h"
-#include "ui/cursor_file.h"
-#include "ui/picture_resource.h"
+#include "ui/pictures/cursor_file.h"
+#include "ui/pictures/picture_resource.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "alarm_map_wall/emap/map_video_dlg.h"
 #include "live/toolbar/video_toolbar_buttons.h"
 #include "live/toolbar/video_toolbar_dlg.h"
-#include "ui/page_background.h"
+#include "ui/pages/page_background.h"
 
 CMapManagerDlg::CMapManagerDlg(int left, int top, int right, int bottom, QWidget* parent)
     : CDialog(IDD, parent), m_place(QRect(left, top, right - left, bottom - top)) {}

@@ -10,8 +10,8 @@
 #include "alarm_map_wall/alarm/alarm_host.h"
 #include "alarm_map_wall/emap/map_host.h"
 #include "platform/dialogs/dialog.h"
-#include "ui/page_background.h"
-#include "ui/page_place.h"
+#include "ui/pages/page_background.h"
+#include "ui/pages/page_place.h"
 
 class CDeviceListDlg;
 class CMapDlg;

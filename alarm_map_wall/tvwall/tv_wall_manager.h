@@ -11,8 +11,8 @@
 
 #include "alarm_map_wall/tvwall/tv_wall_dlg.h"
 #include "platform/dialogs/dialog.h"
-#include "ui/page_background.h"
-#include "ui/page_place.h"
+#include "ui/pages/page_background.h"
+#include "ui/pages/page_place.h"
 
 struct DevInfo;
 class CVideoToolbarDlg;

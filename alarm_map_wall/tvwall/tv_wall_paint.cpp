@@ -6,7 +6,7 @@
 #include "core/text/fixed_text.h"
 #include "platform/text/codepage.h"
 #include "platform/language/string_table.h"
-#include "ui/draw_text.h"
+#include "ui/controls/draw_text.h"
 
 namespace {
 

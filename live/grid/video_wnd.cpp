@@ -25,7 +25,7 @@
 #include "platform/files/paths.h"
 #include "streva/streva_ctrl.h"
 #include "tessaly/tessaly_ctrl.h"
-#include "ui/cursor_file.h"
+#include "ui/pictures/cursor_file.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "platform/files/paths.h"
 #include "platform/language/string_table.h"
 #include "platform/windows/window_text.h"
-#include "ui/control_fit.h"
-#include "ui/image_button.h"
-#include "ui/transparent_static.h"
+#include "ui/controls/control_fit.h"
+#include "ui/controls/image_button.h"
+#include "ui/controls/transparent_static.h"
 
 namespace {
 

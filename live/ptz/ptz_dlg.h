@@ -15,7 +15,7 @@
 #include "core/message_box/res_msg_dlg.h"
 #include "live/ptz/ptz_panel_logic.h"
 #include "platform/dialogs/dialog.h"
-#include "ui/gdi_manager.h"
+#include "ui/pictures/gdi_manager.h"
 
 class QComboBox;
 class CImageButton;

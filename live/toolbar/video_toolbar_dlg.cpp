@@ -19,7 +19,7 @@
 #include "platform/input_lock/input_lock.h"
 #include "platform/files/paths.h"
 #include "platform/language/string_table.h"
-#include "ui/image_button.h"
+#include "ui/controls/image_button.h"
 
 using namespace vtb;
 

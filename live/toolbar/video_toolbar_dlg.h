@@ -10,7 +10,7 @@
 
 #include "live/toolbar/video_toolbar_buttons.h"
 #include "platform/dialogs/dialog.h"
-#include "ui/gdi_manager.h"
+#include "ui/pictures/gdi_manager.h"
 
 class CBroadcastRun;
 class CImageButton;

@@ -15,9 +15,9 @@
 #include "platform/windows/window_registry.h"
 #include "records/playback/time_bar_geometry.h"
 #include "records/playback/time_bar_images.h"
-#include "ui/cut_text_tip.h"
-#include "ui/skin_slider.h"
-#include "ui/skin_static.h"
+#include "ui/controls/cut_text_tip.h"
+#include "ui/skin/skin_slider.h"
+#include "ui/skin/skin_static.h"
 
 using namespace timebar;
 

@@ -22,7 +22,7 @@
 #include <set>
 
 #include "platform/dialogs/dialog.h"
-#include "ui/raster_image.h"
+#include "ui/raster/raster_image.h"
 
 class CSkinSlider;
 class CSkinStatic;

@@ -14,7 +14,7 @@
 #include <cstddef>
 
 #include "platform/win_types.h"
-#include "ui/raster_image.h"
+#include "ui/raster/raster_image.h"
 
 namespace timebar {
 

@@ -36,10 +36,10 @@
 #include "records/search/rec_scheme_snapshot.h"
 #include "records/search/search_form.h"
 #include "records/search/search_rec_strings.h"
-#include "ui/image_button.h"
-#include "ui/skin_group_box.h"
-#include "ui/sort_list_ctrl.h"
-#include "ui/transparent_static.h"
+#include "ui/controls/image_button.h"
+#include "ui/skin/skin_group_box.h"
+#include "ui/report_list/sort_list_ctrl.h"
+#include "ui/controls/transparent_static.h"
 
 using namespace searchrec;
 

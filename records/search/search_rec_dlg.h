@@ -38,7 +38,7 @@
 #include "records/search/playback_slots.h"
 #include "records/search/rec_file_search.h"
 #include "relay/login/vss_info.h"
-#include "ui/gdi_manager.h"
+#include "ui/pictures/gdi_manager.h"
 
 class CBackgroundWorker;
 class CDownloadBatch;

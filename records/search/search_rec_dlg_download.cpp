@@ -14,8 +14,8 @@
 #include "platform/threads/thread_handoff.h"
 #include "records/search/rec_save_folder.h"
 #include "records/search/search_rec_strings.h"
-#include "ui/image_button.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/controls/image_button.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 using namespace searchrec;
 

@@ -12,7 +12,7 @@
 #include "pelk/pelk.h"
 #include "records/playback/replay_media.h"
 #include "records/search/search_rec_dlg.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 using namespace replaymedia;
 

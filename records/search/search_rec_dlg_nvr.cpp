@@ -24,8 +24,8 @@
 #include "records/search/nvr_search_text.h"
 #include "records/search/search_rec_strings.h"
 #include "records/search/search_rec_dlg.h"
-#include "ui/image_button.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/controls/image_button.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 using namespace searchrec;
 

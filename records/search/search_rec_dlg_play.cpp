@@ -16,7 +16,7 @@
 #include "records/playback/replay_commands.h"
 #include "records/search/search_rec_dlg.h"
 #include "records/search/search_rec_strings.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

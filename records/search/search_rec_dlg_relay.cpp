@@ -20,7 +20,7 @@
 #include "records/search/search_form.h"
 #include "records/search/search_rec_dlg.h"
 #include "records/search/search_rec_strings.h"
-#include "ui/transparent_static.h"
+#include "ui/controls/transparent_static.h"
 
 using namespace searchrec;
 

@@ -11,7 +11,7 @@
 #include "live/toolbar/video_toolbar_dlg.h"
 #include "maker/morvik/morvik.h"
 #include "platform/files/paths.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 #include "records/playback/play_back_toll_bar.h"
 #include "records/search/search_rec_dlg.h"
 

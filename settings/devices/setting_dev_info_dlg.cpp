@@ -38,9 +38,9 @@
 #include "settings/devices/host_lookup.h"
 #include "settings/devices/vss_info_save.h"
 #include "settings/record/setting_record_dlg.h"
-#include "ui/image_button.h"
-#include "ui/sort_list_ctrl.h"
-#include "ui/transparent_static.h"
+#include "ui/controls/image_button.h"
+#include "ui/report_list/sort_list_ctrl.h"
+#include "ui/controls/transparent_static.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include "settings/devices/camera_network_check.h"
 #include "settings/devices/lan_batch_add.h"
 #include "settings/devices/setting_dev_info_dlg.h"
-#include "ui/image_button.h"
-#include "ui/sort_list_ctrl.h"
-#include "ui/transparent_static.h"
+#include "ui/controls/image_button.h"
+#include "ui/report_list/sort_list_ctrl.h"
+#include "ui/controls/transparent_static.h"
 
 namespace {
 

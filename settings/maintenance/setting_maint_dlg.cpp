@@ -26,7 +26,7 @@
 #include "platform/dialogs/question_box.h"
 #include "platform/language/string_table.h"
 #include "platform/windows/window_text.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 using maint::Notice;
 using maint::Row;

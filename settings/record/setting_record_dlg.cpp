@@ -27,11 +27,11 @@
 #include "records/recording/record_messages.h"
 #include "settings/record/default_rec_scheme.h"
 #include "settings/record/rec_page_layout.h"
-#include "ui/control_fit.h"
-#include "ui/image_button.h"
-#include "ui/picture_resource.h"
-#include "ui/skin_group_box.h"
-#include "ui/transparent_static.h"
+#include "ui/controls/control_fit.h"
+#include "ui/controls/image_button.h"
+#include "ui/pictures/picture_resource.h"
+#include "ui/skin/skin_group_box.h"
+#include "ui/controls/transparent_static.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "settings/record/rec_scheme_editor.h"
 #include "settings/record/storage_path_choice.h"
 #include "settings/record/setting_record_dlg.h"
-#include "ui/image_button.h"
+#include "ui/controls/image_button.h"
 
 namespace {
 

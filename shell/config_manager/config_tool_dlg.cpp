@@ -9,7 +9,7 @@
 #include "core/stores/user_settings.h"
 #include "platform/language/string_table.h"
 #include "settings/config_host.h"
-#include "ui/image_button.h"
+#include "ui/controls/image_button.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "settings/config_panel.h"
-#include "ui/skin_colors.h"
+#include "ui/skin/skin_colors.h"
 
 class CConfigHost;
 class CImageButton;

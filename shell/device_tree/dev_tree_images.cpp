@@ -4,7 +4,7 @@
 #include <string>
 
 #include "shell/device_tree/dev_tree_model.h"
-#include "ui/picture_resource.h"
+#include "ui/pictures/picture_resource.h"
 
 namespace {
 

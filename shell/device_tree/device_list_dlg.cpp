@@ -23,9 +23,9 @@
 #include "shell/device_tree/dev_tree.h"
 #include "shell/device_tree/device_list_rules.h"
 #include "shell/main_window/view_state.h"
-#include "ui/gdi_manager.h"
-#include "ui/image_button.h"
-#include "ui/skin_colors.h"
+#include "ui/pictures/gdi_manager.h"
+#include "ui/controls/image_button.h"
+#include "ui/skin/skin_colors.h"
 
 namespace {
 

@@ -74,9 +74,9 @@
 #include "shell/main_window/module_rights.h"
 #include "shell/navigation/page_dlg.h"
 #include "shell/main_window/view_state.h"
-#include "ui/gdi_manager.h"
-#include "ui/image_button.h"
-#include "ui/skin_colors.h"
+#include "ui/pictures/gdi_manager.h"
+#include "ui/controls/image_button.h"
+#include "ui/skin/skin_colors.h"
 
 CVistarelDlg* g_pMainDlg = nullptr;
 

@@ -60,7 +60,7 @@
 #include "shell/main_window/module_rights.h"
 #include "shell/main_window/view_state.h"
 #include "shell/main_window/vistarel_dlg.h"
-#include "ui/image_button.h"
+#include "ui/controls/image_button.h"
 
 namespace {
 constexpr UINT kMsgRecordingCannotWrite = 54622;

@@ -2,7 +2,7 @@
 
 #include "core/stores/user_info.h"
 #include "shell/main_window/module_rights.h"
-#include "ui/skin_colors.h"
+#include "ui/skin/skin_colors.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "shell/device_tree/device_list_dlg.h"
 #include "shell/main_window/module_rights.h"
 #include "shell/main_window/view_state.h"
-#include "ui/draw_text.h"
-#include "ui/image_file_button.h"
-#include "ui/picture_resource.h"
+#include "ui/controls/draw_text.h"
+#include "ui/controls/image_file_button.h"
+#include "ui/pictures/picture_resource.h"
 
 namespace {
 

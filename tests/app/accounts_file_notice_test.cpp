@@ -35,7 +35,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/registry_store.h"
 #include "platform/language/string_table.h"
-#include "ui/draw_text.h"
+#include "ui/controls/draw_text.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "common/wait_for.h"
 #include "platform/language/string_table.h"
 #include "shell/main_window/main_layout.h"
-#include "ui/draw_text.h"
+#include "ui/controls/draw_text.h"
 #include "window_road_fixture.h"
 
 namespace {

@@ -43,7 +43,7 @@
 #include "nvr_config_diff.h"
 #include "platform/language/string_table.h"
 #include "shell/main_window/main_layout.h"
-#include "ui/draw_text.h"
+#include "ui/controls/draw_text.h"
 #include "lock_road_steps.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "platform/language/string_table.h"
 #include "settings/users/user_page_layout.h"
 #include "shell/main_window/main_layout.h"
-#include "ui/draw_text.h"
+#include "ui/controls/draw_text.h"
 #include "lock_road_steps.h"
 
 namespace {

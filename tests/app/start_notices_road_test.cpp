@@ -26,7 +26,7 @@
 #include "core/message_box/res_msg_layout.h"
 #include "platform/files/registry_store.h"
 #include "platform/language/string_table.h"
-#include "ui/draw_text.h"
+#include "ui/controls/draw_text.h"
 #include "window_road_fixture.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "platform/dialogs/dialog_template.h"
 #include "settings/devices/dev_page_layout.h"
 #include "platform/language/string_table.h"
-#include "ui/draw_text.h"
+#include "ui/controls/draw_text.h"
 #include "live/toolbar/video_toolbar_buttons.h"
 #include "shell/main_window/main_layout.h"
 #include "shell/navigation/nav_tabs.h"

@@ -13,10 +13,10 @@
 #include <sstream>
 
 #include "common/text_fit_measure.h"
-#include "ui/image_button.h"
-#include "ui/image_file_button.h"
-#include "ui/skin_static.h"
-#include "ui/sys_colors.h"
+#include "ui/controls/image_button.h"
+#include "ui/controls/image_file_button.h"
+#include "ui/skin/skin_static.h"
+#include "ui/skin/sys_colors.h"
 
 namespace {
 

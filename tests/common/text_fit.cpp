@@ -23,11 +23,11 @@
 #include <QToolTip>
 #include <algorithm>
 
-#include "ui/draw_text.h"
-#include "ui/image_button.h"
-#include "ui/image_file_button.h"
-#include "ui/sort_list_ctrl.h"
-#include "ui/transparent_static.h"
+#include "ui/controls/draw_text.h"
+#include "ui/controls/image_button.h"
+#include "ui/controls/image_file_button.h"
+#include "ui/report_list/sort_list_ctrl.h"
+#include "ui/controls/transparent_static.h"
 
 namespace {
 

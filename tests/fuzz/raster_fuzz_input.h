@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "ui/raster_image.h"
+#include "ui/raster/raster_image.h"
 
 inline void FuzzDecodeAndDraw(const uint8_t* data, size_t size, DWORD type) {
   if (size == 0) return;

@@ -24,7 +24,7 @@
 #include "settings/fake_config_host.h"
 #include "settings/record/setting_record_dlg.h"
 #include "settings/settings_test_env.h"
-#include "ui/image_button.h"
+#include "ui/controls/image_button.h"
 
 class RecordPageTest : public SettingsTest {
  public:

@@ -17,7 +17,7 @@
 #include "platform/language/string_table.h"
 #include "rec_test_support.h"
 #include "settings/record/setting_record_dlg.h"
-#include "ui/draw_text.h"
+#include "ui/controls/draw_text.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <filesystem>
 
 #include "record_page_fixture.h"
-#include "ui/image_button.h"
-#include "ui/transparent_static.h"
+#include "ui/controls/image_button.h"
+#include "ui/controls/transparent_static.h"
 
 TEST_F(RecordPageTest, CreatesTheDefaultSchemeOnceWhenDevicesExist) {
   CreatePage();

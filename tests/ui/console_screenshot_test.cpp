@@ -9,15 +9,15 @@
 
 #include "core/message_box/res_msg_dlg.h"
 #include "core/program/module_path.h"
-#include "ui/gdi_manager.h"
-#include "ui/image_button.h"
-#include "ui/image_file_button.h"
-#include "ui/skin_group_box.h"
-#include "ui/skin_static.h"
-#include "ui/sort_list_ctrl.h"
-#include "ui/splash_dlg.h"
-#include "ui/sys_colors.h"
-#include "ui/transparent_static.h"
+#include "ui/pictures/gdi_manager.h"
+#include "ui/controls/image_button.h"
+#include "ui/controls/image_file_button.h"
+#include "ui/skin/skin_group_box.h"
+#include "ui/skin/skin_static.h"
+#include "ui/report_list/sort_list_ctrl.h"
+#include "ui/pages/splash_dlg.h"
+#include "ui/skin/sys_colors.h"
+#include "ui/controls/transparent_static.h"
 
 namespace {
 

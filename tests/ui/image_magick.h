@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/temp_folder.h"
-#include "ui/raster_image.h"
+#include "ui/raster/raster_image.h"
 
 namespace magick {
 

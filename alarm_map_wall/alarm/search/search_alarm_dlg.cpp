@@ -20,8 +20,8 @@
 #include "platform/language/string_table.h"
 #include "platform/windows/window_text.h"
 #include "relay/login/vss_info.h"
-#include "ui/report_row_feed.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/report_row_feed.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "core/devices/dev_info.h"
 #include "pelk/pelk.h"
 #include "platform/dialogs/dialog.h"
-#include "ui/page_background.h"
-#include "ui/page_place.h"
+#include "ui/pages/page_background.h"
+#include "ui/pages/page_place.h"
 
 class CBackgroundWorker;
 class CDeviceListDlg;

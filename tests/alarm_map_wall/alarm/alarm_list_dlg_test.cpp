@@ -21,8 +21,8 @@
 #include "pelk/pelk_testing.h"
 #include "platform/files/paths.h"
 #include "platform/language/string_table.h"
-#include "ui/draw_text.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/controls/draw_text.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

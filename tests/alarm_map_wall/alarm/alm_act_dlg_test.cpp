@@ -24,7 +24,7 @@
 #include "rtsp_test_server.h"
 #include "tessaly/tessaly_ctrl.h"
 #include "tests/live/live_view_fixture.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

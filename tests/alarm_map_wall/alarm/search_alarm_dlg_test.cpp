@@ -25,7 +25,7 @@
 #include "core/message_box/res_msg_dlg.h"
 #include "platform/files/paths.h"
 #include "platform/windows/window_text.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "map_test_env.h"
 #include "platform/files/paths.h"
 #include "platform/windows/window_text.h"
-#include "ui/cursor_file.h"
+#include "ui/pictures/cursor_file.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "live/patrol/patrol_point_dlg.h"
 #include "platform/windows/window_text.h"
 #include "tests/live/live_config_env.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

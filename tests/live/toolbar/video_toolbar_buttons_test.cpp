@@ -9,7 +9,7 @@
 #include "core/text/fixed_text.h"
 #include "core/stores/rec_scheme.h"
 #include "live/toolbar/video_toolbar_buttons.h"
-#include "ui/picture_resource.h"
+#include "ui/pictures/picture_resource.h"
 
 using namespace vtb;
 

@@ -35,7 +35,7 @@
 #include "platform/dialogs/dialog_template.h"
 #include "platform/files/paths.h"
 #include "platform/language/string_table.h"
-#include "ui/image_button.h"
+#include "ui/controls/image_button.h"
 
 namespace {
 

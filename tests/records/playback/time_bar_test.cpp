@@ -14,7 +14,7 @@
 #include "platform/windows/wnd.h"
 #include "records/playback/play_back_toll_bar.h"
 #include "records/playback/time_bar_geometry.h"
-#include "ui/skin_slider.h"
+#include "ui/skin/skin_slider.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "nvr_page_fixture.h"
 #include "platform/files/paths.h"
 #include "records/search/downloads/download_batch.h"
-#include "ui/image_button.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/controls/image_button.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/logs/client_log.h"
 #include "nvr_page_fixture.h"
 #include "records/playback/play_back_toll_bar.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

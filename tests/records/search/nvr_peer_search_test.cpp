@@ -12,7 +12,7 @@
 #include "nvr_page_fixture.h"
 #include "records/search/nvr_peer_searches.h"
 #include "records/search/nvr_search_text.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

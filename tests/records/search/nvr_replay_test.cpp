@@ -18,7 +18,7 @@
 #include "maker/morvik/morvik_bar.h"
 #include "nvr_page_fixture.h"
 #include "records/playback/play_back_toll_bar.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "nvr_page_fixture.h"
 #include "records/search/rec_tree.h"
 #include "records/search/search_rec_dlg.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include "records/search/rec_tree.h"
 #include "records/search/search_page_support.h"
 #include "records/search/search_rec_dlg.h"
-#include "ui/draw_text.h"
-#include "ui/skin_colors.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/controls/draw_text.h"
+#include "ui/skin/skin_colors.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "common/wait_for.h"
 #include "core/message_box/res_msg_dlg.h"
 #include "records/search/search_rec_dlg.h"
-#include "ui/transparent_static.h"
+#include "ui/controls/transparent_static.h"
 
 namespace searchpage {
 

@@ -37,7 +37,7 @@
 #include "records/search/rec_tree.h"
 #include "records/search/search_page_support.h"
 #include "records/search/search_rec_dlg.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

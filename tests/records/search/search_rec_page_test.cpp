@@ -32,8 +32,8 @@
 #include "records/search/search_form.h"
 #include "records/search/search_page_support.h"
 #include "records/search/search_rec_dlg.h"
-#include "ui/sort_list_ctrl.h"
-#include "ui/transparent_static.h"
+#include "ui/report_list/sort_list_ctrl.h"
+#include "ui/controls/transparent_static.h"
 
 namespace {
 

@@ -41,7 +41,7 @@
 #include "relay/relay_record_page.h"
 #include "relay/serving/relay_ptz_texts.h"
 #include "shell/main_window/relay_record_page_adapter.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace fs = std::filesystem;
 

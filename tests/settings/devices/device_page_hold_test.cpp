@@ -24,7 +24,7 @@
 #include "device_page_fixture.h"
 #include "findro_test_support.h"
 #include "fake_device_process.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

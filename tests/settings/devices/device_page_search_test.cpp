@@ -18,8 +18,8 @@
 #include "list_lock_probe.h"
 #include "pelk/pelk_testing.h"
 #include "platform/dialogs/ip_address_ctrl.h"
-#include "ui/image_button.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/controls/image_button.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

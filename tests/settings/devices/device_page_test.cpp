@@ -13,7 +13,7 @@
 #include "device_page_fixture.h"
 #include "pelk/pelk_testing.h"
 #include "platform/text/codepage.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

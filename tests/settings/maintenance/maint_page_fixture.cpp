@@ -14,7 +14,7 @@
 #include "platform/language/string_table.h"
 #include "platform/windows/window_text.h"
 #include "quick_timings.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 LRESULT MainWindowStandIn::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_DEVSTATUSRESPONSE) return reports_->OnDevStatusResponse(static_cast<LONG>(wParam), static_cast<LONG>(lParam));

@@ -10,7 +10,7 @@
 #include "common/file_bytes.h"
 #include "common/wait_for.h"
 #include "maint_page_fixture.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

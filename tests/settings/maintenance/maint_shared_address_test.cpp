@@ -13,7 +13,7 @@
 #include "core/text/fixed_text.h"
 #include "maint_page_fixture.h"
 #include "settings/devices/dev_delete.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

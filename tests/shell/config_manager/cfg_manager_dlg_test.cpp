@@ -21,7 +21,7 @@
 #include "shell/config_manager/config_tool_dlg.h"
 #include "shell/config_manager/user_list_dlg.h"
 #include "shell/main_window/view_state.h"
-#include "ui/image_button.h"
+#include "ui/controls/image_button.h"
 
 namespace {
 

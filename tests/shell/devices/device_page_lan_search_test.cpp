@@ -10,7 +10,7 @@
 #include "findro_test_support.h"
 #include "quick_timings.h"
 #include "shell/device_tree/device_list_dlg.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 #include "tests/shell/device_page_window_fixture.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "records/search/search_rec_dlg.h"
 #include "settings/maintenance/setting_maint_dlg.h"
 #include "tests/shell/demo_site_window_fixture.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "shell/main_window_fixture.h"
 #include "rtsp_test_server.h"
 #include "tessaly/tessaly_ctrl.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

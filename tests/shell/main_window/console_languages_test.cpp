@@ -64,9 +64,9 @@
 #include "settings/local/sys_setting_dlg.h"
 #include "common/label_contrast.h"
 #include "common/text_fit.h"
-#include "ui/draw_text.h"
-#include "ui/image_button.h"
-#include "ui/transparent_static.h"
+#include "ui/controls/draw_text.h"
+#include "ui/controls/image_button.h"
+#include "ui/controls/transparent_static.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "shell/navigation/page_dlg.h"
 #include "tests/shell/dev_records.h"
 #include "tests/shell/main_window_fixture.h"
-#include "ui/image_button.h"
+#include "ui/controls/image_button.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "shell/config_manager/cfg_manager_dlg.h"
 #include "shell/device_tree/device_list_dlg.h"
 #include "shell/navigation/page_dlg.h"
-#include "ui/image_button.h"
+#include "ui/controls/image_button.h"
 #include "tests/shell/dev_records.h"
 #include "tests/shell/main_window_fixture.h"
 #include "tests/shell/main_window_pages.h"

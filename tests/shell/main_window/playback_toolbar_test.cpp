@@ -10,8 +10,8 @@
 #include "shell/main_window_fixture.h"
 #include "maker/morvik/morvik.h"
 #include "records/search/search_rec_dlg.h"
-#include "ui/image_button.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/controls/image_button.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

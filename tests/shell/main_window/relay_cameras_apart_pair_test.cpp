@@ -23,7 +23,7 @@
 #include "records/search/search_rec_dlg.h"
 #include "relay/pair/recorder_file.h"
 #include "shell/relay_cameras_pair_fixture.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace fs = std::filesystem;
 

@@ -33,7 +33,7 @@
 #include "core/message_box/res_msg_dlg.h"
 #include "alarm_map_wall/alarm/alarm_list_dlg.h"
 #include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 #include <QDateTimeEdit>
 #include "fake_device_process.h"
 #include "live/grid/video_manager_dlg.h"

@@ -22,7 +22,7 @@
 #include "common/sanitizer.h"
 #include "common/wait_for.h"
 #include "alarm_map_wall/alarm/alarm_list_dlg.h"
-#include "ui/sort_list_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 #include "alarm_map_wall/emap/map_manager_dlg.h"
 #include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"

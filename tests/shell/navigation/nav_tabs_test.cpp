@@ -1,5 +1,5 @@
 #include "shell/navigation/nav_tabs.h"
-#include "ui/skin_colors.h"
+#include "ui/skin/skin_colors.h"
 
 #include <gtest/gtest.h>
 

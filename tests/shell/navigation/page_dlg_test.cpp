@@ -12,7 +12,7 @@
 #include "platform/language/string_table.h"
 #include "shell/device_tree/device_list_dlg.h"
 #include "tests/shell/fake_hosts.h"
-#include "ui/image_file_button.h"
+#include "ui/controls/image_file_button.h"
 
 namespace {
 
