@@ -13,18 +13,18 @@
 #include <cstdlib>
 
 #include "app/message_placement.h"
-#include "core/logs/client_log.h"
-#include "core/text/fixed_text.h"
 #include "core/login/login_logic.h"
+#include "core/logs/client_log.h"
 #include "core/program/process_query.h"
 #include "core/program/start_thread.h"
 #include "core/program/startup_settings.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_settings.h"
-#include "platform/text/codepage.h"
-#include "platform/input_lock/input_lock.h"
+#include "core/text/fixed_text.h"
 #include "platform/files/paths.h"
+#include "platform/input_lock/input_lock.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 #include "platform/windows/window_text.h"
 #include "ui/controls/image_button.h"
 #include "ui/controls/transparent_static.h"
@@ -144,8 +144,8 @@ BOOL CLoginDlg::OnInitDialog() {
     combo->setEnabled(false);
     m_btnLogin->SetCaptionW(LoadStringW(m_bUnlock ? 291 : 271).toStdWString());
     // The server choice has no use when only the password is asked: hidden too.
-    for (int id : {IDC_AUTO_LOGIN, IDC_SAVE_PASSWORD, IDC_CLOUD, IDC_CLOUD_ADDR_LABEL, IDC_CLOUD_ADDR,
-                   IDC_SELECT_SERVER}) {
+    for (int id :
+         {IDC_AUTO_LOGIN, IDC_SAVE_PASSWORD, IDC_CLOUD, IDC_CLOUD_ADDR_LABEL, IDC_CLOUD_ADDR, IDC_SELECT_SERVER}) {
       GetDlgItem(id)->hide();
     }
     return TRUE;

@@ -23,12 +23,14 @@ class QLineEdit;
 class CLoginDlg : public CDialog {
  public:
   enum { IDD = 130 };
+  // clang-format off
   enum {
     IDC_LOGIN = 1000, IDC_CANCEL = 1001, IDC_USER = 1002, IDC_PASSWORD = 1003, IDC_USER_LABEL = 1004,
     IDC_PASSWORD_LABEL = 1005, IDC_SAVE_PASSWORD = 1006, IDC_SVR_ADDR_LABEL = 1007, IDC_SVR_ADDR = 1008,
     IDC_SVR_PORT_LABEL = 1009, IDC_SVR_PORT = 1010, IDC_SELECT_SERVER = 1011, IDC_AUTO_LOGIN = 1012,
     IDC_CLOUD = 1013, IDC_CLOUD_ADDR = 1014, IDC_CLOUD_ADDR_LABEL = 1015,
   };
+  // clang-format on
   // The start-up login (no parent): IDOK once a user has logged in, IDCANCEL
   // when the login was cancelled. A `notice` (what became of an accounts file
   // that could not be used) is shown in its message box as it opens.

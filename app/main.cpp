@@ -6,8 +6,8 @@
 #include "app/vemo_app.h"
 #include "core/logs/crash_report.h"
 #include "platform/desktop/end_request.h"
-#include "platform/files/paths.h"
 #include "platform/desktop/web_engine.h"
+#include "platform/files/paths.h"
 #include "shell/main_window/vistarel_dlg.h"
 #include "ui/controls/draw_text.h"
 

@@ -11,26 +11,26 @@
 
 #include "app/login_dlg.h"
 #include "app/single_instance.h"
-#include "core/stores/app_data.h"
-#include "core/logs/client_log.h"
 #include "core/config_files/config_file_notice.h"
-#include "core/stores/dev_info_store.h"
+#include "core/config_files/config_xml.h"
+#include "core/config_files/save_failure.h"
+#include "core/config_files/store_problems.h"
 #include "core/devices/device_store_hold.h"
 #include "core/login/login_logic.h"
+#include "core/logs/client_log.h"
 #include "core/program/module_path.h"
-#include "core/stores/rec_scheme_store.h"
-#include "core/config_files/save_failure.h"
-#include "core/config_files/config_xml.h"
 #include "core/program/startup_settings.h"
-#include "core/config_files/store_problems.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
+#include "core/stores/rec_scheme_store.h"
 #include "core/stores/user_info_store.h"
 #include "core/stores/user_settings.h"
 #include "maker/pelk/pelk.h"
+#include "platform/desktop/screen_saver.h"
 #include "platform/files/file_api.h"
-#include "platform/input_lock/lock_gate.h"
 #include "platform/files/paths.h"
 #include "platform/files/registry_store.h"
-#include "platform/desktop/screen_saver.h"
+#include "platform/input_lock/lock_gate.h"
 #include "platform/language/string_table.h"
 #include "ui/pages/splash_dlg.h"
 
@@ -57,8 +57,8 @@ struct MakerLibrary {
 };
 
 constexpr MakerLibrary kMakerLibraries[] = {
-    {"LoadLibrary gimbronew failed.", "gimbronew dllregister failed.",
-     "get gimbronew dllregister proc address failed.", true},
+    {"LoadLibrary gimbronew failed.", "gimbronew dllregister failed.", "get gimbronew dllregister proc address failed.",
+     true},
     {"LoadLibrary Streva failed.", "Streva dllregister failed.", "get Streva dllregister proc address failed.", true},
     {"LoadLibrary Clipta failed.", "Clipta dllregister failed.", "get Clipta dllregister proc address failed.", true},
     {"LoadLibrary Findro failed.", "Findro dllregister failed.", "get Findro dllregister proc address failed.", true},
@@ -158,8 +158,7 @@ std::vector<std::string> PrepareExit() {
   for (const std::string& path : unsaved) WriteLog(3, "Prepare Exit: %s could not be saved", path.c_str());
   WriteLog(6, "Prepare Exit: begin release RecSchemeInfo list ");
   FreeRecSchemeList();
-  WriteLog(6, "====================================End Vemo2 (USERS:%s)=================================",
-           g_szCurUser);
+  WriteLog(6, "====================================End Vemo2 (USERS:%s)=================================", g_szCurUser);
   CloseLogFile();
   DeleteCriticalSection(&g_csAppData);
   return unsaved;

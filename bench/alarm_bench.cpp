@@ -54,9 +54,9 @@
 #include "alarm_map_wall/alarm/search/alarm_search.h"
 #include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
 #include "common/temp_folder.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
-#include "core/message_box/res_msg_dlg.h"
 #include "fake_device_process.h"
 #include "ffmpeg_reference.h"
 #include "gimbro/gimbro.h"
@@ -169,8 +169,8 @@ int Latency(int alarms) {
     std::fprintf(stderr, "the RTSP test server did not start\n");
     return 1;
   }
-  FakeOnvifCamera camera(0, {"--password", "pw", "--rtsp-main", QString::fromStdString(rtsp.Url("/h264")),
-                             "--rtsp-sub", QString::fromStdString(rtsp.Url("/mpeg4cif"))});
+  FakeOnvifCamera camera(0, {"--password", "pw", "--rtsp-main", QString::fromStdString(rtsp.Url("/h264")), "--rtsp-sub",
+                             QString::fromStdString(rtsp.Url("/mpeg4cif"))});
   if (!camera.Ready()) return 1;
   GimbroTimingsForNewLinks().eventPullSeconds = 1;
 
@@ -226,8 +226,12 @@ int Latency(int alarms) {
   for (int watched = 0; watched < 2; ++watched) {
     if (watched) {
       grid.AddWatch(&g_lstDevInfo.front());
-      PumpUntil([&] { return grid.RenderingStream() && grid.RenderingStream()->Player(1) &&
-                             grid.RenderingStream()->Player(1)->HasPicture(); }, 30000);
+      PumpUntil(
+          [&] {
+            return grid.RenderingStream() && grid.RenderingStream()->Player(1) &&
+                   grid.RenderingStream()->Player(1)->HasPicture();
+          },
+          30000);
     }
     for (int i = 0; i < alarms; ++i) {
       linkage.OnClose();
@@ -243,11 +247,13 @@ int Latency(int alarms) {
       }
       const Clock::time_point arrived = sink.lastAlarm;
       CVideoWnd* pane = linkage.Pane();
-      const bool shown = PumpUntil([&] {
-        const CRtspEvents* events = pane->RenderingStream();
-        const CTessalyCtrl* player = events ? (events->Player(2) ? events->Player(2) : events->Player(1)) : nullptr;
-        return player && player->HasPicture() && player->PicturesDecoded() > 0;
-      }, 10000);
+      const bool shown = PumpUntil(
+          [&] {
+            const CRtspEvents* events = pane->RenderingStream();
+            const CTessalyCtrl* player = events ? (events->Player(2) ? events->Player(2) : events->Player(1)) : nullptr;
+            return player && player->HasPicture() && player->PicturesDecoded() > 0;
+          },
+          10000);
       const Clock::time_point pictured = Clock::now();
 
       commandToSink.push_back(Ms(arrived - commanded));
@@ -293,11 +299,15 @@ class StallProbe {
     thread_ = std::thread([this] {
       while (!stop_) {
         const auto sent = Clock::now();
-        QMetaObject::invokeMethod(receiver_, [this, sent] {
-          const double late = Ms(Clock::now() - sent);
-          double seen = worst_.load();
-          while (late > seen && !worst_.compare_exchange_weak(seen, late)) {}
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            receiver_,
+            [this, sent] {
+              const double late = Ms(Clock::now() - sent);
+              double seen = worst_.load();
+              while (late > seen && !worst_.compare_exchange_weak(seen, late)) {
+              }
+            },
+            Qt::QueuedConnection);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     });
@@ -407,15 +417,19 @@ int Flood(int devices, int perSecond, int seconds) {
   std::printf("alarm flood: %d devices x %d alarms/s x %d s, twice (%zu alarms; %.1f s a round)\n", devices,
               std::max(1, perSecond / 100) * 100, seconds, expected, took / 1000);
   PrintLoadAverage();
-  std::printf("  window thread's longest stall   %7.1f ms (second round %.1f ms; target 30 ms, ratio %.2f)\n",
-              stall, stall2, std::max(stall, stall2) / 30);
-  std::printf("  window thread busy              %7.1f %% of the first round (the pacing loop's own sleeps "
-              "excluded)\n", uiBusy);
+  std::printf("  window thread's longest stall   %7.1f ms (second round %.1f ms; target 30 ms, ratio %.2f)\n", stall,
+              stall2, std::max(stall, stall2) / 30);
+  std::printf(
+      "  window thread busy              %7.1f %% of the first round (the pacing loop's own sleeps "
+      "excluded)\n",
+      uiBusy);
   std::printf("  alarms in the day files         %zu of %zu (%s)\n", logged, expected,
               logged == expected ? "all" : "MISSING");
   std::printf("  queued when the round ended     %zu\n", queued);
-  std::printf("  resident memory                 %ld kB before, %ld kB at the end, %ld kB after the save, "
-              "%ld kB after a second round\n", rssStart, rssEnd, rssSaved, rssSecond);
+  std::printf(
+      "  resident memory                 %ld kB before, %ld kB at the end, %ld kB after the save, "
+      "%ld kB after a second round\n",
+      rssStart, rssEnd, rssSaved, rssSecond);
   g_lstDevInfo.clear();
   return logged == expected ? 0 : 1;
 }
@@ -474,9 +488,10 @@ int Search(int days, int perDay, int runs) {
   PumpUntil([&] { return !page.Querying(); }, 600000);
   const double pageMs = Ms(Clock::now() - start);
   std::printf("alarm search: one device, %d days x %d alarms (and another device's files)\n", days, perDay);
-  std::printf("  search                          median %6.1f ms, slowest %6.1f ms over %d runs, %zu found "
-              "(target 100 ms, ratio %.2f)\n", Median(times), *std::max_element(times.begin(), times.end()), runs,
-              found, Median(times) / 100);
+  std::printf(
+      "  search                          median %6.1f ms, slowest %6.1f ms over %d runs, %zu found "
+      "(target 100 ms, ratio %.2f)\n",
+      Median(times), *std::max_element(times.begin(), times.end()), runs, found, Median(times) / 100);
   std::printf("  the page's query with its list  %6.1f ms (%d rows)\n", pageMs, page.GetList()->GetItemCount());
   return found == static_cast<size_t>(days) * perDay ? 0 : 1;
 }
@@ -506,7 +521,8 @@ int List(int rows) {
   DevInfo gate;
   CopyFixedText(gate.DevName, "Gate");
   page.SetLocalDevice(&gate);
-  qobject_cast<QDateTimeEdit*>(page.GetDlgItem(CSearchAlarmDlg::IDC_START))->setDateTime(QDateTime::fromSecsSinceEpoch(day));
+  qobject_cast<QDateTimeEdit*>(page.GetDlgItem(CSearchAlarmDlg::IDC_START))
+      ->setDateTime(QDateTime::fromSecsSinceEpoch(day));
   qobject_cast<QDateTimeEdit*>(page.GetDlgItem(CSearchAlarmDlg::IDC_END))
       ->setDateTime(QDateTime::fromSecsSinceEpoch(day + 86399));
   Pump(300);
@@ -541,7 +557,8 @@ int main(int argc, char** argv) {
   if (mode == "flood") return Flood(Arg(argc, argv, 2, 64), Arg(argc, argv, 3, 100), Arg(argc, argv, 4, 30));
   if (mode == "search") return Search(Arg(argc, argv, 2, 15), Arg(argc, argv, 3, 2000), Arg(argc, argv, 4, 20));
   if (mode == "list") return List(Arg(argc, argv, 2, 100001));
-  std::fprintf(stderr, "alarm_bench latency [alarms] | flood [devices] [per second] [seconds] | search [days] [per day] "
+  std::fprintf(stderr,
+               "alarm_bench latency [alarms] | flood [devices] [per second] [seconds] | search [days] [per day] "
                "[runs] | list [rows]\n");
   return 2;
 }

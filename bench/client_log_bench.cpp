@@ -86,8 +86,8 @@ void Run(const char* title, int lines, bool file, bool listener, const std::stri
   const double cpu0 = CpuSeconds();
   const auto start = Clock::now();
   for (int i = 0; i < lines; ++i) {
-    WriteLog(6, "FindRecFile: %s/s1/Record/cam07/Local/Schedule/2025/6/15/%02d%02d00-vv1.avi, nDay=%d",
-             folder.c_str(), i / 60 % 24, i % 60, 15);
+    WriteLog(6, "FindRecFile: %s/s1/Record/cam07/Local/Schedule/2025/6/15/%02d%02d00-vv1.avi, nDay=%d", folder.c_str(),
+             i / 60 % 24, i % 60, 15);
   }
   const double callers = Seconds(start);
   FlushLog();

@@ -1,13 +1,13 @@
 // Times the load and save of a "DevInfo.xml" with 1000 devices and of a
 // "RecInfo.xml" with 64 schemes, in a temporary program folder.
 //   config_store_bench [rounds=5]
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -87,14 +87,13 @@ int main(int argc, char** argv) {
   std::sort(devRounds.begin(), devRounds.end());
   std::printf("DevInfo.xml, %zu devices, %lld bytes: save %.1f ms, load %.1f ms (means of %d rounds)\n",
               g_lstDevInfo.size(),
-              static_cast<long long>(std::filesystem::file_size(folder / "Config" / "DevInfo.xml")),
-              saveDev / rounds, loadDev / rounds, rounds);
+              static_cast<long long>(std::filesystem::file_size(folder / "Config" / "DevInfo.xml")), saveDev / rounds,
+              loadDev / rounds, rounds);
   std::printf("DevInfo.xml load + save: median %.1f ms, %.1f to %.1f ms\n", devRounds[devRounds.size() / 2],
               devRounds.front(), devRounds.back());
-  std::printf("RecInfo.xml, %zu schemes, %lld bytes: save %.1f ms, load %.1f ms\n",
-              g_lstRecSchemeInfo.size(),
-              static_cast<long long>(std::filesystem::file_size(folder / "Config" / "RecInfo.xml")),
-              saveRec / rounds, loadRec / rounds);
+  std::printf("RecInfo.xml, %zu schemes, %lld bytes: save %.1f ms, load %.1f ms\n", g_lstRecSchemeInfo.size(),
+              static_cast<long long>(std::filesystem::file_size(folder / "Config" / "RecInfo.xml")), saveRec / rounds,
+              loadRec / rounds);
   std::filesystem::remove_all(folder);
   return 0;
 }

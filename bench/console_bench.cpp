@@ -60,10 +60,9 @@
 
 #include "alarm_map_wall/alarm/alarm_list_dlg.h"
 #include "alarm_map_wall/alarm/alm_act_dlg.h"
+#include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
 #include "alarm_map_wall/emap/map_manager_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
-#include "shell/device_tree/device_list_dlg.h"
-#include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
 #include "app/main_window_env.h"
 #include "app/vemo_app.h"
 #include "common/temp_folder.h"
@@ -79,8 +78,9 @@
 #include "records/search/search_rec_dlg.h"
 #include "rtsp_test_server.h"
 #include "shell/config_manager/cfg_manager_dlg.h"
-#include "shell/navigation/page_dlg.h"
+#include "shell/device_tree/device_list_dlg.h"
 #include "shell/main_window/vistarel_dlg.h"
+#include "shell/navigation/page_dlg.h"
 #include "stream_bench_support.h"
 #include "tessaly/tessaly_ctrl.h"
 #include "ui/controls/draw_text.h"
@@ -92,7 +92,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kCameras = 4;
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
-constexpr int kExitPeer = 2;      // a peer did not start or died
+constexpr int kExitPeer = 2;        // a peer did not start or died
 constexpr int kExitUnmeasured = 3;  // something to time did not happen
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -148,14 +148,14 @@ class Setup {
         return false;
       }
       devices += "<Dev><DevType>1</DevType><DevId>camera-" + std::to_string(n) + "</DevId><DevName>Camera " +
-                 std::to_string(n) + "</DevName><GroupName>Bench</GroupName><LoginName>admin</LoginName>"
+                 std::to_string(n) +
+                 "</DevName><GroupName>Bench</GroupName><LoginName>admin</LoginName>"
                  "<LoginPsw>camera</LoginPsw><IPAddr>127.0.0.1</IPAddr><ProtocolType>RTSP</ProtocolType>"
-                 "<VisitMod>0</VisitMod><PtzPort>" + std::to_string(cameras_.back()->Port()) +
-                 "</PtzPort><RtpOverRtsp>1</RtpOverRtsp><VideoPort>" + std::to_string(rtsp_.Port()) +
-                 "</VideoPort><WebPort>80</WebPort></Dev>\n";
+                 "<VisitMod>0</VisitMod><PtzPort>" +
+                 std::to_string(cameras_.back()->Port()) + "</PtzPort><RtpOverRtsp>1</RtpOverRtsp><VideoPort>" +
+                 std::to_string(rtsp_.Port()) + "</VideoPort><WebPort>80</WebPort></Dev>\n";
       recover += "<SurStauts UserName=\"admin\" DevId=\"camera-" + std::to_string(n) + "\" DevName=\"Camera " +
-                 std::to_string(n) + "\" WndNo=\"" + std::to_string(n - 1) +
-                 "\" MonitorNum=\"0\" DispMode=\"4\" />\n";
+                 std::to_string(n) + "\" WndNo=\"" + std::to_string(n - 1) + "\" MonitorNum=\"0\" DispMode=\"4\" />\n";
     }
     const std::string build = paths::ProgramFolder();
     for (const char* item : {"Images", "Lang", "Resources", "MapData", "Tarnex.DLL", "Alarm1.wav", "Alarm2.wav",
@@ -172,18 +172,22 @@ class Setup {
                                     (restorePanes ? recover : std::string()) +
                                     "<DispStatus UserName=\"admin\" DispMode=\"4\" />\n</RecoverInfo>\n");
     const std::string digest = "FE01CE2A7FBAC8FAFAED7C982A04E229";  // MD5 of "demo"
-    Write("Config/UserInfo.xml",
-          "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<UserInfo><DispInfoSetting><DispInfo></DispInfo>"
-          "<Title>Vemo</Title><Version></Version><AutoSwitchStream>1</AutoSwitchStream><ShowLastFrame>0"
-          "</ShowLastFrame><BufferTick>500</BufferTick></DispInfoSetting><mlog>1</mlog><LoginSetting><AutoLogin>1"
-          "</AutoLogin></LoginSetting><LoginList><Login><UserName>admin</UserName><Password>" + digest +
-          "</Password><SvrIp></SvrIp><SvrPort></SvrPort><LoginSvrFlg>0</LoginSvrFlg><SaveFlg>1</SaveFlg>"
-          "<LastUsingFlg>1</LastUsingFlg><SavePath></SavePath></Login></LoginList><UserList><User><UserName>admin"
-          "</UserName><Password>" + digest + "</Password><GroupName>default</GroupName><RoleName>default</RoleName>"
-          "<Desc></Desc></User></UserList><GroupList><Group><GroupName>default</GroupName><RoleName>default"
-          "</RoleName><Desc></Desc></Group></GroupList><RoleList><Role><RoleName>default</RoleName><SurPTZ>1</SurPTZ>"
-          "<Record>1</Record><Alarm>1</Alarm><PTZ>1</PTZ><UserManager>1</UserManager><HighLeve>0</HighLeve>"
-          "<Desc></Desc></Role></RoleList></UserInfo>\n");
+    Write(
+        "Config/UserInfo.xml",
+        "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<UserInfo><DispInfoSetting><DispInfo></DispInfo>"
+        "<Title>Vemo</Title><Version></Version><AutoSwitchStream>1</AutoSwitchStream><ShowLastFrame>0"
+        "</ShowLastFrame><BufferTick>500</BufferTick></DispInfoSetting><mlog>1</mlog><LoginSetting><AutoLogin>1"
+        "</AutoLogin></LoginSetting><LoginList><Login><UserName>admin</UserName><Password>" +
+            digest +
+            "</Password><SvrIp></SvrIp><SvrPort></SvrPort><LoginSvrFlg>0</LoginSvrFlg><SaveFlg>1</SaveFlg>"
+            "<LastUsingFlg>1</LastUsingFlg><SavePath></SavePath></Login></LoginList><UserList><User><UserName>admin"
+            "</UserName><Password>" +
+            digest +
+            "</Password><GroupName>default</GroupName><RoleName>default</RoleName>"
+            "<Desc></Desc></User></UserList><GroupList><Group><GroupName>default</GroupName><RoleName>default"
+            "</RoleName><Desc></Desc></Group></GroupList><RoleList><Role><RoleName>default</RoleName><SurPTZ>1</SurPTZ>"
+            "<Record>1</Record><Alarm>1</Alarm><PTZ>1</PTZ><UserManager>1</UserManager><HighLeve>0</HighLeve>"
+            "<Desc></Desc></Role></RoleList></UserInfo>\n");
     paths::SetProgramFolder(folder_.Path());
     paths::SetDriveRoot(folder_.File("drives"));
     paths::SetConfigHome(folder_.File("xdg"));
@@ -373,11 +377,12 @@ bool ClickTabs(CVistarelDlg& dlg, int clicks, const char* title) {
   for (size_t i = 0; i <= targets.size(); ++i) {
     const char* name = i < targets.size() ? targets[i].name : "alarm panel";
     const double p99 = Percentile(times[i], 0.99);
-    std::printf("  %-14s median %6.1f  p99 %6.1f  slowest %6.1f  over 50 ms: %3d  (target p99 50 ms, ratio %.2f)"
-                "  CPU median %5.1f p99 %5.1f\n",
-                name, Percentile(times[i], 0.5), p99, Percentile(times[i], 1.0),
-                static_cast<int>(std::count_if(times[i].begin(), times[i].end(), [](double t) { return t > 50; })),
-                p99 / 50, Percentile(cpu[i], 0.5), Percentile(cpu[i], 0.99));
+    std::printf(
+        "  %-14s median %6.1f  p99 %6.1f  slowest %6.1f  over 50 ms: %3d  (target p99 50 ms, ratio %.2f)"
+        "  CPU median %5.1f p99 %5.1f\n",
+        name, Percentile(times[i], 0.5), p99, Percentile(times[i], 1.0),
+        static_cast<int>(std::count_if(times[i].begin(), times[i].end(), [](double t) { return t > 50; })), p99 / 50,
+        Percentile(cpu[i], 0.5), Percentile(cpu[i], 0.99));
   }
   return true;
 }
@@ -391,12 +396,14 @@ int Tabs(int clicks) {
     // Four panes playing.
     dlg.m_pPageDlg->OnBnClickedVideo();
     for (int n = 1; n <= kCameras; ++n) dlg.AddWatchInGrid(0, n - 1, Camera(n));
-    if (!PumpUntil([&] {
-          for (int i = 0; i < kCameras; ++i) {
-            if (Decoded(dlg.m_pVideoManagerDlg->Pane(i)) < 25) return false;
-          }
-          return true;
-        }, 60000)) {
+    if (!PumpUntil(
+            [&] {
+              for (int i = 0; i < kCameras; ++i) {
+                if (Decoded(dlg.m_pVideoManagerDlg->Pane(i)) < 25) return false;
+              }
+              return true;
+            },
+            60000)) {
       std::fprintf(stderr, "the four panes did not play\n");
       return kExitUnmeasured;
     }
@@ -482,10 +489,12 @@ int First(int times) {
       Pump(1000);
     }
     if (!setup.PeersRunning("the first pictures")) return kExitPeer;
-    std::printf("first picture of a camera not playing yet, %d times each (ffmpeg: from its process's start, "
-                "%.0f ms of which start the process)\n", times, start);
-    std::printf("  %-44s median %6.0f ms  slowest %6.0f ms\n", "ffmpeg -fflags nobuffer -analyzeduration 0 -probesize 32768",
-                asked, slowestAsked);
+    std::printf(
+        "first picture of a camera not playing yet, %d times each (ffmpeg: from its process's start, "
+        "%.0f ms of which start the process)\n",
+        times, start);
+    std::printf("  %-44s median %6.0f ms  slowest %6.0f ms\n",
+                "ffmpeg -fflags nobuffer -analyzeduration 0 -probesize 32768", asked, slowestAsked);
     std::printf("  %-44s median %6.0f ms  slowest %6.0f ms\n", "ffmpeg -analyzeduration 0 -probesize 32768", kept,
                 slowestKept);
     const double ref = reference;
@@ -509,18 +518,20 @@ int Startup() {
   const int result = RunConsole(
       [&](CVistarelDlg& dlg) {
         CVideoManagerDlg* grid = dlg.m_pVideoManagerDlg;
-        const bool ok = PumpUntil([&] {
-          bool all = true;
-          for (int i = 0; i < kCameras; ++i) {
-            CVideoWnd* pane = grid->Pane(i);
-            if (restored == Clock::time_point() && pane && pane->RenderingStream()) restored = Clock::now();
-            if (firstPicture[static_cast<size_t>(i)] < 0 && Decoded(pane) > 0) {
-              firstPicture[static_cast<size_t>(i)] = Ms(Clock::now() - restored);
-            }
-            all = all && Decoded(pane) >= 3;  // moving: a few pictures decoded
-          }
-          return all;
-        }, 60000);
+        const bool ok = PumpUntil(
+            [&] {
+              bool all = true;
+              for (int i = 0; i < kCameras; ++i) {
+                CVideoWnd* pane = grid->Pane(i);
+                if (restored == Clock::time_point() && pane && pane->RenderingStream()) restored = Clock::now();
+                if (firstPicture[static_cast<size_t>(i)] < 0 && Decoded(pane) > 0) {
+                  firstPicture[static_cast<size_t>(i)] = Ms(Clock::now() - restored);
+                }
+                all = all && Decoded(pane) >= 3;  // moving: a few pictures decoded
+              }
+              return all;
+            },
+            60000);
         if (!ok) {
           std::fprintf(stderr, "the four panes did not move within 60 s of the start\n");
           return kExitUnmeasured;
@@ -537,8 +548,9 @@ int Startup() {
     std::fprintf(stderr, "ffmpeg's first pictures: %s\n", why.c_str());
     return kExitUnmeasured;
   }
-  std::printf("start-up to four moving panes    %7.0f ms (of it %.0f ms until the start-up timers restored the panes)\n",
-              moving, Ms(restored - started));
+  std::printf(
+      "start-up to four moving panes    %7.0f ms (of it %.0f ms until the start-up timers restored the panes)\n",
+      moving, Ms(restored - started));
   std::printf("  restore -> first picture, pane by pane:");
   for (double ms : firstPicture) std::printf(" %.0f ms", ms);
   std::printf("  (slowest %.0f ms)\n  %d ffmpeg started together, -analyzeduration 0 -probesize 32768 (reference):",

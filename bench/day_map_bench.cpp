@@ -30,11 +30,11 @@
 #include <string>
 #include <vector>
 
-#include "median_time.h"
 #include "clipta/record_file_writer.h"
 #include "core/logs/client_log.h"
-#include "core/text/fixed_text.h"
 #include "core/stores/rec_scheme.h"
+#include "core/text/fixed_text.h"
+#include "median_time.h"
 #include "records/recfile/rec_file_fixture.h"
 #include "records/recfile/rec_file_seconds.h"
 #include "records/search/rec_day_map.h"
@@ -92,7 +92,8 @@ bool MakeDays(const std::string& root) {
   if (std::filesystem::exists(done)) return true;
   std::printf("making the record files in %s ...\n", root.c_str());
   std::fflush(stdout);
-  for (const char* device : {"day48", "crowded", "foreign"}) std::filesystem::create_directories(DayFolder(root, device));
+  for (const char* device : {"day48", "crowded", "foreign"})
+    std::filesystem::create_directories(DayFolder(root, device));
   for (int half = 0; half < 48; ++half) {
     if (!Record(DayFolder(root, "day48") + Name(half * 1800), 1800)) return false;
     if (!RecordForeign(DayFolder(root, "foreign") + Name(half * 1800))) return false;

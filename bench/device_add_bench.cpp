@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "common/temp_folder.h"
-#include "device_page_bench_host.h"
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
+#include "device_page_bench_host.h"
 #include "live/streams/gimbro_events.h"
 #include "live/streams/rtsp_events.h"
 #include "maker/gimbro/gimbro.h"

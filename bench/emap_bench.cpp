@@ -66,9 +66,10 @@ struct Figures {
 
 void Print(const char* what, const Figures& ours, const Figures& reference, double goal) {
   const double ratio = reference.Median() > 0 ? ours.Median() / reference.Median() : 0;
-  std::printf("%-34s ours %8.2f ms (slowest %8.2f)   reference %8.2f ms (slowest %8.2f)   ratio %.3f   goal %.0f ms: %s\n",
-              what, ours.Median(), ours.Max(), reference.Median(), reference.Max(), ratio, goal,
-              ours.Median() < goal ? "met" : "NOT met");
+  std::printf(
+      "%-34s ours %8.2f ms (slowest %8.2f)   reference %8.2f ms (slowest %8.2f)   ratio %.3f   goal %.0f ms: %s\n",
+      what, ours.Median(), ours.Max(), reference.Median(), reference.Max(), ratio, goal,
+      ours.Median() < goal ? "met" : "NOT met");
 }
 
 std::string LoadAverage() {
@@ -157,7 +158,8 @@ void ReferencePaint(QImage& canvas, const QImage& picture, const QRect& target, 
   for (const MapDevInfo& point : store.Points()) {
     const POINT corner = mapgeom::IconCorner(POINT{point.x, point.y});
     p.drawImage(corner.x, corner.y, icon);
-    const QString name = QString::fromLatin1(FieldText(point.szDevName).data(), static_cast<int>(FieldText(point.szDevName).size()));
+    const QString name =
+        QString::fromLatin1(FieldText(point.szDevName).data(), static_cast<int>(FieldText(point.szDevName).size()));
     const QFontMetrics metrics = p.fontMetrics();
     const RECT box = mapgeom::NameBox(POINT{point.x, point.y}, SIZE{metrics.horizontalAdvance(name), metrics.height()});
     const QRect r(box.left, box.top, box.right - box.left, box.bottom - box.top);

@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
+#include <ctime>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -23,8 +23,7 @@ namespace benchref {
 double CpuSecondsSelf() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double CpuSecondsThisThread() {
@@ -98,8 +97,8 @@ long long FramesOf(const std::vector<std::string>& progress) {
 }  // namespace
 
 double FfmpegCpuPerStream(const std::string& url, int n, int seconds, double* framesPerStream,
-                          const std::vector<std::string>& inputOptions,
-                          const std::vector<std::string>& outputOptions, int* endedEarly) {
+                          const std::vector<std::string>& inputOptions, const std::vector<std::string>& outputOptions,
+                          int* endedEarly) {
   const FfmpegPull pull{url, inputOptions, outputOptions};
   char folder[] = "/tmp/ffmpeg-reference-XXXXXX";
   if (!mkdtemp(folder)) return 0;
@@ -317,7 +316,8 @@ std::vector<std::string> FirstPictureArguments(const std::string& url, const std
   std::vector<std::string> args = inputOptions;
   for (const char* arg : {"-rtsp_transport", "tcp", "-i"}) args.push_back(arg);
   args.push_back(url);
-  for (const char* arg : {"-an", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "yuv420p", "pipe:1"}) args.push_back(arg);
+  for (const char* arg : {"-an", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "yuv420p", "pipe:1"})
+    args.push_back(arg);
   return args;
 }
 

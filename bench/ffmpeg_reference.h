@@ -2,10 +2,10 @@
 // process and of child processes, and N ffmpeg processes decoding a stream.
 #pragma once
 
+#include <sys/types.h>
 #include <functional>
 #include <string>
 #include <vector>
-#include <sys/types.h>
 
 namespace benchref {
 

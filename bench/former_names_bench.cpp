@@ -23,13 +23,13 @@
 #include <string>
 #include <vector>
 
-#include "median_time.h"
 #include "alarm_map_wall/alarm/log/alarm_log_queue.h"
 #include "alarm_map_wall/alarm/search/alarm_search.h"
-#include "core/text/fixed_text.h"
 #include "core/devices/former_names.h"
 #include "core/devices/key_history.h"
 #include "core/stores/rec_scheme.h"
+#include "core/text/fixed_text.h"
+#include "median_time.h"
 #include "records/search/rec_day_map.h"
 #include "records/search/rec_file_search.h"
 #include "records/search/rec_folder_tree.h"
@@ -52,8 +52,8 @@ int main(int argc, char** argv) {
   struct tm day {};
   const time_t t = noon;
   localtime_r(&t, &day);
-  const std::string date = std::to_string(day.tm_year + 1900) + "/" + std::to_string(day.tm_mon + 1) + "/" +
-                           std::to_string(day.tm_mday);
+  const std::string date =
+      std::to_string(day.tm_year + 1900) + "/" + std::to_string(day.tm_mon + 1) + "/" + std::to_string(day.tm_mday);
 
   std::string list = "<FormerNameList>";
   for (int i = 0; i < n; ++i) {
@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
   options.programFolder = root.string() + "/";
   options.clock = [noon] { return noon; };
   AlarmLogQueue log(options);
-  for (const std::string& name : {std::string("old-7"), std::string("old-500"), std::string("old-" + std::to_string(n - 1)),
-                                  std::string("Cam")}) {
+  for (const std::string& name : {std::string("old-7"), std::string("old-500"),
+                                  std::string("old-" + std::to_string(n - 1)), std::string("Cam")}) {
     const fs::path folder = fs::path(storage) / "Record" / name / "Local" / "Schedule" / date;
     fs::create_directories(folder);
     std::ofstream(folder / "100000.avi") << "x";

@@ -23,6 +23,11 @@
 //    reference is what the add cannot do without: saving the 64 devices and
 //    rebuilding the trees alone.
 // The machine's load average is printed with the figures.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -32,25 +37,20 @@
 #include <QTreeWidget>
 #include <QUdpSocket>
 #include <QUuid>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "common/temp_folder.h"
-#include "device_page_bench_host.h"
 #include "common/wait_for.h"
 #include "core/stores/dev_info_store.h"
+#include "device_page_bench_host.h"
 #include "fake_device_process.h"
 #include "live/streams/gimbro_events.h"
 #include "live/streams/rtsp_events.h"
@@ -126,18 +126,18 @@ class Flood {
           setsockopt(listen_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) == 0 &&
           bind(send_, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0;
     for (int i = 0; i < kFloodAnswers; ++i) {
-      answers_.push_back(QStringLiteral(
-                             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><s:Envelope "
-                             "xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
-                             "xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\" "
-                             "xmlns:d=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\"><s:Body><d:ProbeMatches>"
-                             "<d:ProbeMatch><a:EndpointReference><a:Address>urn:uuid:junk-%1</a:Address>"
-                             "</a:EndpointReference><d:Types>tds:Device</d:Types><d:Scopes>"
-                             "onvif://www.onvif.org/hardware/Junk</d:Scopes><d:XAddrs>"
-                             "http://127.0.2.1:1/onvif/device_service</d:XAddrs><d:MetadataVersion>1"
-                             "</d:MetadataVersion></d:ProbeMatch></d:ProbeMatches></s:Body></s:Envelope>")
-                             .arg(i)
-                             .toUtf8());
+      answers_.push_back(
+          QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><s:Envelope "
+                         "xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
+                         "xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\" "
+                         "xmlns:d=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\"><s:Body><d:ProbeMatches>"
+                         "<d:ProbeMatch><a:EndpointReference><a:Address>urn:uuid:junk-%1</a:Address>"
+                         "</a:EndpointReference><d:Types>tds:Device</d:Types><d:Scopes>"
+                         "onvif://www.onvif.org/hardware/Junk</d:Scopes><d:XAddrs>"
+                         "http://127.0.2.1:1/onvif/device_service</d:XAddrs><d:MetadataVersion>1"
+                         "</d:MetadataVersion></d:ProbeMatch></d:ProbeMatches></s:Body></s:Envelope>")
+              .arg(i)
+              .toUtf8());
     }
     if (ok_) thread_ = std::thread([this] { Run(); });
   }
@@ -183,9 +183,10 @@ double ProbeOnlySeconds(quint16 port) {
   QUdpSocket socket;
   socket.bind(QHostAddress::LocalHost, 0);
   const auto start = std::chrono::steady_clock::now();
-  socket.writeDatagram(findro::ProbeMessage(QStringLiteral("urn:uuid:") + QUuid::createUuid().toString(QUuid::WithoutBraces),
-                                            findro::kTypeDevice),
-                       QHostAddress(QString::fromLatin1(findro::kDiscoveryGroup)), port);
+  socket.writeDatagram(
+      findro::ProbeMessage(QStringLiteral("urn:uuid:") + QUuid::createUuid().toString(QUuid::WithoutBraces),
+                           findro::kTypeDevice),
+      QHostAddress(QString::fromLatin1(findro::kDiscoveryGroup)), port);
   QSet<QString> endpoints;
   while (endpoints.size() < kCameras && Seconds(start) < kLimitSeconds) {
     if (!socket.waitForReadyRead(100)) continue;
@@ -219,8 +220,9 @@ int main(int argc, char** argv) {
   std::vector<std::unique_ptr<FakeOnvifCamera>> cameras;
   for (int first = 0; first < kCameras; first += kPerProcess) {
     cameras.push_back(std::make_unique<FakeOnvifCamera>(
-        0, QStringList{QStringLiteral("--host"), QStringLiteral("127.0.1.%1").arg(first + 1), QStringLiteral("--cameras"),
-                       QString::number(kPerProcess), QStringLiteral("--discovery"), QString::number(port)}));
+        0,
+        QStringList{QStringLiteral("--host"), QStringLiteral("127.0.1.%1").arg(first + 1), QStringLiteral("--cameras"),
+                    QString::number(kPerProcess), QStringLiteral("--discovery"), QString::number(port)}));
     if (!cameras.back()->Ready()) {
       std::fprintf(stderr, "the fake cameras did not start\n");
       return 1;
@@ -297,8 +299,8 @@ int main(int argc, char** argv) {
       }
       (void)listed;
     }
-    std::printf("flood of %d hostile answers a probe: all %d listed in %d of %d searches (target: all)", Flood::kFloodAnswers,
-                kCameras, whole, floodSearches);
+    std::printf("flood of %d hostile answers a probe: all %d listed in %d of %d searches (target: all)",
+                Flood::kFloodAnswers, kCameras, whole, floodSearches);
     for (int real : floodMisses) std::printf("; a miss listed %d", real);
     std::printf("\n");
     if (!floodTimes.empty()) std::printf("  search under the flood, median  %8.3f s\n", Median(floodTimes));
@@ -329,10 +331,13 @@ int main(int argc, char** argv) {
   const auto listStart = std::chrono::steady_clock::now();
   qobject_cast<QAbstractButton*>(page.GetDlgItem(CSettingDevInfoDlg::IDC_BTN_SEARCH))->click();
   double controlHad = -1;
-  if (!WaitFor([&] {
-        if (controlHad < 0 && page.SearchCtrl()->GetDeviceCount() >= kCameras) controlHad = Seconds(listStart);
-        return page.FoundList()->GetItemCount() >= kCameras;
-      }, 60000) || controlHad < 0) {
+  if (!WaitFor(
+          [&] {
+            if (controlHad < 0 && page.SearchCtrl()->GetDeviceCount() >= kCameras) controlHad = Seconds(listStart);
+            return page.FoundList()->GetItemCount() >= kCameras;
+          },
+          60000) ||
+      controlHad < 0) {
     std::fprintf(stderr, "the page did not list the %d cameras\n", kCameras);
     return 1;
   }

@@ -165,7 +165,8 @@ struct Figures {
   }
 };
 
-std::vector<unsigned long long> Minus(const std::vector<unsigned long long>& a, const std::vector<unsigned long long>& b) {
+std::vector<unsigned long long> Minus(const std::vector<unsigned long long>& a,
+                                      const std::vector<unsigned long long>& b) {
   std::vector<unsigned long long> d(a.size());
   for (size_t i = 0; i < a.size(); ++i) d[i] = a[i] - (i < b.size() ? b[i] : 0);
   return d;
@@ -278,7 +279,8 @@ bool RunCount(int n, int seconds, bool* failedReference) {
   for (const Reference& ref : references) {
     // On a busy machine the server may send fewer frames than the stream's
     // rate, to us or to ffmpeg: the last figure compares CPU per decoded frame.
-    const double perFrame = ref.cpu > 0 && ref.fps > 0 && oursFps > 0 ? (ours.cpuPerPane / oursFps) / (ref.cpu / ref.fps) : 0.0;
+    const double perFrame =
+        ref.cpu > 0 && ref.fps > 0 && oursFps > 0 ? (ours.cpuPerPane / oursFps) / (ref.cpu / ref.fps) : 0.0;
     std::printf("  %-52s %6.2f%% CPU per stream, %5.1f fps: ours/ref %.2f (per frame %.2f)\n", ref.title.c_str(),
                 ref.cpu, ref.fps, ref.cpu > 0 ? ours.cpuPerPane / ref.cpu : 0.0, perFrame);
   }

@@ -26,7 +26,8 @@ QByteArray Answer(const std::string& open, const std::function<std::string(int)>
                   const std::string& declared = {}) {
   const std::string head = "<?xml version=\"1.0\"" + declared +
                            "?><env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\">"
-                           "<env:Body>" + open;
+                           "<env:Body>" +
+                           open;
   const std::string tail = close + "</env:Body></env:Envelope>";
   std::string text = head;
   for (int i = 0;; ++i) {
@@ -61,12 +62,14 @@ void Measure(const char* what, const QByteArray& answer, int runs) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  const QByteArray attributes =
-      Answer("<x:R xmlns:x=\"urn:x\"", [](int i) { return " a" + std::to_string(i) + "=\"\""; }, "/>");
+  const QByteArray attributes = Answer(
+      "<x:R xmlns:x=\"urn:x\"", [](int i) { return " a" + std::to_string(i) + "=\"\""; }, "/>");
   Measure("one element of attributes", attributes, runs);
   Measure("one element of attributes, UTF-16", Utf16(attributes), runs);
   Measure("one element of namespace declarations",
-          Answer("<x:R xmlns:x=\"urn:x\"", [](int i) { return Declarations(1, i); }, "/>"), runs);
+          Answer(
+              "<x:R xmlns:x=\"urn:x\"", [](int i) { return Declarations(1, i); }, "/>"),
+          runs);
   // Declarations spread over nested elements, each within the bound of one element.
   std::string nested;
   std::string unnest;
@@ -74,27 +77,31 @@ int main(int argc, char** argv) {
     nested += "<x:L" + std::string(depth == 0 ? " xmlns:x=\"urn:x\"" : "") + Declarations(200, depth * 200) + ">";
     unnest += "</x:L>";
   }
-  Measure("nested declarations, then elements", Answer(nested, [](int) { return std::string("<x:E/>"); }, unnest),
+  Measure("nested declarations, then elements",
+          Answer(
+              nested, [](int) { return std::string("<x:E/>"); }, unnest),
           runs);
   // Declarations written in the XML declaration would be in force for the
   // whole document; its elements use a prefix declared there.
   Measure("20,000 declarations in the XML declaration",
-          Answer("<x:R xmlns:x=\"urn:x\">", [](int) { return std::string("<n0:E/>"); }, "</x:R>",
-                 Declarations(20000, 0)),
+          Answer(
+              "<x:R xmlns:x=\"urn:x\">", [](int) { return std::string("<n0:E/>"); }, "</x:R>", Declarations(20000, 0)),
           runs);
   // The most the bounds let through: full elements and declarations in force.
   Measure("elements of 256 attributes each",
-          Answer("<x:R xmlns:x=\"urn:x\">",
-                 [](int) {
-                   std::string element = "<x:E";
-                   for (int i = 0; i < 256; ++i) element += " a" + std::to_string(i) + "=\"\"";
-                   return element + "/>";
-                 },
-                 "</x:R>"),
+          Answer(
+              "<x:R xmlns:x=\"urn:x\">",
+              [](int) {
+                std::string element = "<x:E";
+                for (int i = 0; i < 256; ++i) element += " a" + std::to_string(i) + "=\"\"";
+                return element + "/>";
+              },
+              "</x:R>"),
           runs);
-  Measure("255 declarations in force, then elements",
-          Answer("<x:R xmlns:x=\"urn:x\"" + Declarations(254, 0) + ">", [](int) { return std::string("<x:E/>"); },
-                 "</x:R>"),
-          runs);
+  Measure(
+      "255 declarations in force, then elements",
+      Answer(
+          "<x:R xmlns:x=\"urn:x\"" + Declarations(254, 0) + ">", [](int) { return std::string("<x:E/>"); }, "</x:R>"),
+      runs);
   return 0;
 }

@@ -223,8 +223,8 @@ H264Clip MakeClip(const std::string& folder, const ClipShape& shape, int seconds
   const std::string command = "ffmpeg -v error -y -f lavfi -i testsrc2=size=" + std::to_string(shape.width) + "x" +
                               std::to_string(shape.height) + ":rate=" + std::to_string(kFrameRate) +
                               " -vf noise=alls=12:allf=t -t " + std::to_string(seconds) +
-                              " -c:v libx264 -preset veryfast -b:v " + rate + " -maxrate " + rate + " -bufsize " + rate +
-                              " -g " + std::to_string(kFrameRate) + " -bf 0 -pix_fmt yuv420p '" + path + "'";
+                              " -c:v libx264 -preset veryfast -b:v " + rate + " -maxrate " + rate + " -bufsize " +
+                              rate + " -g " + std::to_string(kFrameRate) + " -bf 0 -pix_fmt yuv420p '" + path + "'";
   if (std::system(command.c_str()) != 0) return H264Clip();
   return ReadH264Clip(path, shape.width, shape.height, kFrameRate);
 }
@@ -242,7 +242,7 @@ struct Reference {
   std::vector<std::string> filter;  // output options
   double normalCpu = 0;             // per stream, percent of one core
   double normalFps = 0;
-  double fastCpuSeconds = 0;        // all four to the end
+  double fastCpuSeconds = 0;  // all four to the end
   double fastWall = 0;
 };
 
@@ -365,8 +365,7 @@ int RunClip(const ClipShape& shape, int seconds, int fileSeconds) {
               shown.height());
   std::printf("  %-36s | %9s %9s %9s %11s | %8s\n", "normal speed", "CPU/plyr", "pict/s", "painted/s", "ms/picture",
               "ours/ref");
-  std::printf("  %-36s | %8.2f%% %9.1f %9.1f %11.3f |\n", "ours", normal.cpu, normal.shown, normal.painted,
-              oursNormal);
+  std::printf("  %-36s | %8.2f%% %9.1f %9.1f %11.3f |\n", "ours", normal.cpu, normal.shown, normal.painted, oursNormal);
   for (const Reference& ref : references) {
     const double perPicture = ref.normalCpu / 100.0 / ref.normalFps * 1000;
     std::printf("  %-36s | %8.2f%% %9.1f %9s %11.3f | %8.2f\n", ref.title.c_str(), ref.normalCpu, ref.normalFps, "",
@@ -389,9 +388,10 @@ int RunClip(const ClipShape& shape, int seconds, int fileSeconds) {
     }
   }
   std::printf("  (at the fastest speed the players convert and paint only the pictures the screen can follow)\n");
-  std::printf("  of the players' CPU, on the UI thread: %.2f%% per player at normal speed, %.2f%% at the fastest; "
-              "fast run %.1f s\n",
-              normal.uiCpu, fast.uiCpu, fast.seconds);
+  std::printf(
+      "  of the players' CPU, on the UI thread: %.2f%% per player at normal speed, %.2f%% at the fastest; "
+      "fast run %.1f s\n",
+      normal.uiCpu, fast.uiCpu, fast.seconds);
   double load[3] = {};
   getloadavg(load, 3);
   std::printf("  load average %.1f %.1f %.1f over %u cores\n", load[0], load[1], load[2],
@@ -426,8 +426,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("4 players, %d s per measurement, %u cores\n", seconds, std::thread::hardware_concurrency());
-  std::printf("(target at normal speed: ours/ref at most 1.2 beside ffmpeg decoding only, every picture shown and "
-              "painted)\n");
+  std::printf(
+      "(target at normal speed: ours/ref at most 1.2 beside ffmpeg decoding only, every picture shown and "
+      "painted)\n");
   int result = 0;
   for (const ClipShape& clip : clips) {
     const int clipResult = RunClip(clip, seconds, fileSeconds);

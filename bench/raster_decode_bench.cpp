@@ -28,8 +28,7 @@ double MeanMs(int runs, F&& body) {
 bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 void Report(const char* what, double ours, double magick) {
-  std::printf("%-44s ours %8.2f ms   convert %8.2f ms   ratio %.3f\n", what, ours, magick,
-              ours / magick);
+  std::printf("%-44s ours %8.2f ms   convert %8.2f ms   ratio %.3f\n", what, ours, magick, ours / magick);
 }
 
 }  // namespace
@@ -40,7 +39,8 @@ int main(int argc, char** argv) {
   const std::string gif = dir + "/bench-100.gif";
   if (!Run("convert rose: -resize 1920x1080! -type truecolor BMP3:" + bmp) ||
       !Run("convert -size 320x240 gradient:navy-gold -duplicate 99 -delay 4 -loop 0 "
-           "-colors 200 -distort SRT '%[fx:t*3.6]' GIF:" + gif)) {
+           "-colors 200 -distort SRT '%[fx:t*3.6]' GIF:" +
+           gif)) {
     std::fprintf(stderr, "ImageMagick could not make the files\n");
     return 1;
   }

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "core/logs/client_log.h"
-#include "core/text/fixed_text.h"
 #include "core/stores/rec_scheme.h"
+#include "core/text/fixed_text.h"
 #include "records/recfile/rec_file_fixture.h"
 #include "records/recfile/rec_file_reader.h"
 #include "records/search/rec_day_map.h"
@@ -133,7 +133,8 @@ std::vector<std::vector<uint8_t>> EncodedFrames(const std::string& folder) {
   const std::string raw = folder + "/vemo-bench-source.h264";
   const std::string command =
       "ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=25 -t 20 -c:v libx264 -preset veryfast "
-      "-b:v 2M -g 50 -x264-params aud=1:repeat-headers=1 -f h264 " + raw;
+      "-b:v 2M -g 50 -x264-params aud=1:repeat-headers=1 -f h264 " +
+      raw;
   std::vector<std::vector<uint8_t>> frames;
   if (std::system(command.c_str()) != 0) return frames;
   std::vector<uint8_t> bytes;
@@ -328,10 +329,11 @@ int BenchSearch(const std::string& folder) {
   std::sort(oursTimes.begin(), oursTimes.end(), [](const Timing& a, const Timing& b) { return a.wall < b.wall; });
   std::printf("search: 64 cameras x one year, %zu files found; medians of 5 runs (ours %.3f to %.3f s)\n", found,
               oursTimes.front().wall, oursTimes.back().wall);
-  std::printf("  the search returned after %.3f s (median), its log was written %.3f s later; log lines "
-              "lost %llu, not sent %llu\n",
-              searchTimes[searchTimes.size() / 2], Median(oursTimes).wall - searchTimes[searchTimes.size() / 2],
-              LogLinesLost() - lost0, LogLinesNotSent() - notSent0);
+  std::printf(
+      "  the search returned after %.3f s (median), its log was written %.3f s later; log lines "
+      "lost %llu, not sent %llu\n",
+      searchTimes[searchTimes.size() / 2], Median(oursTimes).wall - searchTimes[searchTimes.size() / 2],
+      LogLinesLost() - lost0, LogLinesNotSent() - notSent0);
   PrintPair("SearchLocalRecFile x 64, log on", Median(oursTimes), "find <tree>", Median(plainTimes));
   PrintPair("SearchLocalRecFile x 64, log on", Median(oursTimes), "find <tree> -name -printf path,size",
             Median(sizeTimes));

@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
     CRecFileReader reader;
     if (reader.Open(cut.c_str())) seconds[1] = reader.GetKeyFrameCount();
   });
-  const std::string probe = "ffprobe -v quiet -count_packets -show_entries stream=nb_read_packets -of csv=p=0 " +
-                            cut + " >/dev/null 2>&1";
+  const std::string probe =
+      "ffprobe -v quiet -count_packets -show_entries stream=nb_read_packets -of csv=p=0 " + cut + " >/dev/null 2>&1";
   const double reference = MedianSeconds(5, [&] {
     if (std::system(probe.c_str()) != 0) std::fprintf(stderr, "ffprobe failed\n");
   });

@@ -24,8 +24,8 @@
 
 #include "clipta/clipta_ctrl.h"
 #include "ffmpeg_reference.h"
-#include "stream_bench_support.h"
 #include "rtsp_test_server.h"
+#include "stream_bench_support.h"
 #include "streva/streva_ctrl.h"
 
 namespace fs = std::filesystem;
@@ -157,8 +157,17 @@ int main(int argc, char** argv) {
     return 3;
   }
   const double ref = benchref::FfmpegProcessesCpuPerStream(n, seconds, [&](int i) {
-    return std::vector<std::string>{"-nostdin", "-v", "error", "-rtsp_transport", "tcp", "-i", url, "-c", "copy",
-                                    "-y", (folder / "ffmpeg" / ("out" + std::to_string(i) + ".avi")).string()};
+    return std::vector<std::string>{"-nostdin",
+                                    "-v",
+                                    "error",
+                                    "-rtsp_transport",
+                                    "tcp",
+                                    "-i",
+                                    url,
+                                    "-c",
+                                    "copy",
+                                    "-y",
+                                    (folder / "ffmpeg" / ("out" + std::to_string(i) + ".avi")).string()};
   });
   if (!benchref::ServerStillRunning(server, "the ffmpeg reference")) {
     fs::remove_all(folder);

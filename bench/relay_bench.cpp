@@ -202,26 +202,25 @@ Figures RunRelayed(QApplication& app, const std::string& url, int n, int seconds
     Decoders* decoders;
   } context{&stamps, &counting, &frames, &latency, &decoders};
   for (int i = 0; i < n; ++i) {
-    a.RealData().Register(keys[static_cast<size_t>(i)], 1, static_cast<DWORD>(i),
-                          [](LONG, DWORD, DWORD channel, LONG, const BYTE* data, LONG length,
-                             const RelayFrameInfo* info, void* ctx) -> LONG {
-                            const int64_t now = Clock::now().time_since_epoch().count();
-                            auto* c = static_cast<Context*>(ctx);
-                            FrameHeader header{};
-                            header.dwFlags = info->dwKeyFlag;
-                            header.dwTimeStamp = static_cast<uint32_t>(info->dTime);
-                            c->decoders->Feed(static_cast<int>(channel), data, length,
-                                              reinterpret_cast<const BYTE*>(&header));
-                            const int64_t sent =
-                                (*c->stamps)[channel].at[info->dwSequence % 4096].load(std::memory_order_acquire);
-                            if (*c->counting && sent > 0) {
-                              ++*c->frames;
-                              std::lock_guard<std::mutex> lock(c->latency->mutex);
-                              c->latency->microseconds.push_back((now - sent) / 1000.0);
-                            }
-                            return 1;
-                          },
-                          &context);
+    a.RealData().Register(
+        keys[static_cast<size_t>(i)], 1, static_cast<DWORD>(i),
+        [](LONG, DWORD, DWORD channel, LONG, const BYTE* data, LONG length, const RelayFrameInfo* info,
+           void* ctx) -> LONG {
+          const int64_t now = Clock::now().time_since_epoch().count();
+          auto* c = static_cast<Context*>(ctx);
+          FrameHeader header{};
+          header.dwFlags = info->dwKeyFlag;
+          header.dwTimeStamp = static_cast<uint32_t>(info->dTime);
+          c->decoders->Feed(static_cast<int>(channel), data, length, reinterpret_cast<const BYTE*>(&header));
+          const int64_t sent = (*c->stamps)[channel].at[info->dwSequence % 4096].load(std::memory_order_acquire);
+          if (*c->counting && sent > 0) {
+            ++*c->frames;
+            std::lock_guard<std::mutex> lock(c->latency->mutex);
+            c->latency->microseconds.push_back((now - sent) / 1000.0);
+          }
+          return 1;
+        },
+        &context);
   }
   std::vector<std::atomic<DWORD>> sequences(static_cast<size_t>(n));
   pulls.Start([&](int i, const BYTE* data, long length, const BYTE* header) {

@@ -37,8 +37,8 @@
 #include "pelk/pelk_client.h"
 #include "pelk/pelk_server.h"
 #include "pelk/pelk_testing.h"
-#include "relay/serving/relay_live_video.h"
 #include "relay/pair/vemo_peer.h"
+#include "relay/serving/relay_live_video.h"
 #include "relay_bench_support.h"
 #include "rtsp_test_server.h"
 #include "stream_bench_support.h"
@@ -199,8 +199,8 @@ int RunFrameDelay(QApplication& app, int seconds, const std::string& audio, bool
   while (whole.canReadLine()) {
     const QList<QByteArray> words = whole.readLine().trimmed().split(' ');
     if (words.size() != 2 || words[0] == "READY") continue;
-    const Clock::time_point at{std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(words[0].toDouble()))};
+    const Clock::time_point at{
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(words[0].toDouble()))};
     if (at >= from) wholeAt.emplace(words[1].toStdString(), at);
   }
   const bool serverRan = benchref::ServerStillRunning(rtsp, "the frame delay run");
@@ -245,9 +245,10 @@ int RunFrameDelay(QApplication& app, int seconds, const std::string& audio, bool
                 sum / static_cast<double>(v.size()), v[v.size() / 2], v[v.size() * 99 / 100], v.back(), v.front(),
                 v.size());
   };
-  std::printf("%d s of the RTSP test server's /mpeg4 (audio: %s), one camera pulled directly and relayed in TLS "
-              "through %s\n",
-              seconds, audio.c_str(), program ? "the serving program" : "a serving instance's stream objects");
+  std::printf(
+      "%d s of the RTSP test server's /mpeg4 (audio: %s), one camera pulled directly and relayed in TLS "
+      "through %s\n",
+      seconds, audio.c_str(), program ? "the serving program" : "a serving instance's stream objects");
   std::printf("frames matched: %zu (relayed without a direct twin: %zu)\n", ms.size(), unmatched);
   line("relayed frame after the direct pull of the same frame", ms);
   line("direct pull after the frame is whole (its RTP marker)", directLate);

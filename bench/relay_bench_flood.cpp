@@ -150,17 +150,19 @@ FloodFigures RunOnce(QApplication& app, int seconds, int commands, FloodCounts* 
 }
 
 void Print(const char* name, const FloodFigures& f) {
-  std::printf("%-34s B's CPU %.2f cores; flood %.0f connections/s, %.0f TLS handshakes/s; real logins %d of %d in, "
-              "slowest %.0f ms\n",
-              name, f.cores, f.connectionsPerSecond, f.handshakesPerSecond, f.loginsIn, f.logins, f.slowestLoginMs);
+  std::printf(
+      "%-34s B's CPU %.2f cores; flood %.0f connections/s, %.0f TLS handshakes/s; real logins %d of %d in, "
+      "slowest %.0f ms\n",
+      name, f.cores, f.connectionsPerSecond, f.handshakesPerSecond, f.loginsIn, f.logins, f.slowestLoginMs);
 }
 
 }  // namespace
 
 int RunHandshakeFlood(QApplication& app, int seconds, double rate) {
-  std::printf("%d s of a flood of %.0f TLS handshakes a second from 127.0.0.2; a real login from 127.0.0.1 each "
-              "second; %u cores\n",
-              seconds, rate, std::thread::hardware_concurrency());
+  std::printf(
+      "%d s of a flood of %.0f TLS handshakes a second from 127.0.0.2; a real login from 127.0.0.1 each "
+      "second; %u cores\n",
+      seconds, rate, std::thread::hardware_concurrency());
   auto* counts = static_cast<FloodCounts*>(
       mmap(nullptr, sizeof(FloodCounts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   new (counts) FloodCounts();
@@ -180,7 +182,8 @@ int RunHandshakeFlood(QApplication& app, int seconds, double rate) {
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
   munmap(counts, sizeof(FloodCounts));
-  if (unbounded.cores > 0) std::printf("CPU with the admission / without its rates: %.3f\n", bounded.cores / unbounded.cores);
+  if (unbounded.cores > 0)
+    std::printf("CPU with the admission / without its rates: %.3f\n", bounded.cores / unbounded.cores);
   return bounded.loginsIn == bounded.logins ? 0 : 1;
 }
 

@@ -196,8 +196,8 @@ double RelayDownload(QApplication& app, Viewer& a, LONG login, const std::string
   const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   std::fclose(a.out);
   a.out = nullptr;
-  if (a.received != size) std::printf("  (received %llu of %llu bytes)\n", (unsigned long long)a.received.load(),
-                                      (unsigned long long)size);
+  if (a.received != size)
+    std::printf("  (received %llu of %llu bytes)\n", (unsigned long long)a.received.load(), (unsigned long long)size);
   return seconds;
 }
 
@@ -266,7 +266,8 @@ int Replays(QApplication& app, int seconds, int n) {
   Viewer a;
   const LONG login = StartAndLogIn(a);
   if (login == 0) return 1;
-  for (const std::string& file : files) a.engine.client().InviteReplayStart(login, Key().c_str(), 1, 0, 1, file.c_str());
+  for (const std::string& file : files)
+    a.engine.client().InviteReplayStart(login, Key().c_str(), 1, 0, 1, file.c_str());
   Pump(app, 2000);  // the 600 ms start and the first frames
   {
     std::lock_guard<std::mutex> guard(a.lock);

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "ffmpeg_reference.h"
-#include "stream_bench_support.h"
 #include "rtsp_test_server.h"
+#include "stream_bench_support.h"
 #include "streva/streva_ctrl.h"
 #include "tessaly/tessaly_ctrl.h"
 
@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
   }
   const std::string url = server.Url("/h264");
   std::printf("%d s per run, %s, %u cores\n", seconds, url.c_str(), std::thread::hardware_concurrency());
-  std::printf("%4s | %14s %10s %8s | %16s | %s\n", "N", "ours CPU/strm", "fps/strm", "dropped",
-              "ffmpeg CPU/strm", "ours/ffmpeg");
+  std::printf("%4s | %14s %10s %8s | %16s | %s\n", "N", "ours CPU/strm", "fps/strm", "dropped", "ffmpeg CPU/strm",
+              "ours/ffmpeg");
   for (int n : counts) {
     Figures ours = RunOurs(app, url, n, seconds);
     if (!benchref::ServerStillRunning(server, "our pulls")) return 2;
@@ -117,13 +117,14 @@ int main(int argc, char** argv) {
     ref.cpuPerStream = benchref::FfmpegCpuPerStream(url, n, seconds, &ref.fpsPerStream, {}, {}, &ended);
     if (!benchref::ServerStillRunning(server, "the ffmpeg reference")) return 2;
     if (ended > 0 || ref.fpsPerStream < 10) {
-      std::fprintf(stderr, "the ffmpeg reference measured nothing (%d of %d processes ended early, %.1f fps): "
-                   "no figure is printed\n", ended, n, ref.fpsPerStream);
+      std::fprintf(stderr,
+                   "the ffmpeg reference measured nothing (%d of %d processes ended early, %.1f fps): "
+                   "no figure is printed\n",
+                   ended, n, ref.fpsPerStream);
       return 3;
     }
-    std::printf("%4d | %13.1f%% %10.1f %8llu | %15.1f%% | %.2f\n", n, ours.cpuPerStream,
-                ours.fpsPerStream, ours.dropped, ref.cpuPerStream,
-                ref.cpuPerStream > 0 ? ours.cpuPerStream / ref.cpuPerStream : 0.0);
+    std::printf("%4d | %13.1f%% %10.1f %8llu | %15.1f%% | %.2f\n", n, ours.cpuPerStream, ours.fpsPerStream,
+                ours.dropped, ref.cpuPerStream, ref.cpuPerStream > 0 ? ours.cpuPerStream / ref.cpuPerStream : 0.0);
     std::fflush(stdout);
   }
   return 0;

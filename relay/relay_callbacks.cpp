@@ -68,9 +68,9 @@ LONG RelayReplayByDateCallback(LONG, const char* deviceKey, DWORD unused, DWORD 
       LONG{0});
 }
 
-LONG RelayDownloadDataCallback(LONG, const char*, DWORD, DWORD, LONG, const BYTE* data, LONG length,
-                               DWORD receivedLow, DWORD receivedHigh, DWORD totalLow, DWORD totalHigh,
-                               const char* fileName, void* context) {
+LONG RelayDownloadDataCallback(LONG, const char*, DWORD, DWORD, LONG, const BYTE* data, LONG length, DWORD receivedLow,
+                               DWORD receivedHigh, DWORD totalLow, DWORD totalHigh, const char* fileName,
+                               void* context) {
   const RelayRecordPageGate* page = PageOf(context);
   if (!page) return 0;
   return page->With(

@@ -43,11 +43,10 @@ LONG RelayRealReplayCallback(LONG loginHandle, const char* deviceKey, DWORD sess
                              void* context);
 LONG RelayReplayByDateCallback(LONG loginHandle, const char* deviceKey, DWORD unused, DWORD channel, LONG kind,
                                const BYTE* data, LONG length, const RelayFrameInfo* info, const BYTE* videoParam,
-                               const BYTE* audioParam, LONG attached, LONG seconds, DWORD startSecond,
-                               void* context);
+                               const BYTE* audioParam, LONG attached, LONG seconds, DWORD startSecond, void* context);
 LONG RelayDownloadDataCallback(LONG loginHandle, const char* deviceKey, DWORD stream, DWORD channel, LONG kind,
-                               const BYTE* data, LONG length, DWORD receivedLow, DWORD receivedHigh,
-                               DWORD totalLow, DWORD totalHigh, const char* fileName, void* context);
+                               const BYTE* data, LONG length, DWORD receivedLow, DWORD receivedHigh, DWORD totalLow,
+                               DWORD totalHigh, const char* fileName, void* context);
 
 // Hands one relay frame to the RelayVideoPlayer in `context` (none when null);
 // always 1.

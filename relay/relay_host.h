@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/win_types.h"
+#include "relay/reports/device_state_host.h"
 #include "relay/servers/relay_pane_restore.h"
 #include "relay/serving/relay_ptz_requests.h"
-#include "relay/reports/device_state_host.h"
 
 struct RelayDevice;
 class CRemoteSessionRegistry;

@@ -24,6 +24,7 @@
 
 namespace {
 
+// clang-format off
 constexpr UINT kRelayLibraryMessages[] = {
     WM_RELAY_SERVER_CLOSED,          WM_RELAY_CHECK_USER,
     WM_RELAY_GET_DEVICE_LIST,        WM_RELAY_DEVICE_LIST,
@@ -43,6 +44,7 @@ constexpr UINT kRelayLibraryMessages[] = {
     WM_RELAY_REPLAY_SEEK_BY_DATE,    WM_RELAY_REPLAY_CONTROL_BY_DATE,
     WM_RELAY_REPLAY_SPEED_BY_DATE,   WM_RELAY_REPLAY_BY_DATE_NOTIFY,
 };
+// clang-format on
 
 bool IsRelayLibraryMessage(UINT msg) {
   return std::find(std::begin(kRelayLibraryMessages), std::end(kRelayLibraryMessages), msg) !=
@@ -83,19 +85,14 @@ BOOL CRelayMessageHandler::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam,
     case WM_DEVSTATEREPORT:
       *result = m_reports.OnDevStateReport(static_cast<LONG>(wParam), reinterpret_cast<const char*>(lParam));
       return TRUE;
-    case WM_VSS_LOGIN_RESULT:
-      m_servers.OnVssLoginResult(reinterpret_cast<Vemo2Node*>(wParam), lParam);
-      return TRUE;
+    case WM_VSS_LOGIN_RESULT: m_servers.OnVssLoginResult(reinterpret_cast<Vemo2Node*>(wParam), lParam); return TRUE;
     case WM_SESSION_REPLAY_END:
     case WM_SESSION_DOWNLOAD_END:
-    case WM_SESSION_REPLAY_BY_DATE_END:
-      m_records.OnSessionEnd(msg, static_cast<DWORD>(wParam));
-      return TRUE;
+    case WM_SESSION_REPLAY_BY_DATE_END: m_records.OnSessionEnd(msg, static_cast<DWORD>(wParam)); return TRUE;
     case WM_STARTTHREAD_DONE:
       if (m_host.StopStartThread) m_host.StopStartThread();
       return TRUE;
-    default:
-      break;
+    default: break;
   }
   if (!IsRelayLibraryMessage(msg)) return FALSE;
   return HandleRelayMessage(msg, wParam, lParam, result);
@@ -111,9 +108,7 @@ BOOL CRelayMessageHandler::HandleRelayMessage(UINT msg, WPARAM wParam, LPARAM lP
       if (result) *result = answer;
       return TRUE;
     }
-    case WM_RELAY_GET_DEVICE_LIST:
-      OnRelayGetDeviceList(word, LocalMac().c_str());
-      return TRUE;
+    case WM_RELAY_GET_DEVICE_LIST: OnRelayGetDeviceList(word, LocalMac().c_str()); return TRUE;
     case WM_RELAY_VIDEO_REQUEST: {
       const LRESULT answer = OnRelayVideoRequest(static_cast<RelayRequestRecord*>(record), word, LocalMac().c_str());
       if (result) *result = answer;
@@ -131,15 +126,11 @@ BOOL CRelayMessageHandler::HandleRelayMessage(UINT msg, WPARAM wParam, LPARAM lP
     case WM_RELAY_DEVICE_STATE:
       m_servers.OnRelayDeviceState(static_cast<RelayDeviceStateRecord*>(record), static_cast<LONG>(lParam));
       return TRUE;
-    case WM_RELAY_CHANNEL_NOTIFY:
-      m_servers.OnRelayChannelNotify(static_cast<RelayVideoAnswer*>(record));
-      return TRUE;
+    case WM_RELAY_CHANNEL_NOTIFY: m_servers.OnRelayChannelNotify(static_cast<RelayVideoAnswer*>(record)); return TRUE;
     case WM_RELAY_PRESET_LIST_ANSWER:
       m_servers.OnRelayPresetListAnswer(static_cast<RelayPresetListAnswer*>(record));
       return TRUE;
-    case WM_RELAY_DEVICE_LIST_CHANGED:
-      Pelk_InviteDeviceList(static_cast<LONG>(lParam));
-      return TRUE;
+    case WM_RELAY_DEVICE_LIST_CHANGED: Pelk_InviteDeviceList(static_cast<LONG>(lParam)); return TRUE;
     case WM_RELAY_ALARM: {
       // The key field is copied with its zero: a peer may have filled it to the brim.
       const auto* key = static_cast<const RelayAlarmKeyRecord*>(record);
@@ -154,18 +145,22 @@ BOOL CRelayMessageHandler::HandleRelayMessage(UINT msg, WPARAM wParam, LPARAM lP
     case WM_RELAY_REPLAY_SEARCH:
       // A search of the device's own recordings goes to the device; the record
       // search page answers the peer when the device's list comes.
-      OnRelayReplaySearch(static_cast<ReplaySearchRequest*>(record), word,
-                          [this](const ReplaySearchRequest& request, const PeerRecordSearch& search, DWORD asker) {
-                            const RelayRecordPageGate* gate = m_host.pRecordPage;
-                            if (!gate || !gate->HasPage() || !ForwardNvrRecordSearch(search)) return false;
-                            gate->With([&](IRelayRecordPage& page) { page.AddPendingRelaySearch(&request, asker); return 0; }, 0);
-                            return true;
-                          },
-                          &m_records.SearchWorker());
+      OnRelayReplaySearch(
+          static_cast<ReplaySearchRequest*>(record), word,
+          [this](const ReplaySearchRequest& request, const PeerRecordSearch& search, DWORD asker) {
+            const RelayRecordPageGate* gate = m_host.pRecordPage;
+            if (!gate || !gate->HasPage() || !ForwardNvrRecordSearch(search)) return false;
+            gate->With(
+                [&](IRelayRecordPage& page) {
+                  page.AddPendingRelaySearch(&request, asker);
+                  return 0;
+                },
+                0);
+            return true;
+          },
+          &m_records.SearchWorker());
       return TRUE;
-    case WM_RELAY_REPLAY_START:
-      m_records.OnReplayStart(static_cast<RelayFileRequest*>(record), word);
-      return TRUE;
+    case WM_RELAY_REPLAY_START: m_records.OnReplayStart(static_cast<RelayFileRequest*>(record), word); return TRUE;
     case WM_RELAY_DOWNLOAD_REQUEST:
       m_records.OnDownloadRequest(static_cast<RelayFileRequest*>(record), word);
       return TRUE;
@@ -185,9 +180,7 @@ BOOL CRelayMessageHandler::HandleRelayMessage(UINT msg, WPARAM wParam, LPARAM lP
     case WM_RELAY_REPLAY_SPEED_BY_DATE:
       m_records.OnByDateFollowUp(msg, static_cast<RelayByDateControl*>(record), word);
       return TRUE;
-    case WM_RELAY_DOWNLOAD_STOP:
-      m_records.OnDownloadStop(static_cast<RelayReplayControl*>(record), word);
-      return TRUE;
+    case WM_RELAY_DOWNLOAD_STOP: m_records.OnDownloadStop(static_cast<RelayReplayControl*>(record), word); return TRUE;
     case WM_RELAY_PTZ_DIRECTION:
       OnRelayPtzDirection(static_cast<RelayPtzDirection*>(record), LocalMac().c_str());
       return TRUE;
@@ -197,9 +190,7 @@ BOOL CRelayMessageHandler::HandleRelayMessage(UINT msg, WPARAM wParam, LPARAM lP
     case WM_RELAY_PTZ_PRESET:
       OnRelayPtzPreset(static_cast<RelayPtzPreset*>(record), LocalMac().c_str(), m_host.ptzPlugin);
       return TRUE;
-    case WM_RELAY_PTZ_AUX:
-      OnRelayPtzAux(static_cast<RelayPtzAux*>(record), LocalMac().c_str());
-      return TRUE;
+    case WM_RELAY_PTZ_AUX: OnRelayPtzAux(static_cast<RelayPtzAux*>(record), LocalMac().c_str()); return TRUE;
     default:
       if (HandleRecordPageMessage(msg, record, lParam)) return TRUE;
       break;
@@ -211,7 +202,13 @@ BOOL CRelayMessageHandler::HandleRelayMessage(UINT msg, WPARAM wParam, LPARAM lP
 BOOL CRelayMessageHandler::HandleRecordPageMessage(UINT msg, void* record, LPARAM lParam) {
   const RelayRecordPageGate* gate = m_host.pRecordPage;
   auto toPage = [&](auto fn) {
-    if (gate && record) gate->With([&](IRelayRecordPage& page) { fn(page); return 0; }, 0);
+    if (gate && record)
+      gate->With(
+          [&](IRelayRecordPage& page) {
+            fn(page);
+            return 0;
+          },
+          0);
   };
   switch (msg) {
     case WM_RELAY_REPLAY_SEARCH_RESULT: {
@@ -258,10 +255,8 @@ BOOL CRelayMessageHandler::HandleRecordPageMessage(UINT msg, void* record, LPARA
       toPage([&](IRelayRecordPage& page) { page.OnDownloadFinish(done->szPath); });
       break;
     }
-    default:
-      return FALSE;
+    default: return FALSE;
   }
   Pelk_Delete(record, PELK_DELETE_RECORD);
   return TRUE;
 }
-

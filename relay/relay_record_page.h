@@ -37,8 +37,7 @@ class IRelayRecordPage {
   virtual LONG InputReplayDataByDate(const char* key, DWORD unused, DWORD channel, LONG kind, const BYTE* data,
                                      LONG length, const RelayFrameInfo* info, const BYTE* video, const BYTE* audio,
                                      LONG attached, LONG seconds, DWORD start) = 0;
-  virtual void OnDownloadData(const BYTE* data, LONG length, uint64_t received, uint64_t total,
-                              const char* name) = 0;
+  virtual void OnDownloadData(const BYTE* data, LONG length, uint64_t received, uint64_t total, const char* name) = 0;
 };
 
 class RelayRecordPageGate {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/logs/client_log.h"
 #include "core/config_files/config_xml.h"
+#include "core/logs/client_log.h"
+#include "core/stores/user_settings.h"
 #include "core/text/fixed_text.h"
 #include "pelk/pelk.h"
 #include "platform/files/file_api.h"
-#include "core/stores/user_settings.h"
 #include "relay/login/vss_info.h"
 #include "relay/relay_names.h"
 
@@ -63,8 +63,7 @@ BOOL LoadRemoteDevInfo(const std::function<void(const RemoteDevEntry&)>& onEntry
     WriteLog(6, "LoadRemoteDevInfo: cannot parse %s", path.c_str());
     return FALSE;
   }
-  for (const TiXmlElement* child = doc.RootElement()->FirstChildElement(); child;
-       child = child->NextSiblingElement()) {
+  for (const TiXmlElement* child = doc.RootElement()->FirstChildElement(); child; child = child->NextSiblingElement()) {
     RemoteDevEntry entry;
     ReadAttribute(child, "ParentIp", entry.ParentIp);
     ReadAttribute(child, "MyIp", entry.MyIp);
@@ -121,8 +120,8 @@ int RemoteDevChannel(const RelayDevice& device) {
   return static_cast<int>(Pelk_ChannelWord(device.nType, device.DevName));
 }
 
-BOOL InviteRemoteDevVideo(const char* parentIp, int parentPort, const char* myIp, const char* mac,
-                          const char* devName, int mainLayout, RemoteDevInvite* asked) {
+BOOL InviteRemoteDevVideo(const char* parentIp, int parentPort, const char* myIp, const char* mac, const char* devName,
+                          int mainLayout, RemoteDevInvite* asked) {
   if (!parentIp || !myIp || !mac || !devName) return FALSE;
   const Vemo2Node* server = nullptr;
   for (const Vemo2Node& each : g_lstVssInfo) {

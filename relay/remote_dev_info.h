@@ -65,8 +65,8 @@ struct RemoteDevInvite {
   int stream = 0;
   int channel = 0;
 };
-BOOL InviteRemoteDevVideo(const char* parentIp, int parentPort, const char* myIp, const char* mac,
-                          const char* devName, int mainLayout, RemoteDevInvite* asked = nullptr);
+BOOL InviteRemoteDevVideo(const char* parentIp, int parentPort, const char* myIp, const char* mac, const char* devName,
+                          int mainLayout, RemoteDevInvite* asked = nullptr);
 
 // The channel a relay device's video is asked for with.
 int RemoteDevChannel(const RelayDevice& device);

@@ -14,11 +14,11 @@ struct RelayDevice;
 
 struct AlarmIntake {
   bool accepted = false;
-  AlarmRecord record;      // as taken: a local alarm's year raised to 1990
-  std::string text;        // the type's text (GBK) in the current language; may be empty
+  AlarmRecord record;  // as taken: a local alarm's year raised to 1990
+  std::string text;    // the type's text (GBK) in the current language; may be empty
   int soundClass = 0;
-  int64_t timeValue = 0;   // alarm_record.h
-  std::string timeText;    // "HH:MM:SS"
+  int64_t timeValue = 0;  // alarm_record.h
+  std::string timeText;   // "HH:MM:SS"
 };
 
 // A local device's alarm: dated 1990 when earlier; dropped when filtered

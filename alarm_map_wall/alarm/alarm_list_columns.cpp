@@ -68,7 +68,8 @@ void SetColumns(CSortListCtrl* list, const std::vector<CString>& titles, int sha
 // before that.
 int AlarmListInsideWidth(const CSortListCtrl* list) {
   const bool bar = list->model()->rowCount() > AlarmListRowsInView(list);
-  return list->contentsRect().width() - (bar ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) : 0);
+  return list->contentsRect().width() -
+         (bar ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) : 0);
 }
 
 int AlarmListRowsInView(const CSortListCtrl* list) {

@@ -29,7 +29,7 @@ class AlarmColumnNeeds {
   void Layout(CSortListCtrl* list, const std::vector<CString>& titles) const;
 
  private:
-  std::vector<int> m_cells;                 // per column: the widest of its texts measured
+  std::vector<int> m_cells;                  // per column: the widest of its texts measured
   std::vector<QHash<QString, int>> m_known;  // per column: the widths of texts measured
 };
 

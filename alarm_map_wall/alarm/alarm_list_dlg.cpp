@@ -5,19 +5,19 @@
 #include <cstring>
 
 #include "alarm_map_wall/alarm/alarm_intake.h"
+#include "alarm_map_wall/alarm/alarm_list_columns.h"
 #include "alarm_map_wall/alarm/alm_act_dlg.h"
-#include "core/logs/client_log.h"
 #include "core/devices/dev_info.h"
-#include "core/stores/dev_info_store.h"
-#include "core/text/fixed_text.h"
+#include "core/logs/client_log.h"
 #include "core/program/module_path.h"
+#include "core/stores/dev_info_store.h"
 #include "core/stores/user_settings.h"
+#include "core/text/fixed_text.h"
 #include "gimbro/gimbro.h"
-#include "platform/windows/post_message.h"
 #include "platform/language/string_table.h"
+#include "platform/windows/post_message.h"
 #include "relay/login/vss_info.h"
 #include "ui/report_list/sort_list_ctrl.h"
-#include "alarm_map_wall/alarm/alarm_list_columns.h"
 
 CAlarmListDlg::CAlarmListDlg(QWidget* parent) : CDialog(IDD, parent) {}
 
@@ -136,8 +136,8 @@ void CAlarmListDlg::AddRemoteAlarm(const char* key, DWORD channel, const RelayAl
   // The row names the device first (the narrow column shows its start), then
   // its server: a camera of one's own and cameras of two servers that share a
   // name are told apart in the list as in the logs.
-  AddRow(RelayAlarmRowName(FixedText(device->DevName), server ? FixedText(server->DevName) : std::string()),
-         alarm.text, alarm.timeText);
+  AddRow(RelayAlarmRowName(FixedText(device->DevName), server ? FixedText(server->DevName) : std::string()), alarm.text,
+         alarm.timeText);
   if (m_pLog) m_pLog->Push({name, alarm.timeValue, alarm.record.type, alarm.text});
   if (g_bAlarmAudio == 1) StartSound(alarm.soundClass);
   if (m_bBellSwitch) {

@@ -43,7 +43,7 @@ class CAlarmListDlg : public CDialog {
   void SetLogOptions(AlarmLogQueue::Options options);
 
   BOOL OnInitDialog() override;
-  void OnOK() override {}      // Enter and Escape never close the panel
+  void OnOK() override {}  // Enter and Escape never close the panel
   void OnCancel() override {}
 
   // A local device's alarm; nothing for a null device or record.

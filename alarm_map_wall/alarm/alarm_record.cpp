@@ -88,7 +88,6 @@ std::string AlarmDayText(int64_t value) {
   std::tm tm{};
   if (!LocalOf(value, tm)) return {};
   char text[64];
-  std::snprintf(text, sizeof text, "%lld-%d-%d", static_cast<long long>(tm.tm_year) + 1900, tm.tm_mon + 1,
-                tm.tm_mday);
+  std::snprintf(text, sizeof text, "%lld-%d-%d", static_cast<long long>(tm.tm_year) + 1900, tm.tm_mon + 1, tm.tm_mday);
   return text;
 }

@@ -4,7 +4,7 @@ namespace {
 
 // General codes 1 to 24 (25 depends on the sub-flag). Entries 423 to 425 of
 // the string table belong to no code.
-constexpr UINT kGeneralStrings[] = {403, 404, 405, 406, 407, 408, 409, 410, 411, 412, 413, 414,
+constexpr UINT kGeneralStrings[] = {403, 404, 405, 406, 407, 408, 409, 410, 411, 412, 413,  414,
                                     415, 416, 417, 418, 419, 420, 421, 422, 426, 427, 1419, 1420};
 constexpr int kIpConflict = 25;
 constexpr UINT kIpConflictRaised = 1086;
@@ -15,9 +15,8 @@ struct NvrEntry {
   int soundClass;
 };
 // NVR codes 0 to 14; a zero string id marks a dropped code.
-constexpr NvrEntry kNvr[] = {{0, 0},    {428, 1},  {429, 2},  {430, 3},  {431, 4},
-                             {432, 5},  {433, 6},  {434, 7},  {435, 8},  {0, 0},
-                             {436, 9},  {437, 10}, {438, 11}, {439, 12}, {444, 13}};
+constexpr NvrEntry kNvr[] = {{0, 0},   {428, 1}, {429, 2}, {430, 3},  {431, 4},  {432, 5},  {433, 6}, {434, 7},
+                             {435, 8}, {0, 0},   {436, 9}, {437, 10}, {438, 11}, {439, 12}, {444, 13}};
 constexpr int kNvrLastCode = 14;
 
 }  // namespace
@@ -42,11 +41,29 @@ UINT SearchTypeStringId(int code) { return code >= 1 && code <= 20 ? kGeneralStr
 
 UINT AlarmSoundTimer(int soundClass) {
   switch (soundClass) {
-    case 12: case 13: case 14: case 20: case 21: case 22: return 100;
-    case 10: case 11: case 15: case 16: case 17: return 200;
-    case 6: case 7: case 8: case 9: return 300;
-    case 1: case 2: case 3: case 4: case 5: return 400;
-    case 0: case 18: case 19: return 500;
+    case 12:
+    case 13:
+    case 14:
+    case 20:
+    case 21:
+    case 22: return 100;
+    case 10:
+    case 11:
+    case 15:
+    case 16:
+    case 17: return 200;
+    case 6:
+    case 7:
+    case 8:
+    case 9: return 300;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5: return 400;
+    case 0:
+    case 18:
+    case 19: return 500;
     default: return 0;
   }
 }

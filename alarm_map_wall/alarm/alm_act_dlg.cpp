@@ -5,11 +5,11 @@
 #include <QScreen>
 
 #include "alarm_map_wall/alarm/alarm_list_columns.h"
-#include "core/logs/client_log.h"
 #include "core/devices/dev_info.h"
+#include "core/logs/client_log.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
-#include "core/message_box/res_msg_dlg.h"
 #include "live/grid/video_wnd.h"
 #include "platform/language/string_table.h"
 #include "platform/windows/window_text.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr COLORREF kRed = 0x0000FF;   // RGB(255, 0, 0)
+constexpr COLORREF kRed = 0x0000FF;  // RGB(255, 0, 0)
 constexpr COLORREF kBlack = 0x000000;
 
 // The alarm list's column titles.

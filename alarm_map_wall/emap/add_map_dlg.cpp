@@ -4,15 +4,15 @@
 
 #include "alarm_map_wall/emap/map_dlg.h"
 #include "core/message_box/res_msg_dlg.h"
-#include "platform/text/codepage.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 #include "platform/windows/window_text.h"
 
 namespace {
 
 constexpr UINT kTitle = 1010;
-constexpr UINT kEnterName = 1008;   // "Please enter the map name!"
-constexpr UINT kSelectMap = 1009;   // "please select the map!"
+constexpr UINT kEnterName = 1008;  // "Please enter the map name!"
+constexpr UINT kSelectMap = 1009;  // "please select the map!"
 
 }  // namespace
 

@@ -4,8 +4,8 @@
 
 #include <QMessageBox>
 #include <QMoveEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QRegion>
 
 #include "alarm_map_wall/emap/add_map_dlg.h"
@@ -13,19 +13,19 @@
 #include "alarm_map_wall/emap/map_video_dlg.h"
 #include "core/config_files/save_failure.h"
 #include "core/devices/dev_info.h"
-#include "core/text/fixed_text.h"
-#include "core/program/module_path.h"
 #include "core/message_box/res_msg_dlg.h"
-#include "platform/text/codepage.h"
-#include "platform/windows/post_message.h"
+#include "core/program/module_path.h"
+#include "core/text/fixed_text.h"
 #include "platform/dialogs/question_box.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
+#include "platform/windows/post_message.h"
 #include "ui/pictures/cursor_file.h"
 #include "ui/pictures/picture_resource.h"
 
 namespace {
 
-constexpr UINT kMapNameExists = 1005;  // "The map name exist, please input again!"
+constexpr UINT kMapNameExists = 1005;   // "The map name exist, please input again!"
 constexpr UINT kDeviceHasPoint = 1006;  // "The device has set, are you sure to change?"
 const QColor kBackground(230, 229, 227);
 

@@ -28,8 +28,8 @@
 #include "alarm_map_wall/emap/map_host.h"
 #include "alarm_map_wall/emap/map_picture.h"
 #include "alarm_map_wall/emap/map_store.h"
-#include "platform/threads/critical_section.h"
 #include "platform/dialogs/dialog.h"
+#include "platform/threads/critical_section.h"
 
 class CAddMapDlg;
 class CMapVideodlg;
@@ -171,17 +171,17 @@ class CMapDlg : public CDialog {
   std::function<bool(const QString&)> m_confirm;
   std::function<QAction*(QMenu&, QPoint)> m_runMenu;
 
-  std::string m_strPicture;     // picture path of the shown map
-  std::string m_szCurMap;       // the shown map; empty when none
-  std::string m_szSelDevice;    // the device of the point under the last right click
-  std::string m_strInfo;        // properties text of the last right click
-  QPoint m_ptMenu;              // screen point of the last right click
-  int m_nAddMode = 0;           // 0 the add-map dialog adds a map, 1 a sub-map of the shown map
+  std::string m_strPicture;   // picture path of the shown map
+  std::string m_szCurMap;     // the shown map; empty when none
+  std::string m_szSelDevice;  // the device of the point under the last right click
+  std::string m_strInfo;      // properties text of the last right click
+  QPoint m_ptMenu;            // screen point of the last right click
+  int m_nAddMode = 0;         // 0 the add-map dialog adds a map, 1 a sub-map of the shown map
   int m_nCursorMode = kModePointer;
-  bool m_bModeChosen = false;   // a mode was chosen once: its cursor is shown
-  QRect m_rcPicture;            // where the picture is drawn (empty: the client area)
+  bool m_bModeChosen = false;  // a mode was chosen once: its cursor is shown
+  QRect m_rcPicture;           // where the picture is drawn (empty: the client area)
   bool m_bPanning = false;
-  QPoint m_ptLast;              // the pointer at the last move while panning
+  QPoint m_ptLast;  // the pointer at the last move while panning
   QRect m_rcPlace;
   bool m_bInit = false;
 

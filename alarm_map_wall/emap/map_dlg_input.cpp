@@ -8,9 +8,9 @@
 #include "alarm_map_wall/emap/map_geometry.h"
 #include "alarm_map_wall/emap/map_video_dlg.h"
 #include "core/devices/dev_info.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
-#include "core/message_box/res_msg_dlg.h"
 #include "platform/language/string_table.h"
 
 namespace {

@@ -12,8 +12,8 @@ namespace {
 // Positions come from the record files as they are: the sums are taken wide
 // and brought back into range, so no value of a file overflows.
 LONG Narrow(int64_t value) {
-  return static_cast<LONG>(std::clamp<int64_t>(value, std::numeric_limits<LONG>::min(),
-                                               std::numeric_limits<LONG>::max()));
+  return static_cast<LONG>(
+      std::clamp<int64_t>(value, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
 }
 
 }  // namespace

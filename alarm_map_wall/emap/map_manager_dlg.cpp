@@ -82,6 +82,4 @@ void CMapManagerDlg::moveEvent(QMoveEvent* event) {
   Layout();
 }
 
-void CMapManagerDlg::paintEvent(QPaintEvent* event) {
-  m_background.Paint(this, event);
-}
+void CMapManagerDlg::paintEvent(QPaintEvent* event) { m_background.Paint(this, event); }

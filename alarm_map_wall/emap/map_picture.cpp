@@ -4,9 +4,9 @@
 #include <QPainter>
 
 #include "core/logs/client_log.h"
-#include "platform/text/codepage.h"
 #include "platform/files/file_api.h"
 #include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 
 namespace {
 

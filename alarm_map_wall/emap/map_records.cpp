@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/logs/client_log.h"
 #include "core/config_files/config_xml.h"
+#include "core/logs/client_log.h"
 #include "platform/files/file_api.h"
 
-static_assert(sizeof(MapInfo::szName) + sizeof(MapInfo::szPicture) + sizeof(MapInfo::szParent) + 3 * 4 ==
-              kMapInfoSize);
+static_assert(sizeof(MapInfo::szName) + sizeof(MapInfo::szPicture) + sizeof(MapInfo::szParent) + 3 * 4 == kMapInfoSize);
 static_assert(sizeof(MapDevInfo::szMapName) + sizeof(MapDevInfo::szDevName) + 3 * 4 == kMapDevInfoSize);
 static_assert(sizeof(MapSizeInfo::szMapName) + 2 * 4 == kMapSizeInfoSize);
 
@@ -155,9 +154,7 @@ MapSizeInfo DecodeMapSizeInfo(const unsigned char* bytes) {
 
 std::string MapInfoFilePath(const std::string& programFolder) { return programFolder + "MapData\\MapInfo.dll"; }
 
-std::string MapSizeInfoFilePath(const std::string& programFolder) {
-  return programFolder + "MapData\\MapSizeInfo.dll";
-}
+std::string MapSizeInfoFilePath(const std::string& programFolder) { return programFolder + "MapData\\MapSizeInfo.dll"; }
 
 std::vector<MapSizeInfo> ReadMapSizeInfoFile(const std::string& path, MapFileRead* read) {
   return ReadRecords<MapSizeInfo>(path, kMapSizeInfoSize, &DecodeMapSizeInfo, read);
@@ -167,9 +164,7 @@ bool WriteMapSizeInfoFile(const std::string& path, const std::vector<MapSizeInfo
   return WriteRecords<MapSizeInfo>(path, sizes, kMapSizeInfoSize, &EncodeMapSizeInfo);
 }
 
-std::string MapDevInfoFilePath(const std::string& programFolder) {
-  return programFolder + "MapData\\MapDevInfo.dll";
-}
+std::string MapDevInfoFilePath(const std::string& programFolder) { return programFolder + "MapData\\MapDevInfo.dll"; }
 
 std::vector<MapInfo> ReadMapInfoFile(const std::string& path, MapFileRead* read) {
   return ReadRecords<MapInfo>(path, kMapInfoSize, &DecodeMapInfo, read);

@@ -4,12 +4,12 @@
 #include <optional>
 #include <set>
 
-#include "core/logs/client_log.h"
 #include "core/config_files/config_xml.h"
-#include "core/stores/dev_info_store.h"
+#include "core/config_files/store_problems.h"
 #include "core/devices/device_store_hold.h"
 #include "core/devices/former_names.h"
-#include "core/config_files/store_problems.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
 #include "platform/files/file_api.h"
 #include "platform/files/paths.h"
 
@@ -115,8 +115,8 @@ std::vector<std::string> CMapStore::Load(const std::string& programFolder) {
     if (!IsSoundRecord(size)) {
       ++damaged;
     } else if (names.count(std::string(map)) == 0 || size.nWidth <= 0 || size.nHeight <= 0 || PlaceSize(map).cx != 0) {
-      WriteLog(6, "CMapDlg::LoadMapFiles(): a place size of \"%s\" (%d x %d) is left out", LogText(size.szMapName).c_str(),
-               static_cast<int>(size.nWidth), static_cast<int>(size.nHeight));
+      WriteLog(6, "CMapDlg::LoadMapFiles(): a place size of \"%s\" (%d x %d) is left out",
+               LogText(size.szMapName).c_str(), static_cast<int>(size.nWidth), static_cast<int>(size.nHeight));
     } else {
       m_sizes.push_back(size);
     }
@@ -142,7 +142,8 @@ bool CMapStore::FollowDeviceList() {
     if (const std::optional<std::string> now = CurrentNameOf(name)) changed = RenamePoint(name, *now) || changed;
   }
   const size_t points = m_points.size();
-  std::erase_if(m_points, [](const MapDevInfo& point) { return FindDevInfoByName(FieldText(point.szDevName)) == nullptr; });
+  std::erase_if(m_points,
+                [](const MapDevInfo& point) { return FindDevInfoByName(FieldText(point.szDevName)) == nullptr; });
   if (m_points.size() != points) ++m_generation;
   return changed || m_points.size() != points;
 }
@@ -151,8 +152,7 @@ std::vector<std::string> CMapStore::Save(const std::string& programFolder) const
   std::vector<std::string> failed;
   const std::string sizeFile = MapSizeInfoFilePath(programFolder);
   // No size to keep and no file to empty: nothing is made.
-  const bool sizesWritten =
-      (m_sizes.empty() && !fileapi::Exists(sizeFile)) || WriteMapSizeInfoFile(sizeFile, m_sizes);
+  const bool sizesWritten = (m_sizes.empty() && !fileapi::Exists(sizeFile)) || WriteMapSizeInfoFile(sizeFile, m_sizes);
   const std::string mapFile = MapInfoFilePath(programFolder);
   if (!WriteMapInfoFile(mapFile, m_maps)) failed.push_back(mapFile);
   const std::string pointFile = MapDevInfoFilePath(programFolder);
@@ -171,8 +171,7 @@ const MapInfo* CMapStore::FindMap(std::string_view name) const {
   return nullptr;
 }
 
-bool CMapStore::AddMap(std::string_view name, std::string_view picture, int type, std::string_view parent,
-                       POINT link) {
+bool CMapStore::AddMap(std::string_view name, std::string_view picture, int type, std::string_view parent, POINT link) {
   MapInfo map;
   SetField(map.szName, name);
   if (FieldText(map.szName).empty() || FindMap(FieldText(map.szName)) != nullptr) return false;

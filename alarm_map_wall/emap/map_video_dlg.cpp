@@ -3,22 +3,22 @@
 #include <chrono>
 #include <ctime>
 
-#include "core/logs/client_log.h"
 #include "core/devices/dev_info.h"
-#include "core/text/fixed_text.h"
+#include "core/logs/client_log.h"
 #include "core/message_box/res_msg_dlg.h"
 #include "core/stores/user_settings.h"
+#include "core/text/fixed_text.h"
 #include "live/grid/capture_paths.h"
 #include "live/grid/video_host.h"
 #include "live/grid/video_wnd.h"
-#include "platform/text/codepage.h"
 #include "platform/files/paths.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 #include "platform/windows/window_text.h"
 
 namespace {
 
-constexpr UINT kSavePath = 440;       // "Save path:"
+constexpr UINT kSavePath = 440;  // "Save path:"
 constexpr UINT kCaptureFailure = 441;
 constexpr UINT kOtherTalks = 443;     // "There is a device in speaking, please comfirm it's on stop!"
 constexpr UINT kBroadcasting = 1079;  // "Ongoing radio, turn off and then operate"

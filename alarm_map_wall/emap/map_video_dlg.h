@@ -60,7 +60,6 @@ class CMapVideodlg : public CVideoPopUpDlg {
   // The last file or folder a snapshot or manual recording went to.
   const std::string& LastSaved() const { return m_strLastSaved; }
 
-
  protected:
   void resizeEvent(QResizeEvent* event) override;
 

@@ -8,11 +8,11 @@
 
 namespace {
 
-constexpr UINT kStrTitle = 857;       // "TV Wall layout"
-constexpr UINT kStrRows = 858;        // "Horizontal lines"
-constexpr UINT kStrCols = 859;        // "Vertical lines"
-constexpr UINT kStrOk = 1065;         // "OK"
-constexpr UINT kStrCancel = 1015;     // "Cancel"
+constexpr UINT kStrTitle = 857;    // "TV Wall layout"
+constexpr UINT kStrRows = 858;     // "Horizontal lines"
+constexpr UINT kStrCols = 859;     // "Vertical lines"
+constexpr UINT kStrOk = 1065;      // "OK"
+constexpr UINT kStrCancel = 1015;  // "Cancel"
 
 }  // namespace
 

@@ -12,7 +12,14 @@ class QComboBox;
 class CDrawTVwallDlg : public CDialog {
  public:
   enum { IDD = 241 };
-  enum { IDC_ROWS_LABEL = 1325, IDC_COLS_LABEL = 1326, IDC_ROWS = 1327, IDC_COLS = 1328, IDC_OK = 1000, IDC_CANCEL = 1001 };
+  enum {
+    IDC_ROWS_LABEL = 1325,
+    IDC_COLS_LABEL = 1326,
+    IDC_ROWS = 1327,
+    IDC_COLS = 1328,
+    IDC_OK = 1000,
+    IDC_CANCEL = 1001
+  };
 
   // `canvas`: the wall it sets out (may be null: OK then only closes).
   explicit CDrawTVwallDlg(CTVWallDlg* canvas, QWidget* parent = nullptr);

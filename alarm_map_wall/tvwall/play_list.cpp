@@ -89,8 +89,7 @@ std::string DecoderPatrolPlayList(std::string_view decoderName, const std::vecto
   return result;
 }
 
-bool DecoderPatrolShows(std::string_view decoderName, const std::vector<PatrolPlan>& plans,
-                        std::string_view devName) {
+bool DecoderPatrolShows(std::string_view decoderName, const std::vector<PatrolPlan>& plans, std::string_view devName) {
   const PatrolPlan* last = nullptr;
   for (const PatrolPlan& plan : plans) {
     if (FixedTextView(plan.DecodeName) == decoderName) last = &plan;

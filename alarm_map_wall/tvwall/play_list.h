@@ -48,8 +48,7 @@ std::string DecoderPatrolPlayList(std::string_view decoderName, const std::vecto
 
 // Whether the decoder's patrol (the last plan named like the decoder) shows a
 // device of this name on one of its points.
-bool DecoderPatrolShows(std::string_view decoderName, const std::vector<PatrolPlan>& plans,
-                        std::string_view devName);
+bool DecoderPatrolShows(std::string_view decoderName, const std::vector<PatrolPlan>& plans, std::string_view devName);
 
 // Sends one of these messages to a decoder through the decoder record's own
 // device-messaging control: the control's result (0 handed to the decoder's

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "alarm_map_wall/tvwall/play_list.h"
-#include "core/stores/app_data.h"
+#include "core/config_files/save_failure.h"
 #include "core/logs/client_log.h"
+#include "core/stores/app_data.h"
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
-#include "core/config_files/save_failure.h"
 
 CTVWallBoard::CTVWallBoard(CTVWallBoardHost& host, Sender sender, PlanSource plans)
     : m_host(host), m_send(std::move(sender)), m_plans(std::move(plans)), m_strPath(TVWallFilePath()) {}
@@ -139,7 +139,7 @@ void CTVWallBoard::LButtonDown(POINT pt) {
   if (hit >= 0) {
     m_nSelected = hit;
     m_host.SelectionPatrolPicture(m_monitors[static_cast<size_t>(hit)].Status == MONITOR_PATROL ? kPicPatrolRunning
-                                                                                               : kPicPatrolIdle);
+                                                                                                : kPicPatrolIdle);
     m_bMoving = true;
     m_nMoving = hit;
     m_host.Repaint();
@@ -244,7 +244,8 @@ bool CTVWallBoard::Send(MonitorInfo& monitor, DevInfo& decoder, LONG code, const
   if (result != 0) {
     // The monitor takes its new state all the same: the decoder may have the
     // message by another way, and the next drop or patrol sends again.
-    WriteLog(3, "CTVWallDlg: message %ld to decoder %s (GimbroId %d) of the monitor of cells %d to %d not sent, "
+    WriteLog(3,
+             "CTVWallDlg: message %ld to decoder %s (GimbroId %d) of the monitor of cells %d to %d not sent, "
              "result %ld",
              static_cast<long>(code), decoder.DevName, decoder.GimbroId, monitor.nBegin, monitor.nEnd,
              static_cast<long>(result));
@@ -303,8 +304,8 @@ std::vector<CTVWallBoard::DecoderStop> CTVWallBoard::UnbindDevice(const char* de
     const DevInfo* camera = CameraOf(monitor);
     if (camera == nullptr || FixedTextView(camera->DevId) != devId) continue;
     if (monitor.Status == MONITOR_PLAYING) {
-      const bool told = decoder != nullptr && decoder->GimbroId >= 1 &&
-                        Send(monitor, *decoder, kDecoderStopPatrol, std::string());
+      const bool told =
+          decoder != nullptr && decoder->GimbroId >= 1 && Send(monitor, *decoder, kDecoderStopPatrol, std::string());
       stops.push_back({monitor.strDecName, monitor.strDevName, false, told});
       monitor.Status = decoder != nullptr || !monitor.strDecName.empty() ? MONITOR_BOUND : MONITOR_FREE;
     }

@@ -49,9 +49,7 @@ POINT CTVWallDlg::FromScreen(int x, int y) const {
 
 void CTVWallDlg::BindDecoder(int x, int y, DevInfo* decoder) { m_board.BindDecoder(FromScreen(x, y), decoder); }
 
-void CTVWallDlg::OnDecodeStreaming(int x, int y, DevInfo* camera) {
-  m_board.DecodeStreaming(FromScreen(x, y), camera);
-}
+void CTVWallDlg::OnDecodeStreaming(int x, int y, DevInfo* camera) { m_board.DecodeStreaming(FromScreen(x, y), camera); }
 
 void CTVWallDlg::paintEvent(QPaintEvent* event) {
   CDialog::paintEvent(event);

@@ -4,10 +4,10 @@
 
 #include <optional>
 
-#include "core/logs/client_log.h"
 #include "core/config_files/config_xml.h"
 #include "core/devices/device_store_hold.h"
 #include "core/devices/former_names.h"
+#include "core/logs/client_log.h"
 #include "core/text/text_convert.h"
 
 const char kTVWallDefaultDocument[] =
@@ -40,10 +40,10 @@ struct NumberField {
   const char* name;
   int MonitorInfo::*field;
 };
-constexpr NumberField kNumberFields[] = {
-    {"nBegin", &MonitorInfo::nBegin}, {"nEnd", &MonitorInfo::nEnd}, {"ptBx", &MonitorInfo::ptBx},
-    {"ptBy", &MonitorInfo::ptBy},     {"ptEx", &MonitorInfo::ptEx}, {"ptEy", &MonitorInfo::ptEy},
-    {"Status", &MonitorInfo::Status}};
+constexpr NumberField kNumberFields[] = {{"nBegin", &MonitorInfo::nBegin}, {"nEnd", &MonitorInfo::nEnd},
+                                         {"ptBx", &MonitorInfo::ptBx},     {"ptBy", &MonitorInfo::ptBy},
+                                         {"ptEx", &MonitorInfo::ptEx},     {"ptEy", &MonitorInfo::ptEy},
+                                         {"Status", &MonitorInfo::Status}};
 
 // A device name of the file: the record of that name, and the name it was
 // found by; a device renamed after the file was written is found by the name
@@ -89,8 +89,8 @@ void AddMonitor(TVWallFileContent& content, MonitorInfo monitor, const char* pat
     }
   }
   if (monitor.Status < MONITOR_FREE || monitor.Status > MONITOR_PATROL) {
-    WriteLog(3, "CTVWallDlg::LoadTVWall(): monitor of cells %d to %d in %s has state %d: read as %d",
-             monitor.nBegin, monitor.nEnd, path, monitor.Status, static_cast<int>(MONITOR_FREE));
+    WriteLog(3, "CTVWallDlg::LoadTVWall(): monitor of cells %d to %d in %s has state %d: read as %d", monitor.nBegin,
+             monitor.nEnd, path, monitor.Status, static_cast<int>(MONITOR_FREE));
     monitor.Status = MONITOR_FREE;
   }
   content.monitors.push_back(std::move(monitor));

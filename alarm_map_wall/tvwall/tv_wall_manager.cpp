@@ -22,7 +22,9 @@ BOOL CTVWallManager::OnInitDialog() {
   m_pCanvas = new CTVWallDlg(this, m_plans);
   m_pCanvas->Create(CTVWallDlg::IDD, this);
   m_pCanvas->SetPatrolPictureSetters(
-      [this](UINT picture) { SetPatrolPicture(m_bOwnPanels && m_pToolbar != nullptr ? m_pToolbar : m_pMainToolbar, picture); },
+      [this](UINT picture) {
+        SetPatrolPicture(m_bOwnPanels && m_pToolbar != nullptr ? m_pToolbar : m_pMainToolbar, picture);
+      },
       [this](UINT picture) { SetPatrolPicture(m_pMainToolbar, picture); });
   m_pCanvas->show();
   if (m_pToolbarHost != nullptr) {
@@ -86,9 +88,7 @@ void CTVWallManager::moveEvent(QMoveEvent* event) {
   Layout();
 }
 
-void CTVWallManager::paintEvent(QPaintEvent* event) {
-  m_background.Paint(this, event);
-}
+void CTVWallManager::paintEvent(QPaintEvent* event) { m_background.Paint(this, event); }
 
 BOOL CTVWallManager::UnbindDecoder(DevInfo* decoder, BOOL reset) {
   return m_pCanvas != nullptr ? m_pCanvas->UnbindDecoder(decoder, reset) : FALSE;

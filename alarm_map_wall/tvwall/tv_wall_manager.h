@@ -37,7 +37,9 @@ class CTVWallManager : public CDialog {
 
   // Given before Create: the maker of the page's device list panel, the host of
   // its toolbar, the main window's toolbar and the patrol plans.
-  void SetDeviceListMaker(std::function<TVWallDeviceListPanel(QWidget* parent)> maker) { m_makeDeviceList = std::move(maker); }
+  void SetDeviceListMaker(std::function<TVWallDeviceListPanel(QWidget* parent)> maker) {
+    m_makeDeviceList = std::move(maker);
+  }
   void SetToolbarHost(CVideoToolbarHost* host) { m_pToolbarHost = host; }
   void SetMainToolbar(CVideoToolbarDlg* toolbar) { m_pMainToolbar = toolbar; }
   void SetPatrolPlans(CTVWallBoard::PlanSource plans) { m_plans = std::move(plans); }

@@ -26,11 +26,13 @@ int TVWallLinesFromText(const char* text, std::string* note) {
   }
   // Out of range of a long, strtol gives LONG_MIN or LONG_MAX: held like any other.
   if (value < kTVWallMinLines) {
-    if (note != nullptr) *note = "below " + std::to_string(kTVWallMinLines) + ", " + std::to_string(kTVWallMinLines) + " taken";
+    if (note != nullptr)
+      *note = "below " + std::to_string(kTVWallMinLines) + ", " + std::to_string(kTVWallMinLines) + " taken";
     return kTVWallMinLines;
   }
   if (value > kTVWallMaxLines) {
-    if (note != nullptr) *note = "above " + std::to_string(kTVWallMaxLines) + ", " + std::to_string(kTVWallMaxLines) + " taken";
+    if (note != nullptr)
+      *note = "above " + std::to_string(kTVWallMaxLines) + ", " + std::to_string(kTVWallMaxLines) + " taken";
     return kTVWallMaxLines;
   }
   return static_cast<int>(value);
@@ -92,8 +94,10 @@ bool CellsFormRectangle(int rows, int cols, int nBegin, int nEnd) {
 
 bool CellsOverlap(int rows, const MonitorInfo& a, const MonitorInfo& b) {
   if (rows < 1) return false;
-  const int aColFirst = a.nBegin / rows, aColLast = a.nEnd / rows, aRowFirst = a.nBegin % rows, aRowLast = a.nEnd % rows;
-  const int bColFirst = b.nBegin / rows, bColLast = b.nEnd / rows, bRowFirst = b.nBegin % rows, bRowLast = b.nEnd % rows;
+  const int aColFirst = a.nBegin / rows, aColLast = a.nEnd / rows, aRowFirst = a.nBegin % rows,
+            aRowLast = a.nEnd % rows;
+  const int bColFirst = b.nBegin / rows, bColLast = b.nEnd / rows, bRowFirst = b.nBegin % rows,
+            bRowLast = b.nEnd % rows;
   return aColFirst <= bColLast && bColFirst <= aColLast && aRowFirst <= bRowLast && bRowFirst <= aRowLast;
 }
 

@@ -4,8 +4,8 @@
 #include <QPen>
 
 #include "core/text/fixed_text.h"
-#include "platform/text/codepage.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 #include "ui/controls/draw_text.h"
 
 namespace {
@@ -20,7 +20,9 @@ QRect Inset(const RECT& rect, int by) {
   return QRect(rect.left + by, rect.top + by, rect.right - rect.left - 2 * by, rect.bottom - rect.top - 2 * by);
 }
 
-QString NameOf(const DevInfo* dev) { return dev != nullptr ? codepage::ToQString(FixedTextView(dev->DevName)) : QString(); }
+QString NameOf(const DevInfo* dev) {
+  return dev != nullptr ? codepage::ToQString(FixedTextView(dev->DevName)) : QString();
+}
 
 // A filled rectangle inset by one pixel with a black one-pixel outline.
 void DrawMonitorBox(QPainter& painter, const RECT& rect, const QColor& fill) {
@@ -43,9 +45,7 @@ QColor MonitorFill(int status) {
   }
 }
 
-QColor MonitorTextColour(int status) {
-  return status == MONITOR_BOUND ? QColor(255, 0, 0) : QColor(176, 0, 0);
-}
+QColor MonitorTextColour(int status) { return status == MONITOR_BOUND ? QColor(255, 0, 0) : QColor(176, 0, 0); }
 
 QString MonitorCaption(const CTVWallBoard& board, const MonitorInfo& monitor) {
   if (monitor.Status < MONITOR_BOUND || monitor.Status > MONITOR_PATROL) return QString();

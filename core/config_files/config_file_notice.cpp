@@ -3,10 +3,10 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/logs/client_log.h"
-#include "core/text/notice_wrap.h"
 #include "core/config_files/save_failure.h"
+#include "core/logs/client_log.h"
 #include "core/stores/user_info_store.h"
+#include "core/text/notice_wrap.h"
 #include "platform/files/paths.h"
 #include "platform/language/string_table.h"
 
@@ -51,14 +51,14 @@ struct StoreText {
 constexpr StoreText kStoreTexts[] = {
     // A device list that could not be read stays where it is, so that every start holds again.
     {"DevInfo.xml", 54750, 54744, kMsgStoreCopyKept},  // "the device list"; the files that name devices are kept
-    {"RecInfo.xml", 54751, 54745},     // "the record schemes"; recording is off
-    {"Recover.xml", 54752, 0},         // "the panes shown last"
-    {"PatrolInfo.xml", 54753, 0},      // "the patrol plans"
-    {"BroadcastInfo.xml", 54754, 0},   // "the broadcast list"
-    {"TVWall.xml", 54755, 0},          // "the TV wall"
-    {"MapInfo.dll", 54756, 0},         // "the maps"
-    {"MapDevInfo.dll", 54757, 0},      // "the camera points of the maps"
-    {"MapSizeInfo.dll", 54758, 0},     // "the sizes the maps' places are measured in"
+    {"RecInfo.xml", 54751, 54745},                     // "the record schemes"; recording is off
+    {"Recover.xml", 54752, 0},                         // "the panes shown last"
+    {"PatrolInfo.xml", 54753, 0},                      // "the patrol plans"
+    {"BroadcastInfo.xml", 54754, 0},                   // "the broadcast list"
+    {"TVWall.xml", 54755, 0},                          // "the TV wall"
+    {"MapInfo.dll", 54756, 0},                         // "the maps"
+    {"MapDevInfo.dll", 54757, 0},                      // "the camera points of the maps"
+    {"MapSizeInfo.dll", 54758, 0},                     // "the sizes the maps' places are measured in"
     {"RelayFormerNames.xml", 54820, 54821},  // "the names relay servers' devices had"; their alarms under them
 };
 constexpr UINT kMsgStoreHoldsOther = 54759;  // "settings of the program"
@@ -164,15 +164,20 @@ void LogAccountsFileProblem(const ConfigFileProblem& problem) {
   switch (problem.kind) {
     case ConfigFileProblem::kUnreadable:
       WriteLog(3, "AppInit: the accounts file %s cannot be read (%s): left as it is, no account can log in", file,
-               problem.entry == fileapi::EntryKind::kMissing ? "no right to read it" : fileapi::EntryKindText(problem.entry));
+               problem.entry == fileapi::EntryKind::kMissing ? "no right to read it"
+                                                             : fileapi::EntryKindText(problem.entry));
       break;
     case ConfigFileProblem::kSetAside:
-      WriteLog(3, "AppInit: the accounts file %s could not be used (%s): kept as %s, the default accounts file took "
-                  "its place", file, CauseForLog(problem).c_str(), problem.copy.c_str());
+      WriteLog(3,
+               "AppInit: the accounts file %s could not be used (%s): kept as %s, the default accounts file took "
+               "its place",
+               file, CauseForLog(problem).c_str(), problem.copy.c_str());
       break;
     case ConfigFileProblem::kLeft:
-      WriteLog(3, "AppInit: the accounts file %s could not be used (%s) and could not be put aside: left as it is, "
-                  "no account can log in", file, CauseForLog(problem).c_str());
+      WriteLog(3,
+               "AppInit: the accounts file %s could not be used (%s) and could not be put aside: left as it is, "
+               "no account can log in",
+               file, CauseForLog(problem).c_str());
       break;
     case ConfigFileProblem::kPartlyRead:
     case ConfigFileProblem::kNone: break;

@@ -3,23 +3,23 @@
 #include <sys/stat.h>
 #include <tinyxml.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cerrno>
 #include <cstring>
 #include <utility>
 #include <vector>
 
-#include "core/logs/client_log.h"
 #include "core/config_files/config_xml_testing.h"
-#include "core/devices/device_store_hold.h"
-#include "core/program/module_path.h"
 #include "core/config_files/store_problems.h"
+#include "core/devices/device_store_hold.h"
+#include "core/logs/client_log.h"
+#include "core/program/module_path.h"
 #include "core/text/text_convert.h"
-#include "platform/text/bounded_xml.h"
-#include "platform/text/codepage.h"
 #include "platform/files/file_api.h"
 #include "platform/files/paths.h"
+#include "platform/text/bounded_xml.h"
+#include "platform/text/codepage.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ namespace {
 struct LoadResult {
   enum Kind { Loaded, Missing, Unreadable, TooLarge, Malformed } kind;
   bool wasUtf8 = false;
-  ConfigFileStamp stamp {};
-  TextPlace fault {};  // Malformed: where the text is damaged first
+  ConfigFileStamp stamp{};
+  TextPlace fault{};  // Malformed: where the text is damaged first
 };
 
 ConfigFileStamp StampOf(const struct stat& st) {
@@ -135,8 +135,9 @@ bool WriteProgramFile(const std::string& path, const void* data, size_t size) {
     return false;
   }
   if (IsHeldDeviceList(path)) {
-    WriteLog(6, "Config file %s: not written, it could not be read and only a device list saved on the device page "
-                "takes its place",
+    WriteLog(6,
+             "Config file %s: not written, it could not be read and only a device list saved on the device page "
+             "takes its place",
              path.c_str());
     return false;
   }
@@ -148,9 +149,7 @@ bool WriteProgramFile(const std::string& path, const void* data, size_t size) {
   return WriteFileWhole(path, data, size);
 }
 
-std::string ConfigFilePath(const char* fileName) {
-  return GetModuleDir() + "Config\\" + fileName;
-}
+std::string ConfigFilePath(const char* fileName) { return GetModuleDir() + "Config\\" + fileName; }
 
 ConfigFileStamp StampOfConfigFile(const std::string& path) {
   struct stat st {};
@@ -273,9 +272,8 @@ void WriteDefault(const std::string& path, const char* defaultText, size_t block
 
 }  // namespace
 
-bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc,
-                              const char* defaultText, size_t blockSize, ConfigFileStamp* stamp,
-                              const ConfigQuickRead& quickRead, ConfigFileProblem* problem) {
+bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc, const char* defaultText, size_t blockSize,
+                              ConfigFileStamp* stamp, const ConfigQuickRead& quickRead, ConfigFileProblem* problem) {
   return LoadOrReplace(
       path, doc,
       [&] {

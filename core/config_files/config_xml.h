@@ -76,9 +76,9 @@ struct ConfigFileProblem {
   fileapi::EntryKind entry = fileapi::EntryKind::kMissing;
 };
 using ConfigQuickRead = std::function<bool(const std::string& text, TiXmlDocument& doc)>;
-bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc,
-                              const char* defaultText, size_t blockSize, ConfigFileStamp* stamp = nullptr,
-                              const ConfigQuickRead& quickRead = nullptr, ConfigFileProblem* problem = nullptr);
+bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc, const char* defaultText, size_t blockSize,
+                              ConfigFileStamp* stamp = nullptr, const ConfigQuickRead& quickRead = nullptr,
+                              ConfigFileProblem* problem = nullptr);
 // The same for a default document written as its text alone (no zero bytes).
 bool LoadConfigOrWriteDefault(const std::string& path, TiXmlDocument& doc, const char* defaultText);
 

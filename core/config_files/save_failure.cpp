@@ -5,11 +5,11 @@
 #include <mutex>
 
 #include "core/config_files/config_xml.h"
-#include "core/devices/device_store_hold.h"
 #include "core/config_files/store_problems.h"
-#include "platform/text/codepage.h"
+#include "core/devices/device_store_hold.h"
 #include "platform/files/paths.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 
 namespace {
 

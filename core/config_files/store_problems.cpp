@@ -25,24 +25,29 @@ void LogProblem(const ConfigFileProblem& problem) {
   const char* file = problem.path.c_str();
   switch (problem.kind) {
     case ConfigFileProblem::kUnreadable:
-      WriteLog(3, "Config file %s cannot be read (%s): left as it is, the program goes on without it and does not "
-                  "write it",
-               file, problem.entry == fileapi::EntryKind::kMissing ? "no right to read it"
-                                                                   : fileapi::EntryKindText(problem.entry));
+      WriteLog(3,
+               "Config file %s cannot be read (%s): left as it is, the program goes on without it and does not "
+               "write it",
+               file,
+               problem.entry == fileapi::EntryKind::kMissing ? "no right to read it"
+                                                             : fileapi::EntryKindText(problem.entry));
       break;
     case ConfigFileProblem::kSetAside:
-      WriteLog(3, "Config file %s could not be used (damaged, of another kind, or too large): kept as %s, the "
-                  "default took its place",
+      WriteLog(3,
+               "Config file %s could not be used (damaged, of another kind, or too large): kept as %s, the "
+               "default took its place",
                file, problem.copy.c_str());
       break;
     case ConfigFileProblem::kLeft:
-      WriteLog(3, "Config file %s could not be used and could not be put aside: left as it is, the program goes on "
-                  "without it and does not write it",
+      WriteLog(3,
+               "Config file %s could not be used and could not be put aside: left as it is, the program goes on "
+               "without it and does not write it",
                file);
       break;
     case ConfigFileProblem::kPartlyRead:
-      WriteLog(3, "Config file %s is damaged: %d record(s) could not be used and were left out, a copy of the file "
-                  "is kept as %s",
+      WriteLog(3,
+               "Config file %s is damaged: %d record(s) could not be used and were left out, a copy of the file "
+               "is kept as %s",
                file, problem.leftOut, problem.copy.empty() ? "(none: it could not be written)" : problem.copy.c_str());
       break;
     case ConfigFileProblem::kNone: break;

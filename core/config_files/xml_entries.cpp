@@ -52,7 +52,8 @@ size_t ParseXmlEntries(std::string_view content, std::initializer_list<std::stri
   };
   for (size_t at = FindEntry(content, names, 0); at != std::string_view::npos;) {
     const size_t next = FindEntry(content, names, at + 1);
-    const std::string_view entry = content.substr(at, next == std::string_view::npos ? std::string_view::npos : next - at);
+    const std::string_view entry =
+        content.substr(at, next == std::string_view::npos ? std::string_view::npos : next - at);
     at = next;
     if (parse(entry)) continue;
     // The last entry of a text cut short may end in the start of the next
@@ -60,7 +61,8 @@ size_t ParseXmlEntries(std::string_view content, std::initializer_list<std::stri
     const size_t tail = next == std::string_view::npos ? entry.rfind('<') : std::string_view::npos;
     if (tail != std::string_view::npos && tail > 0 && parse(entry.substr(0, tail))) {
       std::string_view rest = entry.substr(tail);
-      while (!rest.empty() && (rest.back() == '\0' || rest.back() == '\n' || rest.back() == ' ' || rest.back() == '\t')) {
+      while (!rest.empty() &&
+             (rest.back() == '\0' || rest.back() == '\n' || rest.back() == ' ' || rest.back() == '\t')) {
         rest.remove_suffix(1);
       }
       if (rest.compare(0, 2, "</") != 0) leftOut(rest);  // an end tag of the list cut through is no entry

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/config_files/config_xml.h"
+#include "core/config_files/xml_text_writer.h"
 #include "core/text/fixed_text.h"
 #include "core/text/text_convert.h"
-#include "core/config_files/xml_text_writer.h"
 
 namespace {
 

@@ -15,15 +15,16 @@ struct XmlField {
   size_t size;       // byte size of a text field; 0 marks an int
 };
 
-#define VEMO_XML_TEXT(Record, f) XmlField{#f, offsetof(Record, f), sizeof(Record::f)}
-#define VEMO_XML_INT(Record, f) XmlField{#f, offsetof(Record, f), 0}
+#define VEMO_XML_TEXT(Record, f) \
+  XmlField { #f, offsetof(Record, f), sizeof(Record::f) }
+#define VEMO_XML_INT(Record, f) \
+  XmlField { #f, offsetof(Record, f), 0 }
 
 // Reads `element` into the field of `record` that it names: a text by a bounded
 // copy, an int by atoi. False when no field has that name. With `next`, the
 // field at *next is tried first and *next moves past the field read: elements
 // in table order are found at once.
-bool ReadXmlField(const TiXmlElement* element, void* record, std::span<const XmlField> fields,
-                  size_t* next = nullptr);
+bool ReadXmlField(const TiXmlElement* element, void* record, std::span<const XmlField> fields, size_t* next = nullptr);
 
 // True when a field of the table has this element name.
 bool IsXmlField(std::string_view name, std::span<const XmlField> fields);

@@ -12,8 +12,8 @@ class XmlTextWriter {
   // Elements start at the indentation `indent` (the blanks of their level).
   XmlTextWriter(std::string& out, std::string indent) : out_(out), indent_(std::move(indent)) {}
 
-  void Open(const char* name);   // "<name>", the next elements one level deeper
-  void Close(const char* name);  // one level up, "</name>"
+  void Open(const char* name);                         // "<name>", the next elements one level deeper
+  void Close(const char* name);                        // one level up, "</name>"
   void Text(const char* name, std::string_view text);  // "<name>text</name>"
   void Int(const char* name, int value);
   // "<name attribute="value">text</name>"

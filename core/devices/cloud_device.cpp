@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/text/fixed_text.h"
 #include "core/program/startup_settings.h"
+#include "core/text/fixed_text.h"
 #include "core/text/text_convert.h"
 #include "platform/text/bounded_xml.h"
 
@@ -57,8 +57,7 @@ CloudNetwork ReadCloudNetwork(const char* regInfo) {
   ParseBoundedXml(document, regInfo != nullptr ? regInfo : "", "a cloud device's registration");
   const TiXmlElement* root = document.RootElement();
   if (document.Error() || root == nullptr) return network;
-  const TiXmlElement* element =
-      std::string(root->Value()) == "network" ? root : root->FirstChildElement("network");
+  const TiXmlElement* element = std::string(root->Value()) == "network" ? root : root->FirstChildElement("network");
   if (element == nullptr) return network;
   network.ip = ChildText(element, "ip");
   network.web = std::atoi(ChildText(element, "web"));

@@ -35,33 +35,33 @@ constexpr int kAlarmLinkCount = 9;
 
 struct DevInfo {
   // Run-time state. bRecording is the record's first word.
-  SharedWord bRecording;     // 1 while the recording thread (or alarm recording) records the device
-  SharedWord bWatched;       // set while a pane shows the device
-  SharedWord LiveStreamKind; // stream kind the video pane wants: 1 main, 0 sub-stream
-  SharedWord RecStreamKind;  // stream kind the recording uses, from the record scheme
-  SharedWord MainStreamId;   // stream id of the main-stream object, 0 when none is open
-  SharedWord SubStreamId;    // stream id of the sub-stream object, 0 when none is open
-  int bAlarmFlag = 0;       // set by an alarm: the device's items blink
-  int nAlarmBlinkCount = 0; // alarm blink counter: blinking ends at 10
-  int bAlarmBlink = 0;      // alarm blink state: on while the item shows the alarm image
-  SharedWord nMotionAlarm;  // 14 while a motion alarm waits for alarm recording
-  SharedWord nIOAlarm;      // 15 or 16 while an IO alarm waits for alarm recording
-  int nOnline = 0;          // 1 when the device answered
-  int bNvrFlag = 0;         // set for the maker's NVRs by the LAN batch add; stored as "NvrFlag"
-  int GimbroId = 0;         // id of the device with the device-messaging control
-  double AlarmRecStart = 0; // start of the current alarm recording, seconds since 1970
+  SharedWord bRecording;      // 1 while the recording thread (or alarm recording) records the device
+  SharedWord bWatched;        // set while a pane shows the device
+  SharedWord LiveStreamKind;  // stream kind the video pane wants: 1 main, 0 sub-stream
+  SharedWord RecStreamKind;   // stream kind the recording uses, from the record scheme
+  SharedWord MainStreamId;    // stream id of the main-stream object, 0 when none is open
+  SharedWord SubStreamId;     // stream id of the sub-stream object, 0 when none is open
+  int bAlarmFlag = 0;         // set by an alarm: the device's items blink
+  int nAlarmBlinkCount = 0;   // alarm blink counter: blinking ends at 10
+  int bAlarmBlink = 0;        // alarm blink state: on while the item shows the alarm image
+  SharedWord nMotionAlarm;    // 14 while a motion alarm waits for alarm recording
+  SharedWord nIOAlarm;        // 15 or 16 while an IO alarm waits for alarm recording
+  int nOnline = 0;            // 1 when the device answered
+  int bNvrFlag = 0;           // set for the maker's NVRs by the LAN batch add; stored as "NvrFlag"
+  int GimbroId = 0;           // id of the device with the device-messaging control
+  double AlarmRecStart = 0;   // start of the current alarm recording, seconds since 1970
   int AlarmRecStartStatus = 0;
-  int RecAudioOn = 0;       // audio flag of the running recording, from the scheme
-  int RecSpanId = 0;        // TimeDuration of the span that started the recording
-  char RecSchemeName[260] = {};  // scheme whose recording runs; empty when none
-  int bNoAutoSwitch = 0;    // set: the live grid never switches this device's stream by layout
-  char RecFolder[1024] = {};   // folder the device records into
-  char RecFileName[260] = {};  // current record file, cleared when recording stops
-  char RelayStreamSuffix[20] = {};  // the stream the last relay peer asked for: "cif" (sub) or "" (main)
-  SharedRef<CRtspEvents> pRtspEvent1;   // main-stream object
-  CGimbroCtrl* pGimbroCtrl = nullptr;   // device-messaging control
+  int RecAudioOn = 0;                      // audio flag of the running recording, from the scheme
+  int RecSpanId = 0;                       // TimeDuration of the span that started the recording
+  char RecSchemeName[260] = {};            // scheme whose recording runs; empty when none
+  int bNoAutoSwitch = 0;                   // set: the live grid never switches this device's stream by layout
+  char RecFolder[1024] = {};               // folder the device records into
+  char RecFileName[260] = {};              // current record file, cleared when recording stops
+  char RelayStreamSuffix[20] = {};         // the stream the last relay peer asked for: "cif" (sub) or "" (main)
+  SharedRef<CRtspEvents> pRtspEvent1;      // main-stream object
+  CGimbroCtrl* pGimbroCtrl = nullptr;      // device-messaging control
   CGimbroEvents* pGimbroEvents = nullptr;  // its event sink
-  SharedRef<CRtspEvents> pRtspEvent2;   // sub-stream object
+  SharedRef<CRtspEvents> pRtspEvent2;      // sub-stream object
 
   // Stored fields.
   char DevSN[32] = {};

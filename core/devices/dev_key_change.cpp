@@ -66,7 +66,8 @@ DevKeyChange MakeDevKeyChange(const std::vector<DevInfo>& before, const std::vec
     if (partners[i] < 0) {
       change.gone.push_back(FixedText(before[i].DevName));
     } else {
-      change.names.emplace_back(FixedText(before[i].DevName), FixedText(after[static_cast<size_t>(partners[i])].DevName));
+      change.names.emplace_back(FixedText(before[i].DevName),
+                                FixedText(after[static_cast<size_t>(partners[i])].DevName));
     }
   }
   return change;

@@ -18,4 +18,3 @@ int RelayStateImage(int state) {
     default: return -1;
   }
 }
-

@@ -5,10 +5,10 @@
 #include <mutex>
 #include <utility>
 
-#include "core/logs/client_log.h"
 #include "core/config_files/config_xml.h"
-#include "core/program/module_path.h"
 #include "core/config_files/store_problems.h"
+#include "core/logs/client_log.h"
+#include "core/program/module_path.h"
 #include "platform/files/file_api.h"
 #include "platform/files/paths.h"
 
@@ -29,8 +29,8 @@ bool g_cancelled = false;
 
 // The files that name devices, below the program folder.
 constexpr const char* kHeldFiles[] = {
-    "Config\\RecInfo.xml",   "Config\\Recover.xml",     "Config\\PatrolInfo.xml",   "Config\\BroadcastInfo.xml",
-    "Config\\TVWall.xml",    "MapData\\MapInfo.dll",    "MapData\\MapDevInfo.dll",  "MapData\\MapSizeInfo.dll",
+    "Config\\RecInfo.xml", "Config\\Recover.xml",  "Config\\PatrolInfo.xml",  "Config\\BroadcastInfo.xml",
+    "Config\\TVWall.xml",  "MapData\\MapInfo.dll", "MapData\\MapDevInfo.dll", "MapData\\MapSizeInfo.dll",
 };
 
 bool SamePath(const std::string& a, const std::string& b) { return paths::NativePath(a) == paths::NativePath(b); }
@@ -62,9 +62,7 @@ bool IsHeldDeviceStore(const std::string& path) {
                      [&](const char* file) { return SamePath(folder + file, path); });
 }
 
-bool IsHeldDeviceList(const std::string& path) {
-  return g_held && !g_agreed && SamePath(DeviceListPath(), path);
-}
+bool IsHeldDeviceList(const std::string& path) { return g_held && !g_agreed && SamePath(DeviceListPath(), path); }
 
 std::string HeldDeviceListCopy() {
   if (!g_held) return {};
@@ -93,7 +91,9 @@ UnreadListReplacement::UnreadListReplacement() {
   }
   const bool yes = ask && ask();
   WriteLog(6, "A device list in place of the one that could not be read: %s",
-           yes ? "the change is made" : ask ? "cancelled, nothing changed" : "nobody to ask, nothing changed");
+           yes   ? "the change is made"
+           : ask ? "cancelled, nothing changed"
+                 : "nobody to ask, nothing changed");
   g_agreed = yes;
   g_cancelled = cancelled_ = !yes;
 }
@@ -118,10 +118,12 @@ bool SetHeldStoresAside(std::vector<std::string>* copies) {
     }
     std::string bytes;
     std::string copy;
-    if (fileapi::ReadWhole(path, bytes, fileapi::kAnyDataFileSize)) copy = fileapi::KeepAside(path, bytes.data(), bytes.size());
+    if (fileapi::ReadWhole(path, bytes, fileapi::kAnyDataFileSize))
+      copy = fileapi::KeepAside(path, bytes.data(), bytes.size());
     if (copy.empty()) {
-      WriteLog(3, "SaveDevInfo(): %s could not be kept aside before the device list takes the place of the one "
-                  "that could not be read: the list is not written",
+      WriteLog(3,
+               "SaveDevInfo(): %s could not be kept aside before the device list takes the place of the one "
+               "that could not be read: the list is not written",
                path.c_str());
       copies->clear();
       return false;
@@ -141,8 +143,9 @@ void EndDeviceStoreHold(const std::vector<std::string>& copies) {
   g_held = false;
   g_agreed = false;  // once
   for (const std::string& copy : copies) {
-    WriteLog(3, "SaveDevInfo(): a device list took the place of the one that could not be read; a file that names "
-                "devices was kept as it was, as %s",
+    WriteLog(3,
+             "SaveDevInfo(): a device list took the place of the one that could not be read; a file that names "
+             "devices was kept as it was, as %s",
              copy.c_str());
   }
 }

@@ -11,12 +11,12 @@
 #include <type_traits>
 #include <unordered_set>
 
-#include "core/logs/client_log.h"
-#include "core/stores/dev_info_store.h"
-#include "core/devices/dev_key_change.h"
-#include "core/text/text_convert.h"
 #include "core/config_files/xml_entries.h"
 #include "core/config_files/xml_text_writer.h"
+#include "core/devices/dev_key_change.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/text_convert.h"
 
 namespace {
 
@@ -59,9 +59,8 @@ KeyMoment NextMoment(int64_t when) { return KeyMoment{when, ++g_lastSeq}; }
 // Whether a record other than `key` had the name `devName` before (a former
 // key of another record).
 bool NameHadByAnother(const DevKey& key, std::string_view devName) {
-  return std::any_of(g_entries.begin(), g_entries.end(), [&](const Entry& e) {
-    return !e.went && e.current != key && e.former.devName == devName;
-  });
+  return std::any_of(g_entries.begin(), g_entries.end(),
+                     [&](const Entry& e) { return !e.went && e.current != key && e.former.devName == devName; });
 }
 
 void NoteTaken(const DevKey& key, const KeyMoment& at) {
@@ -113,8 +112,8 @@ std::vector<KeySpan> KeySpans() {
   spans.reserve(g_entries.size() + g_taken.size());
   for (const Entry& e : g_entries) {
     if (e.went) continue;
-    spans.push_back(KeySpan{e.current, DevKey{e.former.devId, e.former.devName}, e.since,
-                            KeyMoment{e.former.until, e.untilSeq}});
+    spans.push_back(
+        KeySpan{e.current, DevKey{e.former.devId, e.former.devName}, e.since, KeyMoment{e.former.until, e.untilSeq}});
   }
   for (const Taken& t : g_taken) spans.push_back(KeySpan{t.current, t.current, t.since, std::nullopt});
   return spans;
@@ -211,7 +210,9 @@ void NoteKeyChange(const DevKeyChange& change, int64_t when) {
     // A record that takes back a key it had needs no former key for it, unless
     // another record had the key in between: then its time before stays apart.
     if (!NameHadByAnother(now, now.second)) {
-      std::erase_if(g_entries, [&](const Entry& e) { return e.current == now && Same(e.current, e.former.devId, e.former.devName); });
+      std::erase_if(g_entries, [&](const Entry& e) {
+        return e.current == now && Same(e.current, e.former.devId, e.former.devName);
+      });
     }
     NoteTaken(now, moment);
   }

@@ -35,7 +35,8 @@ std::optional<HistoryWindow> WindowOf(const KeySpan& own, const std::vector<cons
 }
 
 void Merge(std::vector<HistoryWindow>& windows) {
-  std::sort(windows.begin(), windows.end(), [](const HistoryWindow& a, const HistoryWindow& b) { return a.from < b.from; });
+  std::sort(windows.begin(), windows.end(),
+            [](const HistoryWindow& a, const HistoryWindow& b) { return a.from < b.from; });
   std::vector<HistoryWindow> merged;
   for (const HistoryWindow& w : windows) {
     if (!merged.empty() && (merged.back().to == kHistoryLast || w.from <= merged.back().to + 1)) {
@@ -61,7 +62,8 @@ std::vector<NamedHistory> HistoryOfRecord(const DevKey& record, const std::vecto
     current = current || !span.until;
   }
   if (!current) own.push_back(KeySpan{record, record, std::nullopt, std::nullopt});
-  std::stable_sort(own.begin(), own.end(), [](const KeySpan& a, const KeySpan& b) { return UntilSeq(a) < UntilSeq(b); });
+  std::stable_sort(own.begin(), own.end(),
+                   [](const KeySpan& a, const KeySpan& b) { return UntilSeq(a) < UntilSeq(b); });
 
   // The other records' spans under the names of the record's.
   std::unordered_map<std::string, std::vector<const KeySpan*>> others;

@@ -9,16 +9,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdarg>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "core/text/base64.h"
 #include "core/login/cloud_client_testing.h"
+#include "core/text/base64.h"
 #include "core/text/md5.h"
 
 namespace {
@@ -32,8 +32,9 @@ std::atomic<int> g_waitMs{kDefaultWaitMs};
 
 // The fixed head of every request; the stray line feeds, tabs and blanks belong
 // to the protocol as the service expects it.
-#define CLOUD_HEAD(path)                                                                  \
-  "POST " path " HTTP/1.0\r\nAccept-Language: zh-cn\nAccept: */*;\r\nContent-Type: "      \
+#define CLOUD_HEAD(path)                                                \
+  "POST " path                                                          \
+  " HTTP/1.0\r\nAccept-Language: zh-cn\nAccept: */*;\r\nContent-Type: " \
   "application/x-www-form-urlencoded; charset=UTF-8\t\t\t\t\t   \r\nUser-Agent: ondrex/dev\n"
 
 // The end of one wait from now.
@@ -172,15 +173,14 @@ std::string RandomOf(const char* body) {
   return end != nullptr ? std::string(begin, end) : std::string();
 }
 
-int Login(const char* host, int port, const char* user, const char* passwordDigest, const char* devId,
-          char* body, int* size) {
+int Login(const char* host, int port, const char* user, const char* passwordDigest, const char* devId, char* body,
+          int* size) {
   if (body == nullptr || size == nullptr) return kCloudNoBodyBuffer;
   if (user == nullptr || passwordDigest == nullptr || *user == '\0' || *passwordDigest == '\0') {
     return kCloudNoCredentials;
   }
-  const std::string randomRequest =
-      Format(CLOUD_HEAD("/comm/getrand.php") "Host: %s:%d\r\nContent-Length: 0\r\nConnection: Keep-Alive\r\n\r\n",
-             host, port);
+  const std::string randomRequest = Format(
+      CLOUD_HEAD("/comm/getrand.php") "Host: %s:%d\r\nContent-Length: 0\r\nConnection: Keep-Alive\r\n\r\n", host, port);
   char randomBody[1024] = {};
   char cookie[kCloudCookieSize] = {};
   int randomSize = sizeof randomBody;
@@ -204,10 +204,11 @@ int Login(const char* host, int port, const char* user, const char* passwordDige
       authcode += *c;
     }
   }
-  const char* head = CLOUD_HEAD("/client/login.php") "Host: %s\r\nContent-Length: %d\r\nConnection: Keep-Alive\r\nCookie:%s\r\n\r\n";
-  std::string request = Format(head, host, static_cast<int>(authcode.size()) +
-                                               (devId != nullptr ? static_cast<int>(std::strlen(devId)) + 16 : 9),
-                               cookie);
+  const char* head =
+      CLOUD_HEAD("/client/login.php") "Host: %s\r\nContent-Length: %d\r\nConnection: Keep-Alive\r\nCookie:%s\r\n\r\n";
+  std::string request = Format(
+      head, host,
+      static_cast<int>(authcode.size()) + (devId != nullptr ? static_cast<int>(std::strlen(devId)) + 16 : 9), cookie);
   request += devId != nullptr ? Format("authcode=%s&devid=%s", authcode.c_str(), devId) : "authcode=" + authcode;
   return CloudHttpPost(size, nullptr, host, port, request.c_str(), static_cast<int>(request.size()), body);
 }
@@ -263,9 +264,10 @@ int CloudLoginEx(const char* host, int port, const char* user, const char* passw
 int CloudGetDevInfo(const char* host, int port, const char* devId, char* body, int* size) {
   if (body == nullptr || size == nullptr) return kCloudNoBodyBuffer;
   if (devId == nullptr || *devId == '\0') return kCloudNoDevId;
-  std::string request = Format(CLOUD_HEAD("/client/getdevinfo.php")
-                               "Host: %s:%d\r\nContent-Length: %d\r\nConnection: Keep-Alive\r\n\r\ndevid=%s",
-                               host, port, static_cast<int>(std::strlen(devId)) + 6, devId);
+  std::string request = Format(
+      CLOUD_HEAD(
+          "/client/getdevinfo.php") "Host: %s:%d\r\nContent-Length: %d\r\nConnection: Keep-Alive\r\n\r\ndevid=%s",
+      host, port, static_cast<int>(std::strlen(devId)) + 6, devId);
   return CloudHttpPost(size, nullptr, host, port, request.c_str(), static_cast<int>(request.size()), body);
 }
 

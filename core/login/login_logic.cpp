@@ -12,18 +12,18 @@
 #include <cstring>
 #include <memory>
 
-#include "core/stores/app_data.h"
-#include "core/login/cloud_client.h"
 #include "core/devices/cloud_device.h"
+#include "core/login/cloud_client.h"
 #include "core/logs/client_log.h"
-#include "core/stores/dev_info_store.h"
-#include "core/text/fixed_text.h"
-#include "core/text/md5.h"
-#include "core/stores/rec_scheme_store.h"
 #include "core/program/startup_settings.h"
-#include "core/text/text_convert.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
+#include "core/stores/rec_scheme_store.h"
 #include "core/stores/user_info_store.h"
 #include "core/stores/user_settings.h"
+#include "core/text/fixed_text.h"
+#include "core/text/md5.h"
+#include "core/text/text_convert.h"
 #include "platform/text/bounded_xml.h"
 
 int g_bCmdAutoLogin = 0;
@@ -137,7 +137,7 @@ void SetUserRights(const std::string& roleName) {
   std::fill(std::begin(g_nCurRights), std::end(g_nCurRights), 0);
   for (const RoleInfo& role : g_lstRoleInfo) {
     if (roleName != role.RoleName) continue;
-    const int rights[kRightCount] = {role.SurPTZ, role.Alarm, role.Record, role.PTZ,
+    const int rights[kRightCount] = {role.SurPTZ,      role.Alarm,    role.Record,  role.PTZ,
                                      role.UserManager, role.HighLeve, role.Reserved};
     std::copy(std::begin(rights), std::end(rights), g_nCurRights);
     return;
@@ -264,8 +264,8 @@ int ApplyCloudAnswer(const char* answer) {
       WriteLog(6,
                "CSettingDevInfoDlg::OnBnClickedBtnIpcAdd():Add a device channel, DevName=%s, GimbroId=%ld, ip=%s, "
                "port=%d, name=%s, psw=%s",
-               device.DevName, static_cast<long>(device.GimbroId), device.IPAddr, device.VideoPort,
-               device.LoginName, MaskSecret(device.LoginPsw));
+               device.DevName, static_cast<long>(device.GimbroId), device.IPAddr, device.VideoPort, device.LoginName,
+               MaskSecret(device.LoginPsw));
       devices.push_back(device);
     }
   }

@@ -9,16 +9,16 @@
 #include "core/stores/user_info.h"
 
 // Values of the login dialog shared with the rest of the program.
-extern int g_bCmdAutoLogin;        // the command-line word "autologin"
+extern int g_bCmdAutoLogin;  // the command-line word "autologin"
 // g_bUseLoginSvr is the only login-server flag (the relay and recording code
 // call it g_bLoginServer in their comments). g_szLoginSvrIp is the only
 // resolved login-server address (also known as g_szCloudSvrIp): a local login
 // with "Select login server" fills it with that server's address, a cloud
 // login with the cloud server's; the UDP login and its device fetches use it.
-extern int g_bUseLoginSvr;         // the "Select login server" check
-extern char g_szLoginSvrIp[64];    // the login server's address resolved at login, dotted
-extern int g_nLoginSvrPort;        // and its port
-extern char g_szCloudSvrAddr[260]; // the cloud server address last typed
+extern int g_bUseLoginSvr;          // the "Select login server" check
+extern char g_szLoginSvrIp[64];     // the login server's address resolved at login, dotted
+extern int g_nLoginSvrPort;         // and its port
+extern char g_szCloudSvrAddr[260];  // the cloud server address last typed
 
 // Message ids of the login.
 enum LoginMessage {

@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "core/logs/client_log_testing.h"
-#include "core/text/fixed_text.h"
 #include "core/logs/library_log.h"
 #include "core/logs/log_line_queue.h"
 #include "core/logs/log_output.h"
+#include "core/text/fixed_text.h"
 #include "platform/text/bounded_xml.h"
 #include "platform/text/printable_text.h"
 
@@ -37,8 +37,7 @@ void FormatStamp(const struct tm& t, char (&out)[32]) {
                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const char* day = (t.tm_wday >= 0 && t.tm_wday < 7) ? kDays[t.tm_wday] : "???";
   const char* month = (t.tm_mon >= 0 && t.tm_mon < 12) ? kMonths[t.tm_mon] : "???";
-  snprintf(out, sizeof out, "%.3s %.3s%3d %.2d:%.2d:%.2d", day, month, t.tm_mday, t.tm_hour,
-           t.tm_min, t.tm_sec);
+  snprintf(out, sizeof out, "%.3s %.3s%3d %.2d:%.2d:%.2d", day, month, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
 }
 
 // The line's prefix "[Vemo2]:<stamp>  " for the present second. Each thread
@@ -73,8 +72,7 @@ size_t FormatLine(char (&line)[kBufferSize], const char* format, va_list args) {
 
   const size_t prefix = LinePrefix(line);
   const size_t room = sizeof line - prefix - 2;  // "\n" and zero
-  const size_t take =
-      messageLength <= room ? messageLength : GbkPrefixLength(text.data(), messageLength, room);
+  const size_t take = messageLength <= room ? messageLength : GbkPrefixLength(text.data(), messageLength, room);
   size_t length = prefix;
   memcpy(line + length, text.data(), take);
   length += take;

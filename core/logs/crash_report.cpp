@@ -37,31 +37,24 @@ struct ExceptionName {
 };
 
 const ExceptionName kExceptionNames[] = {
-    {0xC0000005, "ACCESS_VIOLATION"},       {0x80000002, "DATATYPE_MISALIGNMENT"},
-    {0x80000003, "BREAKPOINT"},             {0x80000004, "SINGLE_STEP"},
-    {0xC000008C, "ARRAY_BOUNDS_EXCEEDED"},  {0xC000008D, "FLT_DENORMAL_OPERAND"},
-    {0xC000008E, "FLT_DIVIDE_BY_ZERO"},     {0xC000008F, "FLT_INEXACT_RESULT"},
-    {0xC0000090, "FLT_INVALID_OPERATION"},  {0xC0000091, "FLT_OVERFLOW"},
-    {0xC0000092, "FLT_STACK_CHECK"},        {0xC0000093, "FLT_UNDERFLOW"},
-    {0xC0000094, "INT_DIVIDE_BY_ZERO"},     {0xC0000095, "INT_OVERFLOW"},
-    {0xC0000096, "PRIV_INSTRUCTION"},       {0xC0000006, "IN_PAGE_ERROR"},
-    {0xC000001D, "ILLEGAL_INSTRUCTION"},    {0xC0000025, "NONCONTINUABLE_EXCEPTION"},
-    {0xC00000FD, "STACK_OVERFLOW"},         {0xC0000026, "INVALID_DISPOSITION"},
-    {0x80000001, "GUARD_PAGE"},             {0xC0000008, "INVALID_HANDLE"},
+    {0xC0000005, "ACCESS_VIOLATION"},   {0x80000002, "DATATYPE_MISALIGNMENT"}, {0x80000003, "BREAKPOINT"},
+    {0x80000004, "SINGLE_STEP"},        {0xC000008C, "ARRAY_BOUNDS_EXCEEDED"}, {0xC000008D, "FLT_DENORMAL_OPERAND"},
+    {0xC000008E, "FLT_DIVIDE_BY_ZERO"}, {0xC000008F, "FLT_INEXACT_RESULT"},    {0xC0000090, "FLT_INVALID_OPERATION"},
+    {0xC0000091, "FLT_OVERFLOW"},       {0xC0000092, "FLT_STACK_CHECK"},       {0xC0000093, "FLT_UNDERFLOW"},
+    {0xC0000094, "INT_DIVIDE_BY_ZERO"}, {0xC0000095, "INT_OVERFLOW"},          {0xC0000096, "PRIV_INSTRUCTION"},
+    {0xC0000006, "IN_PAGE_ERROR"},      {0xC000001D, "ILLEGAL_INSTRUCTION"},   {0xC0000025, "NONCONTINUABLE_EXCEPTION"},
+    {0xC00000FD, "STACK_OVERFLOW"},     {0xC0000026, "INVALID_DISPOSITION"},   {0x80000001, "GUARD_PAGE"},
+    {0xC0000008, "INVALID_HANDLE"},
 };
 
 // The exception code that stands for a signal; a signal without one is
 // reported with its own number as the code.
 uint32_t ExceptionCode(int signal, int code) {
   switch (signal) {
-    case SIGSEGV:
-      return 0xC0000005;
-    case SIGBUS:
-      return 0x80000002;
-    case SIGILL:
-      return (code == ILL_PRVOPC || code == ILL_PRVREG) ? 0xC0000096 : 0xC000001D;
-    case SIGTRAP:
-      return code == TRAP_TRACE ? 0x80000004 : 0x80000003;
+    case SIGSEGV: return 0xC0000005;
+    case SIGBUS: return 0x80000002;
+    case SIGILL: return (code == ILL_PRVOPC || code == ILL_PRVREG) ? 0xC0000096 : 0xC000001D;
+    case SIGTRAP: return code == TRAP_TRACE ? 0x80000004 : 0x80000003;
     case SIGFPE:
       switch (code) {
         case FPE_INTDIV: return 0xC0000094;
@@ -75,8 +68,7 @@ uint32_t ExceptionCode(int signal, int code) {
         default: break;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return static_cast<uint32_t>(signal);
 }
@@ -157,9 +149,9 @@ int FindSegment(dl_phdr_info* info, size_t, void* data) {
 
 LogicalAddress LogicalAddressOf(uintptr_t address) {
   LogicalAddress result;
-  Dl_info module {};
+  Dl_info module{};
   if (dladdr(reinterpret_cast<void*>(address), &module) == 0 || !module.dli_fname) return result;
-  SegmentSearch search {address, 0, 0};
+  SegmentSearch search{address, 0, 0};
   if (dl_iterate_phdr(FindSegment, &search) == 0) return result;
   result.segment = search.segment;
   result.offset = search.offset;
@@ -170,8 +162,8 @@ LogicalAddress LogicalAddressOf(uintptr_t address) {
 void PrintStackLine(ReportFile& report, uintptr_t code, uintptr_t frame) {
   const LogicalAddress logical = LogicalAddressOf(code);
   report.Print("%016llX  %016llX  %04X:%016llX %s\r\n", static_cast<unsigned long long>(code),
-               static_cast<unsigned long long>(frame), logical.segment,
-               static_cast<unsigned long long>(logical.offset), logical.module);
+               static_cast<unsigned long long>(frame), logical.segment, static_cast<unsigned long long>(logical.offset),
+               logical.module);
 }
 
 #if defined(__x86_64__)
@@ -197,12 +189,12 @@ void PrintRegisters(ReportFile& report, const ucontext_t* context) {
   const greg_t* r = context->uc_mcontext.gregs;
   auto u = [r](int index) { return static_cast<unsigned long long>(r[index]); };
   report.Print("\r\nRegisters:\r\n");
-  report.Print("RAX:%016llX\r\nRBX:%016llX\r\nRCX:%016llX\r\nRDX:%016llX\r\nRSI:%016llX\r\nRDI:%016llX\r\n",
-               u(REG_RAX), u(REG_RBX), u(REG_RCX), u(REG_RDX), u(REG_RSI), u(REG_RDI));
-  report.Print("R8:%016llX\r\nR9:%016llX\r\nR10:%016llX\r\nR11:%016llX\r\n"
-               "R12:%016llX\r\nR13:%016llX\r\nR14:%016llX\r\nR15:%016llX\r\n",
-               u(REG_R8), u(REG_R9), u(REG_R10), u(REG_R11), u(REG_R12), u(REG_R13), u(REG_R14),
-               u(REG_R15));
+  report.Print("RAX:%016llX\r\nRBX:%016llX\r\nRCX:%016llX\r\nRDX:%016llX\r\nRSI:%016llX\r\nRDI:%016llX\r\n", u(REG_RAX),
+               u(REG_RBX), u(REG_RCX), u(REG_RDX), u(REG_RSI), u(REG_RDI));
+  report.Print(
+      "R8:%016llX\r\nR9:%016llX\r\nR10:%016llX\r\nR11:%016llX\r\n"
+      "R12:%016llX\r\nR13:%016llX\r\nR14:%016llX\r\nR15:%016llX\r\n",
+      u(REG_R8), u(REG_R9), u(REG_R10), u(REG_R11), u(REG_R12), u(REG_R13), u(REG_R14), u(REG_R15));
   // CS, GS, FS (and SS where the kernel saved it) are packed into one word.
   const unsigned long long packed = u(REG_CSGSFS);
   const unsigned cs = packed & 0xFFFF, gs = (packed >> 16) & 0xFFFF, fs = (packed >> 32) & 0xFFFF;
@@ -281,8 +273,8 @@ void WriteReport(int signal, const siginfo_t* info, const ucontext_t* context) {
   localtime_r(&now, &t);
   report.Print("//=====================================================\r\n");
   // "年", "月" and "日" in GBK, like all of the program's 8-bit text.
-  report.Print("%4d\xC4\xEA%2d\xD4\xC2%2d\xC8\xD5 %2d:%2d:%2d\r\n", t.tm_year + 1900, t.tm_mon + 1,
-               t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+  report.Print("%4d\xC4\xEA%2d\xD4\xC2%2d\xC8\xD5 %2d:%2d:%2d\r\n", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+               t.tm_hour, t.tm_min, t.tm_sec);
   report.Print("//=====================================================\r\n");
 
   const uint32_t exceptionCode = ExceptionCode(signal, code);
@@ -292,8 +284,8 @@ void WriteReport(int signal, const siginfo_t* info, const ucontext_t* context) {
   const uintptr_t pc = context ? InstructionPointer(context) : 0;
   const uintptr_t fp = context ? FramePointer(context) : 0;
   const LogicalAddress fault = LogicalAddressOf(pc);
-  report.Print("Fault address:  %016llX %02X:%016llX %s\r\n", static_cast<unsigned long long>(pc),
-               fault.segment, static_cast<unsigned long long>(fault.offset), fault.module);
+  report.Print("Fault address:  %016llX %02X:%016llX %s\r\n", static_cast<unsigned long long>(pc), fault.segment,
+               static_cast<unsigned long long>(fault.offset), fault.module);
   if (context) PrintRegisters(report, context);
   PrintCallStack(report, pc, fp);
   QueuedLogLines kept{&report};
@@ -339,9 +331,8 @@ CExceptionReporter g_exceptionReporter;
 std::string CrashReportPathFor(const std::string& programPath) {
   const size_t slash = programPath.find_last_of('/');
   const size_t dot = programPath.find_last_of('.');
-  const bool hasExtension = dot != std::string::npos &&
-                            (slash == std::string::npos || dot > slash) &&
-                            programPath.size() - dot - 1 >= 3;
+  const bool hasExtension =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash) && programPath.size() - dot - 1 >= 3;
   // Without an extension (the usual Linux program) ".RPT" is appended, so the
   // report never takes the program file's own name.
   return hasExtension ? programPath.substr(0, dot + 1) + "RPT" : programPath + ".RPT";
@@ -372,7 +363,7 @@ void CExceptionReporter::InstallHandlers() {
   backtrace(frames, 4);
   tzset();
 
-  stack_t stack {};
+  stack_t stack{};
   stack.ss_sp = g_alternateStack;
   stack.ss_size = sizeof g_alternateStack;
   stack.ss_flags = 0;

@@ -32,6 +32,6 @@ class CExceptionReporter {
 
   static constexpr int kSignalCount = 6;
   struct sigaction previous_[kSignalCount];
-  stack_t previousStack_ {};
+  stack_t previousStack_{};
   bool installed_ = false;
 };

@@ -16,7 +16,7 @@
 class LogLineQueue {
  public:
   static constexpr size_t kBufferBytes = size_t(8) << 20;  // per buffer
-  static constexpr size_t kMinLineBytes = 30;  // "[Vemo2]:", the stamp, two blanks, "\n"
+  static constexpr size_t kMinLineBytes = 30;              // "[Vemo2]:", the stamp, two blanks, "\n"
   static constexpr size_t kMaxLines = kBufferBytes / kMinLineBytes;
 
   // Lines laid end to end in `bytes`, the length of line i in lengths[i].

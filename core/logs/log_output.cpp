@@ -55,7 +55,7 @@ void LogSteps::TakeOver() {
   takenOver_.store(true);
   const pid_t self = ThreadId();
   for (int i = 0; i < 1000 && busy_.load() && busyThread_.load() != self; ++i) {
-    const timespec ms {0, 1000000};
+    const timespec ms{0, 1000000};
     nanosleep(&ms, nullptr);
   }
 }
@@ -99,8 +99,8 @@ void LogOutput::RollFile() {
   struct tm local {};
   localtime_r(&now, &local);
   char stamp[64];
-  snprintf(stamp, sizeof stamp, "%02d-%02d-%02d-%02d-%02d-%02d", local.tm_year - 100,
-           local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  snprintf(stamp, sizeof stamp, "%02d-%02d-%02d-%02d-%02d-%02d", local.tm_year - 100, local.tm_mon + 1, local.tm_mday,
+           local.tm_hour, local.tm_min, local.tm_sec);
   char name[96];
   snprintf(name, sizeof name, "%s-%s%s", "clientlog", stamp, ".txt");
   std::string rolled = folder_ + name;

@@ -6,14 +6,14 @@
 // fault handler stops the thread between two steps and writes what is left.
 #pragma once
 
+#include <netinet/in.h>
+#include <sys/types.h>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <netinet/in.h>
-#include <sys/types.h>
 
 #include "core/logs/log_line_queue.h"
 
@@ -77,9 +77,9 @@ class LogOutput {
   FILE* file_ = nullptr;
   std::atomic<int> fileFd_{-1};
   long fileSize_ = 0;
-  std::string folder_;     // with a trailing separator
-  char target_[32] = "";   // nothing sets it: the target is 127.0.0.1
-  sockaddr_in to_ {};      // the target's address and port, 3000
+  std::string folder_;    // with a trailing separator
+  char target_[32] = "";  // nothing sets it: the target is 127.0.0.1
+  sockaddr_in to_{};      // the target's address and port, 3000
   std::atomic<int> socket_{-1};
-  std::chrono::steady_clock::time_point refusedUntil_ {};
+  std::chrono::steady_clock::time_point refusedUntil_{};
 };

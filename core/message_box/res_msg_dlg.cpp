@@ -8,11 +8,11 @@
 #include <QScreen>
 
 #include "core/logs/client_log.h"
-#include "core/stores/user_settings.h"
 #include "core/message_box/res_msg_layout.h"
+#include "core/stores/user_settings.h"
 #include "platform/input_lock/lock_gate.h"
-#include "platform/text/codepage.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 #include "platform/windows/window_text.h"
 
 namespace {
@@ -136,15 +136,16 @@ void CResMsgDlg::Show(const QString& text, int type) {
     WriteLog(6, "CResMsgDlg::ShowMsg(): a message waits %s, %d waiting",
              lockgate::IsShut() ? "for the unlock" : "until the one shown is answered", lockgate::WaitingBoxes() + 1);
   }
-  lockgate::ShowInTurn(this, [this, message] { Display(message); }, tag);
+  lockgate::ShowInTurn(
+      this, [this, message] { Display(message); }, tag);
 }
 
 void CResMsgDlg::Display(const Message& message) {
   for (int& flag : m_nFlags) flag = 0;
   if (IsConfirmType(message.type)) m_nFlags[message.type - 5] = 1;
   const QString& text = message.text;
-  ResMsgLayout layout = LayoutResMsg(MeasureMessageText(text, fontMetrics()), message.type,
-                                     ResMsgTitleWidth(windowTitle(), font()));
+  ResMsgLayout layout =
+      LayoutResMsg(MeasureMessageText(text, fontMetrics()), message.type, ResMsgTitleWidth(windowTitle(), font()));
   m_bDisplaying = true;
   hide();
   m_bDisplaying = false;

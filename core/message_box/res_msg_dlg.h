@@ -83,8 +83,8 @@ class CResMsgDlg : public CDialog {
   QString m_shown;                    // the text shown last
   int m_shownType = 0;                // and its type
   std::function<QPoint(QSize)> m_placement;
-  bool m_bDisplaying = false;  // hidden to be shown again: no answer
-  bool m_bActing = false;      // hidden by OK, whose action runs before the answer counts
+  bool m_bDisplaying = false;      // hidden to be shown again: no answer
+  bool m_bActing = false;          // hidden by OK, whose action runs before the answer counts
   bool m_bKeysAfterOwner = false;  // shown before its owner: takes the keys when the owner is up
   bool m_bInited = false;
 };

@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <algorithm>
 
-
 SIZE MeasureMessageText(const QString& text, const QFontMetrics& metrics) {
   QStringList lines = text.split(QLatin1Char('\n'));
   if (lines.size() > 1 && lines.last().isEmpty()) lines.removeLast();

@@ -16,10 +16,10 @@ class QSize;
 SIZE MeasureMessageText(const QString& text, const QFontMetrics& metrics);
 
 struct ResMsgLayout {
-  SIZE window;     // the whole window, frame included
-  RECT text;       // the text control, in client coordinates
-  RECT ok;         // the OK button
-  RECT cancel;     // the Cancel button; empty when hidden
+  SIZE window;  // the whole window, frame included
+  RECT text;    // the text control, in client coordinates
+  RECT ok;      // the OK button
+  RECT cancel;  // the Cancel button; empty when hidden
   bool showCancel = false;
 };
 

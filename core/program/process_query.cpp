@@ -59,8 +59,7 @@ std::string ExecutableName(const std::string& procDir) {
   if (n > 0) {
     std::string path(target, static_cast<size_t>(n));
     static const std::string kDeleted = " (deleted)";
-    if (path.size() > kDeleted.size() &&
-        path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0) {
+    if (path.size() > kDeleted.size() && path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0) {
       path.erase(path.size() - kDeleted.size());
     }
     return BaseName(path);

@@ -31,8 +31,7 @@ std::string KeyPath(HKEY key) {
 
 // Creates the key and, as the registry does, every missing parent below the root.
 bool CreateWithParents(const std::string& root, const std::string& full) {
-  for (size_t at = full.find('\\', root.size() + 1); at != std::string::npos;
-       at = full.find('\\', at + 1)) {
+  for (size_t at = full.find('\\', root.size() + 1); at != std::string::npos; at = full.find('\\', at + 1)) {
     if (!regstore::KeyExists(full.substr(0, at)) && !regstore::CreateKey(full.substr(0, at))) {
       return false;
     }

@@ -5,8 +5,8 @@
 
 #include "core/program/module_path.h"
 #include "core/program/process_query.h"
-#include "platform/windows/post_message.h"
 #include "platform/desktop/process_start.h"
+#include "platform/windows/post_message.h"
 
 std::string WatchProgramPath() { return GetModuleDir() + kWatchProgramName; }
 

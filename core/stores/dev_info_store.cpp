@@ -11,22 +11,22 @@
 #include <memory>
 #include <optional>
 
-#include "core/stores/app_data.h"
-#include "core/logs/client_log.h"
 #include "core/config_files/config_skeleton.h"
 #include "core/config_files/config_xml.h"
-#include "core/devices/dev_info_fields.h"
-#include "core/devices/device_store_hold.h"
-#include "core/stores/dev_info_text.h"
-#include "core/text/fixed_text.h"
-#include "core/devices/former_names.h"
-#include "core/devices/former_names_text.h"
 #include "core/config_files/store_problems.h"
-#include "core/text/text_convert.h"
 #include "core/config_files/xml_fields.h"
 #include "core/config_files/xml_text_writer.h"
-#include "platform/text/bounded_xml.h"
+#include "core/devices/dev_info_fields.h"
+#include "core/devices/device_store_hold.h"
+#include "core/devices/former_names.h"
+#include "core/devices/former_names_text.h"
+#include "core/logs/client_log.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_text.h"
+#include "core/text/fixed_text.h"
+#include "core/text/text_convert.h"
 #include "platform/files/file_api.h"
+#include "platform/text/bounded_xml.h"
 
 std::list<DevInfo> g_lstDevInfo;
 std::list<DevGroupInfo> g_lstDevGroupInfo;
@@ -39,7 +39,6 @@ constexpr const char* kDefaultDocument =
     "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<DevInfo>\n\t<DevList />\n\t<GroupList>\n"
     "\t\t<Group>\n\t\t\t<GroupName nType=\"1\" >Default</GroupName>\n\t\t</Group>\n"
     "\t</GroupList>\n\t<AlarmAudio/>\n</DevInfo>";
-
 
 void ReadDev(const TiXmlElement* element, DevInfo& dev) {
   size_t next = 0;  // the writer's order: each field is found at the first try
@@ -63,11 +62,9 @@ void ReadDevList(const TiXmlElement* list, std::list<DevInfo>& out) {
 
 void ReadGroupList(const TiXmlElement* list, std::list<DevGroupInfo>& out) {
   out.clear();
-  for (const TiXmlElement* g = list->FirstChildElement("Group"); g;
-       g = g->NextSiblingElement("Group")) {
+  for (const TiXmlElement* g = list->FirstChildElement("Group"); g; g = g->NextSiblingElement("Group")) {
     DevGroupInfo group;
-    for (const TiXmlElement* n = g->FirstChildElement("GroupName"); n;
-         n = n->NextSiblingElement("GroupName")) {
+    for (const TiXmlElement* n = g->FirstChildElement("GroupName"); n; n = n->NextSiblingElement("GroupName")) {
       CopyFixedText(group.GroupName, GetNodeText(n));
       if (const char* type = n->Attribute("nType")) group.nType = std::atoi(type);
     }
@@ -100,9 +97,7 @@ void WriteDev(XmlTextWriter& writer, const DevInfo& dev) {
 }
 
 // Channels beyond the NVR's present channel count are not kept in the file.
-bool IsStored(const DevInfo& dev) {
-  return !(dev.DevType == kDevTypeNvr && dev.CurNVRChannel > dev.NVRChannels);
-}
+bool IsStored(const DevInfo& dev) { return !(dev.DevType == kDevTypeNvr && dev.CurNVRChannel > dev.NVRChannels); }
 
 bool g_quickRead = true;
 int g_quickReads = 0;
@@ -150,9 +145,10 @@ int LoadDevInfo(ConfigFileProblem* problem) {
     entriesLeftOut = ParseFormerNameEntries(listContent, listApart.get());
     std::string old;
     const std::string copy = fileapi::ReadWhole(path, old) ? fileapi::KeepAside(path, old.data(), old.size()) : "";
-    WriteLog(3, "LoadDevInfo(): the former names in %s could not be parsed: the devices are read without them, "
-             "the former names one by one (the file as it was is kept as %s)", path.c_str(),
-             copy.empty() ? "nothing: no copy could be written" : copy.c_str());
+    WriteLog(3,
+             "LoadDevInfo(): the former names in %s could not be parsed: the devices are read without them, "
+             "the former names one by one (the file as it was is kept as %s)",
+             path.c_str(), copy.empty() ? "nothing: no copy could be written" : copy.c_str());
     return true;
   };
   // A list that is there and cannot be used stays where it is: the next start
@@ -233,8 +229,9 @@ bool SaveDevInfo() {
   std::vector<std::string> copies;
   const bool ending = DeviceStoresHeld() && !IsUnreadStore(path);
   if (ending && !UnreadListReplacementAgreed()) {
-    WriteLog(3, "SaveDevInfo(): %s could not be read and is not written over: no change the operator agreed to "
-                "saves this list",
+    WriteLog(3,
+             "SaveDevInfo(): %s could not be read and is not written over: no change the operator agreed to "
+             "saves this list",
              path.c_str());
     return false;
   }

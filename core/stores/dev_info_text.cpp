@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <optional>
 
+#include "core/config_files/plain_xml_scanner.h"
 #include "core/devices/dev_info_fields.h"
 #include "core/text/fixed_text.h"
-#include "core/config_files/plain_xml_scanner.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ bool ReadChildren(PlainXmlScanner& s, std::string_view container, OnChild child,
     std::string_view name;
     bool empty = false;
     if (!s.SkipSpaceBetweenElements() ||
-        !s.StartTag(&name, &empty, [&](std::string_view key, const std::string& value) { attribute(name, key, value); }) ||
+        !s.StartTag(&name, &empty,
+                    [&](std::string_view key, const std::string& value) { attribute(name, key, value); }) ||
         !child(name, empty)) {
       return s.Fail();
     }

@@ -24,7 +24,7 @@ struct RecSchemeSettings {
   int StorageScheme = 0;  // storage policy
   int OnOff = 0;
   int PreRecTime = 0;
-  int RecFileTime = 0;    // file length
+  int RecFileTime = 0;  // file length
   int RecAudio = 0;
   int RecStreamType = 0;  // 1 main, 0 sub-stream
   int StartType = 0;      // schedule, motion, IO
@@ -33,7 +33,7 @@ struct RecSchemeSettings {
 
 // A scheme lives on the heap; g_lstRecSchemeInfo holds pointers to them.
 struct RecSchemeInfo : RecSchemeSettings {
-  std::list<DevInfo> lstDev;      // copies of the devices the scheme records
+  std::list<DevInfo> lstDev;  // copies of the devices the scheme records
   std::list<RecTime> lstRecTime;
 };
 

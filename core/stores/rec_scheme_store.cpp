@@ -7,16 +7,16 @@
 #include <optional>
 #include <string>
 
-#include "core/stores/app_data.h"
-#include "core/logs/client_log.h"
 #include "core/config_files/config_xml.h"
-#include "core/stores/dev_info_store.h"
-#include "core/devices/device_store_hold.h"
-#include "core/devices/dev_key_change.h"
-#include "core/text/fixed_text.h"
-#include "core/devices/former_names.h"
-#include "core/text/text_convert.h"
 #include "core/config_files/xml_fields.h"
+#include "core/devices/dev_key_change.h"
+#include "core/devices/device_store_hold.h"
+#include "core/devices/former_names.h"
+#include "core/logs/client_log.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
+#include "core/text/text_convert.h"
 
 std::list<RecSchemeInfo*> g_lstRecSchemeInfo;
 
@@ -51,8 +51,9 @@ const DevInfo* FindSchemeDevice(const char* name, const char* devId, bool* renam
   if (const DevInfo* dev = FindNamedDevice(name, devId)) return dev;
   const std::optional<DevKey> now = devId ? CurrentKeyOf(devId, name) : std::nullopt;
   const std::optional<std::string> nowName = devId ? std::nullopt : CurrentNameOf(name);
-  const DevInfo* dev = now ? FindNamedDevice(now->second.c_str(), now->first.c_str())
-                           : nowName ? FindNamedDevice(nowName->c_str(), nullptr) : nullptr;
+  const DevInfo* dev = now       ? FindNamedDevice(now->second.c_str(), now->first.c_str())
+                       : nowName ? FindNamedDevice(nowName->c_str(), nullptr)
+                                 : nullptr;
   if (dev != nullptr) *renamed = true;
   return dev;
 }
@@ -66,8 +67,7 @@ struct SchemeFileChanges {
 };
 
 void ReadDevices(const TiXmlElement* parent, RecSchemeInfo& scheme, SchemeFileChanges* changes) {
-  for (const TiXmlElement* e = parent->FirstChildElement("DevName"); e;
-       e = e->NextSiblingElement("DevName")) {
+  for (const TiXmlElement* e = parent->FirstChildElement("DevName"); e; e = e->NextSiblingElement("DevName")) {
     if (const DevInfo* dev = FindSchemeDevice(GetNodeText(e), e->Attribute("DevId"), &changes->renamed)) {
       scheme.lstDev.push_back(*dev);
     } else if (DeviceStoresHeld()) {
@@ -85,8 +85,7 @@ void ReadDevices(const TiXmlElement* parent, RecSchemeInfo& scheme, SchemeFileCh
 }
 
 void ReadTimes(const TiXmlElement* parent, RecSchemeInfo& scheme) {
-  for (const TiXmlElement* r = parent->FirstChildElement("RecTime"); r;
-       r = r->NextSiblingElement("RecTime")) {
+  for (const TiXmlElement* r = parent->FirstChildElement("RecTime"); r; r = r->NextSiblingElement("RecTime")) {
     RecTime span;
     for (const TiXmlElement* e = r->FirstChildElement(); e; e = e->NextSiblingElement()) {
       if (IsElement(e, "TimeDuration")) span.TimeDuration = ElementInt(e);
@@ -140,8 +139,7 @@ void LoadRecInfo() {
   SchemeFileChanges changes;
   {
     CsLock lock(&g_csAppData);
-    for (const TiXmlElement* e = root->FirstChildElement("RecScheme"); e;
-         e = e->NextSiblingElement("RecScheme")) {
+    for (const TiXmlElement* e = root->FirstChildElement("RecScheme"); e; e = e->NextSiblingElement("RecScheme")) {
       auto scheme = std::make_unique<RecSchemeInfo>();
       ReadScheme(e, *scheme, &changes);
       g_lstRecSchemeInfo.push_back(scheme.release());
@@ -221,9 +219,8 @@ int ForgetUnlistedInRecSchemes() {
   CsLock lock(&g_csAppData);
   for (RecSchemeInfo* scheme : g_lstRecSchemeInfo) {
     if (!scheme) continue;
-    removed += scheme->lstDev.remove_if([](const DevInfo& entry) {
-      return FindDevInfo(entry.DevName, entry.DevId) == nullptr;
-    });
+    removed += scheme->lstDev.remove_if(
+        [](const DevInfo& entry) { return FindDevInfo(entry.DevName, entry.DevId) == nullptr; });
   }
   return static_cast<int>(removed);
 }

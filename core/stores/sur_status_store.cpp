@@ -7,13 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "core/logs/client_log.h"
 #include "core/config_files/config_xml.h"
-#include "core/stores/dev_info_store.h"
-#include "core/devices/device_store_hold.h"
 #include "core/devices/dev_key_change.h"
-#include "core/text/fixed_text.h"
+#include "core/devices/device_store_hold.h"
 #include "core/devices/former_names.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 
 std::list<SurStatus> g_lstSurStatus;
 std::map<int, int> g_mapDispMode;
@@ -30,9 +30,7 @@ const char* TextAttribute(const TiXmlElement* e, const char* name) {
   return value ? value : "";
 }
 
-int IntAttribute(const TiXmlElement* e, const char* name) {
-  return std::atoi(TextAttribute(e, name));
-}
+int IntAttribute(const TiXmlElement* e, const char* name) { return std::atoi(TextAttribute(e, name)); }
 
 bool IsCurrentUsers(const TiXmlElement* e) {
   return (IsElement(e, "SurStauts") || IsElement(e, "DispStatus")) &&
@@ -64,8 +62,7 @@ void LoadRecoverInfo() {
   // this file was written: no later device of its name is shown in its pane).
   bool rewrite = false;
   const bool devicesRead = !DeviceStoresHeld();
-  for (const TiXmlElement* e = root->FirstChildElement("SurStauts"); e;
-       e = e->NextSiblingElement("SurStauts")) {
+  for (const TiXmlElement* e = root->FirstChildElement("SurStauts"); e; e = e->NextSiblingElement("SurStauts")) {
     if (FixedTextView(g_szCurUser) != TextAttribute(e, "UserName")) continue;
     SurStatus status;
     // A channel or stream that its device no longer has is no pane to restore.

@@ -6,15 +6,15 @@
 #include <cstring>
 #include <string>
 
-#include "core/logs/client_log.h"
 #include "core/config_files/config_xml.h"
-#include "core/text/fixed_text.h"
-#include "core/text/md5.h"
+#include "core/config_files/xml_fields.h"
+#include "core/logs/client_log.h"
 #include "core/program/module_path.h"
-#include "core/text/text_convert.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_settings.h"
-#include "core/config_files/xml_fields.h"
+#include "core/text/fixed_text.h"
+#include "core/text/md5.h"
+#include "core/text/text_convert.h"
 
 std::list<LoginInfo> g_lstLoginInfo;
 std::list<UserInfo> g_lstUserInfo;
@@ -81,32 +81,30 @@ struct IntSetting {
   const char* name;
   int* value;
 };
-const TextSetting kTextSettings[] = {
-    {"DispInfo", &g_strDispInfo}, {"Title", &g_strTitle}, {"Version", &g_strVersion}};
-const IntSetting kIntSettings[] = {
-    {"AutoSwitchStream", &g_bAutoSwitchStream}, {"ShowLastFrame", &g_bShowLastFrame},
-    {"CapturePicFmt", &g_nCapturePicFmt},       {"DefDisplayMode", &g_nDefDisplayMode},
-    {"KbConfigMode", &g_nKbConfigMode},         {"MonitorMode", &g_nMonitorMode},
-    {"FilpMode", &g_nFullDisp},                 {"FilterAlarm", &g_bFilterAlarm},
-    {"LoginType", &g_nLoginType}};
+const TextSetting kTextSettings[] = {{"DispInfo", &g_strDispInfo}, {"Title", &g_strTitle}, {"Version", &g_strVersion}};
+const IntSetting kIntSettings[] = {{"AutoSwitchStream", &g_bAutoSwitchStream},
+                                   {"ShowLastFrame", &g_bShowLastFrame},
+                                   {"CapturePicFmt", &g_nCapturePicFmt},
+                                   {"DefDisplayMode", &g_nDefDisplayMode},
+                                   {"KbConfigMode", &g_nKbConfigMode},
+                                   {"MonitorMode", &g_nMonitorMode},
+                                   {"FilpMode", &g_nFullDisp},
+                                   {"FilterAlarm", &g_bFilterAlarm},
+                                   {"LoginType", &g_nLoginType}};
 
-constexpr XmlField kLoginFields[] = {
-    VEMO_XML_TEXT(LoginInfo, UserName), VEMO_XML_TEXT(LoginInfo, Password),
-    VEMO_XML_TEXT(LoginInfo, SvrIp),    VEMO_XML_TEXT(LoginInfo, SvrPort),
-    VEMO_XML_INT(LoginInfo, LoginSvrFlg), VEMO_XML_INT(LoginInfo, SaveFlg),
-    VEMO_XML_INT(LoginInfo, LastUsingFlg), VEMO_XML_TEXT(LoginInfo, SavePath)};
-constexpr XmlField kUserFields[] = {
-    VEMO_XML_TEXT(UserInfo, UserName), VEMO_XML_TEXT(UserInfo, Password),
-    VEMO_XML_TEXT(UserInfo, GroupName), VEMO_XML_TEXT(UserInfo, RoleName),
-    VEMO_XML_TEXT(UserInfo, Desc)};
-constexpr XmlField kGroupFields[] = {VEMO_XML_TEXT(GroupInfo, GroupName),
-                                     VEMO_XML_TEXT(GroupInfo, RoleName),
+constexpr XmlField kLoginFields[] = {VEMO_XML_TEXT(LoginInfo, UserName),    VEMO_XML_TEXT(LoginInfo, Password),
+                                     VEMO_XML_TEXT(LoginInfo, SvrIp),       VEMO_XML_TEXT(LoginInfo, SvrPort),
+                                     VEMO_XML_INT(LoginInfo, LoginSvrFlg),  VEMO_XML_INT(LoginInfo, SaveFlg),
+                                     VEMO_XML_INT(LoginInfo, LastUsingFlg), VEMO_XML_TEXT(LoginInfo, SavePath)};
+constexpr XmlField kUserFields[] = {VEMO_XML_TEXT(UserInfo, UserName), VEMO_XML_TEXT(UserInfo, Password),
+                                    VEMO_XML_TEXT(UserInfo, GroupName), VEMO_XML_TEXT(UserInfo, RoleName),
+                                    VEMO_XML_TEXT(UserInfo, Desc)};
+constexpr XmlField kGroupFields[] = {VEMO_XML_TEXT(GroupInfo, GroupName), VEMO_XML_TEXT(GroupInfo, RoleName),
                                      VEMO_XML_TEXT(GroupInfo, Desc)};
-constexpr XmlField kRoleFields[] = {
-    VEMO_XML_TEXT(RoleInfo, RoleName), VEMO_XML_INT(RoleInfo, SurPTZ),
-    VEMO_XML_INT(RoleInfo, Record),    VEMO_XML_INT(RoleInfo, Alarm),
-    VEMO_XML_INT(RoleInfo, PTZ),       VEMO_XML_INT(RoleInfo, UserManager),
-    VEMO_XML_INT(RoleInfo, HighLeve),  VEMO_XML_TEXT(RoleInfo, Desc)};
+constexpr XmlField kRoleFields[] = {VEMO_XML_TEXT(RoleInfo, RoleName), VEMO_XML_INT(RoleInfo, SurPTZ),
+                                    VEMO_XML_INT(RoleInfo, Record),    VEMO_XML_INT(RoleInfo, Alarm),
+                                    VEMO_XML_INT(RoleInfo, PTZ),       VEMO_XML_INT(RoleInfo, UserManager),
+                                    VEMO_XML_INT(RoleInfo, HighLeve),  VEMO_XML_TEXT(RoleInfo, Desc)};
 
 void ReadSyncTime(const TiXmlElement* e) {
   if (const char* v = e->Attribute("enable")) g_SyncTime.enable = std::atoi(v);
@@ -151,8 +149,7 @@ void SwitchFileLogOn(const std::string& title = g_strTitle) {
 
 void ReadLogins(const TiXmlElement* list) {
   g_lstLoginInfo.clear();
-  for (const TiXmlElement* l = list->FirstChildElement("Login"); l;
-       l = l->NextSiblingElement("Login")) {
+  for (const TiXmlElement* l = list->FirstChildElement("Login"); l; l = l->NextSiblingElement("Login")) {
     LoginInfo login;
     for (const TiXmlElement* e = l->FirstChildElement(); e; e = e->NextSiblingElement()) {
       if (IsElement(e, "FullDisp")) {
@@ -169,8 +166,7 @@ template <class Record>
 void ReadList(const TiXmlElement* list, const char* itemName, std::span<const XmlField> fields,
               std::list<Record>& out) {
   out.clear();
-  for (const TiXmlElement* e = list->FirstChildElement(itemName); e;
-       e = e->NextSiblingElement(itemName)) {
+  for (const TiXmlElement* e = list->FirstChildElement(itemName); e; e = e->NextSiblingElement(itemName)) {
     Record record;
     ReadXmlFields(e, &record, fields);
     out.push_back(record);

@@ -21,8 +21,7 @@ std::vector<size_t> CharStarts(const CString& text) {
 }
 
 // Characters [first, first + count) of a text whose character starts are `starts`.
-CString CharPiece(const CString& text, const std::vector<size_t>& starts, size_t first,
-                  size_t count) {
+CString CharPiece(const CString& text, const std::vector<size_t>& starts, size_t first, size_t count) {
   return text.substr(starts[first], starts[first + count] - starts[first]);
 }
 
@@ -37,11 +36,10 @@ struct PinyinRow {
 // character of its initial to the last: h ends with 祸 (BBF6) and j begins with
 // 击 (BBF7); m ends with 穆 (C4C2) and n begins with 拿 (C4C3).
 constexpr std::array<PinyinRow, 23> kPinyinRows{{
-    {0xB0A1, 0xB0C4, 'a'}, {0xB0C5, 0xB2C0, 'b'}, {0xB2C1, 0xB4ED, 'c'}, {0xB4EE, 0xB6E9, 'd'},
-    {0xB6EA, 0xB7A1, 'e'}, {0xB7A2, 0xB8C0, 'f'}, {0xB8C1, 0xB9FD, 'g'}, {0xB9FE, 0xBBF6, 'h'},
-    {0xBBF7, 0xBFA5, 'j'}, {0xBFA6, 0xC0AB, 'k'}, {0xC0AC, 0xC2E7, 'l'}, {0xC2E8, 0xC4C2, 'm'},
-    {0xC4C3, 0xC5B5, 'n'}, {0xC5B6, 0xC5BD, 'o'}, {0xC5BE, 0xC6D9, 'p'}, {0xC6DA, 0xC8BA, 'q'},
-    {0xC8BB, 0xC8F5, 'r'}, {0xC8F6, 0xCBF9, 's'}, {0xCBFA, 0xCDD9, 't'}, {0xCDDA, 0xCEF3, 'w'},
+    {0xB0A1, 0xB0C4, 'a'}, {0xB0C5, 0xB2C0, 'b'}, {0xB2C1, 0xB4ED, 'c'}, {0xB4EE, 0xB6E9, 'd'}, {0xB6EA, 0xB7A1, 'e'},
+    {0xB7A2, 0xB8C0, 'f'}, {0xB8C1, 0xB9FD, 'g'}, {0xB9FE, 0xBBF6, 'h'}, {0xBBF7, 0xBFA5, 'j'}, {0xBFA6, 0xC0AB, 'k'},
+    {0xC0AC, 0xC2E7, 'l'}, {0xC2E8, 0xC4C2, 'm'}, {0xC4C3, 0xC5B5, 'n'}, {0xC5B6, 0xC5BD, 'o'}, {0xC5BE, 0xC6D9, 'p'},
+    {0xC6DA, 0xC8BA, 'q'}, {0xC8BB, 0xC8F5, 'r'}, {0xC8F6, 0xCBF9, 's'}, {0xCBFA, 0xCDD9, 't'}, {0xCDDA, 0xCEF3, 'w'},
     {0xCEF4, 0xD1B8, 'x'}, {0xD1B9, 0xD4D0, 'y'}, {0xD4D1, 0xD7F9, 'z'},
 }};
 
@@ -60,8 +58,8 @@ bool EndsWith(const CString& text, const std::vector<size_t>& starts, const CStr
 }
 
 // Whether `piece` matches the text at some character position in [from, to].
-bool OccursBetween(const CString& text, const std::vector<size_t>& starts,
-                   const CString& piece, size_t from, size_t to) {
+bool OccursBetween(const CString& text, const std::vector<size_t>& starts, const CString& piece, size_t from,
+                   size_t to) {
   const size_t textChars = starts.size() - 1;
   const size_t pieceChars = static_cast<size_t>(GetGbkCharCount(piece));
   for (size_t pos = from; pos <= to && pos + pieceChars <= textChars; ++pos) {
@@ -72,9 +70,7 @@ bool OccursBetween(const CString& text, const std::vector<size_t>& starts,
 
 }  // namespace
 
-int GetGbkCharCount(CString text) {
-  return static_cast<int>(CharStarts(text).size() - 1);
-}
+int GetGbkCharCount(CString text) { return static_cast<int>(CharStarts(text).size() - 1); }
 
 CString GbkLeft(CString text, int nChars) {
   if (nChars <= 0) return CString();
@@ -104,8 +100,7 @@ BOOL MatchGbkChars(CString text, CString pattern) {
       if (tLen == 1) {
         // A single byte: ASCII, or a cut-off lead byte that only equals itself.
         if (LowerAscii(text[t[i]]) != LowerAscii(pc)) return FALSE;
-      } else if (!GetPinyinInitial(static_cast<BYTE>(text[t[i]]), static_cast<BYTE>(text[t[i] + 1]),
-                                   LowerAscii(pc))) {
+      } else if (!GetPinyinInitial(static_cast<BYTE>(text[t[i]]), static_cast<BYTE>(text[t[i] + 1]), LowerAscii(pc))) {
         return FALSE;
       }
     } else if (tLen != pLen || text.compare(t[i], tLen, pattern, p[i], pLen) != 0) {
@@ -135,8 +130,7 @@ BOOL MatchNameFilter(CString text, CString pattern, BOOL bAnywhere, char wildcar
   const size_t last = patternChars - 1;
 
   switch (wild.size()) {
-    case 0:
-      return StartsWith(text, pattern) ? TRUE : FALSE;
+    case 0: return StartsWith(text, pattern) ? TRUE : FALSE;
     case 1: {
       const CString x = CharPiece(pattern, p, 0, wild[0]);
       const CString y = CharPiece(pattern, p, wild[0] + 1, last - wild[0]);
@@ -154,7 +148,6 @@ BOOL MatchNameFilter(CString text, CString pattern, BOOL bAnywhere, char wildcar
       // x starts at the second character or later and ends before the last one.
       return OccursBetween(text, starts, x, 1, textChars - 1 - xChars) ? TRUE : FALSE;
     }
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }

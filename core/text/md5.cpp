@@ -171,8 +171,7 @@ void Md5Final(unsigned char digest[16], Md5Context* context) {
 void Md5UpperHex(const char* text, char* out) {
   Md5Context context;
   Md5Init(&context);
-  Md5Update(&context, reinterpret_cast<const unsigned char*>(text),
-            static_cast<unsigned>(strlen(text)));
+  Md5Update(&context, reinterpret_cast<const unsigned char*>(text), static_cast<unsigned>(strlen(text)));
   unsigned char digest[16];
   Md5Final(digest, &context);
   DigestToHex(digest, out, "%02X");

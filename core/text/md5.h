@@ -4,9 +4,9 @@
 #include <cstdint>
 
 struct Md5Context {
-  uint32_t state[4];        // A, B, C, D
-  uint32_t count[2];        // number of bits hashed, modulo 2^64 (low word first)
-  unsigned char buffer[64]; // input block being filled
+  uint32_t state[4];         // A, B, C, D
+  uint32_t count[2];         // number of bits hashed, modulo 2^64 (low word first)
+  unsigned char buffer[64];  // input block being filled
 };
 
 void Md5Init(Md5Context* context);

@@ -37,7 +37,6 @@ bool ParseTimeOfDay(const char* text, TimeOfDay& out) {
 
 std::string FormatTimeOfDay(TimeOfDay time) {
   char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", time.GetHour(), time.GetMinute(),
-                time.GetSecond());
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", time.GetHour(), time.GetMinute(), time.GetSecond());
   return text;
 }

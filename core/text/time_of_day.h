@@ -7,9 +7,7 @@
 struct TimeOfDay {
   int seconds = 0;  // 0 .. 86399 since midnight
 
-  static TimeOfDay FromHms(int hour, int minute, int second) {
-    return TimeOfDay{hour * 3600 + minute * 60 + second};
-  }
+  static TimeOfDay FromHms(int hour, int minute, int second) { return TimeOfDay{hour * 3600 + minute * 60 + second}; }
   int GetHour() const { return seconds / 3600; }
   int GetMinute() const { return seconds / 60 % 60; }
   int GetSecond() const { return seconds % 60; }

@@ -79,9 +79,7 @@ DWORD CThread::Resume() { return static_cast<DWORD>(-1); }
 BOOL CThread::SetPriority(int priority) {
   std::lock_guard<std::mutex> lock(m_handleLock);
   if (!m_hThread || m_hThread->exitCode != STILL_ACTIVE) return FALSE;
-  return ::setpriority(PRIO_PROCESS, static_cast<id_t>(m_hThread->tid), NiceFor(priority)) == 0
-             ? TRUE
-             : FALSE;
+  return ::setpriority(PRIO_PROCESS, static_cast<id_t>(m_hThread->tid), NiceFor(priority)) == 0 ? TRUE : FALSE;
 }
 
 BOOL CThread::GetExitCode(DWORD* exitCode) {

@@ -16,8 +16,7 @@ constexpr std::chrono::milliseconds kPause{5};
 
 }  // namespace
 
-CAudioCodec::CAudioCodec()
-    : CAudioCodec([] { return std::make_unique<TalkAudioPlayer>(); }) {}
+CAudioCodec::CAudioCodec() : CAudioCodec([] { return std::make_unique<TalkAudioPlayer>(); }) {}
 
 CAudioCodec::CAudioCodec(RendererFactory factory) : m_makeRenderer(std::move(factory)) {}
 
@@ -33,8 +32,7 @@ int CAudioCodec::Open() {
     WriteLog(3, "CAudioCodec: new audio render failed.");
     return -1;
   }
-  const TalkWaveFormat format =
-      MakeTalkWaveFormat(m_params.sampleRate, m_params.bitsPerSample, m_params.channels);
+  const TalkWaveFormat format = MakeTalkWaveFormat(m_params.sampleRate, m_params.bitsPerSample, m_params.channels);
   // No sound device is no failure: the renderer then plays nothing.
   renderer->Initialize();
   if (!renderer->AllocDSoundBuffer(format, m_params.audioType == 1 ? kLargeRing : kSmallRing)) {
@@ -61,8 +59,7 @@ int CAudioCodec::InputData(const uint8_t* packet, long length) {
   }
   const auto view = length > 0 ? talk::ParsePacket(packet, static_cast<size_t>(length)) : std::nullopt;
   if (!view) {
-    WriteLog(3, "CAudioCodec: talk packet of %ld bytes dropped, its header does not match its length.",
-             length);
+    WriteLog(3, "CAudioCodec: talk packet of %ld bytes dropped, its header does not match its length.", length);
     return -1;
   }
   WriteLog(6, "CAudioCodec: pPacketHead->pack_seq = %d", view->sequence);

@@ -10,7 +10,7 @@ struct TalkWaveFormat {
   int channels = 1;
   int samplesPerSec = 8000;
   int bitsPerSample = 16;
-  int blockAlign = 2;      // bits / 8 x channels
+  int blockAlign = 2;  // bits / 8 x channels
   int avgBytesPerSec = 16000;
 };
 

@@ -5,15 +5,15 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
-#include "core/stores/app_data.h"
 #include "core/config_files/config_xml.h"
-#include "core/stores/dev_info_store.h"
+#include "core/config_files/save_failure.h"
 #include "core/devices/dev_state_image.h"
 #include "core/message_box/res_msg_dlg.h"
-#include "core/config_files/save_failure.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
 #include "live/audio/broadcast_run.h"
-#include "platform/text/codepage.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 #include "platform/windows/window_text.h"
 
 namespace {
@@ -68,9 +68,7 @@ CDlgBroadcast::~CDlgBroadcast() {
 
 QTreeWidget* CDlgBroadcast::SourceTree() const { return qobject_cast<QTreeWidget*>(GetDlgItem(IDC_SOURCE_TREE)); }
 
-QTreeWidget* CDlgBroadcast::BroadcastTree() const {
-  return qobject_cast<QTreeWidget*>(GetDlgItem(IDC_BROADCAST_TREE));
-}
+QTreeWidget* CDlgBroadcast::BroadcastTree() const { return qobject_cast<QTreeWidget*>(GetDlgItem(IDC_BROADCAST_TREE)); }
 
 BOOL CDlgBroadcast::OnInitDialog() {
   CDialog::OnInitDialog();

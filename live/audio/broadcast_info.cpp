@@ -5,13 +5,13 @@
 #include <optional>
 #include <tuple>
 
-#include "core/stores/app_data.h"
 #include "core/config_files/config_xml.h"
-#include "core/stores/dev_info_store.h"
 #include "core/devices/dev_key_change.h"
 #include "core/devices/device_store_hold.h"
-#include "core/text/fixed_text.h"
 #include "core/devices/former_names.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 #include "platform/files/file_api.h"
 
 namespace {
@@ -172,14 +172,14 @@ int FollowKeyInBroadcastSettings(BroadcastSettings& settings, const DevKeyChange
 }
 
 int ForgetInBroadcastSettings(BroadcastSettings& settings, const char* devId, const char* devName) {
-  return static_cast<int>(std::erase_if(settings.devices, [&](const BroadcastDevice& dev) {
-    return dev.devId == devId && dev.devName == devName;
-  }));
+  return static_cast<int>(std::erase_if(
+      settings.devices, [&](const BroadcastDevice& dev) { return dev.devId == devId && dev.devName == devName; }));
 }
 
 int ForgetInBroadcastInfo(const char* devId, const char* devName) {
   return EditBroadcastFile([&](TiXmlElement& e) {
-    return std::string_view(TextAttribute(&e, "DevId")) == devId && std::string_view(TextAttribute(&e, "DevName")) == devName
+    return std::string_view(TextAttribute(&e, "DevId")) == devId &&
+                   std::string_view(TextAttribute(&e, "DevName")) == devName
                ? 2
                : 0;
   });

@@ -1,7 +1,7 @@
 #include "live/audio/broadcast_run.h"
 
-#include "core/stores/app_data.h"
 #include "core/logs/client_log.h"
+#include "core/stores/app_data.h"
 #include "core/stores/dev_info_store.h"
 #include "gimbro/gimbro.h"
 #include "live/streams/rtsp_events.h"

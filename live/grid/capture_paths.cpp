@@ -43,8 +43,8 @@ std::string FileNamePart(const std::string& devName) {
   return part;
 }
 
-std::string SnapshotFile(const std::string& folder, const std::string& devName, int pictureFormat,
-                         std::time_t when, int milliseconds) {
+std::string SnapshotFile(const std::string& folder, const std::string& devName, int pictureFormat, std::time_t when,
+                         int milliseconds) {
   std::tm local{};
   localtime_r(&when, &local);
   char stamp[80];

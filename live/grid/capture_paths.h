@@ -20,8 +20,8 @@ std::string FileNamePart(const std::string& devName);
 // <folder>\<device>_YYYYMMDDHHMMSSmmm and the picture format's extension:
 // ".yuv" for 0 (raw data; the player adds the picture's size to the name),
 // ".jpg" for 1, ".bmp" for 2 and any other value.
-std::string SnapshotFile(const std::string& folder, const std::string& devName, int pictureFormat,
-                         std::time_t when, int milliseconds);
+std::string SnapshotFile(const std::string& folder, const std::string& devName, int pictureFormat, std::time_t when,
+                         int milliseconds);
 
 // The folder tree of manual recordings: <folder>\<device>\YYYY-MM-DD\ (the
 // recorder names the files in it by their start time).

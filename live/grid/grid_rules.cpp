@@ -22,8 +22,7 @@ StreamSwitch AfterLayout(int newCount, int previousShownCount) {
     case 1:
     case 4:
     case 6:
-    case 8:
-      return StreamSwitch::kToMain;
+    case 8: return StreamSwitch::kToMain;
     case 9:
     case 10:
     case 13:
@@ -31,10 +30,8 @@ StreamSwitch AfterLayout(int newCount, int previousShownCount) {
     case 25:
     case 36:
     case 49:
-    case 64:
-      return previousShownCount < 9 ? StreamSwitch::kToSub : StreamSwitch::kNone;
-    default:
-      return StreamSwitch::kNone;
+    case 64: return previousShownCount < 9 ? StreamSwitch::kToSub : StreamSwitch::kNone;
+    default: return StreamSwitch::kNone;
   }
 }
 

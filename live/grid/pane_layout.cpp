@@ -3,12 +3,10 @@
 #include <algorithm>
 
 namespace {
-constexpr int kGroupStarts[CVideoWndCoord::kLayoutCount] = {0,  1,  5,  11, 19,  28,
-                                                            38, 51, 67, 92, 128, 177};
+constexpr int kGroupStarts[CVideoWndCoord::kLayoutCount] = {0, 1, 5, 11, 19, 28, 38, 51, 67, 92, 128, 177};
 }  // namespace
 
-CVideoWndCoord::CVideoWndCoord(int32_t left, int32_t top, int32_t right, int32_t bottom,
-                               int32_t paneCount)
+CVideoWndCoord::CVideoWndCoord(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t paneCount)
     : m_nLeft(left),
       m_nTop(top),
       m_nRight(right),
@@ -33,8 +31,8 @@ bool CVideoWndCoord::Pane(int32_t k, PaneRect* rect) const {
 
 // The block of columns x rows cells whose top left cell is (column, row).
 void CVideoWndCoord::Cell(int index, int32_t column, int32_t row, int32_t columns, int32_t rows) {
-  m_Rects[m_nGroup + index] = PaneRect{m_nLeft + column * m_nCellW, m_nTop + row * m_nCellH,
-                                       columns * m_nCellW, rows * m_nCellH};
+  m_Rects[m_nGroup + index] =
+      PaneRect{m_nLeft + column * m_nCellW, m_nTop + row * m_nCellH, columns * m_nCellW, rows * m_nCellH};
 }
 
 // k x k cells row by row, left to right, from pane `first` on.
@@ -59,11 +57,19 @@ void CVideoWndCoord::Fill() {
     case 1: break;
     case 4: columns = rows = 2; break;
     case 6: columns = rows = 3; break;
-    case 8: case 13: columns = rows = 4; break;
-    case 10: columns = 4; rows = 3; break;
+    case 8:
+    case 13: columns = rows = 4; break;
+    case 10:
+      columns = 4;
+      rows = 3;
+      break;
     default:  // 9, 16, 25, 36, 49, 64: k x k
-      columns = rows = m_nCount == 9 ? 3 : m_nCount == 16 ? 4 : m_nCount == 25 ? 5
-                     : m_nCount == 36 ? 6 : m_nCount == 49 ? 7 : 8;
+      columns = rows = m_nCount == 9    ? 3
+                       : m_nCount == 16 ? 4
+                       : m_nCount == 25 ? 5
+                       : m_nCount == 36 ? 6
+                       : m_nCount == 49 ? 7
+                                        : 8;
       break;
   }
   m_nCellW = static_cast<int32_t>(width / columns);

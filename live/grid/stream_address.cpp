@@ -42,7 +42,8 @@ StreamAddress LiveAddress(const DevInfo& dev) {
       else address.url = HostPort("rtsp", dev) + "h264-" + res;
       break;
     case 1:
-      if (dev.DevType == kDevTypeNvr) address.url = HostPort("vmq", dev) + "mpeg4" + res + "-" + std::to_string(dev.CurNVRChannel);
+      if (dev.DevType == kDevTypeNvr)
+        address.url = HostPort("vmq", dev) + "mpeg4" + res + "-" + std::to_string(dev.CurNVRChannel);
       else if (dev.DevType == 1) address.url = HostPort("vmq", dev) + "mpeg4" + res;
       else if (sub) address.url = HostPort("vmq", dev) + "h264cif";
       else address.url = HostPort("vmq", dev) + "h264-" + res;
@@ -51,8 +52,7 @@ StreamAddress LiveAddress(const DevInfo& dev) {
       if (dev.DevType == 1) address.path = "mpeg4" + res;
       else address.path = sub ? "mpeg4cif" : "mpeg4";
       break;
-    default:
-      break;
+    default: break;
   }
   return address;
 }
@@ -73,8 +73,8 @@ std::string OpenedUrl(const std::string& url) {
   const QUrl parsed(QString::fromStdString(url));
   if (!parsed.isValid() || parsed.scheme() != QStringLiteral("rtsp")) return url;
   const std::string path = parsed.path().toStdString();
-  const gimbro_streams::Found found = gimbro_streams::Find(parsed.host().toStdString(), parsed.port(554),
-                                                           gimbro_streams::IsSubStreamPath(path));
+  const gimbro_streams::Found found =
+      gimbro_streams::Find(parsed.host().toStdString(), parsed.port(554), gimbro_streams::IsSubStreamPath(path));
   return found.kind == gimbro_streams::Found::kStream ? found.uri : url;
 }
 

@@ -21,7 +21,7 @@ struct DevInfo;
 // The pane's copy of a relay device record: the relay server's device that the
 // pane shows through the relay.
 struct PaneRelayDevice {
-  int nKind = 0;            // 0 video server, 3 cascaded node, 4 NVR, others single devices
+  int nKind = 0;  // 0 video server, 3 cascaded node, 4 NVR, others single devices
   char IPAddr[256] = {};
   char DevName[256] = {};
   char MACAddr[256] = {};
@@ -85,7 +85,9 @@ class IVideoHost {
   // for as long as the relay library may still call back with it: a closed
   // player drops every frame, and it is freed only when the last share goes.
   virtual long RegisterRelayRealData(const std::string& /*key*/, long /*mainId*/, long /*subId*/,
-                                     std::shared_ptr<RelayVideoPlayer> /*player*/) { return 0; }
+                                     std::shared_ptr<RelayVideoPlayer> /*player*/) {
+    return 0;
+  }
   // Ends the video of the key and the pane's two session ids at the relay; the
   // player registered for them is not called again once this returns.
   virtual long InviteCloseDeviceVideo(const PaneRelayDevice& /*dev*/, const std::string& /*key*/, long /*mainId*/,
@@ -94,17 +96,25 @@ class IVideoHost {
   }
   // Asks the relay for the device's video (stream 1 main, 0 sub-stream).
   virtual long InviteDeviceVideo(const PaneRelayDevice& /*dev*/, const std::string& /*key*/, int /*stream*/,
-                                 int /*channel*/) { return 0; }
+                                 int /*channel*/) {
+    return 0;
+  }
   virtual long SetRelayPtzDirection(const PaneRelayDevice& /*dev*/, const std::string& /*key*/, int /*channel*/,
-                                    int /*code*/, int /*panSpeed*/, int /*tiltSpeed*/) { return 0; }
+                                    int /*code*/, int /*panSpeed*/, int /*tiltSpeed*/) {
+    return 0;
+  }
   virtual long SetRelayPtzAdvance(const PaneRelayDevice& /*dev*/, const std::string& /*key*/, int /*channel*/,
-                                  int /*command*/) { return 0; }
+                                  int /*command*/) {
+    return 0;
+  }
   // The operator emptied the grid's pane (a stop), or gave it something else
   // than the relay video it waits for: it waits for none any more.
   virtual void OperatorEmptiedPane(CVideoManagerDlg* /*grid*/, int /*pane*/) {}
   // A patrol point that names a relay device: looks the device up and asks the
   // relay for its video for the grid's pane (the answer comes as relay video).
-  virtual long InvitePatrolRelayVideo(CVideoManagerDlg* /*grid*/, int /*pane*/, const std::string& /*key*/) { return 0; }
+  virtual long InvitePatrolRelayVideo(CVideoManagerDlg* /*grid*/, int /*pane*/, const std::string& /*key*/) {
+    return 0;
+  }
   virtual long InvitePreset(const PaneRelayDevice& /*dev*/, const std::string& /*key*/, int /*channel*/) { return 0; }
 };
 

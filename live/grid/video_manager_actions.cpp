@@ -6,8 +6,8 @@
 #include <ctime>
 
 #include "core/logs/client_log.h"
-#include "core/stores/dev_info_store.h"
 #include "core/message_box/res_msg_dlg.h"
+#include "core/stores/dev_info_store.h"
 #include "core/stores/user_settings.h"
 #include "live/grid/capture_paths.h"
 #include "live/grid/video_manager_dlg.h"
@@ -175,13 +175,17 @@ void CVideoManagerDlg::OnManualRecord() {
 // ---------------------------------------------------------------------------
 // PTZ and display settings
 
-int CVideoManagerDlg::SendPtzCommand(const CString& text) { return static_cast<int>(SelectedPane()->SendPtzCommand(text)); }
+int CVideoManagerDlg::SendPtzCommand(const CString& text) {
+  return static_cast<int>(SelectedPane()->SendPtzCommand(text));
+}
 
 void CVideoManagerDlg::SetRelayPtzDirection(int code, int panSpeed, int tiltSpeed) {
   SelectedPane()->SetRelayPtzDirection(code, panSpeed, tiltSpeed);
 }
 
-int CVideoManagerDlg::SetRelayPtzAdvance(int command) { return static_cast<int>(SelectedPane()->SetRelayPtzAdvance(command)); }
+int CVideoManagerDlg::SetRelayPtzAdvance(int command) {
+  return static_cast<int>(SelectedPane()->SetRelayPtzAdvance(command));
+}
 
 int CVideoManagerDlg::SendKeyboardPtz(const CString& text) {
   if (VideoHost().KeyboardAllPanes() == 1) {
@@ -223,4 +227,3 @@ int CVideoManagerDlg::ApplyKeepLastFrame(BOOL on) {
   }
   return 0;
 }
-

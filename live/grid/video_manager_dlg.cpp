@@ -8,19 +8,19 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/stores/app_data.h"
-#include "core/logs/client_log.h"
-#include "core/stores/dev_info_store.h"
 #include "core/devices/device_store_hold.h"
+#include "core/logs/client_log.h"
 #include "core/message_box/res_msg_dlg.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
 #include "core/stores/sur_status_store.h"
 #include "core/stores/user_settings.h"
 #include "live/grid/grid_rules.h"
-#include "live/live_messages.h"
 #include "live/grid/pane_layout.h"
 #include "live/grid/video_wnd.h"
-#include "platform/text/codepage.h"
+#include "live/live_messages.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 #include "platform/windows/window_manager.h"
 
 namespace {
@@ -770,16 +770,19 @@ LRESULT CVideoManagerDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CVideoManagerDlg::OnPaneCommand(int command) {
+  // clang-format off
   static const struct { int command; int panes; } kLayouts[] = {
       {32797, 1}, {32798, 4}, {32799, 6}, {32800, 8}, {32801, 9},  {32802, 16},
       {32803, 25}, {32804, 36}, {32873, 10}, {32874, 13}, {32875, 49}, {32876, 64},
   };
+  // clang-format on
   for (const auto& layout : kLayouts) {
     if (layout.command == command) {
       ChooseLayout(layout.panes);
       return;
     }
   }
+  // clang-format off
   switch (command) {
     case 32826: VideoHost().SetZoomMode(1); SetMouseMode(1); break;
     case 32827: VideoHost().SetZoomMode(2); SetMouseMode(2); break;
@@ -810,4 +813,5 @@ void CVideoManagerDlg::OnPaneCommand(int command) {
       break;
     default: break;
   }
+  // clang-format on
 }

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "live/patrol/grid_patrol.h"
 #include "live/grid/video_host.h"
+#include "live/patrol/grid_patrol.h"
 #include "platform/dialogs/dialog.h"
 
 class CResMsgDlg;
@@ -83,8 +83,8 @@ class CVideoManagerDlg : public CDialog {
   bool HasFreeWnd() const;
   int OpenRelayVideoInWnd(int index, const PaneRelayDevice& dev, long mainId, long subId, const BYTE* video,
                           long videoLength, const BYTE* audio, long audioLength);
-  int AddRelayWatch(int index, const PaneRelayDevice& dev, long mainId, long subId, const BYTE* video,
-                    long videoLength, const BYTE* audio, long audioLength);
+  int AddRelayWatch(int index, const PaneRelayDevice& dev, long mainId, long subId, const BYTE* video, long videoLength,
+                    const BYTE* audio, long audioLength);
   int OnSpeak();
   int OnStopSpeak(const char* devName);
   int SetSpeakStatus(const char* devKey, BOOL on);

@@ -3,13 +3,13 @@
 #include <chrono>
 #include <cstring>
 
-#include "core/stores/app_data.h"
 #include "core/logs/client_log.h"
+#include "core/stores/app_data.h"
 #include "live/grid/grid_rules.h"
-#include "live/patrol/patrol_info.h"
-#include "live/patrol/patrol_keys.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
+#include "live/patrol/patrol_info.h"
+#include "live/patrol/patrol_keys.h"
 
 namespace {
 

@@ -8,19 +8,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/stores/app_data.h"
-#include "core/logs/client_log.h"
 #include "core/login/login_logic.h"
-#include "core/stores/dev_info_store.h"
+#include "core/logs/client_log.h"
 #include "core/message_box/res_msg_dlg.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_settings.h"
 #include "gimbro/gimbro.h"
+#include "live/grid/video_manager_dlg.h"
 #include "live/ptz/ptz_command_text.h"
 #include "live/streams/relay_video_player.h"
 #include "live/streams/rtsp_events.h"
 #include "live/streams/video_lost_mark.h"
-#include "live/grid/video_manager_dlg.h"
 #include "pelk/pelk.h"
 #include "platform/files/paths.h"
 #include "streva/streva_ctrl.h"
@@ -194,8 +194,10 @@ long CVideoWnd::OpenOn(CRtspEvents* events, bool mainObject, DevInfo& listDev, c
                            : ctrl->OpenStream(address.url, dev.LoginName, dev.LoginPsw, dev.RtpOverRtsp);
   }
   const char* blank = leadingBlank ? " " : "";
-  WriteLog(kLog, "%sCVideoWnd::AddWatch():%sAdd a surveillance stream, Url=%s, DevName=%s, pRtspEvent%d set StreamId=%ld",
-           blank, leadingBlank ? "" : " ", dev.VisitMod == 2 ? address.path.c_str() : streamaddr::OpenedUrl(address.url).c_str(), dev.DevName,
+  WriteLog(kLog,
+           "%sCVideoWnd::AddWatch():%sAdd a surveillance stream, Url=%s, DevName=%s, pRtspEvent%d set StreamId=%ld",
+           blank, leadingBlank ? "" : " ",
+           dev.VisitMod == 2 ? address.path.c_str() : streamaddr::OpenedUrl(address.url).c_str(), dev.DevName,
            mainObject ? 1 : 2, id);
   if (id < 1) id = 0;  // a failed open leaves no stream
   (mainObject ? listDev.MainStreamId : listDev.SubStreamId) = static_cast<int>(id);
@@ -452,8 +454,9 @@ long CVideoWnd::OpenSound() {
     return ret;
   }
   m_bSoundOn = !m_bSoundOn;
-  WriteLog(kLog, m_bSoundOn ? "CVideoWnd::OpenSound(): open sound success, DevName=%s"
-                            : "CVideoWnd::OpenSound(): close sound success, DevName=%s",
+  WriteLog(kLog,
+           m_bSoundOn ? "CVideoWnd::OpenSound(): open sound success, DevName=%s"
+                      : "CVideoWnd::OpenSound(): close sound success, DevName=%s",
            m_DevInfo.DevName);
   return 0;
 }
@@ -478,7 +481,8 @@ long CVideoWnd::SnapShot(const CString& path, std::string* written) {
     return -1;
   }
   const char* name = m_bRelay ? m_RelayDev.DevName : m_DevInfo.DevName;
-  WriteLog(kLog, ret == 0 ? "Action SnapShot Success. DeviceName = %s" : "Action SnapShot failed. DeviceName = %s", name);
+  WriteLog(kLog, ret == 0 ? "Action SnapShot Success. DeviceName = %s" : "Action SnapShot failed. DeviceName = %s",
+           name);
   return ret == 0 ? 0 : -1;
 }
 
@@ -498,7 +502,8 @@ long CVideoWnd::StartManualRec(const CString& folder) {
              m_DevInfo.DevName, n, folder.c_str());
     return -1;
   }
-  WriteLog(kLog, "CVideoWnd::StartManualRec: DevName=%s, pRtspEvent%d start manual record success. fileid=%ld, SavePath=%s",
+  WriteLog(kLog,
+           "CVideoWnd::StartManualRec: DevName=%s, pRtspEvent%d start manual record success. fileid=%ld, SavePath=%s",
            m_DevInfo.DevName, n, fileId, folder.c_str());
   m_bManualRec = true;
   m_pManualStream = events;
@@ -534,14 +539,14 @@ long CVideoWnd::SendPtzCommand(const CString& text) {
     command = *wrapped;
   }
   const long ret = m_DevInfo.pGimbroCtrl->PtzCommand(m_DevInfo.GimbroId, command.c_str());
-  WriteLog(kLog, ret >= 0 ? "Action: ptz action success, DevName=%s, PtzCmd=%s" : "Action: ptz action failed, DevName=%s, PtzCmd=%s",
+  WriteLog(kLog,
+           ret >= 0 ? "Action: ptz action success, DevName=%s, PtzCmd=%s"
+                    : "Action: ptz action failed, DevName=%s, PtzCmd=%s",
            m_DevInfo.DevName, command.c_str());
   return ret;
 }
 
-std::string CVideoWnd::RelayKey(const PaneRelayDevice& dev) {
-  return std::string(dev.MACAddr) + ":" + dev.IPAddr;
-}
+std::string CVideoWnd::RelayKey(const PaneRelayDevice& dev) { return std::string(dev.MACAddr) + ":" + dev.IPAddr; }
 
 int CVideoWnd::RelayChannel(const PaneRelayDevice& dev) {
   // An NVR channel's "Channel-n", a video server stream's last digit, or the
@@ -553,18 +558,19 @@ long CVideoWnd::SetRelayPtzDirection(int code, int panSpeed, int tiltSpeed) {
   if (!m_bRelay) return -1;
   const long ret = VideoHost().SetRelayPtzDirection(m_RelayDev, RelayKey(m_RelayDev), RelayChannel(m_RelayDev), code,
                                                     panSpeed, tiltSpeed);
-  WriteLog(kLog, ret == 0 ? "Action: relay ptz action sent to the relay server, DevName=%s, direction=%d"
-                          : "Action: relay ptz action failed, no relay server took it, DevName=%s, direction=%d",
+  WriteLog(kLog,
+           ret == 0 ? "Action: relay ptz action sent to the relay server, DevName=%s, direction=%d"
+                    : "Action: relay ptz action failed, no relay server took it, DevName=%s, direction=%d",
            m_RelayDev.DevName, code);
   return ret;
 }
 
 long CVideoWnd::SetRelayPtzAdvance(int command) {
   if (!m_bRelay) return -1;
-  const long ret =
-      VideoHost().SetRelayPtzAdvance(m_RelayDev, RelayKey(m_RelayDev), RelayChannel(m_RelayDev), command);
-  WriteLog(kLog, ret == 0 ? "Action: relay ptz action sent to the relay server, DevName=%s, command=%d"
-                          : "Action: relay ptz action failed, no relay server took it, DevName=%s, command=%d",
+  const long ret = VideoHost().SetRelayPtzAdvance(m_RelayDev, RelayKey(m_RelayDev), RelayChannel(m_RelayDev), command);
+  WriteLog(kLog,
+           ret == 0 ? "Action: relay ptz action sent to the relay server, DevName=%s, command=%d"
+                    : "Action: relay ptz action failed, no relay server took it, DevName=%s, command=%d",
            m_RelayDev.DevName, command);
   return ret;
 }

@@ -66,11 +66,8 @@ void CVideoWnd::OnMouse(QEvent* event) {
     case QEvent::MouseButtonDblClick:
       if (m_pGrid && !m_bAlarmWnd && !m_bMapWnd) m_pGrid->OnWndMouseMsg(kWmLButtonDblClk, m_nIndex);
       break;
-    case QEvent::MouseMove:
-      UpdateCursor();
-      break;
-    default:
-      break;
+    case QEvent::MouseMove: UpdateCursor(); break;
+    default: break;
   }
 }
 
@@ -97,8 +94,7 @@ bool CVideoWnd::eventFilter(QObject* watched, QEvent* event) {
       // maximise and restore). Taken here, it goes no further.
       if (watched == m_pPicture) return true;
       break;
-    default:
-      break;
+    default: break;
   }
   return CDialog::eventFilter(watched, event);
 }
@@ -112,9 +108,7 @@ void CVideoWnd::OnTimer(UINT_PTR id) {
   grabMouse();
 }
 
-LRESULT CVideoWnd::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  return CDialog::OnMessage(msg, wParam, lParam);
-}
+LRESULT CVideoWnd::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return CDialog::OnMessage(msg, wParam, lParam); }
 
 void CVideoWnd::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {

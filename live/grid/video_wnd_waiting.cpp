@@ -1,7 +1,7 @@
 // CVideoWnd: a pane whose device went offline waits for it and opens it
 // again when it is back online, as the panes restored at start open theirs.
-#include "core/stores/app_data.h"
 #include "core/logs/client_log.h"
+#include "core/stores/app_data.h"
 #include "core/stores/dev_info_store.h"
 #include "live/grid/video_wnd.h"
 

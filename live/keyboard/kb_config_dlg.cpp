@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "core/config_files/save_failure.h"
 #include "core/logs/client_log.h"
 #include "core/message_box/res_msg_dlg.h"
-#include "core/config_files/save_failure.h"
 #include "core/stores/user_settings.h"
 #include "live/keyboard/keyboard_params.h"
 #include "live/keyboard/serial_keyboard.h"
@@ -100,8 +100,8 @@ void CKbConfig::SetLabels() {
   static constexpr struct {
     int control;
     UINT stringId;
-  } kLabels[] = {{IDC_KB_SWITCH_LABEL, 262},  {IDC_KB_COMPORT_LABEL, 263}, {IDC_KB_BANDRATE_LABEL, 264},
-                 {IDC_KB_DATABITS_LABEL, 265}, {IDC_KB_STOPBITS_LABEL, 266}, {IDC_KB_VERIFY_LABEL, 267},
+  } kLabels[] = {{IDC_KB_SWITCH_LABEL, 262},     {IDC_KB_COMPORT_LABEL, 263},  {IDC_KB_BANDRATE_LABEL, 264},
+                 {IDC_KB_DATABITS_LABEL, 265},   {IDC_KB_STOPBITS_LABEL, 266}, {IDC_KB_VERIFY_LABEL, 267},
                  {IDC_KB_FLOWCONTROL_LABEL, 268}};
   for (const auto& label : kLabels) {
     if (auto* text = qobject_cast<QLabel*>(GetDlgItem(label.control))) text->setText(LoadStringW(label.stringId));
@@ -132,8 +132,8 @@ void CKbConfig::LoadParams() {
 }
 
 void CKbConfig::EnablePortControls(bool enable) {
-  for (QWidget* control : std::initializer_list<QWidget*>{m_pComPort, m_pBandRate, m_pDataBits, m_pStopBits,
-                                                         m_pVerify, m_pFlowControl, m_pFocusDevice, m_pAllDevices}) {
+  for (QWidget* control : std::initializer_list<QWidget*>{m_pComPort, m_pBandRate, m_pDataBits, m_pStopBits, m_pVerify,
+                                                          m_pFlowControl, m_pFocusDevice, m_pAllDevices}) {
     control->setEnabled(enable);
   }
 }
@@ -153,12 +153,12 @@ void CKbConfig::OnBnClickedSave() {
     return;
   }
   const int nSwitch = m_pSwitch->currentIndex() == kEnableEntry ? 1 : 0;
-  const CString line = FormatKeyboardParamsLine(
-      nSwitch, std::to_string(port), Entry(kKeyboardBandRates, m_pBandRate->currentIndex()),
-      Entry(kKeyboardDataBits, m_pDataBits->currentIndex()),
-      Entry(kKeyboardStopBitsTenths, m_pStopBits->currentIndex()),
-      Entry(kKeyboardVerifyWords, m_pVerify->currentIndex()),
-      Entry(kKeyboardFlowWords, m_pFlowControl->currentIndex()));
+  const CString line =
+      FormatKeyboardParamsLine(nSwitch, std::to_string(port), Entry(kKeyboardBandRates, m_pBandRate->currentIndex()),
+                               Entry(kKeyboardDataBits, m_pDataBits->currentIndex()),
+                               Entry(kKeyboardStopBitsTenths, m_pStopBits->currentIndex()),
+                               Entry(kKeyboardVerifyWords, m_pVerify->currentIndex()),
+                               Entry(kKeyboardFlowWords, m_pFlowControl->currentIndex()));
   if (!WriteKeyboardParamsLine(line)) {
     // Nothing was saved: the page says so and keeps what it shows for the
     // next save; the keyboard keeps running with the settings it has.

@@ -25,9 +25,9 @@ inline constexpr int kKeyboardParamsFieldCount = 7;
 
 // The keyboard's port settings as codes.
 struct KeyboardParams {
-  int Switch = 0;       // 1 on, 0 off
-  int COMPort = 0;      // port number
-  int BandRate = 0;     // baud rate
+  int Switch = 0;    // 1 on, 0 off
+  int COMPort = 0;   // port number
+  int BandRate = 0;  // baud rate
   int DataBits = 0;
   int StopBits = 0;     // 0 one, 1 one and a half, 2 two
   int Verify = 0;       // parity: 0 none, 1 odd, 2 even, 3 mark, 4 space
@@ -61,9 +61,9 @@ struct KeyboardPageValues {
   int COMPort = 0;
   int BandRate = 0;
   int DataBits = 0;
-  int StopBits = 0;         // tenths: 10, 15, 20
-  CString Verify;           // "NONE", "ODD", "EVEN"
-  CString FlowControl;      // "NONE", "HARDWARE", "SOFTWARE"
+  int StopBits = 0;     // tenths: 10, 15, 20
+  CString Verify;       // "NONE", "ODD", "EVEN"
+  CString FlowControl;  // "NONE", "HARDWARE", "SOFTWARE"
 };
 KeyboardPageValues ScanKeyboardPageValues(const CString& line);
 

@@ -4,8 +4,8 @@
 #include <QSerialPort>
 
 #include "core/logs/client_log.h"
-#include "platform/text/codepage.h"
 #include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <cstring>
 
 #include "core/config_files/config_xml.h"
-#include "core/text/fixed_text.h"
-#include "core/message_box/res_msg_dlg.h"
 #include "core/config_files/save_failure.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/text/fixed_text.h"
 #include "live/patrol/patrol_edit.h"
 #include "live/patrol/patrol_keys.h"
 #include "live/patrol/patrol_point_dlg.h"
-#include "platform/text/codepage.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 #include "platform/windows/window_text.h"
 #include "ui/report_list/sort_list_ctrl.h"
 
@@ -57,8 +57,8 @@ CConfigPatrol::~CConfigPatrol() {
 BOOL CConfigPatrol::OnInitDialog() {
   CDialog::OnInitDialog();
   const std::pair<int, UINT> texts[] = {
-      {IDC_PATROL_ADD, IDS_ADD},       {IDC_PATROL_DELETE, IDS_DELETE}, {IDC_PATROL_MODIFY, IDS_MODIFY},
-      {IDC_PATROL_SAVE, IDS_SAVE},     {IDC_SCREEN, IDS_SCREEN},        {IDC_SCREEN_EX1, IDS_SCREEN_EX1},
+      {IDC_PATROL_ADD, IDS_ADD},        {IDC_PATROL_DELETE, IDS_DELETE},  {IDC_PATROL_MODIFY, IDS_MODIFY},
+      {IDC_PATROL_SAVE, IDS_SAVE},      {IDC_SCREEN, IDS_SCREEN},         {IDC_SCREEN_EX1, IDS_SCREEN_EX1},
       {IDC_SCREEN_EX2, IDS_SCREEN_EX2}, {IDC_SCREEN_EX3, IDS_SCREEN_EX3},
   };
   for (const auto& [id, text] : texts) SetWindowTextW(GetDlgItem(id), LoadStringW(text));
@@ -82,7 +82,8 @@ BOOL CConfigPatrol::OnInitDialog() {
   OnClicked(IDC_PATROL_DELETE, [this] { OnBnClickedDelete(); });
   OnClicked(IDC_PATROL_MODIFY, [this] { OnBnClickedModify(); });
   OnClicked(IDC_PATROL_SAVE, [this] { OnBnClickedSave(); });
-  const std::pair<int, int> screens[] = {{IDC_SCREEN, 0}, {IDC_SCREEN_EX1, 1}, {IDC_SCREEN_EX2, 2}, {IDC_SCREEN_EX3, 3}};
+  const std::pair<int, int> screens[] = {
+      {IDC_SCREEN, 0}, {IDC_SCREEN_EX1, 1}, {IDC_SCREEN_EX2, 2}, {IDC_SCREEN_EX3, 3}};
   for (const auto& [id, ext] : screens) {
     OnClicked(id, [this, ext = ext] { FillNames(PatrolPaneNames(PatrolPlanPrefix(ext))); });
   }
@@ -145,9 +146,10 @@ void CConfigPatrol::ShowChangedPlans(const std::vector<PatrolPoint>& shownBefore
     }
   }
   const std::vector<PatrolPoint> now = ShownPlanPoints();
-  const bool changed = now.size() != shownBefore.size() ||
-                       !std::equal(now.begin(), now.end(), shownBefore.begin(),
-                                   [](const PatrolPoint& a, const PatrolPoint& b) { return std::memcmp(&a, &b, sizeof a) == 0; });
+  const bool changed = now.size() != shownBefore.size() || !std::equal(now.begin(), now.end(), shownBefore.begin(),
+                                                                       [](const PatrolPoint& a, const PatrolPoint& b) {
+                                                                         return std::memcmp(&a, &b, sizeof a) == 0;
+                                                                       });
   if (!m_strCurName.empty() && changed && m_pPointList != nullptr) FillPoints();
   if (!saved && m_pMsgDlg != nullptr) {
     m_pMsgDlg->ShowMsg(SaveFailedText(ConfigFilePath("PatrolInfo.xml")), 2);

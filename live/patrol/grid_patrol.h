@@ -17,11 +17,11 @@ struct PatrolRunPoint {
 };
 
 struct PatrolSlot {
-  int nWndNo = 0;          // pane number, 1-based
+  int nWndNo = 0;  // pane number, 1-based
   bool bActive = false;
-  int nDwellCount = 0;     // seconds spent on the current point
-  int nDwellTime = 0;      // stay time of the current point
-  int nCurPoint = -1;      // -1 before the first point was shown
+  int nDwellCount = 0;  // seconds spent on the current point
+  int nDwellTime = 0;   // stay time of the current point
+  int nCurPoint = -1;   // -1 before the first point was shown
   std::list<PatrolRunPoint> lstPoints;
 };
 

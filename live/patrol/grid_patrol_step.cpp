@@ -2,17 +2,15 @@
 
 #include <iterator>
 
-#include "core/stores/app_data.h"
 #include "core/logs/client_log.h"
+#include "core/stores/app_data.h"
 #include "core/text/fixed_text.h"
 #include "live/live_messages.h"
 #include "platform/windows/post_message.h"
 
 namespace {
 
-const PatrolRunPoint& PointAt(const PatrolSlot& slot, int index) {
-  return *std::next(slot.lstPoints.begin(), index);
-}
+const PatrolRunPoint& PointAt(const PatrolSlot& slot, int index) { return *std::next(slot.lstPoints.begin(), index); }
 
 bool PointOnline(const PatrolSlot& slot, int index, const PatrolOnlineTest& online) {
   return online && online(FixedText(PointAt(slot, index).szDevKey));
@@ -70,8 +68,7 @@ PatrolTick MakeGridPatrolTick(RelayKeyStateFn relayState) {
   return [online = std::move(online)](std::vector<PatrolSlot>& patrolSlots, HWND grid) {
     for (const PatrolPost& post : AdvancePatrolSlots(patrolSlots, online)) {
       PostText(grid, WM_PATROL_POINT, static_cast<WPARAM>(post.pane), post.key.c_str());
-      WriteLog(6, "CB_Patrol:Add a patrol point watch, DevName = %s, staytime = %d", post.key.c_str(),
-               post.stayTime);
+      WriteLog(6, "CB_Patrol:Add a patrol point watch, DevName = %s, staytime = %d", post.key.c_str(), post.stayTime);
     }
   };
 }

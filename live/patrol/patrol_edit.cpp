@@ -53,7 +53,8 @@ std::string PatrolNameLabel(const std::string& name) {
   char after = 0;
   if (std::sscanf(name.c_str(), "PlayerEx%d-%d%c", &screen, &pane, &after) == 2)
     return FormatStringA(kExtPaneLabel, "PlayerEx%d-%d", {screen, pane});
-  if (std::sscanf(name.c_str(), "Player-%d%c", &pane, &after) == 1) return FormatStringA(kPaneLabel, "Player-%d", {pane});
+  if (std::sscanf(name.c_str(), "Player-%d%c", &pane, &after) == 1)
+    return FormatStringA(kPaneLabel, "Player-%d", {pane});
   return name;
 }
 
@@ -85,8 +86,7 @@ int CheckPatrolPoint(const PatrolPointInput& input, const std::vector<PatrolPlan
   if (std::atoi(input.stayTime.c_str()) < kPatrolMinStayTime) return IDS_PATROL_STAY_SHORT;
   const std::string& name = input.devNames[0];
   if (name.empty()) return IDS_PATROL_NAME_EMPTY;
-  if (input.tab == kPatrolTabPlayer && (!input.modify || name != input.oldName) &&
-      PlansHavePaneCamera(plans, name)) {
+  if (input.tab == kPatrolTabPlayer && (!input.modify || name != input.oldName) && PlansHavePaneCamera(plans, name)) {
     return IDS_PATROL_DUPLICATE;
   }
   if (!input.modify && input.rowCount >= kPatrolMaxPoints) return IDS_PATROL_TEN_POINTS;

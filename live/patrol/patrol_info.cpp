@@ -9,27 +9,25 @@
 #include <optional>
 #include <set>
 
-#include "core/stores/app_data.h"
-#include "core/logs/client_log.h"
 #include "core/config_files/config_xml.h"
-#include "core/devices/device_store_hold.h"
-#include "core/text/fixed_text.h"
-#include "core/devices/former_names.h"
-#include "core/text/text_convert.h"
 #include "core/config_files/xml_fields.h"
+#include "core/devices/device_store_hold.h"
+#include "core/devices/former_names.h"
+#include "core/logs/client_log.h"
+#include "core/stores/app_data.h"
+#include "core/text/fixed_text.h"
+#include "core/text/text_convert.h"
 #include "live/patrol/patrol_keys.h"
 
 namespace {
 
 constexpr size_t kDefaultBlockSize = 2048;
-constexpr const char* kDefaultDocument =
-    "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<PatrolList>\n</PatrolList>";
+constexpr const char* kDefaultDocument = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<PatrolList>\n</PatrolList>";
 
 // The children of a Point element, in the order they are written.
 const XmlField kPointFields[] = {
-    VEMO_XML_TEXT(PatrolPoint, StayTime), VEMO_XML_TEXT(PatrolPoint, DevName1),
-    VEMO_XML_TEXT(PatrolPoint, DispMode), VEMO_XML_TEXT(PatrolPoint, DevName2),
-    VEMO_XML_TEXT(PatrolPoint, DevName3), VEMO_XML_TEXT(PatrolPoint, DevName4),
+    VEMO_XML_TEXT(PatrolPoint, StayTime), VEMO_XML_TEXT(PatrolPoint, DevName1), VEMO_XML_TEXT(PatrolPoint, DispMode),
+    VEMO_XML_TEXT(PatrolPoint, DevName2), VEMO_XML_TEXT(PatrolPoint, DevName3), VEMO_XML_TEXT(PatrolPoint, DevName4),
 };
 
 std::string PatrolFilePath() { return ConfigFilePath("PatrolInfo.xml"); }
@@ -49,8 +47,7 @@ PatrolPlan ReadPlan(const TiXmlElement* patrol) {
 }
 
 bool HasDecodeName(const TiXmlElement* patrol, std::string_view name) {
-  for (const TiXmlElement* e = patrol->FirstChildElement("DecodeName"); e;
-       e = e->NextSiblingElement("DecodeName")) {
+  for (const TiXmlElement* e = patrol->FirstChildElement("DecodeName"); e; e = e->NextSiblingElement("DecodeName")) {
     if (name == GetNodeText(e)) return true;
   }
   return false;
@@ -97,7 +94,8 @@ void FollowRenamedDevices(std::vector<PatrolPlan>& plans) {
     if (!now) continue;
     PatrolRename rename{name, *now, name, *now, decoders.count(name) > 0};
     if (RenamePatrolDevice(plans, rename) != 0) {
-      WriteLog(3, "PatrolInfo.xml: %s was renamed %s; the file names it so at its next save", name.c_str(), now->c_str());
+      WriteLog(3, "PatrolInfo.xml: %s was renamed %s; the file names it so at its next save", name.c_str(),
+               now->c_str());
     }
   }
 }

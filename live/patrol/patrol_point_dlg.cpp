@@ -5,13 +5,13 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include "core/message_box/res_msg_dlg.h"
 #include "core/stores/app_data.h"
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
-#include "core/message_box/res_msg_dlg.h"
 #include "live/patrol/patrol_keys.h"
-#include "platform/text/codepage.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 #include "platform/windows/window_text.h"
 #include "ui/report_list/sort_list_ctrl.h"
 

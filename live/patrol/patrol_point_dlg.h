@@ -39,8 +39,8 @@ class CAddPatrolDlg : public CDialog {
 
   // fourMode: the "TV Patrol" tab; modifyMode: edits row `row` of `pointList`.
   // `plans`: the page's plans as loaded or last saved.
-  CAddPatrolDlg(bool fourMode, bool modifyMode, int row, CSortListCtrl* pointList,
-                const std::vector<PatrolPlan>& plans, QWidget* parent = nullptr);
+  CAddPatrolDlg(bool fourMode, bool modifyMode, int row, CSortListCtrl* pointList, const std::vector<PatrolPlan>& plans,
+                QWidget* parent = nullptr);
   ~CAddPatrolDlg() override;
 
   BOOL OnInitDialog() override;

@@ -9,11 +9,11 @@ namespace {
 // Runs of tabs and blanks between the elements. Receivers parse the texts as
 // XML, but each form keeps its own run so the bytes stay the same as cameras
 // have always received them.
-constexpr std::string_view kRunMove = "\t\t\t\t\t\t\t\t   ";   // movement and lens
-constexpr std::string_view kRun7x2 = "\t\t\t\t\t\t\t  ";        // stop, set, ScanOn/ScanOff
-constexpr std::string_view kRunCall = "\t\t\t\t\t\t\t   ";      // call preset
-constexpr std::string_view kRunDelete = "\t\t\t\t\t   ";        // delete
-constexpr std::string_view kRunAdvanced = "\t\t\t\t\t\t  ";     // advanced words
+constexpr std::string_view kRunMove = "\t\t\t\t\t\t\t\t   ";      // movement and lens
+constexpr std::string_view kRun7x2 = "\t\t\t\t\t\t\t  ";          // stop, set, ScanOn/ScanOff
+constexpr std::string_view kRunCall = "\t\t\t\t\t\t\t   ";        // call preset
+constexpr std::string_view kRunDelete = "\t\t\t\t\t   ";          // delete
+constexpr std::string_view kRunAdvanced = "\t\t\t\t\t\t  ";       // advanced words
 constexpr std::string_view kRunBlcOff = "\t\t\t               ";  // "BLCOff" only
 
 constexpr std::array<PtzButton, kPtzButtonCount> kButtons = {{
@@ -31,37 +31,26 @@ constexpr std::array<PtzButton, kPtzButtonCount> kButtons = {{
 }};
 
 constexpr std::array<PtzAdvanced, kPtzAdvancedXmlCount> kAdvanced = {{
-    {360, "BLCOff", nullptr},     {361, "BLCOn", nullptr},
-    {362, "MirrorOff", nullptr},  {363, "MirrorOn", nullptr},
-    {364, "FreezeOff", nullptr},  {365, "FreezeOn", nullptr},
-    {366, "StepsZOff", nullptr},  {367, "StepsZOn", nullptr},
-    {368, "ScreenOff", nullptr},  {369, "ScreenOn", nullptr},
-    {370, "Min.SenOff", nullptr}, {371, "Min.SenOn", nullptr},
-    {372, "ILLOff", nullptr},     {373, "ILLOn", nullptr},
-    {374, "CamReset", nullptr},   {375, "AWBOn", nullptr},
-    {376, "AWBOff", nullptr},     {377, "RWB", nullptr},
-    {378, "BWB", nullptr},        {379, "MWB", nullptr},
-    {380, "GWB", nullptr},        {381, "InitSet", nullptr},
-    {382, "Menu", nullptr},       {389, "Orbit", nullptr},
-    {390, "OrbitStop", nullptr},  {391, "ScanBegin", nullptr},
-    {392, "ScanEnd", nullptr},    {393, "ScanOn", "AutoScan"},
-    {394, "ScanOff", "stop"},     {395, "TrackOn", nullptr},
-    {396, "TrackOff", nullptr},   {397, "PathOn", nullptr},
-    {398, "PathOff", nullptr},    {399, "Wiper1On", nullptr},
-    {423, "Wiper1Off", nullptr},  {424, "Wiper2On", nullptr},
-    {425, "Wiper2Off", nullptr},  {1409, "BLCAuto", nullptr},
-    {1410, "WDROn", nullptr},     {1411, "WDROff", nullptr},
+    {360, "BLCOff", nullptr},    {361, "BLCOn", nullptr},     {362, "MirrorOff", nullptr},  {363, "MirrorOn", nullptr},
+    {364, "FreezeOff", nullptr}, {365, "FreezeOn", nullptr},  {366, "StepsZOff", nullptr},  {367, "StepsZOn", nullptr},
+    {368, "ScreenOff", nullptr}, {369, "ScreenOn", nullptr},  {370, "Min.SenOff", nullptr}, {371, "Min.SenOn", nullptr},
+    {372, "ILLOff", nullptr},    {373, "ILLOn", nullptr},     {374, "CamReset", nullptr},   {375, "AWBOn", nullptr},
+    {376, "AWBOff", nullptr},    {377, "RWB", nullptr},       {378, "BWB", nullptr},        {379, "MWB", nullptr},
+    {380, "GWB", nullptr},       {381, "InitSet", nullptr},   {382, "Menu", nullptr},       {389, "Orbit", nullptr},
+    {390, "OrbitStop", nullptr}, {391, "ScanBegin", nullptr}, {392, "ScanEnd", nullptr},    {393, "ScanOn", "AutoScan"},
+    {394, "ScanOff", "stop"},    {395, "TrackOn", nullptr},   {396, "TrackOff", nullptr},   {397, "PathOn", nullptr},
+    {398, "PathOff", nullptr},   {399, "Wiper1On", nullptr},  {423, "Wiper1Off", nullptr},  {424, "Wiper2On", nullptr},
+    {425, "Wiper2Off", nullptr}, {1409, "BLCAuto", nullptr},  {1410, "WDROn", nullptr},     {1411, "WDROff", nullptr},
 }};
 
 // Plug-in words of the auxiliary switches, entries 40..57: Open1, Close1, ... Close9.
 constexpr std::array<const char*, kPtzAdvancedCount - kPtzAdvancedXmlCount> kAuxiliaryWords = {
-    "Open1", "Close1", "Open2", "Close2", "Open3", "Close3", "Open4", "Close4", "Open5",
-    "Close5", "Open6", "Close6", "Open7", "Close7", "Open8", "Close8", "Open9", "Close9"};
+    "Open1",  "Close1", "Open2",  "Close2", "Open3",  "Close3", "Open4",  "Close4", "Open5",
+    "Close5", "Open6",  "Close6", "Open7",  "Close7", "Open8",  "Close8", "Open9",  "Close9"};
 
 // Builds "<xml>" run "<cmd>word</cmd>" run ... run "</xml>" from the inner
 // elements, each followed by the run.
-std::string XmlForm(std::string_view run, std::string_view word,
-                    std::initializer_list<std::string_view> inner = {}) {
+std::string XmlForm(std::string_view run, std::string_view word, std::initializer_list<std::string_view> inner = {}) {
   std::string text = "<xml>";
   text += run;
   text += "<cmd>";
@@ -138,11 +127,10 @@ std::optional<std::string> SetPresetCommandText(std::string_view preset) {
   return Bounded(XmlForm(kRun7x2, "setpreset", {Element("preset", preset), Element("flag", "1")}));
 }
 
-std::optional<std::string> SetTimedCommandText(std::string_view word, std::string_view rule,
-                                               std::string_view begin, std::string_view end) {
+std::optional<std::string> SetTimedCommandText(std::string_view word, std::string_view rule, std::string_view begin,
+                                               std::string_view end) {
   const std::string range = "<r>" + Element("b", begin) + Element("e", end) + "</r>";
-  return Bounded(
-      XmlForm(kRun7x2, word, {Element("preset", rule), Element("flag", "1"), range}));
+  return Bounded(XmlForm(kRun7x2, word, {Element("preset", rule), Element("flag", "1"), range}));
 }
 
 std::optional<std::string> CallPresetCommandText(std::string_view preset) {

@@ -37,10 +37,10 @@ enum class RelayPresetOp : int { Set = 1, Delete = 2, Call = 3 };
 
 // One of the ten hold buttons of the PTZ panel, by panel button index.
 struct PtzButton {
-  const char* xmlWord;      // "up" ... "zoomwide"
-  const char* pluginWord;   // word given to the PTZ-protocol plug-in
-  int relayDirectionCode;   // `Pelk_SetPtzDirection` code
-  bool withSpeeds;          // movement words carry pan and tilt speeds
+  const char* xmlWord;     // "up" ... "zoomwide"
+  const char* pluginWord;  // word given to the PTZ-protocol plug-in
+  int relayDirectionCode;  // `Pelk_SetPtzDirection` code
+  bool withSpeeds;         // movement words carry pan and tilt speeds
 };
 inline constexpr int kPtzButtonCount = 10;
 // The button of panel index 0..9, nullptr for any other index.
@@ -48,12 +48,12 @@ const PtzButton* PtzButtonAt(int index);
 
 // One entry of the panel's advanced list, by list index.
 struct PtzAdvanced {
-  int stringId;             // string table id of the list text
-  const char* xmlWord;      // nullptr for the plug-in-only auxiliary entries
-  const char* pluginWord;   // nullptr when the entry has no plug-in word
+  int stringId;            // string table id of the list text
+  const char* xmlWord;     // nullptr for the plug-in-only auxiliary entries
+  const char* pluginWord;  // nullptr when the entry has no plug-in word
 };
-inline constexpr int kPtzAdvancedXmlCount = 40;   // entries 0..39 have XML words
-inline constexpr int kPtzAdvancedCount = 58;      // 40..57: auxiliary switches 1..9 open/close
+inline constexpr int kPtzAdvancedXmlCount = 40;  // entries 0..39 have XML words
+inline constexpr int kPtzAdvancedCount = 58;     // 40..57: auxiliary switches 1..9 open/close
 // The advanced entry of list index 0..57, std::nullopt for any other index.
 std::optional<PtzAdvanced> PtzAdvancedAt(int index);
 // Relay advance code of an advanced list index (`Pelk_SetPtzAdvance`).
@@ -82,8 +82,8 @@ std::optional<std::string> AdvancedCommandText(int index);
 // `end` are "hh:mm". std::nullopt when the text would exceed the maximum.
 std::optional<std::string> SetPresetCommandText(std::string_view preset);
 // `word` is "setpreset", "SetOrbit" or "SetScan".
-std::optional<std::string> SetTimedCommandText(std::string_view word, std::string_view rule,
-                                               std::string_view begin, std::string_view end);
+std::optional<std::string> SetTimedCommandText(std::string_view word, std::string_view rule, std::string_view begin,
+                                               std::string_view end);
 std::optional<std::string> CallPresetCommandText(std::string_view preset);
 // `word` is "clearpreset", "DelScan" or "DelOrbit".
 std::optional<std::string> DeleteCommandText(std::string_view word, std::string_view preset);

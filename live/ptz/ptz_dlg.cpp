@@ -12,9 +12,9 @@
 #include "live/live_messages.h"
 #include "live/ptz/ptz_command_text.h"
 #include "live/ptz/ptz_plugin.h"
-#include "platform/text/codepage.h"
 #include "platform/files/paths.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 #include "platform/windows/window_text.h"
 #include "ui/controls/control_fit.h"
 #include "ui/controls/image_button.h"
@@ -25,7 +25,7 @@ namespace {
 struct ButtonFace {
   int id;
   UINT picture;
-  UINT hint;  // 0: no hint
+  UINT hint;   // 0: no hint
   RECT place;  // left, top, right, bottom; empty: the template's place
 };
 
@@ -52,17 +52,16 @@ struct ControlText {
   UINT text;
 };
 constexpr ControlText kTexts[] = {
-    {CPTZDlg::IDC_STATIC_PAN, 350},     {CPTZDlg::IDC_STATIC_TILT, 351},
-    {CPTZDlg::IDC_STATIC_ADD, 352},     {CPTZDlg::IDC_STATIC_CALL, 353},
-    {CPTZDlg::IDC_STATIC_DEL, 354},     {CPTZDlg::IDC_STATIC_ADVANCE, 355},
-    {CPTZDlg::IDC_BTN_ADD_PRESET, 356}, {CPTZDlg::IDC_BTN_CALL_PRESET, 357},
-    {CPTZDlg::IDC_BTN_DEL_PRESET, 358}, {CPTZDlg::IDC_BTN_ADVANCE, 359},
+    {CPTZDlg::IDC_STATIC_PAN, 350},     {CPTZDlg::IDC_STATIC_TILT, 351},     {CPTZDlg::IDC_STATIC_ADD, 352},
+    {CPTZDlg::IDC_STATIC_CALL, 353},    {CPTZDlg::IDC_STATIC_DEL, 354},      {CPTZDlg::IDC_STATIC_ADVANCE, 355},
+    {CPTZDlg::IDC_BTN_ADD_PRESET, 356}, {CPTZDlg::IDC_BTN_CALL_PRESET, 357}, {CPTZDlg::IDC_BTN_DEL_PRESET, 358},
+    {CPTZDlg::IDC_BTN_ADVANCE, 359},
 };
 
 std::string ComboText(const QComboBox* combo) { return codepage::FromQString(combo->currentText()); }
 
-constexpr int kLabels[] = {CPTZDlg::IDC_STATIC_PAN, CPTZDlg::IDC_STATIC_TILT, CPTZDlg::IDC_STATIC_ADD,
-                           CPTZDlg::IDC_STATIC_CALL, CPTZDlg::IDC_STATIC_DEL, CPTZDlg::IDC_STATIC_ADVANCE};
+constexpr int kLabels[] = {CPTZDlg::IDC_STATIC_PAN,  CPTZDlg::IDC_STATIC_TILT, CPTZDlg::IDC_STATIC_ADD,
+                           CPTZDlg::IDC_STATIC_CALL, CPTZDlg::IDC_STATIC_DEL,  CPTZDlg::IDC_STATIC_ADVANCE};
 constexpr int kSmallestLabelPixels = 10;
 const QColor kLabelColour(0xDF, 0xE7, 0xF0);
 
@@ -129,7 +128,7 @@ BOOL CPTZDlg::OnInitDialog() {
   m_cmbCallPreset = qobject_cast<QComboBox*>(GetDlgItem(IDC_COMBO_CALL_PRESET));
   m_cmbDelPreset = qobject_cast<QComboBox*>(GetDlgItem(IDC_COMBO_DEL_PRESET));
   m_cmbAdvance = qobject_cast<QComboBox*>(GetDlgItem(IDC_COMBO_ADVANCE));
-  m_cmbCallPreset->setEditable(true);  // a number may be typed there
+  m_cmbCallPreset->setEditable(true);                     // a number may be typed there
   m_cmbCallPreset->setInsertPolicy(QComboBox::NoInsert);  // Enter does not add it to the list
   for (QComboBox* speed : {m_cmbPanSpeed, m_cmbTiltSpeed}) {
     for (int i = ptz::kPtzSpeedMin; i <= ptz::kPtzSpeedMax; ++i) speed->addItem(QString::number(i));

@@ -23,6 +23,7 @@ class CImageButton;
 class CPTZDlg : public CDialog {
  public:
   enum { IDD = 136 };
+  // clang-format off
   enum {
     IDC_BTN_UP = 1034, IDC_BTN_LEFT = 1035, IDC_BTN_RIGHT = 1036, IDC_BTN_DOWN = 1037,
     IDC_BTN_IRIS_OPEN = 1038, IDC_BTN_IRIS_CLOSE = 1039, IDC_BTN_FOCUS_FAR = 1040,
@@ -34,6 +35,7 @@ class CPTZDlg : public CDialog {
     IDC_BTN_ADVANCE = 1055, IDC_STATIC_ADD = 1056, IDC_STATIC_CALL = 1057,
     IDC_STATIC_DEL = 1058, IDC_STATIC_ADVANCE = 1059,
   };
+  // clang-format on
 
   explicit CPTZDlg(CPtzPanelHost& host, QWidget* parent = nullptr);
   ~CPTZDlg() override;

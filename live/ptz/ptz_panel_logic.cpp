@@ -46,9 +46,7 @@ std::string Sub(const std::string& text, size_t at, size_t count) {
 }
 
 // A decimal text of at most nine digits as a number, else -1.
-int SmallNumber(const std::string& text) {
-  return AllDigits(text) && text.size() <= 9 ? std::atoi(text.c_str()) : -1;
-}
+int SmallNumber(const std::string& text) { return AllDigits(text) && text.size() <= 9 ? std::atoi(text.c_str()) : -1; }
 
 bool IsOrbitOrScan(char c) { return c == 's' || c == 'o'; }
 
@@ -94,8 +92,8 @@ int CheckPresetInput(const std::string& text, bool pluginLoaded, const std::vect
     const int ee = LooseMinutes(Sub(entry, entryHash + 7, 5));
     const int tb = *textBegin;
     const int te = *textEnd;
-    const bool cross = (eb < tb && tb < ee) || (tb == eb && tb < ee) || (eb < te && te < ee) ||
-                       (eb < te && te == ee) || (tb < eb && te > ee);
+    const bool cross = (eb < tb && tb < ee) || (tb == eb && tb < ee) || (eb < te && te < ee) || (eb < te && te == ee) ||
+                       (tb < eb && te > ee);
     if (!cross) continue;
     WriteLog(6, "strData.Left(1)=%s,  str.Left(1)=%s", text.substr(0, 1).c_str(), entry.substr(0, 1).c_str());
     if (IsOrbitOrScan(text[0]) == IsOrbitOrScan(entry[0])) return -3;
@@ -132,10 +130,9 @@ void CPtzPanelLogic::Press(int index, int panSpeed, int tiltSpeed) {
     text = ptz::ButtonCommandText(index, panSpeed, tiltSpeed).value_or(std::string());
   }
   static constexpr const char* kActions[ptz::kPtzButtonCount] = {
-      "Action: PTZ up, %s",      "Action: PTZ left, %s",      "Action: PTZ right, %s",
-      "Action: PTZ down, %s",    "Action: Iris+, cmd=%s",     "Action: Iris-, cmd=%s",
-      "Action: Focus+, cmd=%s",  "Action: Zoom+, cmd=%s",     "Action: Focus-, cmd=%s",
-      "Action: Zoom-, cmd=%s"};
+      "Action: PTZ up, %s",     "Action: PTZ left, %s",  "Action: PTZ right, %s",  "Action: PTZ down, %s",
+      "Action: Iris+, cmd=%s",  "Action: Iris-, cmd=%s", "Action: Focus+, cmd=%s", "Action: Zoom+, cmd=%s",
+      "Action: Focus-, cmd=%s", "Action: Zoom-, cmd=%s"};
   WriteLog(6, kActions[index], text.c_str());
   m_bHolding = true;
   if (text.empty()) return;

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/stores/app_data.h"
-#include "core/logs/client_log.h"
 #include "core/devices/dev_info.h"
+#include "core/logs/client_log.h"
+#include "core/stores/app_data.h"
 #include "core/stores/dev_info_store.h"
 #include "live/live_messages.h"
 #include "live/streams/record_write_state.h"
@@ -69,8 +69,7 @@ void CGimbroEvents::SetTalkHandlers(TalkMediaHandler media, TalkParamHandler par
   m_onTalkParam = std::move(param);
 }
 
-void CGimbroEvents::SetReplayHandlers(ReplayDataHandler data, ReplayParamHandler param,
-                                      ReplayStateHandler state) {
+void CGimbroEvents::SetReplayHandlers(ReplayDataHandler data, ReplayParamHandler param, ReplayStateHandler state) {
   m_onReplayData = std::move(data);
   m_onReplayParam = std::move(param);
   m_onReplayState = std::move(state);
@@ -143,8 +142,8 @@ LONG CGimbroEvents::AUXResponse(LONG gimbroId, LONG response, const char* text) 
   }
   if (code == kAuxConfigRestore) {
     WriteLog(6, "CGimbroEvents::AUXResponse: rev CMD_CONFIG_RESTORE response, result=%d", static_cast<int>(flag));
-    PostMessage(m_hMaintPage, WM_MAINT_RESPONSE, flag == 0 ? static_cast<WPARAM>(kAuxConfigRestore)
-                                                           : kMaintRestoreRefused, gimbroId);
+    PostMessage(m_hMaintPage, WM_MAINT_RESPONSE,
+                flag == 0 ? static_cast<WPARAM>(kAuxConfigRestore) : kMaintRestoreRefused, gimbroId);
   }
   // A restart the device takes is seen when it comes back; one it refuses is said now.
   if (code == kAuxSystemReboot && flag != 0) {
@@ -192,8 +191,7 @@ LONG CGimbroEvents::AlarmRecv(LONG gimbroId, const GimbroAlarmRecord* alarm) {
   return 0;
 }
 
-LONG CGimbroEvents::MediaDataRecv(LONG gimbroId, const BYTE* data, LONG length, const BYTE* header,
-                                  LONG kind) {
+LONG CGimbroEvents::MediaDataRecv(LONG gimbroId, const BYTE* data, LONG length, const BYTE* header, LONG kind) {
   if (kind == GIMBRO_MEDIA_TALK) {
     if (m_onTalkMedia && MainWindowExists()) m_onTalkMedia(gimbroId, data, length, header);
   } else if (kind == GIMBRO_MEDIA_NVR_REPLAY) {

@@ -13,8 +13,8 @@
 #include <functional>
 #include <string>
 
-#include "gimbro/gimbro.h"
 #include "clipta/clipta_ctrl.h"
+#include "gimbro/gimbro.h"
 #include "platform/win_types.h"
 
 // lParam of WM_MAINT_RESPONSE for codes 1012 and 1014, and of every
@@ -68,8 +68,7 @@ class CGimbroEvents : public CGimbroEventSink {
   LONG PTZResponse(LONG gimbroId, LONG response, const char* text) override;
   LONG AUXResponse(LONG gimbroId, LONG response, const char* text) override;
   LONG AlarmRecv(LONG gimbroId, const GimbroAlarmRecord* alarm) override;
-  LONG MediaDataRecv(LONG gimbroId, const BYTE* data, LONG length, const BYTE* header,
-                     LONG kind) override;
+  LONG MediaDataRecv(LONG gimbroId, const BYTE* data, LONG length, const BYTE* header, LONG kind) override;
   LONG MediaParamRecv(LONG gimbroId, const char* text, LONG kind) override;
   LONG ReplayStatus(LONG gimbroId, LONG state, LONG value) override;
 

@@ -46,20 +46,19 @@ CTessalyCtrl* RelayVideoPlayer::Player() const { return parent_ ? player_ : null
 long RelayVideoPlayer::SetVideoParam(const BYTE* block, long length) {
   if (!Player() || !block || length < static_cast<long>(sizeof(videoParam_))) return -1;
   std::memcpy(&videoParam_, block, sizeof(videoParam_));
-  return player_->SetupDecoder(CTessalyCtrl::kVideo, renderId_,
-                               reinterpret_cast<const BYTE*>(&videoParam_), sizeof(videoParam_));
+  return player_->SetupDecoder(CTessalyCtrl::kVideo, renderId_, reinterpret_cast<const BYTE*>(&videoParam_),
+                               sizeof(videoParam_));
 }
 
 long RelayVideoPlayer::SetAudioParam(const BYTE* block, long length) {
   if (!Player() || !block || length < static_cast<long>(sizeof(audioParam_))) return -1;
   if (block[0] == 0) return -1;  // no audio in the relayed stream
   std::memcpy(&audioParam_, block, sizeof(audioParam_));
-  return player_->SetupDecoder(CTessalyCtrl::kAudio, renderId_,
-                               reinterpret_cast<const BYTE*>(&audioParam_), sizeof(audioParam_));
+  return player_->SetupDecoder(CTessalyCtrl::kAudio, renderId_, reinterpret_cast<const BYTE*>(&audioParam_),
+                               sizeof(audioParam_));
 }
 
-long RelayVideoPlayer::InputData(long kind, const BYTE* data, long length,
-                                 const RelayFrameInfo* info) {
+long RelayVideoPlayer::InputData(long kind, const BYTE* data, long length, const RelayFrameInfo* info) {
   if (kind != kVideoFrame && kind != kAudioFrame) return -1;
   std::lock_guard<std::mutex> lock(feedMutex_);
   if (!player_) return -1;
@@ -69,9 +68,8 @@ long RelayVideoPlayer::InputData(long kind, const BYTE* data, long length,
     header.dwTimeStamp = static_cast<uint32_t>(info->dTime);
   }
   ++framesFed_;
-  return player_->InputData(kind == kVideoFrame ? CTessalyCtrl::kVideo : CTessalyCtrl::kAudio,
-                            renderId_, data, length, reinterpret_cast<const BYTE*>(&header),
-                            kFrameHeaderLength);
+  return player_->InputData(kind == kVideoFrame ? CTessalyCtrl::kVideo : CTessalyCtrl::kAudio, renderId_, data, length,
+                            reinterpret_cast<const BYTE*>(&header), kFrameHeaderLength);
 }
 
 void RelayVideoPlayer::Close() {

@@ -46,7 +46,7 @@ class RelayVideoPlayer {
   // Closes both decoders, deletes the render and destroys the player.
   void Close();
 
-  void Resize();                       // over the parent's client area, while it exists
+  void Resize();                          // over the parent's client area, while it exists
   void SetParentWindow(QWidget* window);  // re-parents the player and resizes
 
   long SnapShot(const CString& path, std::string* written = nullptr);  // picture format 1
@@ -67,7 +67,7 @@ class RelayVideoPlayer {
 
   QPointer<QWidget> parent_;
   RECT clientRect_{};
-  mutable std::mutex feedMutex_;  // player_ against the relay thread's InputData
+  mutable std::mutex feedMutex_;    // player_ against the relay thread's InputData
   CTessalyCtrl* player_ = nullptr;  // owned; a child widget of parent_
   long renderId_ = 0;
   FrameHeader videoHeader_{};

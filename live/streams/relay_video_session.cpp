@@ -40,8 +40,8 @@ LONG CRelayVideoSession::Report(LONG kind, DWORD* counter, const BYTE* data, lon
     m_FrameInfo.dTime = header.dwTimeStamp;
     m_FrameInfo.dwSequence = (*counter)++;
   }
-  return Pelk_ReportAVData(m_hRelayVideo, m_szName, m_dwWords[0], m_dwWords[1], kind, data,
-                           static_cast<LONG>(length), &m_FrameInfo);
+  return Pelk_ReportAVData(m_hRelayVideo, m_szName, m_dwWords[0], m_dwWords[1], kind, data, static_cast<LONG>(length),
+                           &m_FrameInfo);
 }
 
 LONG CRelayVideoSession::ReportVideo(const BYTE* data, long length, const BYTE* frameHeader) {

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "core/logs/client_log.h"
-#include "core/stores/dev_info_store.h"
-#include "core/text/fixed_text.h"
 #include "core/logs/loop_log.h"
+#include "core/stores/dev_info_store.h"
 #include "core/stores/user_settings.h"
-#include "live/streams/gimbro_events.h"
+#include "core/text/fixed_text.h"
 #include "live/live_messages.h"
+#include "live/streams/gimbro_events.h"
 #include "live/streams/relay_video_session.h"
-#include "platform/windows/post_message.h"
 #include "platform/threads/tick_count.h"
+#include "platform/windows/post_message.h"
 #include "tessaly/tessaly_ctrl.h"
 
 namespace {
@@ -166,15 +166,15 @@ long CRtspEvents::MediaRecv(long streamId, long mediaType, const BYTE* data, lon
   AudioParamBlock newAudio{};
   if (haveAudio) newAudio = block.audio;
 
-  const bool videoChanged = std::memcmp(&block.video, &m_VideoParam, kVideoBlockLength) != 0 &&
-                            m_VideoParam.dwValid != 0;
+  const bool videoChanged =
+      std::memcmp(&block.video, &m_VideoParam, kVideoBlockLength) != 0 && m_VideoParam.dwValid != 0;
   const bool audioChanged = std::memcmp(&newAudio, &m_AudioParam, kAudioBlockLength) != 0;
   const bool changed = videoChanged || audioChanged;
   if (audioChanged && m_AudioParam.dwValid != 0) {
     const std::string text = BlockText(newAudio.szText);
     PostText(g_hStreamsMainWnd.load(), WM_TALKPARAMCHANGED, static_cast<WPARAM>(streamId), text.c_str());
-    WriteLog(6, "CRtspEvents::MediaRecv():Notify GUI audio parameter changed.StreamId=%ld, AudioParam=%s",
-             streamId, text.c_str());
+    WriteLog(6, "CRtspEvents::MediaRecv():Notify GUI audio parameter changed.StreamId=%ld, AudioParam=%s", streamId,
+             text.c_str());
   }
 
   if (m_bRecording && changed) {
@@ -191,7 +191,8 @@ long CRtspEvents::MediaRecv(long streamId, long mediaType, const BYTE* data, lon
     }
     m_lVideoParamLen = kVideoBlockLength;
     m_bMediaRecv = true;
-    WriteLog(6, "CRtspEvents::MediaRecv(): VideoParam=%s, stramId=%ld", BlockText(m_VideoParam.szText).c_str(), streamId);
+    WriteLog(6, "CRtspEvents::MediaRecv(): VideoParam=%s, stramId=%ld", BlockText(m_VideoParam.szText).c_str(),
+             streamId);
     if (m_bRenderMedia) {
       CreatMediaRenderCtrl();
       SetupMpeg4Decoder();
@@ -209,7 +210,8 @@ long CRtspEvents::MediaRecv(long streamId, long mediaType, const BYTE* data, lon
   m_bHaveAudio = haveAudio;
   if (haveAudio) {
     m_lAudioParamLen = kAudioBlockLength;
-    WriteLog(6, "CRtspEvents::MediaRecv(): AudioParam=%s, stramId=%ld", BlockText(m_AudioParam.szText).c_str(), streamId);
+    WriteLog(6, "CRtspEvents::MediaRecv(): AudioParam=%s, stramId=%ld", BlockText(m_AudioParam.szText).c_str(),
+             streamId);
     if (m_bRenderMedia) SetupG711Decoder();
   } else {
     m_lAudioParamLen = 0;
@@ -234,10 +236,14 @@ long CRtspEvents::MediaRecv(long streamId, long mediaType, const BYTE* data, lon
     if (m_lRecFileId < 1) {
       m_bRecording = false;
       UpdateRecordMarks();
-      WriteLog(3, "CRtspEvents::MediaRecv(): begin record file failed, because the media param changed. FileId=%ld, StreamId=%ld",
+      WriteLog(3,
+               "CRtspEvents::MediaRecv(): begin record file failed, because the media param changed. FileId=%ld, "
+               "StreamId=%ld",
                m_lRecFileId, streamId);
     } else {
-      WriteLog(6, "CRtspEvents::MediaRecv(): begin record file success, because the media param changed. FileId=%ld, StreamId=%ld",
+      WriteLog(6,
+               "CRtspEvents::MediaRecv(): begin record file success, because the media param changed. FileId=%ld, "
+               "StreamId=%ld",
                m_lRecFileId, streamId);
     }
   }
@@ -269,7 +275,7 @@ long CRtspEvents::MediaRecv(long streamId, long mediaType, const BYTE* data, lon
 void CRtspEvents::StartPump() {
   std::lock_guard<std::mutex> lock(m_pumpLock);
   if (!m_bPollFinished || m_lStreamId == 0) return;  // a stream stopped meanwhile gets no pump
-  if (m_hRtspPoll.joinable()) m_hRtspPoll.join();  // a finished pump: collect it first
+  if (m_hRtspPoll.joinable()) m_hRtspPoll.join();    // a finished pump: collect it first
   m_bPollFinished = false;
   m_bPollRun = true;
   m_hRtspPoll = std::thread([this] { RTSPDataPollThread(); });
@@ -282,7 +288,8 @@ void CRtspEvents::RTSPDataPollThread() {
   std::vector<BYTE> buffer(kFrameBufferSize);
   const long streamId = m_lStreamId;
   const long ret = m_pStrevaCtrl ? m_pStrevaCtrl->RegisterReader(streamId, streamId) : -1;
-  WriteLog(6, "RTSPDataPollThread: StrevaCtrl register reader, ret=%d, StreamId=ReaderId=%ld", static_cast<int>(ret), streamId);
+  WriteLog(6, "RTSPDataPollThread: StrevaCtrl register reader, ret=%d, StreamId=ReaderId=%ld", static_cast<int>(ret),
+           streamId);
 
   BYTE header[kFrameHeaderLength];
   // A condition of the pump (no pull control, a period without frames) is
@@ -327,7 +334,8 @@ void CRtspEvents::RTSPDataPollThread() {
       // frames come again.
       if (videoRead == 0 || (m_bHaveAudio && audioRead == 0)) {
         conditions.Met(noFrames, 3,
-                       "RTSPDataPollThread Read Frame data failed. streamId=%ld,  ReadVideoFailedCount=%d ,ReadAudioFailedCount=%d, bHaveAudio=%d",
+                       "RTSPDataPollThread Read Frame data failed. streamId=%ld,  ReadVideoFailedCount=%d "
+                       ",ReadAudioFailedCount=%d, bHaveAudio=%d",
                        streamId, videoFailed, audioFailed, m_bHaveAudio ? 1 : 0);
       } else {
         conditions.End(noFrames);
@@ -381,7 +389,8 @@ bool CRtspEvents::PumpOneFrame(bool video, long streamId, BYTE* buffer, BYTE* he
 
 // Under m_csLock.
 void CRtspEvents::FeedPlayers(long type, const BYTE* data, long length, const BYTE* header, long headerLength) {
-  if (m_pTessalyCtrl1 && m_bRenderMedia) m_pTessalyCtrl1->InputData(type, m_lRenderId1, data, length, header, headerLength);
+  if (m_pTessalyCtrl1 && m_bRenderMedia)
+    m_pTessalyCtrl1->InputData(type, m_lRenderId1, data, length, header, headerLength);
   if (m_pTessalyCtrl2) m_pTessalyCtrl2->InputData(type, m_lRenderId2, data, length, header, headerLength);
   if (m_pTessalyCtrl3) m_pTessalyCtrl3->InputData(type, m_lRenderId3, data, length, header, headerLength);
 }

@@ -65,10 +65,8 @@ class CRtspEvents : public IStrevaEvents {
   // Events of the pull control.
   long OnStreamState(long streamId, long state, long detail) override;
   long MediaRecv(long streamId, long mediaType, const BYTE* data, long length) override;
-  long OnVideoFrame(long streamId, const BYTE* data, long length, const BYTE* header,
-                    long headerLength) override;
-  long OnAudioFrame(long streamId, const BYTE* data, long length, const BYTE* header,
-                    long headerLength) override;
+  long OnVideoFrame(long streamId, const BYTE* data, long length, const BYTE* header, long headerLength) override;
+  long OnAudioFrame(long streamId, const BYTE* data, long length, const BYTE* header, long headerLength) override;
 
   void SetStreamInfo(long streamId, long streamKind, long preRecSeconds, BOOL recordAudio);
   void SetDevType(int devType) { m_nDevType = devType; }
@@ -210,10 +208,10 @@ class CRtspEvents : public IStrevaEvents {
   std::atomic<bool> m_bPollRun{false};
   std::atomic<bool> m_bHaveAudio{false};
   std::atomic<bool> m_bRecording{false};
-  std::atomic<bool> m_bMediaRecv{false};  // the open stream's media parameters arrived
-  std::atomic<bool> m_bVideoLost{false};  // the open stream stopped and is not back yet
-  DWORD m_dwLostSince = 0;                // tick count when it stopped
-  QPointer<CVideoLostMark> m_pLostMarks[3];  // on the windows of views 1 to 3
+  std::atomic<bool> m_bMediaRecv{false};                               // the open stream's media parameters arrived
+  std::atomic<bool> m_bVideoLost{false};                               // the open stream stopped and is not back yet
+  DWORD m_dwLostSince = 0;                                             // tick count when it stopped
+  QPointer<CVideoLostMark> m_pLostMarks[3];                            // on the windows of views 1 to 3
   std::shared_ptr<const void> m_lifetime = std::make_shared<char>(0);  // calls queued to the UI thread see it go
   std::atomic<bool> m_bPollFinished{true};
   std::atomic<bool> m_bManualRecord{false};

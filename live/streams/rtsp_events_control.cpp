@@ -18,8 +18,8 @@ namespace {
 
 constexpr long kVideoBlockLength = sizeof(VideoParamBlock);
 constexpr long kAudioBlockLength = sizeof(AudioParamBlock);
-constexpr long kManualDuration = 2592000;   // 30 days
-constexpr long kManualFileLength = 1800;    // 30-minute files
+constexpr long kManualDuration = 2592000;  // 30 days
+constexpr long kManualFileLength = 1800;   // 30-minute files
 
 RECT ClientRect(const QWidget* window) {
   if (!window) return RECT{};
@@ -85,7 +85,8 @@ void CRtspEvents::CreatMediaRenderCtrl() {
 
 long CRtspEvents::SetupMpeg4Decoder() {
   if (!m_pTessalyCtrl1) return -1;
-  const long ret = m_pTessalyCtrl1->SetupDecoder(CTessalyCtrl::kVideo, m_lRenderId1, Bytes(&m_VideoParam), kVideoBlockLength);
+  const long ret =
+      m_pTessalyCtrl1->SetupDecoder(CTessalyCtrl::kVideo, m_lRenderId1, Bytes(&m_VideoParam), kVideoBlockLength);
   WriteLog(6, "CRtspEvents::SetupMpeg4Decoder():Setup video decoder, StreamId=%d, RenderId=%d, Ret=%d",
            static_cast<int>(m_lStreamId), static_cast<int>(m_lRenderId1), static_cast<int>(ret));
   return ret;
@@ -93,7 +94,8 @@ long CRtspEvents::SetupMpeg4Decoder() {
 
 long CRtspEvents::SetupG711Decoder() {
   if (!m_pTessalyCtrl1) return -1;
-  const long ret = m_pTessalyCtrl1->SetupDecoder(CTessalyCtrl::kAudio, m_lRenderId1, Bytes(&m_AudioParam), kAudioBlockLength);
+  const long ret =
+      m_pTessalyCtrl1->SetupDecoder(CTessalyCtrl::kAudio, m_lRenderId1, Bytes(&m_AudioParam), kAudioBlockLength);
   WriteLog(6, "CRtspEvents::SetupG711Decoder():Setup audio decoder, StreamId=%d, RenderId=%d, Ret=%d",
            static_cast<int>(m_lStreamId), static_cast<int>(m_lRenderId1), static_cast<int>(ret));
   return ret;
@@ -116,7 +118,8 @@ void CRtspEvents::CreateAlarmActPlayer(QWidget* window) {
   if (m_pTessalyCtrl2 || !window) return;
   long renderId = 0;
   auto player = CreatePlayer(window, &renderId);
-  WriteLog(6, "StreamId=%d, Create alarm act player, RenderId=%d", static_cast<int>(m_lStreamId), static_cast<int>(renderId));
+  WriteLog(6, "StreamId=%d, Create alarm act player, RenderId=%d", static_cast<int>(m_lStreamId),
+           static_cast<int>(renderId));
   SetupDecoders(player.get(), renderId);
   {
     CsLock lock(m_csLock);
@@ -132,7 +135,8 @@ void CRtspEvents::CreateAlarmActPlayer3(QWidget* window) {
   if (m_pTessalyCtrl3 || !window) return;
   long renderId = 0;
   auto player = CreatePlayer(window, &renderId);
-  WriteLog(6, "StreamId=%d, Create alarm act player, RenderId=%d", static_cast<int>(m_lStreamId), static_cast<int>(renderId));
+  WriteLog(6, "StreamId=%d, Create alarm act player, RenderId=%d", static_cast<int>(m_lStreamId),
+           static_cast<int>(renderId));
   SetupDecoders(player.get(), renderId);
   {
     CsLock lock(m_csLock);
@@ -200,7 +204,8 @@ void CRtspEvents::SetMediaRenderMod(QWidget* window, BOOL render) {
   }
   m_pOwnerWnd1 = window;
   m_rcWnd1 = ClientRect(window);
-  WriteLog(6, "CRtspEvents: SetMediaRenderMod m_bRenderMedia=%d, streamid=%ld", m_bRenderMedia ? 1 : 0, m_lStreamId.load());
+  WriteLog(6, "CRtspEvents: SetMediaRenderMod m_bRenderMedia=%d, streamid=%ld", m_bRenderMedia ? 1 : 0,
+           m_lStreamId.load());
   UpdateLostMarks();
 }
 
@@ -226,7 +231,11 @@ void CRtspEvents::DisplayMediaStream(QWidget* window, BOOL repaint) {
 
 void CRtspEvents::Resize() {
   CsLock lock(m_csLock);
-  struct View { QPointer<QWidget>& window; RECT& rect; std::unique_ptr<CTessalyCtrl>& player; };
+  struct View {
+    QPointer<QWidget>& window;
+    RECT& rect;
+    std::unique_ptr<CTessalyCtrl>& player;
+  };
   for (View view : {View{m_pOwnerWnd1, m_rcWnd1, m_pTessalyCtrl1}, View{m_pOwnerWnd2, m_rcWnd2, m_pTessalyCtrl2},
                     View{m_pOwnerWnd3, m_rcWnd3, m_pTessalyCtrl3}}) {
     if (!view.window) continue;
@@ -331,8 +340,8 @@ long CRtspEvents::StartRecord(long streamId, long duration, long fileLength, con
   m_lRecFileLength = fileLength;
   m_nRecBufTime = preRecSeconds;
   std::snprintf(m_szRecPath, sizeof(m_szRecPath), "%s", path.c_str());
-  const long fileId = m_pCliptaCtrl->BeginRecordFile(streamId, m_szRecPath, preRecSeconds, duration, fileLength,
-                                                     2 - m_nStreamKind);
+  const long fileId =
+      m_pCliptaCtrl->BeginRecordFile(streamId, m_szRecPath, preRecSeconds, duration, fileLength, 2 - m_nStreamKind);
   if (fileId >= 1) {
     m_lRecFileId = fileId;
     m_bRecording = true;
@@ -361,8 +370,8 @@ long CRtspEvents::StartManualRecord(const CString& path) {
   std::lock_guard<std::recursive_mutex> lock(m_recLock);
   EnableRecord(TRUE);
   BeginRecorderStream("StartManualRecord");
-  const long fileId = m_pCliptaCtrl->BeginRecordFile(m_lStreamId, path, 0, kManualDuration, kManualFileLength,
-                                                     2 - m_nStreamKind);
+  const long fileId =
+      m_pCliptaCtrl->BeginRecordFile(m_lStreamId, path, 0, kManualDuration, kManualFileLength, 2 - m_nStreamKind);
   if (fileId >= 1) {
     m_bManualRecord = true;
     m_lManualFileId = fileId;
@@ -386,7 +395,8 @@ void CRtspEvents::SetPreRecTime(long seconds, BOOL recordAudio) {
   std::lock_guard<std::recursive_mutex> lock(m_recLock);
   // The recording thread sets it on every cycle (200 ms) for a shown stream
   // of a motion or IO scheme: said when it changes.
-  if (seconds != m_nRecBufTime) WriteLog(6, "CRtspEvents::SetPreRecTime(): m_nRecBufTime=%d", static_cast<int>(seconds));
+  if (seconds != m_nRecBufTime)
+    WriteLog(6, "CRtspEvents::SetPreRecTime(): m_nRecBufTime=%d", static_cast<int>(seconds));
   m_nRecBufTime = seconds;
   m_bRecordAudio = recordAudio != 0;
   const long streamId = m_lStreamId;
@@ -412,9 +422,7 @@ long CRtspEvents::SnapShot(const CString& path, std::string* written) {
   return m_pTessalyCtrl1->Snapshot(m_lRenderId1, g_nCapturePicFmt, path, written);
 }
 
-long CRtspEvents::Sound(CTessalyCtrl* player, long render, long on) {
-  return player ? player->Sound(render, on) : -1;
-}
+long CRtspEvents::Sound(CTessalyCtrl* player, long render, long on) { return player ? player->Sound(render, on) : -1; }
 
 long CRtspEvents::OpenSound() { return Sound(m_pTessalyCtrl1.get(), m_lRenderId1, 1); }
 long CRtspEvents::CloseSound() { return Sound(m_pTessalyCtrl1.get(), m_lRenderId1, 0); }

@@ -19,12 +19,12 @@ constexpr int kLayouts[] = {1, 4, 6, 9, 8, 16, 25, 36, 10, 13, 49, 64};  // butt
 const std::map<int, int>& StartX() {
   static const std::map<int, int> x = [] {
     std::map<int, int> m = {
-        {IDC_POINTER, 50},       {IDC_MOVING, 77},          {IDC_ZOOM_IN, 104},     {IDC_ZOOM_OUT, 131},
-        {IDC_SEPARATOR_1, 155},  {IDC_PLAYBACK_1, 164},     {IDC_PLAYBACK_2, 187},  {IDC_PLAYBACK_4, 210},
-        {IDC_DRAW_TVWALL, 227},  {IDC_HIDE_SHOW, 266},      {IDC_PATROL, 431},      {IDC_FULL_SCREEN, 458},
-        {IDC_FILL_SCREEN, 497},  {IDC_STREAM, 524},         {IDC_STOP, 551},        {IDC_CAPTURE, 578},
-        {IDC_TALK, 605},         {IDC_SOUND, 632},          {IDC_SEPARATOR_2, 663}, {IDC_STOP_ALL, 677},
-        {IDC_ALARM_ACTION, 704}, {IDC_MANUAL_RECORD, 731},  {IDC_LOCK, 758},        {IDC_RECORD_ALL, 785},
+        {IDC_POINTER, 50},       {IDC_MOVING, 77},         {IDC_ZOOM_IN, 104},     {IDC_ZOOM_OUT, 131},
+        {IDC_SEPARATOR_1, 155},  {IDC_PLAYBACK_1, 164},    {IDC_PLAYBACK_2, 187},  {IDC_PLAYBACK_4, 210},
+        {IDC_DRAW_TVWALL, 227},  {IDC_HIDE_SHOW, 266},     {IDC_PATROL, 431},      {IDC_FULL_SCREEN, 458},
+        {IDC_FILL_SCREEN, 497},  {IDC_STREAM, 524},        {IDC_STOP, 551},        {IDC_CAPTURE, 578},
+        {IDC_TALK, 605},         {IDC_SOUND, 632},         {IDC_SEPARATOR_2, 663}, {IDC_STOP_ALL, 677},
+        {IDC_ALARM_ACTION, 704}, {IDC_MANUAL_RECORD, 731}, {IDC_LOCK, 758},        {IDC_RECORD_ALL, 785},
         {IDC_BROADCAST, 812},    {IDC_FLIP, 839},
     };
     for (int id = IDC_LAYOUT_FIRST; id <= IDC_LAYOUT_LAST; ++id) m[id] = 163 + (id - IDC_LAYOUT_FIRST) * 22;
@@ -36,11 +36,11 @@ const std::map<int, int>& StartX() {
 // Tool tips by button; 0: none.
 UINT ToolTipOf(int id) {
   static const std::map<int, UINT> tips = {
-      {IDC_FULL_SCREEN, 300}, {IDC_STREAM, 301},      {IDC_STOP, 302},        {IDC_CAPTURE, 303},
-      {IDC_TALK, 304},        {IDC_SOUND, 305},       {IDC_STOP_ALL, 306},    {IDC_ALARM_ACTION, 307},
-      {IDC_FILL_SCREEN, 308}, {IDC_PATROL, 309},      {IDC_DRAW_TVWALL, 310}, {IDC_MANUAL_RECORD, 311},
-      {IDC_LOCK, 313},        {IDC_POINTER, 314},     {IDC_MOVING, 315},      {IDC_ZOOM_IN, 316},
-      {IDC_ZOOM_OUT, 317},    {IDC_RECORD_ALL, 318},  {IDC_BROADCAST, 1083},  {IDC_HIDE_SHOW, 1423},
+      {IDC_FULL_SCREEN, 300}, {IDC_STREAM, 301},     {IDC_STOP, 302},        {IDC_CAPTURE, 303},
+      {IDC_TALK, 304},        {IDC_SOUND, 305},      {IDC_STOP_ALL, 306},    {IDC_ALARM_ACTION, 307},
+      {IDC_FILL_SCREEN, 308}, {IDC_PATROL, 309},     {IDC_DRAW_TVWALL, 310}, {IDC_MANUAL_RECORD, 311},
+      {IDC_LOCK, 313},        {IDC_POINTER, 314},    {IDC_MOVING, 315},      {IDC_ZOOM_IN, 316},
+      {IDC_ZOOM_OUT, 317},    {IDC_RECORD_ALL, 318}, {IDC_BROADCAST, 1083},  {IDC_HIDE_SHOW, 1423},
   };
   auto it = tips.find(id);
   return it == tips.end() ? 0 : it->second;

@@ -81,8 +81,8 @@ constexpr UINT kPicBroadcastOff = 967, kPicBroadcastOn = 968;
 
 // Picture and tool tip (string id, 0 for none) of a button in one state.
 struct ButtonFace {
-  UINT picture = 0;     // type-"PNG" number; 0: the named picture below
-  std::string name;     // named picture "video_toolbar_<id>" for buttons without a number
+  UINT picture = 0;  // type-"PNG" number; 0: the named picture below
+  std::string name;  // named picture "video_toolbar_<id>" for buttons without a number
   UINT toolTip = 0;
 };
 

@@ -1,24 +1,24 @@
 #include "live/toolbar/video_toolbar_dlg.h"
 
 #include <QFrame>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <cstdio>
 
-#include "core/stores/app_data.h"
 #include "core/logs/client_log.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/stores/app_data.h"
 #include "core/stores/dev_info_store.h"
 #include "core/stores/rec_scheme.h"
-#include "core/message_box/res_msg_dlg.h"
 #include "core/stores/sur_status_store.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_settings.h"
 #include "live/audio/broadcast_run.h"
 #include "live/toolbar/video_toolbar_host.h"
-#include "platform/text/codepage.h"
-#include "platform/input_lock/input_lock.h"
 #include "platform/files/paths.h"
+#include "platform/input_lock/input_lock.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 #include "ui/controls/image_button.h"
 
 using namespace vtb;
@@ -65,8 +65,8 @@ BOOL CVideoToolbarDlg::OnInitDialog() {
     }
     CImageButton* button = ReplaceDlgItem(id, new CImageButton(this));
     button->setText(QString());
-    button->setAutoDefault(false);  // Enter never presses a toolbar button
-    button->setFocusPolicy(Qt::NoFocus);  // the grids keep the keyboard
+    button->setAutoDefault(false);                        // Enter never presses a toolbar button
+    button->setFocusPolicy(Qt::NoFocus);                  // the grids keep the keyboard
     if (id == IDC_LOCK) CInputLock::SetPassable(button);  // a locked console still takes its unlock
     m_buttons[id] = button;
     m_controls[id] = button;
@@ -149,7 +149,9 @@ void CVideoToolbarDlg::ShowPlaybackButtons(BOOL on) {
 void CVideoToolbarDlg::SetTalkButton(BOOL on) { SetPicture(IDC_TALK, TalkPicture(on)); }
 void CVideoToolbarDlg::SetSoundButton(BOOL on) { SetPicture(IDC_SOUND, SoundPicture(on)); }
 void CVideoToolbarDlg::SetPatrolButton(BOOL on) { SetPicture(IDC_PATROL, PatrolPicture(on)); }
-void CVideoToolbarDlg::SetManualRecordButton(BOOL recording) { SetFace(IDC_MANUAL_RECORD, ManualRecordFace(recording)); }
+void CVideoToolbarDlg::SetManualRecordButton(BOOL recording) {
+  SetFace(IDC_MANUAL_RECORD, ManualRecordFace(recording));
+}
 void CVideoToolbarDlg::SetAlarmActionButton(BOOL on) { SetPicture(IDC_ALARM_ACTION, AlarmActionPicture(on)); }
 void CVideoToolbarDlg::SetFillScreenButton(BOOL on) { SetPicture(IDC_FILL_SCREEN, FillScreenPicture(on)); }
 void CVideoToolbarDlg::SetRecordAllButton(BOOL allRecording) { SetFace(IDC_RECORD_ALL, RecordAllFace(allRecording)); }

@@ -60,19 +60,19 @@ class CVideoToolbarHost {
   virtual bool ConfirmUnlock() = 0;
 
   // Members of the main window.
-  virtual void SetZoomMode(int mode) = 0;        // CVistarelDlg::SetZoomMode: mouse mode of the grids
-  virtual void FillAllWnd() = 0;                 // CVistarelDlg::FillAllWnd
-  virtual void OnDefaultRec() = 0;               // CVistarelDlg::OnDefaultRec: every scheme on or off
-  virtual void SetAllRecordFlag(int flag) = 0;   // the all-recording flag
+  virtual void SetZoomMode(int mode) = 0;       // CVistarelDlg::SetZoomMode: mouse mode of the grids
+  virtual void FillAllWnd() = 0;                // CVistarelDlg::FillAllWnd
+  virtual void OnDefaultRec() = 0;              // CVistarelDlg::OnDefaultRec: every scheme on or off
+  virtual void SetAllRecordFlag(int flag) = 0;  // the all-recording flag
   virtual int GetAllRecordFlag() = 0;
-  virtual void PopupTVWallLayout() = 0;          // CVistarelDlg::PopupTVWallLayout
-  virtual int ToggleSoundSwitch() = 0;           // CAlarmListDlg::ToggleSoundSwitch: the new state
+  virtual void PopupTVWallLayout() = 0;  // CVistarelDlg::PopupTVWallLayout
+  virtual int ToggleSoundSwitch() = 0;   // CAlarmListDlg::ToggleSoundSwitch: the new state
   // The other video toolbars show the fill-screen setting (the playback page's
   // toolbar when the main one was pressed, and the other way round).
   virtual void ShowFillScreenOnToolbars(BOOL on) = 0;
 
   // The record search page (CSearchRecDlg).
-  virtual void PlaybackFullScreen() = 0;              // OnFullScreen
+  virtual void PlaybackFullScreen() = 0;               // OnFullScreen
   virtual void PlaybackSetWindowCount(int count) = 0;  // SetWindowCount (1, 2, 4)
   virtual void PlaybackHideShow() = 0;                 // OnHideShow
   virtual void PlaybackSetMouseMode(int mode) = 0;     // SetMouseMode on the four players

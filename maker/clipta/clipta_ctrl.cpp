@@ -51,8 +51,7 @@ long CCliptaCtrl::SetVideoParam(long streamId, const BYTE* block, long length) {
 
 long CCliptaCtrl::SetAudioParam(long streamId, const BYTE* block, long length) {
   AudioParamBlock audio;
-  if (!mediablocks::ReadAudioBlock(block, length, &audio) ||
-      mediablocks::AudioCodecId(audio) == AV_CODEC_ID_NONE) {
+  if (!mediablocks::ReadAudioBlock(block, length, &audio) || mediablocks::AudioCodecId(audio) == AV_CODEC_ID_NONE) {
     return -1;
   }
   std::lock_guard<std::mutex> lock(mutex_);
@@ -70,13 +69,11 @@ long CCliptaCtrl::PreRecordSetup(long streamId, const CString&, long seconds, lo
   return 0;
 }
 
-long CCliptaCtrl::InputVideo(long streamId, const BYTE* data, long length, const BYTE* header,
-                             long headerLength) {
+long CCliptaCtrl::InputVideo(long streamId, const BYTE* data, long length, const BYTE* header, long headerLength) {
   return Input(streamId, true, data, length, header, headerLength);
 }
 
-long CCliptaCtrl::InputAudio(long streamId, const BYTE* data, long length, const BYTE* header,
-                             long headerLength) {
+long CCliptaCtrl::InputAudio(long streamId, const BYTE* data, long length, const BYTE* header, long headerLength) {
   return Input(streamId, false, data, length, header, headerLength);
 }
 
@@ -105,8 +102,8 @@ long CCliptaCtrl::Input(long streamId, bool video, const BYTE* data, long length
   return 0;
 }
 
-long CCliptaCtrl::BeginRecordFile(long streamId, const CString& folder, long preRecordSeconds,
-                                  long durationSeconds, long fileLengthSeconds, long streamKind) {
+long CCliptaCtrl::BeginRecordFile(long streamId, const CString& folder, long preRecordSeconds, long durationSeconds,
+                                  long fileLengthSeconds, long streamKind) {
   if (durationSeconds < 1 || fileLengthSeconds < 1 || (streamKind != 1 && streamKind != 2)) return -3;
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = streams_.find(streamId);
@@ -114,8 +111,7 @@ long CCliptaCtrl::BeginRecordFile(long streamId, const CString& folder, long pre
   const std::string ansiFolder = MakeRecordFolders(folder);
   if (ansiFolder.empty()) return -2;
   const long fileId = nextFileId_++;
-  if (!it->second->Begin(fileId, ansiFolder, preRecordSeconds, durationSeconds, fileLengthSeconds,
-                         streamKind)) {
+  if (!it->second->Begin(fileId, ansiFolder, preRecordSeconds, durationSeconds, fileLengthSeconds, streamKind)) {
     return -3;
   }
   fileStreams_[fileId] = streamId;

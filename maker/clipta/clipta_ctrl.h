@@ -70,33 +70,29 @@ class CCliptaCtrl {
   void Unadvise(ICliptaEvents* sink);
 
   // Results: 0 done, -1 refused (unknown stream, bad block ...).
-  long BeginStream(long streamId);  // also when it exists: keeps it
-  long EndStream(long streamId);    // ends its recordings, drops the buffer
+  long BeginStream(long streamId);                                    // also when it exists: keeps it
+  long EndStream(long streamId);                                      // ends its recordings, drops the buffer
   long SetVideoParam(long streamId, const BYTE* block, long length);  // VideoParamBlock, 536
   long SetAudioParam(long streamId, const BYTE* block, long length);  // AudioParamBlock, 276
   // Pre-recording: keep the last `seconds` (0 = off). text and the last two
   // values are not used.
-  long PreRecordSetup(long streamId, const CString& text, long seconds, long reserved1,
-                      long reserved2);
+  long PreRecordSetup(long streamId, const CString& text, long seconds, long reserved1, long reserved2);
 
   // From any thread. header: FrameHeader (16 bytes) or null.
-  long InputVideo(long streamId, const BYTE* data, long length, const BYTE* header,
-                  long headerLength);
-  long InputAudio(long streamId, const BYTE* data, long length, const BYTE* header,
-                  long headerLength);
+  long InputVideo(long streamId, const BYTE* data, long length, const BYTE* header, long headerLength);
+  long InputAudio(long streamId, const BYTE* data, long length, const BYTE* header, long headerLength);
 
   // folder: the program's Windows-form path. -> file id >= 1, or < 1 on failure
   // (-1 unknown stream or no video parameters, -2 folder cannot be made, -3 bad values).
-  long BeginRecordFile(long streamId, const CString& folder, long preRecordSeconds,
-                       long durationSeconds, long fileLengthSeconds, long streamKind);
+  long BeginRecordFile(long streamId, const CString& folder, long preRecordSeconds, long durationSeconds,
+                       long fileLengthSeconds, long streamKind);
   long StopRecordFile(long fileId);  // 0, -1 unknown id
 
   // The native path of the file a recording writes now (empty when none) - for tests and logs.
   std::string CurrentFilePath(long fileId);
 
  private:
-  long Input(long streamId, bool video, const BYTE* data, long length, const BYTE* header,
-             long headerLength);
+  long Input(long streamId, bool video, const BYTE* data, long length, const BYTE* header, long headerLength);
 
   std::mutex mutex_;
   std::vector<ICliptaEvents*> sinks_;

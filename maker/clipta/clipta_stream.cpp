@@ -95,8 +95,8 @@ void CliptaStream::TrimBuffer() {
   }
 }
 
-bool CliptaStream::Begin(long fileId, const std::string& ansiFolder, long preSeconds,
-                         long durationSeconds, long fileLengthSeconds, long kind) {
+bool CliptaStream::Begin(long fileId, const std::string& ansiFolder, long preSeconds, long durationSeconds,
+                         long fileLengthSeconds, long kind) {
   if (durationSeconds < 1 || fileLengthSeconds < 1 || !HasVideo()) return false;
   auto recording = std::make_unique<Recording>();
   recording->fileId = fileId;
@@ -150,8 +150,8 @@ void CliptaStream::Feed(Recording& recording, const ClipFrame& frame, double now
   bool written = true;
   if (frame.video) {
     size_t length = 0;
-    const uint8_t* chunk = recordmedia::VideoChunk(video_, frame.key, frame.data->data(), frame.data->size(),
-                                                   scratch_, &length);
+    const uint8_t* chunk =
+        recordmedia::VideoChunk(video_, frame.key, frame.data->data(), frame.data->size(), scratch_, &length);
     if (!recording.writer.Fits(length)) {
       // Only a key frame can begin the next file.
       EndFile(recording, -1);

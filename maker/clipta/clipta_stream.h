@@ -50,10 +50,10 @@ class CliptaStream {
   void Input(bool video, const uint8_t* data, size_t length, const FrameHeader* header);
 
   // nativeFolder exists. -> false when the values are unusable.
-  bool Begin(long fileId, const std::string& ansiFolder, long preSeconds, long durationSeconds,
-             long fileLengthSeconds, long kind);
-  bool Stop(long fileId);  // false: no such recording
-  std::vector<long> Finished();  // ids of recordings that ended by themselves since the last call
+  bool Begin(long fileId, const std::string& ansiFolder, long preSeconds, long durationSeconds, long fileLengthSeconds,
+             long kind);
+  bool Stop(long fileId);               // false: no such recording
+  std::vector<long> Finished();         // ids of recordings that ended by themselves since the last call
   std::vector<ClipFailure> Failures();  // failures (and resumptions) since the last call
   std::string CurrentPath(long fileId) const;
 

@@ -48,8 +48,8 @@ class HeaderWriter {
 };
 
 // AVIStreamHeader fields from `at` (the strh content).
-void StreamHeader(HeaderWriter& w, size_t at, const char* type, uint32_t handler, uint32_t scale,
-                  uint32_t rate, uint32_t sampleSize) {
+void StreamHeader(HeaderWriter& w, size_t at, const char* type, uint32_t handler, uint32_t scale, uint32_t rate,
+                  uint32_t sampleSize) {
   w.Code(at, type);
   w.U32(at + 4, handler);
   w.U32(at + 20, scale);
@@ -137,7 +137,7 @@ std::vector<uint8_t> BuildHeader(const Media& media) {
     w.U16(4420, aac ? kWaveAac : media.audio == AudioKind::kMulaw ? kWaveMulaw : kWaveAlaw);
     w.U16(4422, channels);
     w.U32(4424, media.sampleRate);
-    w.U32(4428, aac ? 2000u * channels : media.sampleRate * channels);  // bytes per second
+    w.U32(4428, aac ? 2000u * channels : media.sampleRate * channels);    // bytes per second
     w.U16(4432, static_cast<uint16_t>(aac ? 768 * channels : channels));  // block align
     w.U16(4434, aac ? 16 : 8);
     w.U16(4436, static_cast<uint16_t>(configSize));

@@ -40,7 +40,7 @@
 
 namespace recordfile {
 
-constexpr uint32_t kMoviOneStream = 5668;   // position of the "movi" code
+constexpr uint32_t kMoviOneStream = 5668;  // position of the "movi" code
 constexpr uint32_t kMoviTwoStreams = 9892;
 constexpr uint32_t kHeaderOneStream = 5672;  // = position of the first chunk
 constexpr uint32_t kHeaderTwoStreams = 9896;

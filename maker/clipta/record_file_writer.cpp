@@ -100,8 +100,7 @@ bool RecordFileWriter::WriteAudio(const uint8_t* data, size_t length, double tim
   return true;
 }
 
-bool RecordFileWriter::WriteChunk(const char* code, const uint8_t* data, size_t length, uint32_t flags,
-                                  double timeMs) {
+bool RecordFileWriter::WriteChunk(const char* code, const uint8_t* data, size_t length, uint32_t flags, double timeMs) {
   if (fd_ < 0 || failed_ || !data || length == 0 || !Fits(length)) return false;
   const uint64_t at = written_ + buffer_.size();
   IndexEntry entry;
@@ -155,8 +154,8 @@ void RecordFileWriter::Fail(int error) {
   buffer_.clear();
   index_.resize(writtenEntries_);
   if (fd_ >= 0) {
-    written_ = index_.empty() ? HeaderSize(media_)
-                              : moviPos_ + index_.back().offset + kChunkHeadBytes + index_.back().length;
+    written_ =
+        index_.empty() ? HeaderSize(media_) : moviPos_ + index_.back().offset + kChunkHeadBytes + index_.back().length;
     if (::ftruncate(fd_, static_cast<off_t>(written_)) != 0 || ::lseek(fd_, 0, SEEK_END) < 0) {
       written_ = HeaderSize(media_);
       index_.clear();
@@ -201,7 +200,8 @@ void RecordFileWriter::FinishHeader(uint64_t moviEnd, uint64_t fileEnd) {
   PatchU32(kVideoStrhLength, frames);
   PatchU32(kVideoStrhSuggestedBuffer, largestChunk_ + kChunkHeadBytes);
   if (TwoStreams(media_)) {
-    const uint64_t blocks = media_.audio == AudioKind::kAac ? audioChunks_ : audioBytes_ / (media_.channels ? media_.channels : 1);
+    const uint64_t blocks =
+        media_.audio == AudioKind::kAac ? audioChunks_ : audioBytes_ / (media_.channels ? media_.channels : 1);
     PatchU32(kAudioStrhLength, static_cast<uint32_t>(blocks));
   }
 }
@@ -255,11 +255,12 @@ void RecordFileWriter::Close() {
     summary.fileLength = static_cast<uint32_t>(end);
     summary.indexAt = static_cast<uint32_t>(moviEnd);
     summary.indexEntries = static_cast<uint32_t>(index_.size());
-    summary.videoChunks = static_cast<uint32_t>(
-        std::count_if(index_.begin(), index_.end(), [](const IndexEntry& e) { return std::memcmp(e.code, "00dc", 4) == 0; }));
+    summary.videoChunks = static_cast<uint32_t>(std::count_if(
+        index_.begin(), index_.end(), [](const IndexEntry& e) { return std::memcmp(e.code, "00dc", 4) == 0; }));
     uint8_t bytes[kSummarySize];
     EncodeSummary(summary, bytes);
-    if (::pwrite(fd_, bytes, sizeof bytes, kSummaryAt) != static_cast<ssize_t>(sizeof bytes) && error_ == 0) error_ = errno;
+    if (::pwrite(fd_, bytes, sizeof bytes, kSummaryAt) != static_cast<ssize_t>(sizeof bytes) && error_ == 0)
+      error_ = errno;
   }
   ::close(fd_);
   fd_ = -1;

@@ -6,8 +6,8 @@
 
 namespace findro {
 
-DeviceChange::DeviceChange(const QUrl& service, const QString& user, const QString& password, int deadlineMs,
-                           Done done, QObject* parent)
+DeviceChange::DeviceChange(const QUrl& service, const QString& user, const QString& password, int deadlineMs, Done done,
+                           QObject* parent)
     : QObject(parent),
       reached_(service.host()),
       device_(service, user, password, deadlineMs, this),

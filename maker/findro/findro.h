@@ -18,12 +18,11 @@
 // wherever it answers; at most kMaxDevices devices are kept a search.
 //
 // Each device found is then read over ONVIF at its device service, with the
-// search's login ("admin" / "admin" unless VEMO_FINDRO_LOGIN says otherwise): GetDeviceInformation (model, serial number),
-// GetNetworkInterfaces (MAC, address, mask, DHCP), GetNetworkDefaultGateway,
-// GetDNS and GetNetworkProtocols (RTSP and HTTP ports). The device is counted
-// (GetDeviceCount) once that reading is done, or has failed: a device whose
-// login is refused, that is not ONVIF or that does not answer is listed with
-// what its answer to the probe said (its address, the model of its scopes).
+// search's login ("admin" / "admin" unless VEMO_FINDRO_LOGIN says otherwise): GetDeviceInformation (model, serial
+// number), GetNetworkInterfaces (MAC, address, mask, DHCP), GetNetworkDefaultGateway, GetDNS and GetNetworkProtocols
+// (RTSP and HTTP ports). The device is counted (GetDeviceCount) once that reading is done, or has failed: a device
+// whose login is refused, that is not ONVIF or that does not answer is listed with what its answer to the probe said
+// (its address, the model of its scopes).
 //
 // Settings (environment, read once, when the first search starts; tests change
 // FindroSettingsForNewSearches() instead):
@@ -53,27 +52,27 @@
 // The found-device record: 4028 bytes that the caller allocates (zero-filled)
 // and the control fills. Every text is zero-terminated within its field.
 struct FindroDeviceInfo {
-  char SerialNo[32];       //    0  serial number
-  char Model[36];          //   32  model
-  char LoginName[40];      //   68  the search's login name
-  char LoginPsw[40];       //  108  and password
-  char Endpoint[128];      //  148  the device's endpoint address ("urn:uuid:...")
-  char ServiceAddr[256];   //  276  its ONVIF device service ("http://...")
-  char Manufacturer[64];   //  532
-  char Firmware[64];       //  596
-  char Reserved[1808];     //  660
-  int32_t Auth;            // 2468  1 when the search's login was taken
-  int32_t VideoPort;       // 2472  RTSP port
-  int32_t Reserved2;       // 2476
-  int32_t Port;            // 2480  ONVIF (HTTP) port of the device service
-  int32_t WebPort;         // 2484  HTTP port of the web interface
-  char MACAddr[256];       // 2488  "00:1A:2B:3C:4D:5E"
-  int32_t EnableDHCP;      // 2744  1 when the address comes from DHCP
-  char IPAddr[256];        // 2748
-  char NetMask[256];       // 3004  "255.255.255.0"
-  char GateWay[256];       // 3260
-  char DNS1[256];          // 3516
-  char DNS2[256];          // 3772
+  char SerialNo[32];      //    0  serial number
+  char Model[36];         //   32  model
+  char LoginName[40];     //   68  the search's login name
+  char LoginPsw[40];      //  108  and password
+  char Endpoint[128];     //  148  the device's endpoint address ("urn:uuid:...")
+  char ServiceAddr[256];  //  276  its ONVIF device service ("http://...")
+  char Manufacturer[64];  //  532
+  char Firmware[64];      //  596
+  char Reserved[1808];    //  660
+  int32_t Auth;           // 2468  1 when the search's login was taken
+  int32_t VideoPort;      // 2472  RTSP port
+  int32_t Reserved2;      // 2476
+  int32_t Port;           // 2480  ONVIF (HTTP) port of the device service
+  int32_t WebPort;        // 2484  HTTP port of the web interface
+  char MACAddr[256];      // 2488  "00:1A:2B:3C:4D:5E"
+  int32_t EnableDHCP;     // 2744  1 when the address comes from DHCP
+  char IPAddr[256];       // 2748
+  char NetMask[256];      // 3004  "255.255.255.0"
+  char GateWay[256];      // 3260
+  char DNS1[256];         // 3516
+  char DNS2[256];         // 3772
 };
 static_assert(sizeof(FindroDeviceInfo) == 4028, "the found-device record is 4028 bytes");
 static_assert(offsetof(FindroDeviceInfo, Model) == 32 && offsetof(FindroDeviceInfo, LoginName) == 68 &&
@@ -89,12 +88,12 @@ constexpr LONG FINDRO_RECORD_SIZE = static_cast<LONG>(sizeof(FindroDeviceInfo));
 // Results of the methods.
 enum : LONG {
   FINDRO_OK = 0,
-  FINDRO_ERR_NO_DEVICE = -1,    // no such index, or the record names no device of this search
-  FINDRO_ERR_ARGUMENT = -2,     // a null record, a size below 4028, an address that is not IPv4,
-                                // a mask that is not one
-  FINDRO_ERR_REFUSED = -3,      // the device refused the login or the change
-  FINDRO_ERR_NO_ANSWER = -4,    // the device did not answer in time, or not in ONVIF
-  FINDRO_ERR_RELEASED = -5,     // the control is being destroyed
+  FINDRO_ERR_NO_DEVICE = -1,  // no such index, or the record names no device of this search
+  FINDRO_ERR_ARGUMENT = -2,   // a null record, a size below 4028, an address that is not IPv4,
+                              // a mask that is not one
+  FINDRO_ERR_REFUSED = -3,    // the device refused the login or the change
+  FINDRO_ERR_NO_ANSWER = -4,  // the device did not answer in time, or not in ONVIF
+  FINDRO_ERR_RELEASED = -5,   // the control is being destroyed
 };
 
 class CFindroCtrl {

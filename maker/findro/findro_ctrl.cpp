@@ -56,9 +56,8 @@ class CFindroCtrl::Impl {
  public:
   Impl() {
     thread_.setObjectName(QStringLiteral("findro-net"));
-    search_ = new findro::LanSearch([this](int search, const FindroDeviceInfo& record, const QUrl& service) {
-      Listed(search, record, service);
-    });
+    search_ = new findro::LanSearch(
+        [this](int search, const FindroDeviceInfo& record, const QUrl& service) { Listed(search, record, service); });
     search_->moveToThread(&thread_);
     thread_.start();
   }
@@ -140,7 +139,7 @@ class CFindroCtrl::Impl {
     change.address = address.toString();
     change.gateway = gateway.toString();
     const std::pair<std::string, QString*> servers[] = {{FindroText(asked.DNS1), &change.dns1},
-                                                         {FindroText(asked.DNS2), &change.dns2}};
+                                                        {FindroText(asked.DNS2), &change.dns2}};
     for (const auto& [text, out] : servers) {
       if (text.empty()) continue;
       const QHostAddress server = findro::DottedIpv4(codepage::ToQString(text));
@@ -187,16 +186,17 @@ class CFindroCtrl::Impl {
     }
     auto shared = std::make_shared<ChangeResult>();
     QueueCall(search_, [s = search_, service, user, password, shared, begin]() {
-      auto* job = new findro::DeviceChange(service, user, password, kChangeRequestMs,
-                                           [shared](LONG result) {
-                                             {
-                                               std::lock_guard<std::mutex> lock(shared->mutex);
-                                               shared->finished = true;
-                                               shared->result = result;
-                                             }
-                                             shared->done.notify_all();
-                                           },
-                                           s);
+      auto* job = new findro::DeviceChange(
+          service, user, password, kChangeRequestMs,
+          [shared](LONG result) {
+            {
+              std::lock_guard<std::mutex> lock(shared->mutex);
+              shared->finished = true;
+              shared->result = result;
+            }
+            shared->done.notify_all();
+          },
+          s);
       begin(job);
     });
     std::unique_lock<std::mutex> lock(shared->mutex);

@@ -123,9 +123,8 @@ void LanSearch::Receive() {
 }
 
 void LanSearch::Take(const ProbeNetwork& network, const QHostAddress& source, const ProbeMatch& match) {
-  const QUrl service = ServiceUrl(match.xaddrs, source, [&network](const QHostAddress& host) {
-    return network.Contains(host);
-  });
+  const QUrl service =
+      ServiceUrl(match.xaddrs, source, [&network](const QHostAddress& host) { return network.Contains(host); });
   // A device that names no endpoint is one device per device service.
   const QString endpoint = match.endpoint.isEmpty() ? service.toString() : match.endpoint;
   const QString model = ScopeValue(match.scopes, QStringLiteral("hardware"));
@@ -161,16 +160,17 @@ void LanSearch::ReadNext() {
     device.reading = true;
     const QUrl service = device.service;
     const FindroDeviceInfo record = ProbedRecord(endpoint, service, device.model, settings_);
-    auto* reader = new DeviceReader(record, service, kReadDeadlineMs,
-                                    [this, endpoint, service](const FindroDeviceInfo& read) {
-                                      auto it = readers_.find(endpoint);
-                                      if (it == readers_.end()) return;
-                                      it->second->deleteLater();
-                                      readers_.erase(it);
-                                      listed_(search_, read, service);
-                                      ReadNext();
-                                    },
-                                    this);
+    auto* reader = new DeviceReader(
+        record, service, kReadDeadlineMs,
+        [this, endpoint, service](const FindroDeviceInfo& read) {
+          auto it = readers_.find(endpoint);
+          if (it == readers_.end()) return;
+          it->second->deleteLater();
+          readers_.erase(it);
+          listed_(search_, read, service);
+          ReadNext();
+        },
+        this);
     readers_[endpoint] = reader;
     reader->Start();
   }

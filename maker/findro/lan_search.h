@@ -22,7 +22,6 @@
 #include "maker/findro/probe_networks.h"
 #include "maker/findro/probe_sockets.h"
 
-
 namespace findro {
 
 class DeviceReader;
@@ -66,8 +65,8 @@ class LanSearch : public QObject {
   bool receivePosted_ = false;
   std::map<quint32, int> devicesBySource_;
   QTimer repeat_;
-  std::map<QString, Device> devices_;  // by endpoint
-  std::deque<QString> waiting_;        // endpoints still to read
+  std::map<QString, Device> devices_;         // by endpoint
+  std::deque<QString> waiting_;               // endpoints still to read
   std::map<QString, DeviceReader*> readers_;  // by endpoint
 };
 

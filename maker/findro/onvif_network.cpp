@@ -54,8 +54,9 @@ onvif::Request SetDNS(const QString& dns1, const QString& dns2) {
   QString servers;
   for (const QString& server : {dns1, dns2}) {
     if (server.isEmpty()) continue;
-    servers += QStringLiteral("<tds:DNSManual><tt:Type>IPv4</tt:Type><tt:IPv4Address>%1</tt:IPv4Address>"
-                              "</tds:DNSManual>")
+    servers += QStringLiteral(
+                   "<tds:DNSManual><tt:Type>IPv4</tt:Type><tt:IPv4Address>%1</tt:IPv4Address>"
+                   "</tds:DNSManual>")
                    .arg(onvif::Escape(server));
   }
   return {kDevice + QStringLiteral("SetDNS"),

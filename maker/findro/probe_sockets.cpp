@@ -63,8 +63,7 @@ void ProbeSockets::Start() {
   thread_ = std::thread([this] { Receive(); });
 }
 
-bool ProbeSockets::Send(int socket, const QByteArray& data, const QHostAddress& group, quint16 port,
-                        QString* error) {
+bool ProbeSockets::Send(int socket, const QByteArray& data, const QHostAddress& group, quint16 port, QString* error) {
   if (socket < 0 || socket >= static_cast<int>(fds_.size())) return false;
   const sockaddr_in to = Ipv4(group, port);
   if (::sendto(fds_[static_cast<size_t>(socket)], data.constData(), static_cast<size_t>(data.size()), 0,

@@ -44,12 +44,12 @@ class GimbroEventHub;
 
 // Results of the methods (32-bit integers).
 enum : LONG {
-  GIMBRO_OK = 0,                  // done, or handed to the device's connection
-  GIMBRO_ERR_UNKNOWN_DEVICE = -1, // no device with this GimbroId
-  GIMBRO_ERR_OFFLINE = -2,        // the device is not logged in; nothing was sent
-  GIMBRO_ERR_ARGUMENT = -3,       // an argument is out of range (empty address, bad port, ...)
-  GIMBRO_ERR_RELEASED = -4,       // Release() was called
-  GIMBRO_ERR_NO_BROADCAST = -5,   // AddBroadcastDevice without StartBroadcast
+  GIMBRO_OK = 0,                   // done, or handed to the device's connection
+  GIMBRO_ERR_UNKNOWN_DEVICE = -1,  // no device with this GimbroId
+  GIMBRO_ERR_OFFLINE = -2,         // the device is not logged in; nothing was sent
+  GIMBRO_ERR_ARGUMENT = -3,        // an argument is out of range (empty address, bad port, ...)
+  GIMBRO_ERR_RELEASED = -4,        // Release() was called
+  GIMBRO_ERR_NO_BROADCAST = -5,    // AddBroadcastDevice without StartBroadcast
 };
 
 // Codes of the status event (event 1). The control raises 2 to 5 itself for
@@ -134,8 +134,7 @@ class CGimbroEventSink {
   // 4: a device alarm.
   virtual LONG AlarmRecv(LONG gimbroId, const GimbroAlarmRecord* alarm) = 0;
   // 5: media data: the data and its length, the 16-byte frame header, the kind.
-  virtual LONG MediaDataRecv(LONG gimbroId, const BYTE* data, LONG length, const BYTE* header,
-                             LONG kind) = 0;
+  virtual LONG MediaDataRecv(LONG gimbroId, const BYTE* data, LONG length, const BYTE* header, LONG kind) = 0;
   // 6: media parameters (text) of a talk (kind 3) or replay (4, other kinds).
   virtual LONG MediaParamRecv(LONG gimbroId, const char* text, LONG kind) = 0;
   // 7: replay state: state and value.
@@ -201,15 +200,15 @@ class CGimbroCtrl {
   // packet prefix of 20 bytes, whose byte 14 tells video or audio of a file or
   // a day) and replay states (7; state 7 = the replay ended). Commands: 7 stop,
   // 9 seek (by time: with the time text), others as the player sends them.
-  LONG StartFileReplay(LONG gimbroId, LPCSTR remotePath);                         // 20
-  LONG ControlFileReplay(LONG gimbroId, LONG command, LONG value);                // 21
+  LONG StartFileReplay(LONG gimbroId, LPCSTR remotePath);           // 20
+  LONG ControlFileReplay(LONG gimbroId, LONG command, LONG value);  // 21
   // time: "YYYYMMDDhhmmss"
-  LONG StartTimeReplay(LONG gimbroId, LONG channel, LPCSTR time);                 // 29
+  LONG StartTimeReplay(LONG gimbroId, LONG channel, LPCSTR time);                              // 29
   LONG ControlTimeReplay(LONG gimbroId, LONG channel, LONG command, LONG value, LPCSTR time);  // 30
   // What the device said of its replay at login; 0 until then, for an unknown
   // or offline device, and for a device that cannot replay.
-  DWORD GetReplayOption(LONG gimbroId);                                           // 22
-  DWORD CanReplay(LONG gimbroId);                                                 // 23
+  DWORD GetReplayOption(LONG gimbroId);  // 22
+  DWORD CanReplay(LONG gimbroId);        // 23
   // Downloads a file of the device into localPath (the program's path form),
   // one download per device. The file appears whole when the download is
   // complete (it is written beside it first); a failure raises status 17 and
@@ -222,17 +221,17 @@ class CGimbroCtrl {
   LONG GetDownloadTransfer(LONG gimbroId);
   // Percent of the device's download done; below 1 while nothing came yet, and
   // for no download (-1).
-  LONG GetDownloadProgress(LONG gimbroId);                                        // 14
-  LONG StopDownload(LONG gimbroId);                                               // 16
+  LONG GetDownloadProgress(LONG gimbroId);  // 14
+  LONG StopDownload(LONG gimbroId);         // 16
 
   // --- File upload (gimbro_upload.cpp) ---
   // Sends a file of this computer to the device: kind 1 firmware, 0 a
   // configuration file; one upload per device. GIMBRO_OK when the transfer
   // started; a failure later raises status 15 once.
-  LONG UploadFile(LONG gimbroId, LONG kind, LPCSTR localPath);                    // 6
+  LONG UploadFile(LONG gimbroId, LONG kind, LPCSTR localPath);  // 6
   // Percent of the device's upload the device has taken (0 to 99 while it
   // runs, 100 once complete); -1 when it failed, and for no upload.
-  LONG GetUploadProgress(LONG gimbroId);                                          // 15
+  LONG GetUploadProgress(LONG gimbroId);  // 15
 
  private:
   class Impl;

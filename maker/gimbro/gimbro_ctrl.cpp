@@ -141,8 +141,8 @@ LONG CGimbroCtrl::RequestIFrame(LONG gimbroId, LONG streamKind) {
 }
 
 LONG CGimbroCtrl::StartBroadcast(LONG codec, LONG sampleRate, LONG bitsPerSample, LONG channels) {
-  if ((codec != 0 && codec != 1) || sampleRate < 1 || (bitsPerSample != 8 && bitsPerSample != 16) ||
-      channels < 1 || channels > 2) {
+  if ((codec != 0 && codec != 1) || sampleRate < 1 || (bitsPerSample != 8 && bitsPerSample != 16) || channels < 1 ||
+      channels > 2) {
     return GIMBRO_ERR_ARGUMENT;
   }
   std::lock_guard<std::mutex> lock(impl_->mutex_);

@@ -32,18 +32,10 @@ namespace {
 
 void CallSink(CGimbroEventSink* sink, const GimbroEvent& e) {
   switch (e.kind) {
-    case GimbroEvent::kStatus:
-      sink->DevStatusResponse(e.id, e.a, e.text.c_str());
-      break;
-    case GimbroEvent::kPtzResponse:
-      sink->PTZResponse(e.id, e.a, e.text.c_str());
-      break;
-    case GimbroEvent::kAuxResponse:
-      sink->AUXResponse(e.id, e.a, e.text.c_str());
-      break;
-    case GimbroEvent::kAlarm:
-      sink->AlarmRecv(e.id, &e.alarm);
-      break;
+    case GimbroEvent::kStatus: sink->DevStatusResponse(e.id, e.a, e.text.c_str()); break;
+    case GimbroEvent::kPtzResponse: sink->PTZResponse(e.id, e.a, e.text.c_str()); break;
+    case GimbroEvent::kAuxResponse: sink->AUXResponse(e.id, e.a, e.text.c_str()); break;
+    case GimbroEvent::kAlarm: sink->AlarmRecv(e.id, &e.alarm); break;
     case GimbroEvent::kMediaData: {
       // text holds the 16-byte frame header followed by the data.
       const auto* bytes = reinterpret_cast<const BYTE*>(e.text.data());
@@ -51,12 +43,8 @@ void CallSink(CGimbroEventSink* sink, const GimbroEvent& e) {
                           static_cast<LONG>(e.text.size() - GIMBRO_FRAME_HEADER_SIZE), bytes, e.a);
       break;
     }
-    case GimbroEvent::kMediaParam:
-      sink->MediaParamRecv(e.id, e.text.c_str(), e.a);
-      break;
-    case GimbroEvent::kReplayState:
-      sink->ReplayStatus(e.id, e.a, e.b);
-      break;
+    case GimbroEvent::kMediaParam: sink->MediaParamRecv(e.id, e.text.c_str(), e.a); break;
+    case GimbroEvent::kReplayState: sink->ReplayStatus(e.id, e.a, e.b); break;
   }
 }
 
@@ -103,27 +91,25 @@ void GimbroEventHub::Post(GimbroEvent event) {
   ++state_->queued;
   auto shared = std::make_shared<GimbroEvent>(std::move(event));
   // Posted while the lock is held: Close() cannot delete the receiver meanwhile.
-  QueueCall(
-      receiver_,
-      [state = state_, shared]() {
-        {
-          std::lock_guard<std::mutex> lock(state->mutex);
-          --state->queued;
-          if (state->queued == 0) state->overflowLogged = false;
-        }
-        if (!state->Deliverable(shared->id)) return;
-        std::vector<CGimbroEventSink*> sinks;
-        {
-          std::lock_guard<std::mutex> lock(state->mutex);
-          sinks = state->sinks;
-        }
-        // A sink may unadvise itself or others, remove the device or release
-        // the control while handling an event: each sink is checked just
-        // before it is called.
-        for (CGimbroEventSink* sink : sinks) {
-          if (state->StillAdvised(sink, shared->id)) CallSink(sink, *shared);
-        }
-      });
+  QueueCall(receiver_, [state = state_, shared]() {
+    {
+      std::lock_guard<std::mutex> lock(state->mutex);
+      --state->queued;
+      if (state->queued == 0) state->overflowLogged = false;
+    }
+    if (!state->Deliverable(shared->id)) return;
+    std::vector<CGimbroEventSink*> sinks;
+    {
+      std::lock_guard<std::mutex> lock(state->mutex);
+      sinks = state->sinks;
+    }
+    // A sink may unadvise itself or others, remove the device or release
+    // the control while handling an event: each sink is checked just
+    // before it is called.
+    for (CGimbroEventSink* sink : sinks) {
+      if (state->StillAdvised(sink, shared->id)) CallSink(sink, *shared);
+    }
+  });
 }
 
 void GimbroEventHub::Close() {

@@ -12,9 +12,9 @@ struct GimbroEvent {
   enum Kind { kStatus, kPtzResponse, kAuxResponse, kAlarm, kMediaData, kMediaParam, kReplayState };
   Kind kind = kStatus;
   LONG id = 0;
-  LONG a = 0;         // code, response word, media kind or replay state
-  LONG b = 0;         // replay value
-  std::string text;   // text, or the frame header and data of media data
+  LONG a = 0;        // code, response word, media kind or replay state
+  LONG b = 0;        // replay value
+  std::string text;  // text, or the frame header and data of media data
   GimbroAlarmRecord alarm;
 
   static GimbroEvent Of(Kind kind, LONG id, LONG a, std::string text = {}) {

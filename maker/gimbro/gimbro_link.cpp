@@ -9,8 +9,8 @@
 #include "maker/gimbro/gimbro_event_hub.h"
 #include "maker/gimbro/gimbro_log.h"
 #include "maker/gimbro/gimbro_replay.h"
-#include "maker/gimbro/gimbro_upload.h"
 #include "maker/gimbro/gimbro_streams.h"
+#include "maker/gimbro/gimbro_upload.h"
 #include "maker/gimbro/onvif/onvif_session.h"
 #include "maker/gimbro/talk/talk_audio_hub.h"
 #include "platform/text/codepage.h"
@@ -48,8 +48,8 @@ class GimbroLink::OnvifOwner : public onvif::Session::Owner {
   GimbroLink* link_;
 };
 
-GimbroLink::GimbroLink(GimbroDeviceParams params, std::shared_ptr<std::atomic<bool>> online,
-                       GimbroEventHub* hub, talkaudio::Hub* audio)
+GimbroLink::GimbroLink(GimbroDeviceParams params, std::shared_ptr<std::atomic<bool>> online, GimbroEventHub* hub,
+                       talkaudio::Hub* audio)
     : params_(std::move(params)),
       online_(std::move(online)),
       hub_(hub),
@@ -156,8 +156,8 @@ void GimbroLink::EndOnvif() {
 void GimbroLink::PublishProbing() {
   gimbro_streams::Entry entry;
   entry.host = params_.host.toStdString();
-  entry.probing = state_ != State::kIdle && protocol_ != Protocol::kOwn &&
-                  !(state_ == State::kOnvif && online_->load());
+  entry.probing =
+      state_ != State::kIdle && protocol_ != Protocol::kOwn && !(state_ == State::kOnvif && online_->load());
   entry.mainUri = mainUri_;
   entry.subUri = subUri_;
   entry.user = params_.login;
@@ -253,13 +253,10 @@ void GimbroLink::HandleFrame(const Frame& frame) {
         LoginRefused(frame.body);
       }
       return;
-    case State::kOnline:
-      HandleOnlineFrame(frame);
-      return;
+    case State::kOnline: HandleOnlineFrame(frame); return;
     case State::kIdle:
     case State::kConnecting:
-    case State::kOnvif:
-      return;
+    case State::kOnvif: return;
   }
 }
 
@@ -268,7 +265,7 @@ namespace {
 // The alarm record's nine words arrive little-endian; the rest passes unchanged.
 GimbroAlarmRecord DecodeAlarm(const std::string& body) {
   GimbroAlarmRecord alarm;
-  int32_t* words[] = {&alarm.year, &alarm.month, &alarm.day, &alarm.spare, &alarm.hour,
+  int32_t* words[] = {&alarm.year,   &alarm.month,  &alarm.day,  &alarm.spare,  &alarm.hour,
                       &alarm.minute, &alarm.second, &alarm.type, &alarm.subFlag};
   for (size_t i = 0; i < std::size(words); ++i) {
     *words[i] = static_cast<int32_t>(gimbro_wire::ReadU32(body.data() + 4 * i));
@@ -296,15 +293,9 @@ void GimbroLink::HandleOnlineFrame(const Frame& frame) {
       }
       event.kind = GimbroEvent::kStatus;
       break;
-    case gimbro_wire::kPtzResponse:
-      event.kind = GimbroEvent::kPtzResponse;
-      break;
-    case gimbro_wire::kAuxResponse:
-      event.kind = GimbroEvent::kAuxResponse;
-      break;
-    case gimbro_wire::kMediaParam:
-      event.kind = GimbroEvent::kMediaParam;
-      break;
+    case gimbro_wire::kPtzResponse: event.kind = GimbroEvent::kPtzResponse; break;
+    case gimbro_wire::kAuxResponse: event.kind = GimbroEvent::kAuxResponse; break;
+    case gimbro_wire::kMediaParam: event.kind = GimbroEvent::kMediaParam; break;
     case gimbro_wire::kAlarm:
       if (frame.body.size() != sizeof(GimbroAlarmRecord)) {
         Drop(GIMBRO_STATUS_CONNECTION_LOST,
@@ -474,11 +465,8 @@ void GimbroLink::WatchRequest(const Frame& request) {
                         [this](const talkaudio::Format& f, const std::string& packet) { SendAudio(f, packet); });
       break;
     }
-    case gimbro_wire::kBroadcastStop:
-      audio_->Unsubscribe(&broadcastKey_);
-      break;
-    default:
-      break;
+    case gimbro_wire::kBroadcastStop: audio_->Unsubscribe(&broadcastKey_); break;
+    default: break;
   }
 }
 
@@ -502,7 +490,8 @@ void GimbroLink::WatchAnswer(const Frame& answer) {
   } else if (answer.type == gimbro_wire::kMediaParam && answer.a == GIMBRO_MEDIA_TALK && talkWanted_) {
     const std::optional<talkaudio::Format> format = talkaudio::FormatOfTalkAnswer(answer.body);
     if (!format) {
-      qCWarning(lcGimbro, "device %d: talk audio format not understood; no voice is sent", static_cast<int>(params_.id));
+      qCWarning(lcGimbro, "device %d: talk audio format not understood; no voice is sent",
+                static_cast<int>(params_.id));
       return;
     }
     audio_->Subscribe(&talkKey_, *format,
@@ -519,8 +508,8 @@ void GimbroLink::StopAudio() {
 
 void GimbroLink::SendAudio(const talkaudio::Format& format, const std::string& packet) {
   if (state_ != State::kOnline || socket_ == nullptr) return;
-  const std::string frame = gimbro_wire::Encode(gimbro_wire::kTalkAudio, format.codec | (format.channels << 8),
-                                                format.sampleRate, packet);
+  const std::string frame =
+      gimbro_wire::Encode(gimbro_wire::kTalkAudio, format.codec | (format.channels << 8), format.sampleRate, packet);
   socket_->write(frame.data(), static_cast<qint64>(frame.size()));
   if (socket_->bytesToWrite() > kMaxUnsentBytes) {
     Drop(GIMBRO_STATUS_CONNECTION_LOST, "the device does not read what is sent to it");

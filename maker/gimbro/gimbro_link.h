@@ -43,7 +43,7 @@ class GimbroEventHub;
 namespace talkaudio {
 class Hub;
 struct Format;
-}
+}  // namespace talkaudio
 class QAbstractSocket;
 class QTcpSocket;
 namespace onvif {
@@ -59,20 +59,20 @@ bool SocketMetItself(const QAbstractSocket& socket);
 // Time limits of a connection, in milliseconds. Tests shorten them before they
 // create a control; a link reads them when it is created.
 struct GimbroTimings {
-  int firstRetryMs = 1000;      // first reconnection delay; doubles with each failure until a good answer
-  int maxRetryMs = 30000;       // upper bound of the delay, also after a refused login
-  int connectTimeoutMs = 5000;  // for the TCP connection
-  int loginTimeoutMs = 10000;   // from the connection to the login result
-  int echoIntervalMs = 10000;   // keep-alive while online
-  int idleTimeoutMs = 30000;    // silence after which an online device is dropped
-  int settledMs = 5000;         // a connection online this long was a good one: its end is news
-  int greetTimeoutMs = 2000;    // silence after the connection after which ONVIF is tried
-  int soapTimeoutMs = 10000;    // for each ONVIF exchange, connection included
-  int eventPullSeconds = 5;     // how long an ONVIF event pull may wait for events
-  int eventRetryMs = 10000;     // before a lost event subscription is made again
+  int firstRetryMs = 1000;          // first reconnection delay; doubles with each failure until a good answer
+  int maxRetryMs = 30000;           // upper bound of the delay, also after a refused login
+  int connectTimeoutMs = 5000;      // for the TCP connection
+  int loginTimeoutMs = 10000;       // from the connection to the login result
+  int echoIntervalMs = 10000;       // keep-alive while online
+  int idleTimeoutMs = 30000;        // silence after which an online device is dropped
+  int settledMs = 5000;             // a connection online this long was a good one: its end is news
+  int greetTimeoutMs = 2000;        // silence after the connection after which ONVIF is tried
+  int soapTimeoutMs = 10000;        // for each ONVIF exchange, connection included
+  int eventPullSeconds = 5;         // how long an ONVIF event pull may wait for events
+  int eventRetryMs = 10000;         // before a lost event subscription is made again
   qint64 maxAnswerBytes = 1 << 20;  // largest ONVIF answer taken
-  int downloadIdleMs = 10000;   // a download that brings no byte for this long fails
-  int uploadIdleMs = 10000;     // an upload whose device answers nothing for this long fails
+  int downloadIdleMs = 10000;       // a download that brings no byte for this long fails
+  int uploadIdleMs = 10000;         // an upload whose device answers nothing for this long fails
 };
 GimbroTimings& GimbroTimingsForNewLinks();
 
@@ -144,7 +144,7 @@ class GimbroLink : public QObject {
   QTcpSocket* socket_ = nullptr;
   gimbro_wire::FrameReader reader_;
   State state_ = State::kIdle;
-  LONG lastReported_ = 0;  // last connection-state code reported (2..5), 0 = none yet
+  LONG lastReported_ = 0;      // last connection-state code reported (2..5), 0 = none yet
   int unreachedAttempts_ = 0;  // attempts since the last login that failed before logging in
   ReconnectPause pause_;
   QTimer retryTimer_;
@@ -162,7 +162,7 @@ class GimbroLink : public QObject {
   onvif::Session* onvif_ = nullptr;
   std::string mainUri_, subUri_;  // the ONVIF stream addresses last learnt
   talkaudio::Hub* audio_;
-  bool talkWanted_ = false;  // a talk was asked for and not stopped
+  bool talkWanted_ = false;          // a talk was asked for and not stopped
   std::deque<uint16_t> unanswered_;  // talk and broadcast requests awaiting their status
   // Keys of the link's two listeners at the audio hub.
   char talkKey_ = 0;

@@ -130,8 +130,7 @@ bool HandleFrame(GimbroEventHub* hub, LONG id, const gimbro_wire::Frame& frame) 
       }
       break;
     }
-    default:
-      return false;
+    default: return false;
   }
   if (failed) PostFailure(hub, id, transfer);
   return true;

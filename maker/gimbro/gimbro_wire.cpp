@@ -7,8 +7,8 @@ namespace gimbro_wire {
 
 uint32_t ReadU32(const char* p) {
   const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return static_cast<uint32_t>(u[0]) | (static_cast<uint32_t>(u[1]) << 8) |
-         (static_cast<uint32_t>(u[2]) << 16) | (static_cast<uint32_t>(u[3]) << 24);
+  return static_cast<uint32_t>(u[0]) | (static_cast<uint32_t>(u[1]) << 8) | (static_cast<uint32_t>(u[2]) << 16) |
+         (static_cast<uint32_t>(u[3]) << 24);
 }
 
 void AppendU32(std::string& out, uint32_t value) {
@@ -57,8 +57,7 @@ FrameReader::Result FrameReader::Next(Frame& frame) {
     return Result::kError;
   }
   if (available - kHeaderSize < length) return Result::kNeedMore;
-  frame.type = static_cast<uint16_t>(static_cast<unsigned char>(p[4]) |
-                                     (static_cast<unsigned char>(p[5]) << 8));
+  frame.type = static_cast<uint16_t>(static_cast<unsigned char>(p[4]) | (static_cast<unsigned char>(p[5]) << 8));
   frame.a = static_cast<int32_t>(ReadU32(p + 8));
   frame.b = static_cast<int32_t>(ReadU32(p + 12));
   frame.body.assign(p + kHeaderSize, length);
@@ -84,10 +83,8 @@ bool IsAnswer(uint16_t type) {
     case kFileData:
     case kFileEnd:
     case kUploadState:
-    case kEchoReply:
-      return true;
-    default:
-      return false;
+    case kEchoReply: return true;
+    default: return false;
   }
 }
 

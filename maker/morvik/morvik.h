@@ -83,11 +83,11 @@ enum MorvikCommand : LONG {
   kMorvikCmdContinue = 1,
   kMorvikCmdPause = 2,
   kMorvikCmdStop = 3,
-  kMorvikCmdSlow = 4,    // value: slow-down factor 2, 4, 8, 16 or 32
+  kMorvikCmdSlow = 4,  // value: slow-down factor 2, 4, 8, 16 or 32
   kMorvikCmdPrev = 6,
   kMorvikCmdNext = 7,
-  kMorvikCmdFast = 8,    // value: speed-up factor 2, 4, 8, 16 or 32
-  kMorvikCmdSeek = 9,    // value: second from the start of the piece
+  kMorvikCmdFast = 8,  // value: speed-up factor 2, 4, 8, 16 or 32
+  kMorvikCmdSeek = 9,  // value: second from the start of the piece
   kMorvikCmdNormal = 12,
 };
 
@@ -117,10 +117,10 @@ enum : LONG {
 
 // Player options (SetPlayOption); the player keeps every option's value.
 enum : LONG {
-  kMorvikOptionSound = 3,        // 0 plays the sound, 1 keeps it silent
-  kMorvikOptionReplay = 8,       // a source's replay option word, kept as given
-  kMorvikOptionContinuous = 9,   // 1: the pieces of a day follow one another, the last
-                                 // picture stays between them; 0: a single file
+  kMorvikOptionSound = 3,       // 0 plays the sound, 1 keeps it silent
+  kMorvikOptionReplay = 8,      // a source's replay option word, kept as given
+  kMorvikOptionContinuous = 9,  // 1: the pieces of a day follow one another, the last
+                                // picture stays between them; 0: a single file
 };
 
 // Mouse modes (SetMouseMode).
@@ -178,10 +178,10 @@ void Morvik_SetFileSourceFactory(MorvikFileSourceFactory factory);
 class IPlayBackEvents {
  public:
   virtual ~IPlayBackEvents() = default;
-  virtual LONG OnPlayerMouse(LONG ctrlId, LONG message, LONG x, LONG y) = 0;       // 1
-  virtual LONG OnPlayerNotify(LONG ctrlId, LONG code, const char* text) = 0;       // 2
+  virtual LONG OnPlayerMouse(LONG ctrlId, LONG message, LONG x, LONG y) = 0;         // 1
+  virtual LONG OnPlayerNotify(LONG ctrlId, LONG code, const char* text) = 0;         // 2
   virtual LONG OnPlayerEvent3(LONG ctrlId, LONG state, LONG factor, LONG slow) = 0;  // 3
-  virtual LONG OnPlayerCommand(LONG ctrlId, LONG command, LONG value) = 0;         // 4
+  virtual LONG OnPlayerCommand(LONG ctrlId, LONG command, LONG value) = 0;           // 4
 };
 
 class MorvikOutput;
@@ -195,17 +195,17 @@ class MorvikEngine {
   MorvikEngine(const MorvikEngine&) = delete;
   MorvikEngine& operator=(const MorvikEngine&) = delete;
 
-  LONG SetMediaParam(const char* base64, LONG size, LONG kind);          // 5
+  LONG SetMediaParam(const char* base64, LONG size, LONG kind);                           // 5
   LONG InputVideo(const BYTE* data, LONG length, const BYTE* header, LONG headerLength);  // 6
   LONG InputAudio(const BYTE* data, LONG length, const BYTE* header, LONG headerLength);  // 7
-  LONG Play();                                                           // 9
-  LONG Stop();                                                           // 17
-  LONG OpenFile(const char* path);                                       // 24
-  LONG IsPlaying() const;                                                // 49
-  LONG SetRunState(LONG state);                                          // 50
-  LONG SetPlayOption(LONG option, LONG value);                           // 51
-  LONG SetPlaySeconds(LONG kind, LONG seconds);                          // 52
-  LONG GetSetupState(LONG kind) const;                                   // 55
+  LONG Play();                                                                            // 9
+  LONG Stop();                                                                            // 17
+  LONG OpenFile(const char* path);                                                        // 24
+  LONG IsPlaying() const;                                                                 // 49
+  LONG SetRunState(LONG state);                                                           // 50
+  LONG SetPlayOption(LONG option, LONG value);                                            // 51
+  LONG SetPlaySeconds(LONG kind, LONG seconds);                                           // 52
+  LONG GetSetupState(LONG kind) const;                                                    // 55
 
   // A command of the player's bar: carried out on a file, then reported.
   void Command(LONG command, LONG value);
@@ -220,7 +220,7 @@ class MorvikEngine {
   LONG GetPieceLength() const;
   LONG GetPosition() const;  // seconds played in the piece
   bool IsPaused() const;
-  LONG GetSpeed() const;     // 1 normal, above 1 fast, below -1 slowed by that factor
+  LONG GetSpeed() const;  // 1 normal, above 1 fast, below -1 slowed by that factor
   bool IsFilePlaying() const;
   QImage LastPicture() const;  // converted to RGB32 at its own size
   // The newest picture as it was decoded; null without one.
@@ -278,8 +278,8 @@ class CPlayBackAtl : public QWidget {
   // The engine, for callers on other threads: keep the pointer for the call.
   std::shared_ptr<MorvikEngine> Engine() const { return engine_; }
 
-  LONG SetFullView(LONG on);                                      // 1
-  LONG GetViewState() const;                                      // 2: 1 while the picture is enlarged
+  LONG SetFullView(LONG on);  // 1
+  LONG GetViewState() const;  // 2: 1 while the picture is enlarged
   LONG SetMediaParam(const char* base64, LONG size, LONG kind) { return engine_->SetMediaParam(base64, size, kind); }
   LONG InputVideo(const BYTE* data, LONG length, const BYTE* header, LONG headerLength) {
     return engine_->InputVideo(data, length, header, headerLength);
@@ -298,14 +298,14 @@ class CPlayBackAtl : public QWidget {
   LONG StopAtEnd();
   LONG OpenFile(const char* path) { return engine_->OpenFile(path); }
   // kind 0 BMP, 1 JPG; the snapshot button writes the picture into the folder.
-  LONG SetSnapPath(LONG kind, const char* folder);                // 31
-  LONG SetFillScreen(LONG on);                                    // 45
-  void SelectSnapKind(LONG kind);                                 // 47
+  LONG SetSnapPath(LONG kind, const char* folder);  // 31
+  LONG SetFillScreen(LONG on);                      // 45
+  void SelectSnapKind(LONG kind);                   // 47
   LONG IsPlaying() const { return engine_->IsPlaying(); }
   LONG SetRunState(LONG state) { return engine_->SetRunState(state); }
   LONG SetPlayOption(LONG option, LONG value) { return engine_->SetPlayOption(option, value); }
   LONG SetPlaySeconds(LONG kind, LONG seconds) { return engine_->SetPlaySeconds(kind, seconds); }
-  LONG SetMouseMode(LONG mode);                                   // 53
+  LONG SetMouseMode(LONG mode);  // 53
   LONG GetSetupState(LONG kind) const { return engine_->GetSetupState(kind); }
 
   // Writes the picture as the snapshot button does; the file written, or empty.
@@ -357,9 +357,9 @@ class CPlayBackAtl : public QWidget {
   std::unique_ptr<PictureScaler> paintScaler_;
   std::shared_ptr<const AVFrame> shownFrom_;
   QImage shown_;
-  QRect shownAt_;                  // where shown_ was drawn (the black bands around it stay)
-  qint64 lastPaintMs_ = -1;        // on paintClock_
-  bool repaintTimer_ = false;      // a delayed repaint is waiting
+  QRect shownAt_;              // where shown_ was drawn (the black bands around it stay)
+  qint64 lastPaintMs_ = -1;    // on paintClock_
+  bool repaintTimer_ = false;  // a delayed repaint is waiting
   MorvikBar* bar_ = nullptr;
   int endLength_ = -1;  // the length the bar shows after StopAtEnd; -1: none
   bool fillScreen_ = false;
@@ -370,7 +370,7 @@ class CPlayBackAtl : public QWidget {
   LONG snapKind_ = 0;
   std::string snapFolder_;
   LONG mouseMode_ = kMorvikMousePointer;
-  double zoom_ = 1.0;       // 1 = the whole picture
+  double zoom_ = 1.0;             // 1 = the whole picture
   QPointF zoomCentre_{0.5, 0.5};  // centre of the shown part, as fractions of the picture
   QPoint dragFrom_;
   bool dragging_ = false;

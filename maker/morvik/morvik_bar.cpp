@@ -16,8 +16,7 @@ LONG NextFactor(LONG factor) { return factor >= 32 || factor < 2 ? 2 : factor * 
 // "mm:ss", or "h:mm:ss" from an hour on.
 QString Clock(int seconds) {
   seconds = std::max(0, seconds);
-  if (seconds >= 3600)
-    return QString::asprintf("%d:%02d:%02d", seconds / 3600, seconds % 3600 / 60, seconds % 60);
+  if (seconds >= 3600) return QString::asprintf("%d:%02d:%02d", seconds / 3600, seconds % 3600 / 60, seconds % 60);
   return QString::asprintf("%02d:%02d", seconds / 60, seconds % 60);
 }
 
@@ -56,8 +55,7 @@ MorvikBar::MorvikBar(QWidget* parent, std::function<void(LONG, LONG)> onCommand,
   layout->addWidget(time_);
   ShowTime();
   AddButton(kSnapshot, s->standardIcon(QStyle::SP_DialogSaveButton), QString());
-  QObject::connect(slider_, &QSlider::sliderReleased, this,
-                   [this] { onCommand_(kMorvikCmdSeek, slider_->value()); });
+  QObject::connect(slider_, &QSlider::sliderReleased, this, [this] { onCommand_(kMorvikCmdSeek, slider_->value()); });
   // The time follows the handle while it is dragged, also in a paused
   // player, which sends no positions to move it.
   QObject::connect(slider_, &QSlider::valueChanged, this, [this] { ShowTime(); });

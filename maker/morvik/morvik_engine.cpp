@@ -26,9 +26,7 @@ LONG MorvikEngine::OpenFile(const char* path) { return impl_->OpenFile(path); }
 
 LONG MorvikEngine::IsPlaying() const { return impl_->Snapshot().playing ? 1 : 0; }
 
-LONG MorvikEngine::SetRunState(LONG state) {
-  return impl_->SetRunState(state);
-}
+LONG MorvikEngine::SetRunState(LONG state) { return impl_->SetRunState(state); }
 
 LONG MorvikEngine::SetPlayOption(LONG option, LONG value) { return impl_->SetPlayOption(option, value); }
 

@@ -1,9 +1,9 @@
 #include "morvik/morvik_media.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 
 extern "C" {
 #include <libavutil/base64.h>
@@ -13,8 +13,8 @@ namespace morvikmedia {
 
 namespace {
 
-constexpr size_t kFixedFields = 276;    // codec name and the five words
-constexpr size_t kHeaderOffset = 276;   // codec header bytes of a video block
+constexpr size_t kFixedFields = 276;   // codec name and the five words
+constexpr size_t kHeaderOffset = 276;  // codec header bytes of a video block
 constexpr size_t kHeaderCapacity = 256;
 constexpr size_t kHeaderLengthOffset = 532;
 constexpr size_t kMaxParamText = 64 * 1024;  // far beyond any block's text
@@ -112,8 +112,7 @@ bool ToDecoderBlock(const VideoFormat& format, VideoParamBlock* block) {
     std::memcpy(block->byExtra, format.header.data(), format.header.size());
     block->dwExtraSize = static_cast<uint32_t>(format.header.size());
   }
-  std::snprintf(block->szText, sizeof(block->szText), "%s %ux%u", format.codec.c_str(), format.width,
-                format.height);
+  std::snprintf(block->szText, sizeof(block->szText), "%s %ux%u", format.codec.c_str(), format.width, format.height);
   return true;
 }
 

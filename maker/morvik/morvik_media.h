@@ -16,7 +16,7 @@ struct VideoFormat {
   std::string codec;  // "H264" or "MP4V"
   uint32_t width = 0;
   uint32_t height = 0;
-  uint32_t frameRate = 0;  // 0 when the block does not say
+  uint32_t frameRate = 0;       // 0 when the block does not say
   std::vector<uint8_t> header;  // codec header bytes (parameter sets)
 };
 

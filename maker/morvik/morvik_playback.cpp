@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int kFrameBufferSize = 512000;  // the largest chunk a record file holds
-constexpr int kMaxSkippedChunks = 100000; // a file that only yields chunks to skip has ended
+constexpr int kFrameBufferSize = 512000;   // the largest chunk a record file holds
+constexpr int kMaxSkippedChunks = 100000;  // a file that only yields chunks to skip has ended
 
 std::mutex g_factoryMutex;
 MorvikFileSourceFactory g_factory;
@@ -18,9 +18,7 @@ MorvikFileSourceFactory Factory() {
   return g_factory;
 }
 
-bool ValidFactor(LONG value) {
-  return value == 2 || value == 4 || value == 8 || value == 16 || value == 32;
-}
+bool ValidFactor(LONG value) { return value == 2 || value == 4 || value == 8 || value == 16 || value == 32; }
 
 // Frames per second of playback at a speed.
 double PlayRate(uint32_t frameRate, LONG speed) {
@@ -372,14 +370,13 @@ LONG MorvikPlayback::OpenFile(const char* path) {
   return 0;
 }
 
-void MorvikPlayback::FileLoop(std::unique_ptr<IMorvikFileSource> source, uint32_t frameRate,
-                              uint64_t generation) {
+void MorvikPlayback::FileLoop(std::unique_ptr<IMorvikFileSource> source, uint32_t frameRate, uint64_t generation) {
   using Clock = std::chrono::steady_clock;
   std::vector<BYTE> buffer(kFrameBufferSize);
-  LONG base = 0;            // second the counting starts from (after a seek)
-  long videoFrames = 0;     // video frames shown since `base`
+  LONG base = 0;         // second the counting starts from (after a seek)
+  long videoFrames = 0;  // video frames shown since `base`
   Clock::time_point clockStart = Clock::now();
-  long clockFrames = 0;     // frames paced since clockStart
+  long clockFrames = 0;  // frames paced since clockStart
   LONG clockSpeed = 1;
   int skipped = 0;
   bool ended = false;

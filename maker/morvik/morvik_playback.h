@@ -49,16 +49,16 @@ class MorvikPlayback {
   // The play state, read under state_.
   struct State {
     bool closed = false;
-    bool playing = false;   // a file plays, or Play was called for a fed stream
-    bool file = false;      // a file's reading thread runs
+    bool playing = false;  // a file plays, or Play was called for a fed stream
+    bool file = false;     // a file's reading thread runs
     bool paused = false;
     bool videoSet = false;
     bool audioSet = false;
-    LONG speed = 1;         // 1 normal, N fast by N, -N slowed by N
+    LONG speed = 1;  // 1 normal, N fast by N, -N slowed by N
     LONG runState = 0;
     LONG pieceLength = 0;
     LONG startPosition = -1;
-    LONG position = -1;     // last second reported
+    LONG position = -1;  // last second reported
     std::map<LONG, LONG> options;
   };
   State Snapshot() const;
@@ -83,7 +83,7 @@ class MorvikPlayback {
   void SetOutput(MorvikOutput* output);
 
  private:
-  void StopFile();             // ends the reading thread (not from that thread)
+  void StopFile();  // ends the reading thread (not from that thread)
   void CloseDecoders();
   void ClearPicture();
   // Shows a picture decoded in `epoch` (PictureEpoch before decoding): a
@@ -102,9 +102,9 @@ class MorvikPlayback {
   std::condition_variable wake_;  // the reading thread waits on state_
   bool fileStop_ = false;
   LONG seekTo_ = -1;
-  uint64_t generation_ = 0;       // which file the reading thread reads
+  uint64_t generation_ = 0;  // which file the reading thread reads
   std::thread fileThread_;
-  std::mutex fileControl_;        // one OpenFile / Stop at a time
+  std::mutex fileControl_;  // one OpenFile / Stop at a time
 
   std::mutex decodeMutex_;
   VideoDecoder video_;

@@ -11,11 +11,11 @@
 
 #include "morvik/morvik.h"
 #include "morvik/morvik_bar.h"
+#include "platform/files/paths.h"
+#include "platform/threads/thread_handoff.h"
 #include "tessaly/picture_scaler.h"
 #include "tessaly/snapshot_writer.h"
 #include "tessaly/sound_output.h"
-#include "platform/files/paths.h"
-#include "platform/threads/thread_handoff.h"
 
 namespace {
 
@@ -82,8 +82,7 @@ CPlayBackAtl::CPlayBackAtl(QWidget* parent, int ctrlId)
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::ClickFocus);
   bar_ = new MorvikBar(
-      this, [this](LONG command, LONG value) { OnBarCommand(command, value); },
-      [this] { return engine_->GetSpeed(); });
+      this, [this](LONG command, LONG value) { OnBarCommand(command, value); }, [this] { return engine_->GetSpeed(); });
   engine_->SetOutput(output_.get());
 }
 
@@ -92,9 +91,7 @@ CPlayBackAtl::~CPlayBackAtl() {
   engine_->Close();
 }
 
-QRect CPlayBackAtl::PictureRect() const {
-  return QRect(0, 0, width(), std::max(0, height() - MorvikBar::kHeight));
-}
+QRect CPlayBackAtl::PictureRect() const { return QRect(0, 0, width(), std::max(0, height() - MorvikBar::kHeight)); }
 
 void CPlayBackAtl::resizeEvent(QResizeEvent*) {
   bar_->setGeometry(0, std::max(0, height() - MorvikBar::kHeight), width(), MorvikBar::kHeight);
@@ -155,9 +152,9 @@ void CPlayBackAtl::paintEvent(QPaintEvent* event) {
   // The part of the picture shown: all of it, or the enlarged part around the centre.
   const QSize size = PictureSize(*decoded);
   const QSizeF part(size.width() / zoom_, size.height() / zoom_);
-  const QRectF source(QPointF(zoomCentre_.x() * size.width() - part.width() / 2,
-                              zoomCentre_.y() * size.height() - part.height() / 2),
-                      part);
+  const QRectF source(
+      QPointF(zoomCentre_.x() * size.width() - part.width() / 2, zoomCentre_.y() * size.height() - part.height() / 2),
+      part);
   const QRect target = ShownRect(part.toSize(), area, fillScreen_);
   // The whole picture is drawn at the size it was converted to; an enlarged
   // part is cut from the picture at its own size.
@@ -315,7 +312,8 @@ std::string CPlayBackAtl::Snapshot() {
   if (picture.isNull() || snapFolder_.empty()) return std::string();
   std::string folder = snapFolder_;
   if (!paths::EndsWithSeparator(folder)) folder += '\\';
-  return snapshotwriter::Save(picture, snapKind_ == 0 ? snapshotwriter::Kind::kBmp : snapshotwriter::Kind::kJpg, folder);
+  return snapshotwriter::Save(picture, snapKind_ == 0 ? snapshotwriter::Kind::kBmp : snapshotwriter::Kind::kJpg,
+                              folder);
 }
 
 // --- mouse and keys ---
@@ -336,8 +334,8 @@ void CPlayBackAtl::mouseMoveEvent(QMouseEvent* event) {
   const double half = 0.5 / zoom_;
   const double dx = static_cast<double>(at.x() - dragFrom_.x()) / area.width() / zoom_;
   const double dy = static_cast<double>(at.y() - dragFrom_.y()) / area.height() / zoom_;
-  zoomCentre_ = QPointF(std::clamp(zoomCentre_.x() - dx, half, 1.0 - half),
-                        std::clamp(zoomCentre_.y() - dy, half, 1.0 - half));
+  zoomCentre_ =
+      QPointF(std::clamp(zoomCentre_.x() - dx, half, 1.0 - half), std::clamp(zoomCentre_.y() - dy, half, 1.0 - half));
   dragFrom_ = at;
   update();
 }

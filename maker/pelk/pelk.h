@@ -75,43 +75,43 @@ DWORD Pelk_ChannelWord(int kind, const char* devName);
 // Window messages (wParam / lParam as each one says)
 // ---------------------------------------------------------------------------
 // Viewing side (answers and notices of the servers this client logged in to):
-constexpr UINT WM_RELAY_SERVER_CLOSED = WM_USER + 8000;        // PELK_SERVER_* / login handle: the connection ended
-constexpr WPARAM PELK_SERVER_GONE = 0;     // WM_RELAY_SERVER_CLOSED: the server or the line went away
-constexpr WPARAM PELK_SERVER_STOPPED = 1;  // WM_RELAY_SERVER_CLOSED: the server said it stops
-constexpr UINT WM_RELAY_DEVICE_LIST = WM_USER + 8006;          // RelayDeviceListRecord* / login handle
-constexpr UINT WM_RELAY_DEVICE_STATE = WM_USER + 8008;         // RelayDeviceStateRecord* / state event
-constexpr UINT WM_RELAY_ALARM = WM_USER + 8010;                // RelayAlarmKeyRecord* / RelayAlarmRecord*
-constexpr UINT WM_RELAY_DEVICE_LIST_CHANGED = WM_USER + 8011;  // - / login handle
-constexpr UINT WM_RELAY_CHANNEL_NOTIFY = WM_USER + 8016;       // RelayVideoAnswer* / login handle
-constexpr UINT WM_RELAY_REPLAY_SEARCH_RESULT = WM_USER + 8022; // RelayReplaySearchResult* / login handle
-constexpr UINT WM_RELAY_REPLAY_START_RESULT = WM_USER + 8025;  // RelayReplayStartResult* / login handle
-constexpr UINT WM_RELAY_REPLAY_DATA_NOTIFY = WM_USER + 8029;   // RelayReplayEndRecord* / login handle
-constexpr UINT WM_RELAY_DOWNLOAD_FREE = WM_USER + 8032;        // RelayDownloadRecord* / login handle (start answer)
-constexpr UINT WM_RELAY_DOWNLOAD_NOTIFY = WM_USER + 8035;      // RelayDownloadRecord* / login handle (complete)
-constexpr UINT WM_RELAY_PRESET_LIST_ANSWER = WM_USER + 8045;   // RelayPresetListAnswer* / login handle
+constexpr UINT WM_RELAY_SERVER_CLOSED = WM_USER + 8000;  // PELK_SERVER_* / login handle: the connection ended
+constexpr WPARAM PELK_SERVER_GONE = 0;                   // WM_RELAY_SERVER_CLOSED: the server or the line went away
+constexpr WPARAM PELK_SERVER_STOPPED = 1;                // WM_RELAY_SERVER_CLOSED: the server said it stops
+constexpr UINT WM_RELAY_DEVICE_LIST = WM_USER + 8006;    // RelayDeviceListRecord* / login handle
+constexpr UINT WM_RELAY_DEVICE_STATE = WM_USER + 8008;   // RelayDeviceStateRecord* / state event
+constexpr UINT WM_RELAY_ALARM = WM_USER + 8010;          // RelayAlarmKeyRecord* / RelayAlarmRecord*
+constexpr UINT WM_RELAY_DEVICE_LIST_CHANGED = WM_USER + 8011;   // - / login handle
+constexpr UINT WM_RELAY_CHANNEL_NOTIFY = WM_USER + 8016;        // RelayVideoAnswer* / login handle
+constexpr UINT WM_RELAY_REPLAY_SEARCH_RESULT = WM_USER + 8022;  // RelayReplaySearchResult* / login handle
+constexpr UINT WM_RELAY_REPLAY_START_RESULT = WM_USER + 8025;   // RelayReplayStartResult* / login handle
+constexpr UINT WM_RELAY_REPLAY_DATA_NOTIFY = WM_USER + 8029;    // RelayReplayEndRecord* / login handle
+constexpr UINT WM_RELAY_DOWNLOAD_FREE = WM_USER + 8032;         // RelayDownloadRecord* / login handle (start answer)
+constexpr UINT WM_RELAY_DOWNLOAD_NOTIFY = WM_USER + 8035;       // RelayDownloadRecord* / login handle (complete)
+constexpr UINT WM_RELAY_PRESET_LIST_ANSWER = WM_USER + 8045;    // RelayPresetListAnswer* / login handle
 constexpr UINT WM_RELAY_REPLAY_SEARCH_BY_DATE_RESULT = WM_USER + 8052;  // RelaySearchByDateResult* / login handle
-constexpr UINT WM_RELAY_REPLAY_BY_DATE_NOTIFY = WM_USER + 8064;          // RelayByDateEndRecord* / login handle
+constexpr UINT WM_RELAY_REPLAY_BY_DATE_NOTIFY = WM_USER + 8064;         // RelayByDateEndRecord* / login handle
 
 // Serving side (a peer's requests; lParam is the peer's request word unless said):
-constexpr UINT WM_RELAY_CHECK_USER = WM_USER + 8002;       // const char* user name / const PelkPasswordVerifier*;
-                                                            // sent: the handler returns 0 accept, 1 refuse
-constexpr UINT WM_RELAY_GET_DEVICE_LIST = WM_USER + 8004;  // - / word
-constexpr UINT WM_RELAY_VIDEO_REQUEST = WM_USER + 8014;    // RelayRequestRecord* / word
-constexpr UINT WM_RELAY_VIDEO_CLOSE = WM_USER + 8018;      // RelayRequestRecord* / -
-constexpr UINT WM_RELAY_REPLAY_SEARCH = WM_USER + 8020;    // ReplaySearchRequest* / word
-constexpr UINT WM_RELAY_REPLAY_START = WM_USER + 8024;     // RelayFileRequest* / word
-constexpr UINT WM_RELAY_REPLAY_SEEK = WM_USER + 8026;      // RelayReplayControl* / session word (control code)
-constexpr UINT WM_RELAY_REPLAY_INDEX = WM_USER + 8027;     // RelayReplayControl* / session word (key-table entry)
-constexpr UINT WM_RELAY_REPLAY_SPEED = WM_USER + 8028;     // RelayReplayControl* / session word (speed)
-constexpr UINT WM_RELAY_DOWNLOAD_REQUEST = WM_USER + 8030; // RelayFileRequest* / word
-constexpr UINT WM_RELAY_DOWNLOAD_STOP = WM_USER + 8034;    // RelayReplayControl* / session word
-constexpr UINT WM_RELAY_PTZ_DIRECTION = WM_USER + 8042;    // RelayPtzDirection* / -
-constexpr UINT WM_RELAY_PTZ_PRESET_LIST = WM_USER + 8044;  // RelayRequestRecord* / -
-constexpr UINT WM_RELAY_PTZ_PRESET = WM_USER + 8046;       // RelayPtzPreset* / -
-constexpr UINT WM_RELAY_PTZ_AUX = WM_USER + 8048;          // RelayPtzAux* / -
-constexpr UINT WM_RELAY_REPLAY_SEARCH_BY_DATE = WM_USER + 8050;   // SearchByDateRequest* / word
-constexpr UINT WM_RELAY_REPLAY_START_BY_DATE = WM_USER + 8054;    // ReplayByDateRequest* / word
-constexpr UINT WM_RELAY_REPLAY_SEEK_BY_DATE = WM_USER + 8058;     // RelayByDateControl* / session word (control code)
+constexpr UINT WM_RELAY_CHECK_USER = WM_USER + 8002;             // const char* user name / const PelkPasswordVerifier*;
+                                                                 // sent: the handler returns 0 accept, 1 refuse
+constexpr UINT WM_RELAY_GET_DEVICE_LIST = WM_USER + 8004;        // - / word
+constexpr UINT WM_RELAY_VIDEO_REQUEST = WM_USER + 8014;          // RelayRequestRecord* / word
+constexpr UINT WM_RELAY_VIDEO_CLOSE = WM_USER + 8018;            // RelayRequestRecord* / -
+constexpr UINT WM_RELAY_REPLAY_SEARCH = WM_USER + 8020;          // ReplaySearchRequest* / word
+constexpr UINT WM_RELAY_REPLAY_START = WM_USER + 8024;           // RelayFileRequest* / word
+constexpr UINT WM_RELAY_REPLAY_SEEK = WM_USER + 8026;            // RelayReplayControl* / session word (control code)
+constexpr UINT WM_RELAY_REPLAY_INDEX = WM_USER + 8027;           // RelayReplayControl* / session word (key-table entry)
+constexpr UINT WM_RELAY_REPLAY_SPEED = WM_USER + 8028;           // RelayReplayControl* / session word (speed)
+constexpr UINT WM_RELAY_DOWNLOAD_REQUEST = WM_USER + 8030;       // RelayFileRequest* / word
+constexpr UINT WM_RELAY_DOWNLOAD_STOP = WM_USER + 8034;          // RelayReplayControl* / session word
+constexpr UINT WM_RELAY_PTZ_DIRECTION = WM_USER + 8042;          // RelayPtzDirection* / -
+constexpr UINT WM_RELAY_PTZ_PRESET_LIST = WM_USER + 8044;        // RelayRequestRecord* / -
+constexpr UINT WM_RELAY_PTZ_PRESET = WM_USER + 8046;             // RelayPtzPreset* / -
+constexpr UINT WM_RELAY_PTZ_AUX = WM_USER + 8048;                // RelayPtzAux* / -
+constexpr UINT WM_RELAY_REPLAY_SEARCH_BY_DATE = WM_USER + 8050;  // SearchByDateRequest* / word
+constexpr UINT WM_RELAY_REPLAY_START_BY_DATE = WM_USER + 8054;   // ReplayByDateRequest* / word
+constexpr UINT WM_RELAY_REPLAY_SEEK_BY_DATE = WM_USER + 8058;    // RelayByDateControl* / session word (control code)
 constexpr UINT WM_RELAY_REPLAY_CONTROL_BY_DATE = WM_USER + 8060;  // RelayByDateControl* / session word (jump, s of day)
 constexpr UINT WM_RELAY_REPLAY_SPEED_BY_DATE = WM_USER + 8062;    // RelayByDateControl* / session word (speed)
 
@@ -152,7 +152,7 @@ constexpr size_t PELK_DAY_MAP_SIZE = 1440;  // one letter per minute of a day
 struct RelayFrameInfo {
   DWORD dwKeyFlag = 0;  // 1 key frame (or audio chunk of a replay), 0 other frame
   DWORD dwReserved = 0;
-  double dTime = 0;     // milliseconds
+  double dTime = 0;  // milliseconds
   DWORD dwSequence = 0;
   DWORD dwReserved2 = 0;
 };
@@ -161,15 +161,15 @@ struct RelayFrameInfo {
 // serves of its own devices and of the relay servers it is logged in to, and
 // the list it receives from a relay server.
 struct RelayDeviceEntry {
-  int nType = 0;            // 0 video server, 1 IP camera, 4 NVR channel, 3 relay node
-  char IPAddr[33] = {};     // the device's address at its own client
+  int nType = 0;         // 0 video server, 1 IP camera, 4 NVR channel, 3 relay node
+  char IPAddr[33] = {};  // the device's address at its own client
   char DevName[256] = {};
-  char DevSN[33] = {};      // empty for relay nodes
-  char MACAddr[18] = {};    // MAC text of the client that serves the device
-  int nParentId = 0;        // id of the entry under which this one is listed, 0 top level
-  int nId = 0;              // own id
-  int nState = 0;           // 0 offline, 1 online, 3 online and recording (kept copies: also 2, 4)
-  int nStream = 0;          // 0 when the default resolution is "cif", else 1: the stream to ask for
+  char DevSN[33] = {};    // empty for relay nodes
+  char MACAddr[18] = {};  // MAC text of the client that serves the device
+  int nParentId = 0;      // id of the entry under which this one is listed, 0 top level
+  int nId = 0;            // own id
+  int nState = 0;         // 0 offline, 1 online, 3 online and recording (kept copies: also 2, 4)
+  int nStream = 0;        // 0 when the default resolution is "cif", else 1: the stream to ask for
 };
 
 // WM_RELAY_DEVICE_LIST: the list (inner block, count entries) of a server.
@@ -227,15 +227,15 @@ struct ReplaySearchRequest {
   char szDevKey[PELK_KEY_SIZE] = {};
   DWORD dwStreamSel = 0;  // 2 any stream, 1 main, other sub
   DWORD dwChannel = 0;
-  DWORD dwMediaSel = 0;   // 3 video only, 1 audio and video, other pictures
-  DWORD dwRecKind = 0;    // 1 all, 2 schedule, 3 IO, 4 motion
-  DWORD dwTarget = 0;     // 1 local record files, other the device's own recordings
+  DWORD dwMediaSel = 0;  // 3 video only, 1 audio and video, other pictures
+  DWORD dwRecKind = 0;   // 1 all, 2 schedule, 3 IO, 4 motion
+  DWORD dwTarget = 0;    // 1 local record files, other the device's own recordings
   DWORD dwPage = 0;
   int64_t llMinSize = -1;  // bytes; -1 (or -2) no limit
   int64_t llMaxSize = -1;
   char szStart[30] = {};
   char szEnd[30] = {};
-  DWORD dwSearchId = 0;   // handed back as the second argument of Pelk_RspReplaySearch
+  DWORD dwSearchId = 0;  // handed back as the second argument of Pelk_RspReplaySearch
 };
 
 // WM_RELAY_REPLAY_SEEK, _INDEX, _SPEED and WM_RELAY_DOWNLOAD_STOP (312 bytes).
@@ -287,7 +287,7 @@ struct RelayPtzAux {
 // stream word and channel that the frames carry (and Pelk_SetRealDataCallback
 // registers). Refused: both blocks empty, and why in dwRefusal.
 constexpr size_t PELK_VIDEO_ANSWER_SIZE = 860;
-constexpr DWORD PELK_REFUSED_BY_SERVER = 0;  // the serving client refused (no such device, no stream)
+constexpr DWORD PELK_REFUSED_BY_SERVER = 0;    // the serving client refused (no such device, no stream)
 constexpr DWORD PELK_REFUSED_VIDEO_LIMIT = 1;  // the server forwards as many videos as it may
 struct RelayVideoAnswer {
   char szDevKey[PELK_KEY_SIZE] = {};
@@ -371,10 +371,10 @@ struct RelayByDateEndRecord {
 struct RelayReplaySearchResult {
   char szDevKey[PELK_KEY_SIZE] = {};
   DWORD dwSearchId = 0;
-  DWORD dwCount = 0;    // entries in this answer
-  DWORD dwTotal = 0;    // records of the whole search
+  DWORD dwCount = 0;  // entries in this answer
+  DWORD dwTotal = 0;  // records of the whole search
   char* pText = nullptr;
-  DWORD dwStatus = 0;   // 0 answer
+  DWORD dwStatus = 0;  // 0 answer
 };
 
 // WM_RELAY_REPLAY_SEARCH_BY_DATE_RESULT: the day map (inner block of
@@ -424,16 +424,16 @@ typedef LONG (*PelkRealReplayCallback)(LONG loginHandle, const char* deviceKey, 
 // seconds and its start in seconds of the day. 1 taken, 0 dropped.
 typedef LONG (*PelkReplayByDateCallback)(LONG loginHandle, const char* deviceKey, DWORD unused, DWORD channel,
                                          LONG kind, const BYTE* data, LONG length, const RelayFrameInfo* info,
-                                         const BYTE* videoParam, const BYTE* audioParam, LONG attached,
-                                         LONG seconds, DWORD startSecond, void* context);
+                                         const BYTE* videoParam, const BYTE* audioParam, LONG attached, LONG seconds,
+                                         DWORD startSecond, void* context);
 
 // A piece of a downloaded file: login handle, key, stream word, channel, kind
 // (1), data, length, bytes received so far and the file size (each low word,
 // high word), the file name.
-typedef LONG (*PelkDownloadRealDataCallback)(LONG loginHandle, const char* deviceKey, DWORD stream,
-                                             DWORD channel, LONG kind, const BYTE* data, LONG length,
-                                             DWORD receivedLow, DWORD receivedHigh, DWORD totalLow,
-                                             DWORD totalHigh, const char* fileName, void* context);
+typedef LONG (*PelkDownloadRealDataCallback)(LONG loginHandle, const char* deviceKey, DWORD stream, DWORD channel,
+                                             LONG kind, const BYTE* data, LONG length, DWORD receivedLow,
+                                             DWORD receivedHigh, DWORD totalLow, DWORD totalHigh, const char* fileName,
+                                             void* context);
 
 // A frame of a relayed live video: login handle, the two session ids (stream
 // word, channel), media kind, data, length, frame information. Returns 1.
@@ -484,8 +484,8 @@ LONG Pelk_RspDeviceList(LONG status, DWORD word, const RelayDeviceEntry* list, L
 
 // WM_RELAY_VIDEO_REQUEST: answers with the parameter blocks (a null block:
 // no such media). -> the relay video handle of the served video, 0 none.
-DWORD Pelk_RspDeviceVideo(LONG status, const char* deviceKey, DWORD stream, DWORD channel, DWORD word3,
-                          DWORD word, const BYTE* videoParam, const BYTE* audioParam);
+DWORD Pelk_RspDeviceVideo(LONG status, const char* deviceKey, DWORD stream, DWORD channel, DWORD word3, DWORD word,
+                          const BYTE* videoParam, const BYTE* audioParam);
 // One frame of the served video (never blocks: a slow peer loses frames up to
 // its next key frame). 0 sent, -1 not.
 LONG Pelk_ReportAVData(DWORD videoHandle, const char* deviceKey, DWORD stream, DWORD channel, LONG kind,
@@ -496,8 +496,8 @@ LONG Pelk_CloseDeviceVideo(DWORD videoHandle);
 // WM_RELAY_REPLAY_SEARCH: status, search id, word, the request, media selector
 // and search target (the request's words at 48 and 56), item count, the
 // entries text "path?size|..." (copied during the call).
-LONG Pelk_RspReplaySearch(LONG status, DWORD searchId, DWORD word, const ReplaySearchRequest* request,
-                          DWORD mediaSel, DWORD target, LONG count, const char* text);
+LONG Pelk_RspReplaySearch(LONG status, DWORD searchId, DWORD word, const ReplaySearchRequest* request, DWORD mediaSel,
+                          DWORD target, LONG count, const char* text);
 
 // WM_RELAY_REPLAY_START: status, relay handle word, session word, key, stream,
 // channel, the file's parameter blocks (audio null for a one-stream file), the
@@ -505,8 +505,8 @@ LONG Pelk_RspReplaySearch(LONG status, DWORD searchId, DWORD word, const ReplayS
 LONG Pelk_RspReplayStart(LONG status, DWORD handle, DWORD word, const char* deviceKey, DWORD stream, DWORD channel,
                          const BYTE* videoParam, const BYTE* audioParam, const char* path, LONG seconds);
 // One chunk of the replayed file. Blocks briefly while the peer is slow.
-LONG Pelk_ReportReplayData(DWORD handle, DWORD word, const char* deviceKey, DWORD stream, DWORD channel,
-                           LONG kind, const BYTE* data, LONG length, const RelayFrameInfo* info, const char* path);
+LONG Pelk_ReportReplayData(DWORD handle, DWORD word, const char* deviceKey, DWORD stream, DWORD channel, LONG kind,
+                           const BYTE* data, LONG length, const RelayFrameInfo* info, const char* path);
 // The replayed file ended (end of data or stopped by this side).
 LONG Pelk_NotifyReplayStop(DWORD handle, DWORD word, const char* deviceKey, DWORD stream, DWORD channel,
                            const char* path);
@@ -515,9 +515,8 @@ LONG Pelk_NotifyReplayStop(DWORD handle, DWORD word, const char* deviceKey, DWOR
 // first-chunk flag on the first chunk of every file, else null, null, 0; the
 // file's length in seconds and its start in seconds of the day.
 LONG Pelk_ReportReplayDataByDate(DWORD handle, DWORD word, const char* deviceKey, DWORD channel, LONG kind,
-                                 const BYTE* data, LONG length, const RelayFrameInfo* info,
-                                 const BYTE* videoParam, const BYTE* audioParam, LONG first, LONG seconds,
-                                 DWORD startSecond);
+                                 const BYTE* data, LONG length, const RelayFrameInfo* info, const BYTE* videoParam,
+                                 const BYTE* audioParam, LONG first, LONG seconds, DWORD startSecond);
 LONG Pelk_NotifyReplayStopByDate(DWORD handle, DWORD word, const char* deviceKey, DWORD channel);
 
 // WM_RELAY_REPLAY_SEARCH_BY_DATE: the day map of PELK_DAY_MAP_SIZE letters for
@@ -527,14 +526,14 @@ LONG Pelk_RspReplaySearchByDate(LONG status, DWORD handle, DWORD word, const Sea
 
 // WM_RELAY_DOWNLOAD_REQUEST: status, relay handle word, session word, key,
 // stream, channel, kind (1), file size (low, high), path.
-LONG Pelk_RspDloadStart(LONG status, DWORD handle, DWORD word, const char* deviceKey, DWORD stream,
-                        DWORD channel, LONG kind, DWORD sizeLow, DWORD sizeHigh, const char* path);
+LONG Pelk_RspDloadStart(LONG status, DWORD handle, DWORD word, const char* deviceKey, DWORD stream, DWORD channel,
+                        LONG kind, DWORD sizeLow, DWORD sizeHigh, const char* path);
 // One piece of the file at its offset. Blocks briefly while the peer is slow;
 // a piece that cannot be queued ends the download (the peer never sees it
 // complete). 0 sent, -1 not.
-LONG Pelk_ReportDloadData(DWORD handle, DWORD word, const char* deviceKey, DWORD stream, DWORD channel,
-                          LONG kind, const BYTE* data, LONG length, DWORD offsetLow, DWORD offsetHigh,
-                          DWORD sizeLow, DWORD sizeHigh, const char* path);
+LONG Pelk_ReportDloadData(DWORD handle, DWORD word, const char* deviceKey, DWORD stream, DWORD channel, LONG kind,
+                          const BYTE* data, LONG length, DWORD offsetLow, DWORD offsetHigh, DWORD sizeLow,
+                          DWORD sizeHigh, const char* path);
 // The whole file was sent.
 LONG Pelk_NotifyDloadStop(DWORD handle, DWORD word, const char* deviceKey, DWORD stream, DWORD channel,
                           const char* path);
@@ -613,32 +612,27 @@ LONG Pelk_InviteReplayStart(LONG loginHandle, const char* deviceKey, LONG stream
 // Steering a file replay by its two session words and name.
 LONG Pelk_InvitePeplayContinue(LONG loginHandle, const char* deviceKey, DWORD session1, DWORD session2,
                                const char* path);
-LONG Pelk_InviteReplayPause(LONG loginHandle, const char* deviceKey, DWORD session1, DWORD session2,
-                            const char* path);
-LONG Pelk_InviteReplayStop(LONG loginHandle, const char* deviceKey, DWORD session1, DWORD session2,
-                           const char* path);
+LONG Pelk_InviteReplayPause(LONG loginHandle, const char* deviceKey, DWORD session1, DWORD session2, const char* path);
+LONG Pelk_InviteReplayStop(LONG loginHandle, const char* deviceKey, DWORD session1, DWORD session2, const char* path);
 // Pauses after the next frame (step), and continues.
 LONG Pelk_InviteModuleReplayPause(LONG loginHandle, const char* deviceKey, DWORD session1, DWORD session2,
                                   const char* path);
 LONG Pelk_InviteModulePeplayContinue(LONG loginHandle, const char* deviceKey, DWORD session1, DWORD session2,
                                      const char* path);
 // Back and forward 20 seconds.
-LONG Pelk_InviteReplayPre(LONG loginHandle, const char* deviceKey, DWORD session1, DWORD session2,
-                          const char* path);
-LONG Pelk_InviteReplayNext(LONG loginHandle, const char* deviceKey, DWORD session1, DWORD session2,
-                           const char* path);
+LONG Pelk_InviteReplayPre(LONG loginHandle, const char* deviceKey, DWORD session1, DWORD session2, const char* path);
+LONG Pelk_InviteReplayNext(LONG loginHandle, const char* deviceKey, DWORD session1, DWORD session2, const char* path);
 // Speed code: 0 normal, 2 to 6 slow by 2, 4, 8, 16, 32, 7 to 11 fast by 2 to 32, other normal.
-LONG Pelk_InviteReplaySpeed(LONG loginHandle, const char* deviceKey, DWORD session1, DWORD session2,
-                            LONG speed, const char* path);
+LONG Pelk_InviteReplaySpeed(LONG loginHandle, const char* deviceKey, DWORD session1, DWORD session2, LONG speed,
+                            const char* path);
 // Position in seconds from the start of the file.
-LONG Pelk_InviteReplaySeek(LONG loginHandle, const char* deviceKey, DWORD session1, DWORD session2,
-                           LONG second, const char* path);
+LONG Pelk_InviteReplaySeek(LONG loginHandle, const char* deviceKey, DWORD session1, DWORD session2, LONG second,
+                           const char* path);
 
 // Replay of a day from a second of the day: chunks to the ReplayByDate
 // callback, WM_RELAY_REPLAY_BY_DATE_NOTIFY at the end. `date` is the day at
 // 00:00:00. 0 sent.
-LONG Pelk_InviteReplayStartByDate(LONG loginHandle, const char* deviceKey, LONG channel, DATE date,
-                                  LONG startSecond);
+LONG Pelk_InviteReplayStartByDate(LONG loginHandle, const char* deviceKey, LONG channel, DATE date, LONG startSecond);
 // Steering a day replay by its key and channel.
 LONG Pelk_InvitePeplayContinueByDate(LONG loginHandle, const char* deviceKey, LONG channel);
 LONG Pelk_InviteReplayPauseByDate(LONG loginHandle, const char* deviceKey, LONG channel);
@@ -711,7 +705,7 @@ static_assert(offsetof(RelayVideoAnswer, dwRefusal) == PELK_VIDEO_ANSWER_SIZE &&
 static_assert(sizeof(RelayReplaySession) == 48);
 static_assert(sizeof(RelayReplayStartResult) == 1128 && offsetof(RelayReplayStartResult, AudioParam) == 48 &&
               offsetof(RelayReplayStartResult, VideoParam) == 324 &&
-              offsetof(RelayReplayStartResult, dwStatus) == 860 &&
-              offsetof(RelayReplayStartResult, dwSeconds) == 864 && offsetof(RelayReplayStartResult, szPath) == 868);
+              offsetof(RelayReplayStartResult, dwStatus) == 860 && offsetof(RelayReplayStartResult, dwSeconds) == 864 &&
+              offsetof(RelayReplayStartResult, szPath) == 868);
 static_assert(sizeof(RelayDeviceStateRecord) == 48 && sizeof(RelayByDateEndRecord) == 48);
 static_assert(sizeof(RelayAlarmRecord) == 36);

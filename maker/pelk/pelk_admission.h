@@ -154,7 +154,7 @@ class Admission {
   mutable std::mutex mutex_;
   std::map<uint32_t, Address> addresses_;
   std::map<uint32_t, Arrivals> subnets_;  // by address & 0xFFFFFF00
-  std::map<uint32_t, Conn> conns_;  // by connection id
+  std::map<uint32_t, Conn> conns_;        // by connection id
   size_t pending_ = 0;
   size_t refusing_ = 0;
 };

@@ -46,9 +46,9 @@ LONG ByDateCtrl(LONG login, const char* key, LONG channel, uint32_t what, DWORD 
 }  // namespace
 
 PelkCallCounts PelkTestCounts() {
-  return {g_rsp.load(),      g_video.load(),   g_audio.load(),    g_close.load(),  g_msgWnd.load(),
-          g_callbacks.load(), g_invite.load(), g_loginOut.load(), g_stopTS.load(), g_delete.load(),
-          g_notifyList.load(), g_startTS.load(), g_modify.load(), g_inviteClose.load()};
+  return {g_rsp.load(),        g_video.load(),   g_audio.load(),    g_close.load(),      g_msgWnd.load(),
+          g_callbacks.load(),  g_invite.load(),  g_loginOut.load(), g_stopTS.load(),     g_delete.load(),
+          g_notifyList.load(), g_startTS.load(), g_modify.load(),   g_inviteClose.load()};
 }
 
 std::vector<PelkDeviceStateReport> PelkTestDeviceStates() {
@@ -160,8 +160,8 @@ LONG Pelk_CloseDeviceVideo(DWORD videoHandle) {
   return S().CloseDeviceVideo(videoHandle);
 }
 
-LONG Pelk_RspReplaySearch(LONG status, DWORD searchId, DWORD word, const ReplaySearchRequest*, DWORD, DWORD,
-                          LONG count, const char* text) {
+LONG Pelk_RspReplaySearch(LONG status, DWORD searchId, DWORD word, const ReplaySearchRequest*, DWORD, DWORD, LONG count,
+                          const char* text) {
   return S().RspReplaySearch(status, searchId, word, count, text);
 }
 
@@ -179,9 +179,9 @@ LONG Pelk_NotifyReplayStop(DWORD handle, DWORD word, const char*, DWORD, DWORD, 
   return S().NotifyReplayStop(handle, word);
 }
 
-LONG Pelk_ReportReplayDataByDate(DWORD handle, DWORD word, const char*, DWORD, LONG kind, const BYTE* data,
-                                 LONG length, const RelayFrameInfo* info, const BYTE* videoParam,
-                                 const BYTE* audioParam, LONG first, LONG seconds, DWORD startSecond) {
+LONG Pelk_ReportReplayDataByDate(DWORD handle, DWORD word, const char*, DWORD, LONG kind, const BYTE* data, LONG length,
+                                 const RelayFrameInfo* info, const BYTE* videoParam, const BYTE* audioParam, LONG first,
+                                 LONG seconds, DWORD startSecond) {
   return S().ReportReplayDataByDate(handle, word, kind, data, length, info, videoParam, audioParam, first, seconds,
                                     startSecond);
 }
@@ -338,8 +338,7 @@ LONG Pelk_InviteReplaySeek(LONG login, const char*, DWORD, DWORD session2, LONG 
   return ReplayCtrl(login, session2, pelk::kCtrlIndex, static_cast<DWORD>(second < 0 ? 0 : second));
 }
 
-LONG Pelk_InviteReplayStartByDate(LONG loginHandle, const char* deviceKey, LONG channel, DATE date,
-                                  LONG startSecond) {
+LONG Pelk_InviteReplayStartByDate(LONG loginHandle, const char* deviceKey, LONG channel, DATE date, LONG startSecond) {
   if (!deviceKey) return -1;
   const pelk::CivilTime day = pelk::FromAutomationDate(date);
   ReplayByDateRequest request;

@@ -29,8 +29,7 @@ Nonce MakeNonce() {
   return nonce;
 }
 
-Proof MakeProof(const char* password, const Nonce& serverNonce, const Nonce& clientNonce,
-                const std::string& userName) {
+Proof MakeProof(const char* password, const Nonce& serverNonce, const Nonce& clientNonce, const std::string& userName) {
   QMessageAuthenticationCode mac(QCryptographicHash::Sha256, FoldUpper(password));
   mac.addData(kLoginLabel, sizeof kLoginLabel - 1);
   mac.addData(reinterpret_cast<const char*>(serverNonce.data()), static_cast<qsizetype>(serverNonce.size()));

@@ -18,8 +18,7 @@ using Proof = std::array<uint8_t, kProofSize>;
 Nonce MakeNonce();
 
 // HMAC-SHA256 of the login message under the password text folded to upper case.
-Proof MakeProof(const char* password, const Nonce& serverNonce, const Nonce& clientNonce,
-                const std::string& userName);
+Proof MakeProof(const char* password, const Nonce& serverNonce, const Nonce& clientNonce, const std::string& userName);
 
 }  // namespace pelk
 

@@ -36,7 +36,7 @@ bool HasCodecName(const BYTE* block) { return block[0] != 0; }
 DWORD ServingSpeed(LONG requesterSpeed) {
   if (requesterSpeed >= 2 && requesterSpeed <= 6) return static_cast<DWORD>(requesterSpeed + 5);   // slow
   if (requesterSpeed >= 7 && requesterSpeed <= 11) return static_cast<DWORD>(requesterSpeed - 5);  // fast
-  return 1;  // normal
+  return 1;                                                                                        // normal
 }
 
 LONG Client::LastLoginError() { return t_loginError; }
@@ -281,8 +281,8 @@ LONG Client::InviteCloseDeviceVideo(LONG login, const char* key, LONG stream, LO
 }
 
 LONG Client::InviteReplaySearch(LONG login, const ReplaySearchRequest& request) {
-  const uint32_t rid = AddPending(login, Pending{Kind::kSearch, request.szDevKey, request.dwStreamSel,
-                                                 request.dwChannel, {}, false});
+  const uint32_t rid =
+      AddPending(login, Pending{Kind::kSearch, request.szDevKey, request.dwStreamSel, request.dwChannel, {}, false});
   if (rid == 0) return 0;
   ReplaySearchRequest record = request;
   record.dwSearchId = rid;
@@ -331,8 +331,7 @@ LONG Client::InviteDloadStart(LONG login, const char* key, LONG stream, LONG cha
 }
 
 LONG Client::InviteReplayStartByDate(LONG login, const ReplayByDateRequest& request) {
-  const uint32_t rid =
-      AddPending(login, Pending{Kind::kByDate, request.szDevKey, 0, request.dwChannel, {}, false});
+  const uint32_t rid = AddPending(login, Pending{Kind::kByDate, request.szDevKey, 0, request.dwChannel, {}, false});
   if (rid == 0) return -1;
   return Send(login, FrameBuilder(kByDateStartReq).U32(rid).Record(request).Finish()) ? 0 : -1;
 }
@@ -473,8 +472,7 @@ void Client::Dispatch(LONG login, uint16_t type, const uint8_t* payload, size_t 
   PayloadReader reader(payload, length);
   RecordStore& records = engine_.Records();
   switch (type) {
-    case kPing:
-      return;
+    case kPing: return;
     case kDeviceList: {
       const uint32_t rid = reader.U32();
       const uint32_t status = reader.U32();
@@ -562,8 +560,9 @@ void Client::Dispatch(LONG login, uint16_t type, const uint8_t* payload, size_t 
         state.pending.erase(found);
       }
       if (stopped) {
-        const uint16_t stopType = kind == Kind::kDownload ? kDownloadStop : kind == Kind::kByDate ? kByDateCtrl
-                                                                                                   : kReplayCtrl;
+        const uint16_t stopType = kind == Kind::kDownload ? kDownloadStop
+                                  : kind == Kind::kByDate ? kByDateCtrl
+                                                          : kReplayCtrl;
         FrameBuilder frame(stopType);
         frame.U32(word);
         if (stopType != kDownloadStop) frame.U32(kCtrlCode).U32(5);
@@ -595,7 +594,8 @@ void Client::Dispatch(LONG login, uint16_t type, const uint8_t* payload, size_t 
       record->dwCount = record->dwTotal = status == PELK_STATUS_ANSWER ? count : 0;
       record->dwStatus = status;
       if (status == PELK_STATUS_ANSWER && textLength > 0) {
-        record->pText = records.NewText(reinterpret_cast<const char*>(text), strnlen(reinterpret_cast<const char*>(text), textLength));
+        record->pText = records.NewText(reinterpret_cast<const char*>(text),
+                                        strnlen(reinterpret_cast<const char*>(text), textLength));
       }
       engine_.Post(WM_RELAY_REPLAY_SEARCH_RESULT, record, login, record->pText);
       return;
@@ -664,8 +664,7 @@ void Client::Dispatch(LONG login, uint16_t type, const uint8_t* payload, size_t 
     }
     case kReplayData:
     case kByDateData:
-    case kDownloadData:
-      return OnSessionData(login, type, payload, length);
+    case kDownloadData: return OnSessionData(login, type, payload, length);
     case kReplayEnd:
     case kByDateEnd:
     case kDownloadEnd: {
@@ -755,9 +754,7 @@ void Client::Dispatch(LONG login, uint16_t type, const uint8_t* payload, size_t 
       engine_.Post(WM_RELAY_DEVICE_STATE, record, state);
       return;
     }
-    case kDeviceListChanged:
-      engine_.PostPlain(WM_RELAY_DEVICE_LIST_CHANGED, 0, login);
-      return;
+    case kDeviceListChanged: engine_.PostPlain(WM_RELAY_DEVICE_LIST_CHANGED, 0, login); return;
     case kServerStopping: {
       std::lock_guard<std::mutex> lock(mutex_);
       if (LoginState* state = Find(login)) state->serverStopping = true;
@@ -769,16 +766,14 @@ void Client::Dispatch(LONG login, uint16_t type, const uint8_t* payload, size_t 
       reader.FixedText(keyRecord->szDevKey, sizeof keyRecord->szDevKey);
       keyRecord->dwChannel = reader.U32();
       reader.Record(alarm);
-      if (!reader.Ok() || !engine_.PostPlain(WM_RELAY_ALARM, reinterpret_cast<WPARAM>(keyRecord),
-                                             reinterpret_cast<LPARAM>(alarm))) {
+      if (!reader.Ok() ||
+          !engine_.PostPlain(WM_RELAY_ALARM, reinterpret_cast<WPARAM>(keyRecord), reinterpret_cast<LPARAM>(alarm))) {
         records.Delete(keyRecord, PELK_DELETE_RECORD);
         records.Delete(alarm, PELK_DELETE_RECORD);
       }
       return;
     }
-    default:
-      qCWarning(lcPelk) << "relay server sent a frame of unknown type" << type << "; skipped";
-      return;
+    default: qCWarning(lcPelk) << "relay server sent a frame of unknown type" << type << "; skipped"; return;
   }
 }
 

@@ -124,7 +124,7 @@ class Client : public LinkHandler {
   Engine& engine_;
   mutable std::mutex mutex_;
   std::condition_variable attemptsCv_;
-  std::map<LONG, LoginState> logins_;  // by login handle (= the link's id)
+  std::map<LONG, LoginState> logins_;                      // by login handle (= the link's id)
   std::map<uint32_t, std::shared_ptr<Attempt>> attempts_;  // by link id
 };
 

@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "pelk/pelk.h"
-#include "pelk/pelk_link.h"
 #include "pelk/pelk_admission.h"
+#include "pelk/pelk_link.h"
 #include "pelk/pelk_realdata.h"
 #include "pelk/pelk_records.h"
 #include "pelk/pelk_ui_gate.h"
@@ -28,12 +28,12 @@ class Client;
 struct EngineOptions {
   LinkTiming timing;
   QueueLimits limits;
-  int checkTimeoutMs = 5000;      // the main window's user check
-  int connectTimeoutMs = 5000;    // Pelk_Login's connect and TLS handshake
-  int loginTimeoutMs = 15000;     // Pelk_Login's whole login
-  int bulkWaitMs = 500;           // replay and download data waiting for room
+  int checkTimeoutMs = 5000;    // the main window's user check
+  int connectTimeoutMs = 5000;  // Pelk_Login's connect and TLS handshake
+  int loginTimeoutMs = 15000;   // Pelk_Login's whole login
+  int bulkWaitMs = 500;         // replay and download data waiting for room
   size_t maxRequestsPerPeer = 256;
-  AdmissionPolicy admission;      // connections and logins (pelk_admission.h)
+  AdmissionPolicy admission;  // connections and logins (pelk_admission.h)
   // The folder of this instance's TLS identity and of the servers it knows,
   // in the program's form of a path; empty: the program folder's "Config".
   std::string configFolder;

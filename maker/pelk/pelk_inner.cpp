@@ -11,8 +11,7 @@ namespace {
 bool IsPrivateAddress(uint32_t address) {
   const uint32_t a = address >> 24;
   const uint32_t b = (address >> 16) & 0xFF;
-  return a == 10 || a == 127 || (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168) ||
-         (a == 169 && b == 254);
+  return a == 10 || a == 127 || (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168) || (a == 169 && b == 254);
 }
 
 }  // namespace

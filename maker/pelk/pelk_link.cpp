@@ -53,7 +53,12 @@ std::string AddressText(uint32_t address, uint16_t port) {
 }  // namespace
 
 Link::Link(int fd, uint32_t id, LinkTiming timing, QueueLimits limits, std::shared_ptr<const Identity> identity)
-    : role_(Role::kServer), fd_(fd), identity_(std::move(identity)), id_(id), timing_(timing), limits_(limits),
+    : role_(Role::kServer),
+      fd_(fd),
+      identity_(std::move(identity)),
+      id_(id),
+      timing_(timing),
+      limits_(limits),
       loggedIn_(false) {
   sockaddr_in address{};
   socklen_t length = sizeof address;
@@ -69,7 +74,12 @@ Link::Link(int fd, uint32_t id, LinkTiming timing, QueueLimits limits, std::shar
 }
 
 Link::Link(const std::string& address, int port, uint32_t id, LinkTiming timing, QueueLimits limits)
-    : role_(Role::kClient), address_(address), port_(port), id_(id), timing_(timing), limits_(limits),
+    : role_(Role::kClient),
+      address_(address),
+      port_(port),
+      id_(id),
+      timing_(timing),
+      limits_(limits),
       loggedIn_(false) {
   in_addr raw{};
   if (inet_pton(AF_INET, address.c_str(), &raw) == 1) SetPeer(ntohl(raw.s_addr), static_cast<uint16_t>(port));
@@ -427,8 +437,7 @@ void Link::Flush() {
     lastSend_ = Clock::now();
   }
   NoteSocketBytes();
-  if (closeWhenSent_ && queuedBytes_ == 0 && socketBytes_ == 0 &&
-      socket_->state() == QAbstractSocket::ConnectedState) {
+  if (closeWhenSent_ && queuedBytes_ == 0 && socketBytes_ == 0 && socket_->state() == QAbstractSocket::ConnectedState) {
     // The last word is out: the TLS session ends, and the link waits a little
     // for the peer to take it and close, so that nothing it still sends makes
     // the line reset under the answer.

@@ -53,9 +53,8 @@ LoginThrottle::Flight* LoginThrottle::FlightOf(const Key& key, bool make, Clock:
   if (flights_.size() >= policy_.maxUnderWay || now - lastFlightPrune_ >= std::chrono::seconds(1)) {
     // Done with: nothing under way, and no turn ahead.
     lastFlightPrune_ = now;
-    std::erase_if(flights_, [&](const auto& entry) {
-      return entry.second.underWay == 0 && entry.second.settled <= now;
-    });
+    std::erase_if(flights_,
+                  [&](const auto& entry) { return entry.second.underWay == 0 && entry.second.settled <= now; });
   }
   if (flights_.size() >= policy_.maxUnderWay) return nullptr;
   return &flights_[key];

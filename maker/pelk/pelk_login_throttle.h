@@ -39,17 +39,17 @@
 namespace pelk {
 
 struct ThrottlePolicy {
-  int freeFailures = 3;         // failures answered at once
-  int firstDelayMs = 500;       // the wait after the first failure past them
-  int longestDelayMs = 5000;    // the delay doubles up to this
-  int lockoutFailures = 10;     // failures in a row that lock the pair out
-  int lockoutMs = 300000;       // for this long after its latest failure
-  size_t maxPairs = 16384;      // pairs with failures kept in all ...
+  int freeFailures = 3;            // failures answered at once
+  int firstDelayMs = 500;          // the wait after the first failure past them
+  int longestDelayMs = 5000;       // the delay doubles up to this
+  int lockoutFailures = 10;        // failures in a row that lock the pair out
+  int lockoutMs = 300000;          // for this long after its latest failure
+  size_t maxPairs = 16384;         // pairs with failures kept in all ...
   size_t maxPairsPerSubnet = 256;  // ... and from one /24
   size_t maxNamesPerAddress = 32;  // user names of one address kept apart; the rest share one pair
-  int forgetMs = 900000;        // a pair not locked out and without failures for this long may be pruned
-  size_t maxUnderWay = 4096;    // pairs with attempts under way or turns ahead; past this an
-                                // attempt waits the longest delay
+  int forgetMs = 900000;           // a pair not locked out and without failures for this long may be pruned
+  size_t maxUnderWay = 4096;       // pairs with attempts under way or turns ahead; past this an
+                                   // attempt waits the longest delay
 };
 
 class LoginThrottle {

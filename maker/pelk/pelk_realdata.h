@@ -24,8 +24,8 @@ class RealDataRegistry {
   // Removes the registration (if any) and waits for its calls in progress.
   void Unregister(const std::string& key, DWORD mainId, DWORD subId);
   // Calls the registered callback; false when none is registered.
-  bool Dispatch(LONG login, const std::string& key, DWORD mainId, DWORD subId, LONG kind, const BYTE* data,
-                LONG length, const RelayFrameInfo* info);
+  bool Dispatch(LONG login, const std::string& key, DWORD mainId, DWORD subId, LONG kind, const BYTE* data, LONG length,
+                const RelayFrameInfo* info);
   size_t Count() const;
 
  private:

@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <utility>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "pelk/pelk_engine.h"
 #include "pelk/pelk_log.h"
@@ -196,9 +196,9 @@ void Server::RefuseBusy(Peer& peer, const char* why) {
     peer.link->CloseWhenSent("too many logins in progress");
   } else {
     // Told once its TLS handshake is done (OnSecured), or dropped soon.
-    peer.link->SetLoginDeadline(std::min(peer.link->LoginDeadline(),
-                                         std::chrono::steady_clock::now() +
-                                             std::chrono::milliseconds(admission_.Policy().refuseMs)));
+    peer.link->SetLoginDeadline(
+        std::min(peer.link->LoginDeadline(),
+                 std::chrono::steady_clock::now() + std::chrono::milliseconds(admission_.Policy().refuseMs)));
   }
 }
 
@@ -388,7 +388,8 @@ void Server::Login(Link& link, uint16_t type, const uint8_t* payload, size_t len
   LRESULT answer = 1;
   admission_.Checking(link.Id(), true);
   const bool asked = window != nullptr && engine_.Gate().Run(
-                                              engine_.GateOwner(), [&] {
+                                              engine_.GateOwner(),
+                                              [&] {
                                                 return SendMessage(window, WM_RELAY_CHECK_USER,
                                                                    reinterpret_cast<WPARAM>(verifier.userName.c_str()),
                                                                    reinterpret_cast<LPARAM>(&verifier));
@@ -451,8 +452,7 @@ void Server::Dispatch(Link& link, uint16_t type, const uint8_t* payload, size_t 
                       << "refused";
   };
   switch (type) {
-    case kPing:
-      return;
+    case kPing: return;
     case kDeviceListReq: {
       Request request{Kind::kDeviceList, peer, reader.U32(), {}, 0, 0, 0, {}};
       if (!reader.Ok()) return malformed();
@@ -514,8 +514,7 @@ void Server::Dispatch(Link& link, uint16_t type, const uint8_t* payload, size_t 
       if (!reader.Record(&record)) return malformed();
       Terminate(record.szDevKey);
       record.dwHandle = peer;
-      const uint32_t word =
-          AddRequest(Request{Kind::kByDate, peer, rid, record.szDevKey, 0, record.dwChannel, 0, {}});
+      const uint32_t word = AddRequest(Request{Kind::kByDate, peer, rid, record.szDevKey, 0, record.dwChannel, 0, {}});
       if (word == 0) return tooMany();
       link.Send(FrameBuilder(kSessionOpened).U32(rid).U32(peer).U32(word).Finish(), SendClass::kControl);
       engine_.Post(WM_RELAY_REPLAY_START_BY_DATE, NewRecordFrom(engine_, record), word);
@@ -523,8 +522,7 @@ void Server::Dispatch(Link& link, uint16_t type, const uint8_t* payload, size_t 
     }
     case kReplayCtrl:
     case kByDateCtrl:
-    case kDownloadStop:
-      return SessionControl(link, type, payload, length);
+    case kDownloadStop: return SessionControl(link, type, payload, length);
     case kPtzDirection: {
       RelayPtzDirection record;
       if (!reader.Record(&record)) return malformed();
@@ -588,13 +586,13 @@ void Server::SessionControl(Link& link, uint16_t type, const uint8_t* payload, s
   if (kind == Kind::kByDate) {
     static constexpr UINT kMessages[] = {WM_RELAY_REPLAY_SEEK_BY_DATE, WM_RELAY_REPLAY_CONTROL_BY_DATE,
                                          WM_RELAY_REPLAY_SPEED_BY_DATE};
-    engine_.Post(kMessages[what], NewRecordFrom(engine_, MakeByDateControl(request.key, request.channel, value)),
-                 word);
+    engine_.Post(kMessages[what], NewRecordFrom(engine_, MakeByDateControl(request.key, request.channel, value)), word);
     return;
   }
   static constexpr UINT kMessages[] = {WM_RELAY_REPLAY_SEEK, WM_RELAY_REPLAY_INDEX, WM_RELAY_REPLAY_SPEED};
   const UINT msg = kind == Kind::kDownload ? WM_RELAY_DOWNLOAD_STOP : kMessages[what];
-  engine_.Post(msg, NewRecordFrom(engine_, MakeControl(request.key, request.stream, request.channel, value, request.path)),
+  engine_.Post(msg,
+               NewRecordFrom(engine_, MakeControl(request.key, request.stream, request.channel, value, request.path)),
                word);
 }
 
@@ -609,9 +607,9 @@ void Server::VideoRequest(Link& link, const RelayRequestRecord& record) {
   const uint32_t peer = link.Id();
   std::vector<uint8_t> joined;  // the answer for a peer that joins an answered video
   DWORD word = 0;
-  bool waits = false;   // the peer waits for the answer to a video asked for already
-  int refusals = 0;     // over the limit: the refusals of this run, this one counted
-  int runEnded = 0;     // a video taken: the refusals of the run that ends
+  bool waits = false;  // the peer waits for the answer to a video asked for already
+  int refusals = 0;    // over the limit: the refusals of this run, this one counted
+  int runEnded = 0;    // a video taken: the refusals of the run that ends
   {
     std::lock_guard<std::mutex> lock(mutex_);
     auto watches = [&](const Video& video) {
@@ -771,8 +769,7 @@ void Server::PostStops(const std::vector<Request>& requests, const std::vector<V
                      NewRecordFrom(engine_, MakeControl(request.key, request.stream, request.channel, 0, request.path)),
                      word);
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }
@@ -968,8 +965,8 @@ LONG Server::ReportReplayDataByDate(DWORD handle, DWORD word, LONG kind, const B
   std::shared_ptr<Link> link = FindRequest(handle, word, Kind::kByDate, nullptr, false);
   if (!link) return -1;
   const bool blocks = first != 0;
-  FrameBuilder frame(kByDateData, 44 + static_cast<size_t>(length) +
-                                      (blocks ? PELK_VIDEO_PARAM_SIZE + PELK_AUDIO_PARAM_SIZE : 0));
+  FrameBuilder frame(kByDateData,
+                     44 + static_cast<size_t>(length) + (blocks ? PELK_VIDEO_PARAM_SIZE + PELK_AUDIO_PARAM_SIZE : 0));
   frame.U32(word).I32(kind).Record(info ? *info : RelayFrameInfo{});
   frame.U32(blocks ? 1 : 0).I32(seconds).U32(startSecond);
   if (blocks) frame.Block(video, PELK_VIDEO_PARAM_SIZE).Block(audio, PELK_AUDIO_PARAM_SIZE);
@@ -1003,14 +1000,14 @@ LONG Server::RspDloadStart(LONG status, DWORD handle, DWORD word, DWORD sizeLow,
   std::shared_ptr<Link> link = FindRequest(handle, word, Kind::kDownload, &request, status != PELK_STATUS_ANSWER);
   if (!link) return -1;
   const uint64_t size = status == PELK_STATUS_ANSWER ? PelkMake64(sizeLow, sizeHigh) : 0;
-  return link->Send(FrameBuilder(kDownloadStartResult).U32(request.rid).U32(static_cast<uint32_t>(status)).U64(size).Finish(),
-                    SendClass::kControl)
+  return link->Send(
+             FrameBuilder(kDownloadStartResult).U32(request.rid).U32(static_cast<uint32_t>(status)).U64(size).Finish(),
+             SendClass::kControl)
              ? 0
              : -1;
 }
 
-LONG Server::ReportDloadData(DWORD handle, DWORD word, const BYTE* data, LONG length, uint64_t offset,
-                             uint64_t size) {
+LONG Server::ReportDloadData(DWORD handle, DWORD word, const BYTE* data, LONG length, uint64_t offset, uint64_t size) {
   if (!data || length < 1) return -1;
   Request request;
   std::shared_ptr<Link> link = FindRequest(handle, word, Kind::kDownload, &request, false);
@@ -1022,8 +1019,7 @@ LONG Server::ReportDloadData(DWORD handle, DWORD word, const BYTE* data, LONG le
   // download ends here and the peer never sees it complete.
   if (FindRequest(handle, word, Kind::kDownload, nullptr, true)) {
     qCWarning(lcPelk) << "relay server: download of" << PrintableText(request.path).c_str() << "to"
-                      << link->PeerText().c_str()
-                      << "stopped: the peer does not keep up";
+                      << link->PeerText().c_str() << "stopped: the peer does not keep up";
     engine_.Post(WM_RELAY_DOWNLOAD_STOP,
                  NewRecordFrom(engine_, MakeControl(request.key, request.stream, request.channel, 0, request.path)),
                  word);

@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "pelk/pelk.h"
+#include "pelk/pelk_admission.h"
 #include "pelk/pelk_auth.h"
 #include "pelk/pelk_identity.h"
 #include "pelk/pelk_link.h"
-#include "pelk/pelk_admission.h"
 
 namespace pelk {
 
@@ -54,10 +54,9 @@ class Server : public LinkHandler {
                     LONG length, const RelayFrameInfo* info);
   LONG CloseDeviceVideo(DWORD handle);
   LONG RspReplaySearch(LONG status, DWORD searchId, DWORD word, LONG count, const char* text);
-  LONG RspReplayStart(LONG status, DWORD handle, DWORD word, const BYTE* video, const BYTE* audio,
-                      const char* path, LONG seconds);
-  LONG ReportReplayData(DWORD handle, DWORD word, LONG kind, const BYTE* data, LONG length,
-                        const RelayFrameInfo* info);
+  LONG RspReplayStart(LONG status, DWORD handle, DWORD word, const BYTE* video, const BYTE* audio, const char* path,
+                      LONG seconds);
+  LONG ReportReplayData(DWORD handle, DWORD word, LONG kind, const BYTE* data, LONG length, const RelayFrameInfo* info);
   LONG NotifyReplayStop(DWORD handle, DWORD word);
   LONG ReportReplayDataByDate(DWORD handle, DWORD word, LONG kind, const BYTE* data, LONG length,
                               const RelayFrameInfo* info, const BYTE* video, const BYTE* audio, LONG first,
@@ -185,8 +184,8 @@ class Server : public LinkHandler {
   std::condition_variable peersCv_;
   std::map<uint32_t, Peer> peers_;  // by link id (the peer's relay handle word)
   std::map<uint32_t, Request> requests_;
-  std::map<DWORD, Video> videos_;         // answered, by relay video handle
-  std::map<DWORD, Video> askedVideos_;    // not answered yet, by request word
+  std::map<DWORD, Video> videos_;       // answered, by relay video handle
+  std::map<DWORD, Video> askedVideos_;  // not answered yet, by request word
   std::vector<PresetAsk> presetAsks_;
   std::atomic<LONG> videoLimit_{0};
   int limitRefusals_ = 0;  // live videos refused over the limit since one was last taken; under mutex_

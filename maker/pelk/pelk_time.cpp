@@ -54,8 +54,8 @@ CivilTime FromAutomationDate(DATE date) {
 }
 
 DATE ToAutomationDate(const CivilTime& time) {
-  const long long days = DaysFromCivil(time.year, static_cast<unsigned>(time.month), static_cast<unsigned>(time.day)) -
-                         kAutomationEpoch;
+  const long long days =
+      DaysFromCivil(time.year, static_cast<unsigned>(time.month), static_cast<unsigned>(time.day)) - kAutomationEpoch;
   return static_cast<double>(days) + (time.hour * 3600 + time.minute * 60 + time.second) / 86400.0;
 }
 

@@ -56,11 +56,9 @@ bool UiGate::Run(uint64_t owner, std::function<LRESULT()> run, int timeoutMs, LR
       queue_.push_back(job);
     }
     std::weak_ptr<UiGate> weak = weak_from_this();
-    QueueCall(
-        app,
-        [weak] {
-          if (auto gate = weak.lock()) gate->Drain();
-        });
+    QueueCall(app, [weak] {
+      if (auto gate = weak.lock()) gate->Drain();
+    });
     Notify();
   }
   std::unique_lock<std::mutex> lock(mutex_);

@@ -13,8 +13,7 @@
 
 #include "pelk/pelk.h"
 
-static_assert(std::endian::native == std::endian::little,
-              "records are copied to the wire as they lie in memory");
+static_assert(std::endian::native == std::endian::little, "records are copied to the wire as they lie in memory");
 
 namespace pelk {
 

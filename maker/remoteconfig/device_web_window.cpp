@@ -9,8 +9,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
-#include "platform/input_lock/gated_web_page.h"
 #include "platform/desktop/web_engine.h"
+#include "platform/input_lock/gated_web_page.h"
 #include "remoteconfig/remote_config.h"
 
 namespace remoteconfig {
@@ -43,8 +43,8 @@ QString NoAnswerText(const QString& language, const QString& url) {
   return QStringLiteral("The device's web interface does not answer: %1").arg(url);
 }
 
-DeviceWebWindow::DeviceWebWindow(const QUrl& url, const QString& user, const QString& password,
-                                 const QString& language, QWidget* parent)
+DeviceWebWindow::DeviceWebWindow(const QUrl& url, const QString& user, const QString& password, const QString& language,
+                                 QWidget* parent)
     : QWidget(parent), url_(url), user_(user), password_(password), language_(language) {
   // A profile of the instance's own, kept in memory only: nothing the device
   // sets (cookies, cache) outlives the instance or reaches another device.
@@ -82,9 +82,7 @@ DeviceWebWindow::~DeviceWebWindow() {
   view_ = nullptr;
 }
 
-QString DeviceWebWindow::Message() const {
-  return stack_->currentWidget() == message_ ? message_->text() : QString();
-}
+QString DeviceWebWindow::Message() const { return stack_->currentWidget() == message_ ? message_->text() : QString(); }
 
 void DeviceWebWindow::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
   switch (info.status()) {
@@ -106,8 +104,7 @@ void DeviceWebWindow::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
         ShowMessage(NoWebInterfaceText(language_, info.url().toString(), info.errorString()));
       }
       break;
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
-      break;
+    case QWebEngineLoadingInfo::LoadStoppedStatus: break;
   }
 }
 

@@ -33,9 +33,9 @@ int CFG_VEMO_Init(const char* address, int port, const char* user, const char* p
     return -1;
   }
   const QString tag = QString::fromUtf8(language != nullptr ? language : "en");
-  auto* window = new remoteconfig::DeviceWebWindow(remoteconfig::WebAddress(codepage::ToQString(address), port),
-                                                   codepage::ToQString(user), codepage::ToQString(password),
-                                                   tag, parent);
+  auto* window =
+      new remoteconfig::DeviceWebWindow(remoteconfig::WebAddress(codepage::ToQString(address), port),
+                                        codepage::ToQString(user), codepage::ToQString(password), tag, parent);
   window->hide();
   const int handle = g_nextHandle++;
   if (g_nextHandle <= 0) g_nextHandle = 1;  // never -1, never reused while the program runs
@@ -52,8 +52,8 @@ int CFG_VEMO_ShowModelessDlg(int handle, RECT rect) {
     return 0;
   }
   QWidget* parent = window->parentWidget();
-  const QPoint topLeft = parent != nullptr ? parent->mapFromGlobal(QPoint(rect.left, rect.top))
-                                           : QPoint(rect.left, rect.top);
+  const QPoint topLeft =
+      parent != nullptr ? parent->mapFromGlobal(QPoint(rect.left, rect.top)) : QPoint(rect.left, rect.top);
   window->setGeometry(topLeft.x(), topLeft.y(), rect.Width(), rect.Height());
   window->show();
   window->raise();

@@ -56,8 +56,7 @@ bool FirstAddress(const std::string& host, std::string* address) {
 
 }  // namespace
 
-bool Resolve(const std::string& host, const std::atomic<bool>& stop, int timeoutMs,
-             std::string* address) {
+bool Resolve(const std::string& host, const std::atomic<bool>& stop, int timeoutMs, std::string* address) {
   if (IsNumeric(host)) {
     *address = host;
     return true;

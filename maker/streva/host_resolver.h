@@ -11,7 +11,6 @@ namespace hostresolver {
 // Numeric addresses are returned unchanged. Otherwise resolves `host` to a
 // numeric address text. false when it does not resolve, the time runs out or
 // `stop` is set.
-bool Resolve(const std::string& host, const std::atomic<bool>& stop, int timeoutMs,
-             std::string* address);
+bool Resolve(const std::string& host, const std::atomic<bool>& stop, int timeoutMs, std::string* address);
 
 }  // namespace hostresolver

@@ -5,13 +5,18 @@
 
 namespace mediablocks {
 
-bool FillVideo(const AVCodecParameters* par, AVRational frameRate, AVRational timeBase,
-               VideoParamBlock* block) {
+bool FillVideo(const AVCodecParameters* par, AVRational frameRate, AVRational timeBase, VideoParamBlock* block) {
   std::memset(block, 0, sizeof(*block));
   const char* name = nullptr;
   switch (par->codec_id) {
-    case AV_CODEC_ID_H264: block->dwCodec = kVideoCodecH264; name = "H264"; break;
-    case AV_CODEC_ID_MPEG4: block->dwCodec = kVideoCodecMpeg4; name = "MPEG4"; break;
+    case AV_CODEC_ID_H264:
+      block->dwCodec = kVideoCodecH264;
+      name = "H264";
+      break;
+    case AV_CODEC_ID_MPEG4:
+      block->dwCodec = kVideoCodecMpeg4;
+      name = "MPEG4";
+      break;
     default: return false;
   }
   block->dwWidth = par->width > 0 ? par->width : 0;
@@ -25,13 +30,12 @@ bool FillVideo(const AVCodecParameters* par, AVRational frameRate, AVRational ti
   }
   block->dwTimeBaseNum = timeBase.num > 0 ? timeBase.num : 1;
   block->dwTimeBaseDen = timeBase.den > 0 ? timeBase.den : 90000;
-  if (par->extradata && par->extradata_size > 0 &&
-      static_cast<size_t>(par->extradata_size) <= sizeof(block->byExtra)) {
+  if (par->extradata && par->extradata_size > 0 && static_cast<size_t>(par->extradata_size) <= sizeof(block->byExtra)) {
     std::memcpy(block->byExtra, par->extradata, par->extradata_size);
     block->dwExtraSize = par->extradata_size;
   }
-  std::snprintf(block->szText, sizeof(block->szText), "%s %ux%u %gfps", name, block->dwWidth,
-                block->dwHeight, FrameRate(*block));
+  std::snprintf(block->szText, sizeof(block->szText), "%s %ux%u %gfps", name, block->dwWidth, block->dwHeight,
+                FrameRate(*block));
   block->dwValid = 1;
   return true;
 }
@@ -40,19 +44,26 @@ bool FillAudio(const AVCodecParameters* par, AudioParamBlock* block) {
   std::memset(block, 0, sizeof(*block));
   const char* name = nullptr;
   switch (par->codec_id) {
-    case AV_CODEC_ID_PCM_ALAW: block->wCodec = kAudioCodecPcma; name = "G711A"; break;
-    case AV_CODEC_ID_PCM_MULAW: block->wCodec = kAudioCodecPcmu; name = "G711U"; break;
-    case AV_CODEC_ID_AAC: block->wCodec = kAudioCodecAac; name = "AAC"; break;
+    case AV_CODEC_ID_PCM_ALAW:
+      block->wCodec = kAudioCodecPcma;
+      name = "G711A";
+      break;
+    case AV_CODEC_ID_PCM_MULAW:
+      block->wCodec = kAudioCodecPcmu;
+      name = "G711U";
+      break;
+    case AV_CODEC_ID_AAC:
+      block->wCodec = kAudioCodecAac;
+      name = "AAC";
+      break;
     default: return false;
   }
-  if (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0 ||
-      par->ch_layout.nb_channels > 8) {
+  if (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0 || par->ch_layout.nb_channels > 8) {
     return false;
   }
   block->dwSampleRate = par->sample_rate;
   block->byChannels = static_cast<uint8_t>(par->ch_layout.nb_channels);
-  if (par->extradata && par->extradata_size > 0 &&
-      static_cast<size_t>(par->extradata_size) <= sizeof(block->byExtra)) {
+  if (par->extradata && par->extradata_size > 0 && static_cast<size_t>(par->extradata_size) <= sizeof(block->byExtra)) {
     std::memcpy(block->byExtra, par->extradata, par->extradata_size);
     block->byExtraSize = static_cast<uint8_t>(par->extradata_size);
   }

@@ -15,8 +15,7 @@ namespace mediablocks {
 
 // Fills the block from a source stream's parameters; false (block zeroed) when
 // the codec is not one the blocks carry. frameRate may be {0, 0} when unknown.
-bool FillVideo(const AVCodecParameters* par, AVRational frameRate, AVRational timeBase,
-               VideoParamBlock* block);
+bool FillVideo(const AVCodecParameters* par, AVRational frameRate, AVRational timeBase, VideoParamBlock* block);
 bool FillAudio(const AVCodecParameters* par, AudioParamBlock* block);
 
 // The FFmpeg codec of a block; AV_CODEC_ID_NONE for an unfilled or unknown one.

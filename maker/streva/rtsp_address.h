@@ -10,9 +10,9 @@ struct Address {
   std::string user;       // decoded
   std::string password;   // decoded
   bool hasCredentials = false;
-  std::string host;       // without brackets
+  std::string host;  // without brackets
   int port = 554;
-  std::string path;       // from the first '/' on (may be "/")
+  std::string path;  // from the first '/' on (may be "/")
 };
 
 // false for anything that is not "rtsp://" or "vmq://" (any case) with a

@@ -17,15 +17,14 @@ CStrevaCtrl::~CStrevaCtrl() {
 void CStrevaCtrl::Advise(IStrevaEvents* sink) { dispatcher_->Advise(sink); }
 void CStrevaCtrl::Unadvise(IStrevaEvents* sink) { dispatcher_->Unadvise(sink); }
 
-long CStrevaCtrl::OpenStream(const CString& url, const CString& loginName, const CString& password,
-                             BOOL rtpOverRtsp) {
+long CStrevaCtrl::OpenStream(const CString& url, const CString& loginName, const CString& password, BOOL rtpOverRtsp) {
   rtspaddress::Address address;
   if (!rtspaddress::Parse(url, &address)) return 0;
   return StartStream(address, loginName, password, rtpOverRtsp != 0 || address.forceTcp);
 }
 
-long CStrevaCtrl::OpenStreamEx(const CString& host, unsigned short port, const CString& path,
-                               const CString& loginName, const CString& password, BOOL rtpOverRtsp) {
+long CStrevaCtrl::OpenStreamEx(const CString& host, unsigned short port, const CString& path, const CString& loginName,
+                               const CString& password, BOOL rtpOverRtsp) {
   if (port == 0) return 0;
   std::string url = "rtsp://" + host + ":" + std::to_string(port);
   if (path.empty() || path[0] != '/') url += "/";
@@ -35,8 +34,8 @@ long CStrevaCtrl::OpenStreamEx(const CString& host, unsigned short port, const C
   return StartStream(address, loginName, password, rtpOverRtsp != 0);
 }
 
-long CStrevaCtrl::StartStream(const rtspaddress::Address& parsed, const CString& loginName,
-                              const CString& password, bool overTcp) {
+long CStrevaCtrl::StartStream(const rtspaddress::Address& parsed, const CString& loginName, const CString& password,
+                              bool overTcp) {
   rtspaddress::Address address = parsed;
   if (!loginName.empty()) {
     address.user = loginName;
@@ -104,8 +103,8 @@ long CStrevaCtrl::ReadAudio(long streamId, long readerId, BYTE* buffer, long* le
   return ReadFrame(streamId, readerId, false, buffer, length, header, headerLength);
 }
 
-long CStrevaCtrl::ReadFrame(long streamId, long readerId, bool video, BYTE* buffer, long* length,
-                            BYTE* header, long* headerLength) {
+long CStrevaCtrl::ReadFrame(long streamId, long readerId, bool video, BYTE* buffer, long* length, BYTE* header,
+                            long* headerLength) {
   if (!buffer || !length || *length < 1) return kReadBadArgs;
   auto stream = Find(streamId);
   if (!stream) {

@@ -29,9 +29,9 @@
 // address instead: its first media profile's for a main-stream path, its
 // second profile's for a sub-stream path (a last segment holding "cif"), with
 // the device's login name and password. While the control is still finding
-// out what the device speaks, the attempt waits for it up to kIoTimeoutMs. A text that is not such an address fails at once
-// (id 0); a host that cannot be reached, refuses or answers with an error is
-// reported with event 1 and tried again.
+// out what the device speaks, the attempt waits for it up to kIoTimeoutMs. A text that is not such an address fails at
+// once (id 0); a host that cannot be reached, refuses or answers with an error is reported with event 1 and tried
+// again.
 //
 // Connection, loss and reconnection: a stream that cannot connect tries again
 // after 1, 2, 4, then every 8 seconds until it is deleted; one that played and
@@ -71,46 +71,46 @@ enum StrevaAudioCodec : uint32_t {
 // holds the SPS/PPS as Annex B (empty when they exceed the field: the stream
 // then carries them in band).
 struct VideoParamBlock {
-  char szText[256];          //   0 NUL-terminated description, e.g. "H264 640x360 25fps"
-  uint32_t dwValid;          // 256 non-zero once filled
-  uint32_t dwCodec;          // 260 StrevaVideoCodec
-  uint32_t dwWidth;          // 264
-  uint32_t dwHeight;         // 268
-  uint32_t dwFrameRateNum;   // 272 frames per second = num / den (25/1 when unknown)
-  uint32_t dwFrameRateDen;   // 276
-  uint32_t dwTimeBaseNum;    // 280 time base of the source (informative)
-  uint32_t dwTimeBaseDen;    // 284
-  uint32_t dwExtraSize;      // 288 bytes used of byExtra
-  uint8_t byExtra[244];      // 292
+  char szText[256];         //   0 NUL-terminated description, e.g. "H264 640x360 25fps"
+  uint32_t dwValid;         // 256 non-zero once filled
+  uint32_t dwCodec;         // 260 StrevaVideoCodec
+  uint32_t dwWidth;         // 264
+  uint32_t dwHeight;        // 268
+  uint32_t dwFrameRateNum;  // 272 frames per second = num / den (25/1 when unknown)
+  uint32_t dwFrameRateDen;  // 276
+  uint32_t dwTimeBaseNum;   // 280 time base of the source (informative)
+  uint32_t dwTimeBaseDen;   // 284
+  uint32_t dwExtraSize;     // 288 bytes used of byExtra
+  uint8_t byExtra[244];     // 292
 };
 
 // 276 bytes.
 struct AudioParamBlock {
-  char szText[256];          //   0 NUL-terminated description, e.g. "AAC 8000Hz 1ch"
-  uint32_t dwValid;          // 256 non-zero once filled
-  uint16_t wCodec;           // 260 StrevaAudioCodec
-  uint8_t byChannels;        // 262
-  uint8_t byExtraSize;       // 263 bytes used of byExtra (0 when the config is longer)
-  uint32_t dwSampleRate;     // 264
-  uint8_t byExtra[8];        // 268 AAC AudioSpecificConfig
+  char szText[256];       //   0 NUL-terminated description, e.g. "AAC 8000Hz 1ch"
+  uint32_t dwValid;       // 256 non-zero once filled
+  uint16_t wCodec;        // 260 StrevaAudioCodec
+  uint8_t byChannels;     // 262
+  uint8_t byExtraSize;    // 263 bytes used of byExtra (0 when the config is longer)
+  uint32_t dwSampleRate;  // 264
+  uint8_t byExtra[8];     // 268 AAC AudioSpecificConfig
 };
 
 // 848 bytes: the data of MediaRecv with media type 0x11.
 struct MediaParamBlock {
-  char szCodecTag[32];       //   0 "OndrexH264"
-  uint16_t wVideoPresent;    //  32
-  uint16_t wAudioPresent;    //  34
-  VideoParamBlock video;     //  36
-  AudioParamBlock audio;     // 572
+  char szCodecTag[32];     //   0 "OndrexH264"
+  uint16_t wVideoPresent;  //  32
+  uint16_t wAudioPresent;  //  34
+  VideoParamBlock video;   //  36
+  AudioParamBlock audio;   // 572
 };
 
 // 16 bytes handed with every frame.
 struct FrameHeader {
-  uint32_t dwFlags;          //  0 kFrameFlag* bits
-  uint32_t dwSequence;       //  4 frame number of this medium in this stream, from 0;
-                             //    a gap means frames were dropped for this reader
-  uint32_t dwTimeStamp;      //  8 milliseconds (source clock; 0 with kFrameFlagNoTime)
-  uint32_t dwReserved;       // 12 zero
+  uint32_t dwFlags;      //  0 kFrameFlag* bits
+  uint32_t dwSequence;   //  4 frame number of this medium in this stream, from 0;
+                         //    a gap means frames were dropped for this reader
+  uint32_t dwTimeStamp;  //  8 milliseconds (source clock; 0 with kFrameFlagNoTime)
+  uint32_t dwReserved;   // 12 zero
 };
 #pragma pack(pop)
 
@@ -134,9 +134,9 @@ enum StrevaState : long {
 };
 
 // Results of ReadVideo / ReadAudio besides 0.
-constexpr long kReadEmpty = 1;        // nothing queued; *length = 0
-constexpr long kReadBadArgs = -1;     // unknown stream or reader, null buffer
-constexpr long kReadTooSmall = -2;    // *length = size needed; that frame is dropped
+constexpr long kReadEmpty = 1;      // nothing queued; *length = 0
+constexpr long kReadBadArgs = -1;   // unknown stream or reader, null buffer
+constexpr long kReadTooSmall = -2;  // *length = size needed; that frame is dropped
 
 // ---------------------------------------------------------------------------
 // The event interface. Calls arrive on the control's thread; the data pointers
@@ -145,14 +145,14 @@ class IStrevaEvents {
  public:
   virtual ~IStrevaEvents() = default;
   virtual long OnStreamState(long streamId, long state, long detail) {
-    (void)streamId; (void)state; (void)detail;
+    (void)streamId;
+    (void)state;
+    (void)detail;
     return 0;
   }
   virtual long MediaRecv(long streamId, long mediaType, const BYTE* data, long length) = 0;
-  virtual long OnVideoFrame(long streamId, const BYTE* data, long length, const BYTE* header,
-                            long headerLength) = 0;
-  virtual long OnAudioFrame(long streamId, const BYTE* data, long length, const BYTE* header,
-                            long headerLength) = 0;
+  virtual long OnVideoFrame(long streamId, const BYTE* data, long length, const BYTE* header, long headerLength) = 0;
+  virtual long OnAudioFrame(long streamId, const BYTE* data, long length, const BYTE* header, long headerLength) = 0;
 };
 
 class StrevaStream;
@@ -176,10 +176,9 @@ class CStrevaCtrl {
   void Unadvise(IStrevaEvents* sink);
 
   // -> stream id >= 1, or 0 when the address is not usable.
-  long OpenStream(const CString& url, const CString& loginName, const CString& password,
-                  BOOL rtpOverRtsp);
-  long OpenStreamEx(const CString& host, unsigned short port, const CString& path,
-                    const CString& loginName, const CString& password, BOOL rtpOverRtsp);
+  long OpenStream(const CString& url, const CString& loginName, const CString& password, BOOL rtpOverRtsp);
+  long OpenStreamEx(const CString& host, unsigned short port, const CString& path, const CString& loginName,
+                    const CString& password, BOOL rtpOverRtsp);
   long DeleteStream(long streamId);  // 0, or -1 for an unknown id
   void StopAll();
 
@@ -196,16 +195,14 @@ class CStrevaCtrl {
   // after a read that found nothing first waits up to 50 ms for a frame of
   // either medium (StrevaStream::kReadWaitMs): a reader polling in a loop
   // sleeps until frames come instead of spinning on its own timer.
-  long ReadVideo(long streamId, long readerId, BYTE* buffer, long* length, BYTE* header,
-                 long* headerLength);
-  long ReadAudio(long streamId, long readerId, BYTE* buffer, long* length, BYTE* header,
-                 long* headerLength);
+  long ReadVideo(long streamId, long readerId, BYTE* buffer, long* length, BYTE* header, long* headerLength);
+  long ReadAudio(long streamId, long readerId, BYTE* buffer, long* length, BYTE* header, long* headerLength);
 
  private:
-  long ReadFrame(long streamId, long readerId, bool video, BYTE* buffer, long* length,
-                 BYTE* header, long* headerLength);
-  long StartStream(const rtspaddress::Address& address, const CString& loginName,
-                   const CString& password, bool overTcp);
+  long ReadFrame(long streamId, long readerId, bool video, BYTE* buffer, long* length, BYTE* header,
+                 long* headerLength);
+  long StartStream(const rtspaddress::Address& address, const CString& loginName, const CString& password,
+                   bool overTcp);
   std::shared_ptr<StrevaStream> Find(long streamId);
 
   std::shared_ptr<const void> alive_ = std::make_shared<char>(0);

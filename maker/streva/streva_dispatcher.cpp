@@ -46,41 +46,34 @@ void StrevaDispatcher::Deliver(long streamId, const std::function<void(IStrevaEv
 }
 
 void StrevaDispatcher::PostState(long streamId, long state, long detail) {
-  QueueCall(
-      this,
-      [this, streamId, state, detail] {
-        Deliver(streamId, [&](IStrevaEvents* sink) { sink->OnStreamState(streamId, state, detail); });
-      });
+  QueueCall(this, [this, streamId, state, detail] {
+    Deliver(streamId, [&](IStrevaEvents* sink) { sink->OnStreamState(streamId, state, detail); });
+  });
 }
 
 void StrevaDispatcher::PostMedia(long streamId, const MediaParamBlock& block) {
   auto payload = std::make_shared<MediaParamBlock>(block);
-  QueueCall(
-      this,
-      [this, streamId, payload] {
-        Deliver(streamId, [&](IStrevaEvents* sink) {
-          sink->MediaRecv(streamId, kMediaTypeParam, reinterpret_cast<const BYTE*>(payload.get()),
-                          sizeof(MediaParamBlock));
-        });
-      });
+  QueueCall(this, [this, streamId, payload] {
+    Deliver(streamId, [&](IStrevaEvents* sink) {
+      sink->MediaRecv(streamId, kMediaTypeParam, reinterpret_cast<const BYTE*>(payload.get()), sizeof(MediaParamBlock));
+    });
+  });
 }
 
 void StrevaDispatcher::PostFrame(long streamId, bool video, QueuedFrame frame,
                                  std::shared_ptr<std::atomic<int>> pending) {
   ++*pending;
   auto slot = std::make_shared<PendingSlot>(std::move(pending));
-  QueueCall(
-      this,
-      [this, streamId, video, frame = std::move(frame), slot] {
-        Deliver(streamId, [&](IStrevaEvents* sink) {
-          const BYTE* data = frame.data->data();
-          long length = static_cast<long>(frame.data->size());
-          const BYTE* header = reinterpret_cast<const BYTE*>(&frame.header);
-          if (video) {
-            sink->OnVideoFrame(streamId, data, length, header, sizeof(FrameHeader));
-          } else {
-            sink->OnAudioFrame(streamId, data, length, header, sizeof(FrameHeader));
-          }
-        });
-      });
+  QueueCall(this, [this, streamId, video, frame = std::move(frame), slot] {
+    Deliver(streamId, [&](IStrevaEvents* sink) {
+      const BYTE* data = frame.data->data();
+      long length = static_cast<long>(frame.data->size());
+      const BYTE* header = reinterpret_cast<const BYTE*>(&frame.header);
+      if (video) {
+        sink->OnVideoFrame(streamId, data, length, header, sizeof(FrameHeader));
+      } else {
+        sink->OnAudioFrame(streamId, data, length, header, sizeof(FrameHeader));
+      }
+    });
+  });
 }

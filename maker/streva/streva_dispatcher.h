@@ -27,8 +27,7 @@ class StrevaDispatcher : public QObject {
   void PostState(long streamId, long state, long detail);
   void PostMedia(long streamId, const MediaParamBlock& block);
   // `pending` counts the frames posted and not yet delivered or dropped.
-  void PostFrame(long streamId, bool video, QueuedFrame frame,
-                 std::shared_ptr<std::atomic<int>> pending);
+  void PostFrame(long streamId, bool video, QueuedFrame frame, std::shared_ptr<std::atomic<int>> pending);
 
  private:
   void Deliver(long streamId, const std::function<void(IStrevaEvents*)>& call);

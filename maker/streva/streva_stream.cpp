@@ -19,13 +19,14 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
-StrevaStream::StrevaStream(long id, const rtspaddress::Address& address, bool overTcp,
-                           StrevaDispatcher* dispatcher)
+StrevaStream::StrevaStream(long id, const rtspaddress::Address& address, bool overTcp, StrevaDispatcher* dispatcher)
     : id_(id), address_(address), overTcp_(overTcp), dispatcher_(dispatcher) {}
 
 StrevaStream::~StrevaStream() { Stop(); }
 
-void StrevaStream::Start() { thread_ = std::thread([this] { Run(); }); }
+void StrevaStream::Start() {
+  thread_ = std::thread([this] { Run(); });
+}
 
 void StrevaStream::RequestStop() {
   {
@@ -49,9 +50,7 @@ int StrevaStream::InterruptCallback(void* opaque) {
   return self->stop_.load() || av_gettime_relative() > self->deadlineUs_.load() ? 1 : 0;
 }
 
-void StrevaStream::ArmDeadline(int milliseconds) {
-  deadlineUs_ = av_gettime_relative() + int64_t(milliseconds) * 1000;
-}
+void StrevaStream::ArmDeadline(int milliseconds) { deadlineUs_ = av_gettime_relative() + int64_t(milliseconds) * 1000; }
 
 void StrevaStream::WaitBeforeRetry(int milliseconds) {
   std::unique_lock<std::mutex> lock(waitMutex_);
@@ -180,8 +179,7 @@ bool StrevaStream::PlausibleFrameRate(AVRational rate) {
   return fps >= 1 && fps <= kMaxFrameRate;
 }
 
-AVRational StrevaStream::MeasureFrameRate(AVFormatContext* context, int videoIndex,
-                                          std::deque<AVPacket*>* readAhead) {
+AVRational StrevaStream::MeasureFrameRate(AVFormatContext* context, int videoIndex, std::deque<AVPacket*>* readAhead) {
   // The description does not say (an MPEG-4 part 2 stream gives its time
   // resolution): the rate is taken from the time stamps of the next few
   // pictures, which are kept and handed on as if just read.
@@ -241,8 +239,7 @@ void StrevaStream::Forward(AVFormatContext* context, const AVPacket* packet, int
   Distribute(video, std::move(frame));
 }
 
-int StrevaStream::ReadLoop(AVFormatContext* context, int videoIndex, int audioIndex,
-                           int videoCodecId) {
+int StrevaStream::ReadLoop(AVFormatContext* context, int videoIndex, int audioIndex, int videoCodecId) {
   AVPacket* packet = av_packet_alloc();
   if (!packet) return AVERROR(ENOMEM);
   int error = 0;
@@ -289,16 +286,14 @@ long StrevaStream::UnregisterReader(long readerId) {
   return 0;
 }
 
-long StrevaStream::Read(long readerId, bool video, BYTE* buffer, long* length, BYTE* header,
-                        long* headerLength) {
+long StrevaStream::Read(long readerId, bool video, BYTE* buffer, long* length, BYTE* header, long* headerLength) {
   std::unique_lock<std::mutex> lock(readersMutex_);
   auto it = readers_.find(readerId);
   if (it == readers_.end()) return kReadBadArgs;
   if (it->second.idle) {
     framesCv_.wait_for(lock, std::chrono::milliseconds(kReadWaitMs), [&] {
       it = readers_.find(readerId);
-      return stop_.load() || it == readers_.end() || it->second.video.Size() > 0 ||
-             it->second.audio.Size() > 0;
+      return stop_.load() || it == readers_.end() || it->second.video.Size() > 0 || it->second.audio.Size() > 0;
     });
     if (it == readers_.end()) return kReadBadArgs;
   }

@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -56,8 +56,7 @@ class StrevaStream {
   // 1, 2, 4, then every 8 seconds.
   static int RetryDelayMs(bool hasPlayed, int failures);
 
-  StrevaStream(long id, const rtspaddress::Address& address, bool overTcp,
-               StrevaDispatcher* dispatcher);
+  StrevaStream(long id, const rtspaddress::Address& address, bool overTcp, StrevaDispatcher* dispatcher);
   ~StrevaStream();  // Stop
   StrevaStream(const StrevaStream&) = delete;
   StrevaStream& operator=(const StrevaStream&) = delete;
@@ -71,8 +70,7 @@ class StrevaStream {
   // A read that finds the asked medium empty returns kReadEmpty at once, unless
   // the reader's previous read found nothing too: then it first waits up to
   // kReadWaitMs for a frame of either medium (or the stream's stop).
-  long Read(long readerId, bool video, BYTE* buffer, long* length, BYTE* header,
-            long* headerLength);
+  long Read(long readerId, bool video, BYTE* buffer, long* length, BYTE* header, long* headerLength);
 
  private:
   struct Reader {

@@ -12,16 +12,15 @@ namespace {
 
 bool IsKnownWord(std::string_view word) {
   static constexpr std::string_view kWords[] = {
-      "up",      "down",    "left",    "right",    "Iris+",   "Iris-",   "Focus+",
-      "Focus-",  "Zoom+",   "Zoom-",   "stop",     "AutoScan", "Preset", "PreCall",
-      "AddScan", "SetScan", "ActScan", "StopScan", "DelScan"};
+      "up",   "down",     "left",   "right",   "Iris+",   "Iris-",   "Focus+",  "Focus-",   "Zoom+",  "Zoom-",
+      "stop", "AutoScan", "Preset", "PreCall", "AddScan", "SetScan", "ActScan", "StopScan", "DelScan"};
   for (std::string_view known : kWords) {
     if (word == known) return true;
   }
   // Auxiliary switches: Open1..Open9, Close1..Close9.
   for (std::string_view prefix : {std::string_view("Open"), std::string_view("Close")}) {
-    if (word.size() == prefix.size() + 1 && word.substr(0, prefix.size()) == prefix &&
-        word.back() >= '1' && word.back() <= '9') {
+    if (word.size() == prefix.size() + 1 && word.substr(0, prefix.size()) == prefix && word.back() >= '1' &&
+        word.back() <= '9') {
       return true;
     }
   }
@@ -30,8 +29,8 @@ bool IsKnownWord(std::string_view word) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int GetPtzProtocolData(int ptzAddr, const char* word,
-                                                                         int arg1, int arg2, char* out) {
+extern "C" __attribute__((visibility("default"))) int GetPtzProtocolData(int ptzAddr, const char* word, int arg1,
+                                                                         int arg2, char* out) {
   if (!out) return -1;
   if (!word || !IsKnownWord(word)) {
     out[0] = '\0';

@@ -43,8 +43,7 @@ bool AudioDecoder::Decode(const uint8_t* data, size_t length, QByteArray* pcm) {
       AVChannelLayout out;
       av_channel_layout_default(&out, channels_);
       if (swr_alloc_set_opts2(&resampler_, &out, AV_SAMPLE_FMT_S16, sampleRate_, &frame_->ch_layout,
-                              static_cast<AVSampleFormat>(frame_->format), frame_->sample_rate, 0,
-                              nullptr) < 0 ||
+                              static_cast<AVSampleFormat>(frame_->format), frame_->sample_rate, 0, nullptr) < 0 ||
           swr_init(resampler_) < 0) {
         swr_free(&resampler_);
         av_frame_unref(frame_);
@@ -56,8 +55,8 @@ bool AudioDecoder::Decode(const uint8_t* data, size_t length, QByteArray* pcm) {
       const qsizetype start = pcm->size();
       pcm->resize(start + qsizetype(maxOut) * channels_ * 2);
       uint8_t* out = reinterpret_cast<uint8_t*>(pcm->data() + start);
-      int samples = swr_convert(resampler_, &out, maxOut, const_cast<const uint8_t**>(frame_->extended_data),
-                                frame_->nb_samples);
+      int samples =
+          swr_convert(resampler_, &out, maxOut, const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
       pcm->resize(start + qsizetype(samples > 0 ? samples : 0) * channels_ * 2);
       got = got || samples > 0;
     }

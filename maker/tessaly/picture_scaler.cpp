@@ -55,11 +55,10 @@ QRect ShownRect(const QSize& picture, const QRect& area, bool fill) {
 QImage PictureScaler::TakeImage(const QSize& size, int bytesPerLine, int rows) {
   // Images of another size are of no more use here; their memory goes with
   // their last copy.
-  pool_.erase(std::remove_if(pool_.begin(), pool_.end(),
-                             [&](const QImage& image) {
-                               return image.size() != size || image.bytesPerLine() != bytesPerLine;
-                             }),
-              pool_.end());
+  pool_.erase(
+      std::remove_if(pool_.begin(), pool_.end(),
+                     [&](const QImage& image) { return image.size() != size || image.bytesPerLine() != bytesPerLine; }),
+      pool_.end());
   for (const QImage& image : pool_) {
     if (image.isDetached()) return image;
   }
@@ -94,17 +93,15 @@ bool PictureScaler::ScaleToPlanes(const AVFrame& picture, const QSize& size) {
     planesSize_ = even;
     planesFormat_ = picture.format;
   }
-  scale_ = sws_getCachedContext(scale_, picture.width, picture.height,
-                                static_cast<AVPixelFormat>(picture.format), size.width(), size.height(),
-                                static_cast<AVPixelFormat>(picture.format),
+  scale_ = sws_getCachedContext(scale_, picture.width, picture.height, static_cast<AVPixelFormat>(picture.format),
+                                size.width(), size.height(), static_cast<AVPixelFormat>(picture.format),
                                 ScaleFlags(PictureSize(picture), size), nullptr, nullptr, nullptr);
-  return scale_ && sws_scale(scale_, picture.data, picture.linesize, 0, picture.height, planes_,
-                             planeStrides_) > 0;
+  return scale_ && sws_scale(scale_, picture.data, picture.linesize, 0, picture.height, planes_, planeStrides_) > 0;
 }
 
 QImage PictureScaler::Convert(const AVFrame& picture, const QSize& size) {
-  if (size.isEmpty() || size.width() > 16384 || size.height() > 16384 || picture.width < 1 ||
-      picture.height < 1 || picture.format < 0) {
+  if (size.isEmpty() || size.width() > 16384 || size.height() > 16384 || picture.width < 1 || picture.height < 1 ||
+      picture.format < 0) {
     return {};
   }
   const uint8_t* const* source = picture.data;
@@ -126,9 +123,9 @@ QImage PictureScaler::Convert(const AVFrame& picture, const QSize& size) {
   if (image.isNull()) return {};
   // Written in place: no one else holds this memory (constBits never copies).
   auto* buffer = const_cast<uchar*>(image.constBits());
-  convert_ = sws_getCachedContext(convert_, from.width(), from.height(),
-                                  static_cast<AVPixelFormat>(picture.format), to.width(), to.height(),
-                                  kImageFormat, ScaleFlags(from, to), nullptr, nullptr, nullptr);
+  convert_ =
+      sws_getCachedContext(convert_, from.width(), from.height(), static_cast<AVPixelFormat>(picture.format),
+                           to.width(), to.height(), kImageFormat, ScaleFlags(from, to), nullptr, nullptr, nullptr);
   uint8_t* target[4] = {buffer, nullptr, nullptr, nullptr};
   int targetStrides[4] = {bytesPerLine, 0, 0, 0};
   if (!convert_ || sws_scale(convert_, source, sourceStrides, 0, from.height(), target, targetStrides) <= 0) {

@@ -31,9 +31,8 @@ const char* Extension(Kind kind) {
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() &&
-         QString::fromStdString(text.substr(text.size() - end.size())).compare(QString::fromStdString(end),
-                                                                                Qt::CaseInsensitive) == 0;
+  return text.size() >= end.size() && QString::fromStdString(text.substr(text.size() - end.size()))
+                                              .compare(QString::fromStdString(end), Qt::CaseInsensitive) == 0;
 }
 
 uint8_t Clamp(int value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
@@ -93,8 +92,8 @@ std::string Save(const QImage& picture, Kind kind, const std::string& ansiPath) 
   }
   QByteArray bytes;
   if (kind == Kind::kRaw) {
-    const std::string size = "_" + std::to_string((picture.width() + 1) & ~1) + "x" +
-                             std::to_string((picture.height() + 1) & ~1);
+    const std::string size =
+        "_" + std::to_string((picture.width() + 1) & ~1) + "x" + std::to_string((picture.height() + 1) & ~1);
     if (EndsWith(path, ".yuv") && !EndsWith(path, size + ".yuv")) path.insert(path.size() - 4, size);
     bytes = RawFrame(picture);
   } else {
@@ -103,8 +102,7 @@ std::string Save(const QImage& picture, Kind kind, const std::string& ansiPath) 
     if (!picture.save(&buffer, kind == Kind::kJpg ? "JPG" : "BMP", kind == Kind::kJpg ? 90 : -1)) return {};
   }
   if (!MakeParents(path)) return {};
-  return fileapi::WriteWhole(path, bytes.constData(), static_cast<size_t>(bytes.size())) ? path
-                                                                                        : std::string();
+  return fileapi::WriteWhole(path, bytes.constData(), static_cast<size_t>(bytes.size())) ? path : std::string();
 }
 
 }  // namespace snapshotwriter

@@ -79,8 +79,7 @@ void CTessalyCtrl::ClearPictureUnlessKept() {
   update();
 }
 
-long CTessalyCtrl::InputData(long type, long render, const BYTE* data, long length, const BYTE*,
-                             long) {
+long CTessalyCtrl::InputData(long type, long render, const BYTE* data, long length, const BYTE*, long) {
   if (!IsRender(render) || !data || length < 1) return -1;
   if (type == kVideo) {
     DecodedPicture decoded;
@@ -115,12 +114,10 @@ long CTessalyCtrl::InputData(long type, long render, const BYTE* data, long leng
     }
     // One repaint waits at a time; each paint draws the next picture in turn.
     if (!repaintPosted_.exchange(true)) {
-      QueueCall(
-          this,
-          [this] {
-            repaintPosted_ = false;
-            update();
-          });
+      QueueCall(this, [this] {
+        repaintPosted_ = false;
+        update();
+      });
     }
     return 0;
   }

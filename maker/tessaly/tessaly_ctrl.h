@@ -45,8 +45,7 @@ class CTessalyCtrl : public QWidget {
   long SetupDecoder(long type, long render, const BYTE* block, long size);
   long CloseDecoder(long type, long render);
   // header: FrameHeader (16 bytes) or null. From the pump thread.
-  long InputData(long type, long render, const BYTE* data, long length, const BYTE* header,
-                 long headerLength);
+  long InputData(long type, long render, const BYTE* data, long length, const BYTE* header, long headerLength);
 
   long Sound(long render, long on);  // without a sound device: silent, still 0
   long MouseMode(long render, long mode);
@@ -100,7 +99,7 @@ class CTessalyCtrl : public QWidget {
   // oldest first; a few at most (the oldest goes when the widget falls behind).
   static constexpr size_t kPicturesToPaint = 3;
   std::deque<QImage> toPaint_;
-  QImage shown_;            // the picture painted last
+  QImage shown_;  // the picture painted last
   QSize viewSize_;
   bool viewShown_ = false;
   bool fillScreen_ = false;

@@ -21,7 +21,7 @@ void SetScreenSaverActive(bool active) {
   if (!service.isValid()) return;
   if (!active && g_cookie == 0) {
     QDBusReply<uint> reply = service.call(QStringLiteral("Inhibit"), QStringLiteral("vemo"),
-                                           QStringLiteral("Video surveillance client running"));
+                                          QStringLiteral("Video surveillance client running"));
     if (reply.isValid()) g_cookie = reply.value();
   } else if (active && g_cookie != 0) {
     service.call(QStringLiteral("UnInhibit"), g_cookie);

@@ -30,9 +30,7 @@ std::string AnsiForm(const std::string& native) { return paths::FromNativePath(n
 
 }  // namespace
 
-std::string EntryPath(const std::string& name) {
-  return paths::ConfigHome() + "/autostart/" + name + ".desktop";
-}
+std::string EntryPath(const std::string& name) { return paths::ConfigHome() + "/autostart/" + name + ".desktop"; }
 
 bool WriteEntry(const std::string& name, const std::vector<std::string>& command) {
   if (command.empty()) return false;
@@ -46,9 +44,8 @@ bool WriteEntry(const std::string& name, const std::vector<std::string>& command
   const std::string parent = folder.substr(0, folder.find_last_of('/'));
   fileapi::MakeDirectory(AnsiForm(parent));
   if (!fileapi::MakeDirectory(AnsiForm(folder))) return false;
-  const std::string text = "[Desktop Entry]\nType=Application\nName=" + name +
-                           "\nExec=" + exec +
-                           "\nX-GNOME-Autostart-enabled=true\n";
+  const std::string text =
+      "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\nX-GNOME-Autostart-enabled=true\n";
   return fileapi::WriteWhole(AnsiForm(path), text.data(), text.size());
 }
 

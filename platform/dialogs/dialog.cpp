@@ -5,14 +5,13 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 
-#include "platform/windows/control_id.h"
 #include "platform/dialogs/dialog_controls.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/input_lock/lock_gate.h"
+#include "platform/windows/control_id.h"
 #include "platform/windows/window_text.h"
 
-CDialog::CDialog(UINT nIDTemplate, QWidget* parent)
-    : QDialog(parent), CWnd(this), m_nIDTemplate(nIDTemplate) {}
+CDialog::CDialog(UINT nIDTemplate, QWidget* parent) : QDialog(parent), CWnd(this), m_nIDTemplate(nIDTemplate) {}
 
 CDialog::~CDialog() = default;
 
@@ -106,9 +105,7 @@ BOOL CDialog::OnCommand(int id) {
   return FALSE;
 }
 
-void CDialog::OnClicked(int id, std::function<void()> handler) {
-  m_clickHandlers[id] = std::move(handler);
-}
+void CDialog::OnClicked(int id, std::function<void()> handler) { m_clickHandlers[id] = std::move(handler); }
 
 LRESULT CDialog::OnMessage(UINT msg, WPARAM, LPARAM) {
   if (msg == WM_CLOSE) OnCancel();
@@ -146,15 +143,10 @@ void CDialog::keyPressEvent(QKeyEvent* event) {
   }
   if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
     switch (event->key()) {
-      case Qt::Key_Escape:
-        OnCancel();
-        return;
+      case Qt::Key_Escape: OnCancel(); return;
       case Qt::Key_Return:
-      case Qt::Key_Enter:
-        OnOK();
-        return;
-      default:
-        break;
+      case Qt::Key_Enter: OnOK(); return;
+      default: break;
     }
   }
   QDialog::keyPressEvent(event);

@@ -1,27 +1,27 @@
 #include "platform/dialogs/dialog_controls.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QAbstractSpinBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QTreeWidget>
 #include <functional>
 #include <map>
 #include <string>
 
-#include "platform/windows/control_id.h"
 #include "platform/dialogs/ip_address_ctrl.h"
+#include "platform/windows/control_id.h"
 #include "platform/windows/window_text.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <mutex>
 #include <sstream>
 
-#include "platform/text/bounded_xml.h"
 #include "platform/files/file_api.h"
 #include "platform/files/paths.h"
 #include "platform/files/resource_folder.h"
+#include "platform/text/bounded_xml.h"
 
 namespace dlgtemplate {
 namespace {
@@ -61,8 +61,8 @@ bool Parse(const std::string& xml, DialogTemplate& out) {
   ParseBoundedXml(doc, xml.c_str(), "a dialog template", TIXML_ENCODING_UTF8);
   const TiXmlElement* root = doc.RootElement();
   int id = 0;
-  if (doc.Error() || !root || root->ValueStr() != "Dialog" ||
-      root->QueryIntAttribute("id", &id) != TIXML_SUCCESS || id <= 0) {
+  if (doc.Error() || !root || root->ValueStr() != "Dialog" || root->QueryIntAttribute("id", &id) != TIXML_SUCCESS ||
+      id <= 0) {
     return false;
   }
   DialogTemplate dialog;
@@ -74,8 +74,7 @@ bool Parse(const std::string& xml, DialogTemplate& out) {
   std::string style = Attribute(root, "style");
   dialog.child = HasStyle(style, "child");
   dialog.visible = HasStyle(style, "visible");
-  for (const TiXmlElement* e = root->FirstChildElement("Control"); e;
-       e = e->NextSiblingElement("Control")) {
+  for (const TiXmlElement* e = root->FirstChildElement("Control"); e; e = e->NextSiblingElement("Control")) {
     ControlTemplate control;
     control.id = IntAttribute(e, "id");
     control.className = Attribute(e, "class");

@@ -3,8 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
-#include <sys/file.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,9 +22,7 @@
 
 namespace fileapi {
 
-FILE* Open(const std::string& path, const char* mode) {
-  return std::fopen(paths::NativePath(path).c_str(), mode);
-}
+FILE* Open(const std::string& path, const char* mode) { return std::fopen(paths::NativePath(path).c_str(), mode); }
 
 bool IsDirectory(const std::string& path) {
   struct stat st {};
@@ -52,9 +50,7 @@ bool Rename(const std::string& from, const std::string& to) {
   return ::rename(paths::NativePath(from).c_str(), paths::NativePath(to).c_str()) == 0;
 }
 
-bool Remove(const std::string& path) {
-  return ::unlink(paths::NativePath(path).c_str()) == 0;
-}
+bool Remove(const std::string& path) { return ::unlink(paths::NativePath(path).c_str()) == 0; }
 
 int64_t Size(const std::string& path) {
   struct stat st {};
@@ -162,8 +158,8 @@ bool WriteThroughTemporary(const std::string& native, const void* data, size_t s
 
 bool WriteWhole(const std::string& path, const void* data, size_t size) {
   const std::string native = paths::NativePath(path);
-  return WriteThroughTemporary(native, data, size,
-                               [&native](const std::string& temp) { return ::rename(temp.c_str(), native.c_str()) == 0; });
+  return WriteThroughTemporary(
+      native, data, size, [&native](const std::string& temp) { return ::rename(temp.c_str(), native.c_str()) == 0; });
 }
 
 namespace {

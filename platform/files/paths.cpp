@@ -131,9 +131,7 @@ size_t LastSeparator(std::string_view path) {
   return last;
 }
 
-bool EndsWithSeparator(std::string_view path) {
-  return !path.empty() && LastSeparator(path) == path.size() - 1;
-}
+bool EndsWithSeparator(std::string_view path) { return !path.empty() && LastSeparator(path) == path.size() - 1; }
 
 bool HasSeparator(std::string_view text) { return LastSeparator(text) != std::string_view::npos; }
 
@@ -159,8 +157,6 @@ std::string NativePath(const std::string& ansiPath) {
   return prefix + path;
 }
 
-std::string FromNativePath(const std::string& nativePath) {
-  return codepage::Utf8ToGbk(nativePath);
-}
+std::string FromNativePath(const std::string& nativePath) { return codepage::Utf8ToGbk(nativePath); }
 
 }  // namespace paths

@@ -8,9 +8,9 @@
 #include <optional>
 #include <utility>
 
-#include "platform/text/codepage.h"
 #include "platform/files/file_api.h"
 #include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 
 namespace regstore {
 namespace {
@@ -38,8 +38,7 @@ std::string FoldCase(const std::string& gbk) {
 
 // "HKEY_LOCAL_MACHINE\\Software\\X\\" -> "hkey_local_machine/software/x"; empty when invalid.
 std::optional<QString> KeyGroup(const std::string& key) {
-  QStringList parts = codepage::ToQString(FoldCase(key)).split(QRegularExpression("[\\\\/]"),
-                                                               Qt::SkipEmptyParts);
+  QStringList parts = codepage::ToQString(FoldCase(key)).split(QRegularExpression("[\\\\/]"), Qt::SkipEmptyParts);
   if (parts.isEmpty()) return std::nullopt;
   return parts.join('/');
 }
@@ -53,13 +52,12 @@ std::optional<QString> ValueName(const std::string& name) {
 }
 
 std::string PathLocked() {
-  return g_fileOverride.empty() ? DefaultPath(paths::ProcessEnv(kFileVariable), paths::ConfigHome())
-                                : g_fileOverride;
+  return g_fileOverride.empty() ? DefaultPath(paths::ProcessEnv(kFileVariable), paths::ConfigHome()) : g_fileOverride;
 }
 
 std::vector<FileNote> g_notes;
 fileapi::DataFileError g_lastRefusal = fileapi::DataFileError::kNone;  // of the file left as it is
-bool g_damagedLeft = false;  // the damaged file left as it is was noted
+bool g_damagedLeft = false;                                            // the damaged file left as it is was noted
 
 // Whether a text is what the program writes: INI lines of UTF-8 text, each a
 // [section], a comment or a key=value pair, and at least one of them.

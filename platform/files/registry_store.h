@@ -37,7 +37,7 @@ constexpr const char* kFileVariable = "VEMO_REGISTRY_FILE";
 
 enum class ValueType { None, String, Dword };
 
-std::string FilePath();                          // native path
+std::string FilePath();                           // native path
 void SetFilePath(const std::string& nativePath);  // empty: back to the default
 // The default file from the value of $VEMO_REGISTRY_FILE (null when unset) and
 // the configuration folder.
@@ -64,16 +64,16 @@ constexpr int64_t kMaxFileBytes = int64_t{1} << 20;
 // noted once, until it has been usable again.
 struct FileNote {
   enum Kind {
-    kUnreadable,  // no file (a folder, a pipe, a device ...) or no right to read it: left as it is
-    kSetAside,    // larger than any the program writes: put aside as `copy`, the store starts afresh
-    kLeft,        // larger than any the program writes, and it could not be put aside: left as it is
-    kDamaged,     // empty, or holding what the program never writes: put aside as `copy`, the store starts afresh
-    kDamagedLeft, // the same, and it could not be put aside: left as it is
+    kUnreadable,   // no file (a folder, a pipe, a device ...) or no right to read it: left as it is
+    kSetAside,     // larger than any the program writes: put aside as `copy`, the store starts afresh
+    kLeft,         // larger than any the program writes, and it could not be put aside: left as it is
+    kDamaged,      // empty, or holding what the program never writes: put aside as `copy`, the store starts afresh
+    kDamagedLeft,  // the same, and it could not be put aside: left as it is
   } kind = kUnreadable;
   std::string path;                                      // native
   std::string copy;                                      // native, for kSetAside
   fileapi::EntryKind entry = fileapi::EntryKind::kFile;  // what is there, for kUnreadable (kFile: no right)
-  std::string text;                                      // one line for the log: the path, what it is, what became of it
+  std::string text;  // one line for the log: the path, what it is, what became of it
 };
 // The notes since the last call.
 std::vector<FileNote> TakeFileNotes();

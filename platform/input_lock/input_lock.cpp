@@ -40,14 +40,12 @@ bool IsUserInput(const QEvent* event) {
     case QEvent::TabletPress:
     case QEvent::TabletMove:
     case QEvent::TabletRelease:
-    case QEvent::NativeGesture:
-      return true;
+    case QEvent::NativeGesture: return true;
     case QEvent::Close:
       // Closes the program makes itself pass; the frame's close button and a
       // task bar's close arrive as spontaneous ones.
       return event->spontaneous();
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -71,7 +69,7 @@ void CInputLock::Engage() {
   if (m_bEngaged || qApp == nullptr) return;
   m_bEngaged = true;
   qApp->installEventFilter(this);  // ahead of every filter installed before
-  lockgate::Shut();                 // what the program shows by itself now waits for the release
+  lockgate::Shut();                // what the program shows by itself now waits for the release
 }
 
 void CInputLock::Release() {

@@ -27,7 +27,7 @@ struct Waiter {
 struct Kept {
   QPointer<QObject> owner;
   const QObject* ownerId = nullptr;  // for DropWaiting, also once the owner went
-  bool owned = false;  // a box without an owner has nothing that could go first
+  bool owned = false;                // a box without an owner has nothing that could go first
   std::function<void()> show;
   QString tag;
 };
@@ -39,7 +39,7 @@ struct Stood {
 };
 
 struct Gate {
-  int shut = 0;  // how many engaged locks hold it shut
+  int shut = 0;         // how many engaged locks hold it shut
   bool ending = false;  // EndWithoutUnlock: no unlock comes
   std::vector<Waiter*> waiters;
   std::vector<Kept> kept;
@@ -111,8 +111,8 @@ void LetThrough() {
 // Takes `box` off the standing ones; false when it did not stand.
 bool Forget(const QObject* box) {
   Gate& gate = TheGate();
-  const auto stood = std::find_if(gate.standing.begin(), gate.standing.end(),
-                                  [box](const Stood& s) { return s.box == box; });
+  const auto stood =
+      std::find_if(gate.standing.begin(), gate.standing.end(), [box](const Stood& s) { return s.box == box; });
   if (stood == gate.standing.end()) return false;
   QObject::disconnect(stood->gone);
   gate.standing.erase(stood);
@@ -155,9 +155,7 @@ bool IsShut() { return TheGate().shut > 0; }
 
 bool Holds(const QObject* owner) { return IsShut() && !IsLocksOwn(owner); }
 
-bool HoldsMessage(const QObject* owner) {
-  return (IsShut() || !TheGate().standing.empty()) && !IsLocksOwn(owner);
-}
+bool HoldsMessage(const QObject* owner) { return (IsShut() || !TheGate().standing.empty()) && !IsLocksOwn(owner); }
 
 bool WaitForUnlock(const QObject* owner) { return WaitWhile(owner, &Holds); }
 
@@ -204,7 +202,9 @@ void Stand(const QObject* box) {
   // is over (a window destroying its children would show one of them).
   const QMetaObject::Connection gone = QObject::connect(box, &QObject::destroyed, [box] {
     if (!Forget(box)) return;
-    if (qApp != nullptr) QMetaObject::invokeMethod(qApp, [] { LetThrough(); }, Qt::QueuedConnection);
+    if (qApp != nullptr)
+      QMetaObject::invokeMethod(
+          qApp, [] { LetThrough(); }, Qt::QueuedConnection);
   });
   gate.standing.push_back({box, gone});
 }

@@ -5,12 +5,12 @@
 #include <map>
 #include <mutex>
 
-#include "platform/text/bounded_xml.h"
-#include "platform/text/codepage.h"
 #include "platform/files/file_api.h"
 #include "platform/files/paths.h"
 #include "platform/files/resource_folder.h"
 #include "platform/language/toolkit_texts.h"
+#include "platform/text/bounded_xml.h"
+#include "platform/text/codepage.h"
 
 namespace {
 
@@ -63,8 +63,7 @@ bool Parse(const std::string& xml, std::map<UINT, std::string>& out) {
   const TiXmlElement* root = doc.RootElement();
   if (doc.Error() || !root || root->ValueStr() != "StringTable") return false;
   std::map<UINT, std::string> strings;
-  for (const TiXmlElement* e = root->FirstChildElement("String"); e;
-       e = e->NextSiblingElement("String")) {
+  for (const TiXmlElement* e = root->FirstChildElement("String"); e; e = e->NextSiblingElement("String")) {
     int id = 0;
     if (e->QueryIntAttribute("id", &id) != TIXML_SUCCESS || id < 0) continue;
     strings[static_cast<UINT>(id)] = ElementText(e);

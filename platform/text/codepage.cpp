@@ -82,9 +82,7 @@ std::string Utf8ToGbk(std::string_view utf8) {
   return Utf8ToGbkConverter().Run(utf8, "?");
 }
 
-std::wstring GbkToWide(std::string_view gbk) {
-  return ToQString(gbk).toStdWString();
-}
+std::wstring GbkToWide(std::string_view gbk) { return ToQString(gbk).toStdWString(); }
 
 std::string WideToGbk(std::wstring_view wide) {
   return FromQString(QString::fromWCharArray(wide.data(), static_cast<qsizetype>(wide.size())));

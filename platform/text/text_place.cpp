@@ -26,4 +26,3 @@ std::string DescribePlace(const TextPlace& place) {
   if (place.column > 0) text += ", column " + std::to_string(place.column);
   return text;
 }
-

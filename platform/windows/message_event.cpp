@@ -4,12 +4,7 @@
 
 MessageEvent::MessageEvent(UINT msg, WPARAM wParam, LPARAM lParam, Release release,
                            std::shared_ptr<std::promise<LRESULT>> reply)
-    : QEvent(EventType()),
-      msg_(msg),
-      wParam_(wParam),
-      lParam_(lParam),
-      release_(release),
-      reply_(std::move(reply)) {}
+    : QEvent(EventType()), msg_(msg), wParam_(wParam), lParam_(lParam), release_(release), reply_(std::move(reply)) {}
 
 MessageEvent::~MessageEvent() {
   TakeOver(this);  // destroyed unread on whichever thread Qt drops it

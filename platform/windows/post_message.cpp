@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <cstring>
 
-#include "platform/windows/message_event.h"
 #include "platform/threads/thread_handoff.h"
+#include "platform/windows/message_event.h"
 #include "platform/windows/window_registry.h"
 #include "platform/windows/wnd.h"
 
@@ -29,9 +29,8 @@ bool TakeOverDeliveredEvent(void** data) {
 // the window is not live.
 BOOL Deliver(HWND hwnd, MessageEvent* event) {
   HandOff(event);  // the event and the block it carries go to the UI thread
-  bool posted = hwnd && winreg::WithWidget(hwnd, [event](QWidget* widget) {
-    QCoreApplication::postEvent(widget, event);
-  });
+  bool posted =
+      hwnd && winreg::WithWidget(hwnd, [event](QWidget* widget) { QCoreApplication::postEvent(widget, event); });
   if (!posted) delete event;
   return posted ? TRUE : FALSE;
 }

@@ -1,12 +1,12 @@
 #include "platform/windows/window_manager.h"
 
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -54,8 +54,8 @@ void WriteTransientFor(const QWindow* window, const QWindow* owner) {
   if (connection == nullptr || native == 0) return;
   const xcb_window_t ownerNative = NativeOf(owner);
   if (ownerNative != 0) {
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, native, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32,
-                        1, &ownerNative);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, native, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                        &ownerNative);
   } else {
     xcb_delete_property(connection, native, XCB_ATOM_WM_TRANSIENT_FOR);
   }
@@ -91,11 +91,8 @@ class OwnerTie : public QObject {
     switch (event->type()) {
       case QEvent::WinIdChange:
       case QEvent::Show:
-      case QEvent::PlatformSurface:
-        Apply();
-        break;
-      default:
-        break;
+      case QEvent::PlatformSurface: Apply(); break;
+      default: break;
     }
     return QObject::eventFilter(watched, event);
   }
@@ -107,7 +104,8 @@ class OwnerTie : public QObject {
 
 OwnerTie* TieOf(const QWidget* window) {
   if (window == nullptr) return nullptr;
-  return dynamic_cast<OwnerTie*>(window->findChild<QObject*>(QStringLiteral("wm_owner_tie"), Qt::FindDirectChildrenOnly));
+  return dynamic_cast<OwnerTie*>(
+      window->findChild<QObject*>(QStringLiteral("wm_owner_tie"), Qt::FindDirectChildrenOnly));
 }
 
 }  // namespace

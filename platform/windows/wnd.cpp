@@ -1,8 +1,8 @@
 #include "platform/windows/wnd.h"
 
 #include <QTimerEvent>
-#include <algorithm>
 #include <QWidget>
+#include <algorithm>
 #include <map>
 
 #include "platform/windows/control_id.h"
@@ -13,9 +13,7 @@
 // posted messages and owns the window's Qt timers.
 class WndPort : public QObject {
  public:
-  WndPort(QWidget* widget, CWnd* owner) : QObject(widget), owner_(owner) {
-    widget->installEventFilter(this);
-  }
+  WndPort(QWidget* widget, CWnd* owner) : QObject(widget), owner_(owner) { widget->installEventFilter(this); }
 
   UINT_PTR Start(UINT_PTR id, UINT ms) {
     Stop(id);
@@ -68,17 +66,13 @@ CWnd::~CWnd() {
   delete m_pPort;  // stops the timers and the message filter
 }
 
-CWnd* CWnd::FromHandle(HWND hwnd) {
-  return dynamic_cast<CWnd*>(winreg::Widget(hwnd));
-}
+CWnd* CWnd::FromHandle(HWND hwnd) { return dynamic_cast<CWnd*>(winreg::Widget(hwnd)); }
 
 LRESULT CWnd::OnMessage(UINT, WPARAM, LPARAM) { return 0; }
 
 void CWnd::OnTimer(UINT_PTR) {}
 
-UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT ms) {
-  return id == 0 || !m_pPort ? 0 : m_pPort->Start(id, ms);
-}
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT ms) { return id == 0 || !m_pPort ? 0 : m_pPort->Start(id, ms); }
 
 BOOL CWnd::KillTimer(UINT_PTR id) { return m_pPort && m_pPort->Stop(id) ? TRUE : FALSE; }
 
@@ -86,14 +80,11 @@ QWidget* CWnd::GetDlgItem(int id) const { return ctrlid::Find(m_pWidget, id); }
 
 void CWnd::ShowWindow(bool show) { m_pWidget->setVisible(show); }
 
-void CWnd::MoveWindow(const RECT& rect) {
-  m_pWidget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
-}
+void CWnd::MoveWindow(const RECT& rect) { m_pWidget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height()); }
 
 RECT CWnd::GetWindowRect() const {
-  QRect frame = m_pWidget->isWindow()
-                    ? m_pWidget->frameGeometry()
-                    : QRect(m_pWidget->mapToGlobal(QPoint(0, 0)), m_pWidget->size());
+  QRect frame = m_pWidget->isWindow() ? m_pWidget->frameGeometry()
+                                      : QRect(m_pWidget->mapToGlobal(QPoint(0, 0)), m_pWidget->size());
   return RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
 }
 

@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "core/text/fixed_text.h"
+#include "platform/language/string_table.h"
 #include "platform/text/codepage.h"
 #include "platform/windows/post_message.h"
-#include "platform/language/string_table.h"
 #include "platform/windows/window_registry.h"
 #include "records/playback/time_bar_geometry.h"
 #include "records/playback/time_bar_images.h"
@@ -24,8 +24,8 @@ using namespace timebar;
 namespace {
 
 constexpr UINT kLabelTexts[3] = {1092, 1093, 1094};  // "H", "M", "S"
-constexpr UINT kRowText = 42004;                       // "CH:%d"
-constexpr long kLabelLine = 13;                        // a line of the clicked row's label
+constexpr UINT kRowText = 42004;                     // "CH:%d"
+constexpr long kLabelLine = 13;                      // a line of the clicked row's label
 // Texts of the name column start 2 pixels right of its left edge (a glyph's
 // bearing reaches left of where it is drawn) and end 2 pixels before its border.
 constexpr long kTextLeft = 2;
@@ -437,7 +437,8 @@ QString CPlayBackTollBar::CutNameAt(const QPoint& at) const {
 }
 
 void CPlayBackTollBar::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) OnLeftButtonUp(event->position().toPoint().x(), event->position().toPoint().y());
+  if (event->button() == Qt::LeftButton)
+    OnLeftButtonUp(event->position().toPoint().x(), event->position().toPoint().y());
   CDialog::mouseReleaseEvent(event);
 }
 

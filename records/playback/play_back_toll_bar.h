@@ -60,7 +60,7 @@ class CPlayBackTollBar : public CDialog {
   // the row count. name null: "video<row>".
   int SetRow(const char* dayMap, const char* name, int row);
   int SetRowDate(int row, int year, int month, int day);  // 0
-  int ClearRow(int row);                                   // 0
+  int ClearRow(int row);                                  // 0
   void RebuildRows();
   // -1 second outside 0..86400; -2 row not set; else 0.
   int SetRowCursor(int row, int second);
@@ -113,7 +113,7 @@ class CPlayBackTollBar : public CDialog {
   HWND m_hOwner;
   CSkinStatic* m_pLabels[3] = {};
   CSkinSlider* m_pSlider = nullptr;
-  int m_nBarWidth = 0;       // W: window width - 84
+  int m_nBarWidth = 0;  // W: window width - 84
   int m_nWindowHeight = 0;
   int m_nViewStart = 0;
   int m_nScale = 1;
@@ -129,8 +129,8 @@ class CPlayBackTollBar : public CDialog {
   std::map<int, PlayBackChannel> m_rows;
   std::set<int> m_cutNames;  // rows whose name the column cuts short
   QRect m_labelRects[3];
-  QImage m_base;    // the bar without its cursors
-  QImage m_canvas;  // the bar as shown (Canvas)
+  QImage m_base;          // the bar without its cursors
+  QImage m_canvas;        // the bar as shown (Canvas)
   bool m_bDirty = false;  // m_base is to be composed again
   // Where the rows were drawn from by the last composition (-1: not drawn).
   int m_nRowsSrcX = -1;

@@ -15,11 +15,11 @@ enum : LONG {
   kContinue = 1,
   kPause = 2,
   kStop = 3,
-  kSlow = 4,       // 0 step pause, 1 step continue, else the slow-down factor
+  kSlow = 4,  // 0 step pause, 1 step continue, else the slow-down factor
   kPrevious = 6,
   kNext = 7,
-  kFast = 8,       // the speed-up factor
-  kSeek = 9,       // seconds from the start of the played piece
+  kFast = 8,  // the speed-up factor
+  kSeek = 9,  // seconds from the start of the played piece
   kNormal = 12,
 };
 

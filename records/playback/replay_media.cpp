@@ -56,8 +56,8 @@ bool SameVideo(const VideoParam& a, const VideoParam& b) {
 }
 
 bool SameAudio(const AudioParam& a, const AudioParam& b) {
-  return SameName(a.szCodec, b.szCodec) && a.dwSampleRate == b.dwSampleRate &&
-         a.dwBitsPerSample == b.dwBitsPerSample && a.dwChannels == b.dwChannels;
+  return SameName(a.szCodec, b.szCodec) && a.dwSampleRate == b.dwSampleRate && a.dwBitsPerSample == b.dwBitsPerSample &&
+         a.dwChannels == b.dwChannels;
 }
 
 std::string ParamText(const void* block, size_t size) {

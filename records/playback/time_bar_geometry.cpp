@@ -22,10 +22,8 @@ int PointedSecond(int scale, int dx, int viewStart, int barWidth, bool doubleCli
     case kScaleDay:
       if (barWidth <= 0) return -1;
       return static_cast<int>(static_cast<long long>(dx) * kDaySeconds / barWidth);
-    case kScaleMinutes:
-      return doubleClick ? (dx / 4) * 60 + viewStart : dx * 60 / 4 + viewStart;
-    default:
-      return dx / 2 + viewStart;
+    case kScaleMinutes: return doubleClick ? (dx / 4) * 60 + viewStart : dx * 60 / 4 + viewStart;
+    default: return dx / 2 + viewStart;
   }
 }
 

@@ -11,13 +11,13 @@
 
 namespace timebar {
 
-constexpr int kNameWidth = 84;       // the name column
-constexpr int kScaleHeight = 28;     // the scale strip; the rows start below it
-constexpr int kScaleTop = 20;        // where the long ticks start
+constexpr int kNameWidth = 84;    // the name column
+constexpr int kScaleHeight = 28;  // the scale strip; the rows start below it
+constexpr int kScaleTop = 20;     // where the long ticks start
 constexpr int kTickLength = 8;
 constexpr int kRowHeight = 24;
-constexpr int kBottomHeight = 14;    // slider and clicked time
-constexpr int kFixedHeight = 62;     // the window's height that is not rows
+constexpr int kBottomHeight = 14;  // slider and clicked time
+constexpr int kFixedHeight = 62;   // the window's height that is not rows
 constexpr int kDaySeconds = 86400;
 constexpr int kDayMinutes = 1440;
 constexpr int kRowImageHeight = 20;  // a row's picture, one pixel per minute
@@ -40,7 +40,7 @@ int RowCount(int windowHeight);
 struct RowHit {
   bool inBand = false;  // inside a row's recording band
   int row = 0;
-  int dx = 0;           // pixels right of the name column
+  int dx = 0;  // pixels right of the name column
 };
 RowHit HitRow(int x, int y);
 

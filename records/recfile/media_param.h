@@ -12,14 +12,14 @@
 #pragma pack(push, 1)
 // 536 bytes.
 struct VideoParam {
-  char szCodec[256];         //   0 codec name, zero-padded: "H264" or "MP4V"
-  uint32_t dwWidth;          // 256
-  uint32_t dwHeight;         // 260
-  uint32_t dwReserved;       // 264 0
-  uint32_t dwFrameRate;      // 268 frames per second
-  uint32_t dwBitRate;        // 272 bits per second
+  char szCodec[256];           //   0 codec name, zero-padded: "H264" or "MP4V"
+  uint32_t dwWidth;            // 256
+  uint32_t dwHeight;           // 260
+  uint32_t dwReserved;         // 264 0
+  uint32_t dwFrameRate;        // 268 frames per second
+  uint32_t dwBitRate;          // 272 bits per second
   uint8_t byCodecHeader[256];  // 276 first bytes of the stream (parameter sets)
-  int32_t nCodecHeaderLen;   // 532
+  int32_t nCodecHeaderLen;     // 532
 };
 
 // 276 bytes.

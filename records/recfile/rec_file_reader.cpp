@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint32_t kOneStreamHeader = 5672;
 constexpr uint32_t kTwoStreamHeader = 9896;
-constexpr uint32_t kOneStreamMovi = 5668;   // fixed position of the "movi" code
+constexpr uint32_t kOneStreamMovi = 5668;  // fixed position of the "movi" code
 constexpr uint32_t kTwoStreamMovi = 9892;
 constexpr uint32_t kIndexEntry = 16;
 constexpr uint32_t kKeyFlag = 0x10;
@@ -26,8 +26,8 @@ constexpr size_t kWaveFormatTag = 4420;  // the audio stream's WAVEFORMATEX
 constexpr uint16_t kWaveMuLaw = 7;
 
 uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
 }
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
@@ -97,7 +97,9 @@ bool CRecFileReader::ReadLayout() {
   return true;
 }
 
-bool CRecFileReader::ReadAt(uint64_t pos, void* buffer, size_t length) { return ReadUpTo(pos, buffer, length) == length; }
+bool CRecFileReader::ReadAt(uint64_t pos, void* buffer, size_t length) {
+  return ReadUpTo(pos, buffer, length) == length;
+}
 
 size_t CRecFileReader::ReadUpTo(uint64_t pos, void* buffer, size_t length) {
   const int fd = fileno(m_pFile);
@@ -402,8 +404,7 @@ double CRecFileReader::GetPosRatio() {
   const uint32_t endPos = m_dwLastIndexOffset + m_dwMoviPos;
   const double span = static_cast<double>(endPos) - static_cast<double>(m_dwFirstChunkPos);
   if (span <= 0.0) return 0.0;  // nothing to measure against; never a division by zero
-  const double ratio =
-      (static_cast<double>(m_dwCurPos) + 1.0 - static_cast<double>(m_dwFirstChunkPos)) / span;
+  const double ratio = (static_cast<double>(m_dwCurPos) + 1.0 - static_cast<double>(m_dwFirstChunkPos)) / span;
   return ratio > 0.0 ? ratio : 0.0;
 }
 

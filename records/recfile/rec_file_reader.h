@@ -46,8 +46,8 @@ constexpr int kRecMaxFrameSize = 512000;
 constexpr uint32_t kRecMaxWalkedChunks = 16u << 20;
 
 // Media masks of GetMediaInfo.
-constexpr BYTE kRecMediaVideo = 0x10;          // one stream: video only
-constexpr BYTE kRecMediaVideoAudio = 0x11;     // two streams: video and audio
+constexpr BYTE kRecMediaVideo = 0x10;       // one stream: video only
+constexpr BYTE kRecMediaVideoAudio = 0x11;  // two streams: video and audio
 
 class RecKeyTableBuilder;
 
@@ -113,8 +113,8 @@ class CRecFileReader {
   static int IsH264KeyFrame(const BYTE* pFrame, int nLen);
 
  private:
-  bool ReadLayout();  // the rest of Open, on the opened file
-  bool ReadAt(uint64_t pos, void* buffer, size_t length);  // positional, the stream stays
+  bool ReadLayout();                                           // the rest of Open, on the opened file
+  bool ReadAt(uint64_t pos, void* buffer, size_t length);      // positional, the stream stays
   size_t ReadUpTo(uint64_t pos, void* buffer, size_t length);  // bytes read
   bool ReadHeader(uint8_t* header, uint32_t& moviPos, uint32_t& moviSize);
   enum class IndexState { kRead, kIncomplete, kRefused };
@@ -139,9 +139,9 @@ class CRecFileReader {
   int m_nCodecHeaderLen = 0;
 
   FILE* m_pFile = nullptr;
-  DWORD m_dwMoviPos = 0;     // position of the "movi" code
-  DWORD m_dwDataStart = 0;   // first chunk header ("movi" position + 4)
-  DWORD m_dwCurPos = 0;      // where the next chunk header is read
+  DWORD m_dwMoviPos = 0;    // position of the "movi" code
+  DWORD m_dwDataStart = 0;  // first chunk header ("movi" position + 4)
+  DWORD m_dwCurPos = 0;     // where the next chunk header is read
   DWORD m_dwDataEnd = 0;
   BYTE m_byMediaMask = 0;
 

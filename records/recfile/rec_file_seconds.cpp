@@ -56,7 +56,8 @@ int RecFileSecondsFromSummary(int fd, const struct stat& status) {
   const uint32_t movi = streams == 2 ? kMoviTwoStreams : kMoviOneStream;
   const uint32_t candidate = streams == 2 ? U32(head + kHdrlSizeAt) + 16 : U32(head + kRiffSizeAt) + 4;
   if (candidate >= kRecMoviCandidateLow && candidate <= kRecMoviCandidateHigh && candidate != movi) return -1;
-  if (summary.indexAt < movi || summary.indexAt + 8 + static_cast<uint64_t>(summary.indexEntries) * 16 > summary.fileLength) {
+  if (summary.indexAt < movi ||
+      summary.indexAt + 8 + static_cast<uint64_t>(summary.indexEntries) * 16 > summary.fileLength) {
     return -1;
   }
 

@@ -20,8 +20,8 @@ constexpr size_t kKeyProbeBytes = 256;
 constexpr uint64_t kPositionLimit = 0xFFFFFFFFull;  // positions are 32-bit
 
 uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
 }
 
 }  // namespace
@@ -59,8 +59,7 @@ bool CRecFileReader::WalkChunks(uint32_t moviPos, uint32_t& firstVideoPos) {
     const bool video = std::memcmp(head, "00dc", 4) == 0;
     const bool audio = std::memcmp(head, "01wb", 4) == 0;
     const uint32_t length = U32(head + 4);
-    if ((!video && !audio) || length > static_cast<uint32_t>(kRecMaxFrameSize) ||
-        pos + kChunkHead + length > limit) {
+    if ((!video && !audio) || length > static_cast<uint32_t>(kRecMaxFrameSize) || pos + kChunkHead + length > limit) {
       break;  // not a chunk, or not whole: the file is read up to here
     }
     if (video) {

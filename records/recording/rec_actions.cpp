@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/stores/dev_info_store.h"
 #include "core/login/login_logic.h"
 #include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
 #include "core/stores/rec_scheme.h"
 #include "records/recording/rec_scheme_manager.h"
 #include "records/recording/rec_scheme_rules.h"
@@ -127,7 +127,9 @@ int CRecSchemeManager::StartAlarmRec(DevInfo* dev) {
   }
   const int kind = scheme->RecStreamType;
   auto ready = [&](CRtspEvents* e) { return e && m_streams.Kind(e) == kind && BringsFrames(e); };
-  CRtspEvents* events = ready(dev->pRtspEvent1) ? dev->pRtspEvent1 : ready(dev->pRtspEvent2) ? dev->pRtspEvent2 : nullptr;
+  CRtspEvents* events = ready(dev->pRtspEvent1)   ? dev->pRtspEvent1
+                        : ready(dev->pRtspEvent2) ? dev->pRtspEvent2
+                                                  : nullptr;
   if (!events) {
     LoopLog().Met("alarm stream\n" + key, 6,
                   "CRecSchemeManager::StartAlarmRec(): Start alarm record failed. haven't find RtspEvnt.");
@@ -140,7 +142,8 @@ int CRecSchemeManager::StartAlarmRec(DevInfo* dev) {
                                             scheme->PreRecTime);
   if (fileId <= 0) {
     LoopLog().Met("alarm start\n" + key + std::to_string(object) + ' ' + std::to_string(fileId), 6,
-                  "CRecSchemeManager::StartAlarmRec():pRtspEvent%d start alarm record failed.error=%d, StreamId=%ld, DevName=%s, SavePath=%s",
+                  "CRecSchemeManager::StartAlarmRec():pRtspEvent%d start alarm record failed.error=%d, StreamId=%ld, "
+                  "DevName=%s, SavePath=%s",
                   object, static_cast<int>(fileId), streamId, dev->DevName, entry->RecFolder);
     return 0;
   }

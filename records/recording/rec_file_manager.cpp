@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/stores/app_data.h"
 #include "core/logs/client_log.h"
+#include "core/stores/app_data.h"
 #include "core/stores/rec_scheme.h"
 #include "records/recording/rec_scheme_rules.h"
 
@@ -56,7 +56,8 @@ void CRecFileManager::Measure(const RecSchemeInfo& scheme, Drives& drives, bool 
       if (first && !m_env.TotalBytes(drives.path[i], &drives.totalBytes[i])) drives.totalBytes[i] = 0;
     } else if (first) {
       LoopLog().Met(CLoopLog::Key("unmeasured", scheme.SchemeName, drives.path[i]), 3,
-                    "CRecFileManager: Can't read the free space of the storage path, skipped this cycle. SchemeName=%s, StoragePath=%s",
+                    "CRecFileManager: Can't read the free space of the storage path, skipped this cycle. "
+                    "SchemeName=%s, StoragePath=%s",
                     scheme.SchemeName, drives.path[i].c_str());
     }
   }
@@ -190,7 +191,9 @@ void CRecFileManager::CleanScheme(const RecSchemeInfo& scheme) {
     m_stuck.erase(key);
     m_reported.clear();
   } else if (deleted == 0 && m_stuck.insert(key).second) {
-    WriteLog(3, "CRecFileManager: the storage space is short and nothing more can be deleted: every recording left "
-             "is of the last 30 minutes or being written. SchemeName=%s", scheme.SchemeName);
+    WriteLog(3,
+             "CRecFileManager: the storage space is short and nothing more can be deleted: every recording left "
+             "is of the last 30 minutes or being written. SchemeName=%s",
+             scheme.SchemeName);
   }
 }

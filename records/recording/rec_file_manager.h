@@ -34,7 +34,7 @@ class CRecFileManager : public CRecWorker {
  public:
   static constexpr int kCycleMs = 5000;
   static constexpr uint64_t kMinFreeBytes = 20 * kGiB;
-  static constexpr uint64_t kRoomShare = 5;            // a fifth of a smaller disk
+  static constexpr uint64_t kRoomShare = 5;              // a fifth of a smaller disk
   static constexpr double kKeepRecentSeconds = 30 * 60;  // recordings of the last 30 minutes stay
 
   // env: null for the system clock and drives (tests give their own).

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/stores/app_data.h"
 #include "core/logs/client_log.h"
+#include "core/stores/app_data.h"
 #include "core/stores/dev_info_store.h"
 #include "core/stores/rec_scheme.h"
-#include "records/recording/record_folders.h"
 #include "records/recording/rec_log_texts.h"
 #include "records/recording/rec_scheme_rules.h"
+#include "records/recording/record_folders.h"
 #include "records/search/rec_folder_tree.h"
 
 using namespace reclog;
@@ -24,7 +24,7 @@ struct CRecSchemeManager::Step {
   DevInfo& entry;  // the scheme's copy of the device
   DevInfo& dev;    // the device's record in g_lstDevInfo
   const RecNow& now;
-  int nTime = 0;   // length of the span in seconds
+  int nTime = 0;  // length of the span in seconds
   std::string devFolder;
   const char* kind = nullptr;
   std::string folder;  // day folder of this cycle
@@ -93,8 +93,8 @@ bool CRecSchemeManager::MakeDayFolder(const Step& step, int path) {
                         step.now.day, &linked);
   if (linked) {
     LoopLog().Met(DeviceKey(step, "linked folder"), 3,
-                  "CRecSchemeManager: A record folder is a link, DevName=%s does not record into %s",
-                  step.dev.DevName, DayFolder(step, path).c_str());
+                  "CRecSchemeManager: A record folder is a link, DevName=%s does not record into %s", step.dev.DevName,
+                  DayFolder(step, path).c_str());
   }
   return !linked;
 }
@@ -165,8 +165,7 @@ void CRecSchemeManager::PrepareAlarmStream(Step& step) {
   }
   if (m_streams.Kind(dev.pRtspEvent1) != kind && m_streams.Kind(dev.pRtspEvent2) != kind) {
     LoopLog().Met(DeviceKey(step, "alarm stream"), 6,
-                  "CRecSchemeManager:Req the motion alarm record stream. streamtype=%d, DevName=%s", kind,
-                  dev.DevName);
+                  "CRecSchemeManager:Req the motion alarm record stream. streamtype=%d, DevName=%s", kind, dev.DevName);
     AddWatch(&dev, kind, step.scheme.PreRecTime, step.scheme.RecAudio);
   }
 }
@@ -181,7 +180,8 @@ bool CRecSchemeManager::CheckStorage(Step& step) {
     if (!m_env.FreeBytes(path, &freeBytes)) {
       // Unknown is not full: nothing is switched or stopped on a failed query.
       LoopLog().Met(DeviceKey(step, ("unmeasured\n" + path).c_str()), 3,
-                    "CRecSchemeManager: Can't read the free space of the storage path, skipped this cycle. DevName=%s, StoragePath=%s",
+                    "CRecSchemeManager: Can't read the free space of the storage path, skipped this cycle. DevName=%s, "
+                    "StoragePath=%s",
                     dev.DevName, path.c_str());
       return false;
     }
@@ -210,13 +210,16 @@ void CRecSchemeManager::TakeFirstPath(Step& step, int path) {
   const int current = dev.CurStoragePath;
   const std::string text = StoragePath(step.scheme, path);
   if (current == 0) {
-    WriteLog(6, "CRecSchemeManager: DevName=%s takes storage path%d, StoragePath=%s: it had none yet (nCurrentStoragePth=0)",
-             dev.DevName, path, text.c_str());
+    WriteLog(
+        6, "CRecSchemeManager: DevName=%s takes storage path%d, StoragePath=%s: it had none yet (nCurrentStoragePth=0)",
+        dev.DevName, path, text.c_str());
   } else if (current >= 1 && current <= 3) {
     WriteLog(6, "CRecSchemeManager: DevName=%s takes storage path%d, StoragePath=%s: the scheme %s sets no path%d",
              dev.DevName, path, text.c_str(), step.scheme.SchemeName, current);
   } else {
-    WriteLog(6, "CRecSchemeManager: switch current storage path failed. nCurrentStoragePth=%d, DevName=%s takes storage path%d, StoragePath=%s",
+    WriteLog(6,
+             "CRecSchemeManager: switch current storage path failed. nCurrentStoragePth=%d, DevName=%s takes storage "
+             "path%d, StoragePath=%s",
              current, dev.DevName, path, text.c_str());
   }
   dev.CurStoragePath = path;
@@ -231,9 +234,9 @@ bool CRecSchemeManager::SwitchStorage(Step& step, uint64_t freeBytes) {
   LoopLog().Met(DeviceKey(step, low.c_str()), 6,
                 "CRecSchemeManager:The current storage space = %llu Bytes, less than 5G, nCurDisk=%d",
                 static_cast<unsigned long long>(freeBytes), current);
-  const StorageDecision decision = DecideStorageSwitch(current, !StoragePath(scheme, 1).empty(),
-                                                       !StoragePath(scheme, 2).empty(),
-                                                       !StoragePath(scheme, 3).empty(), scheme.StorageScheme);
+  const StorageDecision decision =
+      DecideStorageSwitch(current, !StoragePath(scheme, 1).empty(), !StoragePath(scheme, 2).empty(),
+                          !StoragePath(scheme, 3).empty(), scheme.StorageScheme);
   if (decision.stop) {
     OnStopRecord(&scheme, scheme.SchemeName, 0);
     scheme.OnOff = 0;  // in memory only: the file keeps the user's setting
@@ -258,8 +261,9 @@ void CRecSchemeManager::SwitchToPath(Step& step, int path) {
   const std::string folder = DayFolder(step, path);
   if (!MakeDayFolder(step, path)) return;
   CopyText(dev.RecFolder, folder);
-  RestartFile(step, from == 1 && path == 2 ? kRestartSwitch1To2 : from == 2 && path == 3 ? kRestartSwitch2To3
-                                                                                          : kRestartSwitch);
+  RestartFile(step, from == 1 && path == 2   ? kRestartSwitch1To2
+                    : from == 2 && path == 3 ? kRestartSwitch2To3
+                                             : kRestartSwitch);
 }
 
 // A new file in the device's (new) record folder, on the object that records.
@@ -295,7 +299,8 @@ bool CRecSchemeManager::EndLostRecording(Step& step) {
   for (int i = 0; i < 2; ++i) {
     CRtspEvents* events = objects[i];
     if (!events || !m_streams.IsRecording(events) || !m_streams.IsLost(events)) continue;
-    WriteLog(3, "CRecSchemeManager: the record stream stopped, record ends until it is back. DevName=%s, "
+    WriteLog(3,
+             "CRecSchemeManager: the record stream stopped, record ends until it is back. DevName=%s, "
              "pRtspEvent%d StreamId=%ld, SavePath=%s",
              dev.DevName, i + 1, m_streams.StreamId(events), dev.RecFolder);
     m_streams.StopRecord(events);
@@ -355,14 +360,14 @@ void CRecSchemeManager::StartOn(Step& step, CRtspEvents* events, int object, int
   DevInfo& dev = step.dev;
   m_streams.EnableRecord(events, step.scheme.RecAudio);
   const long streamId = m_streams.StreamId(events);
-  const long fileId =
-      m_streams.StartRecord(events, streamId, step.nTime, step.scheme.RecFileTime, step.folder, 0);
+  const long fileId = m_streams.StartRecord(events, streamId, step.nTime, step.scheme.RecFileTime, step.folder, 0);
   const StartTexts& texts = StartText(textCase);
   if (fileId < 1) {
     // Tried again on every cycle while the span lasts: said when it begins
     // to fail (and again when it fails otherwise).
-    const std::string key = DeviceKey(step, ("start failed\n" + std::to_string(object) + ' ' +
-                                             std::to_string(fileId) + ' ' + std::to_string(streamId)).c_str());
+    const std::string key = DeviceKey(step, ("start failed\n" + std::to_string(object) + ' ' + std::to_string(fileId) +
+                                             ' ' + std::to_string(streamId))
+                                                .c_str());
     char line[1024] = "";
     if (!LoopLog().Active(key)) {
       std::snprintf(line, sizeof line, texts.failed[object - 1], static_cast<int>(fileId), streamId, dev.DevName,

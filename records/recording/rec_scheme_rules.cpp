@@ -10,7 +10,10 @@
 namespace recrules {
 
 std::string StoragePath(const RecSchemeSettings& scheme, int n) {
-  const char* path = n == 1 ? scheme.StoragePath1 : n == 2 ? scheme.StoragePath2 : n == 3 ? scheme.StoragePath3 : nullptr;
+  const char* path = n == 1   ? scheme.StoragePath1
+                     : n == 2 ? scheme.StoragePath2
+                     : n == 3 ? scheme.StoragePath3
+                              : nullptr;
   if (!path) return {};
   return std::string(path, strnlen(path, sizeof scheme.StoragePath1));
 }
@@ -34,15 +37,15 @@ StorageDecision DecideStorageSwitch(int current, bool has1, bool has2, bool has3
       else if (!has1) decision.target = has2 ? 2 : 0;
       else decision.target = 1;
       break;
-    default:
-      break;
+    default: break;
   }
   return decision;
 }
 
 long ReportChannel(const DevInfo& dev) {
   // A single device is told from the others at its address by its name's tag.
-  if (dev.DevType != 0 && dev.DevType != kDevTypeNvr) return static_cast<long>(Pelk_ChannelWord(dev.DevType, dev.DevName));
+  if (dev.DevType != 0 && dev.DevType != kDevTypeNvr)
+    return static_cast<long>(Pelk_ChannelWord(dev.DevType, dev.DevName));
   const std::string name(dev.DevName, strnlen(dev.DevName, sizeof dev.DevName));
   const size_t dash = name.rfind('-');
   const std::string number = dash == std::string::npos ? name : name.substr(dash + 1);

@@ -9,8 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/logs/client_log.h"
 #include "core/devices/dev_info.h"
+#include "core/logs/client_log.h"
 #include "core/stores/rec_scheme.h"
 #include "platform/files/file_api.h"
 #include "platform/files/paths.h"
@@ -156,7 +156,8 @@ DayDeletion DeleteDayRecordings(const std::vector<RecordPlace>& places, const Re
       TreeFolder day = month.Sub(dayName);
       if (!day.handle.IsOpen()) return;  // missing, or a link: never entered
       day.handle.List([&](const fileapi::FolderHandle::Entry& entry) {
-        if (entry.kind != fileapi::FolderHandle::Kind::kFile && entry.kind != fileapi::FolderHandle::Kind::kLink) return;
+        if (entry.kind != fileapi::FolderHandle::Kind::kFile && entry.kind != fileapi::FolderHandle::Kind::kLink)
+          return;
         struct stat status {};
         if (!day.handle.Stat(entry.nativeName, &status)) return;  // gone meanwhile
         recordings.push_back({folders.size(), entry.nativeName, entry.name, WrittenAt(status)});
@@ -189,7 +190,8 @@ DayDeletion DeleteDayRecordings(const std::vector<RecordPlace>& places, const Re
         outcome.enough = true;
         break;
       }
-    } else if (error != EBUSY && error != ENOENT && (rules.reported == nullptr || rules.reported->insert(path).second)) {
+    } else if (error != EBUSY && error != ENOENT &&
+               (rules.reported == nullptr || rules.reported->insert(path).second)) {
       // A file being written (EBUSY) or gone meanwhile is no failure.
       WriteLog(6, "CRecFileManager: delete file failed = %s . error code %d ", path.c_str(), error);
     }

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "platform/text/codepage.h"
 #include "platform/files/file_api.h"
 #include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 #include "records/search/rec_folder_tree.h"
 
 const char* RecordKindWord(int startType) {
@@ -20,8 +20,8 @@ std::string RecordKindFolder(const std::string& storagePath, const std::string& 
   return paths::ChildPath(storagePath, "Record") + "\\" + deviceFolder + "\\" + kRecSourceLocal + "\\" + kind;
 }
 
-std::string RecordDayFolder(const std::string& storagePath, const std::string& deviceFolder, const char* kind,
-                            int year, int month, int day) {
+std::string RecordDayFolder(const std::string& storagePath, const std::string& deviceFolder, const char* kind, int year,
+                            int month, int day) {
   char date[48];
   std::snprintf(date, sizeof date, "\\%d\\%d\\%d\\", year, month, day);
   return RecordKindFolder(storagePath, deviceFolder, kind) + date;
@@ -63,12 +63,12 @@ fileapi::FolderHandle MakeRecTreeFolder(const std::string& storagePath, const st
   return folder;
 }
 
-bool CreateRecordDayFolder(const std::string& storagePath, const std::string& deviceFolder, const char* kind,
-                           int year, int month, int day, bool* linked) {
+bool CreateRecordDayFolder(const std::string& storagePath, const std::string& deviceFolder, const char* kind, int year,
+                           int month, int day, bool* linked) {
   if (!kind) return false;
-  return MakeRecTreeFolder(storagePath,
-                           {deviceFolder, kRecSourceLocal, kind, std::to_string(year), std::to_string(month),
-                            std::to_string(day)},
-                           linked)
+  return MakeRecTreeFolder(
+             storagePath,
+             {deviceFolder, kRecSourceLocal, kind, std::to_string(year), std::to_string(month), std::to_string(day)},
+             linked)
       .IsOpen();
 }

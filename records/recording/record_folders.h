@@ -22,8 +22,8 @@ const char* RecordKindWord(int startType);
 std::string RecordKindFolder(const std::string& storagePath, const std::string& deviceFolder, const char* kind);
 
 // The day folder, with its trailing backslash.
-std::string RecordDayFolder(const std::string& storagePath, const std::string& deviceFolder, const char* kind,
-                            int year, int month, int day);
+std::string RecordDayFolder(const std::string& storagePath, const std::string& deviceFolder, const char* kind, int year,
+                            int month, int day);
 
 // Creates the folder and every missing parent (separators '\' or '/' outside
 // GBK double-byte characters; one trailing separator is ignored). True when the
@@ -39,5 +39,5 @@ fileapi::FolderHandle MakeRecTreeFolder(const std::string& storagePath, const st
 
 // The day folder of RecordDayFolder made by MakeRecTreeFolder; false when it
 // could not be made, *linked as there.
-bool CreateRecordDayFolder(const std::string& storagePath, const std::string& deviceFolder, const char* kind,
-                           int year, int month, int day, bool* linked = nullptr);
+bool CreateRecordDayFolder(const std::string& storagePath, const std::string& deviceFolder, const char* kind, int year,
+                           int month, int day, bool* linked = nullptr);

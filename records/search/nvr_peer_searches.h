@@ -34,8 +34,8 @@ std::optional<std::string> PeerSearchText(const std::vector<RecFileItem>& files)
 
 // Sends one answer to a peer: status (0 answer, 1 refused), the queued search,
 // the count and the text (null with status 1).
-using PeerSearchAnswerer = std::function<void(LONG status, const PendingPeerSearch& search, LONG count,
-                                              const char* text)>;
+using PeerSearchAnswerer =
+    std::function<void(LONG status, const PendingPeerSearch& search, LONG count, const char* text)>;
 // The relay library's Pelk_RspReplaySearch with the queued request's words.
 void AnswerPeerSearchThroughRelay(LONG status, const PendingPeerSearch& search, LONG count, const char* text);
 

@@ -54,7 +54,8 @@ std::optional<std::string> NvrFileSearchBody(const RecFileQuery& form, int page,
       form.nMediaType >= 0 && form.nMediaType <= 2 ? Attribute("MediaType", kMedia[form.nMediaType]) : std::string();
   const std::string stream =
       form.nStream >= 1 && form.nStream <= 4 ? Attribute("StreamIndex", std::to_string(form.nStream)) : std::string();
-  const std::string parts[] = {Attribute("StartTime", Stamp(form.start)), Attribute("EndTime", Stamp(form.end)),
+  const std::string parts[] = {Attribute("StartTime", Stamp(form.start)),
+                               Attribute("EndTime", Stamp(form.end)),
                                media,
                                stream,
                                Attribute("MinSize", form.strMinSize),
@@ -81,7 +82,8 @@ bool ParseNvrFileAnswer(const std::string& text, NvrFileAnswer* out) {
   NvrFileAnswer answer;
   if (const TiXmlElement* root = AnswerRoot(doc)) {
     const char* count = root->Attribute("FileCount");
-    if (count && count[0] != '\0' && count[0] != '\n') answer.total = std::atoi(std::string(count).substr(0, 9).c_str());
+    if (count && count[0] != '\0' && count[0] != '\n')
+      answer.total = std::atoi(std::string(count).substr(0, 9).c_str());
     for (const TiXmlElement* file = root->FirstChildElement(); file; file = file->NextSiblingElement()) {
       if (std::strcmp(file->Value(), "RECORD_FILE") != 0) continue;
       const char* path = file->Attribute("FilePath");

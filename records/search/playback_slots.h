@@ -16,17 +16,17 @@ constexpr int kPlaybackRowCount = 7;
 // A local or NVR day on a row.
 struct PlaybackStatus {
   int bPlaying = 0;
-  int nRow = -1;          // time-line row; -1 free
-  int nPlayer = -1;       // player index; -1 none
+  int nRow = -1;     // time-line row; -1 free
+  int nPlayer = -1;  // player index; -1 none
   int nYear = 0;
   int nMonth = 0;
   int nDay = 0;
-  char szDevKey[32] = {}; // IPAddr, or DevId when logged in through the cloud account
-  std::string strDevId;   // the device record the row shows (DevId and DevName):
-  std::string strDevName; // cameras may share an address and a channel
-  int nStartSecond = 0;   // start second of the file (or 10-minute piece) being played
-  RecDayInfo day;         // the day's map and files
-  int nCurFile = -1;      // 1-based index in the day's file list; -1 before the first
+  char szDevKey[32] = {};  // IPAddr, or DevId when logged in through the cloud account
+  std::string strDevId;    // the device record the row shows (DevId and DevName):
+  std::string strDevName;  // cameras may share an address and a channel
+  int nStartSecond = 0;    // start second of the file (or 10-minute piece) being played
+  RecDayInfo day;          // the day's map and files
+  int nCurFile = -1;       // 1-based index in the day's file list; -1 before the first
   int nChannel = 0;
 
   // Whether the row shows this device record (its DevId and DevName).
@@ -41,9 +41,9 @@ struct VssPlaybackStatus {
   int nYear = 0;
   int nMonth = 0;
   int nDay = 0;
-  char szDevKey[260] = {};  // the relay channel's MAC text, ':', its IP text
-  int nChannel = -1;        // with the key, names the device (a camera by its tag)
-  char szDevName[256] = {}; // the device's name as its server lists it (the row's label)
+  char szDevKey[260] = {};   // the relay channel's MAC text, ':', its IP text
+  int nChannel = -1;         // with the key, names the device (a camera by its tag)
+  char szDevName[256] = {};  // the device's name as its server lists it (the row's label)
   int nStartSecond = 0;
   int nPosSecond = 0;
   char szDayMap[kDayMinutes] = {};
@@ -65,9 +65,9 @@ struct PlaybackSlots;
 // after the second (played from its beginning) or that holds it (played from
 // second - start).
 struct DayFilePick {
-  int nIndex = -1;        // 1-based place in the day's file list; -1 none
-  int nOffset = 0;        // seconds into the file
-  int nStartSecond = 0;   // the file's start second of the day
+  int nIndex = -1;       // 1-based place in the day's file list; -1 none
+  int nOffset = 0;       // seconds into the file
+  int nStartSecond = 0;  // the file's start second of the day
   std::string strPath;
 };
 DayFilePick PickDayFile(const RecDayInfo& day, int second);
@@ -81,7 +81,7 @@ int ChoosePlayer(const bool (&busy)[4], int selected, const PlaybackSlots* slots
 struct PlaybackSlots {
   PlaybackStatus pb[kPlaybackSlots];
   VssPlaybackStatus vss[kPlaybackSlots];
-  int nNextRow = 0;                  // the next by-time search starts looking here
+  int nNextRow = 0;  // the next by-time search starts looking here
   int nRowCount = kPlaybackRowCount;
 
   // The next slot whose two entries are both not playing, looking from the

@@ -131,8 +131,8 @@ void CRecDayMapBuilder::FillFromSchemes(RecDayInfo* pDay, const std::function<bo
   }
 }
 
-void CRecDayMapBuilder::FillDayMapFromFolder(const RecDayFolder& folder, RecDayInfo* pDay, char letter,
-                                             int lastSecond, int firstSecond) {
+void CRecDayMapBuilder::FillDayMapFromFolder(const RecDayFolder& folder, RecDayInfo* pDay, char letter, int lastSecond,
+                                             int firstSecond) {
   if (!pDay) return;
   const fileapi::FolderHandle handle = folder.Open();
   if (!handle.IsOpen()) return;
@@ -166,8 +166,7 @@ void CRecDayMapBuilder::FillDayMapFromFolder(const RecDayFolder& folder, RecDayI
   for (const RecDayFile& file : pDay->lstFile) listed.insert(file.strFilePath);
   // Sorted by name, then merged in: a file goes in front of the first listed
   // file whose name compares greater, after those of equal names.
-  std::stable_sort(found.begin(), found.end(),
-                   [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
+  std::stable_sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
   std::list<RecDayFile> sorted;
   for (FoundFile& each : found) {
     if (!listed.count(each.file.strFilePath)) sorted.push_back(std::move(each.file));

@@ -38,12 +38,12 @@ struct RecDayFile {
 
 // The by-date record of one device and day.
 struct RecDayInfo {
-  char szDevIp[32] = {};             // the device's IPAddr
+  char szDevIp[32] = {};  // the device's IPAddr
   WORD wYear = 0;
-  WORD wMonth = 0;                   // 1 to 12
-  BYTE byDay = 0;                    // 1 to 31
+  WORD wMonth = 0;                      // 1 to 12
+  BYTE byDay = 0;                       // 1 to 31
   char szDayMap[kDayMinutes + 1] = {};  // letters, then a zero byte
-  std::list<RecDayFile> lstFile;     // sorted by file name
+  std::list<RecDayFile> lstFile;        // sorted by file name
 };
 
 // Sets every minute of the map to 'C' and ends it with a zero byte.

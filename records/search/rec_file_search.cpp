@@ -99,8 +99,8 @@ CRecFileSearch::CRecFileSearch() : m_lstScheme(g_lstRecSchemeInfo) {}
 
 CRecFileSearch::CRecFileSearch(const std::list<RecSchemeInfo*>& schemes) : m_lstScheme(schemes) {}
 
-int CRecFileSearch::SearchLocalRecFile(const DevInfo& dev, const RecFileQuery& query,
-                                       std::vector<RecFileItem>& items, int* pnMsgId) {
+int CRecFileSearch::SearchLocalRecFile(const DevInfo& dev, const RecFileQuery& query, std::vector<RecFileItem>& items,
+                                       int* pnMsgId) {
   if (Later(query.start, query.end)) {
     if (pnMsgId) *pnMsgId = kMsgWrongTimeRange;
     return -1;
@@ -116,8 +116,7 @@ int CRecFileSearch::SearchLocalRecFile(const DevInfo& dev, const RecFileQuery& q
 }
 
 bool CRecFileSearch::SearchFirstScheme(const std::function<bool(const DevInfo&)>& matches, const char* source,
-                                       const char* kind, const RecFileFilter& filter,
-                                       std::vector<RecFileItem>& items) {
+                                       const char* kind, const RecFileFilter& filter, std::vector<RecFileItem>& items) {
   const size_t first = items.size();
   m_itemMoments.clear();
   const bool found = WalkFirstScheme(matches, source, kind, filter, items);
@@ -126,7 +125,8 @@ bool CRecFileSearch::SearchFirstScheme(const std::function<bool(const DevInfo&)>
   if (m_itemMoments.size() == items.size() - first) {
     std::vector<size_t> order(m_itemMoments.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) { return m_itemMoments[a] < m_itemMoments[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [this](size_t a, size_t b) { return m_itemMoments[a] < m_itemMoments[b]; });
     std::vector<RecFileItem> sorted;
     sorted.reserve(order.size());
     for (size_t i : order) sorted.push_back(std::move(items[first + i]));

@@ -24,8 +24,8 @@ class FolderHandle;
 struct RecSchemeInfo;
 
 // Message ids of the refusals (string table).
-constexpr int kMsgWrongTimeRange = 491;    // "Wrong time range,please reset!"
-constexpr int kMsgNoRecordScheme = 492;    // "Without record strategy,the device can't match ..."
+constexpr int kMsgWrongTimeRange = 491;  // "Wrong time range,please reset!"
+constexpr int kMsgNoRecordScheme = 492;  // "Without record strategy,the device can't match ..."
 
 // One record file found: full path and length in bytes as decimal text.
 struct RecFileItem {
@@ -48,12 +48,12 @@ struct RecSearchTime {
 
 // The filters one day folder is searched with.
 struct RecFileFilter {
-  RecSearchTime start;     // on the start date, files that start earlier are left out
-  RecSearchTime end;       // on the end date, files that start later are left out
-  int64_t nMinSize = -1;   // bytes; -1 no bound (other negatives compare as huge numbers)
+  RecSearchTime start;    // on the start date, files that start earlier are left out
+  RecSearchTime end;      // on the end date, files that start later are left out
+  int64_t nMinSize = -1;  // bytes; -1 no bound (other negatives compare as huge numbers)
   int64_t nMaxSize = -1;
-  int nMediaType = -1;     // 0 video (no "-av" names), 1 audio and video (no "-vv"), else any
-  int nStream = 0;         // 1 main ("...1.avi"), 2 sub ("...2.avi"), else any
+  int nMediaType = -1;  // 0 video (no "-av" names), 1 audio and video (no "-vv"), else any
+  int nStream = 0;      // 1 main ("...1.avi"), 2 sub ("...2.avi"), else any
 };
 
 // The by-file search form of the record search page.

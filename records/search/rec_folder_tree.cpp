@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <tuple>
 
-#include "core/devices/dev_info.h"
 #include "core/config_files/disk_entry_name.h"
-#include "core/text/fixed_text.h"
+#include "core/devices/dev_info.h"
 #include "core/devices/former_names.h"
 #include "core/devices/key_history.h"
-#include "platform/text/codepage.h"
+#include "core/text/fixed_text.h"
 #include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 #include "records/recording/rec_environment.h"
 
 std::string RecDeviceFolderName(const DevInfo& dev) {
@@ -37,8 +37,7 @@ std::vector<RecDeviceFolder> RecDeviceFolders(const DevInfo& dev) {
   const int type = dev.DevType;
   const HistoryNameOf folderOf = [type](const DevKey& key) { return RecDeviceFolderName(type, key.first, key.second); };
   std::vector<RecDeviceFolder> folders;
-  for (const NamedHistory& history :
-       HistoryOfRecord(DevKey{FixedText(dev.DevId), FixedText(dev.DevName)}, folderOf)) {
+  for (const NamedHistory& history : HistoryOfRecord(DevKey{FixedText(dev.DevId), FixedText(dev.DevName)}, folderOf)) {
     for (const HistoryWindow& window : history.windows) {
       folders.push_back(RecDeviceFolder{history.name, window.to, window.from});
     }
@@ -65,16 +64,16 @@ fileapi::FolderHandle OpenRecTreeFolder(const std::string& storagePath, const st
 
 std::string RecDayFolder::Path() const {
   std::string path = paths::ChildPath(storagePath, "Record");
-  for (const std::string& level : {deviceFolder, source, kind, std::to_string(year), std::to_string(month),
-                                   std::to_string(day)}) {
+  for (const std::string& level :
+       {deviceFolder, source, kind, std::to_string(year), std::to_string(month), std::to_string(day)}) {
     path.append("\\").append(level);
   }
   return path + "\\";
 }
 
 fileapi::FolderHandle RecDayFolder::Open() const {
-  return OpenRecTreeFolder(storagePath, {deviceFolder, source, kind, std::to_string(year), std::to_string(month),
-                                         std::to_string(day)});
+  return OpenRecTreeFolder(
+      storagePath, {deviceFolder, source, kind, std::to_string(year), std::to_string(month), std::to_string(day)});
 }
 
 fileapi::FolderHandle RecDayFolderWalk::Day(int year, int month, int day) {

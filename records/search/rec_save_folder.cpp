@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "core/devices/dev_info.h"
-#include "core/text/fixed_text.h"
 #include "core/stores/rec_scheme.h"
+#include "core/text/fixed_text.h"
 #include "platform/files/file_api.h"
 #include "platform/files/paths.h"
 #include "records/search/rec_folder_tree.h"

@@ -4,31 +4,31 @@
 #include "records/search/search_rec_dlg_download.h"
 
 #include <QCheckBox>
-#include <QFontMetrics>
-#include <array>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <utility>
 
-#include "core/threads/background_worker.h"
-#include "core/logs/client_log.h"
-#include "core/text/fixed_text.h"
 #include "core/login/login_logic.h"
-#include "core/stores/rec_scheme.h"
+#include "core/logs/client_log.h"
 #include "core/message_box/res_msg_dlg.h"
 #include "core/program/startup_settings.h"
+#include "core/stores/rec_scheme.h"
 #include "core/stores/user_settings.h"
+#include "core/text/fixed_text.h"
+#include "core/threads/background_worker.h"
 #include "live/live_messages.h"
 #include "live/toolbar/video_toolbar_dlg.h"
 #include "maker/morvik/morvik.h"
-#include "platform/windows/control_id.h"
 #include "platform/files/paths.h"
 #include "platform/language/string_table.h"
+#include "platform/windows/control_id.h"
 #include "records/playback/play_back_toll_bar.h"
 #include "records/playback/rec_file_source.h"
 #include "records/search/rec_day_map.h"
@@ -37,9 +37,9 @@
 #include "records/search/search_form.h"
 #include "records/search/search_rec_strings.h"
 #include "ui/controls/image_button.h"
-#include "ui/skin/skin_group_box.h"
-#include "ui/report_list/sort_list_ctrl.h"
 #include "ui/controls/transparent_static.h"
+#include "ui/report_list/sort_list_ctrl.h"
+#include "ui/skin/skin_group_box.h"
 
 using namespace searchrec;
 
@@ -105,9 +105,9 @@ BOOL CSearchRecDlg::OnInitDialog() {
              LoadStringW(IDS_DOWNLOAD_FAILED), LoadStringW(IDS_STOP_DOWNLOAD)}),
       least({LoadStringW(IDS_PLAY_STATUS), LoadStringW(IDS_WINDOW) + QStringLiteral("4:") + LoadStringW(IDS_PLAYING),
              LoadStringW(IDS_WINDOW) + QStringLiteral("4:") + LoadStringW(IDS_PLAYBACK_ENDED)})};
-  const std::string columns = ResultColumns(m_pResultList->width(), LoadStringA(IDS_FILE_PATH),
-                                            LoadStringA(IDS_FILE_SIZE_BYTES), LoadStringA(IDS_DOWNLOAD_STATUS),
-                                            LoadStringA(IDS_PLAY_STATUS), narrow);
+  const std::string columns =
+      ResultColumns(m_pResultList->width(), LoadStringA(IDS_FILE_PATH), LoadStringA(IDS_FILE_SIZE_BYTES),
+                    LoadStringA(IDS_DOWNLOAD_STATUS), LoadStringA(IDS_PLAY_STATUS), narrow);
   m_pResultList->SetColumnHeader(columns);
   m_pResultList->setTextElideMode(Qt::ElideMiddle);  // a path too long loses its middle, never its file name
   m_pResultList->SetGridLines(TRUE);
@@ -158,8 +158,10 @@ void CSearchRecDlg::InitTexts() {
   }
   // The time line's legend in the colours of its bars, and its hints in grey,
   // light enough to be read on the page.
-  const std::pair<int, QColor> legend[] = {{IDC_LEGEND_ALARM, QColor(255, 112, 112)}, {IDC_LEGEND_PLAN, QColor(96, 220, 96)},
-                                           {IDC_LEGEND_NONE, QColor(192, 192, 192)}, {IDC_TIME_HINT, QColor(192, 192, 192)}};
+  const std::pair<int, QColor> legend[] = {{IDC_LEGEND_ALARM, QColor(255, 112, 112)},
+                                           {IDC_LEGEND_PLAN, QColor(96, 220, 96)},
+                                           {IDC_LEGEND_NONE, QColor(192, 192, 192)},
+                                           {IDC_TIME_HINT, QColor(192, 192, 192)}};
   for (const auto& [id, colour] : legend) {
     if (QWidget* label = GetDlgItem(id)) {
       QPalette colours = label->palette();
@@ -292,7 +294,8 @@ BOOL CSearchRecDlg::SetSearchDevInfo(DevInfo* pDevInfo) {
   OnSelChangeSource();
   ClearFormForDevice();
   m_devInfo = *pDevInfo;
-  if (auto* label = dynamic_cast<CTransparentStatic*>(GetDlgItem(IDC_DEVICE))) label->SetText(FixedText(m_devInfo.DevId));
+  if (auto* label = dynamic_cast<CTransparentStatic*>(GetDlgItem(IDC_DEVICE)))
+    label->SetText(FixedText(m_devInfo.DevId));
   m_strSaveFolder = RecSaveFolder(m_devInfo, g_lstRecSchemeInfo);
   ShowPlaybackHint();
   m_bVssDevice = 0;
@@ -610,18 +613,11 @@ LRESULT CSearchRecDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return OnSearchRemoteRecFileResponse(lParam ? reinterpret_cast<const char*>(lParam) : "");
     case WM_NVR_RECDAY_RESPONSE:
       return OnQueryNVRRecFileResponse(static_cast<LONG>(wParam), lParam ? reinterpret_cast<const char*>(lParam) : "");
-    case WM_FILE_TRANSFER_EVENT:
-      return OnFileTransferEvent(static_cast<LONG>(wParam), static_cast<LONG>(lParam));
-    case WM_PLAYER_OPTION_RESET:
-      ResetPlayerOption(static_cast<int>(wParam));
-      return 0;
-    case WM_PLAYBACK_DBLCLICK:
-      OnPlaybackDblClick(static_cast<int>(wParam), static_cast<int>(lParam));
-      return 0;
-    case WM_TIMEBAR_NOTIFY:
-      return 0;
-    default:
-      return CDialog::OnMessage(msg, wParam, lParam);
+    case WM_FILE_TRANSFER_EVENT: return OnFileTransferEvent(static_cast<LONG>(wParam), static_cast<LONG>(lParam));
+    case WM_PLAYER_OPTION_RESET: ResetPlayerOption(static_cast<int>(wParam)); return 0;
+    case WM_PLAYBACK_DBLCLICK: OnPlaybackDblClick(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
+    case WM_TIMEBAR_NOTIFY: return 0;
+    default: return CDialog::OnMessage(msg, wParam, lParam);
   }
 }
 

@@ -70,6 +70,7 @@ class CSearchRecDlg : public CDialog, public IPlayBackEvents {
   static constexpr UINT kSearchWaitMs = 15000;
 
   // Controls of the template.
+  // clang-format off
   enum : int {
     IDC_GROUP = 1076,
     IDC_SOURCE = 1114, IDC_REC_TYPE = 1054, IDC_MEDIA_TYPE = 1115, IDC_STREAM = 1050,
@@ -83,6 +84,7 @@ class CSearchRecDlg : public CDialog, public IPlayBackEvents {
     IDC_LEGEND_ALARM = 1395, IDC_LEGEND_PLAN = 1396, IDC_LEGEND_NONE = 1397, IDC_TIME_HINT = 1398,
     IDC_SYNC_CHECK = 1399, IDC_SYNC_PLAY = 1401, IDC_QUERY_DAY_LABEL = 1371,
   };
+  // clang-format on
 
   explicit CSearchRecDlg(QWidget* parent = nullptr);
   ~CSearchRecDlg() override;
@@ -108,7 +110,7 @@ class CSearchRecDlg : public CDialog, public IPlayBackEvents {
   BOOL OnInitDialog() override;
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void OnTimer(UINT_PTR id) override;
-  void OnOK() override {}      // Enter and Escape never close the page
+  void OnOK() override {}  // Enter and Escape never close the page
   void OnCancel() override {}
 
   // A local or NVR device (channel) was chosen; FALSE when refused.
@@ -191,8 +193,8 @@ class CSearchRecDlg : public CDialog, public IPlayBackEvents {
   void InputReplayData(int kind, const BYTE* data, long length, const RelayFrameInfo* info, const char* name);
   // Relay day frames (relay library thread): 1 taken, 0 dropped.
   int InputReplayDataByDate(const char* key, long unused, int channel, int kind, const BYTE* data, long length,
-                            const RelayFrameInfo* info, const VideoParam* video, const AudioParam* audio,
-                            BOOL attached, int seconds, int start);
+                            const RelayFrameInfo* info, const VideoParam* video, const AudioParam* audio, BOOL attached,
+                            int seconds, int start);
   // Aims the device-messaging events of the page at it: the NVR search
   // answers and download failures as messages, NVR replay parameters and
   // frames straight to its players, replay states on the page's thread.
@@ -367,8 +369,8 @@ class CSearchRecDlg : public CDialog, public IPlayBackEvents {
 
   // The page's message box and device copies.
   CResMsgDlg* m_pMsgDlg = nullptr;
-  std::map<int, int> m_map;               // GimbroId -> player of its NVR replay
-  std::set<int> m_nvrFiles;               // the GimbroIds of m_map that stream a file
+  std::map<int, int> m_map;  // GimbroId -> player of its NVR replay
+  std::set<int> m_nvrFiles;  // the GimbroIds of m_map that stream a file
   BYTE m_bVssDevice = 0;
   RelayDevice m_vssDevice;
   DevInfo m_devInfo;
@@ -409,7 +411,7 @@ class CSearchRecDlg : public CDialog, public IPlayBackEvents {
   QImage m_background;
   RECT m_rcPlayArea{};
   RECT m_rcNormal{};
-  BOOL m_bPageMoved = FALSE;  // full view moved the page over the whole main screen
+  BOOL m_bPageMoved = FALSE;       // full view moved the page over the whole main screen
   QPointer<QWidget> m_pAbovePage;  // the sibling that was above the page before full view raised it
   int m_bTimeMode = 0;
   PlaybackSlots m_slots;

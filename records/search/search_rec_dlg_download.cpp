@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "core/logs/client_log.h"
-#include "core/text/fixed_text.h"
 #include "core/message_box/res_msg_dlg.h"
+#include "core/text/fixed_text.h"
 #include "pelk/pelk.h"
 #include "platform/language/string_table.h"
 #include "platform/threads/thread_handoff.h"
@@ -41,7 +41,8 @@ std::string CSearchRecDlg::DownloadPage::RowFile(int row) const {
 }
 
 int64_t CSearchRecDlg::DownloadPage::RowSize(int row) const {
-  const std::string text = page_->m_pResultList ? std::string(page_->m_pResultList->GetItemText(row, 1)) : std::string();
+  const std::string text =
+      page_->m_pResultList ? std::string(page_->m_pResultList->GetItemText(row, 1)) : std::string();
   if (text.empty() || text.size() > 18) return -1;
   int64_t size = 0;
   for (char c : text) {
@@ -170,31 +171,25 @@ LRESULT CSearchRecDlg::OnFileTransferEvent(LONG gimbroId, LONG transfer) {
   return 0;
 }
 
-void CSearchRecDlg::OnDownloadData(const BYTE* data, long length, uint64_t received, uint64_t total,
-                                   const char* name) {
+void CSearchRecDlg::OnDownloadData(const BYTE* data, long length, uint64_t received, uint64_t total, const char* name) {
   if (!name || length < 0 || (length > 0 && !data)) return;
   // The file and the list belong to the page's thread: the piece is copied and
   // taken there, in the order the pieces came. A page closed meanwhile drops it.
   std::string piece(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
   std::string file(name);
   QPointer<CSearchRecDlg> self(this);
-  QueueCall(
-      this,
-      [self, piece = std::move(piece), file = std::move(file), received, total] {
-        if (self && self->m_download) {
-          self->m_download->TakeRelayData(file, reinterpret_cast<const BYTE*>(piece.data()), piece.size(), received,
-                                          total);
-        }
-      });
+  QueueCall(this, [self, piece = std::move(piece), file = std::move(file), received, total] {
+    if (self && self->m_download) {
+      self->m_download->TakeRelayData(file, reinterpret_cast<const BYTE*>(piece.data()), piece.size(), received, total);
+    }
+  });
 }
 
 void CSearchRecDlg::OnDownloadFinish(const char* name) {
   if (!name) return;
   // Behind every piece handed over before it.
   QPointer<CSearchRecDlg> self(this);
-  QueueCall(
-      this,
-      [self, file = std::string(name)] {
-        if (self && self->m_download) self->m_download->TakeRelayFinish(file);
-      });
+  QueueCall(this, [self, file = std::string(name)] {
+    if (self && self->m_download) self->m_download->TakeRelayFinish(file);
+  });
 }

@@ -64,8 +64,8 @@ const DevInfo* CSearchRecDlg::DeviceByGimbroId(LONG gimbroId) const {
 
 // --- relay files ---
 
-void CSearchRecDlg::OnReplayMediaParam(const VideoParam* video, const AudioParam* audio, int seconds,
-                                       const char* name, const RelayReplaySession* session, long login) {
+void CSearchRecDlg::OnReplayMediaParam(const VideoParam* video, const AudioParam* audio, int seconds, const char* name,
+                                       const RelayReplaySession* session, long login) {
   VideoParam videoCopy;
   AudioParam audioCopy;
   CopyVideoParam(video, &videoCopy);
@@ -140,9 +140,9 @@ void CSearchRecDlg::InputReplayData(int kind, const BYTE* data, long length, con
 
 // --- relay days ---
 
-int CSearchRecDlg::InputReplayDataByDate(const char* key, long, int channel, int kind, const BYTE* data,
-                                         long length, const RelayFrameInfo* info, const VideoParam* video,
-                                         const AudioParam* audio, BOOL attached, int seconds, int start) {
+int CSearchRecDlg::InputReplayDataByDate(const char* key, long, int channel, int kind, const BYTE* data, long length,
+                                         const RelayFrameInfo* info, const VideoParam* video, const AudioParam* audio,
+                                         BOOL attached, int seconds, int start) {
   if (!key) return 0;
   std::shared_ptr<MorvikEngine> engine;
   bool changed = false;
@@ -260,12 +260,8 @@ void CSearchRecDlg::OnMediaDataRecv(LONG gimbroId, const BYTE* packet, LONG leng
   }
   if (!engine) return;
   switch (nvr.kind) {
-    case kNvrFileVideo:
-      engine->InputVideo(nvr.payload, nvr.length, header, 16);
-      break;
-    case kNvrFileAudio:
-      engine->InputAudio(nvr.payload, nvr.length, header, 16);
-      break;
+    case kNvrFileVideo: engine->InputVideo(nvr.payload, nvr.length, header, 16); break;
+    case kNvrFileAudio: engine->InputAudio(nvr.payload, nvr.length, header, 16); break;
     case kNvrDayVideo: {
       const double frameMs = HeaderTimeMs(header);
       const DayPiece piece = SplitDayTime(frameMs < 0 ? 0 : frameMs);
@@ -307,7 +303,6 @@ void CSearchRecDlg::OnMediaDataRecv(LONG gimbroId, const BYTE* packet, LONG leng
       engine->InputAudio(nvr.payload, nvr.length, header, 16);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }

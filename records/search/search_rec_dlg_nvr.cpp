@@ -10,20 +10,20 @@
 
 #include "core/logs/client_log.h"
 #include "core/stores/dev_info_store.h"
-#include "core/text/fixed_text.h"
 #include "core/stores/user_settings.h"
+#include "core/text/fixed_text.h"
 #include "gimbro/gimbro.h"
 #include "live/streams/gimbro_events.h"
 #include "maker/morvik/morvik.h"
 #include "platform/files/paths.h"
 #include "platform/language/string_table.h"
 #include "platform/threads/thread_handoff.h"
-#include "records/playback/replay_commands.h"
 #include "records/playback/play_back_toll_bar.h"
+#include "records/playback/replay_commands.h"
 #include "records/search/downloads/download_files.h"
 #include "records/search/nvr_search_text.h"
-#include "records/search/search_rec_strings.h"
 #include "records/search/search_rec_dlg.h"
+#include "records/search/search_rec_strings.h"
 #include "ui/controls/image_button.h"
 #include "ui/report_list/sort_list_ctrl.h"
 
@@ -340,8 +340,8 @@ void CSearchRecDlg::ShowPlayEnded(int p) {
   m_pPlayer[p]->StopAtEnd();
   const int row = m_nPlayerRow[p];
   if (row < 0 || !m_pResultList || row >= m_pResultList->GetItemCount()) return;
-  const std::string ended = LoadStringA(searchrec::IDS_WINDOW) + std::to_string(p + 1) + ":" +
-                            LoadStringA(searchrec::IDS_PLAYBACK_ENDED);
+  const std::string ended =
+      LoadStringA(searchrec::IDS_WINDOW) + std::to_string(p + 1) + ":" + LoadStringA(searchrec::IDS_PLAYBACK_ENDED);
   m_pResultList->SetItemText(row, 3, ended);
   m_nPlayerRow[p] = -1;  // the play-status timer leaves the row's last word alone
 }

@@ -95,8 +95,7 @@ bool CSearchRecDlg::OpenOnPlayer(int p, const std::string& path) {
   WriteLog(6, "CSearchRecDlg: player %d cannot open %s", p + 1, path.c_str());
   char text[1400];
   std::snprintf(text, sizeof text, "%s%d: %s %s", LoadStringA(searchrec::IDS_WINDOW).c_str(), p + 1,
-                LoadStringA(searchrec::IDS_CANNOT_PLAY).c_str(),
-                paths::BaseName(path).c_str());
+                LoadStringA(searchrec::IDS_CANNOT_PLAY).c_str(), paths::BaseName(path).c_str());
   SetStatusText(text);
   return false;
 }

@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "core/logs/client_log.h"
-#include "core/text/fixed_text.h"
 #include "core/stores/rec_scheme.h"
+#include "core/text/fixed_text.h"
 #include "maker/morvik/morvik.h"
 #include "pelk/pelk.h"
 #include "platform/language/string_table.h"
@@ -94,8 +94,8 @@ BOOL CSearchRecDlg::AddVssDayRow(const RelayDevice& dev) {
   date.wYear = static_cast<WORD>(day.year());
   date.wMonth = static_cast<WORD>(day.month());
   date.wDay = static_cast<WORD>(day.day());
-  Pelk_InviteReplaySearchByDate(m_findRelayLogin ? m_findRelayLogin(dev.IPAddr, dev.MACAddr) : -1, key.c_str(),
-                                channel, &date);
+  Pelk_InviteReplaySearchByDate(m_findRelayLogin ? m_findRelayLogin(dev.IPAddr, dev.MACAddr) : -1, key.c_str(), channel,
+                                &date);
   {
     std::lock_guard<std::mutex> lock(m_csFeed);
     VssPlaybackStatus& vss = m_slots.vss[slot];
@@ -151,8 +151,8 @@ bool CSearchRecDlg::SearchVssRecByFile(int page) {
   };
   const uint64_t minSize = static_cast<uint64_t>(wireSize(form.strMinSize));
   const uint64_t maxSize = static_cast<uint64_t>(wireSize(form.strMaxSize));
-  const DATE start = replaycmd::DayDate(form.start.nYear, form.start.nMonth, form.start.nDay) +
-                     form.start.SecondOfDay() / 86400.0;
+  const DATE start =
+      replaycmd::DayDate(form.start.nYear, form.start.nMonth, form.start.nDay) + form.start.SecondOfDay() / 86400.0;
   SYSTEMTIME end;
   end.wYear = static_cast<WORD>(form.end.nYear);
   end.wMonth = static_cast<WORD>(form.end.nMonth);
@@ -160,8 +160,8 @@ bool CSearchRecDlg::SearchVssRecByFile(int page) {
   end.wHour = static_cast<WORD>(form.end.nHour);
   end.wMinute = static_cast<WORD>(form.end.nMinute);
   end.wSecond = static_cast<WORD>(form.end.nSecond);
-  Pelk_InviteReplaySearch(login, VssDeviceKey().c_str(), stream, VssChannel(), media, recordType, 1, page, &start,
-                          &end, PelkLow(minSize), PelkHigh(minSize), PelkLow(maxSize), PelkHigh(maxSize));
+  Pelk_InviteReplaySearch(login, VssDeviceKey().c_str(), stream, VssChannel(), media, recordType, 1, page, &start, &end,
+                          PelkLow(minSize), PelkHigh(minSize), PelkLow(maxSize), PelkHigh(maxSize));
   return true;
 }
 

@@ -11,9 +11,9 @@
 #include "live/toolbar/video_toolbar_dlg.h"
 #include "maker/morvik/morvik.h"
 #include "platform/files/paths.h"
-#include "ui/report_list/sort_list_ctrl.h"
 #include "records/playback/play_back_toll_bar.h"
 #include "records/search/search_rec_dlg.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 #include <QHeaderView>
 
@@ -151,8 +151,8 @@ bool CSearchRecDlg::eventFilter(QObject* watched, QEvent* event) {
       if (player && watched == player && !(m_isClosing && m_isClosing())) player->setFocus();
     }
   }
-  if (event->type() == QEvent::KeyRelease && m_bFullScreen &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+  if (event->type() == QEvent::KeyRelease && m_bFullScreen && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+      !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget && (widget == this || isAncestorOf(widget))) {
       OnFullScreen();

@@ -64,7 +64,7 @@ enum : UINT {
   IDS_QUERY = 1415,
   IDS_PLAY_STATUS = 1416,
   IDS_CANNOT_PLAY = 20410,
-  IDS_DOWNLOAD_INCOMPLETE = 54623,  // "incomplete: %1 of %2 bytes"
+  IDS_DOWNLOAD_INCOMPLETE = 54623,    // "incomplete: %1 of %2 bytes"
   IDS_PLAYED_NOT_DOWNLOADED = 44025,  // "%s is being played: stop playing it to download it."
   IDS_PLAYED_ROW = 54676,             // "Not downloaded: it is being played"
 };
@@ -76,11 +76,24 @@ struct ControlText {
 
 // Labels (drawn over the page's picture) and their texts.
 constexpr ControlText kLabelTexts[] = {
-    {1126, IDS_DEVICE_NAME},    {1240, IDS_FILE_SOURCE},  {1241, IDS_RECORD_TYPE},       {1242, IDS_TIME_RANGE},
-    {1243, IDS_TO},             {1248, IDS_TO},           {1245, IDS_MEDIA_TYPE},        {1246, IDS_RESOLUTION},
-    {1247, IDS_FILE_SIZE},      {1249, IDS_BYTES_NO_LIMIT}, {1233, IDS_SELECT_DEVICE_LEFT}, {1395, IDS_LEGEND_ALARM},
-    {1396, IDS_LEGEND_PLAN},    {1397, IDS_LEGEND_NONE},  {1398, IDS_TIME_HINT},         {1371, IDS_QUERY_DAY},
-    {1251, 0},                  {1250, 0},
+    {1126, IDS_DEVICE_NAME},
+    {1240, IDS_FILE_SOURCE},
+    {1241, IDS_RECORD_TYPE},
+    {1242, IDS_TIME_RANGE},
+    {1243, IDS_TO},
+    {1248, IDS_TO},
+    {1245, IDS_MEDIA_TYPE},
+    {1246, IDS_RESOLUTION},
+    {1247, IDS_FILE_SIZE},
+    {1249, IDS_BYTES_NO_LIMIT},
+    {1233, IDS_SELECT_DEVICE_LEFT},
+    {1395, IDS_LEGEND_ALARM},
+    {1396, IDS_LEGEND_PLAN},
+    {1397, IDS_LEGEND_NONE},
+    {1398, IDS_TIME_HINT},
+    {1371, IDS_QUERY_DAY},
+    {1251, 0},
+    {1250, 0},
 };
 
 struct ButtonText {
@@ -90,9 +103,9 @@ struct ButtonText {
 };
 
 constexpr ButtonText kButtonTexts[] = {
-    {1218, IDS_QUERY, 189},          {1237, IDS_PRE_PAGE, 189},       {1238, IDS_NEXT_PAGE, 189},
-    {1220, IDS_STOP_DOWNLOAD, 189},  {1219, IDS_START_DOWNLOAD, 190}, {1380, IDS_FILE_PLAYBACK, 190},
-    {1381, IDS_TIME_PLAYBACK, 190},  {1401, IDS_PLAYBACK, 190},
+    {1218, IDS_QUERY, 189},         {1237, IDS_PRE_PAGE, 189},       {1238, IDS_NEXT_PAGE, 189},
+    {1220, IDS_STOP_DOWNLOAD, 189}, {1219, IDS_START_DOWNLOAD, 190}, {1380, IDS_FILE_PLAYBACK, 190},
+    {1381, IDS_TIME_PLAYBACK, 190}, {1401, IDS_PLAYBACK, 190},
 };
 
 }  // namespace searchrec

@@ -66,7 +66,8 @@ std::optional<Frame> ReadFrame(const uint8_t* data, size_t length) {
   const TiXmlElement* pos = body != nullptr ? body->FirstChildElement("POS") : nullptr;
   if (pos == nullptr) return std::nullopt;
   Frame frame;
-  if (!ReadNumber(pos->Attribute("StartPos"), &frame.startPos) || !ReadNumber(pos->Attribute("DataLen"), &frame.dataLen))
+  if (!ReadNumber(pos->Attribute("StartPos"), &frame.startPos) ||
+      !ReadNumber(pos->Attribute("DataLen"), &frame.dataLen))
     return std::nullopt;
   const size_t chunkAt = textLength + kSeparatorSize;
   if (length - chunkAt != frame.dataLen) return std::nullopt;

@@ -12,8 +12,7 @@
 #include "platform/files/file_api.h"
 #include "relay/file_data/file_data_frame.h"
 
-FileDataSender::FileDataSender(const char* path, uint32_t startPos, uint32_t spare, uint32_t chunkSize,
-                               uint32_t rate)
+FileDataSender::FileDataSender(const char* path, uint32_t startPos, uint32_t spare, uint32_t chunkSize, uint32_t rate)
     : m_nStartPos(startPos), m_nSpare(spare), m_nChunkSize(chunkSize), m_nRate(rate) {
   std::snprintf(m_szPath, sizeof m_szPath, "%s", path != nullptr ? path : "");
 }

@@ -6,18 +6,18 @@
 #include <QPushButton>
 
 #include "core/config_files/config_xml.h"
-#include "core/message_box/res_msg_dlg.h"
 #include "core/config_files/save_failure.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "core/stores/user_settings.h"
-#include "platform/text/codepage.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 #include "platform/windows/window_text.h"
 
 namespace {
 
 enum : UINT {
   IDS_MODIFY = 565,
-  IDS_SWITCH = 1060,       // "Run The Video Switch Server"
+  IDS_SWITCH = 1060,  // "Run The Video Switch Server"
   IDS_LOCAL_IP = 1061,
   IDS_LOCAL_PORT = 1062,
   IDS_CHANNEL_COUNT = 1063,  // "Number of forwarded video"
@@ -44,9 +44,12 @@ CForwardDlg::~CForwardDlg() = default;
 BOOL CForwardDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   const std::pair<int, UINT> texts[] = {
-      {IDC_SWITCH_LABEL, IDS_SWITCH},        {IDC_IP_LABEL, IDS_LOCAL_IP},
-      {IDC_PORT_LABEL, IDS_LOCAL_PORT},      {IDC_CHANNEL_COUNT_LABEL, IDS_CHANNEL_COUNT},
-      {IDC_USER_COUNT_LABEL, IDS_USER_COUNT}, {IDC_OK, IDS_OK},
+      {IDC_SWITCH_LABEL, IDS_SWITCH},
+      {IDC_IP_LABEL, IDS_LOCAL_IP},
+      {IDC_PORT_LABEL, IDS_LOCAL_PORT},
+      {IDC_CHANNEL_COUNT_LABEL, IDS_CHANNEL_COUNT},
+      {IDC_USER_COUNT_LABEL, IDS_USER_COUNT},
+      {IDC_OK, IDS_OK},
       {IDC_MODIFY, IDS_MODIFY},
   };
   for (const auto& [id, text] : texts) SetWindowTextW(GetDlgItem(id), LoadStringW(text));

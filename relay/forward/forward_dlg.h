@@ -49,8 +49,8 @@ class CForwardDlg : public CDialog {
   void OnCancel() override {}
 
  private:
-  void ReadControls();   // controls -> values
-  void ShowValues();     // values -> controls
+  void ReadControls();  // controls -> values
+  void ShowValues();    // values -> controls
   void OnCountEdited(int id);
   void Show(const ForwardStepResult& step);
 

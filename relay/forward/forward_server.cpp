@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "core/logs/client_log.h"
 #include "core/config_files/config_xml.h"
-#include "core/stores/dev_info_store.h"
 #include "core/config_files/save_failure.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
 #include "live/streams/rtsp_events.h"
 #include "pelk/pelk.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/logs/client_log.h"
 #include "core/config_files/config_xml.h"
+#include "core/logs/client_log.h"
 #include "core/text/fixed_text.h"
 #include "relay/login/relay_former_names_file.h"
 #include "relay/login/relay_list_change.h"
@@ -12,9 +12,9 @@
 namespace {
 
 constexpr char kFileName[] = "RelayFormerNames.xml";
-constexpr size_t kMaxNames = 4096;  // former names, and takes, beyond these are cut to the newest
-constexpr size_t kMaxLists = 256;     // servers whose last list is kept: those seen last
-constexpr size_t kMaxListed = 4096;   // devices of one list kept; a longer list is not kept
+constexpr size_t kMaxNames = 4096;   // former names, and takes, beyond these are cut to the newest
+constexpr size_t kMaxLists = 256;    // servers whose last list is kept: those seen last
+constexpr size_t kMaxListed = 4096;  // devices of one list kept; a longer list is not kept
 
 RelayNames g_names;
 std::string g_readFrom;  // the file they were read from; empty: not read yet
@@ -82,8 +82,8 @@ void NoteRename(const RelayNameHolder& old, const RelayNameHolder& now, const Ke
     if (!entry.left && entry.device == old) entry.device = now;
   }
   RelayNameEntry was{now, old.name, moment, std::nullopt, false, {}};
-  const auto take = std::find_if(g_names.takes.begin(), g_names.takes.end(),
-                                 [&](const RelayNameTake& t) { return t.device == old; });
+  const auto take =
+      std::find_if(g_names.takes.begin(), g_names.takes.end(), [&](const RelayNameTake& t) { return t.device == old; });
   if (take != g_names.takes.end()) {
     was.since = take->since;
     g_names.takes.erase(take);
@@ -93,7 +93,8 @@ void NoteRename(const RelayNameHolder& old, const RelayNameHolder& now, const Ke
   // unless another device had the name in between: then its time before
   // stays apart.
   if (!NameHadByAnother(now, now.name)) {
-    std::erase_if(g_names.entries, [&](const RelayNameEntry& e) { return !e.left && e.device == now && e.was == now.name; });
+    std::erase_if(g_names.entries,
+                  [&](const RelayNameEntry& e) { return !e.left && e.device == now && e.was == now.name; });
   }
 }
 
@@ -256,8 +257,10 @@ void NoteRelayDeviceList(const std::string& server, int port, const std::vector<
     const bool noted = std::any_of(g_names.takes.begin(), g_names.takes.end(),
                                    [&](const RelayNameTake& t) { return t.device == holder; });
     if (noted || !NameHadByAnother(holder, holder.name)) continue;
-    WriteLog(6, "NoteRelayDeviceList(): %s of %s (%s) has a name another device of its server had: its alarms under "
-             "it are its own from now on", holder.name.c_str(), holder.mac.c_str(), holder.ip.c_str());
+    WriteLog(6,
+             "NoteRelayDeviceList(): %s of %s (%s) has a name another device of its server had: its alarms under "
+             "it are its own from now on",
+             holder.name.c_str(), holder.mac.c_str(), holder.ip.c_str());
     g_names.takes.push_back(RelayNameTake{holder, moment});
     changed = true;
   }

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/logs/client_log.h"
 #include "core/config_files/config_xml.h"
 #include "core/config_files/store_problems.h"
 #include "core/config_files/xml_entries.h"
-#include "platform/text/bounded_xml.h"
+#include "core/logs/client_log.h"
 #include "platform/files/file_api.h"
+#include "platform/text/bounded_xml.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ bool ReadHolder(const TiXmlElement* e, RelayNameHolder* holder) {
   const char* mac = e->Attribute("Mac");
   const char* ip = e->Attribute("Ip");
   const char* name = e->Attribute("Now");
-  if (mac == nullptr || *mac == '\0' || name == nullptr || *name == '\0' || !ReadType(e->Attribute("Type"), &holder->type)) {
+  if (mac == nullptr || *mac == '\0' || name == nullptr || *name == '\0' ||
+      !ReadType(e->Attribute("Type"), &holder->type)) {
     return false;
   }
   holder->mac = mac;

@@ -75,7 +75,7 @@ struct RelayListedDevice {
 struct RelayServerList {
   std::string server;  // its address as "VssInfo.xml" writes it
   int port = 0;
-  int64_t seen = 0;    // seconds since 1970: when it was seen so last
+  int64_t seen = 0;                        // seconds since 1970: when it was seen so last
   std::vector<RelayListedDevice> devices;  // in the server's order
 };
 

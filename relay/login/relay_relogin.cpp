@@ -36,17 +36,16 @@ void CRelayRelogin::Schedule(const VssServerEntry& server) {
   Entry& entry = m_entries.emplace_back();
   entry.server = server;
   entry.due = Clock::now() + std::chrono::milliseconds(entry.retry.NextDelay(false));
-  WriteLog(6, "CRelayRelogin::Schedule(): %s (%s port %d) is logged in to again in 1 s", server.DevName,
-           server.IPAddr, server.nPort);
+  WriteLog(6, "CRelayRelogin::Schedule(): %s (%s port %d) is logged in to again in 1 s", server.DevName, server.IPAddr,
+           server.nPort);
   m_wake.notify_all();
 }
 
 void CRelayRelogin::Forget(const char* ipAddr, int port) {
   if (!ipAddr) return;
   std::lock_guard<std::mutex> lock(m_lock);
-  m_entries.remove_if([&](const Entry& entry) {
-    return std::strcmp(entry.server.IPAddr, ipAddr) == 0 && entry.server.nPort == port;
-  });
+  m_entries.remove_if(
+      [&](const Entry& entry) { return std::strcmp(entry.server.IPAddr, ipAddr) == 0 && entry.server.nPort == port; });
   if (m_bTrying && std::strcmp(m_trying.IPAddr, ipAddr) == 0 && m_trying.nPort == port) m_bForgetTrying = true;
 }
 
@@ -87,9 +86,9 @@ DWORD CRelayRelogin::Run() {
     const bool listed = StillListed(entry.server);
     // A failed try is said here, in one line with what follows it.
     std::string why;
-    const LONG result = listed ? CVemo2Login::LoginServer(entry.server, m_hNotifyWnd, "CRelayRelogin::Run()",
-                                                          false, &why)
-                               : PELK_LOGIN_UNREACHABLE;
+    const LONG result = listed
+                            ? CVemo2Login::LoginServer(entry.server, m_hNotifyWnd, "CRelayRelogin::Run()", false, &why)
+                            : PELK_LOGIN_UNREACHABLE;
     if (listed && result == PELK_LOGIN_OK && entry.failures > 0) {
       WriteLog(6, "CRelayRelogin::Run(): %s logged in after %d failed tries", entry.server.DevName, entry.failures);
     }

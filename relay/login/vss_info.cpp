@@ -42,7 +42,8 @@ std::vector<RelayDevice*> RelayDevicesFitting(const char* mac, const char* ip, D
     for (RelayDevice& device : server.lstRelayDevice) {
       if (!FieldHolds(device.MACAddr, mac) || !FieldHolds(device.IPAddr, ip)) continue;
       if (Numbered(device)) {
-        if (!tagged && device.nType != kRelayKindNode && RelayDeviceChannel(device) == channel) named.push_back(&device);
+        if (!tagged && device.nType != kRelayKindNode && RelayDeviceChannel(device) == channel)
+          named.push_back(&device);
         continue;
       }
       if (tagged && RelayDeviceChannel(device) == channel) named.push_back(&device);

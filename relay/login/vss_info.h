@@ -80,13 +80,13 @@ const Vemo2Node* RelayServerOf(const RelayDevice& device);
 
 // One relay server (a line of "Config\VssInfo.xml" logged in to).
 struct Vemo2Node {
-  LONG nLoginHandle = 0;       // Pelk_Login's handle; 0 while the server is offline (not logged in)
+  LONG nLoginHandle = 0;  // Pelk_Login's handle; 0 while the server is offline (not logged in)
   char DevName[256] = {};
-  char IPAddr[256] = {};       // as written in the file (a host name stays a host name)
+  char IPAddr[256] = {};  // as written in the file (a host name stays a host name)
   int nPort = 0;
   char LoginName[260] = {};
-  char Password[260] = {};     // as stored in the file
-  bool bHasDeviceList = false; // false until the server's first device list arrived
+  char Password[260] = {};      // as stored in the file
+  bool bHasDeviceList = false;  // false until the server's first device list arrived
   std::list<RelayDevice> lstRelayDevice;
   // Why its last login failed, or its connection ended (PELK_LOGIN_*; said to
   // the user once per cause); PELK_LOGIN_OK while logged in.

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/logs/client_log.h"
 #include "core/config_files/config_xml.h"
+#include "core/logs/client_log.h"
 #include "core/text/fixed_text.h"
 #include "platform/files/file_api.h"
 
@@ -37,8 +37,7 @@ bool ReadVssInfoFile(std::vector<VssServerEntry>* servers) {
     WriteLog(6, "CVemo2Login::Run(): cannot load %s", path.c_str());
     return false;
   }
-  for (const TiXmlElement* child = doc.RootElement()->FirstChildElement(); child;
-       child = child->NextSiblingElement()) {
+  for (const TiXmlElement* child = doc.RootElement()->FirstChildElement(); child; child = child->NextSiblingElement()) {
     VssServerEntry entry;
     CopyFixedText(entry.DevName, child->Attribute("DevName"));
     CopyFixedText(entry.IPAddr, child->Attribute("IPAddr"));

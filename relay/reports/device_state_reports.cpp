@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "core/stores/app_data.h"
-#include "core/logs/client_log.h"
-#include "core/stores/dev_info_store.h"
 #include "core/devices/former_names.h"
+#include "core/logs/client_log.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
 #include "core/stores/user_settings.h"
 #include "gimbro/gimbro.h"
 #include "live/streams/rtsp_events.h"
 #include "live/streams/stream_objects.h"
-#include "streva/streva_ctrl.h"
 #include "pelk/pelk.h"
 #include "relay/relay_names.h"
+#include "streva/streva_ctrl.h"
 
 namespace {
 
@@ -98,7 +98,8 @@ bool CDeviceStateReports::IsDevRecordPresent(const DevInfo& record) {
 }
 
 void CDeviceStateReports::AskSystemVersion(DevInfo& dev, const char* logFormat) const {
-  if (dev.pGimbroCtrl != nullptr) dev.pGimbroCtrl->WriteAUXStringEx(dev.GimbroId, "SYSTEM_CONTROL_MESSAGE", kSystemVersionCode, 0, "");
+  if (dev.pGimbroCtrl != nullptr)
+    dev.pGimbroCtrl->WriteAUXStringEx(dev.GimbroId, "SYSTEM_CONTROL_MESSAGE", kSystemVersionCode, 0, "");
   WriteLog(6, logFormat, dev.DevName, static_cast<long>(dev.GimbroId));
 }
 
@@ -106,8 +107,8 @@ void CDeviceStateReports::AskSystemVersion(DevInfo& dev, const char* logFormat) 
 
 LRESULT CDeviceStateReports::OnDevStatusResponse(LONG gimbroId, LONG code) {
   const bool login = code == GIMBRO_STATUS_LOGIN_OK;
-  const bool offline = code == GIMBRO_STATUS_LOGIN_REFUSED || code == GIMBRO_STATUS_UNREACHABLE ||
-                       code == GIMBRO_STATUS_CONNECTION_LOST;
+  const bool offline =
+      code == GIMBRO_STATUS_LOGIN_REFUSED || code == GIMBRO_STATUS_UNREACHABLE || code == GIMBRO_STATUS_CONNECTION_LOST;
   const bool talk = code == GIMBRO_STATUS_TALK_STARTED || code == GIMBRO_STATUS_TALK_REFUSED;
   if (gimbroId <= 0) return 1;  // ids start at 1; 0 marks an unregistered record
   if (talk) {
@@ -257,7 +258,8 @@ LRESULT CDeviceStateReports::OnDevStateReport(LONG gimbroId, const char* text) {
 
 void CDeviceStateReports::AttachChannel(DevInfo& channel) {
   if (channel.pGimbroCtrl != nullptr) {
-    const LONG id = channel.pGimbroCtrl->AddDevice(channel.IPAddr, channel.PtzPort, channel.LoginName, channel.LoginPsw);
+    const LONG id =
+        channel.pGimbroCtrl->AddDevice(channel.IPAddr, channel.PtzPort, channel.LoginName, channel.LoginPsw);
     channel.GimbroId = id > 0 ? static_cast<int>(id) : 0;
     if (channel.GimbroId > 0)
       channel.pGimbroCtrl->SetTimeSync(channel.GimbroId, g_SyncTime.enable, g_SyncTime.diff, g_SyncTime.interval);

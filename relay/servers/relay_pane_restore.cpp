@@ -79,8 +79,7 @@ std::vector<RelayPaneWish> CRelayPaneRestore::OnDeviceList(const Vemo2Node& serv
 }
 
 std::vector<RelayPaneSlot> CRelayPaneRestore::Asked(const Vemo2Node& server, const RelayDevice& device,
-                                                    const RelayPaneSlot& slot, bool byOperator,
-                                                    Clock::time_point now) {
+                                                    const RelayPaneSlot& slot, bool byOperator, Clock::time_point now) {
   std::vector<RelayPaneSlot> moved;
   // One video for one device: a wait for it elsewhere waits here now.
   std::erase_if(m_entries, [&](const Entry& entry) {
@@ -122,8 +121,8 @@ std::vector<RelayPaneWish> CRelayPaneRestore::TakeExpired(Clock::time_point now,
   std::vector<RelayPaneWish> expired;
   for (Entry& entry : m_entries) {
     if (!entry.asked || entry.wish.dropped || now - entry.askedAt < wait) continue;
-    WriteLog(6, "CRelayPaneRestore::TakeExpired(): %s did not answer for %s, pane %d is free",
-             entry.serverName.c_str(), entry.name.c_str(), entry.wish.slot.pane + 1);
+    WriteLog(6, "CRelayPaneRestore::TakeExpired(): %s did not answer for %s, pane %d is free", entry.serverName.c_str(),
+             entry.name.c_str(), entry.wish.slot.pane + 1);
     expired.push_back(entry.wish);
     entry.wish.dropped = true;
   }

@@ -10,8 +10,8 @@
 #include "core/logs/client_log.h"
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
-#include "platform/language/string_table.h"
 #include "live/streams/relay_video_player.h"
+#include "platform/language/string_table.h"
 #include "relay/login/login_failure.h"
 #include "relay/login/relay_former_names.h"
 #include "relay/login/vss_info.h"
@@ -22,16 +22,17 @@
 
 namespace {
 
-constexpr int kStringListAdded = 1067;       // "The list of devices to add success"
-constexpr int kStringServerDropped = 1068;   // "The Vemo with the remote:%s abnormal disconnect"
-constexpr int kStringServerStopped = 44006;  // "The relay server %s was stopped."
-constexpr int kStringVideoRefused = 44020;   // "The relay server %s refused the video of %s."
-constexpr int kStringVideoLimit = 44021;     // "... refused the video of %s: it forwards as many videos as it may."
-constexpr int kStringNoVideoAnswer = 44022;  // "The relay server %s did not answer for the video of %s."
+constexpr int kStringListAdded = 1067;        // "The list of devices to add success"
+constexpr int kStringServerDropped = 1068;    // "The Vemo with the remote:%s abnormal disconnect"
+constexpr int kStringServerStopped = 44006;   // "The relay server %s was stopped."
+constexpr int kStringVideoRefused = 44020;    // "The relay server %s refused the video of %s."
+constexpr int kStringVideoLimit = 44021;      // "... refused the video of %s: it forwards as many videos as it may."
+constexpr int kStringNoVideoAnswer = 44022;   // "The relay server %s did not answer for the video of %s."
 constexpr int kStringNoLongerListed = 44023;  // "The relay server %s no longer lists %s (renamed or removed there)."
 constexpr int kStringAsking = 44040;          // "Asking the relay server %s for the video of %s ..."
-constexpr int kStringConnectionEnded = 44041;  // "The connection to the relay server %s ended: ... %s ... when it is back."
-constexpr int kStringTwoOfOneName = 44042;    // "... refused the video of %s: two of its devices have this name."
+constexpr int kStringConnectionEnded =
+    44041;  // "The connection to the relay server %s ended: ... %s ... when it is back."
+constexpr int kStringTwoOfOneName = 44042;  // "... refused the video of %s: two of its devices have this name."
 
 Vemo2Node* FindServer(LONG login) {
   if (login == 0) return nullptr;  // an offline server has no login
@@ -192,8 +193,10 @@ void CRelayServers::OnLoginFailed(const Vemo2Node& record) {
     kept->nLoginError = PELK_LOGIN_OK;
   }
   if (record.nLoginError == PELK_LOGIN_KEY_CHANGED) {
-    WriteLog(6, "CVistarelDlg::OnVssLoginResult(): %s (%s port %d) presents another key than at its first login, "
-             "not logged in", record.DevName, record.IPAddr, record.nPort);
+    WriteLog(6,
+             "CVistarelDlg::OnVssLoginResult(): %s (%s port %d) presents another key than at its first login, "
+             "not logged in",
+             record.DevName, record.IPAddr, record.nPort);
   }
   // Each cause is said once, not at every try.
   if (kept->nLoginError != record.nLoginError) {
@@ -322,14 +325,9 @@ void CRelayServers::OnRelayDeviceState(RelayDeviceStateRecord* record, LONG even
     case PELK_STATE_ONLINE:
       if (before == 0) after = 1;
       break;
-    case PELK_STATE_RECORDING:
-      after = before == 2 ? 4 : 3;
-      break;
-    case PELK_STATE_RECORD_STOPPED:
-      after = before == 4 || before == 2 ? 2 : 1;
-      break;
-    default:
-      break;
+    case PELK_STATE_RECORDING: after = before == 2 ? 4 : 3; break;
+    case PELK_STATE_RECORD_STOPPED: after = before == 4 || before == 2 ? 2 : 1; break;
+    default: break;
   }
   {
     // The patrol step reads the states on its own thread.
@@ -354,7 +352,8 @@ void CRelayServers::OnRelayServerClosed(LONG login, bool stopped) {
       if (m_host.ResetRelayPanes) {
         const std::vector<RelayPaneSlot> shown = m_host.ResetRelayPanes(device);
         m_restore.Remember(*server, device, shown);
-        for (const RelayPaneSlot& slot : shown) SayInPane(slot, kStringConnectionEnded, server->DevName, device.DevName);
+        for (const RelayPaneSlot& slot : shown)
+          SayInPane(slot, kStringConnectionEnded, server->DevName, device.DevName);
       }
       if (auto player = device.pRelayPlayer.lock()) player->Close();
       device.pRelayPlayer.reset();
@@ -468,7 +467,9 @@ void CRelayServers::OnVideoRefused(const char* mac, const char* ip, DWORD channe
   const bool twoOfOneName = !limit && RelayDevicesNamed(mac, ip, channel) > 1;
   WriteLog(6, "CVistarelDlg::OnRelayChannelNotify(): %s refused the video of %s%s", wish->serverName.c_str(),
            wish->deviceName.c_str(),
-           limit ? ": its limit of forwarded videos is reached" : twoOfOneName ? ": two of its devices have this name" : "");
+           limit          ? ": its limit of forwarded videos is reached"
+           : twoOfOneName ? ": two of its devices have this name"
+                          : "");
   // The pane that waited for it is free now: the device's next video goes
   // where it is asked for.
   SayWhy(*wish, limit ? kStringVideoLimit : twoOfOneName ? kStringTwoOfOneName : kStringVideoRefused);

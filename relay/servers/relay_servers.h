@@ -96,7 +96,8 @@ class CRelayServers {
   // The server refused a video this client asked for (the device its key's
   // MAC and address and the channel word name): the pane that waited for it
   // is free, and the operator is told why.
-  void OnVideoRefused(const char* mac, const char* ip, DWORD channel, DWORD why, const std::optional<RelayPaneWish>& wish);
+  void OnVideoRefused(const char* mac, const char* ip, DWORD channel, DWORD why,
+                      const std::optional<RelayPaneWish>& wish);
   // An answered video that no pane waits for any more ends at its server,
   // unless a pane shows that very video.
   void CloseNobodysVideo(const RelayVideoAnswer& answer, const char* mac, const char* ip);
@@ -122,4 +123,3 @@ class CRelayServers {
   const CRelayRelogin* ReloginWorker() const { return m_relogin.get(); }
   const CRelayPaneRestore& PaneRestore() const { return m_restore; }
 };
-

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "core/stores/user_settings.h"
 #include "live/streams/relay_video_player.h"
 #include "pelk/pelk.h"
 #include "relay/login/vss_info.h"
 #include "relay/relay_callbacks.h"
 #include "relay/relay_names.h"
-#include "core/stores/user_settings.h"
 
 LONG CRelayViewer::FindLoginHandle(const char* ip, const char* mac) {
   if (!ip || !mac) return -1;
@@ -42,8 +42,8 @@ long CRelayViewer::RegisterRealData(const std::string& key, long mainId, long su
 }
 
 long CRelayViewer::CloseVideo(const char* ip, const char* mac, const std::string& key, long mainId, long subId) {
-  const long result =
-      Pelk_InviteCloseDeviceVideo(FindLoginHandle(ip, mac), key.c_str(), static_cast<LONG>(mainId), static_cast<LONG>(subId));
+  const long result = Pelk_InviteCloseDeviceVideo(FindLoginHandle(ip, mac), key.c_str(), static_cast<LONG>(mainId),
+                                                  static_cast<LONG>(subId));
   // Also without a login (its server is gone) the library lets go of the player.
   Pelk_SetRealDataCallback(nullptr, key.c_str(), mainId, subId, nullptr);
   m_players.erase({key, mainId, subId});

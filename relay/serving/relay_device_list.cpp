@@ -13,8 +13,8 @@ constexpr int kDevTypeDecoder = 2;
 
 // Copies the records of `list` whose parent id is `parentId` beneath the node
 // `newParent`, depth first, giving each a new id.
-void AppendBeneath(const std::list<RelayDevice>& list, int parentId, int newParent,
-                   std::vector<RelayDeviceEntry>& out, size_t* next, int* runningId) {
+void AppendBeneath(const std::list<RelayDevice>& list, int parentId, int newParent, std::vector<RelayDeviceEntry>& out,
+                   size_t* next, int* runningId) {
   for (const RelayDevice& device : list) {
     if (device.nParentId != parentId || *next >= out.size()) continue;
     RelayDeviceEntry& entry = out[(*next)++];

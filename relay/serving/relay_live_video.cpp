@@ -4,11 +4,11 @@
 #include <cstring>
 #include <memory>
 
-#include "core/logs/client_log.h"
 #include "core/devices/dev_info.h"
+#include "core/login/login_logic.h"
+#include "core/logs/client_log.h"
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
-#include "core/login/login_logic.h"
 #include "live/streams/relay_video_session.h"
 #include "live/streams/rtsp_events.h"
 #include "relay/relay_names.h"
@@ -107,8 +107,7 @@ DevInfo* FindDeviceAtAddress(std::list<DevInfo>& devices, const char* ip, DWORD 
       case Fit::kSingle:
         if (singleCount++ == 0) single = &device;
         break;
-      case Fit::kNo:
-        break;
+      case Fit::kNo: break;
     }
   }
   if (namedCount > 0) return namedCount == 1 ? named : nullptr;
@@ -130,8 +129,7 @@ std::string RelayStreamAddress(const DevInfo& device, const std::string& suffix)
     case 2:
       if (device.DevType == 1) return "mpeg4" + suffix;
       return cif ? "mpeg4cif" : "mpeg4";
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -178,7 +176,8 @@ BOOL OpenRelayLiveVideo(DevInfo& device, const RelayRequestRecord& request, DWOR
 
 LRESULT OnRelayVideoRequest(RelayRequestRecord* record, DWORD word, const char* localMac) {
   if (!record) return 1;
-  DevInfo* device = FindServingDevice(g_lstDevInfo, record->szDevKey, record->dwChannel, ServingLookup::kVideo, localMac);
+  DevInfo* device =
+      FindServingDevice(g_lstDevInfo, record->szDevKey, record->dwChannel, ServingLookup::kVideo, localMac);
   if (!device || !OpenRelayLiveVideo(*device, *record, word)) {
     WriteLog(6, "CVistarelDlg::OnRelayVideoRequest(): refused, key=%s, channel=%u", record->szDevKey,
              record->dwChannel);
@@ -193,10 +192,12 @@ void OnRelayVideoClose(RelayRequestRecord* record, DWORD word, const char* local
   if (!record) return;
   const RelayRequestRecord request = *record;
   Pelk_Delete(record, PELK_DELETE_RECORD);
-  DevInfo* device = FindServingDevice(g_lstDevInfo, request.szDevKey, request.dwChannel, ServingLookup::kClose, localMac);
+  DevInfo* device =
+      FindServingDevice(g_lstDevInfo, request.szDevKey, request.dwChannel, ServingLookup::kClose, localMac);
   if (!device) return;
   for (CRtspEvents* events : {device->pRtspEvent1, device->pRtspEvent2}) {
-    if (!events || !events->IsRelayServing() || events->GetStreamKind() != static_cast<long>(request.dwStream)) continue;
+    if (!events || !events->IsRelayServing() || events->GetStreamKind() != static_cast<long>(request.dwStream))
+      continue;
     const CRelayVideoSession* session = events->RelaySession();
     if (!session || word == 0 || session->Word(3) != word) continue;
     // The last peer of the stream left. What only the peers needed stops with

@@ -1,7 +1,7 @@
 #include "relay/serving/relay_ptz_requests.h"
 
-#include "core/logs/client_log.h"
 #include "core/devices/dev_info.h"
+#include "core/logs/client_log.h"
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
 #include "gimbro/gimbro.h"

@@ -10,7 +10,9 @@ namespace relayptz {
 
 namespace {
 
-std::string Run(int tabs, int blanks) { return std::string(static_cast<size_t>(tabs), '\t') + std::string(static_cast<size_t>(blanks), ' '); }
+std::string Run(int tabs, int blanks) {
+  return std::string(static_cast<size_t>(tabs), '\t') + std::string(static_cast<size_t>(blanks), ' ');
+}
 
 // "<xml>", then each part after the separator, then the separator and "</xml>".
 std::string Xml(const std::string& separator, std::initializer_list<std::string> parts) {
@@ -93,8 +95,7 @@ bool SetText(const std::string& preset, const PresetContext& context, std::strin
       *text = made;
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -121,10 +122,10 @@ std::string PresetListText() { return "<xml>\n<cmd>GetPresetList</cmd>\n</xml>";
 
 std::string AuxText(unsigned command) {
   static const char* const kWords[] = {
-      "BLCOff",    "BLCOn",     "MirrorOff",  "MirrorOn",  "FreezeOff", "FreezeOn",  "StepsZOff", "StepsZOn",
-      "ScreenOff", "ScreenOn",  "Min.SenOff", "Min.SenOn", "ILLOff",    "ILLOn",     "CamReset",  "AWBOn",
-      "AWBOff",    "RWB",       "BWB",        "MWB",       "GWB",       "InitSet",   "Menu",      "Orbit",
-      "OrbitStop", "ScanBegin", "ScanEnd",    "ScanOn",    "ScanOff",   "TrackOn",   "TrackOff",  "PathOn",
+      "BLCOff",    "BLCOn",     "MirrorOff",  "MirrorOn",  "FreezeOff", "FreezeOn", "StepsZOff", "StepsZOn",
+      "ScreenOff", "ScreenOn",  "Min.SenOff", "Min.SenOn", "ILLOff",    "ILLOn",    "CamReset",  "AWBOn",
+      "AWBOff",    "RWB",       "BWB",        "MWB",       "GWB",       "InitSet",  "Menu",      "Orbit",
+      "OrbitStop", "ScanBegin", "ScanEnd",    "ScanOn",    "ScanOff",   "TrackOn",  "TrackOff",  "PathOn",
       "PathOff",   "Wiper1On",  "Wiper1Off",  "Wiper2On",  "Wiper2Off"};
   if (command < 1 || command > 37) return {};
   const int tabs = command == 28 || command == 29 ? 7 : 6;
@@ -139,8 +140,7 @@ bool PresetText(unsigned action, const std::string& preset, const PresetContext&
       if (context.check != 0 || Number(preset) < 1 || Number(preset) > 255) return false;
       if (!context.pluginLoaded) *text = Xml(Run(7, 3), {Element("cmd", "callpreset"), Element("preset", preset)});
       return true;
-    case kPresetSet:
-      return SetText(preset, context, text);
+    case kPresetSet: return SetText(preset, context, text);
     case kPresetClear: {
       std::string rest = preset;
       std::string cmd = "clearpreset";
@@ -155,8 +155,7 @@ bool PresetText(unsigned action, const std::string& preset, const PresetContext&
       *text = Xml(Run(5, 3), {Element("cmd", cmd), Element("preset", rest)});
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

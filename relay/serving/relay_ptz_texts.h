@@ -22,8 +22,8 @@ std::string AuxText(unsigned command);
 enum PresetAction : unsigned { kPresetSet = 1, kPresetClear = 2, kPresetCall = 3 };
 // What the PTZ panel's preset check said of the text, and the plug-in.
 struct PresetContext {
-  int check = -1;               // CheckPresetInput: 0 number, 1 timed form, 2 plug-in form, else invalid
-  bool pluginLoaded = false;    // a PTZ-protocol plug-in is loaded
+  int check = -1;             // CheckPresetInput: 0 number, 1 timed form, 2 plug-in form, else invalid
+  bool pluginLoaded = false;  // a PTZ-protocol plug-in is loaded
   // The plug-in's text for a word and two numbers; null: the plug-in has no
   // export (its texts are empty).
   std::string (*pluginCall)(void* context, const char* word, int arg1, int arg2) = nullptr;

@@ -7,8 +7,8 @@
 
 #include "core/logs/client_log.h"
 #include "core/stores/dev_info_store.h"
-#include "core/text/fixed_text.h"
 #include "core/stores/rec_scheme.h"
+#include "core/text/fixed_text.h"
 #include "platform/files/file_api.h"
 #include "records/playback/replay_commands.h"
 #include "records/search/rec_day_map.h"
@@ -48,9 +48,7 @@ bool IsCalendarDay(int year, int month, int day) {
 
 }  // namespace
 
-void CRelayRecordServing::OnReplayStart(RelayFileRequest* record, DWORD word) {
-  StartFileSession(record, word, false);
-}
+void CRelayRecordServing::OnReplayStart(RelayFileRequest* record, DWORD word) { StartFileSession(record, word, false); }
 
 void CRelayRecordServing::OnDownloadRequest(RelayFileRequest* record, DWORD word) {
   StartFileSession(record, word, true);
@@ -163,7 +161,9 @@ void CRelayRecordServing::OnByDateFollowUp(UINT msg, RelayByDateControl* record,
   if (!record) return;
   const std::string key = FixedText(record->szDevKey);
   switch (msg) {
-    case WM_RELAY_REPLAY_SEEK_BY_DATE: m_registry.ControlByDate(key.c_str(), record->dwChannel, record->dwValue, word); break;
+    case WM_RELAY_REPLAY_SEEK_BY_DATE:
+      m_registry.ControlByDate(key.c_str(), record->dwChannel, record->dwValue, word);
+      break;
     case WM_RELAY_REPLAY_CONTROL_BY_DATE:
       m_registry.SetByDateJump(key.c_str(), record->dwChannel, record->dwValue, word);
       break;

@@ -13,8 +13,7 @@ class IServingRelay;
 class CRelayRecordServing {
  public:
   // Both outlive this object; `relay` is what the serving threads send through.
-  CRelayRecordServing(CRemoteSessionRegistry& registry, IServingRelay& relay)
-      : m_registry(registry), m_relay(relay) {}
+  CRelayRecordServing(CRemoteSessionRegistry& registry, IServingRelay& relay) : m_registry(registry), m_relay(relay) {}
 
   // WM_RELAY_REPLAY_START and WM_RELAY_DOWNLOAD_REQUEST: a file that is no
   // record file of this client (served_file_path.h) or does not open is

@@ -3,18 +3,18 @@
 #include <cstring>
 #include <memory>
 
-#include "core/threads/background_worker.h"
-#include "core/logs/client_log.h"
 #include "core/devices/dev_info.h"
+#include "core/logs/client_log.h"
 #include "core/stores/dev_info_store.h"
-#include "core/text/fixed_text.h"
 #include "core/stores/rec_scheme.h"
+#include "core/text/fixed_text.h"
+#include "core/threads/background_worker.h"
 #include "gimbro/gimbro.h"
 #include "records/search/nvr_peer_searches.h"
 #include "records/search/nvr_search_text.h"
-#include "relay/serving/relay_live_video.h"
 #include "records/search/rec_folder_tree.h"
 #include "records/search/rec_scheme_snapshot.h"
+#include "relay/serving/relay_live_video.h"
 
 namespace {
 
@@ -62,8 +62,8 @@ std::optional<PeerRecordSearch> ReadPeerSearch(const ReplaySearchRequest& r) {
   search.local = r.dwTarget == 1;
   search.page = static_cast<int>(r.dwPage);
   if (!ReadSize(r.llMinSize, &search.minSize) || !ReadSize(r.llMaxSize, &search.maxSize)) {
-    WriteLog(6, "CVistarelDlg::OnRelayReplaySearch(): refused, sizes %lld and %lld.", static_cast<long long>(r.llMinSize),
-             static_cast<long long>(r.llMaxSize));
+    WriteLog(6, "CVistarelDlg::OnRelayReplaySearch(): refused, sizes %lld and %lld.",
+             static_cast<long long>(r.llMinSize), static_cast<long long>(r.llMaxSize));
     return std::nullopt;
   }
   if (!ReadTime(r.szStart, &search.start) || !ReadTime(r.szEnd, &search.end) ||
@@ -126,8 +126,8 @@ void Answer(const ReplaySearchRequest& request, DWORD word, const LocalAnswer& a
   if (!answer.text) {
     Refuse(request, word);
   } else {
-    Pelk_RspReplaySearch(PELK_STATUS_ANSWER, request.dwSearchId, word, &request, request.dwMediaSel,
-                         request.dwTarget, answer.count, answer.text->c_str());
+    Pelk_RspReplaySearch(PELK_STATUS_ANSWER, request.dwSearchId, word, &request, request.dwMediaSel, request.dwTarget,
+                         answer.count, answer.text->c_str());
   }
 }
 

@@ -24,16 +24,16 @@ constexpr int kPeerSearchMaxYears = 10;
 
 // The search a peer's request stands for, its codes derived from the record.
 struct PeerRecordSearch {
-  std::string ip;          // the local device's IPAddr (the key's right part)
-  DWORD channel = 0;       // the request's channel word: a device's tag names it among those at `ip`
-  int streamCode = 0;      // 0 any, 1 main, 2 sub
-  int mediaCode = 0;       // 0 video, 1 audio and video, 2 pictures
-  int kindCode = 0;        // 0 all, 1 schedule, 2 IO, 3 motion
+  std::string ip;      // the local device's IPAddr (the key's right part)
+  DWORD channel = 0;   // the request's channel word: a device's tag names it among those at `ip`
+  int streamCode = 0;  // 0 any, 1 main, 2 sub
+  int mediaCode = 0;   // 0 video, 1 audio and video, 2 pictures
+  int kindCode = 0;    // 0 all, 1 schedule, 2 IO, 3 motion
   RecSearchTime start;
   RecSearchTime end;
-  int64_t minSize = -1;    // -1 no bound
+  int64_t minSize = -1;  // -1 no bound
   int64_t maxSize = -1;
-  bool local = true;       // the search target: this client's record files
+  bool local = true;  // the search target: this client's record files
   int page = 0;
 };
 
@@ -57,8 +57,8 @@ bool ForwardNvrRecordSearch(const PeerRecordSearch& search);
 
 // Forwards a search to the device itself: true when the device took it (the
 // record search page then answers the peer when the device's list comes).
-using PeerSearchForwarder = std::function<bool(const ReplaySearchRequest& request, const PeerRecordSearch& search,
-                                                DWORD word)>;
+using PeerSearchForwarder =
+    std::function<bool(const ReplaySearchRequest& request, const PeerRecordSearch& search, DWORD word)>;
 
 // The handler: answers (or forwards) and gives the record back. A search of
 // this client's own record folders runs on `worker` (a device's history may be

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/stores/rec_scheme.h"
-#include "platform/text/codepage.h"
 #include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 #include "records/search/rec_folder_tree.h"
 
 namespace {

@@ -18,8 +18,7 @@ constexpr DWORD kPollMs = 2;
 
 }  // namespace
 
-CReplayByDateThread::CReplayByDateThread(IServingRelay& relay, ISessionClock& clock)
-    : CServingSession(relay, clock) {}
+CReplayByDateThread::CReplayByDateThread(IServingRelay& relay, ISessionClock& clock) : CServingSession(relay, clock) {}
 
 CReplayByDateThread::~CReplayByDateThread() {
   Stop();
@@ -27,9 +26,7 @@ CReplayByDateThread::~CReplayByDateThread() {
   m_reader.Reset();
 }
 
-void CReplayByDateThread::SetSpeed(int speed) {
-  m_mailbox.Post({SessionRequest::kSpeed, static_cast<DWORD>(speed)});
-}
+void CReplayByDateThread::SetSpeed(int speed) { m_mailbox.Post({SessionRequest::kSpeed, static_cast<DWORD>(speed)}); }
 
 void CReplayByDateThread::Control(int code) {
   if (code == kControlStop) {
@@ -180,9 +177,8 @@ void CReplayByDateThread::ServeFile(BYTE* buffer, bool first, bool* nextFile) {
       info.dTime = m_reader.GetPosRatio() * m_dwSeconds * 1000.0;
       info.dwSequence = m_dwSequence++;
       m_relay.ReportReplayDataByDate(m_request, m_dwSessionId, isVideo ? PELK_MEDIA_VIDEO : PELK_MEDIA_AUDIO, buffer,
-                                     length, info, firstChunk ? videoBlock : nullptr,
-                                     firstChunk ? audioBlock : nullptr, firstChunk ? 1 : 0,
-                                     static_cast<LONG>(m_dwSeconds), static_cast<DWORD>(fileStart));
+                                     length, info, firstChunk ? videoBlock : nullptr, firstChunk ? audioBlock : nullptr,
+                                     firstChunk ? 1 : 0, static_cast<LONG>(m_dwSeconds), static_cast<DWORD>(fileStart));
       firstChunk = false;
       if (m_bPendingJump) {
         m_bPendingJump = false;

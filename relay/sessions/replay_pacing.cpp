@@ -18,6 +18,7 @@ int FileStartInterval(int fps) { return AtLeastOne(1000 / Fps(fps) - 2); }
 SpeedSetting FileReplaySpeed(int speed, int fps) {
   const int base = 1000 / Fps(fps);
   SpeedSetting s;
+  // clang-format off
   switch (speed) {
     case 0: s.pause = true; s.factor = 0; return s;
     case 1: s.intervalMs = base; s.speedCode = 21; s.keySkipSeconds = 4.0; s.factor = 1; break;
@@ -33,6 +34,7 @@ SpeedSetting FileReplaySpeed(int speed, int fps) {
     case 11: s.intervalMs = base * 32; s.speedCode = 641; s.keySkipSeconds = 128.0; s.factor = 0; break;
     default: s.intervalMs = base; s.speedCode = 21; s.keepKeySkip = true; s.factor = 1; break;
   }
+  // clang-format on
   s.intervalMs = AtLeastOne(s.intervalMs);
   return s;
 }
@@ -40,6 +42,7 @@ SpeedSetting FileReplaySpeed(int speed, int fps) {
 SpeedSetting DayReplaySpeed(int speed, int fps) {
   const int base = 1000 / Fps(fps);
   SpeedSetting s;
+  // clang-format off
   switch (speed) {
     case 0: s.pause = true; s.factor = 0; return s;
     case 2: s.intervalMs = base / 2; s.keySkipSeconds = 4.0; s.factor = 2; break;
@@ -54,6 +57,7 @@ SpeedSetting DayReplaySpeed(int speed, int fps) {
     case 11: s.intervalMs = base * 32; s.keySkipSeconds = 256.0; s.factor = 0; break;
     default: s.intervalMs = base; s.keySkipSeconds = 8.0; s.factor = 1; break;  // 1 and any other
   }
+  // clang-format on
   s.intervalMs = AtLeastOne(s.intervalMs);
   return s;
 }

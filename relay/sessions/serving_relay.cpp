@@ -8,8 +8,8 @@ void PelkServingRelay::RspReplayStart(LONG status, const RelayFileRequest& r, DW
   Pelk_RspReplayStart(status, r.dwHandle, word, r.szDevKey, r.dwStream, r.dwChannel, video, audio, r.szPath, seconds);
 }
 
-void PelkServingRelay::ReportReplayData(const RelayFileRequest& r, DWORD word, LONG kind, const BYTE* data,
-                                        LONG length, const RelayFrameInfo& info) {
+void PelkServingRelay::ReportReplayData(const RelayFileRequest& r, DWORD word, LONG kind, const BYTE* data, LONG length,
+                                        const RelayFrameInfo& info) {
   Pelk_ReportReplayData(r.dwHandle, word, r.szDevKey, r.dwStream, r.dwChannel, kind, data, length, &info, r.szPath);
 }
 
@@ -20,8 +20,8 @@ void PelkServingRelay::NotifyReplayStop(const RelayFileRequest& r, DWORD word) {
 void PelkServingRelay::ReportReplayDataByDate(const ReplayByDateRequest& r, DWORD word, LONG kind, const BYTE* data,
                                               LONG length, const RelayFrameInfo& info, const BYTE* video,
                                               const BYTE* audio, LONG first, LONG seconds, DWORD startSecond) {
-  Pelk_ReportReplayDataByDate(r.dwHandle, word, r.szDevKey, r.dwChannel, kind, data, length, &info, video, audio,
-                              first, seconds, startSecond);
+  Pelk_ReportReplayDataByDate(r.dwHandle, word, r.szDevKey, r.dwChannel, kind, data, length, &info, video, audio, first,
+                              seconds, startSecond);
 }
 
 void PelkServingRelay::NotifyReplayStopByDate(const ReplayByDateRequest& r, DWORD word) {

@@ -15,14 +15,14 @@ class IServingRelay {
   // --- a file replay ---
   virtual void RspReplayStart(LONG status, const RelayFileRequest& request, DWORD word, const BYTE* video,
                               const BYTE* audio, LONG seconds) = 0;
-  virtual void ReportReplayData(const RelayFileRequest& request, DWORD word, LONG kind, const BYTE* data,
-                                LONG length, const RelayFrameInfo& info) = 0;
+  virtual void ReportReplayData(const RelayFileRequest& request, DWORD word, LONG kind, const BYTE* data, LONG length,
+                                const RelayFrameInfo& info) = 0;
   virtual void NotifyReplayStop(const RelayFileRequest& request, DWORD word) = 0;
 
   // --- a day replay ---
   virtual void ReportReplayDataByDate(const ReplayByDateRequest& request, DWORD word, LONG kind, const BYTE* data,
-                                      LONG length, const RelayFrameInfo& info, const BYTE* video,
-                                      const BYTE* audio, LONG first, LONG seconds, DWORD startSecond) = 0;
+                                      LONG length, const RelayFrameInfo& info, const BYTE* video, const BYTE* audio,
+                                      LONG first, LONG seconds, DWORD startSecond) = 0;
   virtual void NotifyReplayStopByDate(const ReplayByDateRequest& request, DWORD word) = 0;
 
   // --- a download ---
@@ -42,14 +42,14 @@ class PelkServingRelay final : public IServingRelay {
  public:
   explicit PelkServingRelay(HWND mainWnd) : m_hMainWnd(mainWnd) {}
 
-  void RspReplayStart(LONG status, const RelayFileRequest& request, DWORD word, const BYTE* video,
-                      const BYTE* audio, LONG seconds) override;
+  void RspReplayStart(LONG status, const RelayFileRequest& request, DWORD word, const BYTE* video, const BYTE* audio,
+                      LONG seconds) override;
   void ReportReplayData(const RelayFileRequest& request, DWORD word, LONG kind, const BYTE* data, LONG length,
                         const RelayFrameInfo& info) override;
   void NotifyReplayStop(const RelayFileRequest& request, DWORD word) override;
-  void ReportReplayDataByDate(const ReplayByDateRequest& request, DWORD word, LONG kind, const BYTE* data,
-                              LONG length, const RelayFrameInfo& info, const BYTE* video, const BYTE* audio,
-                              LONG first, LONG seconds, DWORD startSecond) override;
+  void ReportReplayDataByDate(const ReplayByDateRequest& request, DWORD word, LONG kind, const BYTE* data, LONG length,
+                              const RelayFrameInfo& info, const BYTE* video, const BYTE* audio, LONG first,
+                              LONG seconds, DWORD startSecond) override;
   void NotifyReplayStopByDate(const ReplayByDateRequest& request, DWORD word) override;
   void RspDloadStart(LONG status, const RelayFileRequest& request, DWORD word, uint64_t size) override;
   LONG ReportDloadData(const RelayFileRequest& request, DWORD word, const BYTE* data, LONG length, uint64_t offset,

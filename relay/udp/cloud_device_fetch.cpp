@@ -5,8 +5,8 @@
 #include <new>
 #include <utility>
 
-#include "core/logs/client_log.h"
 #include "core/login/cloud_client.h"
+#include "core/logs/client_log.h"
 #include "platform/windows/post_message.h"
 #include "relay/udp/udp_login_testing.h"
 
@@ -46,8 +46,8 @@ DWORD CCloudDeviceFetch::Run() {
                                   m_strDeviceId.c_str(), buffer.get(), &size);
     if (answer->result == kCloudOk) answer->answer.assign(buffer.get(), static_cast<size_t>(size));
   }
-  WriteLog(6, "CCloudDeviceFetch::Run(): device %s asked of %s:%d, result=%d", m_strDeviceId.c_str(),
-           m_strHost.c_str(), m_nPort, answer->result);
+  WriteLog(6, "CCloudDeviceFetch::Run(): device %s asked of %s:%d, result=%d", m_strDeviceId.c_str(), m_strHost.c_str(),
+           m_nPort, answer->result);
   PostObject(m_hNotifyWnd, WM_CLOUD_DEVICE_ANSWER, static_cast<WPARAM>(m_nFetchId), answer.release());
   return 0;
 }

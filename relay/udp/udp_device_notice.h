@@ -31,7 +31,7 @@ constexpr uint32_t kNoticeNewAddresses = 100001004;
 struct DeviceNotice {
   std::string deviceId;  // decimal text of the u64 at 16
   uint32_t code = 0;
-  std::string text;      // from 28 up to the first zero byte or the end
+  std::string text;  // from 28 up to the first zero byte or the end
 };
 
 // std::nullopt for a block shorter than a notice (1232 bytes) or null.

@@ -138,8 +138,8 @@ void CUdpLogin::RunSession() {
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR)) != 0) {
       sockaddr_in from{};
       socklen_t fromLength = sizeof from;
-      const ssize_t length = recvfrom(m_hSocket, buffer, sizeof buffer, MSG_DONTWAIT,
-                                      reinterpret_cast<sockaddr*>(&from), &fromLength);
+      const ssize_t length =
+          recvfrom(m_hSocket, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLength);
       if (length < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
         WriteLog(3, "CUdpLogin::Run(): receiving failed, errno=%d", errno);
         PostStatus(kStatusRecvFailed);
@@ -197,9 +197,7 @@ void CUdpLogin::HandleDatagram(const uint8_t* data, size_t length, DWORD now) {
         PostStatus(kStatusRefused);
       }
       return;
-    case udplogin::Datagram::kKeepAliveAnswer:
-      m_dwLastAnswer = now;
-      return;
+    case udplogin::Datagram::kKeepAliveAnswer: m_dwLastAnswer = now; return;
     case udplogin::Datagram::kIgnored:
       if (length < udplogin::kHeaderSize || udplogin::ReadU16(data + 10) == udplogin::kCmdNotice ||
           udplogin::ReadU16(data + 10) == udplogin::kCmdLoginAnswer) {

@@ -73,11 +73,8 @@ Datagram ReadDatagram(const uint8_t* data, size_t length) {
         datagram.session2 = ReadU32(data + 28);
       }
       break;
-    case kCmdKeepAliveAnswer:
-      datagram.kind = Datagram::kKeepAliveAnswer;
-      break;
-    default:
-      break;
+    case kCmdKeepAliveAnswer: datagram.kind = Datagram::kKeepAliveAnswer; break;
+    default: break;
   }
   return datagram;
 }

@@ -50,9 +50,9 @@ KeepAlivePacket BuildKeepAlivePacket(uint32_t session1, uint32_t session2);
 // What a received datagram is.
 struct Datagram {
   enum Kind {
-    kIgnored,          // shorter than a header, too short for its command, or another command
-    kNotice,           // a device notice: its first kNoticeSize bytes are the notice
-    kLoginAnswer,      // result and session words below
+    kIgnored,      // shorter than a header, too short for its command, or another command
+    kNotice,       // a device notice: its first kNoticeSize bytes are the notice
+    kLoginAnswer,  // result and session words below
     kKeepAliveAnswer,
   };
   Kind kind = kIgnored;

@@ -9,12 +9,12 @@
 
 // Messages (string ids) of the checks.
 enum : UINT {
-  kMsgIpBlank = 52001,          // "IP address not allow blank!"
-  kMsgMaskBlank = 52002,        // "Subnet mask not allow blank!"
-  kMsgGatewayBlank = 52003,     // "Gateway not allow blank!"
-  kMsgDnsBlank = 52004,         // "DNS address not allow blank!"
-  kMsgSelectModify = 52005,     // "Please select the modify device!"
-  kMsgNotOneNetwork = 52006,    // "IP address and gateway must be in the same network!"
+  kMsgIpBlank = 52001,        // "IP address not allow blank!"
+  kMsgMaskBlank = 52002,      // "Subnet mask not allow blank!"
+  kMsgGatewayBlank = 52003,   // "Gateway not allow blank!"
+  kMsgDnsBlank = 52004,       // "DNS address not allow blank!"
+  kMsgSelectModify = 52005,   // "Please select the modify device!"
+  kMsgNotOneNetwork = 52006,  // "IP address and gateway must be in the same network!"
 };
 
 using Ipv4Octets = std::array<BYTE, 4>;

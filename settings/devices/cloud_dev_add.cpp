@@ -7,14 +7,14 @@
 #include <ctime>
 #include <memory>
 
-#include "core/stores/app_data.h"
-#include "core/logs/client_log.h"
-#include "core/login/cloud_client.h"
 #include "core/devices/cloud_device.h"
+#include "core/devices/former_names.h"
+#include "core/login/cloud_client.h"
+#include "core/logs/client_log.h"
+#include "core/program/startup_settings.h"
+#include "core/stores/app_data.h"
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
-#include "core/devices/former_names.h"
-#include "core/program/startup_settings.h"
 #include "core/text/text_convert.h"
 #include "platform/text/bounded_xml.h"
 #include "relay/udp/cloud_device_fetch.h"
@@ -111,8 +111,7 @@ CloudDevices ReadCloudDevices(const std::string& answer, const CloudDevForm& for
       }
     }
     if (result.refused) {
-      WriteLog(3, "CSettingDevInfoDlg::AddCloudDevice(): the cloud service refused (err %s)",
-               ChildText(root, "err"));
+      WriteLog(3, "CSettingDevInfoDlg::AddCloudDevice(): the cloud service refused (err %s)", ChildText(root, "err"));
       break;
     }
   }

@@ -28,7 +28,7 @@ class TiXmlElement;
 constexpr int kMaxCloudDevices = 256;
 
 enum CloudAddMessage : UINT {
-  kMsgCloudAddFailed = 1444,   // "Add failed" ("添加失败")
+  kMsgCloudAddFailed = 1444,  // "Add failed" ("添加失败")
   kMsgCloudTooMany = 47004,
   kMsgCloudPartlyAdded = 66003,  // the service refused after %d devices were added
 };
@@ -53,9 +53,9 @@ CloudDevInfoAnswer RequestCloudDevInfo(const std::string& host, const std::strin
 
 // The devices an answer lists.
 struct CloudDevices {
-  bool parsed = false;   // the answer is an XML document with a root element
-  bool tooMany = false;  // it lists more than kMaxCloudDevices devices: none taken
-  bool refused = false;  // an "err" that is not 0; the devices listed before it are kept
+  bool parsed = false;           // the answer is an XML document with a root element
+  bool tooMany = false;          // it lists more than kMaxCloudDevices devices: none taken
+  bool refused = false;          // an "err" that is not 0; the devices listed before it are kept
   std::vector<DevInfo> records;  // the devices with an address, in the answer's order
 };
 
@@ -78,10 +78,10 @@ void AddCloudDeviceRecords(const std::vector<DevInfo>& records, const DevAddServ
 // listed yet; a non-zero "err" stops the reading there, devices before it
 // are taken.
 struct CloudAddPlan {
-  bool parsed = false;   // the answer is an XML document with a root element
-  bool tooMany = false;  // it lists more than kMaxCloudDevices devices: nothing taken
-  bool refused = false;  // an "err" that is not 0
-  int listed = 0;        // devices of the answer whose serial number is listed already
+  bool parsed = false;           // the answer is an XML document with a root element
+  bool tooMany = false;          // it lists more than kMaxCloudDevices devices: nothing taken
+  bool refused = false;          // an "err" that is not 0
+  int listed = 0;                // devices of the answer whose serial number is listed already
   std::vector<DevInfo> records;  // the records to add
 };
 CloudAddPlan PlanCloudAdd(const std::string& answer, const CloudDevForm& form);

@@ -2,11 +2,11 @@
 
 #include <ctime>
 
-#include "core/stores/app_data.h"
-#include "core/logs/client_log.h"
-#include "core/stores/dev_info_store.h"
 #include "core/devices/former_names.h"
 #include "core/login/login_logic.h"
+#include "core/logs/client_log.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
 #include "maker/gimbro/gimbro.h"
 #include "pelk/pelk.h"
 #include "settings/devices/dev_form.h"
@@ -25,8 +25,8 @@ LONG AddDeviceChannel(DevInfo record, const ChannelSteps& steps, const DevAddSer
   if (controls.gimbro != nullptr) {
     // A decoder is reached by its address in every access mode.
     record.GimbroId = steps.streamObjects ? RegisterWithGimbro(*controls.gimbro, record)
-                                          : controls.gimbro->AddDevice(record.IPAddr, record.PtzPort,
-                                                                       record.LoginName, record.LoginPsw);
+                                          : controls.gimbro->AddDevice(record.IPAddr, record.PtzPort, record.LoginName,
+                                                                       record.LoginPsw);
     if (steps.timeSync) {
       controls.gimbro->SetTimeSync(record.GimbroId, services.sync.enable, services.sync.diff, services.sync.interval);
     }
@@ -48,15 +48,12 @@ void AddDeviceRecords(const std::vector<DevInfo>& records, const DevAddServices&
     ChannelSteps steps;
     steps.caller = caller;
     switch (record.DevType) {
-      case kDevFormDvs:
-        break;
+      case kDevFormDvs: break;
       case kDevFormDecoder:
         steps.streamObjects = false;
         steps.defaultScheme = false;
         break;
-      default:
-        steps.timeSync = true;
-        break;
+      default: steps.timeSync = true; break;
     }
     AddDeviceChannel(record, steps, services);
     // A name another device had before is this one's from now on.

@@ -4,12 +4,12 @@
 #include <list>
 #include <vector>
 
-#include "core/stores/app_data.h"
-#include "core/logs/client_log.h"
 #include "core/config_files/config_xml.h"
+#include "core/devices/former_names.h"
+#include "core/logs/client_log.h"
+#include "core/stores/app_data.h"
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
-#include "core/devices/former_names.h"
 #include "live/streams/rtsp_events.h"
 #include "maker/gimbro/gimbro.h"
 #include "pelk/pelk.h"

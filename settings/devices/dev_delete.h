@@ -57,18 +57,18 @@
 
 // Messages of deleting a device (string ids).
 enum DevDeleteMessage : UINT {
-  kMsgDevRemoved = 610,          // "Remove device success!"
-  kMsgDevRemoveMissing = 611,    // "The device to be removed does not exist!"
-  kMsgDevConfigIncomplete = 613, // "Incomplete device config information!"
-  kMsgDecoderInUse = 634,        // "The decoder is using, not allowed to modify or delete the device!"
+  kMsgDevRemoved = 610,           // "Remove device success!"
+  kMsgDevRemoveMissing = 611,     // "The device to be removed does not exist!"
+  kMsgDevConfigIncomplete = 613,  // "Incomplete device config information!"
+  kMsgDecoderInUse = 634,         // "The decoder is using, not allowed to modify or delete the device!"
   // What a removal stopped (%1 the device's name, %2 a decoder's).
-  kMsgStoppedReplay = 66006,     // "The replay of %1 on the Record Query page was stopped."
-  kMsgStoppedMapVideo = 66007,   // "The video of %1 on the map was closed."
-  kMsgStoppedAlarmVideo = 66008, // "The video of %1 in the alarm linkage window was closed."
-  kMsgStoppedRelayVideo = 66009, // "A relay peer no longer gets the live video of %1."
-  kMsgStoppedDecoder = 66010,    // "The decoder %2 was told to stop showing %1."
-  kMsgStoppedPatrol = 66011,     // "The patrol of the decoder %2 was stopped: it showed %1."
-  kMsgDecoderStillShows = 66012, // "The decoder %2 could not be told to stop: it may still show %1."
+  kMsgStoppedReplay = 66006,      // "The replay of %1 on the Record Query page was stopped."
+  kMsgStoppedMapVideo = 66007,    // "The video of %1 on the map was closed."
+  kMsgStoppedAlarmVideo = 66008,  // "The video of %1 in the alarm linkage window was closed."
+  kMsgStoppedRelayVideo = 66009,  // "A relay peer no longer gets the live video of %1."
+  kMsgStoppedDecoder = 66010,     // "The decoder %2 was told to stop showing %1."
+  kMsgStoppedPatrol = 66011,      // "The patrol of the decoder %2 was stopped: it showed %1."
+  kMsgDecoderStillShows = 66012,  // "The decoder %2 could not be told to stop: it may still show %1."
 };
 
 // Something the user started with a removed device that the removal stopped

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/text/fixed_text.h"
 #include "core/program/startup_settings.h"
+#include "core/text/fixed_text.h"
 #include "platform/files/paths.h"
 #include "settings/devices/host_lookup.h"
 
@@ -55,7 +55,8 @@ std::string StreamLabel(const DevForm& form, int channel) {
 
 size_t LongestLabel(const DevForm& form) {
   size_t longest = 0;
-  for (int channel = 0; channel < kDvsStreams; ++channel) longest = std::max(longest, StreamLabel(form, channel).size());
+  for (int channel = 0; channel < kDvsStreams; ++channel)
+    longest = std::max(longest, StreamLabel(form, channel).size());
   return longest;
 }
 
@@ -114,8 +115,8 @@ UINT CheckDevForm(const DevForm& form) {
 
 DevFormField FirstEmptyField(const DevForm& form) {
   const std::pair<DevFormField, const std::string*> texts[] = {
-      {DevFormField::kGroup, &form.group}, {DevFormField::kName, &form.name},
-      {DevFormField::kAddress, &form.address}, {DevFormField::kLogin, &form.login},
+      {DevFormField::kGroup, &form.group},       {DevFormField::kName, &form.name},
+      {DevFormField::kAddress, &form.address},   {DevFormField::kLogin, &form.login},
       {DevFormField::kPassword, &form.password},
   };
   for (const auto& [field, text] : texts) {
@@ -128,8 +129,7 @@ DevFormField FirstEmptyField(const DevForm& form) {
 
 bool NeedsAddressLookup(const DevForm& form) { return !IsSerialAddress(form) && !IsIpv4Text(form.address); }
 
-UINT CheckDevDuplicate(const DevForm& form, const std::list<DevInfo>& devices, const char* changedDevId,
-                       bool address) {
+UINT CheckDevDuplicate(const DevForm& form, const std::list<DevInfo>& devices, const char* changedDevId, bool address) {
   std::vector<std::string> names;
   const int channels = form.type == kDevFormDvs ? kDvsStreams : 1;
   for (int channel = 0; channel < channels; ++channel) names.push_back(ChannelName(form, channel));

@@ -24,18 +24,18 @@ constexpr int kDvsStreams = 5;
 
 // Messages of the device checks (string ids).
 enum DevFormMessage : UINT {
-  kMsgDevIncomplete = 607,   // "Incomplete device information!"
-  kMsgDevExists = 608,       // "The device already exist!"
-  kMsgDevAdded = 609,        // "Add device success!"
-  kMsgNoHashCharacter = 630, // "can not contain # character"
-  kMsgDevAddFailed = 1066,   // "Add Failed"
+  kMsgDevIncomplete = 607,    // "Incomplete device information!"
+  kMsgDevExists = 608,        // "The device already exist!"
+  kMsgDevAdded = 609,         // "Add device success!"
+  kMsgNoHashCharacter = 630,  // "can not contain # character"
+  kMsgDevAddFailed = 1066,    // "Add Failed"
   kMsgControlCharacter = 47001,
   kMsgPortRange = 47002,
   kMsgPtzAddressRange = 47003,
-  kMsgDevAddress = 66004,    // neither an IPv4 address nor a host name that resolves
-  kMsgNvrVideoPort = 66005,  // an NVR's video port leaves no port for its messages
-  kMsgNameSeparator = 66013, // a name with '/' or a backslash names no record folder
-  kMsgNameDots = 66014,      // nor does "." or ".."
+  kMsgDevAddress = 66004,     // neither an IPv4 address nor a host name that resolves
+  kMsgNvrVideoPort = 66005,   // an NVR's video port leaves no port for its messages
+  kMsgNameSeparator = 66013,  // a name with '/' or a backslash names no record folder
+  kMsgNameDots = 66014,       // nor does "." or ".."
 };
 
 struct DevForm {

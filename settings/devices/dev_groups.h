@@ -21,20 +21,20 @@
 #include "platform/win_types.h"
 
 enum DevGroupMessage : UINT {
-  kMsgGroupNameEmpty = 595,         // "Please input group name!"
-  kMsgGroupExists = 596,            // "The group already exist!"
-  kMsgGroupAdded = 597,             // "Add device group success!"
-  kMsgGroupRemoveNameEmpty = 599,   // "Please input group name to be removed!"
-  kMsgGroupRemoved = 601,           // "Remove group success!"
-  kMsgGroupRemoveMissing = 602,     // "The device group to be removed does not exist!"
-  kMsgGroupNotShown = 603,          // "Please select device group to be modified!"
-  kMsgGroupNewNameEmpty = 604,      // "Please input device group name!"
-  kMsgGroupModified = 605,          // "Modify device group success!"
-  kMsgGroupNoHash = 630,            // "can not contain # character"
-  kMsgGroupDefaultFixed = 1442,     // "Not allowed to modify default group."
-  kMsgGroupNameTooLong = 54002,     // the users page's text for a name past 255 bytes
+  kMsgGroupNameEmpty = 595,        // "Please input group name!"
+  kMsgGroupExists = 596,           // "The group already exist!"
+  kMsgGroupAdded = 597,            // "Add device group success!"
+  kMsgGroupRemoveNameEmpty = 599,  // "Please input group name to be removed!"
+  kMsgGroupRemoved = 601,          // "Remove group success!"
+  kMsgGroupRemoveMissing = 602,    // "The device group to be removed does not exist!"
+  kMsgGroupNotShown = 603,         // "Please select device group to be modified!"
+  kMsgGroupNewNameEmpty = 604,     // "Please input device group name!"
+  kMsgGroupModified = 605,         // "Modify device group success!"
+  kMsgGroupNoHash = 630,           // "can not contain # character"
+  kMsgGroupDefaultFixed = 1442,    // "Not allowed to modify default group."
+  kMsgGroupNameTooLong = 54002,    // the users page's text for a name past 255 bytes
   kMsgGroupControlCharacter = 47001,
-  kMsgGroupDefaultKept = 47007,     // the default group cannot be removed
+  kMsgGroupDefaultKept = 47007,  // the default group cannot be removed
 };
 
 struct DevGroupResult {

@@ -9,10 +9,10 @@
 #include <ctime>
 
 #include "core/config_files/config_xml.h"
-#include "core/stores/dev_info_store.h"
 #include "core/devices/dev_key_change.h"
-#include "core/text/fixed_text.h"
 #include "core/devices/former_names.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 
 UINT CheckDevModify(const DevForm& form, const char* changedDevId, const std::list<DevInfo>& devices) {
   if (const UINT refused = CheckDevForm(form)) return refused == kMsgDevIncomplete ? kMsgDevConfigIncomplete : refused;
@@ -67,12 +67,13 @@ void KeepUnshownFields(const std::vector<DevInfo>& before, std::vector<DevInfo>&
     record.Auth = old.Auth;
     record.WebPort = old.WebPort;
     record.bNvrFlag = old.bNvrFlag;
-    if (record.ProtocolType[0] == '\0' && record.VisitMod == old.VisitMod) CopyFixedText(record.ProtocolType, old.ProtocolType);
+    if (record.ProtocolType[0] == '\0' && record.VisitMod == old.VisitMod)
+      CopyFixedText(record.ProtocolType, old.ProtocolType);
   }
 }
 
 DevListSave WriteDevChangeFirst(const std::vector<const DevInfo*>& going, const std::vector<DevInfo>& before,
-                         const std::vector<DevInfo>& after) {
+                                const std::vector<DevInfo>& after) {
   const DevKeyChange change = MakeDevKeyChange(before, after);
   const int64_t when = static_cast<int64_t>(std::time(nullptr));
   return SaveDevInfoAsChanged(going, after, [&] { NoteKeyChange(change, when); });

@@ -16,16 +16,16 @@ struct DevRemovalHost;
 
 // Messages of changing a device (string ids).
 enum DevModifyMessage : UINT {
-  kMsgNoDevSelected = 612,        // "Please select device to be modified!"
-  kMsgDevModified = 614,          // "Modify device information success!"
-  kMsgDevModifyMissing = 615,     // "The device to be modified is not exist!"
-  kMsgTypeChangeQuestion = 629,   // "Ensure to modify device type?"
+  kMsgNoDevSelected = 612,       // "Please select device to be modified!"
+  kMsgDevModified = 614,         // "Modify device information success!"
+  kMsgDevModifyMissing = 615,    // "The device to be modified is not exist!"
+  kMsgTypeChangeQuestion = 629,  // "Ensure to modify device type?"
   // Beside it, the ports the new type's defaults replace: "Its ports become
   // the defaults of the new type: %1. ..." with the ports as below.
   kMsgTypePorts = 54764,
-  kMsgTypeVideoPort = 54765,      // "video port %1 (it was %2)"
-  kMsgTypePtzPort = 54766,        // "PTZ port %1 (it was %2)"
-  kMsgTypeConfigPort = 54767,     // "configuration port %1 (it was %2)"
+  kMsgTypeVideoPort = 54765,   // "video port %1 (it was %2)"
+  kMsgTypePtzPort = 54766,     // "PTZ port %1 (it was %2)"
+  kMsgTypeConfigPort = 54767,  // "configuration port %1 (it was %2)"
 };
 
 // The first refusal of a changed device's form (not a relay server's): 613
@@ -58,7 +58,7 @@ void KeepUnshownFields(const std::vector<DevInfo>& before, std::vector<DevInfo>&
 // else changes (SaveDevInfoAsChanged). Unless kWritten, nothing changed, and
 // the change is not to be made.
 DevListSave WriteDevChangeFirst(const std::vector<const DevInfo*>& going, const std::vector<DevInfo>& before,
-                         const std::vector<DevInfo>& after);
+                                const std::vector<DevInfo>& after);
 
 // After the records `before` were replaced by `after` in g_lstDevInfo (and
 // "DevInfo.xml" was written first): every store that named an old record

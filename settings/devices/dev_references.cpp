@@ -9,7 +9,8 @@ std::string FollowDeviceKey(const DevReferences& references, const DevKeyChange&
     if (!reference.follow) continue;
     const std::string file = reference.follow(change, records);
     if (file.empty()) continue;
-    WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnDevModify(): %s could not be written, it names %s until its next save",
+    WriteLog(3,
+             "CSettingDevInfoDlg::OnBnClickedBtnDevModify(): %s could not be written, it names %s until its next save",
              file.c_str(), change.oldId.c_str());
     if (failed.empty()) failed = file;
   }
@@ -23,7 +24,8 @@ std::string ForgetDevice(const DevReferences& references, const std::vector<DevI
       if (!reference.forget) continue;
       const std::string file = reference.forget(dev);
       if (file.empty()) continue;
-      WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnDevDel(): %s could not be written, it names %s until its next save",
+      WriteLog(3,
+               "CSettingDevInfoDlg::OnBnClickedBtnDevDel(): %s could not be written, it names %s until its next save",
                file.c_str(), dev.DevName);
       if (failed.empty()) failed = file;
     }
@@ -37,8 +39,9 @@ std::string FollowNewDeviceList(const DevReferences& references) {
     if (!reference.followList) continue;
     const std::string file = reference.followList();
     if (file.empty()) continue;
-    WriteLog(3, "FollowNewDeviceList(): %s could not be written, it names devices the device list does not hold "
-                "until its next save",
+    WriteLog(3,
+             "FollowNewDeviceList(): %s could not be written, it names devices the device list does not hold "
+             "until its next save",
              file.c_str());
     if (failed.empty()) failed = file;
   }

@@ -14,19 +14,19 @@
 #include <utility>
 #include <vector>
 
-#include "core/stores/app_data.h"
-#include "core/logs/client_log.h"
 #include "core/config_files/config_xml.h"
-#include "core/stores/dev_info_store.h"
-#include "core/devices/device_store_hold.h"
-#include "core/text/fixed_text.h"
-#include "core/login/login_logic.h"
-#include "core/message_box/res_msg_dlg.h"
 #include "core/config_files/save_failure.h"
+#include "core/devices/device_store_hold.h"
+#include "core/login/login_logic.h"
+#include "core/logs/client_log.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
 #include "core/stores/user_settings.h"
-#include "platform/text/codepage.h"
+#include "core/text/fixed_text.h"
 #include "platform/input_lock/lock_gate.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 #include "platform/windows/window_text.h"
 #include "relay/login/login_failure.h"
 #include "relay/login/vss_info.h"
@@ -39,8 +39,8 @@
 #include "settings/devices/vss_info_save.h"
 #include "settings/record/setting_record_dlg.h"
 #include "ui/controls/image_button.h"
-#include "ui/report_list/sort_list_ctrl.h"
 #include "ui/controls/transparent_static.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 
@@ -70,23 +70,32 @@ constexpr UINT kTextCancel = 851;
 
 // The labels and their texts.
 constexpr std::pair<int, UINT> kLabels[] = {
-    {CSettingDevInfoDlg::IDC_GROUP_COMBO_LABEL, 567}, {CSettingDevInfoDlg::IDC_DEV_NAME_LABEL, 568},
-    {CSettingDevInfoDlg::IDC_TRANSPORT_LABEL, 569},   {CSettingDevInfoDlg::IDC_STREAM_LABEL, 571},
-    {CSettingDevInfoDlg::IDC_VISIT_MOD_LABEL, 627},   {CSettingDevInfoDlg::IDC_ADDRESS_LABEL, kTextAddressIp},
-    {CSettingDevInfoDlg::IDC_VIDEO_PORT_LABEL, 573},  {CSettingDevInfoDlg::IDC_PTZ_PORT_LABEL, kTextPtzPort},
-    {CSettingDevInfoDlg::IDC_LOGIN_NAME_LABEL, 575},  {CSettingDevInfoDlg::IDC_PASSWORD_LABEL, 576},
-    {CSettingDevInfoDlg::IDC_PTZ_ADDR_LABEL, 636},    {CSettingDevInfoDlg::IDC_DEV_TYPE_LABEL, 570},
-    {CSettingDevInfoDlg::IDC_GROUP_NAME_LABEL, 562},  {CSettingDevInfoDlg::IDC_SOURCE_LABEL, 1435},
+    {CSettingDevInfoDlg::IDC_GROUP_COMBO_LABEL, 567},
+    {CSettingDevInfoDlg::IDC_DEV_NAME_LABEL, 568},
+    {CSettingDevInfoDlg::IDC_TRANSPORT_LABEL, 569},
+    {CSettingDevInfoDlg::IDC_STREAM_LABEL, 571},
+    {CSettingDevInfoDlg::IDC_VISIT_MOD_LABEL, 627},
+    {CSettingDevInfoDlg::IDC_ADDRESS_LABEL, kTextAddressIp},
+    {CSettingDevInfoDlg::IDC_VIDEO_PORT_LABEL, 573},
+    {CSettingDevInfoDlg::IDC_PTZ_PORT_LABEL, kTextPtzPort},
+    {CSettingDevInfoDlg::IDC_LOGIN_NAME_LABEL, 575},
+    {CSettingDevInfoDlg::IDC_PASSWORD_LABEL, 576},
+    {CSettingDevInfoDlg::IDC_PTZ_ADDR_LABEL, 636},
+    {CSettingDevInfoDlg::IDC_DEV_TYPE_LABEL, 570},
+    {CSettingDevInfoDlg::IDC_GROUP_NAME_LABEL, 562},
+    {CSettingDevInfoDlg::IDC_SOURCE_LABEL, 1435},
     {CSettingDevInfoDlg::IDC_HINT, 577},
 };
 constexpr std::pair<int, UINT> kButtons[] = {
-    {CSettingDevInfoDlg::IDC_BTN_GROUP_ADD, 563}, {CSettingDevInfoDlg::IDC_BTN_GROUP_DEL, 564},
+    {CSettingDevInfoDlg::IDC_BTN_GROUP_ADD, 563},    {CSettingDevInfoDlg::IDC_BTN_GROUP_DEL, 564},
     {CSettingDevInfoDlg::IDC_BTN_GROUP_MODIFY, 565}, {CSettingDevInfoDlg::IDC_BTN_DEV_ADD, 563},
-    {CSettingDevInfoDlg::IDC_BTN_DEV_DEL, 564},   {CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY, 565},
+    {CSettingDevInfoDlg::IDC_BTN_DEV_DEL, 564},      {CSettingDevInfoDlg::IDC_BTN_DEV_MODIFY, 565},
 };
 constexpr std::pair<int, UINT> kChecks[] = {
-    {CSettingDevInfoDlg::IDC_SOURCE_LOCAL, 1436}, {CSettingDevInfoDlg::IDC_SOURCE_P2P, 1437},
-    {CSettingDevInfoDlg::IDC_CHECK_ALL, 585},     {CSettingDevInfoDlg::IDC_CHECK_INVERT, 586},
+    {CSettingDevInfoDlg::IDC_SOURCE_LOCAL, 1436},
+    {CSettingDevInfoDlg::IDC_SOURCE_P2P, 1437},
+    {CSettingDevInfoDlg::IDC_CHECK_ALL, 585},
+    {CSettingDevInfoDlg::IDC_CHECK_INVERT, 586},
 };
 // What each edit takes (characters), as the form's fields are sized.
 constexpr std::pair<int, int> kEditLimits[] = {
@@ -224,7 +233,8 @@ void CSettingDevInfoDlg::Layout() {
   for (const auto& [id, rect] : DevPageLayout(rect())) {
     QWidget* control = GetDlgItem(id);
     if (control == nullptr) continue;
-    control->setGeometry(rect.x(), rect.y(), rect.width(), qobject_cast<QComboBox*>(control) ? kComboHeight : rect.height());
+    control->setGeometry(rect.x(), rect.y(), rect.width(),
+                         qobject_cast<QComboBox*>(control) ? kComboHeight : rect.height());
   }
   if (m_pFoundList != nullptr) {
     int widths[8];
@@ -272,9 +282,9 @@ void CSettingDevInfoDlg::ShowFormRefusal(UINT id, const DevForm& form) {
   ShowMsg(id);
   if (id != kMsgDevIncomplete && id != kMsgDevConfigIncomplete) return;
   static constexpr std::pair<DevFormField, int> kControls[] = {
-      {DevFormField::kGroup, IDC_GROUP_COMBO},  {DevFormField::kName, IDC_DEV_NAME},
-      {DevFormField::kAddress, IDC_ADDRESS},    {DevFormField::kLogin, IDC_LOGIN_NAME},
-      {DevFormField::kPassword, IDC_PASSWORD},  {DevFormField::kVideoPort, IDC_VIDEO_PORT},
+      {DevFormField::kGroup, IDC_GROUP_COMBO}, {DevFormField::kName, IDC_DEV_NAME},
+      {DevFormField::kAddress, IDC_ADDRESS},   {DevFormField::kLogin, IDC_LOGIN_NAME},
+      {DevFormField::kPassword, IDC_PASSWORD}, {DevFormField::kVideoPort, IDC_VIDEO_PORT},
       {DevFormField::kPtzPort, IDC_PTZ_PORT},
   };
   const DevFormField empty = FirstEmptyField(form);
@@ -319,7 +329,9 @@ void CSettingDevInfoDlg::ShowMsgAbout(UINT id, const std::string& name) {
   Say(Text(id).replace(QStringLiteral("%s"), codepage::ToQString(name)));
 }
 
-void CSettingDevInfoDlg::ShowMsgWith(UINT id, const char* argument) { Say(Text(id).arg(codepage::ToQString(argument))); }
+void CSettingDevInfoDlg::ShowMsgWith(UINT id, const char* argument) {
+  Say(Text(id).arg(codepage::ToQString(argument)));
+}
 
 QComboBox* CSettingDevInfoDlg::Combo(int id) const { return qobject_cast<QComboBox*>(GetDlgItem(id)); }
 
@@ -333,9 +345,9 @@ bool CSettingDevInfoDlg::ReadGbk(int id, std::string& out) {
 
 bool CSettingDevInfoDlg::ReadDevForm(DevForm& form) {
   const std::pair<int, std::string*> fields[] = {
-      {IDC_GROUP_COMBO, &form.group},      {IDC_DEV_NAME, &form.name},     {IDC_ADDRESS, &form.address},
-      {IDC_VIDEO_PORT, &form.videoPort},   {IDC_PTZ_PORT, &form.ptzPort},  {IDC_PTZ_ADDR, &form.ptzAddress},
-      {IDC_LOGIN_NAME, &form.login},       {IDC_PASSWORD, &form.password},
+      {IDC_GROUP_COMBO, &form.group},    {IDC_DEV_NAME, &form.name},     {IDC_ADDRESS, &form.address},
+      {IDC_VIDEO_PORT, &form.videoPort}, {IDC_PTZ_PORT, &form.ptzPort},  {IDC_PTZ_ADDR, &form.ptzAddress},
+      {IDC_LOGIN_NAME, &form.login},     {IDC_PASSWORD, &form.password},
   };
   for (const auto& [id, text] : fields) {
     if (!ReadGbk(id, *text)) return false;
@@ -577,8 +589,7 @@ void CSettingDevInfoDlg::OnCbnSelchangeDevType() {
       EnableFields({IDC_TRANSPORT}, false);
       SetWindowTextW(GetDlgItem(IDC_PTZ_PORT), kNvrConfigPort);
       break;
-    default:
-      break;
+    default: break;
   }
   m_typeVideoPort = FieldText(IDC_VIDEO_PORT);
   m_typeSecondPort = FieldText(IDC_PTZ_PORT);
@@ -742,7 +753,8 @@ void CSettingDevInfoDlg::OnBnClickedBtnDevAdd() {
     if (ShowNotChanged(SaveDevInfoAsChanged({}, records))) return;
     const DevAddServices services = AddServices();
     AddDeviceRecords(records, services);
-    FinishDeviceAdd(services, [this](bool saved) { ShowSaved(saved, kMsgDevAdded); }, true);
+    FinishDeviceAdd(
+        services, [this](bool saved) { ShowSaved(saved, kMsgDevAdded); }, true);
   });
 }
 
@@ -827,10 +839,13 @@ void CSettingDevInfoDlg::AddCloudDevice() {
                const DevAddServices services = AddServices();
                AddCloudDeviceRecords(plan.records, services);
                // A refusal after some devices says how many were added.
-               return FinishDeviceAdd(services, [this, refused = plan.refused, added = plan.records.size()](bool saved) {
-                 if (!saved || !refused) return ShowSaved(saved, kMsgDevAdded);
-                 ShowMsgWith(kMsgCloudPartlyAdded, std::to_string(added).c_str());
-               }, false);
+               return FinishDeviceAdd(
+                   services,
+                   [this, refused = plan.refused, added = plan.records.size()](bool saved) {
+                     if (!saved || !refused) return ShowSaved(saved, kMsgDevAdded);
+                     ShowMsgWith(kMsgCloudPartlyAdded, std::to_string(added).c_str());
+                   },
+                   false);
              }
              if (plan.refused) return ShowMsg(kMsgCloudAddFailed);
              if (plan.listed > 0) return ShowMsg(kMsgDevExists);

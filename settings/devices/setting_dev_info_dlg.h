@@ -46,6 +46,7 @@ class QComboBox;
 class CSettingDevInfoDlg : public CConfigPanel {
  public:
   enum { IDD = 145 };
+  // clang-format off
   enum {
     // The form and its labels.
     IDC_GROUP_COMBO = 1114, IDC_GROUP_COMBO_LABEL = 1125, IDC_DEV_NAME = 1054, IDC_DEV_NAME_LABEL = 1126,
@@ -68,6 +69,7 @@ class CSettingDevInfoDlg : public CConfigPanel {
     IDC_CAM_DNS2 = 1145, IDC_CAM_IP_LABEL = 1151, IDC_CAM_MASK_LABEL = 1152, IDC_CAM_GATEWAY_LABEL = 1153,
     IDC_CAM_DNS1_LABEL = 1154, IDC_CAM_DNS2_LABEL = 1155, IDC_FOUND_COUNT = 1301,
   };
+  // clang-format on
   // The poll of the LAN search, and the first poll's watch: the devices found
   // at a search's start are listed once their count has settled for a tick,
   // not only at the first 3 s poll.

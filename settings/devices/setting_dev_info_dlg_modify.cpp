@@ -84,10 +84,8 @@ void CSettingDevInfoDlg::ApplyDevModify(const DevForm& form, const DevInfo& show
 void CSettingDevInfoDlg::RenameVss(const DevForm& form) {
   switch (::RenameVss(g_lstVssInfo, form.name, form.address, FieldNumber(form.videoPort))) {
     case VssRename::kUnchanged:
-    case VssRename::kNotFound:
-      return;
-    case VssRename::kNameTaken:
-      return ShowMsg(kMsgDevExists);
+    case VssRename::kNotFound: return;
+    case VssRename::kNameTaken: return ShowMsg(kMsgDevExists);
     case VssRename::kRenamed:
       RefreshDevList();
       // The new name is kept at once: the next start logs in to the server
@@ -113,8 +111,9 @@ void CSettingDevInfoDlg::ModifyCloudDevice() {
   StartJob([answer, host, devId] { *answer = RequestCloudDevInfo(host, devId); },
            [this, answer, form] {
              if (answer->result != 0 || answer->answer.empty()) {
-               WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnDevModify(): CloudGetDevInfo failed, result=%d, the "
-                           "device stays as it was",
+               WriteLog(3,
+                        "CSettingDevInfoDlg::OnBnClickedBtnDevModify(): CloudGetDevInfo failed, result=%d, the "
+                        "device stays as it was",
                         answer->result);
                return ShowMsg(kMsgCloudAddFailed);
              }
@@ -126,8 +125,9 @@ void CSettingDevInfoDlg::ModifyCloudDevice() {
              const std::vector<const DevInfo*> going = RecordsToRemove(CloudAddressMatch(form.address), true);
              const std::vector<DevInfo> coming = CloudRecordsToAdd(devices.records, going);
              if (devices.refused || coming.empty()) {
-               WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnDevModify(): the answer gives no device, the device "
-                           "stays as it was");
+               WriteLog(3,
+                        "CSettingDevInfoDlg::OnBnClickedBtnDevModify(): the answer gives no device, the device "
+                        "stays as it was");
                return ShowMsg(kMsgCloudAddFailed);
              }
              // "DevInfo.xml" first: until it holds the change, the old
@@ -136,6 +136,7 @@ void CSettingDevInfoDlg::ModifyCloudDevice() {
              DeletePlatformDevice(form.address, FALSE);
              const DevAddServices services = AddServices();
              AddCloudDeviceRecords(coming, services);
-             FinishDeviceAdd(services, [this](bool saved) { ShowSaved(saved, kMsgDevAdded); }, false);
+             FinishDeviceAdd(
+                 services, [this](bool saved) { ShowSaved(saved, kMsgDevAdded); }, false);
            });
 }

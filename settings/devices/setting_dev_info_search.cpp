@@ -10,23 +10,23 @@
 #include <utility>
 #include <vector>
 
-#include "core/stores/app_data.h"
-#include "core/logs/client_log.h"
 #include "core/config_files/config_xml.h"
+#include "core/config_files/save_failure.h"
+#include "core/logs/client_log.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/stores/app_data.h"
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
-#include "core/message_box/res_msg_dlg.h"
-#include "core/config_files/save_failure.h"
-#include "platform/text/codepage.h"
 #include "platform/dialogs/ip_address_ctrl.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 #include "platform/windows/window_text.h"
 #include "settings/devices/camera_network_check.h"
 #include "settings/devices/lan_batch_add.h"
 #include "settings/devices/setting_dev_info_dlg.h"
 #include "ui/controls/image_button.h"
-#include "ui/report_list/sort_list_ctrl.h"
 #include "ui/controls/transparent_static.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 
@@ -94,17 +94,19 @@ QString LeftOutText(const std::vector<BatchLeftOut>& leftOut, const std::vector<
 }  // namespace
 
 void CSettingDevInfoDlg::InitSearchArea() {
-  const std::pair<int, UINT> buttons[] = {{IDC_BTN_SEARCH, kTextSearchCamera}, {IDC_BTN_BATCH_ADD, kTextBatchAdd},
-                                          {IDC_BTN_MODIFY_CAMERA, kTextModifyCamera}, {IDC_BTN_RESTORE, kTextRestore},
+  const std::pair<int, UINT> buttons[] = {{IDC_BTN_SEARCH, kTextSearchCamera},
+                                          {IDC_BTN_BATCH_ADD, kTextBatchAdd},
+                                          {IDC_BTN_MODIFY_CAMERA, kTextModifyCamera},
+                                          {IDC_BTN_RESTORE, kTextRestore},
                                           {IDC_BTN_AUTO_GAIN, kTextAutoGain}};
   for (const auto& [id, text] : buttons) {
     auto* button = ReplaceDlgItem(id, new CImageButton());
     button->SetImageResource(190, "PNG");
     button->SetCaptionW(Text(text).toStdWString());
   }
-  const std::pair<int, QString> labels[] = {{IDC_CAM_IP_LABEL, Text(578)},        {IDC_CAM_MASK_LABEL, Text(579)},
-                                            {IDC_CAM_GATEWAY_LABEL, Text(580)},   {IDC_CAM_DNS1_LABEL, "DNS1"},
-                                            {IDC_CAM_DNS2_LABEL, "DNS2"},         {IDC_FOUND_COUNT, QString()}};
+  const std::pair<int, QString> labels[] = {{IDC_CAM_IP_LABEL, Text(578)},      {IDC_CAM_MASK_LABEL, Text(579)},
+                                            {IDC_CAM_GATEWAY_LABEL, Text(580)}, {IDC_CAM_DNS1_LABEL, "DNS1"},
+                                            {IDC_CAM_DNS2_LABEL, "DNS2"},       {IDC_FOUND_COUNT, QString()}};
   for (const auto& [id, text] : labels) {
     auto* label = ReplaceDlgItem(id, new CTransparentStatic(nullptr, SS_CENTERIMAGE));
     label->SetTextW(text.toStdWString());
@@ -117,9 +119,8 @@ void CSettingDevInfoDlg::InitSearchArea() {
       {IDC_BTN_AUTO_GAIN, &CSettingDevInfoDlg::OnBnClickedBtnAutoGain},
   };
   for (const auto& [id, handler] : handlers) OnClicked(id, [this, h = handler] { (this->*h)(); });
-  connect(m_pFoundList, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-    OnClickFoundRow(index.row());
-  });
+  connect(m_pFoundList, &QAbstractItemView::clicked, this,
+          [this](const QModelIndex& index) { OnClickFoundRow(index.row()); });
   EnableCameraButtons(false);
   m_pSearchCtrl = std::make_unique<CFindroCtrl>();
 }
@@ -134,7 +135,8 @@ const FindroDeviceInfo* CSettingDevInfoDlg::FoundRecord(int row) const {
 }
 
 void CSettingDevInfoDlg::SetSearchCaption(UINT text) {
-  if (auto* button = dynamic_cast<CImageButton*>(GetDlgItem(IDC_BTN_SEARCH))) button->SetCaptionW(Text(text).toStdWString());
+  if (auto* button = dynamic_cast<CImageButton*>(GetDlgItem(IDC_BTN_SEARCH)))
+    button->SetCaptionW(Text(text).toStdWString());
 }
 
 void CSettingDevInfoDlg::EnableCameraButtons(bool enable) {
@@ -239,8 +241,8 @@ void CSettingDevInfoDlg::PollFoundDevices() {
 }
 
 void CSettingDevInfoDlg::SetFoundRow(int row, const FindroDeviceInfo& record) {
-  const CString columns[8] = {Column(record.IPAddr), Column(record.NetMask), Column(record.GateWay),
-                              Column(record.DNS1),   Column(record.DNS2),    Column(record.Model),
+  const CString columns[8] = {Column(record.IPAddr),   Column(record.NetMask), Column(record.GateWay),
+                              Column(record.DNS1),     Column(record.DNS2),    Column(record.Model),
                               Column(record.SerialNo), Column(record.MACAddr)};
   for (int column = 0; column < 8; ++column) m_pFoundList->SetItemText(row, column, columns[column]);
 }
@@ -311,7 +313,8 @@ void CSettingDevInfoDlg::OnBnClickedBtnRestore() {
   FindroDeviceInfo record = m_foundRecords[static_cast<size_t>(m_nSelRecord)];
   const LONG result = m_pSearchCtrl->RestoreDevice(m_nSelRow, reinterpret_cast<BYTE*>(&record), FINDRO_RECORD_SIZE);
   if (result != FINDRO_OK) {
-    WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnRestore(): RestoreDevice failed, result=%d", static_cast<int>(result));
+    WriteLog(3, "CSettingDevInfoDlg::OnBnClickedBtnRestore(): RestoreDevice failed, result=%d",
+             static_cast<int>(result));
     return ShowMsg(kMsgRestoreFailed);
   }
   ShowMsg(kMsgRestored);
@@ -372,9 +375,12 @@ void CSettingDevInfoDlg::OnBnClickedBtnBatchAdd() {
     }
     FillGroupCombo();
   }
-  FinishDeviceAdd(services, [this, &leftOut](bool saved) {
-    const QString result =
-        saved ? Text(kMsgDevAdded) : QString::fromStdWString(SaveFailedText(ConfigFilePath("DevInfo.xml")));
-    Say(leftOut.isEmpty() ? result : result + QLatin1Char('\n') + leftOut);
-  }, true);
+  FinishDeviceAdd(
+      services,
+      [this, &leftOut](bool saved) {
+        const QString result =
+            saved ? Text(kMsgDevAdded) : QString::fromStdWString(SaveFailedText(ConfigFilePath("DevInfo.xml")));
+        Say(leftOut.isEmpty() ? result : result + QLatin1Char('\n') + leftOut);
+      },
+      true);
 }

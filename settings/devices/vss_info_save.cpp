@@ -2,8 +2,8 @@
 
 #include <tinyxml.h>
 
-#include "core/logs/client_log.h"
 #include "core/config_files/config_xml.h"
+#include "core/logs/client_log.h"
 #include "relay/login/vss_info.h"
 #include "relay/login/vss_info_file.h"
 

@@ -6,9 +6,9 @@
 #include <QStyle>
 #include <string>
 
-#include "core/text/fixed_text.h"
 #include "core/message_box/res_msg_dlg.h"
 #include "core/program/startup_settings.h"
+#include "core/text/fixed_text.h"
 #include "harlen/link/harlen_api.h"
 #include "platform/language/string_table.h"
 #include "remoteconfig/remote_config.h"
@@ -102,8 +102,8 @@ void CDlgRemoteConfig::ShowRemoteConfig(const DevInfo* dev) {
     return;
   }
   const std::string password = FixedText(dev->LoginPsw);
-  m_hRemoteConfig = CFG_VEMO_Init(host.c_str(), dev->PtzPort, user.c_str(), password.c_str(),
-                                  LanguageTag(g_nLanguage), this);
+  m_hRemoteConfig =
+      CFG_VEMO_Init(host.c_str(), dev->PtzPort, user.c_str(), password.c_str(), LanguageTag(g_nLanguage), this);
   if (m_hRemoteConfig == -1) return;
   CFG_VEMO_ShowModelessDlg(m_hRemoteConfig, ScreenRect());
   m_bInstanceShown = true;

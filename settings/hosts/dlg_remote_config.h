@@ -47,8 +47,8 @@ class CDlgRemoteConfig : public CConfigPanel {
   void ShowMsg(UINT stringId);
   RECT ScreenRect() const;
 
-  int m_hRemoteConfig = -1;  // VemoRemoteConfig instance
-  int m_bNvrShown = 0;       // Harlen's window is shown here
+  int m_hRemoteConfig = -1;       // VemoRemoteConfig instance
+  int m_bNvrShown = 0;            // Harlen's window is shown here
   bool m_bInstanceShown = false;  // the instance is shown (not only kept)
   CResMsgDlg* m_pMsgDlg = nullptr;
 };

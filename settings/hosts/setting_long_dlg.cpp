@@ -12,19 +12,19 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include "core/stores/app_data.h"
 #include "core/logs/client_log.h"
-#include "core/stores/dev_info_store.h"
 #include "core/message_box/res_msg_dlg.h"
 #include "core/program/startup_settings.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
 #include "gimbro/gimbro.h"
 #include "live/live_messages.h"
 #include "live/streams/gimbro_events.h"
-#include "platform/text/codepage.h"
-#include "platform/input_lock/gated_web_page.h"
-#include "platform/files/paths.h"
-#include "platform/language/string_table.h"
 #include "platform/desktop/web_engine.h"
+#include "platform/files/paths.h"
+#include "platform/input_lock/gated_web_page.h"
+#include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 #include "settings/hosts/web_config_bridge.h"
 #include "settings/hosts/web_page_messages.h"
 
@@ -137,7 +137,8 @@ void CSettingLongDlg::CreateBrowser() {
 void CSettingLongDlg::CallPageFunction(const char* name, const QStringList& arguments) {
   if (m_pView == nullptr) return;
   // The arguments go in as JSON string literals: a text is never read as script.
-  const QString args = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact));
+  const QString args =
+      QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact));
   m_pView->page()->runJavaScript(
       QStringLiteral("(function(f,a){if(typeof window[f]==='function')window[f].apply(window,a);})(\"%1\",%2);")
           .arg(QLatin1String(name), args));
@@ -178,19 +179,19 @@ LONG CSettingLongDlg::SendPageMessage(const QString& devId, const QString& type,
                                       const QString& status, const QString& body) {
   const std::string id = Gbk(devId), kind = Gbk(type), command = Gbk(code), state = Gbk(status), text = Gbk(body);
   switch (webcfg::ClassifyPageMessage(id, kind, command, state, text)) {
-    case webcfg::PageMessageKind::kStopStream:
-      return StopStream(devId, code);
+    case webcfg::PageMessageKind::kStopStream: return StopStream(devId, code);
     case webcfg::PageMessageKind::kHostQuestion:
       SetElementText(QStringLiteral("__ActionResult__"),
                      QString::fromStdString(webcfg::AnswerHostQuestion(text, g_nLanguage == kEnglish)));
       return webcfg::kHostAnswered;
     case webcfg::PageMessageKind::kRefused:
       // Only the type and the sizes: a body may hold anything.
-      WriteLog(3, "CSettingLongDlg::SendPageMessage: refused a page message (type %.64s, id of %zu bytes, code of %zu "
-               "bytes, body of %zu bytes).", kind.c_str(), id.size(), command.size(), text.size());
+      WriteLog(3,
+               "CSettingLongDlg::SendPageMessage: refused a page message (type %.64s, id of %zu bytes, code of %zu "
+               "bytes, body of %zu bytes).",
+               kind.c_str(), id.size(), command.size(), text.size());
       return webcfg::kRefused;
-    case webcfg::PageMessageKind::kDevice:
-      break;
+    case webcfg::PageMessageKind::kDevice: break;
   }
   if (m_pGimbroCtrl == nullptr) return 0;
   const LONG gimbroId = *webcfg::DecimalNumber(id);

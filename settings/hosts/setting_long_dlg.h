@@ -54,17 +54,15 @@ class CSettingLongDlg : public CConfigPanel {
 
   // The two clicks, as the host's script reports them: the texts written into
   // the page's elements (element id -> text).
-  QVariantMap OnSaveButtonClick(const QString& devId, const QString& type, const QString& code,
-                                const QString& status, const QString& body);
-  QVariantMap OnStartPlayClick(const QString& id, const QString& streamType, const QString& port,
-                               const QString& group);
+  QVariantMap OnSaveButtonClick(const QString& devId, const QString& type, const QString& code, const QString& status,
+                                const QString& body);
+  QVariantMap OnStartPlayClick(const QString& id, const QString& streamType, const QString& port, const QString& group);
 
   virtual void NotifyAUXResponse(LONG gimbroId, LONG code, const std::string& text);
-  virtual LONG SendPageMessage(const QString& devId, const QString& type, const QString& code,
-                               const QString& status, const QString& body);
+  virtual LONG SendPageMessage(const QString& devId, const QString& type, const QString& code, const QString& status,
+                               const QString& body);
   virtual void NotifyInviteEvent(LONG code, const std::string& xml);
-  virtual LONG InviteVideo(const QString& id, const QString& streamType, const QString& port,
-                           const QString& group);
+  virtual LONG InviteVideo(const QString& id, const QString& streamType, const QString& port, const QString& group);
   virtual LONG StopStream(const QString& devId, const QString& code);
 
   QWebEngineView* View() const { return m_pView; }  // null before the first showing

@@ -12,8 +12,18 @@ struct DisplayModeItem {
 };
 
 inline constexpr std::array<DisplayModeItem, 12> kDisplayModes = {{
-    {1, 878}, {4, 879}, {6, 894}, {8, 895}, {9, 896}, {10, 960},
-    {13, 961}, {16, 897}, {25, 898}, {36, 899}, {49, 962}, {64, 963},
+    {1, 878},
+    {4, 879},
+    {6, 894},
+    {8, 895},
+    {9, 896},
+    {10, 960},
+    {13, 961},
+    {16, 897},
+    {25, 898},
+    {36, 899},
+    {49, 962},
+    {64, 963},
 }};
 
 // The list index of a pane count; a count that is none of the twelve gives

@@ -1,8 +1,8 @@
 #include "settings/local/save_path_store.h"
 
-#include "core/text/fixed_text.h"
 #include "core/login/login_logic.h"
 #include "core/stores/user_info.h"
+#include "core/text/fixed_text.h"
 
 namespace {
 

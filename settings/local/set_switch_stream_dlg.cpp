@@ -19,8 +19,8 @@ void SetChecked(QWidget* button, bool checked) {
 
 BOOL CSetSwitchStreamDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  const std::pair<int, UINT> texts[] = {{IDC_AUTO_SWITCH, 1051},  {IDC_SHOW_LAST_FRAME, 54020},
-                                        {IDC_FORMAT_LABEL, 54021}, {IDC_FMT_RAW, 54022},
+  const std::pair<int, UINT> texts[] = {{IDC_AUTO_SWITCH, 1051},         {IDC_SHOW_LAST_FRAME, 54020},
+                                        {IDC_FORMAT_LABEL, 54021},       {IDC_FMT_RAW, 54022},
                                         {IDC_DISPLAY_MODE_LABEL, 54023}, {IDC_MONITOR_MODE, 1422}};
   for (const auto& [id, text] : texts) SetWindowTextW(GetDlgItem(id), LoadStringW(text));
   SetChecked(GetDlgItem(IDC_AUTO_SWITCH), g_bAutoSwitchStream != 0);

@@ -3,11 +3,11 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
-#include "core/stores/app_data.h"
 #include "core/devices/dev_info.h"
+#include "core/stores/app_data.h"
 #include "core/stores/dev_info_store.h"
-#include "platform/text/codepage.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 #include "platform/windows/window_text.h"
 #include "settings/local/local_settings_host.h"
 
@@ -20,10 +20,10 @@ CSettingAlarmAudio::CSettingAlarmAudio(QWidget* parent)
 
 BOOL CSettingAlarmAudio::OnInitDialog() {
   CDialog::OnInitDialog();
-  const std::pair<int, UINT> texts[] = {
-      {IDC_RING_ALWAYS, 278},   {IDC_RING_LINKED, 279}, {IDC_FILTER_OFFLINE, 1425}, {IDC_TIME_FRAME, 1438},
-      {IDC_SYNC, 1441},         {IDC_INTERVAL_LABEL, 1440}, {IDC_DIFF_LABEL, 1439}, {IDC_INTERVAL_UNIT, 749},
-      {IDC_DIFF_UNIT, 749},     {IDC_OK, 850}};
+  const std::pair<int, UINT> texts[] = {{IDC_RING_ALWAYS, 278}, {IDC_RING_LINKED, 279},   {IDC_FILTER_OFFLINE, 1425},
+                                        {IDC_TIME_FRAME, 1438}, {IDC_SYNC, 1441},         {IDC_INTERVAL_LABEL, 1440},
+                                        {IDC_DIFF_LABEL, 1439}, {IDC_INTERVAL_UNIT, 749}, {IDC_DIFF_UNIT, 749},
+                                        {IDC_OK, 850}};
   for (const auto& [id, text] : texts) SetWindowTextW(GetDlgItem(id), LoadStringW(text));
   SetChecked(g_bAlarmAudio != 0 ? IDC_RING_ALWAYS : IDC_RING_LINKED, true);
   SetChecked(IDC_FILTER_OFFLINE, g_bFilterAlarm != 0);

@@ -11,11 +11,13 @@ class CLocalSettingsHost;
 class CSettingAlarmAudio : public CConfigPanel {
  public:
   enum { IDD = 339 };
+  // clang-format off
   enum {
     IDC_RING_ALWAYS = 1368, IDC_RING_LINKED = 1369, IDC_FILTER_OFFLINE = 1383, IDC_TIME_FRAME = 1404,
     IDC_SYNC = 1399, IDC_INTERVAL_LABEL = 1400, IDC_DIFF_LABEL = 1401, IDC_INTERVAL = 1049, IDC_DIFF = 1048,
     IDC_INTERVAL_UNIT = 1402, IDC_DIFF_UNIT = 1403, IDC_OK = 1000,
   };
+  // clang-format on
 
   explicit CSettingAlarmAudio(QWidget* parent = nullptr);
 

@@ -5,8 +5,8 @@
 
 #include "core/login/login_logic.h"
 #include "core/program/startup_settings.h"
-#include "platform/text/codepage.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 #include "platform/windows/window_text.h"
 #include "settings/local/local_settings_host.h"
 #include "settings/local/save_path_store.h"
@@ -43,9 +43,7 @@ void CSettingSavePath::ShowMsg(UINT id) {
   if (m_pHost != nullptr) m_pHost->ShowResMsg(LoadStringW(id).toStdWString(), 2);
 }
 
-void CSettingSavePath::ShowSavedPath() {
-  SetWindowTextW(GetDlgItem(IDC_PATH), codepage::ToQString(m_strSavePath));
-}
+void CSettingSavePath::ShowSavedPath() { SetWindowTextW(GetDlgItem(IDC_PATH), codepage::ToQString(m_strSavePath)); }
 
 void CSettingSavePath::OnBnClickedBrowse() {
   const QString folder = m_pickFolder(LoadStringW(955));

@@ -43,7 +43,7 @@ BOOL CSysSettingDlg::OnInitDialog() {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_pTab);
   CreatePages();
-  QWidget* const pages[] = {m_pSavePathPage, m_pPatrolPage, m_pPtzPage,       m_pKbPage,
+  QWidget* const pages[] = {m_pSavePathPage,     m_pPatrolPage,     m_pPtzPage,      m_pKbPage,
                             m_pSwitchStreamPage, m_pAlarmAudioPage, m_pBroadcastPage};
   for (int i = 0; i < kTabForward; ++i) m_pTab->addTab(pages[i], LoadStringW(kTabTexts[i]));
   if (g_nLoginType == 0) m_pTab->addTab(m_pForwardPage, LoadStringW(kTabTexts[kTabForward]));

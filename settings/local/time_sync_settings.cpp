@@ -27,8 +27,8 @@ bool ParseSyncFigures(const std::string& interval, const std::string& diff, Sync
   return ParseSeconds(interval, 1, out.interval) && ParseSeconds(diff, 0, out.diff);
 }
 
-UINT ApplyTimeSync(bool enable, const std::string& interval, const std::string& diff,
-                   const std::list<DevInfo>& devices, const SyncSender& send) {
+UINT ApplyTimeSync(bool enable, const std::string& interval, const std::string& diff, const std::list<DevInfo>& devices,
+                   const SyncSender& send) {
   SyncTimeInfo next = g_SyncTime;
   if (!ParseSyncFigures(interval, diff, next)) return kMsgSyncFiguresInvalid;
   next.enable = enable ? 1 : 0;

@@ -27,8 +27,8 @@ using SyncSender = std::function<void(const DevInfo&, const SyncTimeInfo&)>;
 // record of `devices` in order is sent them, offline ones included. 0 when
 // applied (or nothing changed), kMsgSyncFiguresInvalid when the figures were
 // refused (nothing changed then).
-UINT ApplyTimeSync(bool enable, const std::string& interval, const std::string& diff,
-                   const std::list<DevInfo>& devices, const SyncSender& send);
+UINT ApplyTimeSync(bool enable, const std::string& interval, const std::string& diff, const std::list<DevInfo>& devices,
+                   const SyncSender& send);
 
 // The sender of the program: the record's device-messaging control, when it has one.
 void SendTimeSyncThroughGimbro(const DevInfo& dev, const SyncTimeInfo& sync);

@@ -70,7 +70,7 @@ std::optional<std::string> ParseVersion(const std::string& text);
 
 // One disk of a storage answer, its attributes as the device wrote them.
 struct Disk {
-  std::string name;   // DevName
+  std::string name;  // DevName
   bool mounted = false;
   std::string total, used, free, percent;  // megabytes / per cent, decimal text
 };

@@ -101,7 +101,8 @@ Notice Operations::CommandBusy() const {
 
 // ---- operations on the ticked rows
 
-bool Operations::ForTicked(const std::vector<std::string>& ticked, const std::function<void(const DevInfo&, Row&)>& fn) {
+bool Operations::ForTicked(const std::vector<std::string>& ticked,
+                           const std::function<void(const DevInfo&, Row&)>& fn) {
   bool any = false;
   for (const std::string& devId : ticked) {
     const DevInfo* dev = DeviceOfRow(devId);

@@ -28,10 +28,10 @@ namespace maint {
 // What the page says after an operation (its message box), or nothing.
 enum class Notice {
   kNone,
-  kSelectDevice,       // no ticked row has a known device
-  kOffline,            // a message could not be sent: the device is offline
-  kFileMissing,        // an upload could not start: the file is missing or empty
-  kBusyUpgrading,      // the busy checks, in their order (see TransferBusy, CommandBusy)
+  kSelectDevice,   // no ticked row has a known device
+  kOffline,        // a message could not be sent: the device is offline
+  kFileMissing,    // an upload could not start: the file is missing or empty
+  kBusyUpgrading,  // the busy checks, in their order (see TransferBusy, CommandBusy)
   kBusyFirmware,
   kBusyConfigUpload,
   kBusyDownload,

@@ -17,31 +17,31 @@ namespace maint {
 
 enum class Status {
   kNone,
-  kFirmwareUploading,    // "Firmware Uploading" with the per cent
-  kUpgrading,            // the firmware was taken whole; the device upgrades
+  kFirmwareUploading,  // "Firmware Uploading" with the per cent
+  kUpgrading,          // the firmware was taken whole; the device upgrades
   kUploadFailed,
-  kUpgradeFailed,        // the device said the upgrade failed
-  kConfigUploading,      // "Config file upload" with the per cent
+  kUpgradeFailed,    // the device said the upgrade failed
+  kConfigUploading,  // "Config file upload" with the per cent
   kConfigUploadSuccess,
   kConfigUploadFailed,
-  kConfigDownloading,    // "Config file download" with the per cent
+  kConfigDownloading,  // "Config file download" with the per cent
   kConfigDownloadSuccess,
   kConfigDownloadFailed,
   kRebooting,
-  kRefused,              // the device does not offer the operation
-  kResetRefused,         // the device said no to the factory reset
-  kRebootRefused,        // the device said no to the restart
-  kRestartNotSeen,       // a restart (or the one of an upgrade) that did not come within the wait
-  kUpgraded,             // the device said its upgrade went well
-  kNotSent,              // a restart, reset or clock setting the control could not send (the device is offline)
+  kRefused,         // the device does not offer the operation
+  kResetRefused,    // the device said no to the factory reset
+  kRebootRefused,   // the device said no to the restart
+  kRestartNotSeen,  // a restart (or the one of an upgrade) that did not come within the wait
+  kUpgraded,        // the device said its upgrade went well
+  kNotSent,         // a restart, reset or clock setting the control could not send (the device is offline)
 };
 
 // The three transfers, each with its progress timer.
 enum class Transfer { kFirmware, kConfigUpload, kConfigDownload };
 
 struct Row {
-  std::string devId;    // "Device Name" column, the key
-  std::string ip;       // "IP Address" column, as the record gives it
+  std::string devId;  // "Device Name" column, the key
+  std::string ip;     // "IP Address" column, as the record gives it
   Status status = Status::kNone;
   int percent = -1;     // the highest per cent 0..99 of a running transfer; -1 none yet
   int quietTicks = 0;   // progress ticks since the per cent last rose

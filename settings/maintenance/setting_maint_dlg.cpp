@@ -2,11 +2,11 @@
 
 #include <QCheckBox>
 #include <QColor>
-#include <QPalette>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPushButton>
 #include <algorithm>
 #include <cstdio>
@@ -14,17 +14,17 @@
 #include <ctime>
 #include <memory>
 
-#include "core/stores/app_data.h"
 #include "core/logs/client_log.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/stores/app_data.h"
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
-#include "core/message_box/res_msg_dlg.h"
 #include "live/live_messages.h"
 #include "live/streams/gimbro_events.h"
-#include "platform/text/codepage.h"
-#include "platform/files/file_api.h"
 #include "platform/dialogs/question_box.h"
+#include "platform/files/file_api.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 #include "platform/windows/window_text.h"
 #include "ui/report_list/sort_list_ctrl.h"
 
@@ -36,6 +36,7 @@ using maint::Transfer;
 namespace {
 
 // Texts of the string table.
+// clang-format off
 enum : UINT {
   kTextOffline = 821,
   kTextOfflineState = 326,  // "Offline"
@@ -50,6 +51,7 @@ enum : UINT {
   kTextAskSyncTime, kTextAskFormat, kTextAskUnmount, kTextFormatting, kTextUnmounting, kTextFormatSuccess,
   kTextFormatFailed, kTextUnmountSuccess, kTextUnmountFailed, kTextSelectedPath, kTextRefused, kTextTransferStopped,
 };
+// clang-format on
 // The busy text of a running upgrade is also the status of a device that upgrades.
 constexpr UINT kTextUpgrading = kTextBusyUpgrading;
 // How the rows end that the device's own texts do not cover.
@@ -98,9 +100,7 @@ TransferTexts TextsOf(Transfer t) {
 
 // The file of an upload, in the program's form: nothing when it is missing,
 // is a folder or holds no byte.
-bool UploadableFile(const std::string& path) {
-  return !fileapi::IsDirectory(path) && fileapi::Size(path) > 0;
-}
+bool UploadableFile(const std::string& path) { return !fileapi::IsDirectory(path) && fileapi::Size(path) > 0; }
 
 }  // namespace
 
@@ -148,7 +148,8 @@ BOOL CSettingMaintDlg::OnInitDialog() {
   };
   OnClicked(IDC_FIRMWARE_BROWSE,
             [browseFile] { browseFile(IDC_FIRMWARE_PATH, "File(*.bin) (*.bin);;All Files(*.*) (*)"); });
-  OnClicked(IDC_CONFIG_BROWSE, [browseFile] { browseFile(IDC_CONFIG_PATH, "File(*.xml) (*.xml);;All Files(*.*) (*)"); });
+  OnClicked(IDC_CONFIG_BROWSE,
+            [browseFile] { browseFile(IDC_CONFIG_PATH, "File(*.xml) (*.xml);;All Files(*.*) (*)"); });
   OnClicked(IDC_SAVE_BROWSE, [this] {
     const QString folder = QFileDialog::getExistingDirectory(this, Text(kTextSelectedPath), QString());
     if (!folder.isEmpty()) SetWindowTextW(GetDlgItem(IDC_SAVE_PATH), folder);
@@ -166,12 +167,23 @@ BOOL CSettingMaintDlg::OnInitDialog() {
 
 void CSettingMaintDlg::LoadCaptions() {
   const std::pair<int, UINT> captions[] = {
-      {IDC_LIST_TITLE, kTextListTitle}, {IDC_CHECK_ALL, kTextAll}, {IDC_CHECK_INVERT, kTextInvert},
-      {IDC_GROUP_UPGRADE, kTextGroupUpgrade}, {IDC_FIRMWARE_LABEL, kTextFirmware},
-      {IDC_FIRMWARE_BROWSE, kTextBrowse}, {IDC_UPGRADE, kTextUpgrade}, {IDC_GROUP_CONFIG, kTextGroupConfig},
-      {IDC_CONFIG_LABEL, kTextConfigFile}, {IDC_CONFIG_BROWSE, kTextBrowse}, {IDC_CONFIG_UPLOAD, kTextUpgrade},
-      {IDC_SAVE_LABEL, kTextSavePath}, {IDC_SAVE_BROWSE, kTextBrowse}, {IDC_CONFIG_DOWNLOAD, kTextDownload},
-      {IDC_GROUP_RESTART, kTextGroupRestart}, {IDC_REBOOT, kTextReboot}, {IDC_DEFAULT_CONFIG, kTextDefaultConfig},
+      {IDC_LIST_TITLE, kTextListTitle},
+      {IDC_CHECK_ALL, kTextAll},
+      {IDC_CHECK_INVERT, kTextInvert},
+      {IDC_GROUP_UPGRADE, kTextGroupUpgrade},
+      {IDC_FIRMWARE_LABEL, kTextFirmware},
+      {IDC_FIRMWARE_BROWSE, kTextBrowse},
+      {IDC_UPGRADE, kTextUpgrade},
+      {IDC_GROUP_CONFIG, kTextGroupConfig},
+      {IDC_CONFIG_LABEL, kTextConfigFile},
+      {IDC_CONFIG_BROWSE, kTextBrowse},
+      {IDC_CONFIG_UPLOAD, kTextUpgrade},
+      {IDC_SAVE_LABEL, kTextSavePath},
+      {IDC_SAVE_BROWSE, kTextBrowse},
+      {IDC_CONFIG_DOWNLOAD, kTextDownload},
+      {IDC_GROUP_RESTART, kTextGroupRestart},
+      {IDC_REBOOT, kTextReboot},
+      {IDC_DEFAULT_CONFIG, kTextDefaultConfig},
       {IDC_SYNC_TIME, kTextSyncTime},
   };
   for (const auto& [id, text] : captions) SetWindowTextW(GetDlgItem(id), Text(text));
@@ -298,8 +310,8 @@ QString CSettingMaintDlg::StatusText(const Row& row) const {
     case Status::kConfigUploading:
     case Status::kConfigDownloading: {
       const Transfer t = row.status == Status::kFirmwareUploading ? Transfer::kFirmware
-                         : row.status == Status::kConfigUploading  ? Transfer::kConfigUpload
-                                                                   : Transfer::kConfigDownload;
+                         : row.status == Status::kConfigUploading ? Transfer::kConfigUpload
+                                                                  : Transfer::kConfigDownload;
       const QString running = Text(TextsOf(t).running);
       return row.percent < 0 ? running + QStringLiteral("...")
                              : QStringLiteral("%1(%2%)").arg(running).arg(row.percent);
@@ -512,8 +524,7 @@ void CSettingMaintDlg::OnBnClickedDefaultConfig() {
 void CSettingMaintDlg::OnBnClickedSyncTime() {
   if (!Ask(Question::kSyncTime, kTextAskSyncTime)) return;
   if (m_closing && m_closing()) return;
-  const maint::Outcome outcome =
-      m_ops.SetClock(TickedDevIds(), maint::TimeBody(maint::ClockAt(std::time(nullptr))));
+  const maint::Outcome outcome = m_ops.SetClock(TickedDevIds(), maint::TimeBody(maint::ClockAt(std::time(nullptr))));
   ShowRows();
   Say(outcome.notice);
 }
@@ -534,7 +545,8 @@ void CSettingMaintDlg::AskStorage() {
 void CSettingMaintDlg::ResetPanels() {
   const maint::PanelView empty = maint::EmptyPanel(m_panelCaptions);
   for (int p = 0; p < maint::kStoragePanels; ++p) {
-    for (int l = 0; l < 4; ++l) SetWindowTextW(GetDlgItem(IDC_PANEL_BASE + p * kPanelStep + kPanelLabel + l), Qt8(empty.labels[l]));
+    for (int l = 0; l < 4; ++l)
+      SetWindowTextW(GetDlgItem(IDC_PANEL_BASE + p * kPanelStep + kPanelLabel + l), Qt8(empty.labels[l]));
   }
 }
 
@@ -571,7 +583,8 @@ void CSettingMaintDlg::StartStorageCommand(int panel, bool format) {
     ShowMsg(kTextOffline);
     return;
   }
-  SetCaption(TextA(kTextDeviceName) + ":" + m_curDev.DevName + "   " + TextA(format ? kTextFormatting : kTextUnmounting));
+  SetCaption(TextA(kTextDeviceName) + ":" + m_curDev.DevName + "   " +
+             TextA(format ? kTextFormatting : kTextUnmounting));
   EnableStorageButtons(false);
   SetTimer(TIMER_STORAGE, kStorageTimeoutMs);
 }
@@ -657,8 +670,7 @@ LRESULT CSettingMaintDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       m_ops.TakeTransferFailure(static_cast<LONG>(wParam), static_cast<LONG>(lParam));
       ShowRows();
       return 0;
-    default:
-      return CConfigPanel::OnMessage(msg, wParam, lParam);
+    default: return CConfigPanel::OnMessage(msg, wParam, lParam);
   }
 }
 
@@ -667,7 +679,7 @@ void CSettingMaintDlg::OnTimer(UINT_PTR id) {
     case TIMER_UPGRADE:
     case TIMER_CONFIG_UPLOAD:
     case TIMER_CONFIG_DOWNLOAD:
-      m_ops.ProgressTick(id == TIMER_UPGRADE ? Transfer::kFirmware
+      m_ops.ProgressTick(id == TIMER_UPGRADE         ? Transfer::kFirmware
                          : id == TIMER_CONFIG_UPLOAD ? Transfer::kConfigUpload
                                                      : Transfer::kConfigDownload);
       ShowRows();

@@ -45,6 +45,7 @@ class CSortListCtrl;
 class CSettingMaintDlg : public CConfigPanel {
  public:
   enum { IDD = 215 };
+  // clang-format off
   enum {
     IDC_CAPTION = 1000, IDC_LIST_TITLE = 1001, IDC_DEV_LIST = 1002, IDC_CHECK_ALL = 1003, IDC_CHECK_INVERT = 1004,
     IDC_GROUP_UPGRADE = 1010, IDC_FIRMWARE_LABEL = 1011, IDC_FIRMWARE_PATH = 1012, IDC_FIRMWARE_BROWSE = 1013,
@@ -59,6 +60,7 @@ class CSettingMaintDlg : public CConfigPanel {
   };
   enum { TIMER_UPGRADE = 100, TIMER_CONFIG_UPLOAD = 200, TIMER_CONFIG_DOWNLOAD = 300, TIMER_STORAGE = 400,
          TIMER_RESTART = 500 };
+  // clang-format on
   static constexpr UINT kProgressMs = 1000;
   static constexpr UINT kStorageTimeoutMs = 300000;
   static constexpr int kRestartWaitMs = maint::Operations::kRestartWaitMs;

@@ -20,7 +20,7 @@ constexpr int kSpanEnd[] = {1151, 1153, 1155, 1157, 1159, 1161, 1163};
 // The record rows: our dialog font is wider than the skin's, so the labels of
 // the rows are a little wider than the skin's pixels.
 const std::vector<Place>& FirstRecordRow(bool russian) {
-  static const std::vector<Place> other = {{1181, 24, 80, 23},  {1115, 105, 100, 100}, {1180, 215, 120, 23},
+  static const std::vector<Place> other = {{1181, 24, 80, 23},   {1115, 105, 100, 100}, {1180, 215, 120, 23},
                                            {1296, 335, 60, 100}, {1183, 400, 60, 23},   {1179, 465, 90, 23},
                                            {1286, 555, 50, 80},  {1182, 610, 60, 23}};
   static const std::vector<Place> ru = {{1181, 24, 80, 23},   {1115, 105, 100, 100}, {1180, 210, 170, 23},

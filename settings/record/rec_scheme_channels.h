@@ -46,5 +46,4 @@ std::vector<ChannelItem> SchemeChannelItems(const RecSchemeInfo& scheme, const s
 // The channel items that Add (of the page's tree buttons) appends to the
 // scheme tree: the ticked items in tree order whose channel name is neither in
 // the scheme tree nor among those taken before.
-std::vector<ChannelItem> ChannelsToAdd(const std::vector<ChannelItem>& ticked,
-                                       const std::vector<ChannelKey>& inScheme);
+std::vector<ChannelItem> ChannelsToAdd(const std::vector<ChannelItem>& ticked, const std::vector<ChannelKey>& inScheme);

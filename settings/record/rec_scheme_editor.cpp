@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/stores/app_data.h"
 #include "core/logs/client_log.h"
+#include "core/stores/app_data.h"
 #include "core/text/fixed_text.h"
 #include "records/recording/rec_streams.h"
 #include "settings/record/default_rec_scheme.h"
@@ -34,8 +34,8 @@ RecEditResult Refused(UINT textId) {
 
 }  // namespace
 
-RecSchemeEditor::RecSchemeEditor(std::list<RecSchemeInfo*>& schemes, std::list<DevInfo>& devices,
-                                 IRecStreams& streams, RecordStateReport report)
+RecSchemeEditor::RecSchemeEditor(std::list<RecSchemeInfo*>& schemes, std::list<DevInfo>& devices, IRecStreams& streams,
+                                 RecordStateReport report)
     : m_schemes(schemes), m_devices(devices), m_streams(streams), m_report(std::move(report)) {}
 
 std::string RecSchemeEditor::StoredName(const std::string& typed) {
@@ -167,7 +167,8 @@ RecEditResult RecSchemeEditor::Delete(const std::optional<std::string>& shownNam
 // and recording streams, and leaves waiting alarms. A channel that was
 // recording is reported stopped, as the recording thread reports its own stops.
 void RecSchemeEditor::StopRecordings(const RecSchemeInfo& scheme, bool deleting) {
-  const char* method = deleting ? "CSettingRecordDlg::OnBnClickedBtnDelScheme()" : "CSettingRecordDlg::OnBnClickedBtnModify()";
+  const char* method =
+      deleting ? "CSettingRecordDlg::OnBnClickedBtnDelScheme()" : "CSettingRecordDlg::OnBnClickedBtnModify()";
   for (const DevInfo& channel : scheme.lstDev) {
     auto dev = std::find_if(m_devices.begin(), m_devices.end(), [&](const DevInfo& d) {
       return FixedTextView(d.DevName) == FixedTextView(channel.DevName);

@@ -32,9 +32,9 @@ class IRecStreams;
 // span row (783) or the channel name (784) that the message names.
 struct RecEditResult {
   bool done = false;
-  UINT textId = 0;      // 0: nothing to show
-  int spanRow = 0;      // 783: "Time span<row>:Wrong record time!"
-  std::string channel;  // 784: "<channel> Record time conflict!"
+  UINT textId = 0;                  // 0: nothing to show
+  int spanRow = 0;                  // 783: "Time span<row>:Wrong record time!"
+  std::string channel;              // 784: "<channel> Record time conflict!"
   RecSchemeInfo* scheme = nullptr;  // the added or modified scheme
 };
 
@@ -66,8 +66,8 @@ class RecSchemeEditor {
   RecEditResult Delete(const std::optional<std::string>& shownName);
 
  private:
-  RecEditResult Build(const RecSchemeForm& form, const std::vector<ChannelKey>& channels,
-                      const std::string& skipName, std::unique_ptr<RecSchemeInfo>& out);
+  RecEditResult Build(const RecSchemeForm& form, const std::vector<ChannelKey>& channels, const std::string& skipName,
+                      std::unique_ptr<RecSchemeInfo>& out);
   RecSchemeInfo* Find(const std::string& name) const;
   void StopRecordings(const RecSchemeInfo& scheme, bool deleting);
 

@@ -29,11 +29,11 @@ struct RecSpanRow {
 struct RecSchemeForm {
   std::string name;
   std::array<std::string, 3> paths;
-  int storageScheme = 1;  // selection of the storage-policy combo
-  int startType = 0;      // selection of the trigger combo
-  int onOff = 0;          // selection of the on/off combo
-  int recStreamType = 1;  // selection of the stream combo
-  int recAudio = 0;       // the audio check box
+  int storageScheme = 1;            // selection of the storage-policy combo
+  int startType = 0;                // selection of the trigger combo
+  int onOff = 0;                    // selection of the on/off combo
+  int recStreamType = 1;            // selection of the stream combo
+  int recAudio = 0;                 // the audio check box
   std::string fileTimeText = "30";  // text of the file-length combo (minutes)
   std::string preRecText = "5";     // text of the pre-record combo (seconds)
   std::string detRecText = "60";    // text of the motion-record time edit (seconds)

@@ -14,13 +14,13 @@
 
 #include "core/config_files/config_xml.h"
 #include "core/config_files/save_failure.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/program/startup_settings.h"
 #include "core/stores/app_data.h"
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
-#include "core/message_box/res_msg_dlg.h"
-#include "core/program/startup_settings.h"
-#include "platform/text/codepage.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 #include "platform/windows/window_text.h"
 #include "records/recording/rec_environment.h"
 #include "records/recording/rec_streams.h"
@@ -29,9 +29,9 @@
 #include "settings/record/rec_page_layout.h"
 #include "ui/controls/control_fit.h"
 #include "ui/controls/image_button.h"
+#include "ui/controls/transparent_static.h"
 #include "ui/pictures/picture_resource.h"
 #include "ui/skin/skin_group_box.h"
-#include "ui/controls/transparent_static.h"
 
 namespace {
 
@@ -162,7 +162,8 @@ void CSettingRecordDlg::InitControls() {
   // (and whole in their tool tips) where a control beside them begins; the
   // note may take two lines (Layout).
   auto label = [this](int id, const QString& text) {
-    auto* item = ReplaceDlgItem(id, new CTransparentStatic(nullptr, id == IDC_NOTE ? SS_LEFT : SS_CENTERIMAGE | SS_ENDELLIPSIS));
+    auto* item =
+        ReplaceDlgItem(id, new CTransparentStatic(nullptr, id == IDC_NOTE ? SS_LEFT : SS_CENTERIMAGE | SS_ENDELLIPSIS));
     item->SetTextW(text.toStdWString());
   };
   for (const LabelText& text : kLabels) label(text.id, Text(text.text));
@@ -277,7 +278,8 @@ void CSettingRecordDlg::OnBnClickedAddDev() {
   for (int i = 0; i < allRoot->childCount(); ++i) {
     QTreeWidgetItem* item = allRoot->child(i);
     if (item->checkState(0) != Qt::Checked) continue;
-    ticked.push_back(ChannelItem{ItemKey(item), codepage::FromQString(item->text(0)), item->data(0, kImageRole).toInt()});
+    ticked.push_back(
+        ChannelItem{ItemKey(item), codepage::FromQString(item->text(0)), item->data(0, kImageRole).toInt()});
   }
   for (const ChannelItem& channel : ChannelsToAdd(ticked, SchemeTreeChannels()))
     AddChannel(scheme->topLevelItem(0), channel);

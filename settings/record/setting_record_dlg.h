@@ -38,6 +38,7 @@ class QTreeWidgetItem;
 class CSettingRecordDlg : public CConfigPanel {
  public:
   enum { IDD = 146 };
+  // clang-format off
   enum {
     IDC_SCHEME_NAME = 1048, IDC_SAVE_DATE = 1049, IDC_PATH1 = 1050, IDC_PATH2 = 1051, IDC_PATH3 = 1052,
     IDC_DET_REC_TIME = 1055, IDC_STORAGE_SCHEME = 1114, IDC_ON_OFF = 1115, IDC_REC_STREAM = 1116,
@@ -47,6 +48,7 @@ class CSettingRecordDlg : public CConfigPanel {
     IDC_BTN_ADD = 1172, IDC_BTN_DEL = 1187, IDC_BTN_MODIFY = 1171,
     IDC_DET_LABEL = 1188, IDC_NOTE = 1284,
   };
+  // clang-format on
   // Check box, day combo, start and end picker of span row k (0-based here).
   static constexpr std::array<int, kSpanRowCount> kSpanCheck = {1006, 1011, 1146, 1147, 1148, 1093, 1149};
   static constexpr std::array<int, kSpanRowCount> kSpanDay = {1117, 1204, 1205, 1206, 1207, 1208, 1209};

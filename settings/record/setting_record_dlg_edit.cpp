@@ -5,17 +5,17 @@
 
 #include "core/stores/app_data.h"
 #include "core/stores/dev_info_store.h"
-#include "core/text/fixed_text.h"
 #include "core/stores/rec_scheme_store.h"
-#include "platform/text/codepage.h"
+#include "core/text/fixed_text.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 #include "platform/windows/window_text.h"
 #include "records/recording/rec_environment.h"
 #include "settings/config_host.h"
 #include "settings/record/default_rec_scheme.h"
 #include "settings/record/rec_scheme_editor.h"
-#include "settings/record/storage_path_choice.h"
 #include "settings/record/setting_record_dlg.h"
+#include "settings/record/storage_path_choice.h"
 #include "ui/controls/image_button.h"
 
 namespace {
@@ -48,14 +48,11 @@ void CSettingRecordDlg::OnBnClickedBrowse(int path) {
   if (path < 1 || path > 3) return;
   QWidget* edit = GetDlgItem(ids[path - 1]);
   const QString title = LoadStringW(776);
-  const std::optional<QString> folder =
-      m_chooseFolder ? m_chooseFolder(title)
-                     : [&]() -> std::optional<QString> {
-                         const QString chosen = QFileDialog::getExistingDirectory(this, title, QString(),
-                                                                                  QFileDialog::ShowDirsOnly);
-                         if (chosen.isEmpty()) return std::nullopt;
-                         return chosen;
-                       }();
+  const std::optional<QString> folder = m_chooseFolder ? m_chooseFolder(title) : [&]() -> std::optional<QString> {
+    const QString chosen = QFileDialog::getExistingDirectory(this, title, QString(), QFileDialog::ShowDirsOnly);
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen;
+  }();
   if (!folder) {
     SetWindowTextW(edit, QString());
     return;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/text/fixed_text.h"
 #include "core/login/login_logic.h"
+#include "core/text/fixed_text.h"
 #include "core/text/md5.h"
 
 namespace {
@@ -15,6 +15,7 @@ constexpr size_t kMaxLoginName = 32;                                // what the 
 constexpr size_t kDigestLength = 32;
 
 // The page's messages, by string id.
+// clang-format off
 enum : UINT {
   kGroupNameEmpty = 676, kGroupRoleMissing = 677, kGroupExists = 678, kGroupAdded = 679,
   kGroupNotChosen = 684, kGroupNewNameEmpty = 685, kGroupRoleGone = 686, kGroupModified = 687,
@@ -25,6 +26,7 @@ enum : UINT {
   kRoleModified = 713, kRoleToModifyGone = 714, kAdminNotYours = 715, kDefaultRoleFixed = 717,
   kDefaultGroupFixed = 718, kConfirmDiffers = 229,
 };
+// clang-format on
 
 template <class T, size_t N>
 typename std::list<T>::iterator FindNamed(std::list<T>& list, char (T::*field)[N], const std::string& name) {

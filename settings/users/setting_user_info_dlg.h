@@ -21,6 +21,7 @@ class QString;
 class CSettingUserInfoDlg : public CConfigPanel {
  public:
   enum { IDD = 144 };
+  // clang-format off
   enum {
     IDC_GROUP_FRAME = 1076, IDC_GROUP_NAME_LABEL = 1097, IDC_GROUP_NAME = 1099, IDC_GROUP_ROLE_LABEL = 1098,
     IDC_GROUP_ROLE = 1079, IDC_BTN_ADD_GROUP = 1082, IDC_BTN_DEL_GROUP = 1081, IDC_BTN_MODIFY_GROUP = 1080,
@@ -33,6 +34,7 @@ class CSettingUserInfoDlg : public CConfigPanel {
     IDC_BTN_ADD_ROLE = 1096, IDC_BTN_DEL_ROLE = 1095, IDC_BTN_MODIFY_ROLE = 1094,
     IDC_CAPTION_FRAME = 1353, IDC_CAPTION_LABEL = 1354, IDC_CAPTION = 1048, IDC_BTN_SAVE_CAPTION = 1352,
   };
+  // clang-format on
 
   explicit CSettingUserInfoDlg(QWidget* parent = nullptr);
 

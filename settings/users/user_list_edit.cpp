@@ -18,8 +18,8 @@ template <class T, class Name>
 AccountRemoval Check(const std::list<T>& list, const std::string& name, Name field, const char* fixedName) {
   if (name.empty()) return AccountRemoval::kEmptyName;
   if (name == fixedName) return AccountRemoval::kProtected;
-  const bool found = std::any_of(list.begin(), list.end(),
-                                 [&](const T& item) { return FixedTextView(item.*field) == name; });
+  const bool found =
+      std::any_of(list.begin(), list.end(), [&](const T& item) { return FixedTextView(item.*field) == name; });
   return found ? AccountRemoval::kRemoved : AccountRemoval::kNotFound;
 }
 

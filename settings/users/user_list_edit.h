@@ -14,9 +14,9 @@
 enum class AccountRemoval {
   kRemoved,
   kEmptyName,
-  kProtected,   // "admin" or "default", or a role that holds the group "default"
-  kHoldsAdmin,  // the group (or a group of the role) holds the user "admin"
-  kLoggedIn,    // the logged-in user
+  kProtected,      // "admin" or "default", or a role that holds the group "default"
+  kHoldsAdmin,     // the group (or a group of the role) holds the user "admin"
+  kLoggedIn,       // the logged-in user
   kHoldsLoggedIn,  // the group (or the role) holds the logged-in user
   kNotFound,
 };
@@ -40,5 +40,4 @@ AccountRemoval RemoveRole(std::list<RoleInfo>& roles, std::list<GroupInfo>& grou
 AccountRemoval CheckUserGroupRemoval(const std::list<GroupInfo>& groups, const std::list<UserInfo>& users,
                                      const std::string& name, const std::string& loggedIn);
 AccountRemoval CheckRoleRemoval(const std::list<RoleInfo>& roles, const std::list<GroupInfo>& groups,
-                                const std::list<UserInfo>& users, const std::string& name,
-                                const std::string& loggedIn);
+                                const std::list<UserInfo>& users, const std::string& name, const std::string& loggedIn);

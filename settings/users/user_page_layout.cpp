@@ -6,8 +6,7 @@ struct Cell {
   int id, x, width;
 };
 
-void PlaceRow(std::map<int, QRect>& out, const QRect& client, int y, int height,
-              std::initializer_list<Cell> cells) {
+void PlaceRow(std::map<int, QRect>& out, const QRect& client, int y, int height, std::initializer_list<Cell> cells) {
   for (const Cell& cell : cells) out[cell.id] = QRect(client.left() + cell.x, client.top() + y, cell.width, height);
 }
 
@@ -43,8 +42,13 @@ std::map<int, QRect> UserPageLayout(const QRect& client) {
   int buttonsTop = roleTop + 100;
   if (w >= kUserPageOneRightsRow) {
     PlaceRow(out, client, roleTop + 60, 23,
-             {{1105, 14, 150}, {1006, 170, 150}, {1011, 320, 150}, {1090, 470, 150}, {1092, 660, 190},
-              {1091, 850, 190}, {1093, 1040, 190}});
+             {{1105, 14, 150},
+              {1006, 170, 150},
+              {1011, 320, 150},
+              {1090, 470, 150},
+              {1092, 660, 190},
+              {1091, 850, 190},
+              {1093, 1040, 190}});
   } else {
     PlaceRow(out, client, roleTop + 60, 23, {{1105, 14, 150}, {1006, 170, 150}, {1011, 320, 150}, {1090, 470, 150}});
     PlaceRow(out, client, roleTop + 88, 23, {{1092, 170, 190}, {1091, 370, 150}, {1093, 520, 190}});

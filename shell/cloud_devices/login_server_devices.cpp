@@ -5,13 +5,13 @@
 #include <set>
 #include <utility>
 
-#include "core/stores/app_data.h"
-#include "core/logs/client_log.h"
 #include "core/devices/cloud_device.h"
-#include "core/stores/dev_info_store.h"
-#include "core/text/fixed_text.h"
 #include "core/devices/former_names.h"
 #include "core/login/login_logic.h"
+#include "core/logs/client_log.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 #include "maker/gimbro/gimbro.h"
 #include "relay/udp/cloud_device_fetch.h"
 #include "relay/udp/udp_device_notice.h"
@@ -49,16 +49,13 @@ void CLoginServerDevices::OnDeviceNotice(WPARAM kind, const uint8_t* block, size
   if (kind != kNoticeKind) return;
   const auto notice = udplogin::ReadDeviceNotice(block, length);
   if (!notice) {
-    WriteLog(3, "CVistarelDlg::OnUdpDeviceList(): a notice of %d bytes is too short, ignored", static_cast<int>(length));
+    WriteLog(3, "CVistarelDlg::OnUdpDeviceList(): a notice of %d bytes is too short, ignored",
+             static_cast<int>(length));
     return;
   }
   switch (notice->code) {
-    case udplogin::kNoticeDeviceAdded:
-      FetchDevice(notice->deviceId);
-      break;
-    case udplogin::kNoticeNewAddresses:
-      UpdateAddresses(notice->deviceId, notice->text);
-      break;
+    case udplogin::kNoticeDeviceAdded: FetchDevice(notice->deviceId); break;
+    case udplogin::kNoticeNewAddresses: UpdateAddresses(notice->deviceId, notice->text); break;
     default:
       WriteLog(6, "CVistarelDlg::OnUdpDeviceList(): notice code %u of device %s, nothing to do", notice->code,
                notice->deviceId.c_str());
@@ -85,8 +82,8 @@ void CLoginServerDevices::FetchDevice(const std::string& deviceId) {
     WriteLog(3, "CVistarelDlg::OnUdpDeviceList(): the fetch of device %s cannot start", deviceId.c_str());
     return;
   }
-  WriteLog(6, "CVistarelDlg::OnUdpDeviceList(): device %s was added to the account, asking %s for it",
-           deviceId.c_str(), g_szLoginSvrIp);
+  WriteLog(6, "CVistarelDlg::OnUdpDeviceList(): device %s was added to the account, asking %s for it", deviceId.c_str(),
+           g_szLoginSvrIp);
   m_mapFetch[id] = Fetch{deviceId, std::move(fetch)};
 }
 

@@ -7,11 +7,11 @@
 #include "core/stores/rec_scheme.h"
 #include "platform/language/string_table.h"
 #include "settings/config_host.h"
-#include "settings/record/default_rec_scheme.h"
-#include "settings/hosts/dlg_remote_config.h"
 #include "settings/devices/setting_dev_info_dlg.h"
+#include "settings/hosts/dlg_remote_config.h"
 #include "settings/hosts/setting_long_dlg.h"
 #include "settings/maintenance/setting_maint_dlg.h"
+#include "settings/record/default_rec_scheme.h"
 #include "settings/record/setting_record_dlg.h"
 #include "settings/users/setting_user_info_dlg.h"
 #include "shell/config_manager/config_tool_dlg.h"
@@ -142,8 +142,8 @@ void CCfgManagerDlg::ShowPage() {
   Place(GetDlgItem(IDC_DETAIL), RECT{m_rcPage.left + kButtonWidth, m_rcPage.top, m_rcPage.left + 2 * kButtonWidth,
                                      m_rcPage.top + kButtonHeight});
   Place(m_pRecordDlg, RecordPageRect());
-  for (QWidget* page : std::initializer_list<QWidget*>{m_pDevInfoDlg, m_pUserInfoDlg, m_pLongDlg, m_pMaintDlg,
-                                                       m_pRemoteConfigDlg})
+  for (QWidget* page :
+       std::initializer_list<QWidget*>{m_pDevInfoDlg, m_pUserInfoDlg, m_pLongDlg, m_pMaintDlg, m_pRemoteConfigDlg})
     Place(page, m_rcPage);
 }
 
@@ -195,14 +195,11 @@ void CCfgManagerDlg::ShowCfgPage(int code) {
     case kPageWeb:
       if (m_devList.RefreshDevTree) m_devList.RefreshDevTree();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
-void CCfgManagerDlg::SetRecordButtonCaption(int on) {
-  SetCaption(GetDefaultRecButton(), on ? 253 : 252);
-}
+void CCfgManagerDlg::SetRecordButtonCaption(int on) { SetCaption(GetDefaultRecButton(), on ? 253 : 252); }
 
 void CCfgManagerDlg::OnBnClickedDefaultRec() {
   int allRecording = 1;
@@ -227,7 +224,6 @@ void CCfgManagerDlg::resizeEvent(QResizeEvent* event) {
   CDialog::resizeEvent(event);
   ShowPage();
 }
-
 
 void CCfgManagerDlg::showEvent(QShowEvent* event) {
   CDialog::showEvent(event);

@@ -31,7 +31,7 @@ class CImageButton;
 // manager calls on it. Until the panel is set, an empty placeholder widget
 // holds its place in the left column and the operations do nothing.
 struct CfgDeviceListPanel {
-  QWidget* widget = nullptr;             // the panel, a child of the manager
+  QWidget* widget = nullptr;                // the panel, a child of the manager
   std::function<void()> ShowOriginalGroup;  // tree rebuilt and reset to the original groups
   std::function<void()> RefreshDevTree;     // tree rebuilt in its current mode
   std::function<void()> ShowRecSchemeTree;  // the record-scheme tree

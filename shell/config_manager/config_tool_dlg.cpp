@@ -1,6 +1,5 @@
 #include "shell/config_manager/config_tool_dlg.h"
 
-
 #include <QFontMetrics>
 #include <algorithm>
 
@@ -13,8 +12,8 @@
 
 namespace {
 
-constexpr int kRecordRight = 2;  // index of the Record right in g_nCurRights
-constexpr int kRussian = 3;      // interface language code
+constexpr int kRecordRight = 2;     // index of the Record right in g_nCurRights
+constexpr int kRussian = 3;         // interface language code
 constexpr int kCaptionMargin = 12;  // the face's rounded edges and a little air, both sides
 
 // The buttons in their left-to-right order, with their captions and pages (-1: none).
@@ -24,9 +23,9 @@ struct ToolButton {
   int page;
 };
 constexpr ToolButton kButtons[] = {
-    {CConfigToolDlg::IDC_DEV_CONFIG, 550, 0},    {CConfigToolDlg::IDC_USER_CONFIG, 551, 1},
-    {CConfigToolDlg::IDC_RECORD_CONFIG, 552, 2}, {CConfigToolDlg::IDC_REMOTE_CONFIG, 553, 3},
-    {CConfigToolDlg::IDC_MAINTENANCE, 554, 4},   {CConfigToolDlg::IDC_WEB_CONFIG, 2223, 5},
+    {CConfigToolDlg::IDC_DEV_CONFIG, 550, 0},     {CConfigToolDlg::IDC_USER_CONFIG, 551, 1},
+    {CConfigToolDlg::IDC_RECORD_CONFIG, 552, 2},  {CConfigToolDlg::IDC_REMOTE_CONFIG, 553, 3},
+    {CConfigToolDlg::IDC_MAINTENANCE, 554, 4},    {CConfigToolDlg::IDC_WEB_CONFIG, 2223, 5},
     {CConfigToolDlg::IDC_ALARM_LINKAGE, 555, -1},
 };
 
@@ -45,7 +44,8 @@ int CConfigToolDlg::ButtonWidth() const {
   const QFontMetrics metrics(font());
   for (const ToolButton& b : kButtons) {
     if (const CImageButton* button = Button(b.id))
-      width = std::max(width, metrics.horizontalAdvance(QString::fromStdWString(button->GetCaptionW())) + kCaptionMargin);
+      width =
+          std::max(width, metrics.horizontalAdvance(QString::fromStdWString(button->GetCaptionW())) + kCaptionMargin);
   }
   return width;
 }
@@ -119,4 +119,3 @@ void CConfigToolDlg::resizeEvent(QResizeEvent* event) {
   CDialog::resizeEvent(event);
   Layout();
 }
-

@@ -1,9 +1,9 @@
 // CConfigToolDlg: the tool panel across the top of the configuration manager:
 // seven buttons side by side that open the manager's pages through the main
-// window ("Web Config" opens the web configuration page, page 5). The chosen button's caption is drawn in the marked colour, the others in
-// black. "User Config" is only for the user "admin" and "Record Config" needs
-// the Record right; a refusal appears in the main window's message box.
-// Under a cloud-account login only "Record Config" and "Alarm linkage" stay enabled.
+// window ("Web Config" opens the web configuration page, page 5). The chosen button's caption is drawn in the marked
+// colour, the others in black. "User Config" is only for the user "admin" and "Record Config" needs the Record right; a
+// refusal appears in the main window's message box. Under a cloud-account login only "Record Config" and "Alarm
+// linkage" stay enabled.
 #pragma once
 
 #include "settings/config_panel.h"
@@ -16,8 +16,13 @@ class CConfigToolDlg : public CConfigPanel {
  public:
   enum { IDD = 140 };
   enum {
-    IDC_DEV_CONFIG = 1065, IDC_USER_CONFIG = 1068, IDC_RECORD_CONFIG = 1013,
-    IDC_REMOTE_CONFIG = 1069, IDC_MAINTENANCE = 1070, IDC_WEB_CONFIG = 1071, IDC_ALARM_LINKAGE = 1014,
+    IDC_DEV_CONFIG = 1065,
+    IDC_USER_CONFIG = 1068,
+    IDC_RECORD_CONFIG = 1013,
+    IDC_REMOTE_CONFIG = 1069,
+    IDC_MAINTENANCE = 1070,
+    IDC_WEB_CONFIG = 1071,
+    IDC_ALARM_LINKAGE = 1014,
   };
   static constexpr COLORREF kChosenColor = skin::kMarkedCaption;
 

@@ -76,4 +76,3 @@ void CUserListDlg::resizeEvent(QResizeEvent* event) {
   CDialog::resizeEvent(event);
   Layout();
 }
-

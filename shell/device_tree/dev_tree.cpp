@@ -4,24 +4,24 @@
 #include <cstring>
 #include <functional>
 
-#include "core/stores/app_data.h"
 #include "core/logs/client_log.h"
+#include "core/stores/app_data.h"
 #include "core/stores/dev_info_store.h"
-#include "core/text/fixed_text.h"
 #include "core/stores/rec_scheme.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_settings.h"
+#include "core/text/fixed_text.h"
 #include "live/streams/gimbro_events.h"
 #include "maker/gimbro/gimbro.h"
 #include "maker/streva/streva_ctrl.h"
-#include "platform/text/codepage.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 #include "relay/login/vss_info.h"
-#include "shell/devices/dev_registration.h"
 #include "shell/device_tree/dev_tree_images.h"
 #include "shell/device_tree/device_list_rules.h"
-#include "shell/devices/live_controls.h"
 #include "shell/device_tree/relay_tree_model.h"
+#include "shell/devices/dev_registration.h"
+#include "shell/devices/live_controls.h"
 #include "shell/main_window/view_state.h"
 
 namespace {

@@ -77,8 +77,9 @@ TreeNode BuildDevTree(std::list<DevInfo>& devices, std::list<DevGroupInfo>& grou
                       const DevTreeTexts& texts) {
   TreeNode root = Item(texts.deviceList, kImgMultiChannel);
   if (devices.empty() && groups.empty()) {
-    WriteLog(6, "CDevTree::InitDevTree(): g_lstDevInfo.size() == 0 && g_lstDevGroupInfo.size() == 0, "
-                "init dev tree refused.");
+    WriteLog(6,
+             "CDevTree::InitDevTree(): g_lstDevInfo.size() == 0 && g_lstDevGroupInfo.size() == 0, "
+             "init dev tree refused.");
     return root;
   }
   // The device key lives for the whole fill: channels of a multi-channel device
@@ -110,8 +111,8 @@ TreeNode BuildDevTree(std::list<DevInfo>& devices, std::list<DevGroupInfo>& grou
         if (dev.DevType == kDevTypeNvr && dev.CurNVRChannel >= 1)
           channelParent(groupIndex).children.push_back(DeviceItem(dev, dev.DevName, DevStateImage(dev)));
         else if (dev.DevType == kDevTypeDvs && ShowsChannels(view))
-          channelParent(groupIndex).children.push_back(
-              DeviceItem(dev, StreamChannelText(dev.DevName), DevStateImage(dev)));
+          channelParent(groupIndex)
+              .children.push_back(DeviceItem(dev, StreamChannelText(dev.DevName), DevStateImage(dev)));
       } else if (dev.DevType == kDevTypeIpc || ShowsOtherTypes(view)) {
         groupNode.children.push_back(DeviceItem(dev, dev.DevName, DevStateImage(dev)));
       }
@@ -121,8 +122,8 @@ TreeNode BuildDevTree(std::list<DevInfo>& devices, std::list<DevGroupInfo>& grou
   return root;
 }
 
-TreeNode BuildOnlineDevTree(std::list<DevInfo>& devices, const std::list<DevGroupInfo>& groups,
-                            const DevTreeView& view, const DevTreeTexts& texts) {
+TreeNode BuildOnlineDevTree(std::list<DevInfo>& devices, const std::list<DevGroupInfo>& groups, const DevTreeView& view,
+                            const DevTreeTexts& texts) {
   TreeNode root = Item(texts.deviceList, kImgMultiChannel);
   root.children.push_back(Item(texts.online, kImgGroup));
   root.children.push_back(Item(texts.offline, kImgGroup));

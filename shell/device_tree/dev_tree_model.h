@@ -11,7 +11,6 @@
 #include "core/devices/dev_state_image.h"
 #include "core/stores/user_info.h"
 
-
 // Device types (DevType).
 enum : int { kDevTypeDvs = 0, kDevTypeIpc = 1, kDevTypeDecoder = 2, kDevTypeVss = 3 };
 
@@ -62,8 +61,8 @@ TreeNode BuildDevTree(std::list<DevInfo>& devices, std::list<DevGroupInfo>& grou
 // Tree grouped by the online word: root, "Online(n)", "Offline(n)".
 // A device stands under the group of its online word: 0 "Online", 1 "Offline".
 int OnlineGroupOf(const DevInfo& dev);
-TreeNode BuildOnlineDevTree(std::list<DevInfo>& devices, const std::list<DevGroupInfo>& groups,
-                            const DevTreeView& view, const DevTreeTexts& texts);
+TreeNode BuildOnlineDevTree(std::list<DevInfo>& devices, const std::list<DevGroupInfo>& groups, const DevTreeView& view,
+                            const DevTreeTexts& texts);
 
 // The check-box picker of channels: one item per record under the root, without
 // decoders and NVRs' own records; an NVR channel reads "DevId-DevName".

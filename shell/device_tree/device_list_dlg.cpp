@@ -6,25 +6,25 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QThread>
 #include <QPainter>
 #include <QScrollBar>
+#include <QThread>
 #include <QTreeWidgetItemIterator>
 #include <cstring>
 
-#include "core/program/process_query.h"
 #include "core/message_box/res_msg_dlg.h"
+#include "core/program/process_query.h"
 #include "core/stores/user_settings.h"
-#include "relay/login/vss_info.h"
-#include "relay/servers/relay_viewer.h"
-#include "platform/text/codepage.h"
 #include "platform/files/paths.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
+#include "relay/login/vss_info.h"
+#include "relay/servers/relay_viewer.h"
 #include "shell/device_tree/dev_tree.h"
 #include "shell/device_tree/device_list_rules.h"
 #include "shell/main_window/view_state.h"
-#include "ui/pictures/gdi_manager.h"
 #include "ui/controls/image_button.h"
+#include "ui/pictures/gdi_manager.h"
 #include "ui/skin/skin_colors.h"
 
 namespace {
@@ -117,8 +117,7 @@ BOOL CDeviceListDlg::OnInitDialog() {
   m_pGroupMenu = new QMenu(this);
   QAction* autoPlay = m_pGroupMenu->addAction(QString());
   autoPlay->setData(static_cast<int>(ID_AUTO_PLAY_GROUP));
-  QObject::connect(m_pGroupMenu, &QMenu::aboutToShow, this,
-                   [autoPlay] { autoPlay->setText(LoadStringW(869)); });
+  QObject::connect(m_pGroupMenu, &QMenu::aboutToShow, this, [autoPlay] { autoPlay->setText(LoadStringW(869)); });
   QObject::connect(autoPlay, &QAction::triggered, this, [this] { OnAutoPlayGroup(); });
 
   m_bReady = TRUE;
@@ -388,9 +387,8 @@ void CDeviceListDlg::OnClickDevTree(QPoint pos) {
   } else if (m_bSchemeView && hit != nullptr && parent == root) {
     m_pHost->OnRecSchemeSelected(static_cast<RecSchemeInfo*>(CDevTree::ItemData(hit)));
   } else if (hit != nullptr && parent != nullptr && parent == root) {  // a group, "Online"/"Offline" or "VSS"
-    DevGroupInfo* group = CDevTree::ItemKind(hit) == DevTreeData::kGroup
-                              ? static_cast<DevGroupInfo*>(CDevTree::ItemData(hit))
-                              : nullptr;
+    DevGroupInfo* group =
+        CDevTree::ItemKind(hit) == DevTreeData::kGroup ? static_cast<DevGroupInfo*>(CDevTree::ItemData(hit)) : nullptr;
     m_pHost->ClearDevInfo();
     m_pHost->ShowDevInfo(group);
     m_pHost->OnDevSelected(nullptr);
@@ -428,8 +426,8 @@ void CDeviceListDlg::OnBeginDragDevTree(QPoint pos, QPoint globalPos) {
   m_pTree->setCurrentItem(item);
   const QPixmap picture = m_pTree->viewport()->grab(m_pTree->visualItemRect(item));
   if (picture.isNull()) return;
-  m_pDragImage = std::make_unique<QLabel>(nullptr, Qt::ToolTip | Qt::FramelessWindowHint |
-                                                       Qt::WindowTransparentForInput);
+  m_pDragImage =
+      std::make_unique<QLabel>(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
   m_pDragImage->setPixmap(picture);
   m_pDragImage->resize(picture.size());
   m_bDragging = TRUE;
@@ -487,17 +485,10 @@ void CDeviceListDlg::OnLButtonUp(QPoint globalPos) {
     case DropTarget::kVideoWnd:
       if (QWidget* target = QApplication::widgetAt(globalPos)) m_pHost->DropDevOnVideoWnd(target, dev);
       break;
-    case DropTarget::kTvWallDecoder:
-      m_pHost->DropDevOnTVWall(globalPos.x(), globalPos.y(), dev);
-      break;
-    case DropTarget::kTvWallChannel:
-      m_pHost->DropChannelOnTVWall(globalPos.x(), globalPos.y(), dev);
-      break;
-    case DropTarget::kMap:
-      m_pHost->DropDevOnMap(globalPos.x(), globalPos.y(), dev);
-      break;
-    case DropTarget::kNone:
-      break;
+    case DropTarget::kTvWallDecoder: m_pHost->DropDevOnTVWall(globalPos.x(), globalPos.y(), dev); break;
+    case DropTarget::kTvWallChannel: m_pHost->DropChannelOnTVWall(globalPos.x(), globalPos.y(), dev); break;
+    case DropTarget::kMap: m_pHost->DropDevOnMap(globalPos.x(), globalPos.y(), dev); break;
+    case DropTarget::kNone: break;
   }
   m_pTree->clearSelection();
 }
@@ -550,8 +541,7 @@ void CDeviceListDlg::OnRclickDevTree(QPoint pos, QPoint globalPos) {
   if (hit == nullptr || hit->parent() == nullptr || hit->childCount() == 0 || IsVss(hit)) return;
   if (IsUnderVss(hit)) {
     const QTreeWidgetItem* parent = hit->parent();
-    const QTreeWidgetItem* greatGrandparent =
-        parent->parent() != nullptr ? parent->parent()->parent() : nullptr;
+    const QTreeWidgetItem* greatGrandparent = parent->parent() != nullptr ? parent->parent()->parent() : nullptr;
     const bool refused = m_nGroupMode == kModeOnline ? IsVss(parent) || IsVss(greatGrandparent) : !IsVss(parent);
     if (refused) return;
   } else if (hit->parent() != Root()) {
@@ -617,6 +607,5 @@ void CDeviceListDlg::OnBnClickedFind() {
   if (line == nullptr || line->text().isEmpty()) return;
   if (CDevTree::GetInstance()->FindItem(m_pTree, codepage::FromQString(line->text())) != 0)
     ShowRefusal(kStrSearchNothing);
-  else if (m_pTree->currentItem() != nullptr)
-    SetMark(m_pTree->currentItem());
+  else if (m_pTree->currentItem() != nullptr) SetMark(m_pTree->currentItem());
 }

@@ -15,14 +15,10 @@ DropTarget ChooseDropTarget(int hostCode, int curModule, int devType) {
   else if (hostCode == kHostTvWall) target = kModuleWall;
   else if (hostCode == kHostMap) target = kModuleMap;
   switch (target) {
-    case kModuleLive:
-      return DropTarget::kVideoWnd;
-    case kModuleWall:
-      return devType == kDevTypeDecoder ? DropTarget::kTvWallDecoder : DropTarget::kTvWallChannel;
-    case kModuleMap:
-      return DropTarget::kMap;
-    default:
-      return DropTarget::kNone;
+    case kModuleLive: return DropTarget::kVideoWnd;
+    case kModuleWall: return devType == kDevTypeDecoder ? DropTarget::kTvWallDecoder : DropTarget::kTvWallChannel;
+    case kModuleMap: return DropTarget::kMap;
+    default: return DropTarget::kNone;
   }
 }
 
@@ -52,8 +48,7 @@ bool SearchBoxMatch(const CString& itemText, const CString& pattern) {
   return MatchNameFilter(itemText, pattern, wildcards ? FALSE : TRUE, '*') != FALSE;
 }
 
-UINT RunGroupAutoPlay(const std::vector<DevInfo*>& records, int gridCount, int loginType,
-                      const GroupPlayCalls& calls) {
+UINT RunGroupAutoPlay(const std::vector<DevInfo*>& records, int gridCount, int loginType, const GroupPlayCalls& calls) {
   int grid = 0;
   int pane = 0;
   for (DevInfo* dev : records) {

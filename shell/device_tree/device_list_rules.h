@@ -59,8 +59,7 @@ struct GroupPlayCalls {
   std::function<bool()> memoryOverLimit;
   std::function<int(int grid, int pane, DevInfo* dev)> addWatch;
 };
-UINT RunGroupAutoPlay(const std::vector<DevInfo*>& records, int gridCount, int loginType,
-                      const GroupPlayCalls& calls);
+UINT RunGroupAutoPlay(const std::vector<DevInfo*>& records, int gridCount, int loginType, const GroupPlayCalls& calls);
 
 // The request for a relay channel's video (the relay library's invitation).
 // The device is named "MAC:IP".

@@ -28,8 +28,8 @@ std::string CountText(const std::string& text, int count) { return text + "(" + 
 
 }  // namespace
 
-std::vector<TreeNode> BuildRelayFill(const std::vector<RelayTreeEntry>& devices, int parentId,
-                                     const DevTreeView& view, bool showOffline) {
+std::vector<TreeNode> BuildRelayFill(const std::vector<RelayTreeEntry>& devices, int parentId, const DevTreeView& view,
+                                     bool showOffline) {
   std::vector<TreeNode> items;
   std::string lastKey;
   size_t device = 0;  // index of the current device item

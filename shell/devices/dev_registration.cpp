@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/logs/client_log.h"
 #include "core/login/login_logic.h"
+#include "core/logs/client_log.h"
 #include "maker/gimbro/gimbro.h"
 #include "shell/device_tree/dev_tree_model.h"
 

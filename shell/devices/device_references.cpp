@@ -5,14 +5,14 @@
 
 #include "alarm_map_wall/emap/map_dlg.h"
 #include "alarm_map_wall/emap/map_store.h"
-#include "alarm_map_wall/tvwall/tv_wall_file.h"
 #include "alarm_map_wall/tvwall/tv_wall_dlg.h"
+#include "alarm_map_wall/tvwall/tv_wall_file.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
 #include "core/config_files/config_xml.h"
-#include "core/text/fixed_text.h"
 #include "core/program/module_path.h"
 #include "core/stores/rec_scheme_store.h"
 #include "core/stores/sur_status_store.h"
+#include "core/text/fixed_text.h"
 #include "live/audio/broadcast_dlg.h"
 #include "live/audio/broadcast_info.h"
 #include "live/grid/video_manager_dlg.h"
@@ -112,9 +112,7 @@ DevReferences DeviceReferenceTable(const DeviceReferenceWindows& windows) {
                      }
                      return PathUnlessWritten(written, "PatrolInfo.xml");
                    },
-                   [forgetInPatrols](const DevInfo&) {
-                     return PathUnlessWritten(forgetInPatrols(), "PatrolInfo.xml");
-                   },
+                   [forgetInPatrols](const DevInfo&) { return PathUnlessWritten(forgetInPatrols(), "PatrolInfo.xml"); },
                    [forgetInPatrols] { return PathUnlessWritten(forgetInPatrols(), "PatrolInfo.xml"); }});
   table.push_back({"BroadcastInfo.xml",
                    [windows](const DevKeyChange& change, const std::vector<DevRecordChange>&) {
@@ -123,7 +121,8 @@ DevReferences DeviceReferenceTable(const DeviceReferenceWindows& windows) {
                    },
                    [windows](const DevInfo& gone) {
                      if (CDlgBroadcast* page = Ask(windows.broadcastPage)) page->ForgetDevice(gone.DevId, gone.DevName);
-                     return PathUnlessWritten(ForgetInBroadcastInfo(gone.DevId, gone.DevName) >= 0, "BroadcastInfo.xml");
+                     return PathUnlessWritten(ForgetInBroadcastInfo(gone.DevId, gone.DevName) >= 0,
+                                              "BroadcastInfo.xml");
                    },
                    [windows] {
                      if (CDlgBroadcast* page = Ask(windows.broadcastPage)) page->ForgetUnlistedDevices();
@@ -162,7 +161,8 @@ DevReferences DeviceReferenceTable(const DeviceReferenceWindows& windows) {
                    [windows](const DevKeyChange&, const std::vector<DevRecordChange>& records) {
                      if (CMapDlg* map = Ask(windows.map)) {
                        for (const DevRecordChange& record : records) {
-                         if (record.after != nullptr) map->RenameDevicePoint(record.before.DevName, record.after->DevName);
+                         if (record.after != nullptr)
+                           map->RenameDevicePoint(record.before.DevName, record.after->DevName);
                        }
                        return std::string();
                      }

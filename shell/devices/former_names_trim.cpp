@@ -48,8 +48,10 @@ void CFormerNamesTrim::Start(std::vector<std::string> storagePaths, std::string 
       [storagePaths = std::move(storagePaths), programFolder = std::move(programFolder)] {
         const std::vector<FormerKeyCheck> checks = FormerKeysToCheck();
         const size_t dropped = DropFormerKeys(FormerKeysWithoutHistory(checks, storagePaths, programFolder));
-        WriteLog(6, "CVistarelDlg: former names checked: %zu of earlier runs, %zu without recordings or alarms "
-                 "of their time dropped", checks.size(), dropped);
+        WriteLog(6,
+                 "CVistarelDlg: former names checked: %zu of earlier runs, %zu without recordings or alarms "
+                 "of their time dropped",
+                 checks.size(), dropped);
         return dropped;
       },
       [done = std::move(done)](size_t& dropped) {

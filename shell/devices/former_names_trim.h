@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/threads/background_worker.h"
 #include "core/devices/former_names.h"
+#include "core/threads/background_worker.h"
 
 // Those of `checks` under whose names nothing of their time is left: record
 // files in the device folders of either form (a camera's, an NVR channel's)

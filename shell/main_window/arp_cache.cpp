@@ -36,7 +36,7 @@ bool MayClearArpCache() {
 void ClearArpCache() {
   if (!MayClearArpCache()) return;
   // /usr/sbin is not on every user's search path.
-  const QString program = QFile::exists(QStringLiteral("/usr/sbin/ip")) ? QStringLiteral("/usr/sbin/ip")
-                                                                        : QStringLiteral("ip");
+  const QString program =
+      QFile::exists(QStringLiteral("/usr/sbin/ip")) ? QStringLiteral("/usr/sbin/ip") : QStringLiteral("ip");
   QProcess::startDetached(program, {QStringLiteral("neigh"), QStringLiteral("flush"), QStringLiteral("all")});
 }

@@ -29,7 +29,9 @@ void CRelayRecordPageAdapter::OnReplayMediaParam(const BYTE* video, const BYTE* 
 
 void CRelayRecordPageAdapter::OnReplayFileEnd(const char* name) { m_page.OnReplayFileEnd(name); }
 
-void CRelayRecordPageAdapter::OnReplayByDateEnd(const char* key, int channel) { m_page.OnReplayByDateEnd(key, channel); }
+void CRelayRecordPageAdapter::OnReplayByDateEnd(const char* key, int channel) {
+  m_page.OnReplayByDateEnd(key, channel);
+}
 
 void CRelayRecordPageAdapter::OnDownloadFinish(const char* name) { m_page.OnDownloadFinish(name); }
 

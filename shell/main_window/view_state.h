@@ -13,4 +13,3 @@ extern int g_nCurModule;
 extern int g_nCfgPage;
 // On in live video, record query and alarm info; off in configuration, TV wall and e-map.
 extern int g_bShowChannels;
-

@@ -15,67 +15,67 @@
 
 #include "alarm_map_wall/alarm/alarm_list_dlg.h"
 #include "alarm_map_wall/alarm/alm_act_dlg.h"
-#include "alarm_map_wall/tvwall/draw_tvwall_dlg.h"
-#include "alarm_map_wall/emap/map_manager_dlg.h"
 #include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
-#include "alarm_map_wall/tvwall/tv_wall_manager.h"
 #include "alarm_map_wall/emap/map_dlg.h"
+#include "alarm_map_wall/emap/map_manager_dlg.h"
 #include "alarm_map_wall/emap/map_video_dlg.h"
-#include "core/logs/client_log.h"
+#include "alarm_map_wall/tvwall/draw_tvwall_dlg.h"
+#include "alarm_map_wall/tvwall/tv_wall_manager.h"
 #include "core/config_files/config_file_notice.h"
 #include "core/config_files/store_problems.h"
+#include "core/logs/client_log.h"
 #include "core/logs/log_tool_dlg.h"
-#include "core/program/start_thread.h"
 #include "core/message_box/res_msg_dlg.h"
+#include "core/program/start_thread.h"
 #include "core/stores/sur_status_store.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_settings.h"
-#include "records/recording/rec_file_manager.h"
-#include "records/recording/rec_scheme_manager.h"
-#include "live/streams/record_write_state.h"
+#include "live/audio/audio_codec.h"
+#include "live/audio/broadcast_dlg.h"
+#include "live/grid/video_manager_dlg.h"
+#include "live/keyboard/keyboard_params.h"
+#include "live/keyboard/serial_keyboard.h"
 #include "live/patrol/config_patrol_dlg.h"
 #include "live/patrol/grid_patrol_plans.h"
 #include "live/patrol/grid_patrol_step.h"
 #include "live/ptz/ptz_dlg.h"
-#include "live/audio/audio_codec.h"
-#include "live/audio/broadcast_dlg.h"
 #include "live/ptz/ptz_plugin.h"
-#include "live/keyboard/serial_keyboard.h"
-#include "live/keyboard/keyboard_params.h"
+#include "live/streams/record_write_state.h"
 #include "live/toolbar/video_toolbar_buttons.h"
-#include "live/grid/video_manager_dlg.h"
 #include "live/toolbar/video_toolbar_dlg.h"
 #include "maker/pelk/pelk.h"
-#include "platform/text/codepage.h"
 #include "platform/desktop/end_request.h"
-#include "platform/input_lock/input_lock.h"
 #include "platform/files/paths.h"
+#include "platform/input_lock/input_lock.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 #include "platform/windows/window_manager.h"
+#include "records/recording/rec_file_manager.h"
+#include "records/recording/rec_scheme_manager.h"
 #include "records/search/search_rec_dlg.h"
-#include "relay/sessions/remote_session_registry.h"
-#include "settings/devices/dev_references.h"
-#include "relay/relay_callbacks.h"
-#include "relay/relay_message_handler.h"
-#include "shell/main_window/relay_record_page_adapter.h"
-#include "relay/remote_dev_info.h"
-#include "relay/servers/relay_pane_keys.h"
 #include "relay/login/relay_former_names.h"
 #include "relay/login/vemo2_login.h"
+#include "relay/relay_callbacks.h"
+#include "relay/relay_message_handler.h"
+#include "relay/remote_dev_info.h"
+#include "relay/servers/relay_pane_keys.h"
 #include "relay/servers/relay_viewer.h"
+#include "relay/sessions/remote_session_registry.h"
+#include "settings/devices/dev_references.h"
 #include "settings/devices/setting_dev_info_dlg.h"
 #include "settings/local/sys_setting_dlg.h"
 #include "shell/config_manager/cfg_manager_dlg.h"
 #include "shell/config_manager/cfg_module_page.h"
 #include "shell/device_tree/dev_tree_images.h"
-#include "shell/devices/former_names_trim.h"
 #include "shell/device_tree/device_list_dlg.h"
 #include "shell/device_tree/device_list_rules.h"
+#include "shell/devices/former_names_trim.h"
 #include "shell/main_window/module_rights.h"
-#include "shell/navigation/page_dlg.h"
+#include "shell/main_window/relay_record_page_adapter.h"
 #include "shell/main_window/view_state.h"
-#include "ui/pictures/gdi_manager.h"
+#include "shell/navigation/page_dlg.h"
 #include "ui/controls/image_button.h"
+#include "ui/pictures/gdi_manager.h"
 #include "ui/skin/skin_colors.h"
 
 CVistarelDlg* g_pMainDlg = nullptr;
@@ -120,13 +120,15 @@ CVistarelDlg::CVistarelDlg(MainWindowEnv env, QWidget* parent)
   relayHost.LocalMac = [this] { return std::string(m_szAdapterAddr); };
   relayHost.IsClosing = [this] { return m_bClosing != FALSE; };
   relayHost.RefreshDevList = [this] { RefreshDevList(); };
-  relayHost.PlaceRelayVideo = [this](const std::string& paneKey, const RelayDevice& device, DWORD mainId,
-                                     DWORD subId, const BYTE* video, const BYTE* audio) {
+  relayHost.PlaceRelayVideo = [this](const std::string& paneKey, const RelayDevice& device, DWORD mainId, DWORD subId,
+                                     const BYTE* video, const BYTE* audio) {
     PlaceRelayVideo(paneKey, device, mainId, subId, video, audio);
   };
   relayHost.CloseRelayPane = [this](const RelayDevice& device) { ClosePanesShowing(device, false, false, true); };
   // The panes of every grid that showed the device of a server gone are shown again when it is back.
-  relayHost.ResetRelayPanes = [this](const RelayDevice& device) { return ClosePanesShowing(device, false, true, false); };
+  relayHost.ResetRelayPanes = [this](const RelayDevice& device) {
+    return ClosePanesShowing(device, false, true, false);
+  };
   relayHost.PlaceRelayVideoInPane = [this](const RelayPaneWish& wish, const RelayDevice& device, DWORD mainId,
                                            DWORD subId, const BYTE* video, const BYTE* audio) {
     return PlaceRelayVideoInPane(wish, device, mainId, subId, video, audio);
@@ -154,8 +156,8 @@ CVistarelDlg::CVistarelDlg(MainWindowEnv env, QWidget* parent)
   // A device shown at the last exit comes back in the pane that showed it.
   m_pCascade->SetOnAsked([this](const RemoteDevEntry& entry, const RemoteDevInvite& asked) {
     if (entry.place.pane < 0 || asked.device == nullptr || !m_pRelayHandler) return;
-    m_pRelayHandler->RestoreAsked(*asked.device,
-                                  RelayPaneSlot{entry.place.pane, asked.stream, asked.channel, false, entry.place.monitor});
+    m_pRelayHandler->RestoreAsked(
+        *asked.device, RelayPaneSlot{entry.place.pane, asked.stream, asked.channel, false, entry.place.monitor});
   });
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setWindowIcon(QIcon(codepage::ToQString(paths::ProgramFolder() + "Images/Vemo.png")));
@@ -170,7 +172,7 @@ CVistarelDlg::~CVistarelDlg() {
   m_pRecSchemeManager = nullptr;
   delete m_pRecFileManager;
   m_pRecFileManager = nullptr;
-  StopWorkerThreads();  // a window destroyed without its close path still ends its threads
+  StopWorkerThreads();              // a window destroyed without its close path still ends its threads
   m_pSessionRegistry->RemoveAll();  // the served sessions send through the relay handler
   DestroyActiveDlg();
   for (ScreenInfo* screen : m_lstScreenInfo) delete screen;
@@ -203,7 +205,10 @@ BOOL CVistarelDlg::OnInitDialog() {
   EnumerateMonitors();
   // The files that cannot be used are told as soon as the window shows: those
   // read at the start, and any a page reads later.
-  SetStoreProblemListener([this] { QMetaObject::invokeMethod(this, [this] { ShowStoreProblems(); }, Qt::QueuedConnection); });
+  SetStoreProblemListener([this] {
+    QMetaObject::invokeMethod(
+        this, [this] { ShowStoreProblems(); }, Qt::QueuedConnection);
+  });
   LoadRecoverInfo();
   LoadRelayFormerNames();  // its trouble is told with the others'
   CreateActiveDlg();
@@ -228,7 +233,8 @@ BOOL CVistarelDlg::OnInitDialog() {
   setProperty(m_env.appProperty, true);
   qApp->installEventFilter(this);
   endrequest::Subscribe(this, [this] { EndOnRequest(); });
-  QMetaObject::invokeMethod(this, [this] { ShowStoreProblems(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { ShowStoreProblems(); }, Qt::QueuedConnection);
   return TRUE;
 }
 

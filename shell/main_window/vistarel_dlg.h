@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "alarm_map_wall/alarm/alarm_host.h"
-#include "live/ptz/ptz_panel_host.h"
-#include "live/keyboard/serial_keyboard_host.h"
 #include "live/grid/video_host.h"
+#include "live/keyboard/serial_keyboard_host.h"
+#include "live/ptz/ptz_panel_host.h"
 #include "live/toolbar/video_toolbar_host.h"
 #include "platform/dialogs/dialog.h"
 #include "relay/relay_callbacks.h"
@@ -518,12 +518,11 @@ class CVistarelDlg : public CDialog,
   std::unique_ptr<CRemoteSessionRegistry> m_pSessionRegistry;
   std::unique_ptr<CRelayMessageHandler> m_pRelayHandler;
   std::unique_ptr<CRelayViewer> m_pRelayViewer;
-  std::unique_ptr<CCascadeInvites> m_pCascade;  // the saved relay devices asked for at start
-  std::unique_ptr<CPatrolPlanSource> m_pPatrolPlans;  // outlives the grids that point to it
+  std::unique_ptr<CCascadeInvites> m_pCascade;           // the saved relay devices asked for at start
+  std::unique_ptr<CPatrolPlanSource> m_pPatrolPlans;     // outlives the grids that point to it
   std::unique_ptr<CFormerNamesTrim> m_pFormerNamesTrim;  // keeps the former-names list bounded
   std::list<ScreenInfo*> m_lstScreenInfo;
   int m_nModuleScreen[6] = {};  // by module code: the monitor its window is on
-
 
   // Lock screen: holds back every input of the program but the unlock.
   std::unique_ptr<CInputLock> m_pConsoleLock;
@@ -554,7 +553,7 @@ class CVistarelDlg : public CDialog,
 
   CVemo2Login* m_pVemo2Login = nullptr;
   CUdpLogin* m_pUdpLogin = nullptr;
-  UdpLoginRetry m_udpLoginRetry;  // the wait before the UDP login starts again
+  UdpLoginRetry m_udpLoginRetry;                         // the wait before the UDP login starts again
   CLoginServerDevices* m_pLoginServerDevices = nullptr;  // made at the first device notice
   CStartThread* m_pStartThread = nullptr;
 };

@@ -59,5 +59,6 @@ CVideoWnd* CVistarelDlg::MapVideoPane() const {
 }
 
 void CVistarelDlg::CloseMapVideo() {
-  if (m_pMapManagerDlg != nullptr && m_pMapManagerDlg->m_pMapVideoDlg != nullptr) m_pMapManagerDlg->m_pMapVideoDlg->OnClose();
+  if (m_pMapManagerDlg != nullptr && m_pMapManagerDlg->m_pMapVideoDlg != nullptr)
+    m_pMapManagerDlg->m_pMapVideoDlg->OnClose();
 }

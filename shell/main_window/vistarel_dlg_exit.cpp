@@ -13,44 +13,44 @@
 #include "alarm_map_wall/alarm/alm_act_dlg.h"
 #include "core/config_files/config_xml.h"
 #include "core/config_files/save_failure.h"
-#include "core/logs/client_log.h"
-#include "platform/files/paths.h"
 #include "core/devices/dev_info.h"
-#include "core/stores/dev_info_store.h"
-#include "core/program/process_query.h"
+#include "core/logs/client_log.h"
 #include "core/message_box/res_msg_dlg.h"
+#include "core/program/process_query.h"
 #include "core/program/start_thread.h"
 #include "core/program/startup_settings.h"
+#include "core/stores/dev_info_store.h"
 #include "core/stores/sur_status_store.h"
 #include "core/stores/user_info.h"
 #include "harlen/link/harlen_api.h"
+#include "live/grid/video_manager_dlg.h"
 #include "live/streams/gimbro_events.h"
 #include "live/streams/rtsp_events.h"
 #include "live/streams/stream_objects.h"
-#include "live/grid/video_manager_dlg.h"
 #include "live/toolbar/video_toolbar_dlg.h"
 #include "maker/gimbro/gimbro.h"
 #include "maker/pelk/pelk.h"
 #include "maker/streva/streva_ctrl.h"
+#include "platform/files/paths.h"
+#include "platform/language/string_table.h"
 #include "platform/text/codepage.h"
 #include "platform/windows/post_message.h"
-#include "platform/language/string_table.h"
 #include "platform/windows/window_manager.h"
 #include "records/recording/rec_file_manager.h"
 #include "records/recording/rec_scheme_manager.h"
 #include "records/search/search_rec_dlg.h"
-#include "relay/relay_message_handler.h"
-#include "relay/remote_dev_info.h"
-#include "relay/sessions/remote_session_registry.h"
-#include "relay/udp/udp_login.h"
-#include "shell/devices/former_names_trim.h"
-#include "shell/cloud_devices/login_server_devices.h"
 #include "relay/login/vemo2_login.h"
 #include "relay/login/vss_info.h"
+#include "relay/relay_message_handler.h"
+#include "relay/remote_dev_info.h"
 #include "relay/serving/relay_live_video.h"
+#include "relay/sessions/remote_session_registry.h"
+#include "relay/udp/udp_login.h"
 #include "settings/hosts/setting_long_dlg.h"
 #include "settings/local/sys_setting_dlg.h"
+#include "shell/cloud_devices/login_server_devices.h"
 #include "shell/config_manager/cfg_manager_dlg.h"
+#include "shell/devices/former_names_trim.h"
 #include "shell/devices/live_controls.h"
 #include "shell/main_window/module_rights.h"
 #include "shell/main_window/settings_menu.h"
@@ -83,9 +83,7 @@ void CVistarelDlg::OnMenuCommand(UINT id) {
         m_pResMsgDlg->ShowMsg(LoadStringW(mainmenu::kAutostartNotWrittenText).toStdWString(), 2);
       }
       break;
-    case mainmenu::kAbout:
-      m_pResMsgDlg->ShowMsgA(mainmenu::AboutText(LoadStringA(259)), 2);
-      break;
+    case mainmenu::kAbout: m_pResMsgDlg->ShowMsgA(mainmenu::AboutText(LoadStringA(259)), 2); break;
     case mainmenu::kHelp: OnHelp(); break;
     case mainmenu::kSystemConfig:
       if (!g_nCurRights[kRightUserManager]) break;
@@ -96,9 +94,7 @@ void CVistarelDlg::OnMenuCommand(UINT id) {
       break;
     case 32866:
     case 32867:
-    case 32868:
-      MoveModuleToScreen(static_cast<int>(id) - 32865);
-      break;
+    case 32868: MoveModuleToScreen(static_cast<int>(id) - 32865); break;
     default: break;
   }
 }

@@ -6,27 +6,27 @@
 
 #include "alarm_map_wall/alarm/alarm_list_dlg.h"
 #include "alarm_map_wall/alarm/alm_act_dlg.h"
-#include "alarm_map_wall/tvwall/draw_tvwall_dlg.h"
 #include "alarm_map_wall/emap/map_dlg.h"
 #include "alarm_map_wall/emap/map_manager_dlg.h"
 #include "alarm_map_wall/emap/map_video_dlg.h"
+#include "alarm_map_wall/tvwall/draw_tvwall_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
-#include "core/stores/app_data.h"
-#include "core/logs/client_log.h"
 #include "core/devices/dev_info.h"
-#include "core/stores/dev_info_store.h"
 #include "core/login/login_logic.h"
+#include "core/logs/client_log.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
 #include "core/stores/rec_scheme.h"
 #include "core/stores/user_settings.h"
 #include "live/audio/audio_codec.h"
 #include "live/audio/broadcast_dlg.h"
 #include "live/grid/video_manager_dlg.h"
-#include "live/toolbar/video_toolbar_dlg.h"
 #include "live/grid/video_wnd.h"
+#include "live/toolbar/video_toolbar_dlg.h"
 #include "maker/gimbro/gimbro.h"
-#include "platform/threads/critical_section.h"
 #include "platform/input_lock/input_lock.h"
 #include "platform/input_lock/lock_gate.h"
+#include "platform/threads/critical_section.h"
 #include "platform/windows/post_message.h"
 #include "records/recording/rec_scheme_manager.h"
 #include "records/search/search_rec_dlg.h"
@@ -78,7 +78,9 @@ void CVistarelDlg::SendPtzXml(const std::string& text) {
 }
 
 // Called on the keyboard's thread: the text crosses to the UI thread.
-void CVistarelDlg::SendKeyboardPtzData(const CString& text) { PostText(GetSafeHwnd(), WM_KEYBOARD_PTZ, 0, text.c_str()); }
+void CVistarelDlg::SendKeyboardPtzData(const CString& text) {
+  PostText(GetSafeHwnd(), WM_KEYBOARD_PTZ, 0, text.c_str());
+}
 
 int CVistarelDlg::GetSelectedPtzAddr() {
   return m_pVideoManagerDlg != nullptr ? m_pVideoManagerDlg->GetSelectedPtzAddr() : 0;
@@ -101,7 +103,6 @@ bool CVistarelDlg::MainPaneShowsRelay() {
   return m_pVideoManagerDlg != nullptr && m_pVideoManagerDlg->SelectedPane() != nullptr &&
          m_pVideoManagerDlg->SelectedPane()->IsRelaying();
 }
-
 
 // ---- grids and panes --------------------------------------------------------------
 
@@ -211,7 +212,9 @@ AlarmHost CVistarelDlg::MakeAlarmHost() {
   AlarmHost host;
   host.LocalMac = [this] { return std::string(m_szAdapterAddr); };
   host.IsMainMinimized = [this] { return m_bMinimized != 0; };
-  host.IsBroadcastRunning = [this] { return m_pVideoToolbarDlg != nullptr && m_pVideoToolbarDlg->IsBroadcastRunning(); };
+  host.IsBroadcastRunning = [this] {
+    return m_pVideoToolbarDlg != nullptr && m_pVideoToolbarDlg->IsBroadcastRunning();
+  };
   host.IsTalkOpen = [this] { return IsTalkOpen(); };
   host.CloseAllSound = [this] { return CloseAllSound(); };
   return host;
@@ -457,7 +460,8 @@ void CVistarelDlg::TVWallPatrol() {
 }
 
 void CVistarelDlg::SetMapCursorMode(int mode) {
-  if (m_pMapManagerDlg != nullptr && m_pMapManagerDlg->m_pMapDlg != nullptr) m_pMapManagerDlg->m_pMapDlg->SetCursorMode(mode);
+  if (m_pMapManagerDlg != nullptr && m_pMapManagerDlg->m_pMapDlg != nullptr)
+    m_pMapManagerDlg->m_pMapDlg->SetCursorMode(mode);
 }
 
 const BroadcastSettings* CVistarelDlg::GetBroadcastSettings() {

@@ -13,34 +13,34 @@
 #include "alarm_map_wall/emap/map_dlg.h"
 #include "alarm_map_wall/emap/map_manager_dlg.h"
 #include "alarm_map_wall/emap/map_video_dlg.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/stores/dev_info_store.h"
 #include "core/stores/user_settings.h"
 #include "gimbro/gimbro.h"
 #include "live/grid/grid_rules.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
-#include "live/ptz/ptz_plugin.h"
 #include "live/live_messages.h"
 #include "live/patrol/patrol_keys.h"
 #include "live/patrol/patrol_point_dlg.h"
 #include "live/ptz/ptz_dlg.h"
+#include "live/ptz/ptz_plugin.h"
 #include "live/streams/relay_video_player.h"
-#include "core/stores/dev_info_store.h"
-#include "core/message_box/res_msg_dlg.h"
+#include "platform/language/string_table.h"
 #include "platform/text/codepage.h"
 #include "platform/text/fixed_text.h"
 #include "platform/windows/post_message.h"
-#include "platform/language/string_table.h"
 #include "relay/login/vss_info.h"
 #include "relay/relay_host.h"
 #include "relay/relay_message_handler.h"
 #include "relay/relay_names.h"
 #include "relay/remote_dev_info.h"
-#include "relay/servers/relay_pane_keys.h"
-#include "settings/maintenance/setting_maint_dlg.h"
-#include "shell/config_manager/cfg_manager_dlg.h"
 #include "relay/reports/device_state_host.h"
+#include "relay/servers/relay_pane_keys.h"
 #include "relay/servers/relay_viewer.h"
 #include "settings/devices/setting_dev_info_dlg.h"
+#include "settings/maintenance/setting_maint_dlg.h"
+#include "shell/config_manager/cfg_manager_dlg.h"
 #include "shell/main_window/relay_record_page_adapter.h"
 #include "shell/main_window/vistarel_dlg.h"
 
@@ -49,7 +49,8 @@ namespace {
 constexpr long kVideoBlock = PELK_VIDEO_PARAM_SIZE;
 constexpr long kAudioBlock = PELK_AUDIO_PARAM_SIZE;
 constexpr UINT kStringRelaySoundNotBack = 44007;  // "The sound of %s could not be turned on again ..."
-constexpr UINT kStringRelaySoundElsewhere = 44024;  // "... not turned on again: another pane is selected or plays sound"
+constexpr UINT kStringRelaySoundElsewhere =
+    44024;  // "... not turned on again: another pane is selected or plays sound"
 
 // The pane's copy of a relay device, with the name of the server that lists it.
 PaneRelayDevice ToPaneDevice(const RelayDevice& device) {
@@ -74,12 +75,12 @@ void CVistarelDlg::PlaceRelayVideo(const std::string& paneKey, const RelayDevice
                                    const BYTE* videoParam, const BYTE* audioParam) {
   const PaneRelayDevice pane = ToPaneDevice(device);
   auto open = [&](CVideoManagerDlg* grid, int index) {
-    grid->OpenRelayVideoInWnd(index, pane, static_cast<long>(mainId), static_cast<long>(subId), videoParam,
-                              kVideoBlock, audioParam, kAudioBlock);
+    grid->OpenRelayVideoInWnd(index, pane, static_cast<long>(mainId), static_cast<long>(subId), videoParam, kVideoBlock,
+                              audioParam, kAudioBlock);
   };
   auto add = [&](CVideoManagerDlg* grid) {
-    grid->AddRelayWatch(grid->GetSelectedIndex(), pane, static_cast<long>(mainId), static_cast<long>(subId),
-                        videoParam, kVideoBlock, audioParam, kAudioBlock);
+    grid->AddRelayWatch(grid->GetSelectedIndex(), pane, static_cast<long>(mainId), static_cast<long>(subId), videoParam,
+                        kVideoBlock, audioParam, kAudioBlock);
   };
   // A patrol that waits for the device: an extended grid's first, then the main grid's.
   std::vector<CVideoManagerDlg*> extended;
@@ -113,9 +114,8 @@ CVideoManagerDlg* CVistarelDlg::GridOfMonitor(int monitor) {
   return nullptr;
 }
 
-RelayPanePlacing CVistarelDlg::PlaceRelayVideoInPane(const RelayPaneWish& wish, const RelayDevice& device,
-                                                     DWORD mainId, DWORD subId, const BYTE* videoParam,
-                                                     const BYTE* audioParam) {
+RelayPanePlacing CVistarelDlg::PlaceRelayVideoInPane(const RelayPaneWish& wish, const RelayDevice& device, DWORD mainId,
+                                                     DWORD subId, const BYTE* videoParam, const BYTE* audioParam) {
   const RelayPaneSlot& slot = wish.slot;
   CVideoManagerDlg* grid = GridOfMonitor(slot.monitor);
   CVideoWnd* wnd = grid != nullptr ? grid->Pane(slot.pane) : nullptr;
@@ -143,7 +143,8 @@ void CVistarelDlg::RestoreRelaySound(int pane, const RelayDevice& device) {
   for (CVideoManagerDlg* grid : LiveGrids()) otherSound = otherSound || grid->IsSoundOpen();
   const CVideoWnd* alarmPane = m_pAlmActDlg != nullptr ? m_pAlmActDlg->Pane() : nullptr;
   const CVideoWnd* mapPane = MapVideoPane();
-  otherSound = otherSound || (alarmPane != nullptr && alarmPane->IsSoundOn()) || (mapPane != nullptr && mapPane->IsSoundOn());
+  otherSound =
+      otherSound || (alarmPane != nullptr && alarmPane->IsSoundOn()) || (mapPane != nullptr && mapPane->IsSoundOn());
   const bool selected = ActiveGrid() == m_pVideoManagerDlg && m_pVideoManagerDlg->GetSelectedIndex() == pane;
   UINT said = 0;
   if (!selected || otherSound) {
@@ -235,9 +236,9 @@ long CVistarelDlg::RegisterRelayRealData(const std::string& key, long mainId, lo
   return result;
 }
 
-long CVistarelDlg::InviteCloseDeviceVideo(const PaneRelayDevice& dev, const std::string& key, long mainId,
-                                          long subId) {
-  if (RelayDevice* device = FindRelayDevice(dev.MACAddr, dev.IPAddr, static_cast<DWORD>(CVideoWnd::RelayChannel(dev)))) {
+long CVistarelDlg::InviteCloseDeviceVideo(const PaneRelayDevice& dev, const std::string& key, long mainId, long subId) {
+  if (RelayDevice* device =
+          FindRelayDevice(dev.MACAddr, dev.IPAddr, static_cast<DWORD>(CVideoWnd::RelayChannel(dev)))) {
     CsLock lock(&g_csVssInfo);
     device->pRelayPlayer.reset();
     if (device->nState == 2) device->nState = 1;
@@ -414,8 +415,8 @@ void CVistarelDlg::RspInvitePreset(LONG gimbroId, const std::string& answer) {
   if (gimbroId == 0) return;
   for (const DevInfo& dev : g_lstDevInfo) {
     if (dev.GimbroId != gimbroId) continue;
-    const DWORD channel = dev.DevType == kDevTypeNvr ? static_cast<DWORD>(dev.CurNVRChannel)
-                                                     : Pelk_ChannelWord(dev.DevType, dev.DevName);
+    const DWORD channel =
+        dev.DevType == kDevTypeNvr ? static_cast<DWORD>(dev.CurNVRChannel) : Pelk_ChannelWord(dev.DevType, dev.DevName);
     Pelk_RspInvitePreset(FormatDeviceKey(m_szAdapterAddr, dev.IPAddr).c_str(), 0, static_cast<DWORD>(channel),
                          answer.c_str());
   }
@@ -430,8 +431,9 @@ long CVistarelDlg::InvitePatrolRelayVideo(CVideoManagerDlg*, int, const std::str
   if (device == nullptr) return -1;
   // An NVR channel's number is in its patrol key; any other device is named
   // as everywhere a relay video is asked for.
-  const int channel = device->nType == kRelayKindNvr ? PatrolRelayChannel(key)
-                                                     : static_cast<int>(Pelk_ChannelWord(device->nType, device->DevName));
+  const int channel = device->nType == kRelayKindNvr
+                          ? PatrolRelayChannel(key)
+                          : static_cast<int>(Pelk_ChannelWord(device->nType, device->DevName));
   return m_pRelayViewer->InviteVideo(device->IPAddr, device->MACAddr, FormatDeviceKey(device->MACAddr, device->IPAddr),
                                      device->nStream, channel);
 }

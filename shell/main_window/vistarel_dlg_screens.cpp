@@ -1,18 +1,18 @@
 // Extension monitors: a module window (record query, alarm info,
 // configuration, TV wall, e-map) moved onto another monitor in place of that
 // monitor's own live grid, and brought back.
+#include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
 #include "alarm_map_wall/emap/map_manager_dlg.h"
 #include "alarm_map_wall/emap/map_video_dlg.h"
-#include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
 #include "core/stores/user_settings.h"
-#include "platform/windows/control_id.h"
 #include "live/grid/video_manager_dlg.h"
+#include "platform/windows/control_id.h"
 #include "records/search/search_rec_dlg.h"
 #include "shell/config_manager/cfg_manager_dlg.h"
 #include "shell/main_window/module_rights.h"
-#include "shell/navigation/page_dlg.h"
 #include "shell/main_window/vistarel_dlg.h"
+#include "shell/navigation/page_dlg.h"
 
 namespace {
 

@@ -3,34 +3,34 @@
 // through it.
 #include <cstring>
 
+#include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
 #include "alarm_map_wall/emap/map_dlg.h"
 #include "alarm_map_wall/emap/map_manager_dlg.h"
 #include "alarm_map_wall/emap/map_video_dlg.h"
-#include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
 #include "core/devices/dev_info.h"
-#include "core/stores/dev_info_store.h"
 #include "core/message_box/res_msg_dlg.h"
+#include "core/stores/dev_info_store.h"
 #include "core/stores/user_settings.h"
 #include "live/grid/video_manager_dlg.h"
-#include "live/toolbar/video_toolbar_dlg.h"
 #include "live/grid/video_wnd.h"
+#include "live/toolbar/video_toolbar_dlg.h"
 #include "platform/language/string_table.h"
 #include "records/recording/rec_state_report.h"
 #include "records/search/search_rec_dlg.h"
 #include "relay/login/vss_info.h"
+#include "settings/devices/setting_dev_info_dlg.h"
 #include "settings/hosts/dlg_remote_config.h"
 #include "settings/hosts/setting_long_dlg.h"
-#include "settings/devices/setting_dev_info_dlg.h"
 #include "settings/maintenance/setting_maint_dlg.h"
 #include "settings/record/setting_record_dlg.h"
 #include "settings/users/setting_user_info_dlg.h"
 #include "shell/config_manager/cfg_manager_dlg.h"
+#include "shell/config_manager/user_list_dlg.h"
 #include "shell/device_tree/dev_tree.h"
 #include "shell/device_tree/device_list_dlg.h"
 #include "shell/devices/live_controls.h"
 #include "shell/main_window/module_rights.h"
-#include "shell/config_manager/user_list_dlg.h"
 #include "shell/main_window/view_state.h"
 #include "shell/main_window/vistarel_dlg.h"
 
@@ -97,9 +97,9 @@ void CVistarelDlg::ReportRecordState(const DevInfo& dev, int state) {
 // alarm search's, the record search's and the e-map's (those that exist).
 std::vector<CDeviceListDlg*> CVistarelDlg::DevicePanels() const {
   std::vector<CDeviceListDlg*> panels;
-  for (CDeviceListDlg* panel : {m_pDeviceListDlg, m_pCfgDevListDlg,
-                                m_pSearchAlarmDlg ? m_pSearchAlarmDlg->m_pDevListDlg : nullptr,
-                                m_pMapManagerDlg ? m_pMapManagerDlg->m_pDevListDlg : nullptr}) {
+  for (CDeviceListDlg* panel :
+       {m_pDeviceListDlg, m_pCfgDevListDlg, m_pSearchAlarmDlg ? m_pSearchAlarmDlg->m_pDevListDlg : nullptr,
+        m_pMapManagerDlg ? m_pMapManagerDlg->m_pDevListDlg : nullptr}) {
     if (panel != nullptr) panels.push_back(panel);
   }
   return panels;

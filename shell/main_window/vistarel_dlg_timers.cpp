@@ -11,51 +11,51 @@
 #include "alarm_map_wall/emap/map_dlg.h"
 #include "alarm_map_wall/emap/map_manager_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
-#include "core/stores/app_data.h"
-#include "core/logs/client_log.h"
 #include "core/devices/dev_info.h"
+#include "core/login/login_logic.h"
+#include "core/logs/client_log.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/program/module_path.h"
+#include "core/program/start_thread.h"
+#include "core/stores/app_data.h"
 #include "core/stores/dev_info_store.h"
 #include "core/stores/rec_scheme.h"
-#include "core/message_box/res_msg_dlg.h"
-#include "core/program/start_thread.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_settings.h"
-#include "live/streams/gimbro_events.h"
-#include "live/streams/record_write_state.h"
+#include "live/grid/video_manager_dlg.h"
 #include "live/live_messages.h"
 #include "live/ptz/ptz_dlg.h"
-#include "platform/threads/thread_handoff.h"
-#include "platform/windows/window_registry.h"
-#include "records/search/search_rec_dlg.h"
+#include "live/streams/gimbro_events.h"
+#include "live/streams/record_write_state.h"
 #include "live/streams/rtsp_events.h"
-#include "live/grid/video_manager_dlg.h"
 #include "maker/gimbro/gimbro.h"
-#include "platform/text/codepage.h"
 #include "platform/dialogs/dialog_controls.h"
-#include "platform/windows/post_message.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
+#include "platform/threads/thread_handoff.h"
+#include "platform/windows/post_message.h"
+#include "platform/windows/window_registry.h"
 #include "records/recording/rec_file_manager.h"
 #include "records/recording/rec_scheme_manager.h"
 #include "records/recording/record_messages.h"
-#include "relay/relay_message_handler.h"
-#include "relay/remote_dev_info.h"
-#include "relay/relay_messages.h"
-#include "relay/udp/cloud_device_fetch.h"
-#include "relay/udp/udp_login.h"
+#include "records/search/search_rec_dlg.h"
 #include "relay/login/vemo2_login.h"
 #include "relay/login/vss_info.h"
-#include "core/login/login_logic.h"
-#include "core/program/module_path.h"
-#include "shell/device_tree/alarm_blink.h"
-#include "shell/main_window/arp_cache.h"
+#include "relay/relay_message_handler.h"
+#include "relay/relay_messages.h"
+#include "relay/remote_dev_info.h"
+#include "relay/udp/cloud_device_fetch.h"
+#include "relay/udp/udp_login.h"
 #include "settings/hosts/setting_long_dlg.h"
 #include "settings/maintenance/setting_maint_dlg.h"
-#include "shell/config_manager/cfg_manager_dlg.h"
 #include "settings/record/setting_record_dlg.h"
+#include "shell/config_manager/cfg_manager_dlg.h"
+#include "shell/device_tree/alarm_blink.h"
 #include "shell/device_tree/dev_tree.h"
+#include "shell/device_tree/device_list_dlg.h"
 #include "shell/devices/former_names_trim.h"
 #include "shell/devices/live_controls.h"
-#include "shell/device_tree/device_list_dlg.h"
+#include "shell/main_window/arp_cache.h"
 #include "shell/main_window/main_timers.h"
 #include "shell/main_window/module_rights.h"
 #include "shell/main_window/view_state.h"
@@ -159,7 +159,8 @@ void CVistarelDlg::OnAlarmBlinkTimer() {
     const int state = AlarmBlinkTick(dev.bAlarmFlag, dev.nAlarmBlinkCount, dev.bAlarmBlink);
     if (m_pDeviceListDlg != nullptr) m_pDeviceListDlg->SetAlarmImage(dev.DevName, state);
     if (mapShown && m_pMapManagerDlg != nullptr) {
-      if (m_pMapManagerDlg->m_pDevListDlg != nullptr) m_pMapManagerDlg->m_pDevListDlg->SetAlarmImage(dev.DevName, state);
+      if (m_pMapManagerDlg->m_pDevListDlg != nullptr)
+        m_pMapManagerDlg->m_pDevListDlg->SetAlarmImage(dev.DevName, state);
       if (m_pMapManagerDlg->m_pMapDlg != nullptr) m_pMapManagerDlg->m_pMapDlg->SetDeviceAlarm(dev.DevName, state);
     }
   }
@@ -224,27 +225,13 @@ void CVistarelDlg::OnStartThreadTimer() {
 
 LRESULT CVistarelDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_TALKPARAMCHANGED:
-      OnTalkParamChanged(wParam);
-      return 0;
-    case WM_DEVALARM:
-      OnDevAlarmMessage(wParam, lParam);
-      return 0;
-    case WM_CLOSE:
-      OnClose();
-      return 0;
-    case WM_RECORD_STATE_CHANGED:
-      OnRecordStateChanged();
-      return 0;
-    case WM_UDP_LOGIN_STATUS:
-      OnUdpLoginStatus(static_cast<int>(wParam));
-      return 0;
-    case WM_UDP_DEVICE_LIST:
-      OnUdpDeviceList(wParam, lParam);
-      return 0;
-    case WM_CLOUD_DEVICE_ANSWER:
-      OnCloudDeviceAnswer(wParam, lParam);
-      return 0;
+    case WM_TALKPARAMCHANGED: OnTalkParamChanged(wParam); return 0;
+    case WM_DEVALARM: OnDevAlarmMessage(wParam, lParam); return 0;
+    case WM_CLOSE: OnClose(); return 0;
+    case WM_RECORD_STATE_CHANGED: OnRecordStateChanged(); return 0;
+    case WM_UDP_LOGIN_STATUS: OnUdpLoginStatus(static_cast<int>(wParam)); return 0;
+    case WM_UDP_DEVICE_LIST: OnUdpDeviceList(wParam, lParam); return 0;
+    case WM_CLOUD_DEVICE_ANSWER: OnCloudDeviceAnswer(wParam, lParam); return 0;
     case WM_RECORD_WRITE_STATE:
       // Once per change (record_write_state.h); the recordings go on by
       // themselves when the disk has room again.
@@ -263,7 +250,8 @@ LRESULT CVistarelDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       ++m_nLockedKeyboardCommands;
       return 0;
     }
-    if (m_pVideoManagerDlg != nullptr && lParam != 0) m_pVideoManagerDlg->SendKeyboardPtz(reinterpret_cast<const char*>(lParam));
+    if (m_pVideoManagerDlg != nullptr && lParam != 0)
+      m_pVideoManagerDlg->SendKeyboardPtz(reinterpret_cast<const char*>(lParam));
     return 0;
   }
   LRESULT result = 0;
@@ -289,7 +277,8 @@ void CVistarelDlg::OnDevAlarmMessage(WPARAM gimbroId, LPARAM alarm) {
     }
   }
   // The device went from the list while its alarm was on its way.
-  WriteLog(6, "CVistarelDlg::OnDevAlarm(): no device with GimbroId=%d, the alarm is dropped", static_cast<int>(gimbroId));
+  WriteLog(6, "CVistarelDlg::OnDevAlarm(): no device with GimbroId=%d, the alarm is dropped",
+           static_cast<int>(gimbroId));
 }
 
 // A talking device changed its audio parameters: the talk must be restarted.
@@ -336,15 +325,12 @@ bool CVistarelDlg::eventFilter(QObject* watched, QEvent* event) {
   switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space:
-      return !IsTextBox(widget);
+    case Qt::Key_Space: return !IsTextBox(widget);
     case Qt::Key_Escape:
       if (escapeGrid != nullptr) escapeGrid->PreTranslateKeyDown(kWmKeyDown, kVkEscape);
       return true;
-    case Qt::Key_F4:
-      return (key->modifiers() & Qt::AltModifier) != 0;
-    default:
-      return CDialog::eventFilter(watched, event);
+    case Qt::Key_F4: return (key->modifiers() & Qt::AltModifier) != 0;
+    default: return CDialog::eventFilter(watched, event);
   }
 }
 

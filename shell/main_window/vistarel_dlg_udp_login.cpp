@@ -1,15 +1,15 @@
 // The main window and the UDP login at the account's login server: the
 // login's end reports and the device notices the server pushes.
-#include "core/logs/client_log.h"
 #include "core/devices/device_store_hold.h"
+#include "core/logs/client_log.h"
 #include "core/stores/user_settings.h"
 #include "platform/language/string_table.h"
 #include "relay/udp/cloud_device_fetch.h"
 #include "relay/udp/udp_login.h"
 #include "relay/udp/udp_packet.h"
-#include "shell/config_manager/cfg_manager_dlg.h"
 #include "settings/devices/dev_delete.h"
 #include "shell/cloud_devices/login_server_devices.h"
+#include "shell/config_manager/cfg_manager_dlg.h"
 #include "shell/devices/live_controls.h"
 #include "shell/main_window/vistarel_dlg.h"
 
@@ -60,7 +60,10 @@ void CVistarelDlg::OnCloudDeviceAnswer(WPARAM fetchId, LPARAM answer) {
 CLoginServerDevices& CVistarelDlg::LoginServerDevices() {
   if (m_pLoginServerDevices == nullptr) {
     m_pLoginServerDevices = new CLoginServerDevices(
-        GetSafeHwnd(), [] { return NoticeDeviceControls{g_pGimbroCtrl, g_pGimbroEvents, g_pStrevaCtrl, g_SyncTime}; },
+        GetSafeHwnd(),
+        [] {
+          return NoticeDeviceControls{g_pGimbroCtrl, g_pGimbroEvents, g_pStrevaCtrl, g_SyncTime};
+        },
         [this] { RefreshDevList(); });
   }
   return *m_pLoginServerDevices;

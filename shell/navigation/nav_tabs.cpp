@@ -61,8 +61,8 @@ std::vector<StripPiece> TabStripLayout(int chosenTab) {
     x += kSeparatorWidth;
     if (right == nullptr) break;
     const bool chosen = right->number == chosenTab;
-    pieces.push_back({right->id, x, kTabWidth, chosen ? kHighHeight : kLowHeight, chosen ? "tab2.png" : "tab4.png", true,
-                      chosen ? kChosenCaption : skin::kLabelOnDark, "", 0});
+    pieces.push_back({right->id, x, kTabWidth, chosen ? kHighHeight : kLowHeight, chosen ? "tab2.png" : "tab4.png",
+                      true, chosen ? kChosenCaption : skin::kLabelOnDark, "", 0});
     x += kTabWidth;
   }
   return pieces;

@@ -8,12 +8,12 @@
 #include "platform/win_types.h"
 
 struct NavTab {
-  int id;          // control id, 1012 to 1017
-  int number;      // the chosen-tab number, 1 to 6
-  int module;      // module code of g_nCurModule
-  int right;       // index in g_nCurRights
-  UINT caption;    // string id of the caption
-  UINT refusal;    // string id of the message shown without the right
+  int id;               // control id, 1012 to 1017
+  int number;           // the chosen-tab number, 1 to 6
+  int module;           // module code of g_nCurModule
+  int right;            // index in g_nCurRights
+  UINT caption;         // string id of the caption
+  UINT refusal;         // string id of the message shown without the right
   const char* menuLog;  // log line when its monitor menu opens (null: the tab has no menu)
 };
 

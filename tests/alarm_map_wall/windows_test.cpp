@@ -4,12 +4,12 @@
 #include <functional>
 #include <memory>
 
-#include "alarm_map_wall/alarm/alm_act_dlg.h"
-#include "alarm_map_wall/tvwall/draw_tvwall_dlg.h"
-#include "alarm_map_wall/emap/map_manager_dlg.h"
-#include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
-#include "alarm_map_wall/tvwall/tv_wall_manager.h"
 #include "alarm_map_wall/alarm/alarm_test_env.h"
+#include "alarm_map_wall/alarm/alm_act_dlg.h"
+#include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
+#include "alarm_map_wall/emap/map_manager_dlg.h"
+#include "alarm_map_wall/tvwall/draw_tvwall_dlg.h"
+#include "alarm_map_wall/tvwall/tv_wall_manager.h"
 
 // In a program folder of the test's own: the TV wall's canvas keeps a file there.
 class AlarmMapWallWindows : public AlarmTest {};

@@ -22,16 +22,16 @@
 #include "common/full_disk.h"
 #include "common/text_fit.h"
 #include "common/wait_for.h"
-#include "core/logs/client_log.h"
 #include "core/config_files/config_file_notice.h"
 #include "core/config_files/config_xml.h"
-#include "core/message_box/res_msg_dlg.h"
-#include "core/text/fixed_text.h"
-#include "core/login/login_logic.h"
 #include "core/config_files/save_failure.h"
+#include "core/login/login_logic.h"
+#include "core/logs/client_log.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_info_store.h"
 #include "core/stores/user_settings.h"
+#include "core/text/fixed_text.h"
 #include "platform/files/paths.h"
 #include "platform/files/registry_store.h"
 #include "platform/language/string_table.h"
@@ -268,7 +268,8 @@ TEST_F(AccountsFileNoticeTest, TheRegistryFileIsToldAsWhatItIs) {
     regstore::FileNote note;
     std::string said;
   } cases[] = {
-      {{regstore::FileNote::kUnreadable, path, "", fileapi::EntryKind::kPipe, ""}, "cannot be read: it is a named pipe (FIFO)."},
+      {{regstore::FileNote::kUnreadable, path, "", fileapi::EntryKind::kPipe, ""},
+       "cannot be read: it is a named pipe (FIFO)."},
       {{regstore::FileNote::kUnreadable, path, "", fileapi::EntryKind::kFolder, ""}, "cannot be read: it is a folder."},
       {{regstore::FileNote::kUnreadable, path, "", fileapi::EntryKind::kDevice, ""}, "cannot be read: it is a device."},
       {{regstore::FileNote::kUnreadable, path, "", fileapi::EntryKind::kFile, ""},
@@ -315,7 +316,8 @@ TEST_F(AccountsFileNoticeTest, EachFormOfTheStoresNoticeIsToldInBothLanguages) {
   ConfigFileProblem patrols = problem(ConfigFileProblem::kUnreadable, "Config\\PatrolInfo.xml", "");
   patrols.entry = fileapi::EntryKind::kFolder;
   const ConfigFileProblem broadcast = problem(ConfigFileProblem::kLeft, "Config\\BroadcastInfo.xml", "");
-  ConfigFileProblem points = problem(ConfigFileProblem::kPartlyRead, "MapData\\MapDevInfo.dll", "MapData\\MapDevInfo.dll.bad");
+  ConfigFileProblem points =
+      problem(ConfigFileProblem::kPartlyRead, "MapData\\MapDevInfo.dll", "MapData\\MapDevInfo.dll.bad");
   points.leftOut = 3;
   const ConfigFileProblem names =
       problem(ConfigFileProblem::kPartlyRead, "Config\\RelayFormerNames.xml", "Config\\RelayFormerNames.xml.bad");
@@ -379,7 +381,8 @@ TEST_F(AccountsFileNoticeTest, EachFormOfTheStoresNoticeIsToldInBothLanguages) {
        "put aside. It was left as it is: the console goes on without it and does not write it until it is mended. To "
        "have what it held, end Vemo, mend Config/BroadcastInfo.xml, and start Vemo again.",
        "无法读取文件Config/BroadcastInfo.xml（广播列表）：它已损坏，且无法另存。文件保持原样：控制台在没有它的情况下"
-       "继续运行，修复之前不会写入它。若要找回其中的内容，请退出Vemo，修复Config/BroadcastInfo.xml，然后重新启动Vemo。"},
+       "继续运行，修复之前不会写入它。若要找回其中的内容，请退出Vemo，修复Config/"
+       "BroadcastInfo.xml，然后重新启动Vemo。"},
       {points,
        "The file MapData/MapDevInfo.dll (the camera points of the maps) is damaged: 3 of its records could not be used "
        "and were left out, the others were read. A copy of the file as it was is kept as MapData/MapDevInfo.dll.bad. "

@@ -5,11 +5,11 @@
 
 #include "common/file_bytes.h"
 #include "core/logs/client_log.h"
-#include "core/text/fixed_text.h"
-#include "core/text/md5.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_info_store.h"
 #include "core/stores/user_settings.h"
+#include "core/text/fixed_text.h"
+#include "core/text/md5.h"
 #include "platform/files/paths.h"
 #include "platform/files/registry_store.h"
 #include "platform/language/string_table.h"
@@ -23,8 +23,8 @@ void AppTest::SetUp() {
   paths::SetDriveRoot(folder_.File("drives"));
   paths::SetConfigHome(folder_.File("xdg"));
   regstore::SetFilePath(folder_.File("registry.ini"));
-  regstore::WriteString("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vemo",
-                        "Language", "English");
+  regstore::WriteString("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vemo", "Language",
+                        "English");
   LoadLanguageLibrary("LangEn.dll");
 }
 

@@ -9,17 +9,17 @@
 // of any other program, and fails when it never is (it is never skipped).
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTcpServer>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
 
 #include <algorithm>
 #include <chrono>
@@ -35,9 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // Whether a socket that does not share addresses (no SO_REUSEADDR) can bind
 // 127.0.0.1:port.
@@ -161,8 +159,8 @@ class DemoScriptTest : public testing::Test {
     output_ = out.toStdString();
     EXPECT_EQ(demo.exitCode(), 0) << out.toStdString() << demo.readAllStandardError().toStdString();
     std::map<int, std::pair<int, int>> ports;
-    static const QRegularExpression line(
-        QStringLiteral("Demo camera (\\d): ONVIF on 127\\.0\\.0\\.1:(\\d+)[^,\\n]*, video rtsp://127\\.0\\.0\\.1:(\\d+)/"));
+    static const QRegularExpression line(QStringLiteral(
+        "Demo camera (\\d): ONVIF on 127\\.0\\.0\\.1:(\\d+)[^,\\n]*, video rtsp://127\\.0\\.0\\.1:(\\d+)/"));
     for (auto it = line.globalMatch(out); it.hasNext();) {
       const auto m = it.next();
       ports[m.captured(1).toInt()] = {m.captured(2).toInt(), m.captured(3).toInt()};
@@ -197,24 +195,25 @@ class DemoScriptTest : public testing::Test {
     };
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kNvrPortWaitMs);
     do {
-      const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                            until - std::chrono::steady_clock::now()).count());
+      const int left = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
       if (!WaitFor(free, std::max(left, 0))) break;
       const auto announced = Run(arguments);
       if (ports) *ports = announced;
       if (started()) return true;
     } while (std::chrono::steady_clock::now() < until);
     ADD_FAILURE() << "the NVR port 40001 was held by another program for " << kNvrPortWaitMs / 1000
-                  << " s: the demo could not run its NVR\n" << output_;
+                  << " s: the demo could not run its NVR\n"
+                  << output_;
     return false;
   }
 
   // The NVR's record in DevInfo.xml at 127.0.0.1: its device-message port and
   // its video port (0 when it is not listed).
   std::pair<int, int> ListedNvrPorts() const {
-    static const QRegularExpression nvr(QStringLiteral(
-        "<Dev>\\s*<DevType>4</DevType>(?:(?!</Dev>).)*?<IPAddr>127\\.0\\.0\\.1</IPAddr>(?:(?!</Dev>).)*?"
-        "<PtzPort>(\\d+)</PtzPort>(?:(?!</Dev>).)*?<VideoPort>(\\d+)</VideoPort>"),
+    static const QRegularExpression nvr(
+        QStringLiteral("<Dev>\\s*<DevType>4</DevType>(?:(?!</Dev>).)*?<IPAddr>127\\.0\\.0\\.1</IPAddr>(?:(?!</Dev>).)*?"
+                       "<PtzPort>(\\d+)</PtzPort>(?:(?!</Dev>).)*?<VideoPort>(\\d+)</VideoPort>"),
         QRegularExpression::DotMatchesEverythingOption);
     const auto m = nvr.match(QString::fromStdString(ReadFile(Config("DevInfo.xml"))));
     return m.hasMatch() ? std::pair<int, int>{m.captured(1).toInt(), m.captured(2).toInt()} : std::pair<int, int>{0, 0};
@@ -227,8 +226,8 @@ class DemoScriptTest : public testing::Test {
   std::map<int, std::pair<int, int>> ListedPorts() const {
     std::map<int, std::pair<int, int>> ports;
     const QString xml = QString::fromStdString(ReadFile(Config("DevInfo.xml")));
-    static const QRegularExpression dev(QStringLiteral(
-        "<DevId>Demo camera (\\d)</DevId>.*?<PtzPort>(\\d+)</PtzPort>.*?<VideoPort>(\\d+)</VideoPort>"),
+    static const QRegularExpression dev(
+        QStringLiteral("<DevId>Demo camera (\\d)</DevId>.*?<PtzPort>(\\d+)</PtzPort>.*?<VideoPort>(\\d+)</VideoPort>"),
         QRegularExpression::DotMatchesEverythingOption);
     for (auto it = dev.globalMatch(xml); it.hasNext();) {
       const auto m = it.next();
@@ -239,7 +238,7 @@ class DemoScriptTest : public testing::Test {
 
   DemoPortsLock lock_;  // taken first, given back last
   TempFolder folder_;
-  int nvrPort_ = 0;  // the demo NVR's device-message port of the last start, 0 without it
+  int nvrPort_ = 0;     // the demo NVR's device-message port of the last start, 0 without it
   std::string output_;  // what the demo printed at its last start
 };
 
@@ -265,8 +264,9 @@ TEST_F(DemoScriptTest, KeepsItsConfigurationAndFollowsTheCamerasPortsUntilStarte
   ASSERT_TRUE(RunWithNvr({"autologin"}, {kNvrAddress}, &first));
   EXPECT_EQ(ListedPorts(), first);
   // The NVR, with its flag, on its device-message port of this start.
-  static const QRegularExpression nvr(QStringLiteral(
-      "<DevType>4</DevType>\\s*<DevId>Demo NVR</DevId>.*?<PtzPort>(\\d+)</PtzPort>.*?<NvrFlag>1</NvrFlag>"),
+  static const QRegularExpression nvr(
+      QStringLiteral(
+          "<DevType>4</DevType>\\s*<DevId>Demo NVR</DevId>.*?<PtzPort>(\\d+)</PtzPort>.*?<NvrFlag>1</NvrFlag>"),
       QRegularExpression::DotMatchesEverythingOption);
   const auto m = nvr.match(QString::fromStdString(ReadFile(Config("DevInfo.xml"))));
   ASSERT_TRUE(m.hasMatch());
@@ -336,7 +336,8 @@ TEST_F(DemoScriptTest, ARenamedCameraAndAFoundOneAreReachedAtTheNextStart) {
   for (const char* name : {"Demo camera 1", "Demo camera 4", "Demo decoder"}) {
     EXPECT_NE(listed.find("<DevId>" + std::string(name) + "</DevId>\n\t\t\t<DevName>" + name + "</DevName>"),
               std::string::npos)
-        << name << "\n" << listed;
+        << name << "\n"
+        << listed;
   }
   EXPECT_NE(listed.find("<GroupName nType=\"0\">Default</GroupName>"), std::string::npos) << listed;
   // The found camera at 127.0.0.11: its port from the demo's own list.
@@ -352,9 +353,10 @@ TEST_F(DemoScriptTest, ARenamedCameraAndAFoundOneAreReachedAtTheNextStart) {
     const std::string from = "<" + std::string(tag) + ">Demo camera 2<";
     devices.replace(devices.find(from), from.size(), "<" + std::string(tag) + ">Porch<");
   }
-  const std::string foundDev = "<Dev><DevId>127.0.0.11</DevId><DevName>127.0.0.11</DevName><IPAddr>127.0.0.11</IPAddr>"
-                               "<PtzPort>" + std::to_string(foundPort) + "</PtzPort><VideoPort>" +
-                               std::to_string(first.at(1).second) + "</VideoPort></Dev>";
+  const std::string foundDev =
+      "<Dev><DevId>127.0.0.11</DevId><DevName>127.0.0.11</DevName><IPAddr>127.0.0.11</IPAddr>"
+      "<PtzPort>" +
+      std::to_string(foundPort) + "</PtzPort><VideoPort>" + std::to_string(first.at(1).second) + "</VideoPort></Dev>";
   devices.insert(devices.find("</DevList>"), foundDev);
   WriteFile(Config("DevInfo.xml"), devices);
   QTcpServer taken;
@@ -373,9 +375,10 @@ TEST_F(DemoScriptTest, ARenamedCameraAndAFoundOneAreReachedAtTheNextStart) {
   EXPECT_EQ(m.captured(2).toInt(), second.at(2).second);
   const auto again = foundLine.match(QString::fromStdString(ReadFile(Demo() + "/ports")));
   ASSERT_TRUE(again.hasMatch());
-  EXPECT_NE(kept.indexOf(QString::fromStdString("<IPAddr>127.0.0.11</IPAddr><PtzPort>" + again.captured(1).toStdString() +
-                                                "</PtzPort><VideoPort>" + std::to_string(second.at(1).second))),
-            -1)
+  EXPECT_NE(
+      kept.indexOf(QString::fromStdString("<IPAddr>127.0.0.11</IPAddr><PtzPort>" + again.captured(1).toStdString() +
+                                          "</PtzPort><VideoPort>" + std::to_string(second.at(1).second))),
+      -1)
       << kept.toStdString();
 }
 
@@ -410,8 +413,9 @@ TEST_F(DemoScriptTest, AFoundNvrKeepsItsPortAndADamagedPortsFileIsRebuilt) {
   const int port = foundNvr.captured(1).toInt();
   devices.insert(devices.find("</DevList>"),
                  "<Dev><DevType>4</DevType><DevId>127.0.0.20</DevId><DevName>127.0.0.20</DevName><IPAddr>127.0.0.20"
-                 "</IPAddr><PtzPort>" + std::to_string(port) + "</PtzPort><CfgPort>40001</CfgPort><VideoPort>" +
-                 std::to_string(port - 1) + "</VideoPort></Dev>");
+                 "</IPAddr><PtzPort>" +
+                     std::to_string(port) + "</PtzPort><CfgPort>40001</CfgPort><VideoPort>" + std::to_string(port - 1) +
+                     "</VideoPort></Dev>");
   // Camera 2 renamed on the device page.
   for (const char* tag : {"DevId", "DevName"}) {
     const std::string from = "<" + std::string(tag) + ">Demo camera 2<";
@@ -426,7 +430,9 @@ TEST_F(DemoScriptTest, AFoundNvrKeepsItsPortAndADamagedPortsFileIsRebuilt) {
 
   // The file damaged; another program holds camera 3's port meanwhile.
   const std::map<int, std::pair<int, int>> listed = ListedPorts();
-  WriteFile(Demo() + "/ports", "camera1 127.0.0.1 not-a-port\n\x01\x02" "garbage\n");
+  WriteFile(Demo() + "/ports",
+            "camera1 127.0.0.1 not-a-port\n\x01\x02"
+            "garbage\n");
   QTcpServer taken;
   ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, static_cast<quint16>(listed.at(3).first)));
   const auto third = Run({});

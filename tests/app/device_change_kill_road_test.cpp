@@ -10,15 +10,15 @@
 // killed after each file the hold's end writes: nothing is lost.
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/inotify.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,8 +28,8 @@
 
 #include "common/device_naming_files.h"
 #include "common/file_bytes.h"
-#include "core/config_files/config_file_notice.h"
 #include "common/wait_for.h"
+#include "core/config_files/config_file_notice.h"
 #include "settings/devices/dev_page_layout.h"
 #include "settings/devices/setting_dev_info_dlg.h"
 #include "shell/main_window/main_layout.h"
@@ -111,8 +111,9 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
     int after = 0;  // files
     std::chrono::microseconds delay{};
     std::string What() const {
-      return byCount ? "killed after write " + std::to_string(after)
-                     : "killed " + std::to_string(delay.count()) + " us after the " + (after == 0 ? "click" : "first file");
+      return byCount
+                 ? "killed after write " + std::to_string(after)
+                 : "killed " + std::to_string(delay.count()) + " us after the " + (after == 0 ? "click" : "first file");
     }
   };
   static Kill KillOfRound(int round, int writes, std::mt19937& random) {
@@ -129,7 +130,8 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
   // once the test arms it: a stop between two writes, whatever their pace.
   void PreloadTheKiller() {
     extraEnv_.insert("LD_PRELOAD", VEMO_KILL_AFTER_RENAMES);
-    extraEnv_.insert("VEMO_KILL_FOLDERS", QString::fromStdString(folder_.File("Config/") + ":" + folder_.File("MapData/")));
+    extraEnv_.insert("VEMO_KILL_FOLDERS",
+                     QString::fromStdString(folder_.File("Config/") + ":" + folder_.File("MapData/")));
     extraEnv_.insert("VEMO_KILL_ARM", QString::fromStdString(Arm()));
     extraEnv_.insert("VEMO_KILL_COUNT", QString::fromStdString(CountFile()));
     // In a sanitizer build its runtime comes second, after the library.
@@ -228,7 +230,8 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
       const size_t recorded = RecordFilesOf(kOld);
       StartToBeKilled(kill);
       if (testing::Test::HasFatalFailure()) return 0;
-      EXPECT_TRUE(WaitFor([&] { return RecordFilesOf(kOld) > recorded; }, 60000)) << "the camera records before the change";
+      EXPECT_TRUE(WaitFor([&] { return RecordFilesOf(kOld) > recorded; }, 60000))
+          << "the camera records before the change";
       prepare();
       if (testing::Test::HasFatalFailure()) return 0;
       const int written = ClickAndKill(kill);
@@ -245,8 +248,8 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
 
   // The notice of the damaged device list, shown at the start: its OK closes it.
   void ClosesTheUnreadListNotice() {
-    const QString notice = StoreNotice(ConfigFileProblem::kSetAside, "DevInfo.xml", {},
-                                       ReadFile(folder_.File("Config/DevInfo.xml")));
+    const QString notice =
+        StoreNotice(ConfigFileProblem::kSetAside, "DevInfo.xml", {}, ReadFile(folder_.File("Config/DevInfo.xml")));
     uint32_t box = 0;
     ASSERT_TRUE(WaitFor([&] { return (box = FindMessageBox(notice)) != 0; })) << "said on screen";
     Settled(x_->Geometry(box));
@@ -275,7 +278,7 @@ class DeviceChangeKillRoadTest : public WindowRoadTest {
 
   static constexpr int kGateRow = 2;  // the device list: its root, the group "Hall", then "Gate"
   TempFolder kept_;
-  QPoint button_;  // what the page action clicks
+  QPoint button_;                                  // what the page action clicks
   std::chrono::steady_clock::time_point counted_;  // when the files to wait for were written
 };
 
@@ -287,23 +290,25 @@ TEST_P(DeviceChangeKillRoadTest, EveryStartAfterAKillDuringTheChangeFindsTheCame
   Keep();
   PreloadTheKiller();
   int renamedStarts = 0;  // starts that found the camera renamed
-  const int writes = KillRounds(83, [&] { RenameOnThePage(); }, [&](int round, int written) {
-    // Started again: one name throughout, and the camera records under it.
-    const std::string current = Current();
-    renamedStarts += current == kNew;
-    std::fprintf(stderr, "round %d: killed after %d files written, started again as \"%s\"\n", round, written,
-                 current.c_str());
-    const std::string other = current == kOld ? kNew : kOld;
-    const size_t before = RecordFilesOf(current);
-    ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
-    EXPECT_TRUE(WaitFor([&] { return RecordFilesOf(current) > before; }, 60000)) << current << " records";
-    for (const char* file : {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml",
-                             "Config/BroadcastInfo.xml", "MapData/MapDevInfo.dll"}) {
-      const std::string text = ReadFile(folder_.File(file));
-      EXPECT_TRUE(Names(text, current)) << file << " names " << current << ":\n" << text;
-      EXPECT_FALSE(Names(text, other)) << file << " still names " << other << ":\n" << text;
-    }
-  });
+  const int writes = KillRounds(
+      83, [&] { RenameOnThePage(); },
+      [&](int round, int written) {
+        // Started again: one name throughout, and the camera records under it.
+        const std::string current = Current();
+        renamedStarts += current == kNew;
+        std::fprintf(stderr, "round %d: killed after %d files written, started again as \"%s\"\n", round, written,
+                     current.c_str());
+        const std::string other = current == kOld ? kNew : kOld;
+        const size_t before = RecordFilesOf(current);
+        ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
+        EXPECT_TRUE(WaitFor([&] { return RecordFilesOf(current) > before; }, 60000)) << current << " records";
+        for (const char* file : {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml",
+                                 "Config/BroadcastInfo.xml", "MapData/MapDevInfo.dll"}) {
+          const std::string text = ReadFile(folder_.File(file));
+          EXPECT_TRUE(Names(text, current)) << file << " names " << current << ":\n" << text;
+          EXPECT_FALSE(Names(text, other)) << file << " still names " << other << ":\n" << text;
+        }
+      });
   EXPECT_GE(writes, 6) << "DevInfo.xml and the stores were written";
   EXPECT_GE(renamedStarts, writes) << "every kill after the first file found the camera renamed";
 }
@@ -320,31 +325,35 @@ TEST_P(DeviceChangeKillRoadTest, EveryStartAfterAKillDuringADeleteFindsTheCamera
   const char* const stores[] = {"Config/RecInfo.xml",       "Config/Recover.xml", "Config/PatrolInfo.xml",
                                 "Config/BroadcastInfo.xml", "Config/TVWall.xml",  "MapData/MapDevInfo.dll"};
   int goneStarts = 0;  // starts that found the camera gone
-  const int writes = KillRounds(90, [&] { DeleteOnThePage(); }, [&](int round, int written) {
-    const bool gone = ReadFile(folder_.File("Config/DevInfo.xml")).find("<DevId>Gate</DevId>") == std::string::npos;
-    goneStarts += gone;
-    std::fprintf(stderr, "round %d: killed after %d files written, started again with Gate %s\n", round, written,
-                 gone ? "gone" : "there");
-    const size_t before = RecordFilesOf(kOld);
-    ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
-    if (gone) {
-      // Each store forgets it once the program has read it (the broadcast
-      // list a few seconds after the main window).
-      for (const char* file : stores) {
-        EXPECT_TRUE(WaitFor([&] { return !Names(ReadFile(folder_.File(file)), kOld); }, 30000))
-            << file << " still names Gate:\n" << ReadFile(folder_.File(file));
-      }
-    } else {
-      EXPECT_TRUE(WaitFor([&] { return RecordFilesOf(kOld) > before; }, 60000)) << "Gate records in its scheme";
-      for (const char* file : stores) {
-        EXPECT_TRUE(Names(ReadFile(folder_.File(file)), kOld)) << file << " names Gate:\n" << ReadFile(folder_.File(file));
-      }
-    }
-    // Yard is there, wherever it was.
-    for (const char* file : {"Config/RecInfo.xml", "Config/BroadcastInfo.xml"}) {
-      EXPECT_TRUE(Names(ReadFile(folder_.File(file)), "Yard")) << file;
-    }
-  });
+  const int writes = KillRounds(
+      90, [&] { DeleteOnThePage(); },
+      [&](int round, int written) {
+        const bool gone = ReadFile(folder_.File("Config/DevInfo.xml")).find("<DevId>Gate</DevId>") == std::string::npos;
+        goneStarts += gone;
+        std::fprintf(stderr, "round %d: killed after %d files written, started again with Gate %s\n", round, written,
+                     gone ? "gone" : "there");
+        const size_t before = RecordFilesOf(kOld);
+        ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
+        if (gone) {
+          // Each store forgets it once the program has read it (the broadcast
+          // list a few seconds after the main window).
+          for (const char* file : stores) {
+            EXPECT_TRUE(WaitFor([&] { return !Names(ReadFile(folder_.File(file)), kOld); }, 30000))
+                << file << " still names Gate:\n"
+                << ReadFile(folder_.File(file));
+          }
+        } else {
+          EXPECT_TRUE(WaitFor([&] { return RecordFilesOf(kOld) > before; }, 60000)) << "Gate records in its scheme";
+          for (const char* file : stores) {
+            EXPECT_TRUE(Names(ReadFile(folder_.File(file)), kOld)) << file << " names Gate:\n"
+                                                                   << ReadFile(folder_.File(file));
+          }
+        }
+        // Yard is there, wherever it was.
+        for (const char* file : {"Config/RecInfo.xml", "Config/BroadcastInfo.xml"}) {
+          EXPECT_TRUE(Names(ReadFile(folder_.File(file)), "Yard")) << file;
+        }
+      });
   EXPECT_GE(writes, 6) << "DevInfo.xml and the stores were written";
   EXPECT_GE(goneStarts, writes) << "every kill after the first file found the camera gone";
 }
@@ -376,8 +385,8 @@ TEST_P(DeviceChangeKillRoadTest, EveryStartAfterAKillDuringTheHoldsEndLosesNothi
   std::ofstream(folder_.File("Config/DevInfo.xml"), std::ios::binary | std::ios::trunc) << damaged;
   Keep();
   PreloadTheKiller();
-  const char* const naming[] = {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml",
-                                "Config/BroadcastInfo.xml", "Config/TVWall.xml", "MapData/MapDevInfo.dll"};
+  const char* const naming[] = {"Config/RecInfo.xml",       "Config/Recover.xml", "Config/PatrolInfo.xml",
+                                "Config/BroadcastInfo.xml", "Config/TVWall.xml",  "MapData/MapDevInfo.dll"};
   std::mt19937 random(104);
   int writes = 1000;
   int newListStarts = 0;  // starts that found the new list
@@ -415,7 +424,8 @@ TEST_P(DeviceChangeKillRoadTest, EveryStartAfterAKillDuringTheHoldsEndLosesNothi
       ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
       EXPECT_TRUE(WaitFor([&] { return RecordFilesOf(kOld) > before; }, 60000)) << "Gate records in its scheme";
       for (const char* file : naming) {
-        EXPECT_TRUE(Names(ReadFile(folder_.File(file)), kOld)) << file << " names Gate:\n" << ReadFile(folder_.File(file));
+        EXPECT_TRUE(Names(ReadFile(folder_.File(file)), kOld)) << file << " names Gate:\n"
+                                                               << ReadFile(folder_.File(file));
       }
       // Yard, which the new list does not hold, leaves each store once read.
       for (const char* file : {"Config/RecInfo.xml", "Config/BroadcastInfo.xml"}) {
@@ -436,7 +446,8 @@ TEST_P(DeviceChangeKillRoadTest, EveryStartAfterAKillDuringTheHoldsEndLosesNothi
   const auto panesOpened = [&] {
     const std::string lines = LogLines("CVideoWnd::AddWatch()");
     int count = 0;
-    for (size_t at = lines.find("DevName=Gate"); at != std::string::npos; at = lines.find("DevName=Gate", at + 1)) ++count;
+    for (size_t at = lines.find("DevName=Gate"); at != std::string::npos; at = lines.find("DevName=Gate", at + 1))
+      ++count;
     return count;
   };
   const int opened = panesOpened();
@@ -446,7 +457,8 @@ TEST_P(DeviceChangeKillRoadTest, EveryStartAfterAKillDuringTheHoldsEndLosesNothi
   EXPECT_TRUE(WaitFor([&] { return panesOpened() > opened; })) << "its pane shows it";
   ASSERT_TRUE(LogHas("the panes remembered of the device list now held"));
   ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
-  EXPECT_TRUE(Names(ReadFile(folder_.File("Config/Recover.xml")), kOld)) << ReadFile(folder_.File("Config/Recover.xml"));
+  EXPECT_TRUE(Names(ReadFile(folder_.File("Config/Recover.xml")), kOld))
+      << ReadFile(folder_.File("Config/Recover.xml"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, DeviceChangeKillRoadTest, testing::Values(false),

@@ -38,9 +38,9 @@ class DeviceHistoryRoadTest : public WindowRoadTest {
   // A record file of today at hh:00 in the device folder `device` of drive D.
   void Record(const std::string& device, int hour) {
     const QDate today = QDate::currentDate();
-    const std::string folder = folder_.File("drives/D/Record/" + device + "/Local/Schedule/" +
-                                            std::to_string(today.year()) + "/" + std::to_string(today.month()) +
-                                            "/" + std::to_string(today.day()));
+    const std::string folder =
+        folder_.File("drives/D/Record/" + device + "/Local/Schedule/" + std::to_string(today.year()) + "/" +
+                     std::to_string(today.month()) + "/" + std::to_string(today.day()));
     fs::create_directories(folder);
     char name[16];
     std::snprintf(name, sizeof name, "/%02d0000.avi", hour);
@@ -89,9 +89,11 @@ TEST_P(DeviceHistoryRoadTest, EachCameraIsShownItsOwnRecordingsAndAlarms) {
     std::string text = ReadFile(folder_.File("Config/DevInfo.xml"));
     const std::string list =
         "\t<FormerNameList><FormerName><DevId>Porch</DevId><DevName>Porch</DevName><FormerDevId>Gate</FormerDevId>"
-        "<FormerDevName>Gate</FormerDevName><Until>" + std::to_string(Today(8)) + "</Until><UntilSeq>1</UntilSeq>"
-        "</FormerName><NameTaken><DevId>Gate</DevId><DevName>Gate</DevName><Since>" + std::to_string(Today(10)) +
-        "</Since><SinceSeq>2</SinceSeq></NameTaken></FormerNameList>\n";
+        "<FormerDevName>Gate</FormerDevName><Until>" +
+        std::to_string(Today(8)) +
+        "</Until><UntilSeq>1</UntilSeq>"
+        "</FormerName><NameTaken><DevId>Gate</DevId><DevName>Gate</DevName><Since>" +
+        std::to_string(Today(10)) + "</Since><SinceSeq>2</SinceSeq></NameTaken></FormerNameList>\n";
     text.insert(text.rfind("</DevInfo>"), list);
     std::ofstream(folder_.File("Config/DevInfo.xml"), std::ios::binary | std::ios::trunc) << text;
   }

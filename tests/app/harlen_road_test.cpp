@@ -25,26 +25,26 @@
 // viewed, OK with no edit leaves the NVR as it was.
 #include <tinyxml.h>
 
+#include <unistd.h>
 #include <QFontMetrics>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
 #include "fake_nvr_process.h"
 #include "findro_test_support.h"
+#include "lock_road_steps.h"
 #include "nvr_config_diff.h"
 #include "platform/language/string_table.h"
 #include "shell/main_window/main_layout.h"
 #include "ui/controls/draw_text.h"
-#include "lock_road_steps.h"
 
 namespace {
 
@@ -202,7 +202,8 @@ TEST_P(HarlenRoadTest, AChannelDisplaySwitchedOffAndOnAgainIsTheOnlyChangeTheNvr
   ASSERT_NO_FATAL_FAILURE(StartProgram(*device_, &main));
 
   x.Click(TabPoint(kConfigTab));
-  const QRect manager = ToQRect(MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight).ConfigManager());
+  const QRect manager =
+      ToQRect(MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight).ConfigManager());
   const HarlenPlaces harlen = ToRemoteConfig(manager);
   ASSERT_EQ(harlen.tabs.size(), 10u);
   const int treeRow = TreeRowHeight();
@@ -223,7 +224,7 @@ TEST_P(HarlenRoadTest, AChannelDisplaySwitchedOffAndOnAgainIsTheOnlyChangeTheNvr
     x.Click(harlen.Page(185 + 8, 32 + 12));  // its display "Enable" (1041), on the box: off, then on again
     if (save == 2) {
       Settled(QRect(harlen.origin, QSize(820, 600)));
-      x.Click(harlen.Page(320 + 8, 66 + 12));    // "Enable Title 2" (1048)
+      x.Click(harlen.Page(320 + 8, 66 + 12));     // "Enable Title 2" (1048)
       x.Click(harlen.Page(250 + 100, 138 + 13));  // its title (1047)
       x.StartTyping("Back door", 20);
       ASSERT_TRUE(WaitFor([&] { return x.TypingDone(); }));
@@ -297,7 +298,8 @@ TEST_P(HarlenRoadTest, ASaveAnsweredAfterRemoteConfigWasLeftIsSaidOverThePageSho
   FakeNvrProcess& nvr = *nvr_;
   uint32_t main = 0;
   ASSERT_NO_FATAL_FAILURE(StartProgram(*device_, &main));
-  const QRect manager = ToQRect(MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight).ConfigManager());
+  const QRect manager =
+      ToQRect(MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight).ConfigManager());
   constexpr char kVideoShown[] = "video manager dialog recover video windows";
 
   x_->Click(TabPoint(kConfigTab));
@@ -354,11 +356,10 @@ void OddFixtures(const std::string& folder, const std::vector<std::array<std::st
 
 TEST_P(HarlenRoadTest, ValuesNoFieldTakesAreShownAsNotReadAndGoBackAsTheNvrHadThem) {
   TempFolder fixtures;
-  ASSERT_NO_FATAL_FAILURE(OddFixtures(fixtures.Path(), {{"AlarmLinkage.xml", "<ChannelEntry Enable=\"1\">",
-                                                         "<ChannelEntry Enable=\"2\">"},
-                                                        {"AlarmLinkage.xml", "<PortEntry Enable=\"1\">",
-                                                         "<PortEntry Enable=\"7\">"},
-                                                        {"channelcfg.xml", "brightness=\"128\"", "brightness=\"256\""}}));
+  ASSERT_NO_FATAL_FAILURE(
+      OddFixtures(fixtures.Path(), {{"AlarmLinkage.xml", "<ChannelEntry Enable=\"1\">", "<ChannelEntry Enable=\"2\">"},
+                                    {"AlarmLinkage.xml", "<PortEntry Enable=\"1\">", "<PortEntry Enable=\"7\">"},
+                                    {"channelcfg.xml", "brightness=\"128\"", "brightness=\"256\""}}));
   ASSERT_NO_FATAL_FAILURE(StartDisplayCameraAndDevice());
   ASSERT_NO_FATAL_FAILURE(StartNvr({"--fixtures", QString::fromStdString(fixtures.Path())}));
   FakeNvrProcess& nvr = *nvr_;
@@ -368,7 +369,8 @@ TEST_P(HarlenRoadTest, ValuesNoFieldTakesAreShownAsNotReadAndGoBackAsTheNvrHadTh
   ASSERT_NO_FATAL_FAILURE(StartProgram(*device_, &main));
 
   x_->Click(TabPoint(kConfigTab));
-  const QRect manager = ToQRect(MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight).ConfigManager());
+  const QRect manager =
+      ToQRect(MainLayout::ForScreen(XSession::kMonitorWidth, XSession::kMonitorHeight).ConfigManager());
   const HarlenPlaces harlen = ToRemoteConfig(manager);
   ASSERT_EQ(harlen.tabs.size(), 10u);
   ChooseNvr(manager);
@@ -379,7 +381,8 @@ TEST_P(HarlenRoadTest, ValuesNoFieldTakesAreShownAsNotReadAndGoBackAsTheNvrHadTh
   // The pages that show the odd values, each in turn: the channel page (the
   // first channel's motion detection and brightness), the alarm page (the
   // first input).
-  for (const auto& [tab, shot] : {std::pair<int, const char*>{1, "harlen_not_read_channel"}, {6, "harlen_not_read_alarm"}}) {
+  for (const auto& [tab, shot] :
+       {std::pair<int, const char*>{1, "harlen_not_read_channel"}, {6, "harlen_not_read_alarm"}}) {
     x_->Click(harlen.Tab(tab));
     Settled(window);
     Shot(shot);

@@ -42,9 +42,9 @@ constexpr uid_t kNobody = 65534;
 
 // The files the main window and its pages read at their start (KeyboardParams.txt
 // lies in the program folder itself), besides the accounts file.
-const char* const kAfterLogin[] = {"Config/DevInfo.xml",  "Config/RecInfo.xml",     "Config/Recover.xml",
-                                   "Config/VssInfo.xml",  "Config/ForwardInfo.xml", "Config/RemoteDevInfo.xml",
-                                   "Config/TVWall.xml",   "Config/PatrolInfo.xml",  "Config/BroadcastInfo.xml",
+const char* const kAfterLogin[] = {"Config/DevInfo.xml",     "Config/RecInfo.xml",     "Config/Recover.xml",
+                                   "Config/VssInfo.xml",     "Config/ForwardInfo.xml", "Config/RemoteDevInfo.xml",
+                                   "Config/TVWall.xml",      "Config/PatrolInfo.xml",  "Config/BroadcastInfo.xml",
                                    "Config/PtzProtocol.xml", "KeyboardParams.txt"};
 
 std::string HarmName(const ::testing::TestParamInfo<Harm>& info) {
@@ -117,15 +117,9 @@ class HostileConfigRoadTest : public AppTest, public ::testing::WithParamInterfa
         std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Root />";
         fs::permissions(path, fs::perms::none);
         break;
-      case Harm::kPipe:
-        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-        break;
-      case Harm::kRandomBytes:
-        std::ofstream(path, std::ios::binary) << RandomBytes(900, 11);
-        break;
-      case Harm::kEmpty:
-        std::ofstream(path, std::ios::binary).flush();
-        break;
+      case Harm::kPipe: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+      case Harm::kRandomBytes: std::ofstream(path, std::ios::binary) << RandomBytes(900, 11); break;
+      case Harm::kEmpty: std::ofstream(path, std::ios::binary).flush(); break;
     }
   }
 
@@ -188,9 +182,9 @@ TEST_P(HostileConfigRoadTest, FilesReadAfterTheLogin) {
   // The files are read at different moments of the start (some a few seconds
   // after the main window, later on a loaded machine): the program runs until
   // it has said of each what became of it.
-  const char* const logged[] = {"DevInfo.xml",    "RecInfo.xml",       "Recover.xml",     "VssInfo.xml",
-                                "ForwardInfo.xml", "TVWall.xml",       "PatrolInfo.xml",  "BroadcastInfo.xml",
-                                "PtzProtocol.xml"};
+  const char* const logged[] = {"DevInfo.xml",    "RecInfo.xml",       "Recover.xml",
+                                "VssInfo.xml",    "ForwardInfo.xml",   "TVWall.xml",
+                                "PatrolInfo.xml", "BroadcastInfo.xml", "PtzProtocol.xml"};
   auto missing = [&] {
     const std::string log = Log();
     std::string names;
@@ -201,7 +195,8 @@ TEST_P(HostileConfigRoadTest, FilesReadAfterTheLogin) {
   };
   ASSERT_TRUE(RunsUntil([&] { return missing().empty(); }))
       << "not said of:" << missing() << "; the program " << (program_.state() == QProcess::Running ? "runs" : "ended")
-      << "; its log:\n" << Log();
+      << "; its log:\n"
+      << Log();
   EXPECT_FALSE(program_.waitForFinished(3000)) << "ended";
   // The device list stays where it is, as it was: only the deep one could be copied.
   EXPECT_EQ(fs::exists(folder_.File("Config/DevInfo.xml.bad")), GetParam() == Harm::kDeep);
@@ -227,10 +222,11 @@ TEST_P(HostileConfigRoadTest, TheAccountsFile) {
   // the default place, and says what became of the file.
   // A damaged one, where a reader of the file finds it damaged first: the
   // element that nests one too deep.
-  const char* const became = GetParam() == Harm::kDeep  ? "could not be used (damaged, first at line 2, column 772): kept as"
-                             : GetParam() == Harm::kLarge ? "could not be used (larger than any the program writes): kept as"
-                             : GetParam() == Harm::kFolder ? "cannot be read (a folder)"
-                                                           : "cannot be read (no right to read it)";
+  const char* const became =
+      GetParam() == Harm::kDeep     ? "could not be used (damaged, first at line 2, column 772): kept as"
+      : GetParam() == Harm::kLarge  ? "could not be used (larger than any the program writes): kept as"
+      : GetParam() == Harm::kFolder ? "cannot be read (a folder)"
+                                    : "cannot be read (no right to read it)";
   EXPECT_TRUE(RunsUntil([&] { return LineWith(Log(), "AppInit: the accounts file", became); }, 30000)) << Log();
   if (GetParam() == Harm::kDeep || GetParam() == Harm::kLarge) {
     // The default accounts file took its place: "admin" may log in.
@@ -263,15 +259,15 @@ TEST_P(HostileRegistryRoadTest, TheRegistryFile) {
   // Beside the login window, the message box that says what became of the
   // file (it holds the language: the console speaks its default one).
   ASSERT_TRUE(RunsUntil([&] { return x.FindShown("Vemo", QSize(420, 300)) != 0; })) << "no login window";
-  EXPECT_TRUE(RunsUntil([&] { return x.FindShownWhere("Vemo", [](const QRect& at) { return at.height() < 300; }) != 0; },
-                        15000))
+  EXPECT_TRUE(RunsUntil(
+      [&] { return x.FindShownWhere("Vemo", [](const QRect& at) { return at.height() < 300; }) != 0; }, 15000))
       << "no message beside it";
-  const char* const became = GetParam() == Harm::kLarge    ? "is larger than any the program writes: put aside as"
-                             : GetParam() == Harm::kUnreadable ? "cannot be read: left as it is"
-                             : GetParam() == Harm::kPipe       ? "is not a file: it is a named pipe (FIFO)"
+  const char* const became = GetParam() == Harm::kLarge         ? "is larger than any the program writes: put aside as"
+                             : GetParam() == Harm::kUnreadable  ? "cannot be read: left as it is"
+                             : GetParam() == Harm::kPipe        ? "is not a file: it is a named pipe (FIFO)"
                              : GetParam() == Harm::kRandomBytes ? "is not what the program writes: put aside as"
-                             : GetParam() == Harm::kEmpty      ? "is empty: put aside as"
-                                                               : "is not a file: it is a folder";
+                             : GetParam() == Harm::kEmpty       ? "is empty: put aside as"
+                                                                : "is not a file: it is a folder";
   EXPECT_TRUE(RunsUntil([&] { return LineWith(Log(), "AppInit: Registry file", became); }, 30000)) << Log();
   EXPECT_FALSE(program_.waitForFinished(2000)) << "ended";
   if (GetParam() == Harm::kLarge) {

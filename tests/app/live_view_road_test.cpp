@@ -90,10 +90,11 @@ class LiveViewRoadTest : public WindowRoadTest {
                 "<StoragePath1>D:\\</StoragePath1><StoragePath2></StoragePath2><StoragePath3></StoragePath3>"
                 "<SaveDate>0</SaveDate><StorageScheme>1</StorageScheme><StartType>0</StartType><OnOff>1</OnOff>"
                 "<PreRecTime>0</PreRecTime><RecFileTime>600</RecFileTime><DetRecTime>0</DetRecTime>"
-                "<RecAudio>0</RecAudio><RecStreamType>1</RecStreamType>" + devices +
-                "<RecTimeList><RecTime><TimeDuration>1</TimeDuration><DayOfWeek>8</DayOfWeek>"
-                "<StartTime>00:00:00</StartTime><EndTime>23:59:59</EndTime></RecTime></RecTimeList></RecScheme>\n"
-                "</RecInfo>\n");
+                "<RecAudio>0</RecAudio><RecStreamType>1</RecStreamType>" +
+                    devices +
+                    "<RecTimeList><RecTime><TimeDuration>1</TimeDuration><DayOfWeek>8</DayOfWeek>"
+                    "<StartTime>00:00:00</StartTime><EndTime>23:59:59</EndTime></RecTime></RecTimeList></RecScheme>\n"
+                    "</RecInfo>\n");
     WriteConfig("Recover.xml", "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecoverInfo>\n" + panes +
                                    "\t<DispStatus UserName=\"admin\" DispMode=\"4\" />\n</RecoverInfo>\n");
   }
@@ -151,7 +152,8 @@ class LiveViewRoadTest : public WindowRoadTest {
     Settled(Page());
     x.Click(Page().center());
     ASSERT_TRUE(WaitFor([&] { return (*popUp = x.FindShown("Gate")) != 0; })) << "the camera's pop-up shows";
-    ASSERT_TRUE(Plays(*popUp, MiddleRows(QRect(QPoint(2, 2), PopUpView(*popUp).size())))) << "the pop-up plays the camera";
+    ASSERT_TRUE(Plays(*popUp, MiddleRows(QRect(QPoint(2, 2), PopUpView(*popUp).size()))))
+        << "the pop-up plays the camera";
   }
   // The pop-up's view: its pane covers it, its picture 2 pixels in.
   QRect PopUpView(uint32_t popUp) const {
@@ -172,7 +174,8 @@ class LiveViewRoadTest : public WindowRoadTest {
   QRect AlarmView(uint32_t alarm) const {
     const QRect window = x_->Geometry(alarm);
     const int left = AlarmList().right() + 1 + 5;
-    return QRect(window.left() + left + 2, window.top() + 2 + 2, window.width() - left - 5 - 4, window.height() - 4 - 4);
+    return QRect(window.left() + left + 2, window.top() + 2 + 2, window.width() - left - 5 - 4,
+                 window.height() - 4 - 4);
   }
   static QRect AlarmList() { return ControlRect(CAlmActDlg::IDD, CAlmActDlg::IDC_ALARM_LIST); }
 };
@@ -321,7 +324,8 @@ TEST_P(LiveViewRoadTest, EveryViewShowsARecordedCameraRecordingWhateverTheLayout
     SCOPED_TRACE(what);
     for (int index : {0, 1}) {
       const QRect view = PaneOf(index, columns).adjusted(2, 2, -2, -2);
-      EXPECT_TRUE(Plays(main, MiddleRows(view).translated(-x.Geometry(main).topLeft()))) << "pane " << index << " plays";
+      EXPECT_TRUE(Plays(main, MiddleRows(view).translated(-x.Geometry(main).topLeft())))
+          << "pane " << index << " plays";
       EXPECT_TRUE(WaitFor([&] { return ShowsRecordMark(view); })) << "pane " << index << " shows the record mark";
     }
     Shot(what);
@@ -453,7 +457,8 @@ TEST_P(LiveViewRoadTest, ADeviceThatComesAndGoesIsToldOfflineAndOnlineEveryTime)
     const std::string connected = device.Command("count CONNECT");
     ASSERT_EQ(device.Command("drop"), "OK");
     ASSERT_TRUE(WaitFor([&] { return LogCount(offline) == outage; }, 60000)) << LogLines("DevName=Yard");
-    ASSERT_TRUE(WaitFor([&] { return device.Command("count CONNECT") != connected; }, 60000)) << "an attempt met it gone";
+    ASSERT_TRUE(WaitFor([&] { return device.Command("count CONNECT") != connected; }, 60000))
+        << "an attempt met it gone";
     ASSERT_EQ(device.Command("mode normal"), "OK");
     // Back for a moment only: gone again as soon as it has answered (no keep-alive falls in it).
     ASSERT_TRUE(WaitFor([&] { return LogCount(online) == outage + 1; }, 60000)) << LogLines("DevName=Yard");

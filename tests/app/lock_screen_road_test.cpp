@@ -17,20 +17,19 @@
 
 #include "common/file_bytes.h"
 #include "common/wait_for.h"
-#include "core/text/fixed_text.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_info_store.h"
+#include "core/text/fixed_text.h"
 #include "live/keyboard/serial_keyboard_test_support.h"
+#include "lock_road_steps.h"
 #include "platform/language/string_table.h"
 #include "settings/users/user_page_layout.h"
 #include "shell/main_window/main_layout.h"
 #include "ui/controls/draw_text.h"
-#include "lock_road_steps.h"
 
 namespace {
 
-constexpr int kVideoTab = 1012, kRecordTab = 1013, kAlarmTab = 1014, kConfigTab = 1015, kWallTab = 1016,
-              kMapTab = 1017;
+constexpr int kVideoTab = 1012, kRecordTab = 1013, kAlarmTab = 1014, kConfigTab = 1015, kWallTab = 1016, kMapTab = 1017;
 
 // The text of a user's field in an accounts file (its user list, not its
 // saved logins); empty when the file has no such user.
@@ -55,7 +54,9 @@ QPoint ToolButton(const QRect& cfg, int index) {
   return cfg.topLeft() + QPoint(width * index + width / 2, 5 + 14);
 }
 QPoint UserTreeRow(const QRect& cfg, int row) { return cfg.topLeft() + QPoint(110, 40 + 2 + 20 * row + 10); }
-QRect UserPage(const QRect& cfg) { return QRect(cfg.left() + 225, cfg.top() + 40, cfg.width() - 225, cfg.height() - 40); }
+QRect UserPage(const QRect& cfg) {
+  return QRect(cfg.left() + 225, cfg.top() + 40, cfg.width() - 225, cfg.height() - 40);
+}
 QPoint UserPageControl(const QRect& cfg, int id) {
   const QRect page = UserPage(cfg);
   return page.topLeft() + UserPageLayout(QRect(QPoint(0, 0), page.size())).at(id).center();
@@ -73,7 +74,9 @@ class LockScreenRoadTest : public LockRoadTest {
   bool SecondGridTakesAClick(QPoint at) { return GridTakesAClick(SecondMonitor(), at); }
 
   // No pop-up menu (at least `minHeight` high) opens within a while.
-  bool NoMenuOpens(int minHeight = 60) { return !WaitFor([&] { return x_->MenuShown(minHeight); }, 2000); }
+  bool NoMenuOpens(int minHeight = 60) {
+    return !WaitFor([&] { return x_->MenuShown(minHeight); }, 2000);
+  }
 };
 
 }  // namespace
@@ -142,7 +145,9 @@ TEST_P(LockScreenRoadTest, ALockedConsoleTakesOnlyItsUnlockAndComesBackAsItWas) 
   const QRect grid = ToQRect(layout.PageRect());
   const QRect nav = ToQRect(layout.NavigationBar());
   const QRect second = SecondMonitor();
-  const auto gateWatched = [&] { return LogLines("Add a surveillance stream").find("DevName=Gate,") != std::string::npos; };
+  const auto gateWatched = [&] {
+    return LogLines("Add a surveillance stream").find("DevName=Gate,") != std::string::npos;
+  };
 
   // "Yard" plays in the selected pane, and the serial keyboard steers it.
   x.DoubleClick(DeviceListRow(list, 3));
@@ -158,7 +163,7 @@ TEST_P(LockScreenRoadTest, ALockedConsoleTakesOnlyItsUnlockAndComesBackAsItWas) 
     cfgWindow = x.ClientAt(second.center());
     return cfgWindow != 0 && cfgWindow != secondGrid && x.Geometry(cfgWindow) == second;
   })) << "the configuration page takes the second monitor";
-  x.Click(ToolButton(second, 1));  // "User Config"
+  x.Click(ToolButton(second, 1));   // "User Config"
   x.Click(UserTreeRow(second, 2));  // admin, under the group "default"
   const QRect page = UserPage(second);
   const std::string accounts = ReadFile(folder_.File("Config/UserInfo.xml"));
@@ -290,7 +295,7 @@ TEST_P(LockScreenRoadTest, TheLoggedInUsersOwnAccountOnTheUsersPageThenLockUnloc
           << "the main window shows";
     }
     x.Click(TabPoint(kConfigTab));
-    x.Click(ToolButton(cfg, 1));  // "User Config"
+    x.Click(ToolButton(cfg, 1));   // "User Config"
     x.Click(UserTreeRow(cfg, 2));  // admin, under the group "default"
     switch (row.change) {
       case Change::kRemoveSelf:

@@ -25,23 +25,23 @@
 #include <functional>
 
 #include "app/message_placement.h"
-#include "common/wait_for.h"
-#include "core/text/fixed_text.h"
-#include "core/program/process_query.h"
-#include "core/program/start_thread.h"
-#include "ui/controls/image_button.h"
 #include "app_test_env.h"
-#include "core/program/startup_settings.h"
-#include "platform/language/string_table.h"
 #include "common/label_contrast.h"
 #include "common/text_fit.h"
-#include "ui/controls/draw_text.h"
+#include "common/wait_for.h"
 #include "core/login/login_logic.h"
+#include "core/program/process_query.h"
+#include "core/program/start_thread.h"
+#include "core/program/startup_settings.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_info_store.h"
 #include "core/stores/user_settings.h"
+#include "core/text/fixed_text.h"
+#include "platform/language/string_table.h"
 #include "platform/text/codepage.h"
 #include "settings/users/setting_user_info_dlg.h"
+#include "ui/controls/draw_text.h"
+#include "ui/controls/image_button.h"
 
 namespace {
 
@@ -179,31 +179,34 @@ TEST_F(LoginDlgTest, UnlockTakesOnlyTheLoggedInUsersPassword) {
       {"admin", "", "Wrong password!"},
       {"admin", savedDigest.c_str(), "Wrong password!"},  // the saved digest is no password here
       {"admin", "LETMEIN", "Wrong password!"},
-      {"guard", "guardpw", "The username not exist!"},     // another account does not unlock
+      {"guard", "guardpw", "The username not exist!"},  // another account does not unlock
       {"admin", "letmein", ""},
   };
   bool unlocked = false;
-  const int shown = WithShownDialog([&] { unlocked = CLoginDlg::AskUnlockPassword(nullptr); }, [&](CLoginDlg* dlg) {
-    auto* user = qobject_cast<QComboBox*>(dlg->GetDlgItem(CLoginDlg::IDC_USER));
-    EXPECT_EQ(user->currentText(), "admin");
-    EXPECT_FALSE(user->isEnabled());
-    EXPECT_EQ(qobject_cast<QLineEdit*>(dlg->GetDlgItem(CLoginDlg::IDC_PASSWORD))->text(), "");
-    EXPECT_EQ(QString::fromStdWString(static_cast<CImageButton*>(dlg->GetDlgItem(CLoginDlg::IDC_LOGIN))->GetCaptionW()),
-              "UnLock");
-    for (int hidden : {CLoginDlg::IDC_AUTO_LOGIN, CLoginDlg::IDC_SAVE_PASSWORD, CLoginDlg::IDC_CLOUD,
-                       CLoginDlg::IDC_CLOUD_ADDR, CLoginDlg::IDC_SELECT_SERVER}) {
-      EXPECT_FALSE(dlg->GetDlgItem(hidden)->isVisible()) << hidden;
-    }
-    for (const auto& attempt : attempts) {
-      SCOPED_TRACE(std::string(attempt.user) + "/" + attempt.password);
-      ASSERT_TRUE(dlg->isVisible()) << "closed before the right password";
-      Fill(*dlg, attempt.user, attempt.password);
-      dlg->OnBnClickedLogin();
-      if (*attempt.message != '\0') {
-        EXPECT_EQ(Shown(*dlg), attempt.message);
-      }
-    }
-  });
+  const int shown = WithShownDialog(
+      [&] { unlocked = CLoginDlg::AskUnlockPassword(nullptr); },
+      [&](CLoginDlg* dlg) {
+        auto* user = qobject_cast<QComboBox*>(dlg->GetDlgItem(CLoginDlg::IDC_USER));
+        EXPECT_EQ(user->currentText(), "admin");
+        EXPECT_FALSE(user->isEnabled());
+        EXPECT_EQ(qobject_cast<QLineEdit*>(dlg->GetDlgItem(CLoginDlg::IDC_PASSWORD))->text(), "");
+        EXPECT_EQ(
+            QString::fromStdWString(static_cast<CImageButton*>(dlg->GetDlgItem(CLoginDlg::IDC_LOGIN))->GetCaptionW()),
+            "UnLock");
+        for (int hidden : {CLoginDlg::IDC_AUTO_LOGIN, CLoginDlg::IDC_SAVE_PASSWORD, CLoginDlg::IDC_CLOUD,
+                           CLoginDlg::IDC_CLOUD_ADDR, CLoginDlg::IDC_SELECT_SERVER}) {
+          EXPECT_FALSE(dlg->GetDlgItem(hidden)->isVisible()) << hidden;
+        }
+        for (const auto& attempt : attempts) {
+          SCOPED_TRACE(std::string(attempt.user) + "/" + attempt.password);
+          ASSERT_TRUE(dlg->isVisible()) << "closed before the right password";
+          Fill(*dlg, attempt.user, attempt.password);
+          dlg->OnBnClickedLogin();
+          if (*attempt.message != '\0') {
+            EXPECT_EQ(Shown(*dlg), attempt.message);
+          }
+        }
+      });
   EXPECT_EQ(shown, 1) << "the unlock was not asked";
   EXPECT_TRUE(unlocked);
   EXPECT_STREQ(g_szCurUser, "admin") << "the logged-in user stays";
@@ -282,11 +285,11 @@ TEST_F(LoginDlgTest, EscapeAndTheCloseButtonCancelAPasswordPrompt) {
 TEST_F(LoginDlgTest, AChangedPasswordIsTheOneTheUnlockAndTheExitTakeAtOnce) {
   const struct {
     const char* change;
-    const char* loggedIn;   // with the password "letmein" (admin) or "op1pw" (op1)
-    const char* modified;   // the account chosen on the users page
-    const char* newName;    // typed into its name box
-    const char* password;   // typed into both password boxes; null: left showing the stored digest
-    const char* user;       // the user the prompts name afterwards
+    const char* loggedIn;  // with the password "letmein" (admin) or "op1pw" (op1)
+    const char* modified;  // the account chosen on the users page
+    const char* newName;   // typed into its name box
+    const char* password;  // typed into both password boxes; null: left showing the stored digest
+    const char* user;      // the user the prompts name afterwards
     const char* opens;
     const char* refused;
   } rows[] = {
@@ -365,7 +368,9 @@ TEST_F(LoginDlgTest, ARememberedPasswordThatNoLongerMatchesIsForgottenAndAskedFo
   ASSERT_EQ(LoadUserInfo(), 0);
   CopyFixedText(g_lstUserInfo.front().Password, Md5("fresh").c_str());  // as the users page changes it
   ASSERT_TRUE(SaveUserInfo());
-  const auto passwordBox = [](CLoginDlg& dlg) { return qobject_cast<QLineEdit*>(dlg.GetDlgItem(CLoginDlg::IDC_PASSWORD)); };
+  const auto passwordBox = [](CLoginDlg& dlg) {
+    return qobject_cast<QLineEdit*>(dlg.GetDlgItem(CLoginDlg::IDC_PASSWORD));
+  };
   const auto checked = [](CLoginDlg& dlg, int id) { return qobject_cast<QCheckBox*>(dlg.GetDlgItem(id))->isChecked(); };
 
   TestLoginDlg dlg;

@@ -57,7 +57,8 @@ WallFile ReadWall(const std::string& path) {
   wall.rows = std::atoi(text(root, "TVWallX").c_str());
   wall.cols = std::atoi(text(root, "TVWallY").c_str());
   if (const TiXmlElement* list = root->FirstChildElement("MonitorList")) {
-    for (const TiXmlElement* m = list->FirstChildElement("Monitor"); m != nullptr; m = m->NextSiblingElement("Monitor")) {
+    for (const TiXmlElement* m = list->FirstChildElement("Monitor"); m != nullptr;
+         m = m->NextSiblingElement("Monitor")) {
       wall.monitors.push_back({std::atoi(text(m, "nBegin").c_str()), std::atoi(text(m, "nEnd").c_str()),
                                text(m, "DecName"), text(m, "DevName")});
     }
@@ -141,9 +142,9 @@ class MonitorPagesRoadTest : public WindowRoadTest {
     ASSERT_NO_FATAL_FAILURE(CloseWindow(popup));
     EXPECT_TRUE(WaitFor([&] { return x.FindShown("Gate") == 0; })) << "closed";
     EXPECT_TRUE(WaitFor([&] { return LogCount("CVideoWnd::StopWatch(): Stop watch, DevName=Gate") > stops; }));
-    EXPECT_TRUE(
-        WaitFor([&] { return LogCount("CVideoWnd::OpenSound(): close sound success, DevName=Gate") > soundOff; }))
-        << LogLines("OpenSound");
+    EXPECT_TRUE(WaitFor([&] {
+      return LogCount("CVideoWnd::OpenSound(): close sound success, DevName=Gate") > soundOff;
+    })) << LogLines("OpenSound");
   }
 
   static constexpr QPoint kPoint{300, 250};
@@ -194,11 +195,13 @@ TEST_P(MonitorPagesRoadTest, TheWallAndTheMapWorkOnTheSecondMonitorAndBackInTheM
   // and takes the keys: 3 rows and 4 columns, and every monitor goes.
   vtb::CToolbarButtonSet wallButtons;
   wallButtons.ShowLiveButtons(true, false, 0);
-  const QPoint layoutButton = second.topLeft() + QPoint(10 + wallButtons.X(vtb::IDC_DRAW_TVWALL), vtb::CToolbarButtonSet::kTop) +
+  const QPoint layoutButton = second.topLeft() +
+                              QPoint(10 + wallButtons.X(vtb::IDC_DRAW_TVWALL), vtb::CToolbarButtonSet::kTop) +
                               QPoint(vtb::CToolbarButtonSet::kSize / 2, vtb::CToolbarButtonSet::kSize / 2);
   x.Click(layoutButton);
   uint32_t layoutWindow = 0;
-  ASSERT_TRUE(WaitFor([&] { return (layoutWindow = x.FindShown("TV Wall layout")) != 0; })) << "the layout window shows";
+  ASSERT_TRUE(WaitFor([&] { return (layoutWindow = x.FindShown("TV Wall layout")) != 0; }))
+      << "the layout window shows";
   EXPECT_TRUE(second.contains(x.Geometry(layoutWindow).center())) << "over the wall it lays out";
   EXPECT_TRUE(WaitFor([&] { return x.OnTop(layoutWindow); }));
   Shot("wall_layout");
@@ -231,7 +234,8 @@ TEST_P(MonitorPagesRoadTest, TheWallAndTheMapWorkOnTheSecondMonitorAndBackInTheM
   // The e-map page on the second monitor: its map, and the pop-up of the camera's point.
   ASSERT_NO_FATAL_FAILURE(ToFirstExtensionMonitor(kMapTab));
   ASSERT_NE(SecondMonitorShows(grid, true), 0u) << "the e-map page takes the second monitor";
-  ASSERT_NO_FATAL_FAILURE(WorkThePopUp(second.topLeft() + QPoint(kCanvasLeft, kToolbarHeight) + kPoint, second, "map_popup"));
+  ASSERT_NO_FATAL_FAILURE(
+      WorkThePopUp(second.topLeft() + QPoint(kCanvasLeft, kToolbarHeight) + kPoint, second, "map_popup"));
 
   // Back in the main window: the map on its place, the same point opens the pop-up there.
   ASSERT_NO_FATAL_FAILURE(ToFirstExtensionMonitor(kMapTab));

@@ -63,7 +63,8 @@ TEST_P(PtzPatrolKeyboardRoadTest, ThePtzPanelThePatrolPointDialogAndTheJoystickP
     x.DoubleClick(DeviceListRow(list, row));
     ASSERT_TRUE(WaitFor([&, name = name] {
       return LogLines("Add a surveillance stream").find("DevName=" + name + ",") != std::string::npos;
-    })) << name << " is watched";
+    })) << name
+        << " is watched";
   }
   const QRect page = ToQRect(layout.PageRect());
   x.Click(page.topLeft() + QPoint(page.width() / 6, page.height() / 6));

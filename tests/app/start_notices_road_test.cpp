@@ -97,8 +97,8 @@ class StartNoticesRoadTest : public WindowRoadTest {
     std::ofstream(folder_.File("Config/DevInfo.xml"), std::ios::binary) << kDamagedList;
     std::ofstream(folder_.File("Config/VssInfo.xml"), std::ios::binary)
         << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<VssList>\n    <Vemo2Node DevName=\"Vemo B\" "
-           "IPAddr=\"127.0.0.1\" LoginName=\"admin\" Password=\"" << Md5("relay") << "\" nPort=\""
-        << silent.Port() << "\" />\n</VssList>\n";
+           "IPAddr=\"127.0.0.1\" LoginName=\"admin\" Password=\""
+        << Md5("relay") << "\" nPort=\"" << silent.Port() << "\" />\n</VssList>\n";
     ConfigFileProblem damaged;
     damaged.kind = ConfigFileProblem::kSetAside;
     damaged.path = "Config\\DevInfo.xml";

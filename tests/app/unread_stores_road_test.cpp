@@ -48,8 +48,8 @@ class UnreadStoresRoadTest : public WindowRoadTest {
   // The message shows on the console: its OK closes it.
   void SeesAndCloses(const QString& notice, const char* shot) {
     uint32_t box = 0;
-    ASSERT_TRUE(WaitFor([&] { return (box = FindMessageBox(notice)) != 0; }))
-        << "said on screen:\n" << notice.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return (box = FindMessageBox(notice)) != 0; })) << "said on screen:\n"
+                                                                              << notice.toStdString();
     Settled(x_->Geometry(box));  // drawn
     Shot(shot);
     x_->Click(MessageBoxOkFor(box, notice));
@@ -83,9 +83,7 @@ TEST_P(UnreadStoresRoadTest, AnUnreadDeviceListIsToldAndNoFileThatNamesDevicesIs
     for (const char* copy : {"Config/DevInfo.xml.bad", "Config/DevInfo.xml.bad.2"}) fs::remove(folder_.File(copy));
     std::string damaged;
     switch (c.damage) {
-      case Damage::kNoXml:
-        damaged = RandomBytes(3000, 90);
-        break;
+      case Damage::kNoXml: damaged = RandomBytes(3000, 90); break;
       case Damage::kBrokenRecord: {
         damaged = devices;
         const size_t yard = damaged.find("<DevName>Yard</DevName>");
@@ -94,8 +92,7 @@ TEST_P(UnreadStoresRoadTest, AnUnreadDeviceListIsToldAndNoFileThatNamesDevicesIs
         break;
       }
       case Damage::kEmpty:
-      case Damage::kUnreadable:
-        break;
+      case Damage::kUnreadable: break;
     }
     if (c.damage == Damage::kUnreadable && root) {
       fs::create_directory(path);
@@ -113,7 +110,7 @@ TEST_P(UnreadStoresRoadTest, AnUnreadDeviceListIsToldAndNoFileThatNamesDevicesIs
       ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
       const QString notice = c.damage == Damage::kUnreadable
                                  ? StoreNotice(ConfigFileProblem::kUnreadable, "DevInfo.xml",
-                                          root ? fileapi::EntryKind::kFolder : fileapi::EntryKind::kMissing)
+                                               root ? fileapi::EntryKind::kFolder : fileapi::EntryKind::kMissing)
                                  : StoreNotice(ConfigFileProblem::kSetAside, "DevInfo.xml", {}, damaged);
       ASSERT_NO_FATAL_FAILURE(SeesAndCloses(notice, "unread_device_list"));
       EXPECT_NE(LogLines("DevInfo.xml, which could not be used"), "") << "and logged";
@@ -206,16 +203,17 @@ TEST_P(UnreadStoresRoadTest, ACameraAddedInPlaceOfADamagedListAsksFirstAndTheCop
     EXPECT_FALSE(fs::exists(folder_.File("Config/RecInfo.xml.bad"))) << "and keeps nothing aside";
   }
   // The message says which copies were kept.
-  QString added = QStringLiteral("Add device success!\nBefore the new device list was written, each file that names "
-                                 "devices was kept as it was:");
-  for (const char* file : {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml",
-                           "Config/BroadcastInfo.xml", "Config/TVWall.xml", "MapData/MapInfo.dll",
-                           "MapData/MapDevInfo.dll", "MapData/MapSizeInfo.dll"}) {
+  QString added = QStringLiteral(
+      "Add device success!\nBefore the new device list was written, each file that names "
+      "devices was kept as it was:");
+  for (const char* file :
+       {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml", "Config/BroadcastInfo.xml",
+        "Config/TVWall.xml", "MapData/MapInfo.dll", "MapData/MapDevInfo.dll", "MapData/MapSizeInfo.dll"}) {
     if (fs::exists(folder_.File(file))) added += QString("\n%1 as %1.bad").arg(file);
   }
   uint32_t box = 0;
   ASSERT_TRUE(WaitFor([&] { return (box = FindMessageBox(added)) != 0; })) << "the camera is added:\n"
-                                                                          << added.toStdString();
+                                                                           << added.toStdString();
   Shot("replace_device_list_copies");
   x.Click(MessageBoxOkFor(box, added));
   for (const auto& [file, bytes] : stores) {
@@ -271,8 +269,10 @@ TEST_P(UnreadStoresRoadTest, ARelayNamesFileCutShortIsToldAndEveryWholeNameKept)
   x_ = std::make_unique<XSession>(Managed());
   ASSERT_TRUE(x_->Ready()) << x_->Problem();
   const std::string until = std::to_string(QDateTime::currentSecsSinceEpoch() - 1000);
-  const std::string porch = "<Name Mac=\"02-00-00-00-00-0A\" Ip=\"10.0.0.1\" Type=\"1\" Now=\"Porch\" Was=\"Gate\" "
-                            "Until=\"" + until + "\" UntilSeq=\"1\" />";
+  const std::string porch =
+      "<Name Mac=\"02-00-00-00-00-0A\" Ip=\"10.0.0.1\" Type=\"1\" Now=\"Porch\" Was=\"Gate\" "
+      "Until=\"" +
+      until + "\" UntilSeq=\"1\" />";
   const std::string damaged = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RelayFormerNames>\n    " + porch +
                               "\n    <Name Mac=\"02-00-00-00-00-0A\" Ip=\"10.0.0.2\" Ty";
   std::ofstream(folder_.File("Config/RelayFormerNames.xml"), std::ios::binary) << damaged;

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QProcess>
 #include <QElapsedTimer>
 #include <QMessageBox>
-#include <QAbstractButton>
+#include <QProcess>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
@@ -24,12 +24,12 @@
 #include "common/program_end.h"
 #include "common/wait_for.h"
 #include "core/config_files/save_failure.h"
-#include "core/text/fixed_text.h"
-#include "core/stores/rec_scheme.h"
 #include "core/login/login_logic.h"
+#include "core/stores/rec_scheme.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_info_store.h"
 #include "core/stores/user_settings.h"
+#include "core/text/fixed_text.h"
 #include "platform/files/paths.h"
 #include "platform/files/registry_store.h"
 
@@ -95,8 +95,8 @@ TEST_F(VemoAppTest, AnExitOnAFullDiskNamesTheFilesItCouldNotWrite) {
   full.reset();
   const QStringList lines = text.split(QLatin1Char('\n'));
   ASSERT_EQ(lines.size(), 5) << text.toStdString();
-  EXPECT_EQ(lines.mid(1), (QStringList{"MapData/MapInfo.dll", "Config/UserInfo.xml", "Config/DevInfo.xml",
-                                       "Config/RecInfo.xml"}));
+  EXPECT_EQ(lines.mid(1),
+            (QStringList{"MapData/MapInfo.dll", "Config/UserInfo.xml", "Config/DevInfo.xml", "Config/RecInfo.xml"}));
   EXPECT_EQ(ReadFile(folder_.File("Config/DevInfo.xml")), devices);
   NoteSavedFile(paths::ProgramFolder() + "MapData\\MapInfo.dll");
 }
@@ -176,9 +176,8 @@ TEST_F(VemoAppTest, SecondInstanceAsksTheFirstToRaiseItsMainWindow) {
   QWidget mainWindow;
   mainWindow.setProperty("vemo-test", true);
   mainWindow.showMinimized();
-  QObject::connect(&first, &CSingleInstance::raiseRequested, [] {
-    CSingleInstance::BringToFront(CSingleInstance::FindMainWindow(QStringLiteral("vemo-test")));
-  });
+  QObject::connect(&first, &CSingleInstance::raiseRequested,
+                   [] { CSingleInstance::BringToFront(CSingleInstance::FindMainWindow(QStringLiteral("vemo-test"))); });
   int raised = 0;
   QObject::connect(&first, &CSingleInstance::raiseRequested, [&] { ++raised; });
 
@@ -202,8 +201,8 @@ TEST_F(VemoAppTest, SecondInstanceAsksTheFirstToRaiseItsMainWindow) {
 // A second start says that the program runs, in the interface language, its
 // button too; it writes nothing into the running program's log or files.
 TEST_F(VemoAppTest, SecondStartSaysSoInTheInterfaceLanguage) {
-  regstore::WriteString("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vemo",
-                        "Language", "Simplified Chinese");
+  regstore::WriteString("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vemo", "Language",
+                        "Simplified Chinese");
   PrepareAccounts("letmein", false);  // the running program's files and log
   const std::string log = Log();
   const std::string accounts = ReadFile(folder_.File("Config/UserInfo.xml"));
@@ -254,7 +253,7 @@ TEST_F(VemoAppTest, ProgramStartsInAFreshFolderReachesTheLoginAndKeepsOneInstanc
   EXPECT_TRUE(WaitFor([&] { return Log().find("Start Vemo2") != std::string::npos; }));
 
   CSingleInstance another(QString::fromLatin1(kAppName));
-  EXPECT_FALSE(another.Acquire());          // the program holds the guard
+  EXPECT_FALSE(another.Acquire());           // the program holds the guard
   EXPECT_TRUE(another.AskRunningToRaise());  // and answers a second start
 
   EndProgram(program);

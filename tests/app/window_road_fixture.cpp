@@ -4,10 +4,10 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QProcessEnvironment>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QProcessEnvironment>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -21,15 +21,15 @@
 #include "common/wait_for.h"
 #include "core/config_files/config_file_notice.h"
 #include "core/message_box/res_msg_layout.h"
-#include "platform/text/bounded_xml.h"
 #include "live/keyboard/serial_keyboard_test_support.h"
-#include "platform/dialogs/dialog_template.h"
-#include "settings/devices/dev_page_layout.h"
-#include "platform/language/string_table.h"
-#include "ui/controls/draw_text.h"
 #include "live/toolbar/video_toolbar_buttons.h"
+#include "platform/dialogs/dialog_template.h"
+#include "platform/language/string_table.h"
+#include "platform/text/bounded_xml.h"
+#include "settings/devices/dev_page_layout.h"
 #include "shell/main_window/main_layout.h"
 #include "shell/navigation/nav_tabs.h"
+#include "ui/controls/draw_text.h"
 
 namespace fs = std::filesystem;
 
@@ -223,14 +223,18 @@ void WindowRoadTest::SwitchSerialKeyboardOn(const SocatPair& serial) {
       << "Switch=1,COMPort=7,BandRate=9600,DataBits=8,StopBits=10,Verify=NONE,FlowControl=NONE";
 }
 
-void WindowRoadTest::WriteKeyboardCommand(SocatPair& serial) { serial.Write({0xA0, 0x01, 0x00, 0x08, 0x1F, 0x00, 0xAF, 0x37}); }
+void WindowRoadTest::WriteKeyboardCommand(SocatPair& serial) {
+  serial.Write({0xA0, 0x01, 0x00, 0x08, 0x1F, 0x00, 0xAF, 0x37});
+}
 
 bool WindowRoadTest::KeyboardCommandReaches(SocatPair& serial, FakeDeviceProcess& device) {
-  return WaitFor([&] {
-    WriteKeyboardCommand(serial);
-    const std::string ptz = device.Take("PTZ ", 1.0);
-    return QByteArray::fromHex(QByteArray::fromStdString(ptz.substr(ptz.find(' ') + 1))).contains("trans");
-  }, 30000);
+  return WaitFor(
+      [&] {
+        WriteKeyboardCommand(serial);
+        const std::string ptz = device.Take("PTZ ", 1.0);
+        return QByteArray::fromHex(QByteArray::fromStdString(ptz.substr(ptz.find(' ') + 1))).contains("trans");
+      },
+      30000);
 }
 
 bool WindowRoadTest::LogHas(const std::string& text, int limitMs) {
@@ -274,7 +278,9 @@ ResMsgLayout MessageLayout(const QString& text) {
 
 }  // namespace
 
-QPoint WindowRoadTest::MessageBoxOk(uint32_t box, UINT textId) const { return MessageBoxOkFor(box, LoadStringW(textId)); }
+QPoint WindowRoadTest::MessageBoxOk(uint32_t box, UINT textId) const {
+  return MessageBoxOkFor(box, LoadStringW(textId));
+}
 
 QPoint WindowRoadTest::MessageBoxOkFor(uint32_t box, const QString& text) const {
   return x_->Geometry(box).topLeft() + Centre(MessageLayout(text).ok);
@@ -309,16 +315,18 @@ bool WindowRoadTest::Plays(uint32_t window, const QRect& area) {
   // stays on top in the same place: a new picture three times running, as
   // video gives and a window's first paint does not.
   int changes = 0;
-  return WaitFor([&] {
-    const QRect place = x_->Geometry(window);
-    const QRect onScreen = area.translated(place.topLeft());
-    const std::vector<uint8_t> first = x_->Grab(onScreen);
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const bool changed = x_->Geometry(window) == place && x_->OnTop(window) && x_->Grab(onScreen) != first;
-    changes = changed ? changes + 1 : 0;
-    return changes >= 3;
-  }, 30000);
+  return WaitFor(
+      [&] {
+        const QRect place = x_->Geometry(window);
+        const QRect onScreen = area.translated(place.topLeft());
+        const std::vector<uint8_t> first = x_->Grab(onScreen);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const bool changed = x_->Geometry(window) == place && x_->OnTop(window) && x_->Grab(onScreen) != first;
+        changes = changed ? changes + 1 : 0;
+        return changes >= 3;
+      },
+      30000);
 }
 
 void WindowRoadTest::CloseWindow(uint32_t window) {

@@ -14,9 +14,9 @@
 #include <QRect>
 #include <cstdint>
 #include <map>
-#include <utility>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app_test_env.h"
@@ -163,7 +163,7 @@ class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> 
   // tab's page goes to the extension monitor, or comes back from it.
   void ToFirstExtensionMonitor(int tabId);
 
-  int monitors_ = 2;  // of the display the next StartDisplay… makes: 1 or 2
+  int monitors_ = 2;             // of the display the next StartDisplay… makes: 1 or 2
   std::unique_ptr<XSession> x_;  // outlives the program, which ends first
   // The RTSP server's port stays the test's while the server is down, so that
   // the server started again gets it back.
@@ -172,6 +172,6 @@ class WindowRoadTest : public AppTest, public testing::WithParamInterface<bool> 
   std::unique_ptr<FakeOnvifCamera> camera_;
   std::unique_ptr<FakeDeviceProcess> device_;
   QProcess program_;
-  QProcessEnvironment extraEnv_;  // what LaunchProgram adds to the program's environment
+  QProcessEnvironment extraEnv_;                        // what LaunchProgram adds to the program's environment
   QStringList arguments_{QStringLiteral("autologin")};  // its command line after the program
 };

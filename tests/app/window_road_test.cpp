@@ -43,7 +43,8 @@ TEST_P(WindowRoadTest, EveryWindowTakesMouseKeysAndClose) {
   ASSERT_NO_FATAL_FAILURE(SwitchAlarmActionOn());
   ASSERT_EQ(camera.Command("motion on"), "OK 1");
   uint32_t alarm = 0;
-  ASSERT_TRUE(WaitFor([&] { return (alarm = x.FindShown("Alarm Action")) != 0; }, 30000)) << "the alarm window comes up";
+  ASSERT_TRUE(WaitFor([&] { return (alarm = x.FindShown("Alarm Action")) != 0; }, 30000))
+      << "the alarm window comes up";
   const QRect list = ControlRect(231, 1304);
   // On top: nothing stands over it, it stands above the main window, and the
   // screen shows its own list there.
@@ -55,7 +56,8 @@ TEST_P(WindowRoadTest, EveryWindowTakesMouseKeysAndClose) {
       << "the alarm window plays the camera";
   EXPECT_TRUE(x.Above(alarm, main));
   Settled(list.translated(window.topLeft()));
-  EXPECT_EQ(x.Grab(list.translated(window.topLeft())), x.GrabWindow(alarm, list)) << "the screen shows the alarm window";
+  EXPECT_EQ(x.Grab(list.translated(window.topLeft())), x.GrabWindow(alarm, list))
+      << "the screen shows the alarm window";
   Shot("alarm");
 
   // "Open sound".
@@ -69,7 +71,8 @@ TEST_P(WindowRoadTest, EveryWindowTakesMouseKeysAndClose) {
   EXPECT_TRUE(WaitFor([&] { return x.Geometry(alarm) == window; })) << "back to its place";
 
   // More alarms than the list shows; its wheel scrolls it.
-  for (int n = 0; n < 24; ++n) ASSERT_EQ(device.Command("alarm 2026 1 5 0 10 30 " + std::to_string(n) + " 14 0"), "OK 1");
+  for (int n = 0; n < 24; ++n)
+    ASSERT_EQ(device.Command("alarm 2026 1 5 0 10 30 " + std::to_string(n) + " 14 0"), "OK 1");
   const QRect onScreen = list.translated(window.topLeft());
   const std::vector<uint8_t> before = Settled(onScreen);
   x.Wheel(onScreen.center(), 3);
@@ -133,7 +136,8 @@ TEST_P(WindowRoadTest, EveryWindowTakesMouseKeysAndClose) {
   EXPECT_TRUE(WaitFor([&] {
     maps = ReadMapInfoFile(MapInfoFilePath(paths::ProgramFolder()));
     return !maps.empty();
-  })) << alarms << " alarms came while typing";
+  })) << alarms
+      << " alarms came while typing";
   ASSERT_EQ(maps.size(), 1u);
   EXPECT_EQ(FieldText(maps[0].szName), name) << "nothing typed was lost";
   EXPECT_EQ(FieldText(maps[0].szPicture), picture);

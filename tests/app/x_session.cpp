@@ -43,11 +43,13 @@ XSession::XSession(bool windowManager, int monitors) {
     return;
   }
   QByteArray number;
-  WaitUntil([&] {
-    m_xvfb.waitForReadyRead(50);
-    number += m_xvfb.readAllStandardOutput();
-    return number.contains('\n') || m_xvfb.state() != QProcess::Running;
-  }, 30000);
+  WaitUntil(
+      [&] {
+        m_xvfb.waitForReadyRead(50);
+        number += m_xvfb.readAllStandardOutput();
+        return number.contains('\n') || m_xvfb.state() != QProcess::Running;
+      },
+      30000);
   if (!number.contains('\n')) {
     m_problem = "Xvfb gave no display number";
     return;
@@ -134,8 +136,7 @@ bool XSession::HasWindowManager() const {
 std::string XSession::Name(uint32_t window) const {
   for (const xcb_atom_t property : {Atom("_NET_WM_NAME"), static_cast<xcb_atom_t>(XCB_ATOM_WM_NAME)}) {
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        m_connection, xcb_get_property(m_connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-        nullptr));
+        m_connection, xcb_get_property(m_connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr));
     if (reply && xcb_get_property_value_length(reply.get()) > 0) {
       return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
                          static_cast<size_t>(xcb_get_property_value_length(reply.get())));
@@ -158,12 +159,13 @@ uint32_t XSession::FindShownWhere(const std::string& title, const std::function<
   while (!pending.empty()) {
     const xcb_window_t window = pending.back();
     pending.pop_back();
-    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+    Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
     if (!tree) continue;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-      Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-          m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
+      Reply<xcb_get_window_attributes_reply_t> attributes(
+          xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
       if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
       if (Name(children[i]) == title && where(Geometry(children[i]))) return children[i];
       pending.push_back(children[i]);
@@ -183,7 +185,8 @@ QRect XSession::Geometry(uint32_t window) const {
 
 uint32_t XSession::TopLevel(uint32_t window) const {
   for (;;) {
-    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+    Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
     if (!tree || tree->parent == m_root || tree->parent == XCB_WINDOW_NONE) return window;
     window = tree->parent;
   }
@@ -257,12 +260,12 @@ bool XSession::MenuShown(int minHeight) const {
 }
 
 std::vector<uint8_t> XSession::GrabWindow(uint32_t window, const QRect& area) const {
-  Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
-      m_connection,
-      xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<int16_t>(area.x()),
-                    static_cast<int16_t>(area.y()), static_cast<uint16_t>(area.width()),
-                    static_cast<uint16_t>(area.height()), ~0u),
-      nullptr));
+  Reply<xcb_get_image_reply_t> image(
+      xcb_get_image_reply(m_connection,
+                          xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<int16_t>(area.x()),
+                                        static_cast<int16_t>(area.y()), static_cast<uint16_t>(area.width()),
+                                        static_cast<uint16_t>(area.height()), ~0u),
+                          nullptr));
   if (!image) return {};
   const uint8_t* data = xcb_get_image_data(image.get());
   return std::vector<uint8_t>(data, data + xcb_get_image_data_length(image.get()));
@@ -295,37 +298,62 @@ QStringList XSession::MoveTo(QPoint at) const {
 
 void XSession::Click(QPoint at, int button) const { RunTool(MoveTo(at) << "click" << QString::number(button)); }
 
-void XSession::MouseDown(QPoint at) const { RunTool(MoveTo(at) << "mousedown" << "1"); }
+void XSession::MouseDown(QPoint at) const {
+  RunTool(MoveTo(at) << "mousedown"
+                     << "1");
+}
 
 void XSession::MouseUp() const { RunTool({"mouseup", "1"}); }
 
 void XSession::Drag(QPoint from, QPoint to) const {
   // Moved a little first, so the press becomes a drag, then on in steps.
-  QStringList arguments = MoveTo(from) << "mousedown" << "1";
+  QStringList arguments = MoveTo(from) << "mousedown"
+                                       << "1";
   for (int step = 1; step <= 8; ++step) {
     const QPoint at = from + (to - from) * step / 8 + (step == 1 ? QPoint(12, 12) : QPoint());
-    arguments << "sleep" << "0.1" << "mousemove" << QString::number(at.x()) << QString::number(at.y());
+    arguments << "sleep"
+              << "0.1"
+              << "mousemove" << QString::number(at.x()) << QString::number(at.y());
   }
-  arguments << "sleep" << "0.2" << "mouseup" << "1";
+  arguments << "sleep"
+            << "0.2"
+            << "mouseup"
+            << "1";
   RunTool(arguments);
 }
 
 void XSession::AltDrag(QPoint from, QPoint to) const {
-  QStringList arguments = MoveTo(from) << "keydown" << "alt" << "mousedown" << "1";
+  QStringList arguments = MoveTo(from) << "keydown"
+                                       << "alt"
+                                       << "mousedown"
+                                       << "1";
   for (int step = 1; step <= 8; ++step) {
     const QPoint at = from + (to - from) * step / 8;
-    arguments << "sleep" << "0.1" << "mousemove" << QString::number(at.x()) << QString::number(at.y());
+    arguments << "sleep"
+              << "0.1"
+              << "mousemove" << QString::number(at.x()) << QString::number(at.y());
   }
-  arguments << "sleep" << "0.2" << "mouseup" << "1" << "keyup" << "alt";
+  arguments << "sleep"
+            << "0.2"
+            << "mouseup"
+            << "1"
+            << "keyup"
+            << "alt";
   RunTool(arguments);
 }
 
 void XSession::DoubleClick(QPoint at) const {
-  RunTool(MoveTo(at) << "click" << "--repeat" << "2" << "--delay" << "80" << "1");
+  RunTool(MoveTo(at) << "click"
+                     << "--repeat"
+                     << "2"
+                     << "--delay"
+                     << "80"
+                     << "1");
 }
 
 void XSession::Wheel(QPoint at, int notches) const {
-  RunTool(MoveTo(at) << "click" << "--repeat" << QString::number(notches < 0 ? -notches : notches) << "--delay"
+  RunTool(MoveTo(at) << "click"
+                     << "--repeat" << QString::number(notches < 0 ? -notches : notches) << "--delay"
                      << "50" << (notches < 0 ? "4" : "5"));
 }
 

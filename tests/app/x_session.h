@@ -33,7 +33,7 @@ class XSession {
 
   bool Ready() const { return m_connection != nullptr; }
   std::string Display() const { return m_display; }  // ":N"
-  std::string Problem() const { return m_problem; }   // why it is not ready
+  std::string Problem() const { return m_problem; }  // why it is not ready
 
   // The shown (viewable) window with this title (UTF-8) and, when given, this
   // size, this place on the screen or a place that `where` accepts; 0 when none.

@@ -31,7 +31,8 @@ void SendChildSanitizerReportsTo(const std::string& folder) {
 
 std::string WithoutNonReportWarnings(const std::string& report) {
   // "==<pid>==Running thread <tid> was not suspended. False leaks are possible."
-  static const std::regex notSuspended(R"(^(==\d+==)?Running thread \d+ was not suspended\. False leaks are possible\.$)");
+  static const std::regex notSuspended(
+      R"(^(==\d+==)?Running thread \d+ was not suspended\. False leaks are possible\.$)");
   std::istringstream lines(report);
   std::string rest;
   bool anything = false;

@@ -12,9 +12,9 @@
 
 inline std::map<std::string, std::string> DeviceNamingFiles(const TempFolder& folder) {
   std::map<std::string, std::string> files;
-  for (const char* file : {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml",
-                           "Config/BroadcastInfo.xml", "Config/TVWall.xml", "MapData/MapInfo.dll",
-                           "MapData/MapDevInfo.dll"}) {
+  for (const char* file :
+       {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml", "Config/BroadcastInfo.xml",
+        "Config/TVWall.xml", "MapData/MapInfo.dll", "MapData/MapDevInfo.dll"}) {
     files[file] = ReadFile(folder.File(file));
   }
   return files;

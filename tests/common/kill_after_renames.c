@@ -15,8 +15,8 @@
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <stdio.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -51,7 +51,8 @@ static int Counted(int result, const char* to) {
     const int length = snprintf(text, sizeof text, "%d", renamed);
     const int fd = open(countFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd >= 0) {
-      if (write(fd, text, (size_t)length) < 0) { /* the watcher's count stays */ }
+      if (write(fd, text, (size_t)length) < 0) { /* the watcher's count stays */
+      }
       close(fd);
     }
   }

@@ -22,8 +22,8 @@ constexpr char kReady[] = "OWN-NETWORK-READY";
 // Runs the current test inside a new namespace; records its outcome.
 void RunInside() {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  const QString filter =
-      QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()));
+  const QString filter = QStringLiteral("--gtest_filter=%1.%2")
+                             .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()));
   const QString adapter = QString::fromLatin1(ownnet::kAdapter);
   // The namespace starts with its loopback down and no other adapter. The
   // adapter is one end of a veth pair (kernels without the dummy adapter
@@ -40,7 +40,8 @@ void RunInside() {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QString::fromLatin1(kInsideVariable), QStringLiteral("1"));
   // "ip" lies in /usr/sbin, which not every user's search path holds.
-  environment.insert(QStringLiteral("PATH"), environment.value(QStringLiteral("PATH")) + QStringLiteral(":/usr/sbin:/sbin"));
+  environment.insert(QStringLiteral("PATH"),
+                     environment.value(QStringLiteral("PATH")) + QStringLiteral(":/usr/sbin:/sbin"));
   QProcess run;
   run.setProcessEnvironment(environment);
   run.setProcessChannelMode(QProcess::MergedChannels);
@@ -56,8 +57,7 @@ void RunInside() {
   std::fwrite(output.data(), 1, output.size(), stdout);
   std::fflush(stdout);
   if (output.find(kReady) == std::string::npos) {
-    GTEST_SKIP() << "a network namespace of its own cannot be made here (it needs root or user namespaces): "
-                 << output;
+    GTEST_SKIP() << "a network namespace of its own cannot be made here (it needs root or user namespaces): " << output;
   }
   const bool normal = run.exitStatus() == QProcess::NormalExit;
   if (normal && run.exitCode() == 0 && output.find("[  SKIPPED ] 1 test") != std::string::npos) {
@@ -68,8 +68,8 @@ void RunInside() {
     GTEST_SKIP() << "skipped in its own network: " << reason;
   }
   if (!normal || run.exitCode() != 0 || output.find("[  PASSED  ] 1 test") == std::string::npos) {
-    ADD_FAILURE() << "the test failed in its own network (" << (normal ? "exit code " : "signal ")
-                  << run.exitCode() << "); its output is above";
+    ADD_FAILURE() << "the test failed in its own network (" << (normal ? "exit code " : "signal ") << run.exitCode()
+                  << "); its output is above";
   }
 }
 

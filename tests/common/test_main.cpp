@@ -18,8 +18,8 @@
 
 #include "common/child_sanitizer_reports.h"
 #include "common/temp_folder.h"
-#include "platform/files/storage_drive.h"
 #include "platform/desktop/web_engine.h"
+#include "platform/files/storage_drive.h"
 
 // A test binary that needs a time zone of its own defines this (a TZ value);
 // the others run in the zone of the machine.

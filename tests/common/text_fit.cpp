@@ -4,11 +4,11 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
-#include <QHelpEvent>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,8 +26,8 @@
 #include "ui/controls/draw_text.h"
 #include "ui/controls/image_button.h"
 #include "ui/controls/image_file_button.h"
-#include "ui/report_list/sort_list_ctrl.h"
 #include "ui/controls/transparent_static.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 
@@ -146,9 +146,11 @@ bool TitleShowsWholeInToolTip(const QHeaderView* header, const QString& title) {
 bool ReadInToolTip(const QWidget* w, const TextMisfit& m) {
   if (dynamic_cast<const CSortListCtrl*>(w) != nullptr) {
     static const QString cell = QStringLiteral(" (a cell)");
-    return m.text.endsWith(cell) && CellShowsWholeInToolTip(static_cast<const QTableView*>(w), m.text.chopped(cell.size()));
+    return m.text.endsWith(cell) &&
+           CellShowsWholeInToolTip(static_cast<const QTableView*>(w), m.text.chopped(cell.size()));
   }
-  if (const auto* header = qobject_cast<const QHeaderView*>(w); header && dynamic_cast<const CSortListCtrl*>(w->parentWidget()))
+  if (const auto* header = qobject_cast<const QHeaderView*>(w);
+      header && dynamic_cast<const CSortListCtrl*>(w->parentWidget()))
     return TitleShowsWholeInToolTip(header, m.text);
   if (dynamic_cast<const CImageButton*>(w) != nullptr || dynamic_cast<const CTransparentStatic*>(w) != nullptr)
     return ShowsWholeInToolTip(w, w->rect().center(), m.text);
@@ -165,7 +167,8 @@ QRect DrawnTextRect(const QWidget* w, const QString& text, bool wrapped, bool ce
     drawn = metrics.boundingRect(QRect(0, 0, w->width(), 100000), Qt::TextWordWrap, text).intersected(w->rect());
   } else {
     const int height = std::min(w->height(), metrics.height());
-    drawn = QRect(0, centred ? (w->height() - height) / 2 : 0, std::min(w->width(), metrics.horizontalAdvance(text)), height);
+    drawn = QRect(0, centred ? (w->height() - height) / 2 : 0, std::min(w->width(), metrics.horizontalAdvance(text)),
+                  height);
   }
   return drawn.translated(w->pos());
 }
@@ -183,7 +186,8 @@ void CheckTextCovered(const QWidget* w, const QWidget* root, Misfits& out) {
     centred = (format & DT_VCENTER) != 0;
     text = label->text();
   } else if (const auto* plain = qobject_cast<const QLabel*>(w)) {
-    if (plain->textFormat() == Qt::RichText || !plain->pixmap().isNull() || !(plain->alignment() & Qt::AlignLeft)) return;
+    if (plain->textFormat() == Qt::RichText || !plain->pixmap().isNull() || !(plain->alignment() & Qt::AlignLeft))
+      return;
     wrapped = plain->wordWrap();
     centred = (plain->alignment() & Qt::AlignVCenter) != 0;
     text = plain->text();
@@ -201,17 +205,19 @@ void CheckTextCovered(const QWidget* w, const QWidget* root, Misfits& out) {
       const bool acrossLine = drawn.left() < g.right() && drawn.right() > g.left();
       const bool downLine = drawn.top() < g.bottom() && drawn.bottom() > top;
       auto inside = [](int line, int from, int to) { return line > from + 1 && line < to - 1; };
-      if ((acrossLine && (inside(top, drawn.top(), drawn.bottom()) || inside(g.bottom(), drawn.top(), drawn.bottom()))) ||
-          (downLine && (inside(g.left(), drawn.left(), drawn.right()) || inside(g.right(), drawn.left(), drawn.right()))))
-        out.push_back({MisfitWhere(w, root) + " crossed by the frame of " + MisfitWhere(other, root), text,
-                       drawn.height(), 0});
+      if ((acrossLine &&
+           (inside(top, drawn.top(), drawn.bottom()) || inside(g.bottom(), drawn.top(), drawn.bottom()))) ||
+          (downLine &&
+           (inside(g.left(), drawn.left(), drawn.right()) || inside(g.right(), drawn.left(), drawn.right()))))
+        out.push_back(
+            {MisfitWhere(w, root) + " crossed by the frame of " + MisfitWhere(other, root), text, drawn.height(), 0});
       continue;
     }
     if (other->x() <= w->x() || !IsControl(other)) continue;
     const QRect shared = drawn.intersected(other->geometry());
     if (shared.width() > 1 && shared.height() > 4)
-      out.push_back({MisfitWhere(w, root) + " under " + MisfitWhere(other, root), text, drawn.width(),
-                     other->x() - w->x()});
+      out.push_back(
+          {MisfitWhere(w, root) + " under " + MisfitWhere(other, root), text, drawn.width(), other->x() - w->x()});
   }
 }
 
@@ -283,7 +289,8 @@ std::vector<TextMisfit> ControlsThatOverlap(const QWidget* root) {
       if (a->parentWidget() != b->parentWidget()) continue;
       const QRect shared = a->geometry().intersected(b->geometry());
       if (shared.width() <= kSliver || shared.height() <= kSliver) continue;
-      out.push_back({MisfitWhere(a, root) + " and " + MisfitWhere(b, root), QString(), shared.width(), shared.height()});
+      out.push_back(
+          {MisfitWhere(a, root) + " and " + MisfitWhere(b, root), QString(), shared.width(), shared.height()});
     }
   }
   return out;

@@ -1,5 +1,6 @@
 #include "tests/common/text_fit_measure.h"
 
+#include <cxxabi.h>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -9,7 +10,6 @@
 #include <QStringList>
 #include <QWidget>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <sstream>
 #include <typeinfo>
 
@@ -49,7 +49,8 @@ void CheckTextLine(const QWidget* w, const QFont& font, const QString& text, int
   shown.remove(QLatin1Char('&'));
   const int needed = metrics.horizontalAdvance(shown) + extra;
   if (needed > width) out.push_back({MisfitWhere(w, root), text, needed, width});
-  else if (height > 0 && metrics.height() > height + 1) out.push_back({MisfitWhere(w, root), text, metrics.height(), height});
+  else if (height > 0 && metrics.height() > height + 1)
+    out.push_back({MisfitWhere(w, root), text, metrics.height(), height});
 }
 
 void CheckTextLines(const QWidget* w, const QFont& font, const QString& text, Misfits& out, const QWidget* root) {

@@ -15,7 +15,7 @@ class QWidget;
 struct TextMisfit {
   std::string where;  // class, control id and the chain of parents
   QString text;
-  int needed = 0;     // pixels, across (or down for wrapped text)
+  int needed = 0;  // pixels, across (or down for wrapped text)
   int available = 0;
   bool operator==(const TextMisfit&) const = default;
 };

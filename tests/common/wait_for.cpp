@@ -19,6 +19,7 @@ bool WaitForPostedEvents(int limitMs) {
   // A marker posted now is handled after what was posted before it.
   bool reached = false;
   QObject marker;
-  QMetaObject::invokeMethod(&marker, [&reached] { reached = true; }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &marker, [&reached] { reached = true; }, Qt::QueuedConnection);
   return WaitFor([&reached] { return reached; }, limitMs);
 }

@@ -4,18 +4,18 @@
 #include <fstream>
 
 #include "common/file_bytes.h"
-#include "core/stores/app_data.h"
-#include "core/logs/client_log.h"
-#include "core/stores/dev_info_store.h"
 #include "core/devices/former_names.h"
+#include "core/logs/client_log.h"
 #include "core/program/module_path.h"
+#include "core/stores/app_data.h"
+#include "core/stores/dev_info_store.h"
 #include "core/stores/rec_scheme_store.h"
 #include "core/stores/sur_status_store.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_settings.h"
-#include "platform/text/codepage.h"
 #include "platform/files/paths.h"
 #include "platform/files/registry_store.h"
+#include "platform/text/codepage.h"
 
 void ConfigTest::ResetGlobals() {
   g_lstDevInfo.clear();
@@ -67,9 +67,7 @@ void ConfigTest::TearDown() {
   paths::SetProgramFolder("");
 }
 
-std::string ConfigTest::ProgramPath(const std::string& name) {
-  return GetModuleDir() + "Config\\" + name;
-}
+std::string ConfigTest::ProgramPath(const std::string& name) { return GetModuleDir() + "Config\\" + name; }
 
 void ConfigTest::InstallFixture(const std::string& fixture, const std::string& name) const {
   WriteBytes(ConfigFile(name), ReadBytes(std::string(VEMO_TEST_SOURCE_DIR) + "/core/fixtures/" + fixture));

@@ -110,7 +110,8 @@ TEST(DiscoveryMessageTest, TheServiceIsReadAtAnIpv4AddressOfTheNetworkOnly) {
     QStringList xaddrs;
     const char* expected;
   } cases[] = {
-      {{QStringLiteral("http://192.168.1.20:8080/onvif/device_service")}, "http://192.168.1.20:8080/onvif/device_service"},
+      {{QStringLiteral("http://192.168.1.20:8080/onvif/device_service")},
+       "http://192.168.1.20:8080/onvif/device_service"},
       // The source's own address wins over another one of the network.
       {{QStringLiteral("http://192.168.1.99/a"), QStringLiteral("http://192.168.1.20/b")}, "http://192.168.1.20/b"},
       {{QStringLiteral("http://192.168.1.99/a")}, "http://192.168.1.99/a"},

@@ -40,7 +40,7 @@ TEST(FoundRecordTest, MasksAndAddresses) {
   struct Case {
     const char* mask;
     int prefix;
-  } cases[] = {{"255.255.255.0", 24}, {"255.255.255.255", 32}, {"0.0.0.0", 0},       {"255.255.254.0", 23},
+  } cases[] = {{"255.255.255.0", 24}, {"255.255.255.255", 32}, {"0.0.0.0", 0},      {"255.255.254.0", 23},
                {"255.0.255.0", -1},   {"255.255.255.1", -1},   {"255.255.255", -1}, {"", -1},
                {"mask", -1},          {"256.255.255.0", -1}};
   for (const Case& c : cases) EXPECT_EQ(findro::PrefixLength(QLatin1String(c.mask)), c.prefix) << c.mask;
@@ -64,9 +64,9 @@ TEST(FoundRecordTest, TheProbeAnswerGivesAddressPortsModelAndLogin) {
   FindroSettings settings;
   settings.login = "operator";
   settings.password = "pass";
-  const FindroDeviceInfo record =
-      findro::ProbedRecord(QStringLiteral("urn:uuid:1"), QUrl(QStringLiteral("http://192.168.1.20:8080/onvif/device_service")),
-                           QStringLiteral("IPC 200"), settings);
+  const FindroDeviceInfo record = findro::ProbedRecord(
+      QStringLiteral("urn:uuid:1"), QUrl(QStringLiteral("http://192.168.1.20:8080/onvif/device_service")),
+      QStringLiteral("IPC 200"), settings);
   EXPECT_EQ(FindroText(record.IPAddr), "192.168.1.20");
   EXPECT_EQ(record.Port, 8080);
   EXPECT_EQ(record.WebPort, 8080);
@@ -89,15 +89,15 @@ onvif::XmlNode Body(const char* inner) {
 }
 
 TEST(FoundRecordTest, NetworkAnswersAreRead) {
-  const auto interfaces = findro::ReadNetworkInterfaces(Body(
-      "<tds:GetNetworkInterfacesResponse>"
-      "<tds:NetworkInterfaces token=\"wlan0\"><tt:Enabled>false</tt:Enabled></tds:NetworkInterfaces>"
-      "<tds:NetworkInterfaces token=\"eth0\"><tt:Enabled>true</tt:Enabled><tt:Info><tt:HwAddress>00:11:22:33:44:55"
-      "</tt:HwAddress></tt:Info><tt:IPv4><tt:Enabled>true</tt:Enabled><tt:Config>"
-      "<tt:Manual><tt:Address>192.168.1.9</tt:Address><tt:PrefixLength>24</tt:PrefixLength></tt:Manual>"
-      "<tt:FromDHCP><tt:Address>192.168.1.20</tt:Address><tt:PrefixLength>16</tt:PrefixLength></tt:FromDHCP>"
-      "<tt:DHCP>true</tt:DHCP></tt:Config></tt:IPv4></tds:NetworkInterfaces>"
-      "</tds:GetNetworkInterfacesResponse>"));
+  const auto interfaces = findro::ReadNetworkInterfaces(
+      Body("<tds:GetNetworkInterfacesResponse>"
+           "<tds:NetworkInterfaces token=\"wlan0\"><tt:Enabled>false</tt:Enabled></tds:NetworkInterfaces>"
+           "<tds:NetworkInterfaces token=\"eth0\"><tt:Enabled>true</tt:Enabled><tt:Info><tt:HwAddress>00:11:22:33:44:55"
+           "</tt:HwAddress></tt:Info><tt:IPv4><tt:Enabled>true</tt:Enabled><tt:Config>"
+           "<tt:Manual><tt:Address>192.168.1.9</tt:Address><tt:PrefixLength>24</tt:PrefixLength></tt:Manual>"
+           "<tt:FromDHCP><tt:Address>192.168.1.20</tt:Address><tt:PrefixLength>16</tt:PrefixLength></tt:FromDHCP>"
+           "<tt:DHCP>true</tt:DHCP></tt:Config></tt:IPv4></tds:NetworkInterfaces>"
+           "</tds:GetNetworkInterfacesResponse>"));
   ASSERT_EQ(interfaces.size(), 2u);
   const findro::NetworkInterface* chosen = findro::ChooseInterface(interfaces, QStringLiteral("10.0.0.1"));
   ASSERT_NE(chosen, nullptr);
@@ -107,22 +107,22 @@ TEST(FoundRecordTest, NetworkAnswersAreRead) {
   EXPECT_EQ(chosen->prefixLength, 16);
   EXPECT_EQ(findro::ChooseInterface({}, QString()), nullptr);
 
-  const auto fromDhcp = findro::ReadDnsServers(Body(
-      "<tds:GetDNSResponse><tds:DNSInformation><tt:FromDHCP>true</tt:FromDHCP>"
-      "<tt:DNSFromDHCP><tt:Type>IPv4</tt:Type><tt:IPv4Address>10.0.0.53</tt:IPv4Address></tt:DNSFromDHCP>"
-      "<tt:DNSManual><tt:Type>IPv4</tt:Type><tt:IPv4Address>8.8.8.8</tt:IPv4Address></tt:DNSManual>"
-      "</tds:DNSInformation></tds:GetDNSResponse>"));
+  const auto fromDhcp = findro::ReadDnsServers(
+      Body("<tds:GetDNSResponse><tds:DNSInformation><tt:FromDHCP>true</tt:FromDHCP>"
+           "<tt:DNSFromDHCP><tt:Type>IPv4</tt:Type><tt:IPv4Address>10.0.0.53</tt:IPv4Address></tt:DNSFromDHCP>"
+           "<tt:DNSManual><tt:Type>IPv4</tt:Type><tt:IPv4Address>8.8.8.8</tt:IPv4Address></tt:DNSManual>"
+           "</tds:DNSInformation></tds:GetDNSResponse>"));
   ASSERT_EQ(fromDhcp.size(), 1u);
   EXPECT_EQ(fromDhcp[0], QStringLiteral("10.0.0.53"));
 
-  const findro::NetworkProtocols protocols = findro::ReadNetworkProtocols(Body(
-      "<tds:GetNetworkProtocolsResponse>"
-      "<tds:NetworkProtocols><tt:Name>HTTP</tt:Name><tt:Enabled>true</tt:Enabled><tt:Port>8080</tt:Port>"
-      "</tds:NetworkProtocols>"
-      "<tds:NetworkProtocols><tt:Name>RTSP</tt:Name><tt:Enabled>false</tt:Enabled><tt:Port>1554</tt:Port>"
-      "</tds:NetworkProtocols>"
-      "<tds:NetworkProtocols><tt:Name>RTSP</tt:Name><tt:Enabled>true</tt:Enabled><tt:Port>99999</tt:Port>"
-      "</tds:NetworkProtocols></tds:GetNetworkProtocolsResponse>"));
+  const findro::NetworkProtocols protocols = findro::ReadNetworkProtocols(
+      Body("<tds:GetNetworkProtocolsResponse>"
+           "<tds:NetworkProtocols><tt:Name>HTTP</tt:Name><tt:Enabled>true</tt:Enabled><tt:Port>8080</tt:Port>"
+           "</tds:NetworkProtocols>"
+           "<tds:NetworkProtocols><tt:Name>RTSP</tt:Name><tt:Enabled>false</tt:Enabled><tt:Port>1554</tt:Port>"
+           "</tds:NetworkProtocols>"
+           "<tds:NetworkProtocols><tt:Name>RTSP</tt:Name><tt:Enabled>true</tt:Enabled><tt:Port>99999</tt:Port>"
+           "</tds:NetworkProtocols></tds:GetNetworkProtocolsResponse>"));
   EXPECT_EQ(protocols.http, 8080);
   EXPECT_EQ(protocols.rtsp, 0);  // disabled, or a port that cannot be
 }

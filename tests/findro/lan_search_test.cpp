@@ -29,13 +29,14 @@ class LanSearchTest : public ::testing::Test {
 };
 
 TEST_F(LanSearchTest, SixteenCamerasAndAnNvrAreFoundAndRead) {
-  FakeOnvifCamera cameras(0, QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.2"), QStringLiteral("--cameras"),
-                                         QStringLiteral("16"), QStringLiteral("--name"), QStringLiteral("IPC 200"),
-                                         QStringLiteral("--rtsp-main"), QStringLiteral("rtsp://127.0.0.1:8554/h264")} +
-                                 settings_.DiscoveryArguments());
+  FakeOnvifCamera cameras(
+      0, QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.2"), QStringLiteral("--cameras"),
+                     QStringLiteral("16"), QStringLiteral("--name"), QStringLiteral("IPC 200"),
+                     QStringLiteral("--rtsp-main"), QStringLiteral("rtsp://127.0.0.1:8554/h264")} +
+             settings_.DiscoveryArguments());
   ASSERT_TRUE(cameras.Ready());
-  FakeNvrProcess nvr(0, QStringList{QStringLiteral("--address"), QStringLiteral("127.0.0.18")} +
-                            settings_.DiscoveryArguments());
+  FakeNvrProcess nvr(
+      0, QStringList{QStringLiteral("--address"), QStringLiteral("127.0.0.18")} + settings_.DiscoveryArguments());
   ASSERT_TRUE(nvr.Ready());
   // "OK <ONVIF port> <device port>"
   const QStringList nvrPorts = QString::fromStdString(nvr.Command("onvif")).split(QLatin1Char(' '));
@@ -63,7 +64,8 @@ TEST_F(LanSearchTest, SixteenCamerasAndAnNvrAreFoundAndRead) {
     EXPECT_EQ(FindroText(camera->MACAddr).rfind("02:7F:00:", 0), 0u) << FindroText(camera->MACAddr);
     EXPECT_EQ(FindroText(camera->LoginName), "admin");
     EXPECT_EQ(FindroText(camera->LoginPsw), "secret");
-    EXPECT_EQ(FindroText(camera->ServiceAddr), "http://" + address + ":" + std::to_string(port) + "/onvif/device_service");
+    EXPECT_EQ(FindroText(camera->ServiceAddr),
+              "http://" + address + ":" + std::to_string(port) + "/onvif/device_service");
     EXPECT_EQ(camera->Port, port);
     EXPECT_EQ(camera->WebPort, port);
     EXPECT_EQ(camera->VideoPort, 8554);
@@ -82,8 +84,8 @@ TEST_F(LanSearchTest, SixteenCamerasAndAnNvrAreFoundAndRead) {
 }
 
 TEST_F(LanSearchTest, ANewSearchForgetsTheLastAndFindsAgain) {
-  FakeOnvifCamera camera(0, QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.20")} +
-                                settings_.DiscoveryArguments());
+  FakeOnvifCamera camera(
+      0, QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.20")} + settings_.DiscoveryArguments());
   ASSERT_TRUE(camera.Ready());
   CFindroCtrl control;
   control.StartSearch();
@@ -97,8 +99,8 @@ TEST_F(LanSearchTest, ANewSearchForgetsTheLastAndFindsAgain) {
 }
 
 TEST_F(LanSearchTest, RecordsAreCopiedOnlyIntoRoomEnoughAndOnlyForListedIndexes) {
-  FakeOnvifCamera camera(0, QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.21")} +
-                                settings_.DiscoveryArguments());
+  FakeOnvifCamera camera(
+      0, QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.21")} + settings_.DiscoveryArguments());
   ASSERT_TRUE(camera.Ready());
   CFindroCtrl control;
   control.StartSearch();
@@ -114,15 +116,17 @@ TEST_F(LanSearchTest, RecordsAreCopiedOnlyIntoRoomEnoughAndOnlyForListedIndexes)
 }
 
 TEST_F(LanSearchTest, DevicesThatRefuseTheLoginOrAreNotOnvifAreListedWithWhatTheyAnswered) {
-  FakeOnvifCamera locked(0, QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.22"), QStringLiteral("--password"),
-                                        QStringLiteral("other"), QStringLiteral("--name"), QStringLiteral("Locked")} +
-                                settings_.DiscoveryArguments());
+  FakeOnvifCamera locked(
+      0, QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.22"), QStringLiteral("--password"),
+                     QStringLiteral("other"), QStringLiteral("--name"), QStringLiteral("Locked")} +
+             settings_.DiscoveryArguments());
   FakeOnvifCamera web(0, QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.23"), QStringLiteral("--mode"),
                                      QStringLiteral("notcamera"), QStringLiteral("--name"), QStringLiteral("Web")} +
                              settings_.DiscoveryArguments());
-  FakeOnvifCamera silent(0, QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.24"), QStringLiteral("--mode"),
-                                        QStringLiteral("silent"), QStringLiteral("--name"), QStringLiteral("Silent")} +
-                                settings_.DiscoveryArguments());
+  FakeOnvifCamera silent(0,
+                         QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.24"), QStringLiteral("--mode"),
+                                     QStringLiteral("silent"), QStringLiteral("--name"), QStringLiteral("Silent")} +
+                             settings_.DiscoveryArguments());
   ASSERT_TRUE(locked.Ready() && web.Ready() && silent.Ready());
   CFindroCtrl control;
   control.StartSearch();
@@ -132,7 +136,8 @@ TEST_F(LanSearchTest, DevicesThatRefuseTheLoginOrAreNotOnvifAreListedWithWhatThe
     const char* address;
     const char* model;
     int port;
-  } expected[] = {{"127.0.0.22", "Locked", locked.Port()}, {"127.0.0.23", "Web", web.Port()},
+  } expected[] = {{"127.0.0.22", "Locked", locked.Port()},
+                  {"127.0.0.23", "Web", web.Port()},
                   {"127.0.0.24", "Silent", silent.Port()}};
   for (const auto& [address, model, port] : expected) {
     const FindroDeviceInfo* device = FindListed(listed, address);

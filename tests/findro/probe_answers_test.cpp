@@ -48,9 +48,11 @@ TEST_F(ProbeAnswersTest, BadAnswersAreDroppedAndTheRestListedOnce) {
     huge.scopes += QLatin1Char(' ') + QString(CFindroCtrl::kMaxAnswerBytes, QLatin1Char('s'));
     answers.push_back({Loopback(41), ProbeMatches({huge})});
     // Within the bound but with a model far longer than its field.
-    answers.push_back({Loopback(42), ProbeMatches({Device(QStringLiteral("urn:uuid:long"), 42, QString(20000, QLatin1Char('M')))})});
+    answers.push_back(
+        {Loopback(42), ProbeMatches({Device(QStringLiteral("urn:uuid:long"), 42, QString(20000, QLatin1Char('M')))})});
     // The same device five times, the last from another address.
-    for (int i = 0; i < 4; ++i) answers.push_back({Loopback(43), ProbeMatches({Device(QStringLiteral("urn:uuid:again"), 43)})});
+    for (int i = 0; i < 4; ++i)
+      answers.push_back({Loopback(43), ProbeMatches({Device(QStringLiteral("urn:uuid:again"), 43)})});
     answers.push_back({Loopback(44), ProbeMatches({Device(QStringLiteral("urn:uuid:again"), 44)})});
     // Service addresses that are not IPv4, or outside the network: read at the answer's address.
     answers.push_back({Loopback(45), ProbeMatches({{QStringLiteral("urn:uuid:v6"),
@@ -148,8 +150,9 @@ TEST_F(ProbeAnswersTest, AFloodFromOneSenderDoesNotHideTheOtherDevices) {
   PacedAnswers paced(settings_.Port(), std::move(answers));
   CFindroCtrl control;
   control.StartSearch();
-  ASSERT_TRUE(WaitFor([&] { return paced.AllSent() && control.GetDeviceCount() >= findro::LanSearch::kMaxDevicesPerSource + 16; },
-                      kWaitMs * 2))
+  ASSERT_TRUE(WaitFor(
+      [&] { return paced.AllSent() && control.GetDeviceCount() >= findro::LanSearch::kMaxDevicesPerSource + 16; },
+      kWaitMs * 2))
       << control.GetDeviceCount() << " listed";
   WaitFor([] { return false; }, 500);  // whatever is still on its way
   const std::vector<FindroDeviceInfo> listed = ListedDevices(control);
@@ -164,8 +167,8 @@ TEST_F(ProbeAnswersTest, AFloodOfAddressesStopsAtTheLimitAndTheSearchStopsWhenAs
   PacedAnswers paced(settings_.Port(), MadeUpDevices(20, 500));
   CFindroCtrl control;
   control.StartSearch();
-  ASSERT_TRUE(WaitFor([&] { return control.GetDeviceCount() >= CFindroCtrl::kMaxDevices && paced.AllSent(); },
-                      kWaitMs * 2))
+  ASSERT_TRUE(
+      WaitFor([&] { return control.GetDeviceCount() >= CFindroCtrl::kMaxDevices && paced.AllSent(); }, kWaitMs * 2))
       << control.GetDeviceCount() << " listed";
   EXPECT_EQ(control.GetDeviceCount(), CFindroCtrl::kMaxDevices);
   control.StopSearch();

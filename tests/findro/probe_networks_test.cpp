@@ -17,12 +17,18 @@ TEST(ProbeNetworksTest, TheSettingIsAnIpv4AddressAndAPort) {
     const char* address;
     quint16 port;
   } cases[] = {
-      {"127.0.0.1", true, "127.0.0.1", 3702},       {"127.0.0.1:40000", true, "127.0.0.1", 40000},
-      {" 192.168.1.5:1 ", true, "192.168.1.5", 1},  {"127.0.0.1:0", false, "", 0},
-      {"127.0.0.1:65536", false, "", 0},             {"127.0.0.1:port", false, "", 0},
-      {"127.1", false, "", 0},                       {"localhost", false, "", 0},
-      {"::1", false, "", 0},                         {"127.0.0.1:1:2", false, "", 0},
-      {"300.0.0.1", false, "", 0},                   {"", false, "", 0},
+      {"127.0.0.1", true, "127.0.0.1", 3702},
+      {"127.0.0.1:40000", true, "127.0.0.1", 40000},
+      {" 192.168.1.5:1 ", true, "192.168.1.5", 1},
+      {"127.0.0.1:0", false, "", 0},
+      {"127.0.0.1:65536", false, "", 0},
+      {"127.0.0.1:port", false, "", 0},
+      {"127.1", false, "", 0},
+      {"localhost", false, "", 0},
+      {"::1", false, "", 0},
+      {"127.0.0.1:1:2", false, "", 0},
+      {"300.0.0.1", false, "", 0},
+      {"", false, "", 0},
   };
   for (const Case& c : cases) {
     QHostAddress address;
@@ -66,10 +72,8 @@ TEST(ProbeNetworksTest, SameNetworkComparesTheMaskedAddresses) {
     const char *host, *network, *mask;
     bool same;
   } cases[] = {
-      {"192.168.1.20", "192.168.1.1", "255.255.255.0", true},
-      {"192.168.2.20", "192.168.1.1", "255.255.255.0", false},
-      {"192.168.2.20", "192.168.1.1", "255.255.0.0", true},
-      {"10.0.0.1", "192.168.1.1", "0.0.0.0", true},
+      {"192.168.1.20", "192.168.1.1", "255.255.255.0", true}, {"192.168.2.20", "192.168.1.1", "255.255.255.0", false},
+      {"192.168.2.20", "192.168.1.1", "255.255.0.0", true},   {"10.0.0.1", "192.168.1.1", "0.0.0.0", true},
       {"::1", "192.168.1.1", "255.255.255.0", false},
   };
   for (const Case& c : cases) {
@@ -109,11 +113,13 @@ TEST(ProbeNetworksTest, TheLocalValuesComeFromTheInterfaceOfTheDefaultRoute) {
   std::ofstream(folder.File("route")) << kRoutes;
   std::ofstream(folder.File("resolv.conf")) << "nameserver 192.168.2.1\n";
   const std::vector<findro::ProbeNetwork> networks = {
-      {QStringLiteral("eth1"), QHostAddress(QStringLiteral("192.168.0.7")), QHostAddress(QStringLiteral("255.255.255.0"))},
-      {QStringLiteral("eth0"), QHostAddress(QStringLiteral("192.168.2.7")), QHostAddress(QStringLiteral("255.255.255.0"))},
+      {QStringLiteral("eth1"), QHostAddress(QStringLiteral("192.168.0.7")),
+       QHostAddress(QStringLiteral("255.255.255.0"))},
+      {QStringLiteral("eth0"), QHostAddress(QStringLiteral("192.168.2.7")),
+       QHostAddress(QStringLiteral("255.255.255.0"))},
   };
-  const findro::LocalNetwork local = findro::ReadLocalNetwork(
-      networks, QString::fromStdString(folder.File("route")), QString::fromStdString(folder.File("resolv.conf")));
+  const findro::LocalNetwork local = findro::ReadLocalNetwork(networks, QString::fromStdString(folder.File("route")),
+                                                              QString::fromStdString(folder.File("resolv.conf")));
   EXPECT_EQ(local.address, QStringLiteral("192.168.2.7"));
   EXPECT_EQ(local.mask, QStringLiteral("255.255.255.0"));
   EXPECT_EQ(local.gateway, QStringLiteral("192.168.2.1"));

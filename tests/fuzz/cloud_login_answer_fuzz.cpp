@@ -10,10 +10,10 @@
 #include <set>
 #include <string>
 
-#include "core/logs/client_log.h"
 #include "core/devices/cloud_device.h"
-#include "core/stores/dev_info_store.h"
 #include "core/login/login_logic.h"
+#include "core/logs/client_log.h"
+#include "core/stores/dev_info_store.h"
 #include "core/stores/rec_scheme_store.h"
 #include "fuzz_program_folder.h"
 

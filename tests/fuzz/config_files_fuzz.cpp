@@ -13,22 +13,22 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <list>
-#include <span>
 #include <filesystem>
 #include <fstream>
+#include <list>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "core/logs/client_log.h"
 #include "core/config_test_env.h"
-#include "core/text/fixed_text.h"
 #include "core/devices/dev_info_fields.h"
+#include "core/logs/client_log.h"
 #include "core/stores/dev_info_store.h"
 #include "core/stores/dev_info_store_testing.h"
 #include "core/stores/rec_scheme_store.h"
 #include "core/stores/sur_status_store.h"
 #include "core/stores/user_info_store.h"
+#include "core/text/fixed_text.h"
 #include "fuzz_program_folder.h"
 #include "relay/forward/forward_info.h"
 #include "relay/login/relay_former_names.h"

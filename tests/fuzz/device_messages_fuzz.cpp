@@ -70,21 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Texts end at their first zero byte, as the control hands them on.
   const std::string text(reinterpret_cast<const char*>(body), strnlen(reinterpret_cast<const char*>(body), length));
   switch (data[0] % 5) {
-    case 0:
-      TakeAlarm(body, length);
-      break;
-    case 1:
-      maint::ParseVersion(text);
-      break;
-    case 2:
-      ReadStorage(text);
-      break;
-    case 3:
-      ReadReplay(text);
-      break;
-    default:
-      ReadPacket(body, length);
-      break;
+    case 0: TakeAlarm(body, length); break;
+    case 1: maint::ParseVersion(text); break;
+    case 2: ReadStorage(text); break;
+    case 3: ReadReplay(text); break;
+    default: ReadPacket(body, length); break;
   }
   return 0;
 }

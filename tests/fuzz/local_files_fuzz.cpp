@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "core/logs/client_log.h"
+#include "fuzz_program_folder.h"
 #include "live/audio/broadcast_info.h"
 #include "live/keyboard/keyboard_params.h"
 #include "live/patrol/patrol_info.h"
-#include "fuzz_program_folder.h"
 #include "settings/local/ptz_protocol_file.h"
 
 namespace {

@@ -10,8 +10,8 @@
 // ends with OnClosed, which forgets the peer or login with all its requests,
 // so that no input leaves anything for the next.
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -50,8 +50,8 @@ LONG OnByDate(LONG, const char* key, DWORD, DWORD, LONG, const BYTE* data, LONG 
   return 0;
 }
 
-LONG OnDownload(LONG, const char* key, DWORD, DWORD, LONG, const BYTE* data, LONG length, DWORD, DWORD, DWORD,
-                DWORD, const char* path, void*) {
+LONG OnDownload(LONG, const char* key, DWORD, DWORD, LONG, const BYTE* data, LONG length, DWORD, DWORD, DWORD, DWORD,
+                const char* path, void*) {
   sink = Sum(data, length) + static_cast<unsigned>(strlen(key) + strlen(path));
   return 0;
 }

@@ -18,16 +18,16 @@
 
 #include "core/devices/dev_info.h"
 #include "core/stores/dev_info_store.h"
-#include "core/text/fixed_text.h"
 #include "core/stores/rec_scheme.h"
 #include "core/stores/user_info.h"
+#include "core/text/fixed_text.h"
 #include "live/live_messages.h"
 #include "pelk/pelk_auth.h"
 #include "pelk/pelk_engine.h"
+#include "records/search/rec_tree.h"
 #include "relay/login/vss_info.h"
 #include "relay/relay_message_handler.h"
 #include "relay/relay_messages.h"
-#include "records/search/rec_tree.h"
 
 namespace {
 
@@ -222,8 +222,7 @@ void Feed(CRelayMessageHandler& handler, uint8_t selector, Input& in) {
       pelk::Terminate(record->szText);
       return Send(handler, WM_RELAY_PRESET_LIST_ANSWER, record, kServerLogin);
     }
-    case 22:
-      return Send(handler, WM_RELAY_SERVER_CLOSED, nullptr, static_cast<LONG>(word));
+    case 22: return Send(handler, WM_RELAY_SERVER_CLOSED, nullptr, static_cast<LONG>(word));
     default: {
       // The text lines of an NVR's channel count and channel states.
       const std::string text = in.Rest();

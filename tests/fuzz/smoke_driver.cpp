@@ -6,8 +6,8 @@
 // written to the file given with --crash-file before the process dies.
 //
 //   <target>_smoke [--seconds S] [--runs N] [--crash-file PATH] SEED_FILE_OR_FOLDER...
-#include <signal.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,9 +38,18 @@ constexpr size_t kDeepRoom = 512u << 10;  // 100,000 openings of three bytes, an
 
 std::minstd_rand g_random(20261212);
 
-const char* const kTokens[] = {"<", ">", "</", "/>", "=\"", "\"", "'", "<a>", "</a>", "<![CDATA[", "]]>", "<!--",
-                               "-->", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "&#x41;", "&amp;", "\xE4",
-                               "\xEF\xBB\xBF", "\r\n", "0", "-1", "4294967295", "99999999999"};
+const char* const kTokens[] = {"<",          ">",
+                               "</",         "/>",
+                               "=\"",        "\"",
+                               "'",          "<a>",
+                               "</a>",       "<![CDATA[",
+                               "]]>",        "<!--",
+                               "-->",        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+                               "&#x41;",     "&amp;",
+                               "\xE4",       "\xEF\xBB\xBF",
+                               "\r\n",       "0",
+                               "-1",         "4294967295",
+                               "99999999999"};
 
 size_t Below(size_t n) { return n == 0 ? 0 : g_random() % n; }
 

@@ -50,6 +50,4 @@ void FakeDeviceProcess::Kill() {
   }
 }
 
-std::string Hex(const std::string& bytes) {
-  return QByteArray::fromStdString(bytes).toHex().toStdString();
-}
+std::string Hex(const std::string& bytes) { return QByteArray::fromStdString(bytes).toHex().toStdString(); }

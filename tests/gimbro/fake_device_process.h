@@ -12,8 +12,7 @@ class FakeDeviceProcess {
  public:
   // Starts the device on `port` (0 = a free port) with extra command-line
   // arguments; check Ready() afterwards.
-  explicit FakeDeviceProcess(int port = 0, const QStringList& arguments = {},
-                             const char* script = "fake_device.py");
+  explicit FakeDeviceProcess(int port = 0, const QStringList& arguments = {}, const char* script = "fake_device.py");
   ~FakeDeviceProcess();  // stops the device
   FakeDeviceProcess(const FakeDeviceProcess&) = delete;
   FakeDeviceProcess& operator=(const FakeDeviceProcess&) = delete;

@@ -10,8 +10,8 @@
 #include "gimbro_fixture.h"
 #include "maker/gimbro/gimbro_link.h"
 #include "maker/gimbro/gimbro_network.h"
-#include "platform/text/codepage.h"
 #include "platform/language/toolkit_texts.h"
+#include "platform/text/codepage.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "maker/gimbro/gimbro_link.h"
 #include "quick_timings.h"
 
-
 void Pump(int ms) {
   QElapsedTimer timer;
   timer.start();

@@ -2,8 +2,8 @@
 // and waiting that keeps the UI thread's event loop running.
 #pragma once
 
-#include "common/wait_for.h"
 #include <gtest/gtest.h>
+#include "common/wait_for.h"
 
 #include <QCoreApplication>
 #include <QThread>

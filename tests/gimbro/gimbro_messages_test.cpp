@@ -198,7 +198,7 @@ TEST_F(GimbroTest, BroadcastTimeSyncAndKeyFrameReachTheDevice) {
   const std::string sync = device.Take("TIMESYNC");
   ASSERT_EQ(sync.rfind("TIMESYNC 10 ", 0), 0u) << sync;
   EXPECT_EQ(sync.size() - sync.rfind(' ', sync.size() - 10) - 1, 17u) << sync;  // "YYYYMMDD HH:MM:SS"
-  EXPECT_FALSE(device.Take("TIMESYNC", 5).empty());  // again after the interval
+  EXPECT_FALSE(device.Take("TIMESYNC", 5).empty());                             // again after the interval
   EXPECT_EQ(ctrl->SetTimeSync(id, 1, 10, 0), GIMBRO_ERR_ARGUMENT);
 
   ASSERT_EQ(ctrl->RequestIFrame(id, 1), GIMBRO_OK);

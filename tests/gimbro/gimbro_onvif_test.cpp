@@ -68,7 +68,8 @@ TEST_F(GimbroOnvifTest, CameraLogsInWithItsClockAndListsItsStreams) {
   EXPECT_EQ(camera.Command("count AUTHFAIL"), "OK 0");
 
   ASSERT_FALSE(camera.Take("GetStreamUri sub").empty());
-  ASSERT_TRUE(WaitFor([] { return gimbro_streams::Find("127.0.0.1", 8554, true).kind == gimbro_streams::Found::kStream; }));
+  ASSERT_TRUE(
+      WaitFor([] { return gimbro_streams::Find("127.0.0.1", 8554, true).kind == gimbro_streams::Found::kStream; }));
   const gimbro_streams::Found main = gimbro_streams::Find("127.0.0.1", 8554, false);
   EXPECT_EQ(main.uri, kMain);
   EXPECT_EQ(main.user, "admin");
@@ -79,7 +80,8 @@ TEST_F(GimbroOnvifTest, CameraLogsInWithItsClockAndListsItsStreams) {
   EXPECT_EQ(gimbro_streams::Find("127.0.0.2", 8554, false).kind, gimbro_streams::Found::kNone);
 
   ASSERT_EQ(ctrl->RemoveDevice(id), GIMBRO_OK);
-  EXPECT_TRUE(WaitFor([] { return gimbro_streams::Find("127.0.0.1", 8554, false).kind == gimbro_streams::Found::kNone; }));
+  EXPECT_TRUE(
+      WaitFor([] { return gimbro_streams::Find("127.0.0.1", 8554, false).kind == gimbro_streams::Found::kNone; }));
 }
 
 TEST_F(GimbroOnvifTest, WrongPasswordIsRefusedOnceAndRetriedRarely) {
@@ -142,8 +144,8 @@ TEST_F(GimbroOnvifTest, CameraThatStopsAnsweringGoesOffline) {
     const char* mode;
     const char* reason;  // a piece of the status text
   };
-  for (const Case& c : {Case{"silent", "no answer"}, Case{"notxml", "not a SOAP answer"},
-                        Case{"huge", "too large"}, Case{"flood", "too large"}, Case{"floodheaders", "too large"},
+  for (const Case& c : {Case{"silent", "no answer"}, Case{"notxml", "not a SOAP answer"}, Case{"huge", "too large"},
+                        Case{"flood", "too large"}, Case{"floodheaders", "too large"},
                         Case{"fault", "answers every request with a fault"}}) {
     SCOPED_TRACE(c.mode);
     sink.events.clear();
@@ -250,8 +252,9 @@ TEST_F(GimbroOnvifTest, PresetsAreSetCalledRemovedAndListed) {
   // Unknown presets and timed rules send nothing.
   ctrl->PtzCommand(id, CallPresetText("9").c_str());
   ctrl->PtzCommand(id, DeleteText("DelScan", "2").c_str());
-  ctrl->PtzCommand(id, "<xml>\t<cmd>setpreset</cmd>\t<preset>3</preset>\t<flag>1</flag>\t<r><b>08:00</b><e>09:30</e></r>"
-                       "\t</xml>");
+  ctrl->PtzCommand(id,
+                   "<xml>\t<cmd>setpreset</cmd>\t<preset>3</preset>\t<flag>1</flag>\t<r><b>08:00</b><e>09:30</e></r>"
+                   "\t</xml>");
   Pump(800);
   EXPECT_EQ(camera.Command("count GotoPreset"), "OK 0");
   EXPECT_EQ(camera.Command("count SetPreset"), "OK 0");

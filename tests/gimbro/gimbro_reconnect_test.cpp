@@ -73,10 +73,10 @@ TEST(ReconnectPause, GrowsWithEveryFailureUntilAGoodAnswer) {
     bool repeated;
     bool longer;
   } steps[] = {
-      {"2 protocol error: cut", 1000, false, true},   {"2 protocol error: cut", 2000, true, true},
-      {"2 protocol error: cut", 4000, true, true},    {"2 protocol error: cut", 8000, true, true},
-      {"2 protocol error: cut", 16000, true, true},   {"2 protocol error: cut", 30000, true, true},
-      {"2 protocol error: cut", 30000, true, false},  {"3 cannot connect: refused", 30000, false, false},
+      {"2 protocol error: cut", 1000, false, true},      {"2 protocol error: cut", 2000, true, true},
+      {"2 protocol error: cut", 4000, true, true},       {"2 protocol error: cut", 8000, true, true},
+      {"2 protocol error: cut", 16000, true, true},      {"2 protocol error: cut", 30000, true, true},
+      {"2 protocol error: cut", 30000, true, false},     {"3 cannot connect: refused", 30000, false, false},
       {"3 cannot connect: refused", 30000, true, false},
   };
   int count = 0;
@@ -142,9 +142,8 @@ TEST_F(GimbroTest, ADeviceThatFailsTheSameWayAgainWaitsLongerEachTimeAndIsLogged
     // A good answer ends it: said once, and the next failure is news again.
     ASSERT_EQ(device.Command("auxbad 1012 -"), "OK");
     const size_t answers = sink.Count(3, 1012);
-    ASSERT_TRUE(WaitFor([&] {
-      return ctrl->WriteAUXStringEx(id, "SYSTEM_CONTROL_MESSAGE", 1012, 0, "") == GIMBRO_OK;
-    }));
+    ASSERT_TRUE(
+        WaitFor([&] { return ctrl->WriteAUXStringEx(id, "SYSTEM_CONTROL_MESSAGE", 1012, 0, "") == GIMBRO_OK; }));
     ASSERT_TRUE(WaitFor([&] { return sink.Count(3, 1012) > answers; }));
     EXPECT_EQ(LinesWith(log.Lines(), "answers again after " + std::to_string(kCuts) + " failed connections"), 1);
     ASSERT_EQ(device.Command(std::string("auxbad 1012 ") + bad), "OK");
@@ -183,7 +182,8 @@ TEST_F(GimbroTest, AFlappingDeviceIsToldEveryOutageAndWaitsTheFirstPauseAfterEac
   EXPECT_EQ(LinesWith(lines, "went offline"), kOutages);
   // Each outage starts again at the first pause.
   const std::vector<int> pauses = AnnouncedPauses(lines);
-  EXPECT_EQ(std::count(pauses.begin(), pauses.end(), timings.firstRetryMs), kOutages) << ::testing::PrintToString(pauses);
+  EXPECT_EQ(std::count(pauses.begin(), pauses.end(), timings.firstRetryMs), kOutages)
+      << ::testing::PrintToString(pauses);
   EXPECT_EQ(LinesWith(lines, "answers again after"), kOutages);
 }
 

@@ -26,8 +26,9 @@ QByteArray Ffmpeg(const QStringList& arguments) {
 
 // A sine of kToneHz, 16-bit, at the rate and channels asked for.
 std::vector<int16_t> Sine(int rate, int channels) {
-  const QByteArray pcm = Ffmpeg({"-f", "lavfi", "-i", QStringLiteral("sine=frequency=%1:sample_rate=%2:duration=2").arg(kToneHz).arg(rate),
-                                 "-ac", QString::number(channels), "-f", "s16le", "-"});
+  const QByteArray pcm =
+      Ffmpeg({"-f", "lavfi", "-i", QStringLiteral("sine=frequency=%1:sample_rate=%2:duration=2").arg(kToneHz).arg(rate),
+              "-ac", QString::number(channels), "-f", "s16le", "-"});
   std::vector<int16_t> samples(static_cast<size_t>(pcm.size()) / 2);
   std::memcpy(samples.data(), pcm.constData(), samples.size() * 2);
   return samples;
@@ -115,7 +116,8 @@ class TalkAudioTest : public GimbroTest {
     const std::string path = dir_.filePath(QString::fromStdString(name)).toStdString();
     const std::string answer = device.Command("audio " + path);
     Audio got;
-    const int fields = std::sscanf(answer.c_str(), "OK %d %d %d %d", &got.packets, &got.codec, &got.rate, &got.channels);
+    const int fields =
+        std::sscanf(answer.c_str(), "OK %d %d %d %d", &got.packets, &got.codec, &got.rate, &got.channels);
     EXPECT_EQ(fields, 4) << answer;
     return got;
   }
@@ -139,7 +141,8 @@ TEST_F(TalkAudioTest, TalkCarriesTheMicrophoneAsMuLaw) {
   EXPECT_EQ(got.codec, 0);
   EXPECT_EQ(got.rate, 8000);
   EXPECT_EQ(got.channels, 1);
-  const QByteArray pcm = Ffmpeg({"-f", "mulaw", "-ar", "8000", "-ac", "1", "-i", dir_.filePath("talk.ulaw"), "-f", "s16le", "-"});
+  const QByteArray pcm =
+      Ffmpeg({"-f", "mulaw", "-ar", "8000", "-ac", "1", "-i", dir_.filePath("talk.ulaw"), "-f", "s16le", "-"});
   ASSERT_FALSE(pcm.isEmpty());
   EXPECT_NEAR(Frequency(pcm, 8000, 1), kToneHz, 5.0);
   EXPECT_GT(Rms(pcm), 1000.0);
@@ -169,7 +172,8 @@ TEST_F(TalkAudioTest, BroadcastCarriesAacToEveryDevice) {
     EXPECT_EQ(got.codec, 1);
     EXPECT_EQ(got.rate, 16000);
     EXPECT_EQ(got.channels, 2);
-    const QByteArray pcm = Ffmpeg({"-f", "aac", "-i", dir_.filePath(QString::fromStdString(name)), "-f", "s16le", "-ac", "2", "-"});
+    const QByteArray pcm =
+        Ffmpeg({"-f", "aac", "-i", dir_.filePath(QString::fromStdString(name)), "-f", "s16le", "-ac", "2", "-"});
     ASSERT_FALSE(pcm.isEmpty());
     EXPECT_NEAR(Frequency(pcm, 16000, 2), kToneHz, 5.0);
   }
@@ -280,9 +284,8 @@ TEST(TalkAudio, UnusableFormatsMakeNoEncoder) {
     bool usable;
   };
   const Case cases[] = {
-      {0, 8000, 1, true},   {1, 16000, 2, true}, {1, 48000, 1, true},    {0, 0, 1, false},
-      {0, 2000000000, 1, false}, {0, 8000, 0, false}, {0, 8000, 9, false}, {1, 8001, 1, false},
-      {7, 8000, 1, false},
+      {0, 8000, 1, true},  {1, 16000, 2, true}, {1, 48000, 1, true}, {0, 0, 1, false},    {0, 2000000000, 1, false},
+      {0, 8000, 0, false}, {0, 8000, 9, false}, {1, 8001, 1, false}, {7, 8000, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.codec << " " << c.rate << " " << c.channels);

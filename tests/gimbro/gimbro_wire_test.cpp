@@ -10,8 +10,9 @@ using gimbro_wire::FrameReader;
 using Result = FrameReader::Result;
 
 TEST(GimbroWire, FramesCutFromBytesArrivingOneByOne) {
-  const std::string bytes = gimbro_wire::Encode(gimbro_wire::kAuxResponse, -16776199, 7, std::string_view("abc\0def", 7)) +
-                            gimbro_wire::Encode(gimbro_wire::kEchoReply);
+  const std::string bytes =
+      gimbro_wire::Encode(gimbro_wire::kAuxResponse, -16776199, 7, std::string_view("abc\0def", 7)) +
+      gimbro_wire::Encode(gimbro_wire::kEchoReply);
   FrameReader reader;
   Frame frame;
   std::vector<Frame> frames;

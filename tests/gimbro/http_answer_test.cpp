@@ -44,8 +44,8 @@ TEST(HttpAnswer, AnswersAreReadWithinTheirBounds) {
   };
   const Case cases[] = {
       {"length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", false, State::kDone, 200, "hello"},
-      {"bytes after the length are not taken", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhello", false,
-       State::kDone, 200, "he"},
+      {"bytes after the length are not taken", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhello", false, State::kDone,
+       200, "he"},
       {"chunked, with extensions and a trailer",
        "HTTP/1.1 500 Error\r\nTransfer-Encoding: chunked\r\n\r\n5;x=y\r\n<env:\r\nA\r\nFault/>...\r\n0\r\nT: 1\r\n\r\n",
        false, State::kDone, 500, "<env:Fault/>..."},
@@ -56,8 +56,9 @@ TEST(HttpAnswer, AnswersAreReadWithinTheirBounds) {
       {"no body", "HTTP/1.1 204 No Content\r\nContent-Length: 7\r\n\r\n", false, State::kDone, 204, ""},
       {"announced too large", "HTTP/1.1 200 OK\r\nContent-Length: 1001\r\n\r\n", false, State::kTooLarge, 200, ""},
       {"body too large", "HTTP/1.1 200 OK\r\n\r\n" + QByteArray(1001, 'x'), false, State::kTooLarge, 200, ""},
-      {"chunks too large", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3e8\r\n" + QByteArray(1000, 'x') +
-       "\r\n1\r\n", false, State::kTooLarge, 200, ""},
+      {"chunks too large",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3e8\r\n" + QByteArray(1000, 'x') + "\r\n1\r\n", false,
+       State::kTooLarge, 200, ""},
       {"endless head", endlessHead, false, State::kTooLarge, 200, ""},
       {"not HTTP", "hello, this is not HTTP", false, State::kError, 0, ""},
       {"a status that is no number", "HTTP/1.1 2x0 OK\r\n", false, State::kError, 0, ""},
@@ -86,21 +87,21 @@ TEST(HttpAnswer, AnswersAreReadWithinTheirBounds) {
 
 TEST(HttpAnswer, HeaderFieldsAreFoundInAnyCase) {
   AnswerReader reader(kLimit);
-  reader.Feed(QByteArray("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"a\"\r\n"
-                         "Server: cam\r\n  version 2\r\nwww-authenticate: Basic realm=\"b\"\r\nContent-Length: 0\r\n\r\n"));
+  reader.Feed(
+      QByteArray("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"a\"\r\n"
+                 "Server: cam\r\n  version 2\r\nwww-authenticate: Basic realm=\"b\"\r\nContent-Length: 0\r\n\r\n"));
   ASSERT_EQ(reader.state(), State::kDone);
-  EXPECT_EQ(reader.Headers("Www-Authenticate"),
-            (QList<QByteArray>{"Digest realm=\"a\"", "Basic realm=\"b\""}));
+  EXPECT_EQ(reader.Headers("Www-Authenticate"), (QList<QByteArray>{"Digest realm=\"a\"", "Basic realm=\"b\""}));
   EXPECT_EQ(reader.Header("SERVER"), "cam version 2");
   EXPECT_TRUE(reader.Header("x-missing").isEmpty());
 }
 
 // The digests of the examples that the Digest scheme's own documents give.
 TEST(HttpAuth, DigestsMatchThePublishedExamples) {
-  EXPECT_EQ(http::DigestResponse("", "Mufasa", "testrealm@host.com", "Circle Of Life",
-                                 "dcd98b7102dd2f0e8b11d0f600bfb0c093", "00000001", "0a4f113b", "auth", "GET",
-                                 "/dir/index.html"),
-            "6629fae49393a05397450978507c4ef1");
+  EXPECT_EQ(
+      http::DigestResponse("", "Mufasa", "testrealm@host.com", "Circle Of Life", "dcd98b7102dd2f0e8b11d0f600bfb0c093",
+                           "00000001", "0a4f113b", "auth", "GET", "/dir/index.html"),
+      "6629fae49393a05397450978507c4ef1");
   const QByteArray nonce = "7ypf/xlj9XXwfDPEoM4URrv/xwf94BcCAzFZH4GiTo0v";
   const QByteArray cnonce = "f2/wE4q74E6zIJEtWaHKaf5wv/H5QzzpXusqGemxURZJ";
   EXPECT_EQ(http::DigestResponse("MD5", "Mufasa", "http-auth@example.org", "Circle of Life", nonce, "00000001", cnonce,

@@ -16,9 +16,10 @@ using namespace onvif;
 namespace {
 
 QByteArray Soap12(const QString& body) {
-  return QStringLiteral("<?xml version=\"1.0\"?><env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\" "
-                        "xmlns:tt=\"http://www.onvif.org/ver10/schema\" xmlns:tds=\"http://www.onvif.org/ver10/device/wsdl\">"
-                        "<env:Body>%1</env:Body></env:Envelope>")
+  return QStringLiteral(
+             "<?xml version=\"1.0\"?><env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\" "
+             "xmlns:tt=\"http://www.onvif.org/ver10/schema\" xmlns:tds=\"http://www.onvif.org/ver10/device/wsdl\">"
+             "<env:Body>%1</env:Body></env:Envelope>")
       .arg(body)
       .toUtf8();
 }
@@ -36,16 +37,18 @@ TEST(OnvifSoap, AnswersAreCheckedToBeEnvelopes) {
     QString detail;  // the body's element, the fault subcode, or a word of the error
   };
   const Case cases[] = {
-      {"answer", Soap12("<tds:GetDeviceInformationResponse><tds:Model>M</tds:Model></tds:GetDeviceInformationResponse>"),
+      {"answer",
+       Soap12("<tds:GetDeviceInformationResponse><tds:Model>M</tds:Model></tds:GetDeviceInformationResponse>"),
        SoapAnswer::kOk, "GetDeviceInformationResponse"},
       {"SOAP 1.1 answer",
        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><x:R xmlns:x=\"urn:x\"/></s:Body>"
        "</s:Envelope>",
        SoapAnswer::kOk, "R"},
       {"fault with nested subcodes",
-       Soap12("<env:Fault><env:Code><env:Value>env:Sender</env:Value><env:Subcode><env:Value>ter:InvalidArgVal</env:Value>"
-              "<env:Subcode><env:Value>ter:NotAuthorized</env:Value></env:Subcode></env:Subcode></env:Code>"
-              "<env:Reason><env:Text xml:lang=\"en\">no</env:Text></env:Reason></env:Fault>"),
+       Soap12(
+           "<env:Fault><env:Code><env:Value>env:Sender</env:Value><env:Subcode><env:Value>ter:InvalidArgVal</env:Value>"
+           "<env:Subcode><env:Value>ter:NotAuthorized</env:Value></env:Subcode></env:Subcode></env:Code>"
+           "<env:Reason><env:Text xml:lang=\"en\">no</env:Text></env:Reason></env:Fault>"),
        SoapAnswer::kFault, "NotAuthorized"},
       {"SOAP 1.1 fault",
        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><s:Fault><faultcode>s:Client"
@@ -54,8 +57,10 @@ TEST(OnvifSoap, AnswersAreCheckedToBeEnvelopes) {
       {"not XML", "hello, world", SoapAnswer::kNotSoap, "not XML"},
       {"HTML page", "<html><body>Not Found</body></html>", SoapAnswer::kNotSoap, "html"},
       {"truncated", Soap12("<tds:R>").left(60), SoapAnswer::kNotSoap, "not XML"},
-      {"envelope of another namespace", "<Envelope xmlns=\"urn:other\"><Body/></Envelope>", SoapAnswer::kNotSoap, "not a SOAP"},
-      {"no body", "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"/>", SoapAnswer::kNotSoap, "no body"},
+      {"envelope of another namespace", "<Envelope xmlns=\"urn:other\"><Body/></Envelope>", SoapAnswer::kNotSoap,
+       "not a SOAP"},
+      {"no body", "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"/>", SoapAnswer::kNotSoap,
+       "no body"},
       {"entity expansion",
        "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]><x>&b;</x>",
        SoapAnswer::kNotSoap, "document type"},
@@ -143,8 +148,7 @@ TEST(OnvifSoap, AnswersPastTheAttributeBoundsAreRefusedBeforeReading) {
        declared("<?xml-stylesheet" + Attributes(300, " xmlns:a") + "?>").replace("<a0:R/>", "<tds:R/>"), nullptr},
       {"what looks like attributes in values, comments, CDATA and instructions",
        answer("<tds:R v='" + Attributes(300, " x") + " />' w='>" + Attributes(300, " y") + "'><!--<c" +
-              Attributes(300) + ">--><![CDATA[<d" + Attributes(300) + ">]]><?p" + Attributes(300) +
-              "?></tds:R>"),
+              Attributes(300) + ">--><![CDATA[<d" + Attributes(300) + ">]]><?p" + Attributes(300) + "?></tds:R>"),
        nullptr},
   };
   for (const Case& c : cases) {
@@ -166,8 +170,9 @@ TEST(OnvifSoap, AnswersPastTheAttributeBoundsAreRefusedBeforeReading) {
 // An answer is read in the encoding its first bytes or its declaration give;
 // bytes its encoding does not have, or an encoding not known, refuse it.
 TEST(OnvifSoap, AnswersAreReadInTheirOwnEncoding) {
-  const QByteArray envelope = "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body>"
-                              "<x:R xmlns:x=\"urn:x\" n=\"caf\xC3\xA9\">\xE6\x97\xA5</x:R></s:Body></s:Envelope>";
+  const QByteArray envelope =
+      "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body>"
+      "<x:R xmlns:x=\"urn:x\" n=\"caf\xC3\xA9\">\xE6\x97\xA5</x:R></s:Body></s:Envelope>";
   struct Case {
     const char* name;
     QByteArray data;
@@ -181,8 +186,10 @@ TEST(OnvifSoap, AnswersAreReadInTheirOwnEncoding) {
        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\">"
        "<s:Body><x:R xmlns:x=\"urn:x\">caf\xE9</x:R></s:Body></s:Envelope>",
        QString::fromUtf8("caf\xC3\xA9")},
-      {"UTF-8 that is not", "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body>"
-                            "<x:R xmlns:x=\"urn:x\">\xFF\xFE</x:R></s:Body></s:Envelope>", {}},
+      {"UTF-8 that is not",
+       "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body>"
+       "<x:R xmlns:x=\"urn:x\">\xFF\xFE</x:R></s:Body></s:Envelope>",
+       {}},
       {"an encoding not known", "<?xml version=\"1.0\" encoding=\"no-such-code\"?>" + envelope, {}},
       // A declaration of UTF-16 written in single bytes: the rest is not XML in UTF-16.
       {"UTF-16 declared in single bytes", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + envelope, {}},
@@ -227,7 +234,8 @@ TEST(OnvifSoap, NumbersAndTimesIgnoreTheUsersLocale) {
   const QString time = SetSystemDateAndTime(QDateTime(QDate(2024, 3, 1), QTime(1, 2, 3), QTimeZone(-5 * 3600))).body;
   QLocale::setDefault(saved);
   EXPECT_TRUE(move.contains("<tt:PanTilt x=\"-0.30\" y=\"1.00\"/><tt:Zoom x=\"0.50\"/>")) << move.toStdString();
-  EXPECT_TRUE(time.contains("<tt:Hour>6</tt:Hour><tt:Minute>2</tt:Minute><tt:Second>3</tt:Second>")) << time.toStdString();
+  EXPECT_TRUE(time.contains("<tt:Hour>6</tt:Hour><tt:Minute>2</tt:Minute><tt:Second>3</tt:Second>"))
+      << time.toStdString();
   EXPECT_TRUE(time.contains("<tt:Year>2024</tt:Year><tt:Month>3</tt:Month><tt:Day>1</tt:Day>"));
 }
 
@@ -242,11 +250,13 @@ TEST(OnvifSoap, DeviceClockIsReadAsUtc) {
   const QString time = "<tt:Time><tt:Hour>1</tt:Hour><tt:Minute>30</tt:Minute><tt:Second>0</tt:Second></tt:Time>";
   EXPECT_EQ(clock("<tt:UTCDateTime>" + time + date + "</tt:UTCDateTime>"), "2024-02-29T01:30:00Z");
   // Only a local time: its POSIX zone (8 hours east) gives UTC.
-  EXPECT_EQ(clock("<tt:TimeZone><tt:TZ>CST-8</tt:TZ></tt:TimeZone><tt:LocalDateTime>" + time + date + "</tt:LocalDateTime>"),
-            "2024-02-28T17:30:00Z");
+  EXPECT_EQ(
+      clock("<tt:TimeZone><tt:TZ>CST-8</tt:TZ></tt:TimeZone><tt:LocalDateTime>" + time + date + "</tt:LocalDateTime>"),
+      "2024-02-28T17:30:00Z");
   EXPECT_EQ(clock("<tt:UTCDateTime>" + time + "</tt:UTCDateTime>"), "none");
   EXPECT_EQ(clock("<tt:UTCDateTime><tt:Time><tt:Hour>25</tt:Hour><tt:Minute>0</tt:Minute><tt:Second>0</tt:Second>"
-                  "</tt:Time>" + date + "</tt:UTCDateTime>"),
+                  "</tt:Time>" +
+                  date + "</tt:UTCDateTime>"),
             "none");
 }
 
@@ -255,11 +265,12 @@ namespace {
 // One notification message of a pull answer.
 QString EventMessage(const char* topic, const char* operation, const char* item, const char* value,
                      const char* source = "vs0") {
-  return QStringLiteral("<wsnt:NotificationMessage xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\">"
-                        "<wsnt:Topic Dialect=\"x\">tns1:%1</wsnt:Topic><wsnt:Message><tt:Message UtcTime=\"t\" "
-                        "PropertyOperation=\"%2\"><tt:Source><tt:SimpleItem Name=\"Source\" Value=\"%5\"/></tt:Source>"
-                        "<tt:Data><tt:SimpleItem Name=\"%3\" Value=\"%4\"/></tt:Data></tt:Message></wsnt:Message>"
-                        "</wsnt:NotificationMessage>")
+  return QStringLiteral(
+             "<wsnt:NotificationMessage xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\">"
+             "<wsnt:Topic Dialect=\"x\">tns1:%1</wsnt:Topic><wsnt:Message><tt:Message UtcTime=\"t\" "
+             "PropertyOperation=\"%2\"><tt:Source><tt:SimpleItem Name=\"Source\" Value=\"%5\"/></tt:Source>"
+             "<tt:Data><tt:SimpleItem Name=\"%3\" Value=\"%4\"/></tt:Data></tt:Message></wsnt:Message>"
+             "</wsnt:NotificationMessage>")
       .arg(topic, operation, item, value, source);
 }
 
@@ -314,16 +325,16 @@ TEST(OnvifSoap, EventsBecomeAlarmsWhenTheirSourceBecomesActive) {
   const std::vector<int> none;
   const std::vector<int> motion = {kAlarmTypeMotion};
   const std::vector<Step> steps = {
-      {true, motionIs, none},                                  // running at the login
-      {false, motionOn, none},                                 // still the same motion
-      {false, motionOff + motionOn, motion},                   // a new one
-      {true, motionOn, none},                                  // subscribed again, still running, sent as a change
-      {true, motionIs, none},                                  // the same, sent as the standard has it
+      {true, motionIs, none},                 // running at the login
+      {false, motionOn, none},                // still the same motion
+      {false, motionOff + motionOn, motion},  // a new one
+      {true, motionOn, none},                 // subscribed again, still running, sent as a change
+      {true, motionIs, none},                 // the same, sent as the standard has it
       {false, motionOff, none},
-      {true, motionIs, motion},                                // began while no subscription ran
+      {true, motionIs, motion},  // began while no subscription ran
       {false, motionOff + otherSourceOn + inputOn, {kAlarmTypeMotion, kAlarmTypeInput}},
       {false, motionGone, none},
-      {true, motionOn, none},                                  // forgotten: as at the login
+      {true, motionOn, none},  // forgotten: as at the login
       {false, motionIsNot + motionOn, motion},
   };
   EventAlarms alarms;
@@ -342,7 +353,8 @@ TEST(OnvifSoap, PtzTextsAreRead) {
     const char* preset;
   };
   const Case cases[] = {
-      {"<xml>\t<cmd>up</cmd>\t<panspeed>3</panspeed>\t<tiltspeed>7</tiltspeed>\t</xml>", PtzAction::kMove, 0, 0.7, 0, ""},
+      {"<xml>\t<cmd>up</cmd>\t<panspeed>3</panspeed>\t<tiltspeed>7</tiltspeed>\t</xml>", PtzAction::kMove, 0, 0.7, 0,
+       ""},
       {"<xml><cmd>left</cmd><panspeed>10</panspeed><tiltspeed>1</tiltspeed></xml>", PtzAction::kMove, -1.0, 0, 0, ""},
       {"<xml><cmd>down</cmd><panspeed>0</panspeed><tiltspeed>99</tiltspeed></xml>", PtzAction::kMove, 0, -1.0, 0, ""},
       {"<channelid>2</channelid>\n<xml><cmd>right</cmd><panspeed>4</panspeed><tiltspeed>4</tiltspeed></xml>",

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "fake_nvr_process.h"
-#include "link_fixture.h"
 #include "harlen/link/sections/harlen_loader.h"
 #include "harlen/link/sections/harlen_save_string.h"
 #include "harlen/link/sections/nvr_ctrl_loader.h"
 #include "harlen/link/xml/field_text.h"
 #include "harlen/link/xml/section_xml.h"
 #include "harlen/link/xml/text_codec.h"
+#include "link_fixture.h"
 #include "trace_capture.h"
 
 namespace {
@@ -87,18 +87,20 @@ TEST(ControlTexts, StatusReplies) {
   EXPECT_EQ(FieldText(disks->disks[3].disk), "sdd");
 
   StreamRates rates;
-  ASSERT_EQ(loader.Load_status_coderate(
-                "<s>" + Rows(R"(<channel kbs_main="2048" kbs_aux="512" mbh_main="900" mbh_aux="225"/>)", 17) + "</s>", rates),
-            0);
+  ASSERT_EQ(
+      loader.Load_status_coderate(
+          "<s>" + Rows(R"(<channel kbs_main="2048" kbs_aux="512" mbh_main="900" mbh_aux="225"/>)", 17) + "</s>", rates),
+      0);
   EXPECT_EQ(rates.count, 16u);
   EXPECT_EQ(rates.channels[15].mbh_aux, 225);
   EXPECT_TRUE(traces.Contains("Configured rows > 16, egnored."));
 
   auto users = std::make_unique<OnlineUsers>();
-  ASSERT_EQ(loader.Load_status_onlineuser(
-                "<s>" + Rows(R"(<user name="a-very-long-user-name" ip="16820416" time="1704067200" mode="2"/>)", 33) + "</s>",
-                *users),
-            0);
+  ASSERT_EQ(
+      loader.Load_status_onlineuser(
+          "<s>" + Rows(R"(<user name="a-very-long-user-name" ip="16820416" time="1704067200" mode="2"/>)", 33) + "</s>",
+          *users),
+      0);
   EXPECT_EQ(users->count, 32u);
   EXPECT_EQ(FieldText(users->users[0].name), "a-very-long-use");
   EXPECT_EQ(users->users[31].mode, 2u);
@@ -170,7 +172,9 @@ TEST(ControlTexts, TheNvrsRepliesLoad) {
   ASSERT_TRUE(ParseXmlText(found->data, doc));
   ASSERT_EQ(CHarlenLoader().LoadAllFindroHeadInfo(doc.RootElement(), cameras), 0);
   ASSERT_EQ(cameras.count, 3u);
-  EXPECT_EQ(FieldText(cameras.cameras[2].serial), "\xC9\xE3\xCF\xF1\xBB\xFA" "3");
+  EXPECT_EQ(FieldText(cameras.cameras[2].serial),
+            "\xC9\xE3\xCF\xF1\xBB\xFA"
+            "3");
   EXPECT_EQ(cameras.cameras[1].ip, StringToIp("192.168.1.65"));
   EXPECT_EQ(cameras.cameras[1].mac[5], 86);
   EXPECT_EQ(cameras.cameras[0].ptzport, 6000);
@@ -191,17 +195,53 @@ TEST(IpcChannelSection, ChannelElements) {
     bool nameRead = true;      // the channel's name was read
   };
   const std::vector<Case> cases = {
-      {"chanid 17 skipped and counted", R"(<Channel chanid="17" channame="x"/><Channel chanid="2" channame="b" used="1"/>)",
-       2, 1, "b", "", 1, "error chanid:17", {2}},
-      {"attributes before chanid not read", R"(<Channel channame="early" used="1" chanid="3" port="80"/>)", 1, 2, "", "",
-       0, "", {3}, false},
-      {"a name too long for its field not read", R"(<Channel chanid="1" channame=")" + std::string(40, 'n') + R"("/>)",
-       1, 0, "", "", 0, "channame " + std::string(40, 'n') + " error.", {1}, false},
-      {"a name of 31 characters read whole", R"(<Channel chanid="1" channame=")" + std::string(31, 'n') + R"("/>)", 1, 0,
-       std::string(31, 'n'), "", 0, "", {1}},
+      {"chanid 17 skipped and counted",
+       R"(<Channel chanid="17" channame="x"/><Channel chanid="2" channame="b" used="1"/>)",
+       2,
+       1,
+       "b",
+       "",
+       1,
+       "error chanid:17",
+       {2}},
+      {"attributes before chanid not read",
+       R"(<Channel channame="early" used="1" chanid="3" port="80"/>)",
+       1,
+       2,
+       "",
+       "",
+       0,
+       "",
+       {3},
+       false},
+      {"a name too long for its field not read",
+       R"(<Channel chanid="1" channame=")" + std::string(40, 'n') + R"("/>)",
+       1,
+       0,
+       "",
+       "",
+       0,
+       "channame " + std::string(40, 'n') + " error.",
+       {1},
+       false},
+      {"a name of 31 characters read whole",
+       R"(<Channel chanid="1" channame=")" + std::string(31, 'n') + R"("/>)",
+       1,
+       0,
+       std::string(31, 'n'),
+       "",
+       0,
+       "",
+       {1}},
       {"a channel sent twice is the later element, whole",
        R"(<Channel chanid="5" channame="a" passwd="secret" used="1"/><Channel chanid="9"/><Channel chanid="5" channame="b"/>)",
-       3, 4, "b", "", 0, "", {5, 9, 5}},
+       3,
+       4,
+       "b",
+       "",
+       0,
+       "",
+       {5, 9, 5}},
       {"more than 16 elements", Rows(R"(<Channel chanid="4" channame="d" used="1"/>)", 18), 16, 3, "d", "", 1,
        "rows > 16, egnored.", std::vector<int>(18, 4)},
   };
@@ -251,7 +291,7 @@ TEST(IpcChannelSection, ChannelsAddedAndEmptiedAreWritten) {
                            R"(<Channel chanid="1" ip="10.0.0.1" used="1"/></IPCChannelParam>)",
                            doc));
   CHarlenLoader().LoadConfIPCChannel(doc.RootElement(), table);  // the fields left out are not read
-  std::memset(&table.entries[2], 0, sizeof table.entries[2]);  // channel 3 emptied
+  std::memset(&table.entries[2], 0, sizeof table.entries[2]);    // channel 3 emptied
   CopyFieldText(table.entries[6].ip, "10.0.0.7");                // channel 7 given a camera
   table.entries[6].used = 1;
   std::string text;
@@ -280,8 +320,8 @@ TEST(IpcChannelSection, SearchReplyEndsAtTheFirstBrokenCamera) {
   const size_t hw = text.find("<HW ", third);
   const std::vector<Case> cases = {
       {"third lacks HW", text.substr(hw, 4), "<HWX ", 2, "HW element not found. return."},
-      {"bad DNS1 only traced", "ipv4=\"192.168.1.1\" ipv6=\"192.168.1.1\" />\n\t\t<DNS2", "ipv4=\"x\" ipv6=\"x\" />\n\t\t<DNS2",
-       3, "get DNS1 IPV4  error. return."},
+      {"bad DNS1 only traced", "ipv4=\"192.168.1.1\" ipv6=\"192.168.1.1\" />\n\t\t<DNS2",
+       "ipv4=\"x\" ipv6=\"x\" />\n\t\t<DNS2", 3, "get DNS1 IPV4  error. return."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -298,7 +338,8 @@ TEST(IpcChannelSection, SearchReplyEndsAtTheFirstBrokenCamera) {
     EXPECT_TRUE(traces.Contains(c.trace));
   }
   TraceCapture traces;
-  const std::string one = text.substr(text.find("<ipcheadinfo "), text.find("</ipcheadinfo>") + 14 - text.find("<ipcheadinfo "));
+  const std::string one =
+      text.substr(text.find("<ipcheadinfo "), text.find("</ipcheadinfo>") + 14 - text.find("<ipcheadinfo "));
   TiXmlDocument doc;
   IpcSearchList list;
   ASSERT_TRUE(ParseXmlText("<list>" + Rows(one, 17) + "</list>", doc));

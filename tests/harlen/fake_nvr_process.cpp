@@ -4,8 +4,7 @@
 #include "common/peer_lifetime.h"
 
 FakeNvrProcess::FakeNvrProcess(int port, const QStringList& arguments) {
-  QStringList args{QStringLiteral(VEMO_TEST_PEERS_DIR "/fake_nvr.py"), QStringLiteral("--port"),
-                   QString::number(port)};
+  QStringList args{QStringLiteral(VEMO_TEST_PEERS_DIR "/fake_nvr.py"), QStringLiteral("--port"), QString::number(port)};
   args += arguments;
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   DieWithParent(process_);

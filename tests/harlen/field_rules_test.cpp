@@ -69,52 +69,65 @@ Loaded Load(const std::string& root, const std::string& text) {
   };
   const auto one = [](const auto& r) { return std::vector<Marks>{{&r.unread, &r}}; };
   if (root == "channelcfg") {
-    load(std::make_unique<ChannelCfg>(), [&](ChannelCfg& r) { loader.LoadChannelCfg(e, r); },
-         [&](const ChannelCfg& r, std::string& t) { saver.SaveConfChannel(r, t); },
-         [](const ChannelCfg& r) {
-           return std::vector<Marks>{{&r.unread, &r},
-                                     {&r.recordDriven.unread, &r.recordDriven},
-                                     {&r.recordParam.unread, &r.recordParam},
-                                     {&r.pictureParam.unread, &r.pictureParam},
-                                     {&r.recordScheme.unread, &r.recordScheme},
-                                     {&r.pictureScheme.unread, &r.pictureScheme}};
-         });
+    load(
+        std::make_unique<ChannelCfg>(), [&](ChannelCfg& r) { loader.LoadChannelCfg(e, r); },
+        [&](const ChannelCfg& r, std::string& t) { saver.SaveConfChannel(r, t); },
+        [](const ChannelCfg& r) {
+          return std::vector<Marks>{{&r.unread, &r},
+                                    {&r.recordDriven.unread, &r.recordDriven},
+                                    {&r.recordParam.unread, &r.recordParam},
+                                    {&r.pictureParam.unread, &r.pictureParam},
+                                    {&r.recordScheme.unread, &r.recordScheme},
+                                    {&r.pictureScheme.unread, &r.pictureScheme}};
+        });
   } else if (root == "network") {
-    load(std::make_unique<NetworkCfg>(), [&](NetworkCfg& r) { loader.LoadConfNetwork(e, r); },
-         [&](const NetworkCfg& r, std::string& t) { saver.SaveConfNetwork(r, t); }, one);
+    load(
+        std::make_unique<NetworkCfg>(), [&](NetworkCfg& r) { loader.LoadConfNetwork(e, r); },
+        [&](const NetworkCfg& r, std::string& t) { saver.SaveConfNetwork(r, t); }, one);
   } else if (root == "DDNS") {
-    load(std::make_unique<DdnsCfg>(), [&](DdnsCfg& r) { loader.LoadConfDdns(e, r); },
-         [&](const DdnsCfg& r, std::string& t) { saver.SaveConfDdns(r, t); }, one);
+    load(
+        std::make_unique<DdnsCfg>(), [&](DdnsCfg& r) { loader.LoadConfDdns(e, r); },
+        [&](const DdnsCfg& r, std::string& t) { saver.SaveConfDdns(r, t); }, one);
   } else if (root == "NTP") {
-    load(std::make_unique<NtpCfg>(), [&](NtpCfg& r) { loader.LoadConfNtp(e, r); },
-         [&](const NtpCfg& r, std::string& t) { saver.SaveConfNtp(r, t); }, one);
+    load(
+        std::make_unique<NtpCfg>(), [&](NtpCfg& r) { loader.LoadConfNtp(e, r); },
+        [&](const NtpCfg& r, std::string& t) { saver.SaveConfNtp(r, t); }, one);
   } else if (root == "email") {
-    load(std::make_unique<EmailCfg>(), [&](EmailCfg& r) { loader.LoadConfEmail(e, r); },
-         [&](const EmailCfg& r, std::string& t) { saver.SaveConfEmail(r, t); }, one);
+    load(
+        std::make_unique<EmailCfg>(), [&](EmailCfg& r) { loader.LoadConfEmail(e, r); },
+        [&](const EmailCfg& r, std::string& t) { saver.SaveConfEmail(r, t); }, one);
   } else if (root == "managehosts") {
-    load(std::make_unique<ManageHostsCfg>(), [&](ManageHostsCfg& r) { loader.LoadConfManageHosts(e, r); },
-         [&](const ManageHostsCfg& r, std::string& t) { saver.SaveConfManageHosts(r, t); }, one);
+    load(
+        std::make_unique<ManageHostsCfg>(), [&](ManageHostsCfg& r) { loader.LoadConfManageHosts(e, r); },
+        [&](const ManageHostsCfg& r, std::string& t) { saver.SaveConfManageHosts(r, t); }, one);
   } else if (root == "systemparam") {
-    load(std::make_unique<SystemParam>(), [&](SystemParam& r) { loader.LoadSystemParam(e, r); },
-         [&](const SystemParam& r, std::string& t) { saver.SaveConfSystemParam(r, t); }, one);
+    load(
+        std::make_unique<SystemParam>(), [&](SystemParam& r) { loader.LoadSystemParam(e, r); },
+        [&](const SystemParam& r, std::string& t) { saver.SaveConfSystemParam(r, t); }, one);
   } else if (root == "systemmanage") {
-    load(std::make_unique<SystemManage>(), [&](SystemManage& r) { loader.LoadSystemManage(e, r); },
-         [](const SystemManage&, std::string& t) { t.clear(); }, one);  // never sent
+    load(
+        std::make_unique<SystemManage>(), [&](SystemManage& r) { loader.LoadSystemManage(e, r); },
+        [](const SystemManage&, std::string& t) { t.clear(); }, one);  // never sent
   } else if (root == "usercfg") {
-    load(std::make_unique<UserCfg>(), [&](UserCfg& r) { loader.LoadUserCfg(e, r); },
-         [&](const UserCfg& r, std::string& t) { saver.SaveConfUserCfg(r, t); }, one);
+    load(
+        std::make_unique<UserCfg>(), [&](UserCfg& r) { loader.LoadUserCfg(e, r); },
+        [&](const UserCfg& r, std::string& t) { saver.SaveConfUserCfg(r, t); }, one);
   } else if (root == "common") {
-    load(std::make_unique<CommonCfg>(), [&](CommonCfg& r) { loader.LoadCommon(e, r); },
-         [&](const CommonCfg& r, std::string& t) { saver.SaveConfCommon(r, t); }, one);
+    load(
+        std::make_unique<CommonCfg>(), [&](CommonCfg& r) { loader.LoadCommon(e, r); },
+        [&](const CommonCfg& r, std::string& t) { saver.SaveConfCommon(r, t); }, one);
   } else if (root == "AlarmLinkage") {
-    load(std::make_unique<AlarmLinkage>(), [&](AlarmLinkage& r) { loader.LoadAlarmLinkage(e, r); },
-         [&](const AlarmLinkage& r, std::string& t) { saver.SaveConfAlarmLinkage(r, t); }, one);
+    load(
+        std::make_unique<AlarmLinkage>(), [&](AlarmLinkage& r) { loader.LoadAlarmLinkage(e, r); },
+        [&](const AlarmLinkage& r, std::string& t) { saver.SaveConfAlarmLinkage(r, t); }, one);
   } else if (root == "IPCChannelParam") {
-    load(std::make_unique<IpcChannelTable>(), [&](IpcChannelTable& r) { loader.LoadConfIPCChannel(e, r); },
-         [&](const IpcChannelTable& r, std::string& t) { saver.SaveConfIPCChannel(r, t); }, one);
+    load(
+        std::make_unique<IpcChannelTable>(), [&](IpcChannelTable& r) { loader.LoadConfIPCChannel(e, r); },
+        [&](const IpcChannelTable& r, std::string& t) { saver.SaveConfIPCChannel(r, t); }, one);
   } else if (root == "RecordDriven") {
-    load(std::make_unique<RecordDrivenList>(), [&](RecordDrivenList& r) { loader.LoadRecordDriven(e, r); },
-         [&](const RecordDrivenList& r, std::string& t) { saver.SaveConfRecordDriven(r, t); }, one);
+    load(
+        std::make_unique<RecordDrivenList>(), [&](RecordDrivenList& r) { loader.LoadRecordDriven(e, r); },
+        [&](const RecordDrivenList& r, std::string& t) { saver.SaveConfRecordDriven(r, t); }, one);
   } else {
     ADD_FAILURE() << "no loader for " << root;
   }
@@ -196,9 +209,8 @@ std::vector<TiXmlElement*> RuleElements(TiXmlElement* root, const FieldRule& rul
 // rule or of another row, with a value one step from the one sent; the edit
 // as the odd text with that value, or nothing when there is none whose load
 // changes the record.
-std::optional<std::string> EditOfAnotherField(const std::string& root, const std::string& oddText,
-                                              const FieldRule& odd, const Loaded& oddLoaded,
-                                              std::span<const FieldRule> rules) {
+std::optional<std::string> EditOfAnotherField(const std::string& root, const std::string& oddText, const FieldRule& odd,
+                                              const Loaded& oddLoaded, std::span<const FieldRule> rules) {
   TiXmlDocument oddDoc;
   ParseXmlText(oddText, oddDoc);
   const TiXmlElement* oddElement = odd_fields::RuleElement(oddDoc.RootElement(), odd);
@@ -277,8 +289,7 @@ TEST_P(EveryField, OddFormsAreNotReadAloneAndGoBackAsTheNvrHadThem) {
       EXPECT_EQ(loaded.TextToSend(section.section, odd.written), nvrText);
 
       // An edit of another field reaches the NVR; the odd field goes back as it came.
-      const std::optional<std::string> edited =
-          EditOfAnotherField(section.root, oddText, rule, odd, section.rules);
+      const std::optional<std::string> edited = EditOfAnotherField(section.root, oddText, rule, odd, section.rules);
       ASSERT_TRUE(edited.has_value()) << "another field to edit";
       const Loaded mine = Load(section.root, *edited);
       EXPECT_EQ(Canonical(loaded.TextToSend(section.section, mine.written)), Canonical(*edited));
@@ -287,8 +298,8 @@ TEST_P(EveryField, OddFormsAreNotReadAloneAndGoBackAsTheNvrHadThem) {
   EXPECT_GT(cases, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sections, EveryField, ::testing::ValuesIn(AllSectionFieldRules().begin(),
-                                                                     AllSectionFieldRules().end()),
+INSTANTIATE_TEST_SUITE_P(Sections, EveryField,
+                         ::testing::ValuesIn(AllSectionFieldRules().begin(), AllSectionFieldRules().end()),
                          [](const ::testing::TestParamInfo<SectionFieldRules>& info) {
                            return std::string(info.param.root);
                          });

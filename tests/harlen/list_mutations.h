@@ -11,9 +11,9 @@
 #include <vector>
 
 struct NvrList {
-  const char* name;                // for messages
-  std::vector<std::string> path;   // from the root's child to the rows' parent; "name#k" is the k-th of them
-  const char* row;                 // the rows' element
+  const char* name;               // for messages
+  std::vector<std::string> path;  // from the root's child to the rows' parent; "name#k" is the k-th of them
+  const char* row;                // the rows' element
   // Rows by place, this many at most (what the NVR's list holds); 0: rows that
   // carry their own channel number, any number of them.
   int capacity;
@@ -65,7 +65,8 @@ inline TiXmlElement* Parent(TiXmlDocument& doc, const NvrList& list) {
 
 inline std::vector<TiXmlElement*> Rows(TiXmlElement* parent, const char* row) {
   std::vector<TiXmlElement*> rows;
-  for (TiXmlElement* e = parent->FirstChildElement(row); e != nullptr; e = e->NextSiblingElement(row)) rows.push_back(e);
+  for (TiXmlElement* e = parent->FirstChildElement(row); e != nullptr; e = e->NextSiblingElement(row))
+    rows.push_back(e);
   return rows;
 }
 
@@ -103,9 +104,10 @@ inline std::vector<NvrListMutation> MutationsOf(const std::string& whole, const 
          [i](TiXmlElement* p, const std::vector<TiXmlElement*>& r) { p->RemoveChild(r[static_cast<size_t>(i)]); });
   }
   for (int kept = 0; kept < rows; ++kept) {
-    make("the first " + std::to_string(kept) + " rows kept", [kept](TiXmlElement* p, const std::vector<TiXmlElement*>& r) {
-      for (size_t k = static_cast<size_t>(kept); k < r.size(); ++k) p->RemoveChild(r[k]);
-    });
+    make("the first " + std::to_string(kept) + " rows kept",
+         [kept](TiXmlElement* p, const std::vector<TiXmlElement*>& r) {
+           for (size_t k = static_cast<size_t>(kept); k < r.size(); ++k) p->RemoveChild(r[k]);
+         });
   }
   // A list of rows by place that is full has no room for one more: its last
   // row goes first, so that the repeat stands among the rows it can hold.

@@ -90,7 +90,8 @@ inline std::string SectionsThatDiffer(const std::string& expected, const std::st
       size_t at = 0;
       while (at < text.size() && at < other.size() && text[at] == other[at]) ++at;
       const size_t from = at > 80 ? at - 80 : 0;
-      report += name + ":\n  expected ..." + text.substr(from, 240) + "\n  actual   ..." + other.substr(from, 240) + "\n";
+      report +=
+          name + ":\n  expected ..." + text.substr(from, 240) + "\n  actual   ..." + other.substr(from, 240) + "\n";
     }
   }
   for (const auto& [name, text] : b) {

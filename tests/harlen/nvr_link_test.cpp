@@ -18,12 +18,12 @@
 
 #include "common/held_port.h"
 #include "fake_nvr_process.h"
-#include "link_fixture.h"
 #include "harlen/link/protocol/nvr_link.h"
 #include "harlen/link/protocol/nvr_protocol.h"
 #include "harlen/link/protocol/nvr_socket.h"
 #include "harlen/link/sections/ipc_head_info.h"
 #include "harlen/link/xml/text_codec.h"
+#include "link_fixture.h"
 
 namespace {
 
@@ -51,7 +51,8 @@ TEST(NvrLink, EveryRequestGetsItsReply) {
   std::strcpy(camera.serial, "IPC0002");
   camera.ip = StringToIp("192.168.1.10");
   const std::string ntp = ReadNvrFixture("NTP.xml");
-  const std::string setTime = "<settime timezone=\"8\" year=\"2025\" month=\"1\" day=\"2\" hour=\"3\" minute=\"4\" second=\"5\" />";
+  const std::string setTime =
+      "<settime timezone=\"8\" year=\"2025\" month=\"1\" day=\"2\" hour=\"3\" minute=\"4\" second=\"5\" />";
   struct Case {
     const char* name;
     std::function<int()> request;
@@ -116,7 +117,7 @@ TEST(NvrLink, RequestsNeedAReadyConnectedLinkWithASendBuffer) {
   EXPECT_EQ(link.Connect("127.0.0.1", static_cast<uint16_t>(nvr.Port())), -1);  // not ready
   EXPECT_EQ(link.GetConfig(6), -1);
   ASSERT_EQ(link.Init(), 0);
-  EXPECT_EQ(link.Init(), 0);  // a ready link stays as it is
+  EXPECT_EQ(link.Init(), 0);         // a ready link stays as it is
   EXPECT_EQ(link.GetConfig(6), -1);  // not connected
   ASSERT_EQ(link.Connect("127.0.0.1", static_cast<uint16_t>(nvr.Port())), 0);
   EXPECT_EQ(link.QueryStatus(4100), -1);  // no send buffer
@@ -296,9 +297,8 @@ TEST(NvrLink, RequestsWhileTheConnectionComesAndGoesAreSafe) {
   // Once the NVR keeps its connections, a request gets its reply again (the
   // connection in use may still be one the NVR has just closed: ask again).
   ASSERT_EQ(nvr.Command("mode normal"), "OK");
-  EXPECT_TRUE(Eventually([&] {
-    return open.link.GetConfig(17) == 0 && open.log.Take(IsReply(4391, 17), 1000).has_value();
-  }));
+  EXPECT_TRUE(
+      Eventually([&] { return open.link.GetConfig(17) == 0 && open.log.Take(IsReply(4391, 17), 1000).has_value(); }));
 }
 
 TEST(NvrLink, DeletingTheLinkEndsItsThreadAndItsCallbacks) {

@@ -89,10 +89,10 @@ TEST(NvrRequest, GetConfigFrameIsEightyBytes) {
   const int length = WriteGetConfigRequest(buffer, sizeof buffer, NVR_SECTION_CHANNELCFG);
   ASSERT_EQ(length, 80);
   const std::string expected = std::string("73767069") + "00000000" + "44000000" +  // frame head, payload 68
-                               "01000000" + "28000000" +                           // header item, 40 bytes
-                               "73767069" + "00000000" + "26110000" + "44000000" + "00000000" + kZeros20 +
-                               "13000000" + "04000000" + "06000000" +  // section 6
-                               "0000000000000000";                     // terminator
+                               "01000000" + "28000000" +                            // header item, 40 bytes
+                               "73767069" + "00000000" + "26110000" + "44000000" + "00000000" + kZeros20 + "13000000" +
+                               "04000000" + "06000000" +  // section 6
+                               "0000000000000000";        // terminator
   EXPECT_EQ(ToHex(buffer, static_cast<size_t>(length)), expected);
 }
 
@@ -101,9 +101,9 @@ TEST(NvrRequest, StatusQueryCarriesAnEmptyTextItem) {
   const int length = WriteQueryStatusRequest(buffer, sizeof buffer, NVRMC_STATUS_CODERATE);
   ASSERT_EQ(length, 12 + 76);
   const std::string expected = std::string("73767069") + "00000000" + "4c000000" + "01000000" + "28000000" +
-                               "73767069" + "00000000" + "31110000" + "4c000000" + "00000000" + kZeros20 +
-                               "43000000" + "04000000" + "02100000" +  // control code 4098
-                               "14000000" + "00000000" +              // empty text item
+                               "73767069" + "00000000" + "31110000" + "4c000000" + "00000000" + kZeros20 + "43000000" +
+                               "04000000" + "02100000" +  // control code 4098
+                               "14000000" + "00000000" +  // empty text item
                                "0000000000000000";
   EXPECT_EQ(ToHex(buffer, static_cast<size_t>(length)), expected);
 }

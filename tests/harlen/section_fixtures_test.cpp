@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "fake_nvr_process.h"
-#include "link_fixture.h"
 #include "harlen/link/sections/harlen_loader.h"
 #include "harlen/link/sections/harlen_save_string.h"
 #include "harlen/link/sections/nvr_config.h"
 #include "harlen/link/xml/field_text.h"
 #include "harlen/link/xml/section_xml.h"
+#include "link_fixture.h"
 #include "records_fixture.h"
 #include "trace_capture.h"
 
@@ -48,28 +48,38 @@ void CheckSection(const std::string& fixture, Load load, Save save) {
 void CheckEverySection() {
   CHarlenLoader l;
   CHarlenSaveString s;
-  CheckSection<ChannelCfg>("channelcfg.xml", [&](auto e, auto& r) { return l.LoadChannelCfg(e, r); },
-                           [&](auto& r, auto& t) { s.SaveConfChannel(r, t); });
-  CheckSection<NetworkCfg>("network.xml", [&](auto e, auto& r) { return l.LoadConfNetwork(e, r); },
-                           [&](auto& r, auto& t) { s.SaveConfNetwork(r, t); });
-  CheckSection<DdnsCfg>("DDNS.xml", [&](auto e, auto& r) { return l.LoadConfDdns(e, r); },
-                        [&](auto& r, auto& t) { s.SaveConfDdns(r, t); });
-  CheckSection<NtpCfg>("NTP.xml", [&](auto e, auto& r) { return l.LoadConfNtp(e, r); },
-                       [&](auto& r, auto& t) { s.SaveConfNtp(r, t); });
-  CheckSection<EmailCfg>("email.xml", [&](auto e, auto& r) { return l.LoadConfEmail(e, r); },
-                         [&](auto& r, auto& t) { s.SaveConfEmail(r, t); });
-  CheckSection<ManageHostsCfg>("managehosts.xml", [&](auto e, auto& r) { return l.LoadConfManageHosts(e, r); },
-                               [&](auto& r, auto& t) { s.SaveConfManageHosts(r, t); });
-  CheckSection<SystemParam>("systemparam.xml", [&](auto e, auto& r) { return l.LoadSystemParam(e, r); },
-                            [&](auto& r, auto& t) { s.SaveConfSystemParam(r, t); });
-  CheckSection<UserCfg>("usercfg.xml", [&](auto e, auto& r) { return l.LoadUserCfg(e, r); },
-                        [&](auto& r, auto& t) { s.SaveConfUserCfg(r, t); });
-  CheckSection<CommonCfg>("common.xml", [&](auto e, auto& r) { return l.LoadCommon(e, r); },
-                          [&](auto& r, auto& t) { s.SaveConfCommon(r, t); });
-  CheckSection<AlarmLinkage>("AlarmLinkage.xml", [&](auto e, auto& r) { return l.LoadAlarmLinkage(e, r); },
-                             [&](auto& r, auto& t) { s.SaveConfAlarmLinkage(r, t); });
-  CheckSection<IpcChannelTable>("IPCChannelParam.xml", [&](auto e, auto& r) { return l.LoadConfIPCChannel(e, r); },
-                                [&](auto& r, auto& t) { s.SaveConfIPCChannel(r, t); });
+  CheckSection<ChannelCfg>(
+      "channelcfg.xml", [&](auto e, auto& r) { return l.LoadChannelCfg(e, r); },
+      [&](auto& r, auto& t) { s.SaveConfChannel(r, t); });
+  CheckSection<NetworkCfg>(
+      "network.xml", [&](auto e, auto& r) { return l.LoadConfNetwork(e, r); },
+      [&](auto& r, auto& t) { s.SaveConfNetwork(r, t); });
+  CheckSection<DdnsCfg>(
+      "DDNS.xml", [&](auto e, auto& r) { return l.LoadConfDdns(e, r); },
+      [&](auto& r, auto& t) { s.SaveConfDdns(r, t); });
+  CheckSection<NtpCfg>(
+      "NTP.xml", [&](auto e, auto& r) { return l.LoadConfNtp(e, r); }, [&](auto& r, auto& t) { s.SaveConfNtp(r, t); });
+  CheckSection<EmailCfg>(
+      "email.xml", [&](auto e, auto& r) { return l.LoadConfEmail(e, r); },
+      [&](auto& r, auto& t) { s.SaveConfEmail(r, t); });
+  CheckSection<ManageHostsCfg>(
+      "managehosts.xml", [&](auto e, auto& r) { return l.LoadConfManageHosts(e, r); },
+      [&](auto& r, auto& t) { s.SaveConfManageHosts(r, t); });
+  CheckSection<SystemParam>(
+      "systemparam.xml", [&](auto e, auto& r) { return l.LoadSystemParam(e, r); },
+      [&](auto& r, auto& t) { s.SaveConfSystemParam(r, t); });
+  CheckSection<UserCfg>(
+      "usercfg.xml", [&](auto e, auto& r) { return l.LoadUserCfg(e, r); },
+      [&](auto& r, auto& t) { s.SaveConfUserCfg(r, t); });
+  CheckSection<CommonCfg>(
+      "common.xml", [&](auto e, auto& r) { return l.LoadCommon(e, r); },
+      [&](auto& r, auto& t) { s.SaveConfCommon(r, t); });
+  CheckSection<AlarmLinkage>(
+      "AlarmLinkage.xml", [&](auto e, auto& r) { return l.LoadAlarmLinkage(e, r); },
+      [&](auto& r, auto& t) { s.SaveConfAlarmLinkage(r, t); });
+  CheckSection<IpcChannelTable>(
+      "IPCChannelParam.xml", [&](auto e, auto& r) { return l.LoadConfIPCChannel(e, r); },
+      [&](auto& r, auto& t) { s.SaveConfIPCChannel(r, t); });
 }
 
 }  // namespace
@@ -112,7 +122,8 @@ TEST(SectionFixtures, NoPasswordReachesATrace) {
   ASSERT_TRUE(ParseXmlText(ReadNvrFixture("cameras.xml"), doc));
   CHarlenLoader().LoadAllFindroHeadInfo(doc.RootElement(), cameras);
   ASSERT_GT(traces.Lines().size(), 20u);
-  for (const char* password : {"dd%s&pw", "mail$pw", "admin123", "op%pass", "cam12345", "cam%pw", "v1ewer", "12345\""}) {
+  for (const char* password :
+       {"dd%s&pw", "mail$pw", "admin123", "op%pass", "cam12345", "cam%pw", "v1ewer", "12345\""}) {
     EXPECT_FALSE(traces.Contains(password)) << password;
   }
   EXPECT_TRUE(traces.Contains("get user admin."));
@@ -122,14 +133,15 @@ TEST(SaveAll, SendsEverySectionInItsOrderEvenWhenEmpty) {
   Records empty;
   const auto texts = SaveAllSections(empty.Refs());
   const std::vector<std::pair<int, const char*>> expected = {
-      {6, "channelcfg"}, {12, "network"}, {13, "DDNS"},   {14, "NTP"},    {15, "email"},
+      {6, "channelcfg"},   {12, "network"},    {13, "DDNS"},    {14, "NTP"},   {15, "email"},
       {16, "managehosts"}, {2, "systemparam"}, {17, "usercfg"}, {1, "common"}, {8, "AlarmLinkage"},
   };
   ASSERT_EQ(texts.size(), expected.size());
   for (size_t i = 0; i < texts.size(); ++i) {
     EXPECT_EQ(texts[i].first, expected[i].first);
-    EXPECT_EQ(texts[i].second.rfind("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<" + std::string(expected[i].second), 0),
-              0u)
+    EXPECT_EQ(
+        texts[i].second.rfind("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<" + std::string(expected[i].second), 0),
+        0u)
         << texts[i].second;
   }
 }

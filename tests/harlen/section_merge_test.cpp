@@ -7,8 +7,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <iterator>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -42,8 +42,7 @@ const MergeCase kCases[] = {
      R"(<DDNS enable="0" port="80" user="a"/>)", R"(<DDNS enable="0" port="8080" user="a"/>)"},
     {"UnknownAttributeKept", R"(<DDNS enable="0" port="80"/>)", R"(<DDNS enable="1" port="80"/>)",
      R"(<DDNS extra="x" enable="0" port="80"/>)", R"(<DDNS extra="x" enable="1" port="80"/>)"},
-    {"ReplacedValueKept",
-     R"(<RecordParam row="1"><Config channel="1" enable="0" cachseconds="10"/></RecordParam>)",
+    {"ReplacedValueKept", R"(<RecordParam row="1"><Config channel="1" enable="0" cachseconds="10"/></RecordParam>)",
      R"(<RecordParam row="1"><Config channel="1" enable="1" cachseconds="10"/></RecordParam>)",
      R"(<RecordParam row="1"><Config channel="1" enable="0" cachseconds="15"/></RecordParam>)",
      R"(<RecordParam row="1"><Config channel="1" enable="1" cachseconds="15"/></RecordParam>)"},
@@ -52,8 +51,7 @@ const MergeCase kCases[] = {
      R"(<common><later a="1"/><setipctime enable="1"/></common>)"},
     {"ElementTextChanged", R"(<n><v>1</v></n>)", R"(<n><v>2</v></n>)", R"(<n><v a="x">1</v></n>)",
      R"(<n><v a="x">2</v></n>)"},
-    {"RowSwitchedOnAfterItsNeighbour",
-     R"(<displaycfg><channeldetail id="1"/><channeldetail id="2"/></displaycfg>)",
+    {"RowSwitchedOnAfterItsNeighbour", R"(<displaycfg><channeldetail id="1"/><channeldetail id="2"/></displaycfg>)",
      R"(<displaycfg><channeldetail id="1"/><channeldetail id="2"/><channeldetail id="3" b="5"/></displaycfg>)",
      R"(<displaycfg><channeldetail id="2" x="2"/><channeldetail id="1"/><channeldetail id="17"/></displaycfg>)",
      R"(<displaycfg><channeldetail id="2" x="2"/><channeldetail id="3" b="5"/><channeldetail id="1"/>)"
@@ -70,7 +68,8 @@ const MergeCase kCases[] = {
      R"(<RecordParam row="2"><Config channel="1" stream="2" enable="0"/><Config channel="1" stream="0" enable="0"/>)"
      R"(</RecordParam>)",
      R"(<RecordParam row="2"><Config channel="1" stream="2" enable="0"/><Config channel="1" stream="0" enable="1"/>)"
-     R"(</RecordParam>)", kRefusingRules},
+     R"(</RecordParam>)",
+     kRefusingRules},
     {"RefusedRowAmongRowsByPlaceKept",
      R"(<Holiday row="2"><period mode="bydate" today="1"/><period mode="bymonth" today="2"/></Holiday>)",
      R"(<Holiday row="2"><period mode="bydate" today="1"/><period mode="bymonth" today="9"/></Holiday>)",
@@ -84,14 +83,12 @@ const MergeCase kCases[] = {
      R"(<Holiday row="3"><period mode="bydate" today="1"/><period mode="weekly" today="5"/>)"
      R"(<period mode="bymonth" today="2"/></Holiday>)",
      R"(<Holiday row="2"><period mode="bydate" today="1"/><period mode="weekly" today="5"/></Holiday>)"},
-    {"CountOfRowsAddedCountsTheRefusedRow",
-     R"(<Holiday row="1"><period mode="bydate" today="1"/></Holiday>)",
+    {"CountOfRowsAddedCountsTheRefusedRow", R"(<Holiday row="1"><period mode="bydate" today="1"/></Holiday>)",
      R"(<Holiday row="2"><period mode="bydate" today="1"/><period mode="byweek" toweek="3"/></Holiday>)",
      R"(<Holiday row="2"><period mode="bydate" today="1"/><period mode="weekly" today="5"/></Holiday>)",
      R"(<Holiday row="3"><period mode="bydate" today="1"/><period mode="byweek" toweek="3"/>)"
      R"(<period mode="weekly" today="5"/></Holiday>)"},
-    {"RowTakenOutOfAListByPlace",
-     R"(<email><recipient name="a"/><recipient name="b"/><recipient name="c"/></email>)",
+    {"RowTakenOutOfAListByPlace", R"(<email><recipient name="a"/><recipient name="b"/><recipient name="c"/></email>)",
      R"(<email><recipient name="a"/><recipient name="c"/></email>)",
      R"(<email><recipient name="a"/><recipient name="b"/><recipient name="c" x="1"/><recipient name="d"/></email>)",
      R"(<email><recipient name="a"/><recipient name="c" x="1"/><recipient name="d"/></email>)"},
@@ -102,14 +99,14 @@ const MergeCase kCases[] = {
     // Refused: the writer's text is sent instead.
     {"AnotherRoot", R"(<NTP port="1"/>)", R"(<NTP port="2"/>)", R"(<DDNS port="1"/>)", nullptr},
     {"ARowWithoutItsNumber", R"(<RecordDriven><Channel no="1" mode="0"/></RecordDriven>)",
-     R"(<RecordDriven><Channel mode="1"/></RecordDriven>)", R"(<RecordDriven><Channel no="1" mode="0"/></RecordDriven>)",
-     nullptr},
-    {"AChangedElementTheNvrDidNotSend",
-     R"(<network><interface DHCP="1"/><DNS1 ipv4="0.0.0.0"/></network>)",
+     R"(<RecordDriven><Channel mode="1"/></RecordDriven>)",
+     R"(<RecordDriven><Channel no="1" mode="0"/></RecordDriven>)", nullptr},
+    {"AChangedElementTheNvrDidNotSend", R"(<network><interface DHCP="1"/><DNS1 ipv4="0.0.0.0"/></network>)",
      R"(<network><interface DHCP="1"/><DNS1 ipv4="1.1.1.1"/></network>)", R"(<network><interface DHCP="1"/></network>)",
      nullptr},
-    {"ARowAddedUnderTheNumberOfARefusedRow", R"(<videocfg><channeldetail id="1"><mainstream/><auxstream/>)"
-                                             R"(</channeldetail></videocfg>)",
+    {"ARowAddedUnderTheNumberOfARefusedRow",
+     R"(<videocfg><channeldetail id="1"><mainstream/><auxstream/>)"
+     R"(</channeldetail></videocfg>)",
      R"(<videocfg><channeldetail id="1"><mainstream/><auxstream/></channeldetail>)"
      R"(<channeldetail id="3"><mainstream/><auxstream/></channeldetail></videocfg>)",
      R"(<videocfg><channeldetail id="1"><mainstream/><auxstream/></channeldetail><channeldetail id="3"/></videocfg>)",
@@ -154,7 +151,9 @@ TEST_P(SectionMerge, AppliesTheEditToTheNvrsText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SectionMerge, ::testing::Range<size_t>(0, std::size(kCases)),
-                         [](const ::testing::TestParamInfo<size_t>& info) { return std::string(kCases[info.param].name); });
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return std::string(kCases[info.param].name);
+                         });
 
 // Text nested far deeper than any section, from the NVR or the writer: no
 // merge, no crash.
@@ -193,14 +192,16 @@ TEST(SectionMergeSent, AnEditThatDoesNotApplyToASectionReadInPartSendsNothing) {
   read.Keep(12, R"(<network MTU="1500"><DNS2 ipv4="8.8.8.8"/></network>)",
             R"(<network MTU="1500"><DNS1 ipv4="0.0.0.0"/><DNS2 ipv4="8.8.8.8"/></network>)", true);
   // An edit that applies: the NVR's own text, still without its DNS1.
-  EXPECT_EQ(Canonical(read.TextToSend(12, R"(<network MTU="1400"><DNS1 ipv4="0.0.0.0"/><DNS2 ipv4="8.8.8.8"/></network>)")),
-            Canonical(R"(<network MTU="1400"><DNS2 ipv4="8.8.8.8"/></network>)"));
+  EXPECT_EQ(
+      Canonical(read.TextToSend(12, R"(<network MTU="1400"><DNS1 ipv4="0.0.0.0"/><DNS2 ipv4="8.8.8.8"/></network>)")),
+      Canonical(R"(<network MTU="1400"><DNS2 ipv4="8.8.8.8"/></network>)"));
   // One that does not: nothing, and said.
   TraceCapture traces;
   EXPECT_EQ(read.TextToSend(12, R"(<network MTU="1500"><DNS1 ipv4="1.1.1.1"/><DNS2 ipv4="8.8.8.8"/></network>)"), "");
-  EXPECT_TRUE(traces.Contains("section 12: the edit does not apply to the NVR's own text (a changed DNS1 that the "
-                              "NVR's text does not hold), and the records' text holds fields not read from the NVR: "
-                              "nothing is sent"));
+  EXPECT_TRUE(
+      traces.Contains("section 12: the edit does not apply to the NVR's own text (a changed DNS1 that the "
+                      "NVR's text does not hold), and the records' text holds fields not read from the NVR: "
+                      "nothing is sent"));
 }
 
 // The fields not read of a record go with it: cleared and copied with it; a

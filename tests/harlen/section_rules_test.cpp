@@ -71,14 +71,14 @@ TEST(ChannelRules, StreamFields) {
     int resolution, coderatetype, quality, framerate, coderatemaxtype, coderatemax;  // -1: not read
   };
   const std::vector<Case> cases = {
-      {R"(resolution="18" coderatetype="0" quality="5" framerate="100" coderatemaxtype="1" coderatemax="16384")",
-       18, 0, 5, 100, 1, 16384},
-      {R"(resolution="0" coderatetype="1" quality="0" framerate="1" coderatemaxtype="0" coderatemax="25")",
-       0, 1, 0, 1, 0, 25},
-      {R"(resolution="19" coderatetype="2" quality="6" framerate="0" coderatemaxtype="2" coderatemax="26")",
-       -1, -1, -1, -1, -1, 26},
-      {R"(resolution="-1" coderatetype="x" quality="" framerate="101" coderatemaxtype="1" coderatemax="16385")",
-       -1, -1, -1, -1, 1, -1},
+      {R"(resolution="18" coderatetype="0" quality="5" framerate="100" coderatemaxtype="1" coderatemax="16384")", 18, 0,
+       5, 100, 1, 16384},
+      {R"(resolution="0" coderatetype="1" quality="0" framerate="1" coderatemaxtype="0" coderatemax="25")", 0, 1, 0, 1,
+       0, 25},
+      {R"(resolution="19" coderatetype="2" quality="6" framerate="0" coderatemaxtype="2" coderatemax="26")", -1, -1, -1,
+       -1, -1, 26},
+      {R"(resolution="-1" coderatetype="x" quality="" framerate="101" coderatemaxtype="1" coderatemax="16385")", -1, -1,
+       -1, -1, 1, -1},
       {R"(coderatemaxtype="0" coderatemax="26" framerate="25")", -1, -1, -1, 25, 0, -1},
       {R"(coderatemaxtype="0" coderatemax="0")", -1, -1, -1, -1, 0, -1},
   };
@@ -114,12 +114,18 @@ TEST(ChannelRules, VideoRowsNeedAChannelNumberAndLoseOnlyAStreamTheyLack) {
   TraceCapture traces;
   TiXmlDocument doc;
   auto cfg = std::make_unique<ChannelCfg>();
-  const std::string stream = R"(resolution="3" coderatetype="1" quality="2" framerate="20" coderatemaxtype="0" coderatemax="9")";
-  const std::string text =
-      "<videocfg><channeldetail id=\"17\"><mainstream " + stream + "/><auxstream " + stream + "/></channeldetail>"
-      "<channeldetail id=\"1\"><auxstream " + stream + "/></channeldetail>"
-      "<channeldetail id=\"2\"><mainstream " + stream + "/></channeldetail>"
-      "<channeldetail id=\"3\"><mainstream " + stream + "/><auxstream " + stream + "/></channeldetail></videocfg>";
+  const std::string stream =
+      R"(resolution="3" coderatetype="1" quality="2" framerate="20" coderatemaxtype="0" coderatemax="9")";
+  const std::string text = "<videocfg><channeldetail id=\"17\"><mainstream " + stream + "/><auxstream " + stream +
+                           "/></channeldetail>"
+                           "<channeldetail id=\"1\"><auxstream " +
+                           stream +
+                           "/></channeldetail>"
+                           "<channeldetail id=\"2\"><mainstream " +
+                           stream +
+                           "/></channeldetail>"
+                           "<channeldetail id=\"3\"><mainstream " +
+                           stream + "/><auxstream " + stream + "/></channeldetail></videocfg>";
   EXPECT_EQ(CHarlenLoader().LoadVideoCfg(Root(doc, text), *cfg), -1);
   EXPECT_EQ(cfg->videoCount, 3u);
   for (int slot : {0, 1, 2}) EXPECT_EQ(cfg->video[slot].loaded, 1) << slot;
@@ -138,9 +144,10 @@ TEST(ChannelRules, DisplayFields) {
   TiXmlDocument doc;
   auto cfg = std::make_unique<ChannelCfg>();
   const std::string longName = "ab" + Repeat("\xCD\xA8", 20);  // 42 bytes: more than the field holds
-  const std::string fits = "a" + Repeat("\xCD\xA8", 15);      // 31 bytes: all the field holds
+  const std::string fits = "a" + Repeat("\xCD\xA8", 15);       // 31 bytes: all the field holds
   const std::string text = "<displaycfg><channeldetail id=\"0\" /><channeldetail id=\"5\" name1enable=\"7\" name1=\"" +
-                           longName + "\" name2enable=\"1\" name2=\"" + fits + "\" timedisplay=\"3\" brightness=\"300\" "
+                           longName + "\" name2enable=\"1\" name2=\"" + fits +
+                           "\" timedisplay=\"3\" brightness=\"300\" "
                            "contrast=\"0\" saturation=\"-1\" chroma=\"255\" /></displaycfg>";
   EXPECT_EQ(CHarlenLoader().LoadDisplayCfg(Root(doc, text), *cfg), -1);
   EXPECT_EQ(cfg->displayCount, 1u);
@@ -159,8 +166,8 @@ TEST(ChannelRules, DisplayFields) {
   EXPECT_EQ(FieldText(d.name2), fits);
   EXPECT_EQ(d.contrast, 0);
   EXPECT_EQ(d.chroma, 255);
-  for (bool unread : {IsUnread(*cfg, d.name2enable), IsUnread(*cfg, d.name2), IsUnread(*cfg, d.contrast),
-                      IsUnread(*cfg, d.chroma)}) {
+  for (bool unread :
+       {IsUnread(*cfg, d.name2enable), IsUnread(*cfg, d.name2), IsUnread(*cfg, d.contrast), IsUnread(*cfg, d.chroma)}) {
     EXPECT_FALSE(unread);
   }
 }
@@ -173,42 +180,79 @@ TEST(ChannelRules, RecordParamRows) {
     const char* name;
     std::string rows;
     unsigned count;
-    std::vector<int> held;   // the channels held, 1-based
-    RecordParamEntry first;  // the entry of the first channel held
+    std::vector<int> held;                             // the channels held, 1-based
+    RecordParamEntry first;                            // the entry of the first channel held
     std::vector<uint16_t RecordParamEntry::*> unread;  // its fields not read
     const char* trace;
   };
   using E = RecordParamEntry;
-  const std::vector<uint16_t E::*> all = {&E::enable, &E::stream, &E::cachseconds, &E::lastseconds, &E::expiredays,
-                                          &E::audioenable};
+  const std::vector<uint16_t E::*> all = {&E::enable,      &E::stream,     &E::cachseconds,
+                                          &E::lastseconds, &E::expiredays, &E::audioenable};
   const std::string good = R"(enable="1" stream="1" cachseconds="9" lastseconds="3599" expiredays="7" audioenable="1")";
   const auto row = [&](int channel) { return "<Config channel=\"" + std::to_string(channel) + "\" " + good + "/>"; };
   const std::vector<Case> cases = {
       {"kept", row(1), 1, {1}, {1, 1, 9, 3599, 7, 1}, {}, ""},
       {"out of range: not read, never a default",
        R"(<Config channel="1" enable="-2" stream="0" cachseconds="10" lastseconds="4" expiredays="-3" audioenable="2"/>)",
-       1, {1}, {0, 0, 0, 0, 0, 0}, {&E::enable, &E::cachseconds, &E::lastseconds, &E::expiredays, &E::audioenable},
+       1,
+       {1},
+       {0, 0, 0, 0, 0, 0},
+       {&E::enable, &E::cachseconds, &E::lastseconds, &E::expiredays, &E::audioenable},
        "cachseconds 10 error."},
-      {"the lowest of each", R"(<Config channel="1" enable="0" stream="0" cachseconds="0" lastseconds="5" expiredays="0" audioenable="0"/>)",
-       1, {1}, {0, 0, 0, 5, 0, 0}, {}, ""},
-      {"left out: not read", R"(<Config channel="1" enable="9" stream="0" lastseconds="3600"/>)", 1, {1},
-       {0, 0, 0, 0, 0, 0}, {&E::enable, &E::cachseconds, &E::lastseconds, &E::expiredays, &E::audioenable},
+      {"the lowest of each",
+       R"(<Config channel="1" enable="0" stream="0" cachseconds="0" lastseconds="5" expiredays="0" audioenable="0"/>)",
+       1,
+       {1},
+       {0, 0, 0, 5, 0, 0},
+       {},
+       ""},
+      {"left out: not read",
+       R"(<Config channel="1" enable="9" stream="0" lastseconds="3600"/>)",
+       1,
+       {1},
+       {0, 0, 0, 0, 0, 0},
+       {&E::enable, &E::cachseconds, &E::lastseconds, &E::expiredays, &E::audioenable},
        "lastseconds 3600 error."},
-      {"channels 1, 2, 4: a gap costs channel 4 nothing", row(1) + row(2) + row(4), 3, {1, 2, 4},
-       {1, 1, 9, 3599, 7, 1}, {}, ""},
+      {"channels 1, 2, 4: a gap costs channel 4 nothing",
+       row(1) + row(2) + row(4),
+       3,
+       {1, 2, 4},
+       {1, 1, 9, 3599, 7, 1},
+       {},
+       ""},
       {"channel 2 first, then 1", row(2) + row(1), 2, {1, 2}, {1, 1, 9, 3599, 7, 1}, {}, ""},
-      {"bad channel skipped", R"(<Config channel="0" )" + good + "/>" + row(1), 1, {1}, {1, 1, 9, 3599, 7, 1}, {},
+      {"bad channel skipped",
+       R"(<Config channel="0" )" + good + "/>" + row(1),
+       1,
+       {1},
+       {1, 1, 9, 3599, 7, 1},
+       {},
        "channel 0 error."},
       {"a stream of 2 is not read, the row is kept",
        R"(<Config channel="1" enable="1" stream="2" cachseconds="9" lastseconds="3599" expiredays="7" audioenable="1"/>)",
-       1, {1}, {1, 0, 9, 3599, 7, 1}, {&E::stream}, "stream 2 error."},
-      {"a channel sent again is the later row, whole", R"(<Config channel="1" stream="2"/>)" + row(1), 2, {1},
-       {1, 1, 9, 3599, 7, 1}, {}, ""},
-      {"channels 1 to 17", [&] {
+       1,
+       {1},
+       {1, 0, 9, 3599, 7, 1},
+       {&E::stream},
+       "stream 2 error."},
+      {"a channel sent again is the later row, whole",
+       R"(<Config channel="1" stream="2"/>)" + row(1),
+       2,
+       {1},
+       {1, 1, 9, 3599, 7, 1},
+       {},
+       ""},
+      {"channels 1 to 17",
+       [&] {
          std::string rows;
          for (int i = 1; i <= 17; ++i) rows += row(i);
          return rows;
-       }(), 16, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, {1, 1, 9, 3599, 7, 1}, {}, "channel 17 error."},
+       }(),
+       16,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+       {1, 1, 9, 3599, 7, 1},
+       {},
+       "channel 17 error."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,7 +271,8 @@ TEST(ChannelRules, RecordParamRows) {
     EXPECT_EQ(std::memcmp(&entry, &c.first, sizeof c.first), 0);
     for (uint16_t E::*field : all) {
       const bool unread = std::find(c.unread.begin(), c.unread.end(), field) != c.unread.end();
-      EXPECT_EQ(IsUnread(list, entry.*field), unread) << "field " << (std::find(all.begin(), all.end(), field) - all.begin());
+      EXPECT_EQ(IsUnread(list, entry.*field), unread)
+          << "field " << (std::find(all.begin(), all.end(), field) - all.begin());
     }
     if (*c.trace != '\0') {
       EXPECT_TRUE(traces.Contains(c.trace));
@@ -241,7 +286,8 @@ TEST(ChannelRules, RecordParamRows) {
     cfg->recordParam = list;
     CHarlenSaveString().SaveConfChannel(*cfg, text);
     TiXmlDocument written;
-    const TiXmlElement* again = Root(written, text)->FirstChildElement("RecordConfig")->FirstChildElement("RecordParam");
+    const TiXmlElement* again =
+        Root(written, text)->FirstChildElement("RecordConfig")->FirstChildElement("RecordParam");
     RecordParamList reloaded;
     CHarlenLoader().LoadRecordParam(again, reloaded);
     EXPECT_EQ(AttrInt(again, "row"), static_cast<int>(list.order.count));
@@ -253,10 +299,13 @@ TEST(ChannelRules, RecordDrivenAndScheduleLists) {
   TraceCapture traces;
   TiXmlDocument doc;
   RecordDrivenList driven;
-  ASSERT_EQ(CHarlenLoader().LoadRecordDriven(
-                Root(doc, R"(<RecordDriven><Channel no="17" mode="1"/><Channel no="3" mode="4"/><Channel no="3" mode="2"/></RecordDriven>)"),
-                driven),
-            0);
+  ASSERT_EQ(
+      CHarlenLoader().LoadRecordDriven(
+          Root(
+              doc,
+              R"(<RecordDriven><Channel no="17" mode="1"/><Channel no="3" mode="4"/><Channel no="3" mode="2"/></RecordDriven>)"),
+          driven),
+      0);
   EXPECT_EQ(driven.count, 2u);
   EXPECT_EQ(driven.entries[2].used, 1u);
   EXPECT_EQ(driven.entries[2].mode, 2u);  // a repeated channel overwrites
@@ -267,8 +316,9 @@ TEST(ChannelRules, RecordDrivenAndScheduleLists) {
   CHarlenSaveString saver;
   std::string text;
   saver.SaveConfRecordDriven(driven, text);
-  EXPECT_EQ(text, "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecordDriven>\n"
-                  "\t<Channel no=\"3\" mode=\"2\" />\n\t<Channel no=\"3\" mode=\"2\" />\n</RecordDriven>\n");
+  EXPECT_EQ(text,
+            "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecordDriven>\n"
+            "\t<Channel no=\"3\" mode=\"2\" />\n\t<Channel no=\"3\" mode=\"2\" />\n</RecordDriven>\n");
   RecordDrivenList empty{};
   saver.SaveConfRecordDriven(empty, text);
   EXPECT_EQ(text, "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecordDriven />\n");
@@ -279,10 +329,10 @@ TEST(ChannelRules, RecordDrivenAndScheduleLists) {
 
   SchedList schedules;
   const std::string sched = "T" + std::string(191, 'C');
-  ASSERT_EQ(CHarlenLoader().LoadSchedList(Root(doc, "<RecordScheme row=\"17\">" +
-                                                        Repeat("<Config enable=\"1\" sched=\"" + sched + "\"/>", 17) +
-                                                        "</RecordScheme>"),
-                                          schedules),
+  ASSERT_EQ(CHarlenLoader().LoadSchedList(
+                Root(doc, "<RecordScheme row=\"17\">" + Repeat("<Config enable=\"1\" sched=\"" + sched + "\"/>", 17) +
+                              "</RecordScheme>"),
+                schedules),
             0);
   EXPECT_EQ(schedules.count, 16u);
   EXPECT_EQ(schedules.tables[15].cells[0][0], 1u);
@@ -395,8 +445,9 @@ TEST(ChannelRules, DisplayAndVideoRowsAreWrittenUnderTheirChannelNumbers) {
   auto cfg = std::make_unique<ChannelCfg>();
   // The rows hold their contrast only: the fields left out are not read.
   CHarlenLoader().LoadDisplayCfg(
-      Root(doc, "<displaycfg><channeldetail id=\"9\" contrast=\"1\" /><channeldetail id=\"3\" />"
-                "<channeldetail id=\"9\" contrast=\"2\" /><channeldetail id=\"5\" /></displaycfg>"),
+      Root(doc,
+           "<displaycfg><channeldetail id=\"9\" contrast=\"1\" /><channeldetail id=\"3\" />"
+           "<channeldetail id=\"9\" contrast=\"2\" /><channeldetail id=\"5\" /></displaycfg>"),
       *cfg);
   EXPECT_EQ(cfg->displayCount, 4u);
   const auto written = [&] {
@@ -404,7 +455,8 @@ TEST(ChannelRules, DisplayAndVideoRowsAreWrittenUnderTheirChannelNumbers) {
     CHarlenSaveString().SaveConfChannel(*cfg, text);
     TiXmlDocument again;
     std::vector<std::pair<int, int>> rows;  // id, contrast
-    for (const TiXmlElement* row = Root(again, text)->FirstChildElement("displaycfg")->FirstChildElement("channeldetail");
+    for (const TiXmlElement* row =
+             Root(again, text)->FirstChildElement("displaycfg")->FirstChildElement("channeldetail");
          row != nullptr; row = row->NextSiblingElement("channeldetail")) {
       rows.emplace_back(AttrInt(row, "id"), AttrInt(row, "contrast"));
     }
@@ -433,14 +485,16 @@ TEST(NetworkRules, NetworkElement) {
     Unread unread;  // the fields not read
   };
   const std::vector<Case> cases = {
-      {"no IP", "<IP ", "<IPX ", "IP element not found. return.", [](const NetworkCfg& c) { return IsUnread(c, c.IP); }},
+      {"no IP", "<IP ", "<IPX ", "IP element not found. return.",
+       [](const NetworkCfg& c) { return IsUnread(c, c.IP); }},
       {"bad IP", "ipv4=\"192.168.1.100\"", "ipv4=\"x\"", "ipv4 x error.",
        [](const NetworkCfg& c) { return IsUnread(c, c.IP); }},
       {"no MASK", "<MASK ", "<MASKX ", "MASK element not found. return.",
        [](const NetworkCfg& c) { return IsUnread(c, c.MASK); }},
       {"bad gateway", "ipv4=\"192.168.1.1\"", "ipv4=\"300.1.1.1\"", "ipv4 300.1.1.1 error.",
        [](const NetworkCfg& c) { return IsUnread(c, c.GW); }},
-      {"no HW", "<HW ", "<HWX ", "HW element not found. return.", [](const NetworkCfg& c) { return IsUnread(c, c.MAC); }},
+      {"no HW", "<HW ", "<HWX ", "HW element not found. return.",
+       [](const NetworkCfg& c) { return IsUnread(c, c.MAC); }},
       {"bad HW", "a2=\"52\"", "a2=\"300\"", "a2 300 error.", [](const NetworkCfg& c) { return IsUnread(c, c.MAC); }},
       {"no DNS1", "<DNS1 ", "<DNS1X ", "DNS1 element not found. return.",
        [](const NetworkCfg& c) { return IsUnread(c, c.DNS1); }},
@@ -487,9 +541,8 @@ TEST(NetworkRules, NetworkElement) {
 TEST(NetworkRules, AllZeroMacIsReadAsSent) {
   TiXmlDocument doc;
   NetworkCfg cfg;
-  const std::string text =
-      Fixture("network.xml", R"(<HW a0="0" a1="18" a2="52" a3="86" a4="120" a5="154" />)",
-              R"(<HW a0="0" a1="0" a2="0" a3="0" a4="0" a5="0" />)");
+  const std::string text = Fixture("network.xml", R"(<HW a0="0" a1="18" a2="52" a3="86" a4="120" a5="154" />)",
+                                   R"(<HW a0="0" a1="0" a2="0" a3="0" a4="0" a5="0" />)");
   ASSERT_EQ(CHarlenLoader().LoadConfNetwork(Root(doc, text), cfg), 0);
   EXPECT_FALSE(IsUnread(cfg, cfg.MAC));
   EXPECT_EQ(cfg.MAC[0] | cfg.MAC[1] | cfg.MAC[2] | cfg.MAC[3] | cfg.MAC[4] | cfg.MAC[5], 0);
@@ -503,11 +556,14 @@ TEST(NetworkRules, DdnsEmailAndManagementHosts) {
   // The type's words, case ignored: the cloud provider's (1) and "unknown"
   // (0); any other word is not read (written "unknown" by the record, it goes
   // back as the NVR had it).
-  for (const auto& [type, loaded, written] : std::vector<std::tuple<const char*, int, const char*>>{
-           {"VELTAR", 1, "type=\"veltar\""}, {"Veltar", 1, "type=\"veltar\""}, {"Unknown", 0, "type=\"unknown\""},
-           {"other", -1, "type=\"unknown\""}}) {
+  for (const auto& [type, loaded, written] :
+       std::vector<std::tuple<const char*, int, const char*>>{{"VELTAR", 1, "type=\"veltar\""},
+                                                              {"Veltar", 1, "type=\"veltar\""},
+                                                              {"Unknown", 0, "type=\"unknown\""},
+                                                              {"other", -1, "type=\"unknown\""}}) {
     DdnsCfg ddns;
-    EXPECT_EQ(loader.LoadConfDdns(Root(doc, Fixture("DDNS.xml", "type=\"veltar\"", std::string("type=\"") + type + "\"")), ddns),
+    EXPECT_EQ(loader.LoadConfDdns(
+                  Root(doc, Fixture("DDNS.xml", "type=\"veltar\"", std::string("type=\"") + type + "\"")), ddns),
               loaded < 0 ? -1 : 0);
     EXPECT_EQ(ddns.type, loaded < 0 ? 0 : loaded) << type;
     EXPECT_EQ(IsUnread(ddns, ddns.type), loaded < 0) << type;
@@ -518,7 +574,7 @@ TEST(NetworkRules, DdnsEmailAndManagementHosts) {
   TraceCapture traces;
   EmailCfg email;
   EXPECT_EQ(loader.LoadConfEmail(Root(doc, "<email enable=\"5\" ssl=\"1\">" +
-                                                Repeat("<recipient name=\"n\" email=\"e@x\"/>", 11) + "</email>"),
+                                               Repeat("<recipient name=\"n\" email=\"e@x\"/>", 11) + "</email>"),
                                  email),
             -1);
   EXPECT_EQ(email.count, 10);
@@ -542,14 +598,15 @@ TEST(NetworkRules, DdnsEmailAndManagementHosts) {
     whole += part.substr(part.find('\n') + 1);
   }
   const std::string children = whole.substr(std::string("<networkparam>").size());
-  whole += R"(<managehosts><ipvs enable="3" ipv4="bad" port="70000"/><mobile enable="-1" ipv4="10.0.0.7" port="65535"/></managehosts>)";
+  whole +=
+      R"(<managehosts><ipvs enable="3" ipv4="bad" port="70000"/><mobile enable="-1" ipv4="10.0.0.7" port="65535"/></managehosts>)";
   whole += "</networkparam>";
   NvrLoadedSections loaded;
   EXPECT_EQ(loader.LoadNetworkParam(Root(doc, whole), *network, ddns, ntp, email, hosts, &loaded), 0);
   EXPECT_EQ(network->svrport, 40001);
   EXPECT_EQ(email.count, 3);
-  for (const char* trace : {"ipv4 bad error.", "port 70000 error.", "vemo element not found. return.",
-                            "xml load ipc channel cfg error"}) {
+  for (const char* trace :
+       {"ipv4 bad error.", "port 70000 error.", "vemo element not found. return.", "xml load ipc channel cfg error"}) {
     EXPECT_TRUE(traces.Contains(trace)) << trace;
   }
   EXPECT_EQ(hosts.ipvs.enable, 0);
@@ -572,7 +629,8 @@ TEST(NetworkRules, DdnsEmailAndManagementHosts) {
   for (const char* missing : {"network", "DDNS", "NTP", "email"}) {
     SCOPED_TRACE(missing);
     const std::string tag = std::string("<") + missing + " ";
-    const size_t at = children.find(tag) != std::string::npos ? children.find(tag) : children.find(std::string("<") + missing + ">");
+    const size_t at =
+        children.find(tag) != std::string::npos ? children.find(tag) : children.find(std::string("<") + missing + ">");
     ASSERT_NE(at, std::string::npos);
     const size_t end = children.find(std::string("</") + missing + ">", at);
     const size_t cut = end != std::string::npos ? end + std::strlen(missing) + 3 : children.find("/>", at) + 2;
@@ -632,7 +690,8 @@ TEST(SystemRules, DeviceFields) {
     TiXmlDocument doc;
     SystemParam cfg;
     const bool whole = c.mode != x && c.videoSystem != x && c.supportchl != x && c.timezone != x;
-    EXPECT_EQ(CHarlenLoader().LoadSystemParam(Root(doc, Fixture("systemparam.xml", c.from, c.to)), cfg), whole ? 0 : -1);
+    EXPECT_EQ(CHarlenLoader().LoadSystemParam(Root(doc, Fixture("systemparam.xml", c.from, c.to)), cfg),
+              whole ? 0 : -1);
     const auto expect = [&](const char* name, int value, auto& field) {
       SCOPED_TRACE(name);
       EXPECT_EQ(IsUnread(cfg, field), value == x);
@@ -646,7 +705,8 @@ TEST(SystemRules, DeviceFields) {
   // Written back: a mode the record cannot name is "no".
   SystemParam cfg{};
   std::string text;
-  for (const auto& [mode, word] : std::vector<std::pair<int, const char*>>{{0, "\"no\""}, {1, "\"720P\""}, {3, "\"1080P\""}, {9, "\"no\""}}) {
+  for (const auto& [mode, word] :
+       std::vector<std::pair<int, const char*>>{{0, "\"no\""}, {1, "\"720P\""}, {3, "\"1080P\""}, {9, "\"no\""}}) {
     cfg.devicecfg.mode = static_cast<uint8_t>(mode);
     CHarlenSaveString().SaveConfSystemParam(cfg, text);
     EXPECT_NE(text.find(std::string("mode=") + word), std::string::npos) << mode;
@@ -656,17 +716,17 @@ TEST(SystemRules, DeviceFields) {
 TEST(SystemRules, DaylightSavingHourKeepsEveryHourOfTheDay) {
   TiXmlDocument odd;
   SystemParam late;
-  EXPECT_EQ(CHarlenLoader().LoadSystemParam(Root(odd, Fixture("systemparam.xml", "hour=\"2\" />\n\t\t<end",
-                                                              "hour=\"24\" />\n\t\t<end")),
-                                            late),
+  EXPECT_EQ(CHarlenLoader().LoadSystemParam(
+                Root(odd, Fixture("systemparam.xml", "hour=\"2\" />\n\t\t<end", "hour=\"24\" />\n\t\t<end")), late),
             -1);
   EXPECT_TRUE(IsUnread(late, late.summerTime.start.hour)) << "no hour of the day";
   EXPECT_EQ(late.summerTime.start.month, 3);
   for (int hour : {0, 2, 15, 16, 23}) {
     TiXmlDocument doc;
     SystemParam cfg;
-    const std::string text = Fixture("systemparam.xml", "<start month=\"3\" week=\"2\" weekday=\"0\" hour=\"2\" />",
-                                      "<start month=\"3\" week=\"2\" weekday=\"0\" hour=\"" + std::to_string(hour) + "\" />");
+    const std::string text =
+        Fixture("systemparam.xml", "<start month=\"3\" week=\"2\" weekday=\"0\" hour=\"2\" />",
+                "<start month=\"3\" week=\"2\" weekday=\"0\" hour=\"" + std::to_string(hour) + "\" />");
     ASSERT_EQ(CHarlenLoader().LoadSystemParam(Root(doc, text), cfg), 0);
     EXPECT_EQ(cfg.summerTime.start.hour, hour);
     EXPECT_EQ(cfg.summerTime.start.month, 3);
@@ -724,7 +784,8 @@ TEST(SystemRules, AutoReboot) {
     int hour, min, weekdays;
   };
   const std::vector<Case> cases = {
-      {R"(<autoreboot mode="EveryWeek" hour="4" min="15" monday="1" friday="1" sunday="0"/>)", 0, kRebootEveryWeek, 4, 15, 0x22},
+      {R"(<autoreboot mode="EveryWeek" hour="4" min="15" monday="1" friday="1" sunday="0"/>)", 0, kRebootEveryWeek, 4,
+       15, 0x22},
       {R"(<autoreboot mode="EVERYDAY" hour="23" min="59" monday="1"/>)", 0, kRebootEveryDay, 23, 59, 0},
       {R"(<autoreboot mode="singletime" time="327683"/>)", 0, kRebootSingleTime, 3, 5, 0},
       {R"(<autoreboot mode="disable" hour="1"/>)", 0, kRebootDisable, 0, 0, 0},
@@ -736,8 +797,9 @@ TEST(SystemRules, AutoReboot) {
     SCOPED_TRACE(c.element);
     TiXmlDocument doc;
     SystemManage cfg;
-    EXPECT_EQ(CHarlenLoader().LoadSystemManage(Root(doc, std::string("<systemmanage>") + c.element + "</systemmanage>"), cfg),
-              c.result);
+    EXPECT_EQ(
+        CHarlenLoader().LoadSystemManage(Root(doc, std::string("<systemmanage>") + c.element + "</systemmanage>"), cfg),
+        c.result);
     EXPECT_EQ(IsUnread(cfg, cfg.mode), c.mode < 0);
     EXPECT_EQ(cfg.mode, static_cast<uint32_t>(c.mode < 0 ? 0 : c.mode));
     EXPECT_EQ(cfg.hour, c.hour);
@@ -760,7 +822,8 @@ TEST(SystemRules, CommonSection) {
     const char* trace;
     bool (*unread)(const CommonCfg&);  // the part not read; null: none
   };
-  const std::string periods11 = Repeat(R"(<period mode="bymonth" frommonth="1" fromday="1" tomonth="1" today="2"/>)", 11);
+  const std::string periods11 =
+      Repeat(R"(<period mode="bymonth" frommonth="1" fromday="1" tomonth="1" today="2"/>)", 11);
   const std::vector<Case> cases = {
       {"no loglevel", "<loglevel ", "<loglevelX ", -1, 3, "log level element not found. return.",
        [](const CommonCfg& c) {
@@ -776,7 +839,8 @@ TEST(SystemRules, CommonSection) {
       {"a flag of the NVR's own level", "GUI=\"8\"", "GUI=\"4294967295\"", 0, 3, "", nullptr},
       {"a flag past 32 bits", "GUI=\"8\"", "GUI=\"4294967296\"", -1, 3, "GUI 4294967296 error.",
        [](const CommonCfg& c) { return IsUnread(c, c.loglevel[0]); }},
-      {"unknown period mode", "mode=\"byweek\"", "mode=\"weekly\"", 0, 2, "holiday mode weekly error. egnored.", nullptr},
+      {"unknown period mode", "mode=\"byweek\"", "mode=\"weekly\"", 0, 2, "holiday mode weekly error. egnored.",
+       nullptr},
       {"eleven periods", "<period mode=\"bymonth\" frommonth=\"1\" fromday=\"1\" tomonth=\"1\" today=\"3\" />",
        periods11, 0, 10, "rows > 10, egnored.", nullptr},
   };
@@ -817,14 +881,23 @@ TEST(AlarmRules, EntriesAndTriggers) {
       R"(<ChannelEntry Enable="257"><EnableTimeList enable="1" sched=")" + armed +
       R"("/><TriggerMethod VoiceAlarm="1" MonitorAlarm="0" Email="2" SMS="0" NotifyCenter="1" TriggerIO="0"/>)"
       R"(<TriggerRecord ChnNum="3" ChnArray="1,2,3,4,5,6,7,8,"/></ChannelEntry>)";
-  const std::string text = "<AlarmLinkage><IpcAlarm>"
-                           "<AlarmEntry AlarmType=\"MotionDetect\">" + Repeat(channel, 17) + "</AlarmEntry>"
-                           "<AlarmEntry AlarmType=\"VideoLoss\">" + channel + "</AlarmEntry>"
-                           "<AlarmEntry AlarmType=\"motiondetect\">" + channel + "</AlarmEntry>"
-                           "<AlarmEntry AlarmType=\"Fourth\">" + channel + "</AlarmEntry>"
-                           "</IpcAlarm><InputAlarm><PortEntry Enable=\"1\"><TriggerRecord ChnNum=\"16\" "
-                           "ChnArray=\"10100000000000011\"/></PortEntry><PortEntry Enable=\"0\"><TriggerRecord ChnNum=\"16\" "
-                           "ChnArray=\"1010000000000001\"/></PortEntry></InputAlarm><SysAlarm/></AlarmLinkage>";
+  const std::string text =
+      "<AlarmLinkage><IpcAlarm>"
+      "<AlarmEntry AlarmType=\"MotionDetect\">" +
+      Repeat(channel, 17) +
+      "</AlarmEntry>"
+      "<AlarmEntry AlarmType=\"VideoLoss\">" +
+      channel +
+      "</AlarmEntry>"
+      "<AlarmEntry AlarmType=\"motiondetect\">" +
+      channel +
+      "</AlarmEntry>"
+      "<AlarmEntry AlarmType=\"Fourth\">" +
+      channel +
+      "</AlarmEntry>"
+      "</IpcAlarm><InputAlarm><PortEntry Enable=\"1\"><TriggerRecord ChnNum=\"16\" "
+      "ChnArray=\"10100000000000011\"/></PortEntry><PortEntry Enable=\"0\"><TriggerRecord ChnNum=\"16\" "
+      "ChnArray=\"1010000000000001\"/></PortEntry></InputAlarm><SysAlarm/></AlarmLinkage>";
   TiXmlDocument doc;
   auto cfg = std::make_unique<AlarmLinkage>();
   EXPECT_EQ(CHarlenLoader().LoadAlarmLinkage(Root(doc, text), *cfg), -1);
@@ -877,8 +950,8 @@ TEST(AlarmRules, RequiredParts) {
     SCOPED_TRACE(missing);
     TraceCapture traces;
     std::string text = Fixture("AlarmLinkage.xml");
-    for (const std::string& tag : {std::string("<") + missing + ">", std::string("</") + missing + ">",
-                                  std::string("<") + missing + " />"}) {
+    for (const std::string& tag :
+         {std::string("<") + missing + ">", std::string("</") + missing + ">", std::string("<") + missing + " />"}) {
       const size_t at = text.find(tag);
       if (at != std::string::npos) text.replace(at, tag.size() - 1, tag.substr(0, tag.size() - 1) + "X");
     }

@@ -55,9 +55,13 @@ TEST(TextCodec, GbkAndUtf16) {
   const std::vector<Case> both = {
       {"empty", "", u""},
       {"ascii", "Camera 01 %s", u"Camera 01 %s"},
-      {"GB2312", "\xC7\xB0\xC3\xC5", u"\u524D\u95E8"},    // 前门
-      {"GBK only", "\x86\xB4", u"\u5586"},             // a character outside GB2312
-      {"mixed", "A\xD6\xD0" "B", u"A\u4E2D" "B"},
+      {"GB2312", "\xC7\xB0\xC3\xC5", u"\u524D\u95E8"},  // 前门
+      {"GBK only", "\x86\xB4", u"\u5586"},              // a character outside GB2312
+      {"mixed",
+       "A\xD6\xD0"
+       "B",
+       u"A\u4E2D"
+       "B"},
   };
   for (const Case& c : both) {
     SCOPED_TRACE(c.name);
@@ -70,8 +74,13 @@ TEST(TextCodec, GbkAndUtf16) {
   }
   // What does not convert is replaced, never lost or failed.
   std::u16string wide;
-  ASSERT_EQ(AnsiToUnicode("a\xFF" "b\xD6", wide), 1);
-  EXPECT_EQ(wide, u"a\uFFFD" "b\uFFFD");
+  ASSERT_EQ(AnsiToUnicode("a\xFF"
+                          "b\xD6",
+                          wide),
+            1);
+  EXPECT_EQ(wide,
+            u"a\uFFFD"
+            "b\uFFFD");
   std::string ansi;
   ASSERT_EQ(UnicodeToAnsi(u"a\U0001F600b\xD800", ansi), 1);
   EXPECT_EQ(ansi, "a?b?");
@@ -79,8 +88,8 @@ TEST(TextCodec, GbkAndUtf16) {
 
 TEST(TextCodec, HexToByte) {
   const std::vector<std::pair<const char*, int>> cases = {
-      {"1A", 0x1A}, {"1a", 0x1A}, {"A", 0x0A}, {"ff", 0xFF}, {"1-A", 0x1A}, {"123", 0x23}, {"", 0}, {"zz", 0},
-      {"0x1f", 0x1F},
+      {"1A", 0x1A},  {"1a", 0x1A}, {"A", 0x0A}, {"ff", 0xFF},   {"1-A", 0x1A},
+      {"123", 0x23}, {"", 0},      {"zz", 0},   {"0x1f", 0x1F},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(HexToByte(text), value) << text;
 }
@@ -181,7 +190,8 @@ TEST(Schedules, LettersBothWays) {
       {'T', 1}, {'D', 2}, {'A', 3}, {'2', 4}, {'1', 5}, {'C', 0}, {'X', 0}, {'t', 0}, {'0', 0},
   };
   for (const auto& [letter, cell] : letters) EXPECT_EQ(SchedCellFromChar(letter), cell) << letter;
-  const std::vector<std::pair<SchedCell, char>> cells = {{0, 'C'}, {1, 'T'}, {2, 'D'}, {3, 'A'}, {4, '2'}, {5, '1'}, {6, 'C'}, {99, 'C'}};
+  const std::vector<std::pair<SchedCell, char>> cells = {{0, 'C'}, {1, 'T'}, {2, 'D'}, {3, 'A'},
+                                                         {4, '2'}, {5, '1'}, {6, 'C'}, {99, 'C'}};
   for (const auto& [cell, letter] : cells) EXPECT_EQ(SchedCellToChar(cell), letter) << cell;
 
   SchedCell table[kSchedDays][kSchedHours];

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/stores/dev_info_store.h"
 #include "core/message_box/res_msg_dlg.h"
+#include "core/stores/dev_info_store.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/language/string_table.h"
 #include "platform/windows/window_text.h"
@@ -41,8 +41,8 @@ class LiveConfigTest : public ConfigTest {
   }
 
   // Appends a device record to g_lstDevInfo.
-  static DevInfo& AddDevice(const char* devId, const char* utf8Name, int devType, int online,
-                            const char* ip = "", int channel = 0) {
+  static DevInfo& AddDevice(const char* devId, const char* utf8Name, int devType, int online, const char* ip = "",
+                            int channel = 0) {
     DevInfo& dev = g_lstDevInfo.emplace_back();
     std::strcpy(dev.DevId, devId);
     std::strcpy(dev.DevName, Gbk(utf8Name).c_str());

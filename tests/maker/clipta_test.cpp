@@ -16,8 +16,8 @@
 #include "clipta/clipta_ctrl.h"
 #include "common/peer_lifetime.h"
 #include "common/temp_folder.h"
-#include "platform/files/file_api.h"
 #include "maker_test_support.h"
+#include "platform/files/file_api.h"
 #include "record_layout_check.h"
 #include "rtsp_test_server.h"
 #include "streva/media_blocks.h"
@@ -58,7 +58,9 @@ class CliptaPullTest : public ::testing::Test {
     ASSERT_GE(streva_->OpenStream(server_.Url(path), "", "", TRUE), 1);
     ASSERT_TRUE(WaitFor([&] { return !events_.media.empty(); }, kFirstMediaMs));
   }
-  void Run(int ms) { WaitFor([] { return false; }, ms); }
+  void Run(int ms) {
+    WaitFor([] { return false; }, ms);
+  }
 
   static constexpr long kStream = 3;
   RtspTestServer server_;
@@ -185,8 +187,7 @@ TEST(CliptaChild, RecordUntilKilled) {
     ASSERT_GE(avformat_find_stream_info(input, nullptr), 0);
     if (!begun) {
       VideoParamBlock video;
-      ASSERT_TRUE(mediablocks::FillVideo(input->streams[0]->codecpar, AVRational{25, 1},
-                                         AVRational{1, 90000}, &video));
+      ASSERT_TRUE(mediablocks::FillVideo(input->streams[0]->codecpar, AVRational{25, 1}, AVRational{1, 90000}, &video));
       clipta.BeginStream(1);
       ASSERT_EQ(clipta.SetVideoParam(1, Bytes(&video), 536), 0);
       ASSERT_GE(clipta.BeginRecordFile(1, folder, 0, 3600, 3600, 1), 1);
@@ -208,7 +209,9 @@ TEST(Clipta, KilledWriterLeavesReadableFile) {
   TempFolder folder;
   const std::string source = folder.File("source.h264");
   ASSERT_EQ(std::system(("ffmpeg -v error -f lavfi -i testsrc=size=320x240:rate=25 -t 4 -c:v libx264 "
-                         "-g 25 -pix_fmt yuv420p -y '" + source + "'").c_str()),
+                         "-g 25 -pix_fmt yuv420p -y '" +
+                         source + "'")
+                            .c_str()),
             0);
   const std::string out = folder.Path() + "rec";
   QProcess child;
@@ -236,7 +239,7 @@ TEST(Clipta, KilledWriterLeavesReadableFile) {
   EXPECT_EQ(probe.videoCodec, "h264");
   EXPECT_GE(probe.videoFrames, 50);
   const LayoutSummary layout = ExpectRecordLayout(files[0]);
-  EXPECT_EQ(layout.indexEntries, -1);  // the writer died before its index
+  EXPECT_EQ(layout.indexEntries, -1);                // the writer died before its index
   EXPECT_EQ(layout.videoChunks, probe.videoFrames);  // read to the last whole chunk
 }
 

@@ -18,8 +18,8 @@ struct H264Clip {
 // Makes the clip in `folder` (seconds long) and reads its frames; an empty
 // clip when ffmpeg or the reading fails. `source`: ffmpeg's lavfi source of the
 // picture ("testsrc", "color=c=red", ...).
-H264Clip MakeH264Clip(const std::string& folder, int seconds, int width = 320, int height = 240,
-                      int frameRate = 25, const std::string& source = "testsrc");
+H264Clip MakeH264Clip(const std::string& folder, int seconds, int width = 320, int height = 240, int frameRate = 25,
+                      const std::string& source = "testsrc");
 // The frames of a clip file that MakeH264Clip made ("clip.h264" in its folder).
 H264Clip ReadH264Clip(const std::string& path, int width = 320, int height = 240, int frameRate = 25);
 // Writes the record file `path` (its folder exists) with the recorder's own

@@ -3,8 +3,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <cstring>
@@ -38,13 +38,11 @@ static long Record(EventRecorder* recorder, long streamId, bool video, const BYT
   return 0;
 }
 
-long EventRecorder::OnVideoFrame(long streamId, const BYTE* data, long length, const BYTE* header,
-                                 long headerLength) {
+long EventRecorder::OnVideoFrame(long streamId, const BYTE* data, long length, const BYTE* header, long headerLength) {
   return Record(this, streamId, true, data, length, header, headerLength);
 }
 
-long EventRecorder::OnAudioFrame(long streamId, const BYTE* data, long length, const BYTE* header,
-                                 long headerLength) {
+long EventRecorder::OnAudioFrame(long streamId, const BYTE* data, long length, const BYTE* header, long headerLength) {
   return Record(this, streamId, false, data, length, header, headerLength);
 }
 
@@ -65,7 +63,6 @@ int EventRecorder::AudioFrames() const {
   for (auto& f : frames) n += !f.video;
   return n;
 }
-
 
 ProbeResult Ffprobe(const std::string& path) {
   ProbeResult result;

@@ -2,11 +2,11 @@
 // the event loop running, ffprobe and the process's thread count.
 #pragma once
 
-#include "common/peer_lifetime.h"
-#include "common/wait_for.h"
 #include <functional>
 #include <string>
 #include <vector>
+#include "common/peer_lifetime.h"
+#include "common/wait_for.h"
 
 #include "streva/streva_ctrl.h"
 
@@ -46,10 +46,8 @@ class EventRecorder : public IStrevaEvents {
  public:
   long OnStreamState(long streamId, long state, long detail) override;
   long MediaRecv(long streamId, long mediaType, const BYTE* data, long length) override;
-  long OnVideoFrame(long streamId, const BYTE* data, long length, const BYTE* header,
-                    long headerLength) override;
-  long OnAudioFrame(long streamId, const BYTE* data, long length, const BYTE* header,
-                    long headerLength) override;
+  long OnVideoFrame(long streamId, const BYTE* data, long length, const BYTE* header, long headerLength) override;
+  long OnAudioFrame(long streamId, const BYTE* data, long length, const BYTE* header, long headerLength) override;
 
   int Count(long state) const;
   int VideoFrames() const;

@@ -44,7 +44,8 @@ std::vector<BYTE> VideoBlock(const char* codec, uint32_t width, uint32_t height,
   PutU32(block, 260, height);
   PutU32(block, 268, fps);
   if (!header.empty()) std::memcpy(block.data() + 276, header.data(), std::min<size_t>(header.size(), 256));
-  PutU32(block, 532, static_cast<uint32_t>(statedLength != kHeaderSize ? statedLength : static_cast<int32_t>(header.size())));
+  PutU32(block, 532,
+         static_cast<uint32_t>(statedLength != kHeaderSize ? statedLength : static_cast<int32_t>(header.size())));
   return block;
 }
 
@@ -205,18 +206,15 @@ H264Clip* MorvikTest::clip_ = nullptr;
 TEST(MorvikMedia, ParameterBlocksKeepToTheirBytes) {
   struct Case {
     const char* name;
-    size_t blockSize;      // bytes handed over
-    int32_t stated;        // the block's own header length word
+    size_t blockSize;  // bytes handed over
+    int32_t stated;    // the block's own header length word
     bool ok;
-    size_t header;         // header bytes taken
+    size_t header;  // header bytes taken
   };
   const Case cases[] = {
-      {"whole block", 536, 40, true, 40},
-      {"length past the field", 536, 1000, true, 256},
-      {"negative length", 536, -7, true, 0},
-      {"block cut before the length", 400, 40, true, 0},
-      {"only the fixed fields", 276, 40, true, 0},
-      {"too short", 275, 40, false, 0},
+      {"whole block", 536, 40, true, 40},          {"length past the field", 536, 1000, true, 256},
+      {"negative length", 536, -7, true, 0},       {"block cut before the length", 400, 40, true, 0},
+      {"only the fixed fields", 276, 40, true, 0}, {"too short", 275, 40, false, 0},
   };
   std::vector<BYTE> header(256, 0x5A);
   for (const Case& c : cases) {
@@ -397,7 +395,8 @@ TEST_F(MorvikTest, PlaysAFileWithItsOwnButtons) {
   EXPECT_EQ(events_.Last(4, kMorvikCmdSeek)->b, 2);
   EXPECT_EQ(events_.Last(2, kMorvikNotifyPosition)->text, "3");
   EXPECT_TRUE(player_->HasPicture());  // the last picture stays until stopped
-  EXPECT_TRUE(WaitFor([&] { return player_->Bar()->TimeText() == "00:03 / 00:03"; })) << player_->Bar()->TimeText().toStdString();
+  EXPECT_TRUE(WaitFor([&] { return player_->Bar()->TimeText() == "00:03 / 00:03"; }))
+      << player_->Bar()->TimeText().toStdString();
 
   // Stop from the bar stops a file at once.
   ASSERT_EQ(player_->OpenFile("D:\\Record\\cam\\090000-vv1.avi"), 0);
@@ -444,8 +443,16 @@ TEST_F(MorvikTest, EveryNewReplayStartsAtNormalSpeed) {
     const char* name;
     std::function<void()> start;
   } cases[] = {
-      {"a fed stream after a stop", [&] { player_->Stop(); SetUpFedVideo(); }},
-      {"a file after a fed stream", [&] { player_->Stop(); ASSERT_EQ(player_->OpenFile("D:\\a.avi"), 0); }},
+      {"a fed stream after a stop",
+       [&] {
+         player_->Stop();
+         SetUpFedVideo();
+       }},
+      {"a file after a fed stream",
+       [&] {
+         player_->Stop();
+         ASSERT_EQ(player_->OpenFile("D:\\a.avi"), 0);
+       }},
       {"a file opened over a file", [&] { ASSERT_EQ(player_->OpenFile("D:\\b.avi"), 0); }},
   };
   for (const Case& c : cases) {
@@ -499,7 +506,8 @@ TEST_F(MorvikTest, MouseZoomAndSnapshots) {
 
   TempFolder snaps;
   player_->SelectSnapKind(0);
-  EXPECT_EQ(player_->SetSnapPath(0, QDir::toNativeSeparators(QString::fromStdString(snaps.Path())).toStdString().c_str()), 0);
+  EXPECT_EQ(
+      player_->SetSnapPath(0, QDir::toNativeSeparators(QString::fromStdString(snaps.Path())).toStdString().c_str()), 0);
   const std::string written = player_->Snapshot();
   ASSERT_FALSE(written.empty());
   const QStringList files = QDir(QString::fromStdString(snaps.Path())).entryList({"*.bmp"});

@@ -35,8 +35,7 @@ Frame HalfWhitePicture(AVPixelFormat format, int width, int height) {
   const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      frame->data[0][y * frame->linesize[0] + x] =
-          x < width / 2 ? (fullRange ? 255 : 235) : (fullRange ? 0 : 16);
+      frame->data[0][y * frame->linesize[0] + x] = x < width / 2 ? (fullRange ? 255 : 235) : (fullRange ? 0 : 16);
     }
   }
   const int chromaHeight = -((-height) >> desc->log2_chroma_h);
@@ -56,14 +55,14 @@ TEST(PictureScalerTest, ConvertsToAnySizeKeepingThePicture) {
   // Even and odd sizes down and up, the picture's own size (also odd), one
   // pixel, and formats beside the usual 4:2:0.
   const std::vector<Case> cases = {
-      {AV_PIX_FMT_YUV420P, {640, 360}},  {AV_PIX_FMT_YUV420P, {476, 266}},  {AV_PIX_FMT_YUV420P, {233, 131}},
+      {AV_PIX_FMT_YUV420P, {640, 360}},   {AV_PIX_FMT_YUV420P, {476, 266}}, {AV_PIX_FMT_YUV420P, {233, 131}},
       {AV_PIX_FMT_YUV420P, {1917, 1079}}, {AV_PIX_FMT_YUV420P, {1, 1}},     {AV_PIX_FMT_YUVJ420P, {236, 132}},
-      {AV_PIX_FMT_YUVJ420P, {640, 360}}, {AV_PIX_FMT_YUV422P, {301, 170}}, {AV_PIX_FMT_NV12, {300, 169}},
+      {AV_PIX_FMT_YUVJ420P, {640, 360}},  {AV_PIX_FMT_YUV422P, {301, 170}}, {AV_PIX_FMT_NV12, {300, 169}},
   };
   PictureScaler scaler;  // one scaler for all: its set-up follows each change
   for (const Case& c : cases) {
-    const std::string name = std::string(av_get_pix_fmt_name(c.format)) + " to " +
-                             std::to_string(c.size.width()) + "x" + std::to_string(c.size.height());
+    const std::string name = std::string(av_get_pix_fmt_name(c.format)) + " to " + std::to_string(c.size.width()) +
+                             "x" + std::to_string(c.size.height());
     Frame picture = HalfWhitePicture(c.format, 640, 360);
     ASSERT_TRUE(picture) << name;
     const QImage image = scaler.Convert(*picture, c.size);
@@ -101,17 +100,17 @@ TEST(PictureScalerTest, TheEdgeStaysInPlaceAtAnySize) {
     QSize picture, shown;
   };
   const std::vector<Case> cases = {
-      {{160, 90}, {640, 360}},   // four times
-      {{320, 180}, {593, 334}},  // almost twice, odd width
-      {{640, 360}, {593, 334}},  // a little smaller
-      {{640, 360}, {320, 180}},  // half
-      {{1280, 720}, {593, 334}}, // below half
+      {{160, 90}, {640, 360}},    // four times
+      {{320, 180}, {593, 334}},   // almost twice, odd width
+      {{640, 360}, {593, 334}},   // a little smaller
+      {{640, 360}, {320, 180}},   // half
+      {{1280, 720}, {593, 334}},  // below half
       {{1920, 1080}, {426, 240}},
   };
   PictureScaler scaler;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height() << " shown at "
-                                    << c.shown.width() << "x" << c.shown.height());
+    SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height() << " shown at " << c.shown.width()
+                                    << "x" << c.shown.height());
     Frame picture = HalfWhitePicture(AV_PIX_FMT_YUV420P, c.picture.width(), c.picture.height());
     ASSERT_TRUE(picture);
     const QImage image = scaler.Convert(*picture, c.shown);
@@ -159,7 +158,8 @@ TEST(PictureScalerTest, AStrongReductionAveragesFineDetail) {
   const QImage mild = scaler.Convert(*picture, QSize(576, 324));
   ASSERT_EQ(mild.size(), QSize(576, 324));
   int spread = 0;
-  for (int x = 100; x < 120; ++x) spread = std::max(spread, std::abs(qGray(mild.pixel(x, 100)) - qGray(mild.pixel(x + 1, 100))));
+  for (int x = 100; x < 120; ++x)
+    spread = std::max(spread, std::abs(qGray(mild.pixel(x, 100)) - qGray(mild.pixel(x + 1, 100))));
   EXPECT_GT(spread, 60);
 }
 

@@ -39,7 +39,8 @@ TEST(RecordFileWriter, HeaderFieldsStandAtTheirFixedPlaces) {
   } cases[] = {
       {"H.264 alone", recordfile::VideoKind::kH264, recordfile::AudioKind::kNone, 1, 8000, 1, "H264", 0, 0},
       {"H.264 with G.711 A-law", recordfile::VideoKind::kH264, recordfile::AudioKind::kAlaw, 1, 8000, 2, "H264", 1, 6},
-      {"H.264 with G.711 mu-law", recordfile::VideoKind::kH264, recordfile::AudioKind::kMulaw, 1, 8000, 2, "H264", 1, 7},
+      {"H.264 with G.711 mu-law", recordfile::VideoKind::kH264, recordfile::AudioKind::kMulaw, 1, 8000, 2, "H264", 1,
+       7},
       {"MPEG-4 with AAC", recordfile::VideoKind::kMpeg4, recordfile::AudioKind::kAac, 2, 16000, 2, "XVID", 0xFF, 0xFF},
   };
   for (const Case& c : cases) {
@@ -87,7 +88,7 @@ TEST(RecordFileWriter, HeaderFieldsStandAtTheirFixedPlaces) {
     EXPECT_EQ(layout.audioChunks, c.streams == 2 ? 100 : 0);
     EXPECT_EQ(layout.indexEntries, layout.videoChunks + layout.audioChunks);
     const size_t moviEnd = (c.streams == 2 ? 9892 : 5668) + Le32(data, c.streams == 2 ? 9888 : 5664);
-    EXPECT_EQ(Le32(data, moviEnd + 8 + 4), 0x10u);      // entry 0: a key frame
+    EXPECT_EQ(Le32(data, moviEnd + 8 + 4), 0x10u);                               // entry 0: a key frame
     EXPECT_EQ(Le32(data, moviEnd + 8 + 16 * (c.streams == 2 ? 2 : 1) + 4), 0u);  // frame 1 is not
   }
 }
@@ -211,7 +212,7 @@ TEST(Clipta, RemovedFolderEndsTheFileAndRecordingResumesLater) {
   EXPECT_EQ(sink.resumed, (std::vector<std::pair<long, long>>{{fileId, 0}})) << "said once";
   const auto files = FilesIn(folder, ".avi");
   ASSERT_EQ(files.size(), 1u);
-  feed(30);  // on disk
+  feed(30);                                                   // on disk
   const LayoutSummary layout = ExpectRecordLayout(files[0]);  // sound while being written
   EXPECT_GT(layout.videoChunks, 25);
   EXPECT_EQ(layout.indexEntries, -1);

@@ -64,4 +64,3 @@ LayoutSummary ExpectRecordLayout(const std::string& path) {
   }
   return summary;
 }
-

@@ -15,12 +15,9 @@
 
 RtspTestServer::~RtspTestServer() { Stop(); }
 
-bool RtspTestServer::Start(const std::string& script, int port, bool shared) {
-  return Start(script, port, shared, {});
-}
+bool RtspTestServer::Start(const std::string& script, int port, bool shared) { return Start(script, port, shared, {}); }
 
-bool RtspTestServer::Start(const std::string& script, int port, bool shared,
-                           const std::vector<std::string>& options) {
+bool RtspTestServer::Start(const std::string& script, int port, bool shared, const std::vector<std::string>& options) {
   Stop();
   port_ = port;
   std::vector<std::string> args = {"python3", script, std::to_string(port_)};
@@ -75,8 +72,9 @@ bool RtspTestServer::Running(std::string* how) {
   int status = 0;
   if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
     pid_ = -1;
-    ended_ = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")"
-                                 : "exit code " + std::to_string(WEXITSTATUS(status));
+    ended_ = WIFSIGNALED(status)
+                 ? "signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")"
+                 : "exit code " + std::to_string(WEXITSTATUS(status));
   }
   if (pid_ > 0) return true;
   if (how) *how = ended_;

@@ -1,8 +1,8 @@
 // Starts tests/peers/rtsp_server.py on 127.0.0.1 and stops it again.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 class RtspTestServer {

@@ -38,9 +38,9 @@ class StrevaTest : public ::testing::Test {
 
 TEST(StrevaAddress, UnusableAddressesFailAtOnce) {
   CStrevaCtrl ctrl;
-  for (const char* url : {"", "http://127.0.0.1/h264", "rtsp://", "rtsp:///h264", "rtsp://:554/x",
-                          "rtsp://127.0.0.1:0/x", "rtsp://127.0.0.1:70000/x", "rtsp://127.0.0.1:/x",
-                          "rtsp://bad host/x", "rtsp://[::1/x", "vmq://"}) {
+  for (const char* url :
+       {"", "http://127.0.0.1/h264", "rtsp://", "rtsp:///h264", "rtsp://:554/x", "rtsp://127.0.0.1:0/x",
+        "rtsp://127.0.0.1:70000/x", "rtsp://127.0.0.1:/x", "rtsp://bad host/x", "rtsp://[::1/x", "vmq://"}) {
     EXPECT_EQ(ctrl.OpenStream(url, "", "", TRUE), 0) << url;
   }
   EXPECT_EQ(ctrl.OpenStreamEx("127.0.0.1", 0, "h264", "", "", TRUE), 0);
@@ -246,8 +246,7 @@ TEST_F(StrevaTest, ServerLossReconnectsAndAnnouncesAgain) {
   ASSERT_TRUE(WaitFor([&] { return events_.Count(kStreamLost) >= 1; }, 10000));
   ASSERT_TRUE(server_.Start(PeersDir() + "/rtsp_server.py", port_.Port()));
   const int framesBefore = events_.VideoFrames();
-  ASSERT_TRUE(WaitFor([&] { return events_.media.size() >= 2 && events_.VideoFrames() >= framesBefore + 10; },
-                      20000));
+  ASSERT_TRUE(WaitFor([&] { return events_.media.size() >= 2 && events_.VideoFrames() >= framesBefore + 10; }, 20000));
   EXPECT_EQ(std::memcmp(&events_.media[0], &events_.media[1], sizeof(MediaParamBlock)), 0);
   EXPECT_EQ(ctrl_->DeleteStream(id), 0);
   EXPECT_EQ(StreamThreadCount(), threadsBefore);
@@ -301,7 +300,8 @@ TEST_F(StrevaTest, TransportsAndAddressForms) {
   };
   const std::vector<Case> cases = {
       {"udp", [&] { return ctrl_->OpenStream(server_.Url("/h264"), "", "", FALSE); }},
-      {"vmq", [&] { return ctrl_->OpenStream("vmq://127.0.0.1:" + std::to_string(server_.Port()) + "/h264", "", "", FALSE); }},
+      {"vmq",
+       [&] { return ctrl_->OpenStream("vmq://127.0.0.1:" + std::to_string(server_.Port()) + "/h264", "", "", FALSE); }},
       {"host form", [&] { return ctrl_->OpenStreamEx("localhost", server_.Port(), "h264", "", "", TRUE); }},
   };
   for (const Case& c : cases) {

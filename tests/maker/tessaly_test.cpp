@@ -3,8 +3,8 @@
 
 #include <QEvent>
 #include <QFileInfo>
-#include <QProcess>
 #include <QImage>
+#include <QProcess>
 #include <QRect>
 #include <QWidget>
 #include <cstdlib>
@@ -30,10 +30,10 @@ namespace {
 // A raw frame (yuv420p of `size`) decoded by ffmpeg into a PNG file, read.
 QImage DecodeRawFrame(const std::string& raw, const QSize& size, const std::string& png) {
   QProcess ffmpeg;
-  ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "rawvideo", "-pixel_format", "yuv420p",
-                                          "-video_size", QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
-                                          "-i", QString::fromStdString(raw), "-frames:v", "1",
-                                          QString::fromStdString(png)});
+  ffmpeg.start(QStringLiteral("ffmpeg"),
+               {"-v", "error", "-y", "-f", "rawvideo", "-pixel_format", "yuv420p", "-video_size",
+                QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), "-i", QString::fromStdString(raw),
+                "-frames:v", "1", QString::fromStdString(png)});
   if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0) return {};
   return QImage(QString::fromStdString(png));
 }
@@ -76,15 +76,14 @@ class TessalyTest : public ::testing::Test {
     ASSERT_TRUE(server_.Start(PeersDir() + "/rtsp_server.py"));
     streva_ = std::make_unique<CStrevaCtrl>();
     events_.onMedia = [this](const MediaParamBlock& block) {
-      EXPECT_EQ(player_->SetupDecoder(CTessalyCtrl::kVideo, render_,
-                                      reinterpret_cast<const BYTE*>(&block.video), 536), 0);
-      EXPECT_EQ(player_->SetupDecoder(CTessalyCtrl::kAudio, render_,
-                                      reinterpret_cast<const BYTE*>(&block.audio), 276), 0);
+      EXPECT_EQ(player_->SetupDecoder(CTessalyCtrl::kVideo, render_, reinterpret_cast<const BYTE*>(&block.video), 536),
+                0);
+      EXPECT_EQ(player_->SetupDecoder(CTessalyCtrl::kAudio, render_, reinterpret_cast<const BYTE*>(&block.audio), 276),
+                0);
     };
     events_.onFrame = [this](const RecordedFrame& frame) {
-      player_->InputData(frame.video ? CTessalyCtrl::kVideo : CTessalyCtrl::kAudio, render_,
-                         frame.data.data(), static_cast<long>(frame.data.size()),
-                         reinterpret_cast<const BYTE*>(&frame.header), 16);
+      player_->InputData(frame.video ? CTessalyCtrl::kVideo : CTessalyCtrl::kAudio, render_, frame.data.data(),
+                         static_cast<long>(frame.data.size()), reinterpret_cast<const BYTE*>(&frame.header), 16);
     };
     streva_->Advise(&events_);
     ASSERT_GE(streva_->OpenStream(server_.Url("/h264aac"), "", "", TRUE), 1);
@@ -159,7 +158,7 @@ TEST_F(TessalyTest, DrawsThePictureAtEachSizeAndModeThePlayerTakes) {
   };
   const std::vector<Case> cases = {
       {{400, 300}, false, {0, 0, 400, 30}, {0, 100, 400, 100}},
-      {{200, 300}, false, {0, 0, 200, 80}, {0, 110, 200, 80}},  // taller than the picture
+      {{200, 300}, false, {0, 0, 200, 80}, {0, 110, 200, 80}},   // taller than the picture
       {{300, 100}, false, {0, 0, 60, 100}, {100, 0, 100, 100}},  // wider
       {{200, 300}, true, {}, {0, 0, 200, 80}},
   };
@@ -388,4 +387,3 @@ TEST(TessalyKeyFrames, NothingIsShownBeforeTheFirstKeyFrame) {
     EXPECT_TRUE(NotAllBlack(player->LastPicture()));
   }
 }
-

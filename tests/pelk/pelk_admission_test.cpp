@@ -38,8 +38,7 @@ class SimServer {
     lastId = id;
     if (verdict.evicted != 0) {
       gaveWay.insert(verdict.evicted);
-      ends[verdict.evicted] =
-          verdict.dropEvicted ? now : now + milliseconds(admission.Policy().refuseMs);
+      ends[verdict.evicted] = verdict.dropEvicted ? now : now + milliseconds(admission.Policy().refuseMs);
     }
     switch (verdict.entry) {
       case Entry::kAdmit:
@@ -50,9 +49,7 @@ class SimServer {
         refused.insert(id);
         ends[id] = now + milliseconds(admission.Policy().refuseMs);
         break;
-      case Entry::kDrop:
-        dropped.insert(id);
-        break;
+      case Entry::kDrop: dropped.insert(id); break;
     }
     return verdict;
   }
@@ -226,8 +223,7 @@ TEST(AdmissionTest, HeldHandshakesFromManyAddressesNeverSendARealPeerAway) {
       {"64 addresses of the peer's /24, 5 logins before", 64, Ip(10, 1, 0, 2), 1, Ip(10, 1, 0, 1), 5},
       {"64 addresses of another /24, 5 logins before", 64, Ip(10, 1, 0, 2), 1, Ip(10, 7, 0, 1), 5},
       {"64 addresses of 64 /24s, the peer among them, 5 logins before", 64, Ip(10, 1, 0, 2), 256, Ip(10, 1, 0, 1), 5},
-      {"64 addresses of 64 /24s, the peer elsewhere, 5 logins before", 64, Ip(10, 1, 0, 2), 256, Ip(10, 200, 0, 1),
-       5},
+      {"64 addresses of 64 /24s, the peer elsewhere, 5 logins before", 64, Ip(10, 1, 0, 2), 256, Ip(10, 200, 0, 1), 5},
       {"64 addresses of the peer's /24, never logged in", 64, Ip(10, 1, 0, 2), 1, Ip(10, 1, 0, 1), 0},
       {"64 addresses of 64 /24s, never logged in", 64, Ip(10, 1, 0, 2), 256, Ip(10, 200, 0, 1), 0},
       {"250 addresses of the peer's /24, 5 logins before", 250, Ip(10, 1, 0, 2), 1, Ip(10, 1, 0, 1), 5},
@@ -337,11 +333,19 @@ TEST(AdmissionTest, TheOneThatGivesWayIsTheBusiestAddressesLongestWaiting) {
       {"all checked: the newcomer", {{1, 0, 300, true}, {2, 0, 900, true}, {3, 0, 100, true}}, 0, -1},
       {"the newcomer waited for nothing yet", {{1, 0, 0, false}, {2, 0, 0, false}, {3, 0, 0, false}}, 0, 0},
       {"a good login lately gives way last, however busy",
-       {{1, 0, 300, false}, {2, 6, 900, false, 1}, {3, 0, 100, false}}, 0, 0},
+       {{1, 0, 300, false}, {2, 6, 900, false, 1}, {3, 0, 100, false}},
+       0,
+       0},
       {"the newcomer with a good login lately, however busy",
-       {{1, 0, 300, false}, {2, 0, 900, false}, {3, 0, 100, false}}, 6, 1, 1},
+       {{1, 0, 300, false}, {2, 0, 900, false}, {3, 0, 100, false}},
+       6,
+       1,
+       1},
       {"all with good logins: the busiest",
-       {{1, 0, 300, false, 1}, {2, 0, 900, false, 1}, {3, 4, 100, false, 1}}, 0, 2, 1},
+       {{1, 0, 300, false, 1}, {2, 0, 900, false, 1}, {3, 4, 100, false, 1}},
+       0,
+       2,
+       1},
   };
   for (const Case& c : cases) {
     pelk::Admission admission(policy);

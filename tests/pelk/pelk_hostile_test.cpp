@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <sstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "common/wait_for.h"
@@ -23,8 +23,9 @@ class Peer {
  public:
   Peer(int port, const QString& mode, const QStringList& extra = {}) {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(QStringLiteral("/usr/bin/python3"),
-                   QStringList{QStringLiteral(VEMO_TEST_PEERS_DIR "/pelk_peer.py"), QString::number(port), mode} + extra);
+    process_.start(
+        QStringLiteral("/usr/bin/python3"),
+        QStringList{QStringLiteral(VEMO_TEST_PEERS_DIR "/pelk_peer.py"), QString::number(port), mode} + extra);
     process_.waitForStarted(10000);
   }
   ~Peer() { Kill(); }

@@ -174,8 +174,8 @@ TEST(LoginThrottleTest, ALockOutOutlastsFiveThousandJunkFailures) {
     if (c.maxPairs < 5000) {
       EXPECT_EQ(throttle.Pairs(), c.maxPairs) << c.name << ": the table is full";
     }
-    EXPECT_TRUE(throttle.IsLocked(kAttacker, "admin", locked + std::chrono::milliseconds(policy.lockoutMs) -
-                                                          std::chrono::seconds(1)))
+    EXPECT_TRUE(throttle.IsLocked(kAttacker, "admin",
+                                  locked + std::chrono::milliseconds(policy.lockoutMs) - std::chrono::seconds(1)))
         << c.name << ": the lock-out lasts its time";
   }
 }

@@ -55,10 +55,12 @@ class RelayLine {
     socat_.start("socat", {"TCP-LISTEN:" + QString::number(held_.Port()) + ",bind=127.0.0.1,reuseaddr",
                            "TCP:127.0.0.1:" + QString::number(pair.port)});
     if (!socat_.waitForStarted(10000)) return;
-    WaitFor([&] {
-      login_ = pair.a->client().Login("127.0.0.1", held_.Port(), kTestUser, kTestDigest);
-      return login_ != 0;
-    }, 20000);
+    WaitFor(
+        [&] {
+          login_ = pair.a->client().Login("127.0.0.1", held_.Port(), kTestUser, kTestDigest);
+          return login_ != 0;
+        },
+        20000);
   }
   ~RelayLine() {
     Signal(SIGCONT);
@@ -323,9 +325,9 @@ TEST(PelkRelayTest, TwoPeersWatchOneVideoAndOnlyTheLastOneLeavingEndsIt) {
   for (MessageSink* sink : {pair.sinkA.get(), &thirdSink}) {
     PostedMessage answer;
     ASSERT_TRUE(sink->Take(WM_RELAY_CHANNEL_NOTIFY, &answer));
-    EXPECT_EQ(std::memcmp(reinterpret_cast<const RelayVideoAnswer*>(answer.wParam)->VideoParam, video.data(),
-                          video.size()),
-              0);
+    EXPECT_EQ(
+        std::memcmp(reinterpret_cast<const RelayVideoAnswer*>(answer.wParam)->VideoParam, video.data(), video.size()),
+        0);
     sink->GiveBack(reinterpret_cast<void*>(answer.wParam));
   }
   DWORD sequence = 0;
@@ -451,16 +453,17 @@ TEST(PelkRelayTest, ACallbackIsNeverCalledAfterItsUnregistrationReturned) {
   };
   for (int round = 0; round < 5; ++round) {
     State state;
-    pair.a->RealData().Register(kKey, 1, 0,
-                                [](LONG, DWORD, DWORD, LONG, const BYTE*, LONG, const RelayFrameInfo*, void* ctx) -> LONG {
-                                  auto* s = static_cast<State*>(ctx);
-                                  if (s->unregistered) ++s->callsAfter;
-                                  ++s->calls;
-                                  std::this_thread::sleep_for(std::chrono::microseconds(200));
-                                  if (s->unregistered) ++s->callsAfter;
-                                  return 1;
-                                },
-                                &state);
+    pair.a->RealData().Register(
+        kKey, 1, 0,
+        [](LONG, DWORD, DWORD, LONG, const BYTE*, LONG, const RelayFrameInfo*, void* ctx) -> LONG {
+          auto* s = static_cast<State*>(ctx);
+          if (s->unregistered) ++s->callsAfter;
+          ++s->calls;
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+          if (s->unregistered) ++s->callsAfter;
+          return 1;
+        },
+        &state);
     std::atomic<bool> stop{false};
     std::thread pusher([&] {
       const std::vector<BYTE> data(500, 7);
@@ -722,10 +725,10 @@ TEST(PelkRelayTest, ADayReplayCarriesItsBlocksWithTheFirstChunkOfEachFile) {
   const LONG firsts[] = {1, 0, 0, 1, 0};
   const DWORD starts[] = {36000, 36000, 36000, 36600, 36600};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(pair.b->server().ReportReplayDataByDate(handle, word, 0, data, 4, nullptr,
-                                                      firsts[i] ? video.data() : nullptr, nullptr, firsts[i], 600,
-                                                      starts[i]),
-              0);
+    EXPECT_EQ(
+        pair.b->server().ReportReplayDataByDate(handle, word, 0, data, 4, nullptr, firsts[i] ? video.data() : nullptr,
+                                                nullptr, firsts[i], 600, starts[i]),
+        0);
   }
   ASSERT_TRUE(WaitFor([&] {
     std::lock_guard<std::mutex> lock(seen.mutex);
@@ -973,10 +976,8 @@ TEST(PelkRelayTest, APeerKilledMidStreamEndsItsSessions) {
     DWORD value;
   };
   const Expected stops[] = {
-      {WM_RELAY_VIDEO_CLOSE, video.lParam, 0},
-      {WM_RELAY_VIDEO_CLOSE, pendingVideo.lParam, 0},
-      {WM_RELAY_REPLAY_SEEK, replay.lParam, 5},
-      {WM_RELAY_REPLAY_SEEK_BY_DATE, byDate.lParam, 5},
+      {WM_RELAY_VIDEO_CLOSE, video.lParam, 0},      {WM_RELAY_VIDEO_CLOSE, pendingVideo.lParam, 0},
+      {WM_RELAY_REPLAY_SEEK, replay.lParam, 5},     {WM_RELAY_REPLAY_SEEK_BY_DATE, byDate.lParam, 5},
       {WM_RELAY_DOWNLOAD_STOP, download.lParam, 0},
   };
   for (const Expected& stop : stops) {
@@ -999,9 +1000,9 @@ TEST(PelkRelayTest, APeerKilledMidStreamEndsItsSessions) {
   EXPECT_EQ(pair.b->server().ReportAVData(handle, kKey, 1, 0, 0, &one, 1, nullptr), -1);
   EXPECT_EQ(pair.b->server().ReportReplayData(replayHandle, static_cast<DWORD>(replay.lParam), 0, &one, 1, nullptr),
             -1);
-  EXPECT_EQ(pair.b->server().RspDeviceVideo(0, kKey, 0, 0, 0, static_cast<DWORD>(pendingVideo.lParam), block.data(),
-                                            nullptr),
-            0u);
+  EXPECT_EQ(
+      pair.b->server().RspDeviceVideo(0, kKey, 0, 0, 0, static_cast<DWORD>(pendingVideo.lParam), block.data(), nullptr),
+      0u);
   EXPECT_EQ(pair.b->server().OpenVideos(), 0u);
   EXPECT_EQ(pair.b->Records().Outstanding(), 0u);
 }

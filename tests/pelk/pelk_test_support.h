@@ -5,9 +5,9 @@
 
 #include <QWidget>
 #include <deque>
-#include <mutex>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 

@@ -21,8 +21,18 @@ TEST(PelkWireTest, HeaderChecks) {
       {"as built", [](auto&) {}, kMaxPayload, HeaderCheck::kOk},
       {"magic", [](auto& f) { f[0] = 'X'; }, kMaxPayload, HeaderCheck::kBadMagic},
       {"version", [](auto& f) { f[4] = 2; }, kMaxPayload, HeaderCheck::kBadVersion},
-      {"length past the limit", [](auto& f) { f[8] = 0x01; f[9] = 0x04; }, 1024, HeaderCheck::kTooLong},
-      {"length at the limit", [](auto& f) { f[8] = 0x00; f[9] = 0x04; }, 1024, HeaderCheck::kOk},
+      {"length past the limit",
+       [](auto& f) {
+         f[8] = 0x01;
+         f[9] = 0x04;
+       },
+       1024, HeaderCheck::kTooLong},
+      {"length at the limit",
+       [](auto& f) {
+         f[8] = 0x00;
+         f[9] = 0x04;
+       },
+       1024, HeaderCheck::kOk},
       {"huge length", [](auto& f) { f[11] = 0xFF; }, kMaxPayload, HeaderCheck::kTooLong},
   };
   for (const Case& c : cases) {
@@ -96,8 +106,8 @@ TEST(PelkWireTest, DeviceKeySplitsAtTheFirstColon) {
 TEST(PelkWireTest, RequesterSpeedCodesBecomeTheServingTable) {
   // Requester: 0 normal, 2..6 slow by 2..32, 7..11 fast by 2..32, other normal.
   // Serving: 1 normal, 2..6 fast by 2..32, 7..11 slow by 2..32.
-  const std::pair<LONG, DWORD> cases[] = {{0, 1},  {1, 1},  {2, 7},  {3, 8},  {4, 9},   {5, 10}, {6, 11},
-                                          {7, 2},  {8, 3},  {9, 4},  {10, 5}, {11, 6},  {12, 1}, {-1, 1}};
+  const std::pair<LONG, DWORD> cases[] = {{0, 1}, {1, 1}, {2, 7}, {3, 8},  {4, 9},  {5, 10}, {6, 11},
+                                          {7, 2}, {8, 3}, {9, 4}, {10, 5}, {11, 6}, {12, 1}, {-1, 1}};
   for (const auto& [requester, serving] : cases) EXPECT_EQ(ServingSpeed(requester), serving) << requester;
 }
 

@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QWidget>
 #include <algorithm>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -169,10 +169,9 @@ TEST_F(RelayMessageHandlerTest, EveryPostedTextIsFreedOnce) {
   CRelayMessageHandler handler(host_);
   HostWindow window(handler);
   g_released = 0;
-  const UINT messages[] = {WM_DEVCHANNELSCHANGED,   WM_DEVSTATEREPORT,
-                           WM_SESSION_REPLAY_END,   WM_SESSION_DOWNLOAD_END,
-                           WM_SESSION_REPLAY_BY_DATE_END, WM_UDP_LOGIN_STATUS,
-                           WM_UDP_DEVICE_LIST};
+  const UINT messages[] = {
+      WM_DEVCHANNELSCHANGED,         WM_DEVSTATEREPORT,   WM_SESSION_REPLAY_END, WM_SESSION_DOWNLOAD_END,
+      WM_SESSION_REPLAY_BY_DATE_END, WM_UDP_LOGIN_STATUS, WM_UDP_DEVICE_LIST};
   for (UINT msg : messages) {
     ASSERT_TRUE(PostMessage(window.GetSafeHwnd(), msg, 7, reinterpret_cast<LPARAM>(new char[16]{}), CountRelease));
   }

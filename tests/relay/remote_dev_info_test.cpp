@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "pelk/pelk.h"
 #include "common/temp_folder.h"
+#include "pelk/pelk.h"
 #include "pelk/pelk_testing.h"
 #include "platform/files/file_api.h"
 #include "platform/files/paths.h"
-#include "relay/remote_dev_info.h"
 #include "relay/login/vss_info.h"
+#include "relay/remote_dev_info.h"
 
 namespace {
 
@@ -74,9 +74,11 @@ TEST_F(RemoteDevInfoTest, MissingFileIsCreatedEmpty) {
 
 TEST_F(RemoteDevInfoTest, ReadsEveryChildWithMissingAttributesEmptyAndLongTextsCut) {
   const std::string longName(300, 'n');
-  Write("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<DevList>\n"
-        "<RemodeDev ParentIp=\"10.0.0.1\" ParentPort=\"9000\" MyIp=\"10.0.0.9\" Mac=\"00-11\" DevName=\"Cam\" />\n"
-        "<Other DevName=\"" + longName + "\" />\n</DevList>");
+  Write(
+      "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<DevList>\n"
+      "<RemodeDev ParentIp=\"10.0.0.1\" ParentPort=\"9000\" MyIp=\"10.0.0.9\" Mac=\"00-11\" DevName=\"Cam\" />\n"
+      "<Other DevName=\"" +
+      longName + "\" />\n</DevList>");
   const std::vector<RemoteDevEntry> entries = Load();
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_STREQ(entries[0].ParentIp, "10.0.0.1");
@@ -157,10 +159,11 @@ TEST_F(RemoteDevInfoTest, AWriteThatStopsHalfWayLeavesTheOldFile) {
 }
 
 TEST_F(RemoteDevInfoTest, SaveKeepsTheEntriesOfServersNotLoggedInOrOffline) {
-  Write("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<DevList>\n"
-        "<RemodeDev ParentIp=\"10.0.0.7\" ParentPort=\"9000\" MyIp=\"10.0.0.8\" Mac=\"DD\" DevName=\"Away\" />\n"
-        "<RemodeDev ParentIp=\"10.0.0.1\" ParentPort=\"9000\" MyIp=\"10.0.0.9\" Mac=\"EE\" DevName=\"Gone\" />\n"
-        "</DevList>");
+  Write(
+      "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<DevList>\n"
+      "<RemodeDev ParentIp=\"10.0.0.7\" ParentPort=\"9000\" MyIp=\"10.0.0.8\" Mac=\"DD\" DevName=\"Away\" />\n"
+      "<RemodeDev ParentIp=\"10.0.0.1\" ParentPort=\"9000\" MyIp=\"10.0.0.9\" Mac=\"EE\" DevName=\"Gone\" />\n"
+      "</DevList>");
   Vemo2Node& server = AddServer("10.0.0.1", 9000, 5);  // logged in: its list replaces its entries
   server.bHasDeviceList = true;
   server.lstRelayDevice.push_back(Device(4, "10.0.0.4", "CC", "Nvr", 2));
@@ -190,7 +193,7 @@ TEST_F(RemoteDevInfoTest, InvitesOnlyAnOnlineDeviceOfTheNamedServer) {
   Vemo2Node& server = AddServer("10.0.0.1", 9000, 5);
   server.lstRelayDevice.push_back(Device(2, "10.0.0.2", "AA", "Two", 1));
   server.lstRelayDevice.push_back(Device(4, "10.0.0.4", "CC", "Nvr", 0));
-  server.lstRelayDevice.push_back(Device(4, "10.0.0.4", "CC", "Nvr", 1));  // the search ended at the first
+  server.lstRelayDevice.push_back(Device(4, "10.0.0.4", "CC", "Nvr", 1));            // the search ended at the first
   EXPECT_FALSE(InviteRemoteDevVideo("10.0.0.1", 9000, "10.0.0.2", "AA", "Two", 4));  // no list yet
   server.bHasDeviceList = true;
   EXPECT_FALSE(InviteRemoteDevVideo("10.0.0.1", 9001, "10.0.0.2", "AA", "Two", 4));  // the port changed
@@ -221,10 +224,11 @@ TEST_F(RemoteDevInfoTest, TheChannelNamesTheDeviceByItsKind) {
 // A server whose first list comes after the file was read (a slow login) still
 // gets its saved devices asked for, once, when the list comes.
 TEST_F(RemoteDevInfoTest, TheSavedDevicesOfASlowServerAreAskedForWhenItsListComes) {
-  Write("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<DevList>\n"
-        "<RemodeDev ParentIp=\"10.0.0.1\" ParentPort=\"9000\" MyIp=\"10.0.0.2\" Mac=\"AA\" DevName=\"Ready\" />\n"
-        "<RemodeDev ParentIp=\"10.0.0.7\" ParentPort=\"9000\" MyIp=\"10.0.0.8\" Mac=\"BB\" DevName=\"Slow\" />\n"
-        "</DevList>");
+  Write(
+      "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<DevList>\n"
+      "<RemodeDev ParentIp=\"10.0.0.1\" ParentPort=\"9000\" MyIp=\"10.0.0.2\" Mac=\"AA\" DevName=\"Ready\" />\n"
+      "<RemodeDev ParentIp=\"10.0.0.7\" ParentPort=\"9000\" MyIp=\"10.0.0.8\" Mac=\"BB\" DevName=\"Slow\" />\n"
+      "</DevList>");
   Vemo2Node& ready = AddServer("10.0.0.1", 9000, 5);
   ready.bHasDeviceList = true;
   ready.lstRelayDevice.push_back(Device(1, "10.0.0.2", "AA", "Ready", 1));
@@ -252,7 +256,8 @@ TEST_F(RemoteDevInfoTest, EachDeviceKeepsThePaneThatShowedIt) {
   Write(kRemoteDevInfoEmpty);
   Vemo2Node& server = AddServer("10.0.0.1", 9000, 5);
   server.bHasDeviceList = true;
-  for (const char* name : {"Gate", "Yard", "Door"}) server.lstRelayDevice.push_back(Device(1, "10.0.0.2", "AA", name, 2));
+  for (const char* name : {"Gate", "Yard", "Door"})
+    server.lstRelayDevice.push_back(Device(1, "10.0.0.2", "AA", name, 2));
   ASSERT_TRUE(SaveRemoteDevInfo([](const RelayDevice& d) {
     if (std::string(d.DevName) == "Gate") return RemoteDevPlace{0, 2};
     if (std::string(d.DevName) == "Yard") return RemoteDevPlace{2, 7};
@@ -277,10 +282,14 @@ TEST_F(RemoteDevInfoTest, EachDeviceKeepsThePaneThatShowedIt) {
                                              "Door 0/-1 channel " + door}));
   EXPECT_EQ(PelkTestCounts().inviteDeviceVideo, 3);
 
-  Write("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<DevList>\n"
-        "<RemodeDev ParentIp=\"10.0.0.1\" ParentPort=\"9000\" MyIp=\"10.0.0.2\" Mac=\"AA\" DevName=\"Gate\" WndNo=\"3\" />\n"
-        "<RemodeDev ParentIp=\"10.0.0.1\" ParentPort=\"9000\" MyIp=\"10.0.0.2\" Mac=\"AA\" DevName=\"Gate\" MonitorNum=\"1\" WndNo=\"-2\" />\n"
-        "<RemodeDev ParentIp=\"10.0.0.1\" ParentPort=\"9000\" MyIp=\"10.0.0.2\" Mac=\"AA\" DevName=\"Gate\" MonitorNum=\"x\" WndNo=\"4\" />\n"
-        "</DevList>");
+  Write(
+      "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<DevList>\n"
+      "<RemodeDev ParentIp=\"10.0.0.1\" ParentPort=\"9000\" MyIp=\"10.0.0.2\" Mac=\"AA\" DevName=\"Gate\" WndNo=\"3\" "
+      "/>\n"
+      "<RemodeDev ParentIp=\"10.0.0.1\" ParentPort=\"9000\" MyIp=\"10.0.0.2\" Mac=\"AA\" DevName=\"Gate\" "
+      "MonitorNum=\"1\" WndNo=\"-2\" />\n"
+      "<RemodeDev ParentIp=\"10.0.0.1\" ParentPort=\"9000\" MyIp=\"10.0.0.2\" Mac=\"AA\" DevName=\"Gate\" "
+      "MonitorNum=\"x\" WndNo=\"4\" />\n"
+      "</DevList>");
   for (const RemoteDevEntry& entry : Load()) EXPECT_EQ(entry.place.pane, -1);
 }

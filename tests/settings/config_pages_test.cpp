@@ -1,7 +1,7 @@
 #include <QComboBox>
 
-#include "core/text/fixed_text.h"
 #include "core/message_box/res_msg_dlg.h"
+#include "core/text/fixed_text.h"
 #include "relay/login/vss_info.h"
 #include "settings/devices/setting_dev_info_dlg.h"
 #include "settings/maintenance/setting_maint_dlg.h"

@@ -67,8 +67,8 @@ TEST(SwitchDefaultScheme, WithoutTheDefaultSchemeOnlyTheFlagIsComputed) {
 
 TEST(NewDefaultScheme, RecordsEveryChannelButDecodersAndNvrsThemselves) {
   const std::list<DevInfo> devices = {Dev("cam", "cam", 1, "g"),       Dev("decoder", "decoder", 2, "g"),
-                                      Dev("nvr", "nvr", 4, "g", 0, 0),   Dev("nvr", "nvr-1", 4, "g", 0, 1),
-                                      Dev("dvs", "dvs", 0, "g"),         Dev("relay", "relay", 3, "g")};
+                                      Dev("nvr", "nvr", 4, "g", 0, 0), Dev("nvr", "nvr-1", 4, "g", 0, 1),
+                                      Dev("dvs", "dvs", 0, "g"),       Dev("relay", "relay", 3, "g")};
   std::unique_ptr<RecSchemeInfo> scheme(NewDefaultScheme(devices, {"E:\\", "G:\\"}));
   std::vector<std::string> names;
   for (const DevInfo& dev : scheme->lstDev) names.push_back(dev.DevName);

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "core/message_box/res_msg_dlg.h"
 #include "core/stores/app_data.h"
 #include "core/text/fixed_text.h"
-#include "core/message_box/res_msg_dlg.h"
+#include "platform/dialogs/dialog.h"
 #include "platform/text/codepage.h"
 #include "platform/windows/control_id.h"
-#include "platform/dialogs/dialog.h"
 #include "platform/windows/window_text.h"
 #include "rec_test_support.h"
 #include "settings/fake_config_host.h"
@@ -99,7 +99,8 @@ class RecordPageTest : public SettingsTest {
     Select(CSettingRecordDlg::kSpanDay[k], dayIndex);
     Control<QDateTimeEdit>(CSettingRecordDlg::kSpanStart[k])
         ->setTime(QTime(start.GetHour(), start.GetMinute(), start.GetSecond()));
-    Control<QDateTimeEdit>(CSettingRecordDlg::kSpanEnd[k])->setTime(QTime(end.GetHour(), end.GetMinute(), end.GetSecond()));
+    Control<QDateTimeEdit>(CSettingRecordDlg::kSpanEnd[k])
+        ->setTime(QTime(end.GetHour(), end.GetMinute(), end.GetSecond()));
   }
   // A form that Add accepts: a name, path 1, span row 1 every day all day.
   void FillValidForm(const std::string& name) {

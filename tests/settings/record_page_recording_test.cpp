@@ -68,7 +68,7 @@ TEST_F(PageRecordingTest, ModifyOfASpanStopsOrStartsTheRecordingAtTheNextCycle) 
   SetSpan(1, true, kSunday, Hms(13, 0, 0), Hms(14, 0, 0));
   Press(CSettingRecordDlg::IDC_BTN_MODIFY);
   ASSERT_EQ(message_, "Modify record strategy success!");
-  EXPECT_EQ(cam.bRecording, 0);  // stopped by the page
+  EXPECT_EQ(cam.bRecording, 0);         // stopped by the page
   WaitFor([] { return false; }, 1000);  // several cycles
   EXPECT_EQ(cam.bRecording, 0);
   EXPECT_EQ(Starts(), 1u);

@@ -7,12 +7,12 @@
 #include <QDir>
 #include <QTreeWidget>
 
+#include "core/program/module_path.h"
+#include "core/program/startup_settings.h"
 #include "core/stores/app_data.h"
 #include "core/stores/dev_info_store.h"
-#include "core/text/fixed_text.h"
-#include "core/program/module_path.h"
 #include "core/stores/rec_scheme_store.h"
-#include "core/program/startup_settings.h"
+#include "core/text/fixed_text.h"
 #include "platform/dialogs/dialog.h"
 #include "platform/language/string_table.h"
 #include "rec_test_support.h"

@@ -61,7 +61,8 @@ TEST_F(SchemeButtonsTest, AddRefusesWithOneMessageAndChangesNothing) {
       {"empty name", [](auto& t) { t.SetText(CSettingRecordDlg::IDC_SCHEME_NAME, ""); },
        "Please input strategy name to be added!"},
       {"a name of blanks, which the file cannot keep",
-       [](auto& t) { t.SetText(CSettingRecordDlg::IDC_SCHEME_NAME, " \t  "); }, "Please input strategy name to be added!"},
+       [](auto& t) { t.SetText(CSettingRecordDlg::IDC_SCHEME_NAME, " \t  "); },
+       "Please input strategy name to be added!"},
       {"existing name", [](auto& t) { t.SetText(CSettingRecordDlg::IDC_SCHEME_NAME, "Night"); },
        "The strategy name already exist!"},
       {"existing name as the file reads it", [](auto& t) { t.SetText(CSettingRecordDlg::IDC_SCHEME_NAME, "  Night "); },
@@ -78,8 +79,8 @@ TEST_F(SchemeButtonsTest, AddRefusesWithOneMessageAndChangesNothing) {
       {"no span", [](auto& t) { t.SetSpan(1, false); }, "Please set the record time!"},
       {"span of Cam1 overlapping Night's", [](auto& t) { t.SetSpan(1, true, kMonday, Hms(12, 0, 0), Hms(18, 0, 0)); },
        "Cam1 Record time conflict!"},
-      {"every day against Night's Monday", [](auto& t) { t.SetSpan(1, true, kEveryday, Hms(11, 0, 0), Hms(11, 30, 0)); },
-       "Cam1 Record time conflict!"},
+      {"every day against Night's Monday",
+       [](auto& t) { t.SetSpan(1, true, kEveryday, Hms(11, 0, 0), Hms(11, 30, 0)); }, "Cam1 Record time conflict!"},
   };
   for (const FormCase& c : cases) {
     FillValidForm("Day");
@@ -111,7 +112,11 @@ TEST_F(SchemeButtonsTest, AddAcceptsTheEdgesAndSavesAtOnce) {
          t.SchemeChannels({"Cam1"});  // Night records Cam1 on Mondays until 12:00:00
          t.SetSpan(1, true, kMonday, Hms(12, 0, 1), Hms(18, 0, 0));
        }},
-      {"An instant", [](auto& t) { t.SetSpan(1, true, kMonday, Hms(8, 0, 0), Hms(8, 0, 0)); t.SchemeChannels({"Cam2"}); }},
+      {"An instant",
+       [](auto& t) {
+         t.SetSpan(1, true, kMonday, Hms(8, 0, 0), Hms(8, 0, 0));
+         t.SchemeChannels({"Cam2"});
+       }},
       {"Own overlap",
        [](auto& t) {
          t.SetSpan(1, true, kTuesday, Hms(8, 0, 0), Hms(10, 0, 0));
@@ -151,7 +156,8 @@ TEST_F(SchemeButtonsTest, AddAcceptsTheEdgesAndSavesAtOnce) {
   SchemeChannels({"Cam2"});
   Press(CSettingRecordDlg::IDC_BTN_ADD);
   EXPECT_EQ(Describe(*g_lstRecSchemeInfo.back()),
-            "Full|D:\\||" "|0 0 2 1 8 600 45 1 0 devs Cam2/ID2 spans 5:5:01:02:03-04:05:06");
+            "Full|D:\\||"
+            "|0 0 2 1 8 600 45 1 0 devs Cam2/ID2 spans 5:5:01:02:03-04:05:06");
   ExpectFileHoldsTheList();
 }
 
@@ -211,7 +217,11 @@ TEST_F(SchemeButtonsTest, ModifyRefusesWithOneMessageAndChangesNothing) {
       {"wrong span in row 7", [](auto& t) { t.SetSpan(7, true, kMonday, Hms(23, 0, 0), Hms(22, 59, 59)); },
        "Time span7:Wrong record time!"},
       {"no span", [](auto& t) { t.SetSpan(1, false); }, "Please set the record time!"},
-      {"Cam2 against Day's Tuesday", [](auto& t) { t.SchemeChannels({"Cam1", "Cam2"}); t.SetSpan(1, true, kTuesday, Hms(11, 0, 0), Hms(13, 0, 0)); },
+      {"Cam2 against Day's Tuesday",
+       [](auto& t) {
+         t.SchemeChannels({"Cam1", "Cam2"});
+         t.SetSpan(1, true, kTuesday, Hms(11, 0, 0), Hms(13, 0, 0));
+       },
        "Cam2 Record time conflict!"},
   };
   for (const FormCase& c : cases) {
@@ -235,8 +245,8 @@ TEST_F(SchemeButtonsTest, ModifyRefusesWithOneMessageAndChangesNothing) {
 // never conflicts with its own old spans, keeps the channels of the scheme
 // tree and stores the shown combo items.
 TEST_F(SchemeButtonsTest, ModifyRewritesTheShownSchemeInPlace) {
-  night_->PreRecTime = 4;      // shown as 5 s
-  night_->RecFileTime = 900;   // leaves the file-length combo on its item
+  night_->PreRecTime = 4;     // shown as 5 s
+  night_->RecFileTime = 900;  // leaves the file-length combo on its item
   Select(CSettingRecordDlg::IDC_FILE_TIME, 4);
   page_.ShowSchemeInfo(night_);
   SetText(CSettingRecordDlg::IDC_SCHEME_NAME, "Late night");
@@ -245,7 +255,9 @@ TEST_F(SchemeButtonsTest, ModifyRewritesTheShownSchemeInPlace) {
   EXPECT_EQ(message_, "Modify record strategy success!");
   ASSERT_EQ(g_lstRecSchemeInfo.size(), 1u);
   EXPECT_EQ(g_lstRecSchemeInfo.front(), night_);
-  EXPECT_EQ(Describe(*night_), "Late night|D:\\||" "|0 0 0 0 5 3000 60 0 1 devs Cam1/ID1 spans 1:2:09:00:00-11:00:00");
+  EXPECT_EQ(Describe(*night_),
+            "Late night|D:\\||"
+            "|0 0 0 0 5 3000 60 0 1 devs Cam1/ID1 spans 1:2:09:00:00-11:00:00");
   EXPECT_EQ(page_.ShownScheme(), night_);
   EXPECT_EQ(host_.calls, (std::vector<std::string>{"SetAllRecording 0", "ShowRecSchemeTree"}));
   ExpectFileHoldsTheList();
@@ -358,7 +370,8 @@ TEST_F(SchemeButtonsTest, ModifyAndDeleteStopTheSchemesRecordings) {
     Press(CSettingRecordDlg::IDC_BTN_MODIFY);
     EXPECT_EQ(log.Count("CSettingRecordDlg::OnBnClickedBtnModify(): RtspEvent1 Stop Record, DevName=Cam1"), 1);
     EXPECT_EQ(log.Count("CSettingRecordDlg::OnBnClickedBtnModify(): RtspEvent1 Stop decoder delete stream id=7, "
-                        "DevName=Cam1"), 1);
+                        "DevName=Cam1"),
+              1);
   }
   EXPECT_EQ(message_, "Modify record strategy success!");
   FakeStream& main = streams_.streams[cam_->pRtspEvent1];

@@ -4,8 +4,8 @@
 #include <QTreeWidget>
 
 #include "core/devices/dev_state_image.h"
-#include "record_page_fixture.h"
 #include "platform/windows/post_message.h"
+#include "record_page_fixture.h"
 #include "records/recording/record_messages.h"
 
 namespace {
@@ -17,10 +17,10 @@ class SchemeTreesTest : public RecordPageTest {
     CreatePage();
     AddDevice("cam", "cam");
     AddDevice("decoder", "decoder", 2);
-    AddDevice("nvr", "NVR1", 4, 0);   // the NVR's own record
+    AddDevice("nvr", "NVR1", 4, 0);  // the NVR's own record
     AddDevice("ch1", "NVR1", 4, 1);
     AddDevice("ch2", "NVR1", 4, 2);
-    AddDevice("ch1", "NVR2", 4, 1);   // another NVR's channel of the same name
+    AddDevice("ch1", "NVR2", 4, 1);  // another NVR's channel of the same name
     page_.InitDevTree();
   }
   static int Image(QTreeWidgetItem* item) { return item->data(0, Qt::UserRole + 2).toInt(); }
@@ -165,8 +165,8 @@ TEST_F(SchemeTreesTest, ClicksOnTheRootTickOrUntickTheChannels) {
   QStyleOptionViewItem option;
   option.initFrom(all->viewport());
   option.rect = row;
-  option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay |
-                     QStyleOptionViewItem::HasDecoration;
+  option.features |=
+      QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
   option.text = root->text(0);
   option.icon = root->icon(0);
   option.decorationSize = all->iconSize();
@@ -179,4 +179,3 @@ TEST_F(SchemeTreesTest, ClicksOnTheRootTickOrUntickTheChannels) {
   EXPECT_EQ(root->checkState(0), Qt::Unchecked);
   EXPECT_EQ(children(), unticked);
 }
-

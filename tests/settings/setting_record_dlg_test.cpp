@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
-#include <QTest>
 #include <QLineEdit>
+#include <QTest>
 #include <algorithm>
 #include <filesystem>
 
@@ -207,7 +207,7 @@ TEST_F(RecordPageTest, BrowsingChecksTheChosenFoldersSpaceAndTheOtherPaths) {
       {drives + "/D", "The storage space less than 5G, please check!", "D:\\big"},
       {drives + "/E/Video", "The storage path exist, please select again!", "D:\\big"},
       {drives + "/E/Video/Day", "", "E:\\Video\\Day"},  // a sub-folder of path 2 is another path
-      {drives + "/C", "", "C:\\"},  // C is never a default path, but may be chosen
+      {drives + "/C", "", "C:\\"},                      // C is never a default path, but may be chosen
       {"/srv/none", "The storage space less than 5G, please check!", "C:\\"},
       {std::nullopt, "", ""},  // cancelled: the path is emptied
   };
@@ -255,7 +255,8 @@ TEST_F(RecordPageTest, TheNoteAndTheLabelsKeepClearOfFramesAndControls) {
     int height;
     QRect note;
   };
-  const Case cases[] = {{760, QRect(24, 255, 260, 50)}, {709, QRect(24, 255, 260, 50)},
+  const Case cases[] = {{760, QRect(24, 255, 260, 50)},
+                        {709, QRect(24, 255, 260, 50)},
                         {700, QRect(24, (700 - 65) / 2 - 14, 1000 - 54, 20)},
                         {560, QRect(24, (560 - 65) / 2 - 14, 1000 - 54, 20)}};
   for (const Case& c : cases) {
@@ -306,4 +307,3 @@ TEST_F(RecordPageTest, TheMotionRecordTimeTakesDigitsOnly) {
   QTest::keyClicks(edit, "1a-2 0");
   EXPECT_EQ(edit->text().toStdString(), "120");
 }
-

@@ -65,11 +65,13 @@ class DemoSiteWindowTest : public DevicePageWindowTest {
   // Waits until every device of the site is online, the NVR with its one
   // channel: once online, the NVR tells its channel count.
   ::testing::AssertionResult SiteOnline() {
-    const bool online = WaitFor([this] {
-      const DevInfo* nvr = Record(kNvr);
-      if (nvr != nullptr && nvr->nOnline == 1 && nvr->NVRChannels == 0) Peer(kNvr).Command("status 26 1");
-      return OfflineDevices().empty();
-    }, 60000);
+    const bool online = WaitFor(
+        [this] {
+          const DevInfo* nvr = Record(kNvr);
+          if (nvr != nullptr && nvr->nOnline == 1 && nvr->NVRChannels == 0) Peer(kNvr).Command("status 26 1");
+          return OfflineDevices().empty();
+        },
+        60000);
     if (online) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "offline: " << OfflineDevices();
   }

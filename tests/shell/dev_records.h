@@ -2,11 +2,10 @@
 #pragma once
 
 #include "core/devices/dev_info.h"
-#include "core/text/fixed_text.h"
 #include "core/stores/rec_scheme.h"
+#include "core/text/fixed_text.h"
 
-inline DevInfo Dev(const char* id, const char* name, int type, const char* group, int online = 0,
-                   int channel = 0) {
+inline DevInfo Dev(const char* id, const char* name, int type, const char* group, int online = 0, int channel = 0) {
   DevInfo dev;
   CopyFixedText(dev.DevId, id);
   CopyFixedText(dev.DevName, name);

@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "common/wait_for.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "core/stores/dev_info_store.h"
 #include "core/stores/rec_scheme_store.h"
 #include "core/text/fixed_text.h"
-#include "core/message_box/res_msg_dlg.h"
 #include "maker/gimbro/gimbro_link.h"
 #include "platform/files/file_api.h"
 #include "platform/windows/window_text.h"
-#include "relay/login/vss_info.h"
 #include "records/playback/play_back_toll_bar.h"
 #include "records/playback/time_bar_geometry.h"
+#include "relay/login/vss_info.h"
 #include "relay/login/vss_info_file.h"
 #include "settings/devices/setting_dev_info_dlg.h"
 #include "shell/config_manager/cfg_manager_dlg.h"
@@ -141,4 +141,3 @@ class DevicePageWindowTest : public MainWindowTest {
     return open;
   }
 };
-

@@ -18,12 +18,12 @@
 #include "alarm_map_wall/tvwall/tv_wall_file.h"
 #include "common/file_bytes.h"
 #include "core/config_files/config_xml_testing.h"
-#include "core/stores/dev_info_store.h"
+#include "core/config_files/store_problems.h"
 #include "core/devices/device_store_hold.h"
 #include "core/devices/former_names.h"
 #include "core/program/module_path.h"
+#include "core/stores/dev_info_store.h"
 #include "core/stores/rec_scheme_store.h"
-#include "core/config_files/store_problems.h"
 #include "core/stores/sur_status_store.h"
 #include "live/audio/broadcast_info.h"
 #include "live/patrol/patrol_info.h"
@@ -100,7 +100,8 @@ class DeviceStoresTest : public MainWindowTest {
       if (dev.DevType != kDevTypeNvr) {  // named by its DevName alone
         points += "<Point><StayTime>10</StayTime><DevName1>" + FixedText(dev.DevName) + "</DevName1></Point>";
         monitors += "<Monitor><nBegin>" + std::to_string(pane) + "</nBegin><nEnd>" + std::to_string(pane) +
-                    "</nEnd><Status>2</Status><DevName>" + FixedText(dev.DevName) + "</DevName><DecName></DecName>"
+                    "</nEnd><Status>2</Status><DevName>" + FixedText(dev.DevName) +
+                    "</DevName><DecName></DecName>"
                     "</Monitor>";
         maps.PlacePoint("Site", FixedText(dev.DevName), POINT{10 * pane, 10});
       }
@@ -109,14 +110,20 @@ class DeviceStoresTest : public MainWindowTest {
     g_lstRecSchemeInfo.push_back(scheme);
     ASSERT_TRUE(SaveRecInfo());
     Write("Recover.xml", recover + "\t<DispStatus UserName=\"admin\" DispMode=\"4\" />\n</RecoverInfo>\n");
-    Write("PatrolInfo.xml", "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<PatrolList><Patrol><DecodeName>Player-1"
-                            "</DecodeName>" + points + "</Patrol></PatrolList>\n");
+    Write("PatrolInfo.xml",
+          "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<PatrolList><Patrol><DecodeName>Player-1"
+          "</DecodeName>" +
+              points + "</Patrol></PatrolList>\n");
     Write("BroadcastInfo.xml", broadcast + "</BroadcastList>\n");
-    Write("TVWall.xml", "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<TVWallInfo><TVWallX>4</TVWallX><TVWallY>4"
-                        "</TVWallY><MonitorList>" + monitors + "</MonitorList></TVWallInfo>\n");
+    Write("TVWall.xml",
+          "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<TVWallInfo><TVWallX>4</TVWallX><TVWallY>4"
+          "</TVWallY><MonitorList>" +
+              monitors + "</MonitorList></TVWallInfo>\n");
     ASSERT_TRUE(maps.Save(folder_.Path()).empty());
   }
-  void Write(const char* name, const std::string& text) { std::ofstream(folder_.File(std::string("Config/") + name)) << text; }
+  void Write(const char* name, const std::string& text) {
+    std::ofstream(folder_.File(std::string("Config/") + name)) << text;
+  }
 
   // The program's start: the lists read as the program reads them at start.
   void Start() {
@@ -152,7 +159,8 @@ class DeviceStoresTest : public MainWindowTest {
     }
     CMapStore maps;
     maps.Load(GetModuleDir());
-    for (const MapDevInfo& point : maps.Points()) named["MapDevInfo.dll"].insert(std::string(FieldText(point.szDevName)));
+    for (const MapDevInfo& point : maps.Points())
+      named["MapDevInfo.dll"].insert(std::string(FieldText(point.szDevName)));
     return named;
   }
 
@@ -170,7 +178,6 @@ class DeviceStoresTest : public MainWindowTest {
     }
     return named;
   }
-
 };
 
 }  // namespace device_stores

@@ -7,8 +7,8 @@
 
 #include "platform/text/codepage.h"
 #include "shell/device_tree/device_list_host.h"
-#include "shell/navigation/page_host.h"
 #include "shell/main_window/view_state.h"
+#include "shell/navigation/page_host.h"
 
 // The device list panel's host. Every call adds "Name(argument)" to `calls`;
 // a device reads as its DevName, null as "-".
@@ -98,10 +98,12 @@ class FakePageHost : public CPageHost {
   int GetModuleMonitor(int module) override { return moduleMonitor[module]; }
   int GetExtScreenCount() override { return extScreens; }
   bool IsMultiScreen() override { return multiScreen; }
-  void MoveModuleToScreen(int monitor) override { calls.push_back("MoveModuleToScreen(" + std::to_string(monitor) + ")"); }
+  void MoveModuleToScreen(int monitor) override {
+    calls.push_back("MoveModuleToScreen(" + std::to_string(monitor) + ")");
+  }
   void ShowResMsg(const CStringW& text, int type) override {
-    calls.push_back("ShowResMsg(" + codepage::FromQString(QString::fromStdWString(text)) + "," +
-                    std::to_string(type) + ")");
+    calls.push_back("ShowResMsg(" + codepage::FromQString(QString::fromStdWString(text)) + "," + std::to_string(type) +
+                    ")");
   }
   CDeviceListDlg* GetDeviceListDlg() override { return panel; }
   void RedrawCaptionBackground() override { calls.push_back("RedrawCaptionBackground"); }

@@ -5,8 +5,8 @@
 
 #include <QCoreApplication>
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>

@@ -6,8 +6,8 @@
 #include "live/ptz/ptz_dlg.h"
 #include "records/search/search_rec_dlg.h"
 #include "shell/config_manager/cfg_manager_dlg.h"
-#include "shell/navigation/page_dlg.h"
 #include "shell/main_window/vistarel_dlg.h"
+#include "shell/navigation/page_dlg.h"
 
 namespace {
 

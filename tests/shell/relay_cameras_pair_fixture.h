@@ -58,10 +58,10 @@ class RelayCamerasPairTest : public RelayViewerWindowTest {
     options.rtspPort = rtspPorts[0];
     for (int i = 1; i < 4; ++i) options.cameras.push_back({others[i - 1], server.cameras[i]->Port(), rtspPorts[i]});
     ASSERT_TRUE(server.peer.Start(server.cameras[0]->Port(), options)) << server.peer.Output();
-    const std::string vss = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<VssList>\n<Vemo2Node DevName=\"Vemo A\" "
-                            "IPAddr=\"127.0.0.1\" LoginName=\"admin\" Password=\"" +
-                            std::string(VemoPeer::kDigest) + "\" nPort=\"" + std::to_string(server.peer.Port()) +
-                            "\" />\n</VssList>\n";
+    const std::string vss =
+        "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<VssList>\n<Vemo2Node DevName=\"Vemo A\" "
+        "IPAddr=\"127.0.0.1\" LoginName=\"admin\" Password=\"" +
+        std::string(VemoPeer::kDigest) + "\" nPort=\"" + std::to_string(server.peer.Port()) + "\" />\n</VssList>\n";
     fileapi::WriteWhole(folder_.File("Config/VssInfo.xml"), vss.data(), vss.size());
   }
 
@@ -133,4 +133,3 @@ inline bool Looks(const QColor& c, const char* pattern) {
   if (p == "blue") return c.blue() > 150 && c.red() < 100 && c.green() < 100;
   return c.red() > 180 && c.green() > 180 && c.blue() > 180;  // white
 }
-

@@ -9,15 +9,15 @@
 
 #include "core/message_box/res_msg_dlg.h"
 #include "core/program/module_path.h"
-#include "ui/pictures/gdi_manager.h"
 #include "ui/controls/image_button.h"
 #include "ui/controls/image_file_button.h"
+#include "ui/controls/transparent_static.h"
+#include "ui/pages/splash_dlg.h"
+#include "ui/pictures/gdi_manager.h"
+#include "ui/report_list/sort_list_ctrl.h"
 #include "ui/skin/skin_group_box.h"
 #include "ui/skin/skin_static.h"
-#include "ui/report_list/sort_list_ctrl.h"
-#include "ui/pages/splash_dlg.h"
 #include "ui/skin/sys_colors.h"
-#include "ui/controls/transparent_static.h"
 
 namespace {
 
@@ -152,6 +152,8 @@ TEST(ConsoleScreenshot, EveryControlOnOnePage) {
   splash.Create(CSplashDlg::IDD, nullptr);
   splash.show();
   splash.ShowText(L"Login...");
-  ASSERT_TRUE(splash.grab().toImage().scaled(800, 500, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+  ASSERT_TRUE(splash.grab()
+                  .toImage()
+                  .scaled(800, 500, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                   .save(ShotFolder() + "skin_splash.png"));
 }

@@ -9,9 +9,7 @@
 
 namespace magick {
 
-bool Convert(const std::string& args) {
-  return std::system(("convert " + args + " 2>/dev/null").c_str()) == 0;
-}
+bool Convert(const std::string& args) { return std::system(("convert " + args + " 2>/dev/null").c_str()) == 0; }
 
 std::string Files::operator()(const std::string& name) {
   const std::string path = dir_->File(name);
@@ -34,8 +32,7 @@ std::vector<uint8_t> DecodeRgba(const std::string& file) {
   return out;
 }
 
-std::string CompareWithMagick(const CRasterImage& image, const std::string& file,
-                              const uint8_t channelMask[3]) {
+std::string CompareWithMagick(const CRasterImage& image, const std::string& file, const uint8_t channelMask[3]) {
   static const uint8_t kAll[3] = {0xFF, 0xFF, 0xFF};
   if (!channelMask) channelMask = kAll;
   const std::vector<uint8_t> ref = DecodeRgba(file);
@@ -63,9 +60,8 @@ std::string CompareWithMagick(const CRasterImage& image, const std::string& file
       if (c.rgbBlue != (p[2] & channelMask[0]) || c.rgbGreen != (p[1] & channelMask[1]) ||
           c.rgbRed != (p[0] & channelMask[2])) {
         std::ostringstream s;
-        s << "pixel " << x << "," << y << " (from the top): ours r" << int(c.rgbRed) << " g"
-          << int(c.rgbGreen) << " b" << int(c.rgbBlue) << ", ImageMagick r" << int(p[0]) << " g"
-          << int(p[1]) << " b" << int(p[2]);
+        s << "pixel " << x << "," << y << " (from the top): ours r" << int(c.rgbRed) << " g" << int(c.rgbGreen) << " b"
+          << int(c.rgbBlue) << ", ImageMagick r" << int(p[0]) << " g" << int(p[1]) << " b" << int(p[2]);
         return s.str();
       }
     }
@@ -96,8 +92,8 @@ bool Bytes::WriteTo(const std::string& path) const {
   return static_cast<bool>(f);
 }
 
-Bytes BmpHeader(int32_t width, int32_t height, unsigned bitCount, unsigned compression,
-                unsigned paletteEntries, uint32_t clrUsed) {
+Bytes BmpHeader(int32_t width, int32_t height, unsigned bitCount, unsigned compression, unsigned paletteEntries,
+                uint32_t clrUsed) {
   Bytes b;
   b.text("BM").u32(0).u32(0).u32(14 + 40 + paletteEntries * 4);
   b.u32(40).u32(static_cast<uint32_t>(width)).u32(static_cast<uint32_t>(height)).u16(1).u16(bitCount);

@@ -58,7 +58,7 @@ struct Bytes {
 // A BMP file header and 40-byte info header; the pixel offset is right after
 // the header and `paletteEntries` 4-byte entries, which are also the colours
 // used unless `clrUsed` says otherwise.
-Bytes BmpHeader(int32_t width, int32_t height, unsigned bitCount, unsigned compression,
-                unsigned paletteEntries, uint32_t clrUsed = 0);
+Bytes BmpHeader(int32_t width, int32_t height, unsigned bitCount, unsigned compression, unsigned paletteEntries,
+                uint32_t clrUsed = 0);
 
 }  // namespace magick

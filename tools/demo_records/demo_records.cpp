@@ -31,8 +31,8 @@ std::vector<Frame> ReadFrames(const char* path) {
   if (avformat_open_input(&input, path, nullptr, nullptr) != 0) return frames;
   AVPacket* packet = av_packet_alloc();
   while (av_read_frame(input, packet) == 0) {
-    frames.push_back({std::vector<uint8_t>(packet->data, packet->data + packet->size),
-                      (packet->flags & AV_PKT_FLAG_KEY) != 0});
+    frames.push_back(
+        {std::vector<uint8_t>(packet->data, packet->data + packet->size), (packet->flags & AV_PKT_FLAG_KEY) != 0});
     av_packet_unref(packet);
   }
   av_packet_free(&packet);

@@ -54,8 +54,8 @@ class PretendUpload {
       }
       for (int step = 1; step <= 10 && !stop_; ++step) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::string xml = "<upload start=\"" + std::to_string(size * step / 10) + "\" filesize=\"" +
-                                std::to_string(size) + "\" />";
+        const std::string xml =
+            "<upload start=\"" + std::to_string(size * step / 10) + "\" filesize=\"" + std::to_string(size) + "\" />";
         HL_OnUpgradeEvent(HL_UPGRADE_EVENT_PROGRESS, 0, xml.c_str(), nullptr);
       }
       if (!stop_) HL_OnUpgradeEvent(HL_UPGRADE_EVENT_FINISHED, 0, nullptr, nullptr);
@@ -80,13 +80,14 @@ int main(int argc, char** argv) {
   parser.addHelpOption();
   parser.addOption({QStringLiteral("host"), QStringLiteral("The NVR's address."), QStringLiteral("address"),
                     QStringLiteral("127.0.0.1")});
-  parser.addOption({QStringLiteral("port"), QStringLiteral("The NVR's port."), QStringLiteral("port"),
-                    QStringLiteral("40001")});
+  parser.addOption(
+      {QStringLiteral("port"), QStringLiteral("The NVR's port."), QStringLiteral("port"), QStringLiteral("40001")});
   parser.addOption({QStringLiteral("user"), QStringLiteral("The user logged in to the NVR."), QStringLiteral("name"),
                     QStringLiteral("admin")});
   parser.addOption({QStringLiteral("english"), QStringLiteral("English texts.")});
-  parser.addOption({QStringLiteral("open"), QStringLiteral("A window to open at start: embedded, main, ipchannel or "
-                                                           "manualrec."),
+  parser.addOption({QStringLiteral("open"),
+                    QStringLiteral("A window to open at start: embedded, main, ipchannel or "
+                                   "manualrec."),
                     QStringLiteral("window")});
   parser.process(app);
 

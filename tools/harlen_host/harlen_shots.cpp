@@ -44,7 +44,9 @@
 
 namespace {
 
-void Pause(int ms) { WaitFor([] { return false; }, ms); }
+void Pause(int ms) {
+  WaitFor([] { return false; }, ms);
+}
 
 bool g_check = false;
 Misfits g_misfits;
@@ -103,8 +105,11 @@ int main(int argc, char** argv) {
   HL_Harlen();
   if (g_pDlgMain == nullptr) return 3;
   // The whole configuration and the statuses come in (the last status asked for last).
-  if (!WaitFor([] { return g_pDlgMain->LoadedSections().Any() && g_pDlgMain->SysPage().GetRateList()->topLevelItemCount() > 0; },
-                  15000)) {
+  if (!WaitFor(
+          [] {
+            return g_pDlgMain->LoadedSections().Any() && g_pDlgMain->SysPage().GetRateList()->topLevelItemCount() > 0;
+          },
+          15000)) {
     std::fprintf(stderr, "the NVR did not send its configuration\n");
     return 4;
   }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kTabTextMargin = 5;      // the tab control writes its text 5 pixels in
+constexpr int kTabTextMargin = 5;  // the tab control writes its text 5 pixels in
 
 // Every item of a drop list shows in its closed box once chosen.
 void CheckDropList(const QComboBox* box, Misfits& out, const QWidget* root) {
@@ -34,8 +34,8 @@ void CheckColumnTitles(const QTreeWidget* list, Misfits& out, const QWidget* roo
   const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
   for (int column = 0; column < list->columnCount(); ++column) {
     if (header->isSectionHidden(column)) continue;
-    CheckTextLine(header, header->font(), list->headerItem()->text(column), margin, header->sectionSize(column), 0,
-                  out, root);
+    CheckTextLine(header, header->font(), list->headerItem()->text(column), margin, header->sectionSize(column), 0, out,
+                  root);
   }
 }
 

@@ -5,26 +5,26 @@
 // shown at most as wide and as high as the page's text. A heading never ends
 // a page: it starts the next one with the text it heads. The file is written
 // through a temporary one, so that a broken run leaves no half file behind.
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
-#include <QScreen>
 #include <QPageLayout>
 #include <QPdfWriter>
-#include <QAbstractTextDocumentLayout>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextFrame>
-#include <QTextLayout>
 #include <QTextImageFormat>
+#include <QTextLayout>
 #include <QUrl>
 #include <algorithm>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -89,7 +89,8 @@ void KeepHeadingsWithTheirText(QTextDocument& pages, QTextDocument& document) {
   if (page <= 0) return;
   QAbstractTextDocumentLayout* layout = pages.documentLayout();
   QTextBlock original = document.begin();
-  for (QTextBlock block = pages.begin(); block.isValid() && original.isValid(); block = block.next(), original = original.next()) {
+  for (QTextBlock block = pages.begin(); block.isValid() && original.isValid();
+       block = block.next(), original = original.next()) {
     if (block.blockFormat().headingLevel() == 0 || !block.next().isValid()) continue;
     layout->documentSize();  // the whole copy laid out (a layout runs in steps)
     const int headingPage = static_cast<int>(FirstLineTop(block) / page);

@@ -15,8 +15,7 @@ int ComboWidthForItems(const QComboBox* combo) {
   QStyleOptionComboBox option;
   option.initFrom(combo);
   option.editable = combo->isEditable();
-  const QRect field =
-      combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+  const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
   const int chrome = combo->width() - field.width();
   const QFontMetrics metrics(combo->font());
   int widest = 0;

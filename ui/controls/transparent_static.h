@@ -27,7 +27,7 @@ class CTransparentStatic : public QLabel {
   DWORD GetStyle() const { return m_dwStyle; }
   void SetStyle(DWORD style);
 
-  void SetText(const CString& text);     // ANSI text
+  void SetText(const CString& text);  // ANSI text
   void SetTextW(const CStringW& text);
   void PaintText();  // paints at once
 

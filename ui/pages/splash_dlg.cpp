@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "core/stores/user_settings.h"
 #include "core/program/module_path.h"
+#include "core/stores/user_settings.h"
 #include "platform/text/codepage.h"
 #include "ui/controls/draw_text.h"
 #include "ui/skin/sys_colors.h"

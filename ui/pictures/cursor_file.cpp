@@ -1,8 +1,8 @@
 #include "ui/pictures/cursor_file.h"
 
 #include <QImage>
-#include <algorithm>
 #include <QPixmap>
+#include <algorithm>
 
 #include "platform/files/file_api.h"
 
@@ -27,8 +27,9 @@ QCursor LoadCursorFile(const std::string& path, Qt::CursorShape fallback) {
   const int hotY = static_cast<int>(Word(bytes, kHeader + 6));
   // The picture decoder reads icon files: the same bytes with the icon's type word.
   bytes[2] = 1;
-  const QImage picture = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()),
-                                          "ICO");
+  const QImage picture =
+      QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "ICO");
   if (picture.isNull()) return QCursor(fallback);
-  return QCursor(QPixmap::fromImage(picture), std::min(hotX, picture.width() - 1), std::min(hotY, picture.height() - 1));
+  return QCursor(QPixmap::fromImage(picture), std::min(hotX, picture.width() - 1),
+                 std::min(hotY, picture.height() - 1));
 }

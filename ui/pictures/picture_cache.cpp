@@ -15,7 +15,7 @@ struct Entry {
   fileapi::FileStamp stamp;
   QImage picture;
   std::list<std::pair<QSize, QImage>> stretched;  // most recently used first
-  std::list<std::string>::iterator use;          // in Cache::uses
+  std::list<std::string>::iterator use;           // in Cache::uses
 };
 
 struct Cache {
@@ -78,8 +78,7 @@ Entry* Current(Cache& cache, const std::string& path, QImage* uncached) {
 }
 
 QImage Stretch(const QImage& picture, const QSize& size) {
-  const QImage::Format format =
-      picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  const QImage::Format format = picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
   if (picture.size() == size) return picture.convertToFormat(format);
   return picture.convertToFormat(format).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

@@ -199,8 +199,7 @@ bool CRasterBMP::Decode(CRasterFile* file) {
 
   if (!PixelDataPresent(file, h)) return Fail(kTruncated);
 
-  if (!Create(static_cast<DWORD>(h.biWidth), static_cast<DWORD>(h.biHeight), bpp,
-              RASTER_FORMAT_BMP)) {
+  if (!Create(static_cast<DWORD>(h.biWidth), static_cast<DWORD>(h.biHeight), bpp, RASTER_FORMAT_BMP)) {
     return false;
   }
   SetXDPI(static_cast<long>(h.biXPelsPerMeter * 254.0 / 10000.0 + 0.5));
@@ -227,16 +226,12 @@ bool CRasterBMP::Decode(CRasterFile* file) {
         return Fail("compression type not supported");
       }
       break;
-    case 16:
-      ok = Read16(file, h);
-      break;
+    case 16: ok = Read16(file, h); break;
     case 24:
       if (h.biCompression != BI_RGB) return Fail("unknown compression");
       if (!ReadBlock(file, GetBits(), blockSize)) return Fail(kTruncated);
       break;
-    default:
-      ok = Read32(file, h);
-      break;
+    default: ok = Read32(file, h); break;
   }
   if (!ok) return false;
   if (topDown) FlipVertically();

@@ -28,8 +28,8 @@ class CRasterBMP : public CRasterImage {
   void DecodeRle4(CRasterFile* file);
   void FlipVertically();
 
-  long start_ = 0;     // stream position of the file's first byte
-  DWORD offBits_ = 0;  // pixel offset from the start, 0 = right after the palette
+  long start_ = 0;            // stream position of the file's first byte
+  DWORD offBits_ = 0;         // pixel offset from the start, 0 = right after the palette
   bool coreHeader_ = false;   // the 12-byte header: 3-byte palette entries
   bool headerMasks_ = false;  // the header itself holds the red, green and blue masks
   DWORD masks_[3] = {0, 0, 0};

@@ -56,10 +56,9 @@ QImage CRasterImage::ToQImage(long srcX, long srcY, long srcW, long srcH) const 
   return out;
 }
 
-bool CRasterImage::DrawTransparent(QPainter* hdc, long x, long y, long cx, long cy, long srcX,
-                                   long srcY, long srcW, long srcH) {
-  if (!dib_ || !hdc || !hdc->isActive() || cx == 0 || cy == 0 || !enabled_ || srcW == 0 ||
-      srcH == 0) {
+bool CRasterImage::DrawTransparent(QPainter* hdc, long x, long y, long cx, long cy, long srcX, long srcY, long srcW,
+                                   long srcH) {
+  if (!dib_ || !hdc || !hdc->isActive() || cx == 0 || cy == 0 || !enabled_ || srcW == 0 || srcH == 0) {
     return false;
   }
   if (srcW < 0) srcW = head_.biWidth;
@@ -78,16 +77,13 @@ bool CRasterImage::DrawTransparent(QPainter* hdc, long x, long y, long cx, long 
   return true;
 }
 
-bool CRasterImage::DrawToRect(QPainter* hdc, const RECT& rect, RECT* clipRect, bool smooth,
-                              bool flipY) {
-  return Draw(hdc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, clipRect,
-              smooth, flipY);
+bool CRasterImage::DrawToRect(QPainter* hdc, const RECT& rect, RECT* clipRect, bool smooth, bool flipY) {
+  return Draw(hdc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, clipRect, smooth, flipY);
 }
 
 // flipY is accepted for the callers' sake; the program never draws an image
 // upside down, and the picture always goes out upright.
-bool CRasterImage::Draw(QPainter* hdc, long x, long y, long cx, long cy, RECT* clipRect,
-                        bool smooth, bool /*flipY*/) {
+bool CRasterImage::Draw(QPainter* hdc, long x, long y, long cx, long cy, RECT* clipRect, bool smooth, bool /*flipY*/) {
   if (!dib_ || !hdc || cx == 0 || cy == 0) return false;
   if (!hdc->isActive()) return false;
   const long width = head_.biWidth;
@@ -131,8 +127,8 @@ bool CRasterImage::Draw(QPainter* hdc, long x, long y, long cx, long cy, RECT* c
   QImage work;
   bool exactBlend = false;
   if (hasTrans || hasAlpha) {
-    work = ReadBackground(hdc, QRect(static_cast<int>(left), static_cast<int>(top),
-                                     static_cast<int>(W), static_cast<int>(H)));
+    work = ReadBackground(
+        hdc, QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(W), static_cast<int>(H)));
     exactBlend = !work.isNull();
     if (!exactBlend) {
       // A device that cannot be read back: blend through the painter instead.
@@ -188,8 +184,7 @@ bool CRasterImage::Draw(QPainter* hdc, long x, long y, long cx, long cy, RECT* c
         line[i] = qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue);
       } else {
         QRgb bg = line[i];
-        line[i] = qRgb((c.rgbRed * a + qRed(bg) * (255 - a)) >> 8,
-                       (c.rgbGreen * a + qGreen(bg) * (255 - a)) >> 8,
+        line[i] = qRgb((c.rgbRed * a + qRed(bg) * (255 - a)) >> 8, (c.rgbGreen * a + qGreen(bg) * (255 - a)) >> 8,
                        (c.rgbBlue * a + qBlue(bg) * (255 - a)) >> 8);
       }
     }

@@ -126,8 +126,7 @@ bool CRasterGIF::WalkBlocks(CRasterFile* file, long target, long& count, bool& d
     if (fits && count == target) {
       std::vector<BYTE> data;
       if (!ReadImageData(file, data)) return false;
-      decoded = DecodeFrame(frame, localTable.empty() ? globalTable_ : localTable,
-                            static_cast<int>(minCodeSize), data);
+      decoded = DecodeFrame(frame, localTable.empty() ? globalTable_ : localTable, static_cast<int>(minCodeSize), data);
       return decoded;
     }
     if (!SkipSubBlocks(file)) return false;
@@ -185,8 +184,7 @@ bool CRasterGIF::ReadExtension(CRasterFile* file) {
       if (len > 2) loops_ = buf[1] + 256 * buf[2];
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return SkipSubBlocks(file);
 }

@@ -29,8 +29,7 @@ class CRasterGIF : public CRasterImage {
   bool ReadExtension(CRasterFile* file);
   bool SkipSubBlocks(CRasterFile* file);
   bool ReadImageData(CRasterFile* file, std::vector<BYTE>& data);
-  bool DecodeFrame(const Frame& frame, const std::vector<BYTE>& table, int minCodeSize,
-                   const std::vector<BYTE>& data);
+  bool DecodeFrame(const Frame& frame, const std::vector<BYTE>& table, int minCodeSize, const std::vector<BYTE>& data);
 
   long frame_ = 0;
   long gceTransparent_ = -1;  // transparent index of the last graphic control extension

@@ -142,8 +142,7 @@ void CRasterImage::Transfer(CRasterImage& from) {
   from.Reset();
 }
 
-void CRasterImage::Copy(const CRasterImage& src, bool copyPixels, bool copySelection,
-                        bool copyAlpha) {
+void CRasterImage::Copy(const CRasterImage& src, bool copyPixels, bool copySelection, bool copyAlpha) {
   if (&src == this) return;
   if (src.IsGhost()) {
     Ghost(src);
@@ -156,8 +155,7 @@ void CRasterImage::Copy(const CRasterImage& src, bool copyPixels, bool copySelec
     size_t total = sizeof(BITMAPINFOHEADER) + head_.biClrUsed * sizeof(RGBQUAD) + head_.biSizeImage;
     std::memcpy(dib_, src.dib_, total);
   } else if (src.dib_ && head_.biClrUsed) {
-    std::memcpy(GetPalette(), src.GetPalette(),
-                std::min<DWORD>(head_.biClrUsed, 256) * sizeof(RGBQUAD));
+    std::memcpy(GetPalette(), src.GetPalette(), std::min<DWORD>(head_.biClrUsed, 256) * sizeof(RGBQUAD));
   }
   if (copySelection && !src.selection_.empty()) selection_ = src.selection_;
   if (copyAlpha && !src.alpha_.empty()) alpha_ = src.alpha_;
@@ -241,16 +239,13 @@ BYTE CRasterImage::GetPixelIndex(long x, long y) const {
   if (!IsInside(x, y)) return 0;
   const BYTE* row = bits_ + static_cast<size_t>(y) * effWidth_;
   switch (head_.biBitCount) {
-    case 8:
-      return row[x];
+    case 8: return row[x];
     case 4: {
       BYTE b = row[x >> 1];
       return (x & 1) ? (b & 0x0F) : (b >> 4);
     }
-    case 1:
-      return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    default:
-      return 0;
+    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    default: return 0;
   }
 }
 
@@ -258,9 +253,7 @@ void CRasterImage::SetPixelIndex(long x, long y, BYTE index) {
   if (!IsInside(x, y)) return;
   BYTE* row = bits_ + static_cast<size_t>(y) * effWidth_;
   switch (head_.biBitCount) {
-    case 8:
-      row[x] = index;
-      break;
+    case 8: row[x] = index; break;
     case 4: {
       BYTE& b = row[x >> 1];
       index &= 0x0F;
@@ -273,8 +266,7 @@ void CRasterImage::SetPixelIndex(long x, long y, BYTE index) {
       b = (index & 1) ? static_cast<BYTE>(b | mask) : static_cast<BYTE>(b & ~mask);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -334,8 +326,7 @@ void CRasterImage::AlphaSet(long x, long y, BYTE value) {
 
 // --- drawing into the image ---
 
-bool CRasterImage::DrawRectangle(long left, long top, long right, long bottom, DWORD pixelValue,
-                                 bool fill) {
+bool CRasterImage::DrawRectangle(long left, long top, long right, long bottom, DWORD pixelValue, bool fill) {
   if (!dib_ || head_.biBitCount < 8) return false;
   long w = head_.biWidth;
   long h = head_.biHeight;
@@ -387,9 +378,11 @@ void CRasterImage::DrawLine(long x1, long x2, long y1, long y2, RGBQUAD colour, 
     acc += shorter;
     if (acc >= longer && longer > 0) {
       acc -= longer;
-      if (xLonger) y += sy; else x += sx;
+      if (xLonger) y += sy;
+      else x += sx;
     }
-    if (xLonger) x += sx; else y += sy;
+    if (xLonger) x += sx;
+    else y += sy;
   }
 }
 

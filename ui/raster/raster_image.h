@@ -83,9 +83,8 @@ class CRasterImage {
   BYTE* Create(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD imageType);
   bool Destroy();  // false (nothing freed) for a ghost
   bool IsValid() const { return dib_ != nullptr; }
-  void Copy(const CRasterImage& src, bool copyPixels = true, bool copySelection = true,
-            bool copyAlpha = true);
-  void Transfer(CRasterImage& from);  // takes the other's content; the other is left empty
+  void Copy(const CRasterImage& src, bool copyPixels = true, bool copySelection = true, bool copyAlpha = true);
+  void Transfer(CRasterImage& from);      // takes the other's content; the other is left empty
   void Ghost(const CRasterImage& owner);  // shares the owner's pixels, owns nothing
   bool IsGhost() const { return ghostOf_ != nullptr; }
 
@@ -151,9 +150,8 @@ class CRasterImage {
   void DrawLine(long x1, long x2, long y1, long y2, RGBQUAD colour, bool setAlpha = false);
   void DrawLineColor(long x1, long x2, long y1, long y2, COLORREF colour);
   // (raster_text.cpp) y counts rows from the top.
-  bool DrawString(QPainter* hdc, long x, long y, const char* text, RGBQUAD colour,
-                  const char* fontFace, long height, long weight, BYTE italic, BYTE underline,
-                  bool setAlpha = false);
+  bool DrawString(QPainter* hdc, long x, long y, const char* text, RGBQUAD colour, const char* fontFace, long height,
+                  long weight, BYTE italic, BYTE underline, bool setAlpha = false);
   bool CreateFromBitmap(const QImage& bitmap, bool transparency);
 
   // Nearest-neighbour rescale; mode 1 is the only one.
@@ -165,24 +163,20 @@ class CRasterImage {
   bool Crop(long left, long top, long right, long bottom, CRasterImage* target = nullptr);
 
   // --- drawing onto a painter (raster_draw.cpp); y and cy count from the top ---
-  bool DrawTransparent(QPainter* hdc, long x, long y, long cx, long cy, long srcX, long srcY,
-                       long srcW, long srcH);
-  bool Draw(QPainter* hdc, long x, long y, long cx = -1, long cy = -1, RECT* clipRect = nullptr,
-            bool smooth = true, bool flipY = false);
-  bool DrawToRect(QPainter* hdc, const RECT& rect, RECT* clipRect = nullptr, bool smooth = true,
-                  bool flipY = false);
+  bool DrawTransparent(QPainter* hdc, long x, long y, long cx, long cy, long srcX, long srcY, long srcW, long srcH);
+  bool Draw(QPainter* hdc, long x, long y, long cx = -1, long cy = -1, RECT* clipRect = nullptr, bool smooth = true,
+            bool flipY = false);
+  bool DrawToRect(QPainter* hdc, const RECT& rect, RECT* clipRect = nullptr, bool smooth = true, bool flipY = false);
 
   // --- sampling (raster_sample.cpp) ---
-  RGBQUAD SamplePoint(float x, float y, int method = RASTER_INTERPOLATION_BILINEAR,
-                      int edgeMode = RASTER_EDGE_CLAMP, const RGBQUAD* fillColour = nullptr);
-  RGBQUAD SampleArea(float xc, float yc, float w, float h,
-                     int method = RASTER_INTERPOLATION_BILINEAR, int edgeMode = RASTER_EDGE_CLAMP,
-                     const RGBQUAD* fillColour = nullptr);
+  RGBQUAD SamplePoint(float x, float y, int method = RASTER_INTERPOLATION_BILINEAR, int edgeMode = RASTER_EDGE_CLAMP,
+                      const RGBQUAD* fillColour = nullptr);
+  RGBQUAD SampleArea(float xc, float yc, float w, float h, int method = RASTER_INTERPOLATION_BILINEAR,
+                     int edgeMode = RASTER_EDGE_CLAMP, const RGBQUAD* fillColour = nullptr);
   RGBQUAD GetPixelColorClamped(long x, long y, int edgeMode, const RGBQUAD* fillColour) const;
   void ClampCoordinates(float& x, float& y, int edgeMode) const;
   void ClampCoordinates(long& x, long& y, int edgeMode) const;
-  static void AccumulateColor(const RGBQUAD& colour, float weight, float& red, float& green,
-                              float& blue, float& alpha);
+  static void AccumulateColor(const RGBQUAD& colour, float weight, float& red, float& green, float& blue, float& alpha);
 
  protected:
   void SetError(const std::string& text) { lastError_ = text.substr(0, 255); }

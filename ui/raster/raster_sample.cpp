@@ -29,8 +29,7 @@ void CRasterImage::ClampCoordinates(long& x, long& y, int edgeMode) const {
   y = std::clamp(y, 0L, static_cast<long>(head_.biHeight) - 1);
 }
 
-RGBQUAD CRasterImage::GetPixelColorClamped(long x, long y, int edgeMode,
-                                           const RGBQUAD* fillColour) const {
+RGBQUAD CRasterImage::GetPixelColorClamped(long x, long y, int edgeMode, const RGBQUAD* fillColour) const {
   if (!IsInside(x, y)) {
     if (edgeMode == RASTER_EDGE_CLAMP) {
       ClampCoordinates(x, y, edgeMode);
@@ -41,16 +40,15 @@ RGBQUAD CRasterImage::GetPixelColorClamped(long x, long y, int edgeMode,
   return GetPixelColor(x, y, true);
 }
 
-void CRasterImage::AccumulateColor(const RGBQUAD& c, float weight, float& red, float& green,
-                                   float& blue, float& alpha) {
+void CRasterImage::AccumulateColor(const RGBQUAD& c, float weight, float& red, float& green, float& blue,
+                                   float& alpha) {
   red += c.rgbRed * weight;
   green += c.rgbGreen * weight;
   blue += c.rgbBlue * weight;
   alpha += c.rgbReserved * weight;
 }
 
-RGBQUAD CRasterImage::SamplePoint(float x, float y, int /*method*/, int edgeMode,
-                                  const RGBQUAD* fillColour) {
+RGBQUAD CRasterImage::SamplePoint(float x, float y, int /*method*/, int edgeMode, const RGBQUAD* fillColour) {
   if (!dib_) return RGBQUAD{};
   const long w = head_.biWidth;
   const long h = head_.biHeight;
@@ -109,8 +107,8 @@ RGBQUAD CRasterImage::SamplePoint(float x, float y, int /*method*/, int edgeMode
   return c;
 }
 
-RGBQUAD CRasterImage::SampleArea(float xc, float yc, float w, float h, int /*method*/,
-                                 int edgeMode, const RGBQUAD* fillColour) {
+RGBQUAD CRasterImage::SampleArea(float xc, float yc, float w, float h, int /*method*/, int edgeMode,
+                                 const RGBQUAD* fillColour) {
   if (!dib_) return RGBQUAD{};
   CRectF area(xc - w / 2, yc - h / 2, xc + w / 2, yc + h / 2);
   // Whole-pixel bounds: the pixel whose unit square holds each edge. Rounding
@@ -131,8 +129,7 @@ RGBQUAD CRasterImage::SampleArea(float xc, float yc, float w, float h, int /*met
 
   float red = 0, green = 0, blue = 0, alpha = 0;
   auto add = [&](long px, long py, float weight) {
-    AccumulateColor(GetPixelColorClamped(px, py, edgeMode, fillColour), weight, red, green, blue,
-                    alpha);
+    AccumulateColor(GetPixelColorClamped(px, py, edgeMode, fillColour), weight, red, green, blue, alpha);
   };
   add(xs, ys, wL * hB);
   add(xe, ys, wR * hB);

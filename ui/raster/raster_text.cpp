@@ -62,9 +62,8 @@ bool CRasterImage::CreateFromBitmap(const QImage& bitmap, bool transparency) {
   return true;
 }
 
-bool CRasterImage::DrawString(QPainter* /*hdc*/, long x, long y, const char* text, RGBQUAD colour,
-                              const char* fontFace, long height, long weight, BYTE italic,
-                              BYTE underline, bool setAlpha) {
+bool CRasterImage::DrawString(QPainter* /*hdc*/, long x, long y, const char* text, RGBQUAD colour, const char* fontFace,
+                              long height, long weight, BYTE italic, BYTE underline, bool setAlpha) {
   if (!dib_) return true;
   QFont font;
   if (fontFace) font.setFamily(codepage::ToQString(std::string(fontFace).substr(0, 31)));

@@ -19,8 +19,7 @@ struct CRectF {
 
   // All zeros when the two do not meet; a meeting of zero width or height is kept.
   CRectF Intersect(const CRectF& o) const {
-    CRectF r(std::max(left, o.left), std::max(bottom, o.bottom), std::min(right, o.right),
-             std::min(top, o.top));
+    CRectF r(std::max(left, o.left), std::max(bottom, o.bottom), std::min(right, o.right), std::min(top, o.top));
     if (r.right < r.left || r.top < r.bottom) return CRectF();
     return r;
   }

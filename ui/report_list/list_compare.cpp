@@ -1,10 +1,10 @@
 #include "ui/report_list/list_compare.h"
 
+#include <locale.h>
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 #include <string>
 
 namespace listcompare {

@@ -37,7 +37,6 @@ int CompareTexts(std::string_view a, std::string_view b);
 // Sorts the row numbers rows[lo..hi] by compare(rowA, rowB), ascending or
 // descending, with the pivot taken as the row number in the middle position.
 // Stays inside lo..hi even when compare is not a consistent order.
-void QuickSortRows(std::vector<int>& rows, int lo, int hi, bool ascending,
-                   const std::function<int(int, int)>& compare);
+void QuickSortRows(std::vector<int>& rows, int lo, int hi, bool ascending, const std::function<int(int, int)>& compare);
 
 }  // namespace listcompare

@@ -10,12 +10,9 @@ namespace {
 
 Qt::Alignment CellAlignment(ColumnAlign align) {
   switch (align) {
-    case ColumnAlign::Center:
-      return Qt::AlignHCenter | Qt::AlignVCenter;
-    case ColumnAlign::Right:
-      return Qt::AlignRight | Qt::AlignVCenter;
-    default:
-      return Qt::AlignLeft | Qt::AlignVCenter;
+    case ColumnAlign::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case ColumnAlign::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
   }
 }
 
@@ -47,8 +44,7 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       if (column == 0 && !r.shown.isEmpty()) return r.shown;
       return codepage::ToQString(r.texts[static_cast<size_t>(column)]);
-    case Qt::TextAlignmentRole:
-      return QVariant::fromValue(CellAlignment(Column(column).align));
+    case Qt::TextAlignmentRole: return QVariant::fromValue(CellAlignment(Column(column).align));
     case Qt::CheckStateRole:
       if (column == 0 && m_bCheckboxes) return r.checked ? Qt::Checked : Qt::Unchecked;
       return QVariant();
@@ -63,8 +59,7 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole:
       if (r.record) return ToQColor(r.record->crBack[static_cast<size_t>(column)]);
       return QVariant();
-    default:
-      return QVariant();
+    default: return QVariant();
   }
 }
 

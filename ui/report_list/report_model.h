@@ -22,7 +22,7 @@ struct ReportRow {
   std::vector<int> images;     // one per column, -1 for none
   bool checked = false;
   std::shared_ptr<ReportRowInfo> record;  // null for a row without a record
-  QString shown;  // what column 0 shows in place of its text; empty: the text
+  QString shown;                          // what column 0 shows in place of its text; empty: the text
 };
 
 class ReportModel : public QAbstractTableModel {

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QHelpEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -22,12 +22,9 @@ namespace {
 
 UINT MouseMessage(Qt::MouseButton button, bool doubleClick) {
   switch (button) {
-    case Qt::RightButton:
-      return doubleClick ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN;
-    case Qt::MiddleButton:
-      return doubleClick ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN;
-    default:
-      return doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+    case Qt::RightButton: return doubleClick ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN;
+    case Qt::MiddleButton: return doubleClick ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN;
+    default: return doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
   }
 }
 
@@ -79,7 +76,6 @@ QString CSortListCtrl::CutTitleAt(int x) const {
                      2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
   return needed > header->sectionSize(section) ? title : QString();
 }
-
 
 bool CSortListCtrl::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::ToolTip)
@@ -385,15 +381,9 @@ BOOL CSortListCtrl::StartEdit(int row, int column) {
     m_pEdit->installEventFilter(this);
   }
   switch (m_model.Column(column).align) {
-    case ColumnAlign::Center:
-      m_pEdit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-      break;
-    case ColumnAlign::Right:
-      m_pEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      break;
-    default:
-      m_pEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-      break;
+    case ColumnAlign::Center: m_pEdit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter); break;
+    case ColumnAlign::Right: m_pEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter); break;
+    default: m_pEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter); break;
   }
   m_pEdit->setFont(font());
   QModelIndex index = m_model.index(row, column);
@@ -435,12 +425,8 @@ bool CSortListCtrl::OnEditKey(int key) {
       return true;
     }
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-      EndEdit(TRUE);
-      return true;
-    case Qt::Key_Escape:
-      EndEdit(FALSE);
-      return true;
+    case Qt::Key_Enter: EndEdit(TRUE); return true;
+    case Qt::Key_Escape: EndEdit(FALSE); return true;
     case Qt::Key_Up:
       if (row <= 0) return false;
       EndEdit(TRUE);
@@ -453,14 +439,14 @@ bool CSortListCtrl::OnEditKey(int key) {
       StartEdit(row + 1, column);
       EnsureVisible(row + 1);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
 bool CSortListCtrl::eventFilter(QObject* watched, QEvent* event) {
   if (watched == horizontalHeader()->viewport() && event->type() == QEvent::ToolTip)
-    return ShowCutTextTip(event, CutTitleAt(static_cast<QHelpEvent*>(event)->pos().x()), horizontalHeader()->viewport());
+    return ShowCutTextTip(event, CutTitleAt(static_cast<QHelpEvent*>(event)->pos().x()),
+                          horizontalHeader()->viewport());
   if (watched == m_pEdit && event->type() == QEvent::KeyPress && IsEditing()) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (OnEditKey(key->key())) return true;
@@ -510,8 +496,8 @@ void CSortListCtrl::OnMouseDown(QMouseEvent* event, bool doubleClick) {
 
   bool oldCheck = GetCheck(row) != FALSE;
   bool wasEditing = IsEditing();
-  bool wasSelectedFocused = editAllowed && row >= 0 &&
-                            (GetItemStates(row) & (RLS_SELECTED | RLS_FOCUSED)) == (RLS_SELECTED | RLS_FOCUSED);
+  bool wasSelectedFocused =
+      editAllowed && row >= 0 && (GetItemStates(row) & (RLS_SELECTED | RLS_FOCUSED)) == (RLS_SELECTED | RLS_FOCUSED);
   EndEdit(TRUE);
 
   // The list's own handling: selection, and a click on the check box toggles it.

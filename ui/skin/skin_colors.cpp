@@ -13,7 +13,8 @@ void UseLabelsOnDark(QWidget* page) {
   if (page == nullptr) return;
   QPalette colours = page->palette();
   const QColor light = ToQColor(kLabelOnDark);
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) colours.setColor(group, QPalette::WindowText, light);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    colours.setColor(group, QPalette::WindowText, light);
   colours.setColor(QPalette::Disabled, QPalette::WindowText, light.darker(160));
   page->setPalette(colours);
   const QPalette toolkit = QApplication::palette();

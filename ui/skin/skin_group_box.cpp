@@ -40,15 +40,9 @@ QRect CTGroupBox::CaptionRect() const {
   int h = metrics.height();
   int x;
   switch (m_dwStyle & BS_CENTER) {
-    case BS_CENTER:
-      x = (width() - w) / 2;
-      break;
-    case BS_RIGHT:
-      x = width() - 10 - w;
-      break;
-    default:
-      x = 10;
-      break;
+    case BS_CENTER: x = (width() - w) / 2; break;
+    case BS_RIGHT: x = width() - 10 - w; break;
+    default: x = 10; break;
   }
   return QRect(x, 0, w, h);
 }

@@ -48,14 +48,13 @@ void CSkinSlider::paintEvent(QPaintEvent* event) {
   const long picHeight = image_.GetHeight();
   const QRect channel = ChannelRect();
   image_.DrawTransparent(&painter, 0, 0, width(), height(), kBackgroundColumn, 0, 1, picHeight);
-  image_.DrawTransparent(&painter, 0, 0, channel.left(), height(), kChannelSideColumn, 0, 1,
-                         picHeight);
+  image_.DrawTransparent(&painter, 0, 0, channel.left(), height(), kChannelSideColumn, 0, 1, picHeight);
   const long channelRight = channel.left() + channel.width();
-  image_.DrawTransparent(&painter, channelRight, 0, width() - channelRight, height(),
-                         kChannelSideColumn, 0, 1, picHeight);
+  image_.DrawTransparent(&painter, channelRight, 0, width() - channelRight, height(), kChannelSideColumn, 0, 1,
+                         picHeight);
   if (showThumb_) {
     const QRect thumb = ThumbRect();
-    image_.DrawTransparent(&painter, thumb.left(), thumb.top(), thumb.width(), thumb.height(),
-                           kThumbColumn, 0, kThumbColumns, picHeight);
+    image_.DrawTransparent(&painter, thumb.left(), thumb.top(), thumb.width(), thumb.height(), kThumbColumn, 0,
+                           kThumbColumns, picHeight);
   }
 }

@@ -61,8 +61,8 @@ bool IsCalendarDay(int year, int month, int day) {
 std::string AlarmLogLine(const AlarmLogEntry& entry) {
   std::string line = "<AlarmLog DevName=\"";
   AppendEscaped(line, entry.DevName);
-  line += "\" DateTime=\"" + std::to_string(entry.DateTime) + "\" Type=\"" + std::to_string(entry.Type) +
-          "\" AlarmInfo=\"";
+  line +=
+      "\" DateTime=\"" + std::to_string(entry.DateTime) + "\" Type=\"" + std::to_string(entry.Type) + "\" AlarmInfo=\"";
   AppendEscaped(line, entry.AlarmInfo);
   line += "\" />";
   return line;

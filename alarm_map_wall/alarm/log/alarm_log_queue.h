@@ -65,7 +65,7 @@ class AlarmLogQueue {
   mutable std::mutex mutex_;  // guards pending_ and dropped_
   std::deque<AlarmLogEntry> pending_;
   size_t dropped_ = 0;
-  std::mutex saveMutex_;      // one batch at a time (the worker's and Stop's)
+  std::mutex saveMutex_;  // one batch at a time (the worker's and Stop's)
   std::condition_variable wake_;
   std::mutex wakeMutex_;
   std::atomic<bool> stop_{false};

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "core/logs/client_log.h"
-#include "platform/text/bounded_xml.h"
 #include "platform/files/file_api.h"
+#include "platform/text/bounded_xml.h"
 
 namespace {
 
@@ -163,7 +163,8 @@ AlarmDayRead ReadAlarmDayFile(const std::string& path, std::vector<AlarmLogRecor
     return AlarmDayRead::kUnreadable;
   }
   // A zero byte ends the parser's text: a file holding one is damaged.
-  if (text.find('\0') == std::string::npos && (ParseQuick(text, out) || ParseAll(text, out))) return AlarmDayRead::kRead;
+  if (text.find('\0') == std::string::npos && (ParseQuick(text, out) || ParseAll(text, out)))
+    return AlarmDayRead::kRead;
 
   const size_t before = out.size();
   size_t bad = 0;
@@ -178,7 +179,7 @@ AlarmDayRead ReadAlarmDayFile(const std::string& path, std::vector<AlarmLogRecor
     if (line.find('\0') != std::string_view::npos || !ParseAll(std::string(line), out)) ++bad;
   }
   const size_t found = out.size() - before;
-  WriteLog(3, "ReadAlarmDayFile: %s is damaged: %zu alarms read line by line, %zu lines skipped", path.c_str(),
-           found, bad);
+  WriteLog(3, "ReadAlarmDayFile: %s is damaged: %zu alarms read line by line, %zu lines skipped", path.c_str(), found,
+           bad);
   return found > 0 ? AlarmDayRead::kRecovered : AlarmDayRead::kUnreadable;
 }

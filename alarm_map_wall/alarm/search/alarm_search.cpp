@@ -8,10 +8,10 @@
 #include "alarm_map_wall/alarm/alarm_intake.h"
 #include "alarm_map_wall/alarm/log/alarm_log_format.h"
 #include "alarm_map_wall/alarm/log/alarm_log_reader.h"
-#include "core/stores/dev_info_store.h"
-#include "core/text/fixed_text.h"
 #include "core/devices/former_names.h"
 #include "core/devices/key_history.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 #include "platform/files/file_api.h"
 #include "relay/login/relay_former_names.h"
 #include "relay/login/vss_info.h"
@@ -37,7 +37,8 @@ bool ReadInt64(const std::string& text, int64_t& value) {
 
 bool KindWanted(const AlarmQuery& query, const std::string& typeText) {
   const int code = std::atoi(typeText.c_str());
-  if (query.all) return std::find(std::begin(kAlarmSearchKinds), std::end(kAlarmSearchKinds), code) != std::end(kAlarmSearchKinds);
+  if (query.all)
+    return std::find(std::begin(kAlarmSearchKinds), std::end(kAlarmSearchKinds), code) != std::end(kAlarmSearchKinds);
   return std::find(query.kinds.begin(), query.kinds.end(), code) != query.kinds.end();
 }
 

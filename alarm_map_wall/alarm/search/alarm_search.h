@@ -35,13 +35,13 @@ struct FormerLogName {
 };
 
 struct AlarmQuery {
-  std::string device;          // the log name searched for: as the alarm panel logs it
-  int64_t deviceFrom = INT64_MIN;  // its alarms from then on are the device's (it took the name then)
+  std::string device;                      // the log name searched for: as the alarm panel logs it
+  int64_t deviceFrom = INT64_MIN;          // its alarms from then on are the device's (it took the name then)
   std::vector<FormerLogName> formerNames;  // and the names it was logged under before
-  int64_t start = 0;           // seconds since 1970, both inclusive
+  int64_t start = 0;                       // seconds since 1970, both inclusive
   int64_t end = 0;
-  bool all = true;             // every kind of kAlarmSearchKinds
-  std::vector<int> kinds;      // the chosen codes when not `all`
+  bool all = true;         // every kind of kAlarmSearchKinds
+  std::vector<int> kinds;  // the chosen codes when not `all`
 };
 
 // The names a local device's alarms were logged under before it was renamed

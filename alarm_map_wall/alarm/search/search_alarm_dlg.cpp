@@ -10,14 +10,14 @@
 #include "alarm_map_wall/alarm/alarm_record.h"
 #include "alarm_map_wall/alarm/alarm_types.h"
 #include "alarm_map_wall/alarm/log/alarm_log_format.h"
-#include "core/threads/background_worker.h"
 #include "core/logs/client_log.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/program/module_path.h"
 #include "core/text/control_text.h"
 #include "core/text/fixed_text.h"
-#include "core/program/module_path.h"
-#include "core/message_box/res_msg_dlg.h"
-#include "platform/windows/control_id.h"
+#include "core/threads/background_worker.h"
 #include "platform/language/string_table.h"
+#include "platform/windows/control_id.h"
 #include "platform/windows/window_text.h"
 #include "relay/login/vss_info.h"
 #include "ui/report_list/report_row_feed.h"
@@ -46,9 +46,9 @@ std::vector<CString> ResultTitles() { return {LoadStringA(521), LoadStringA(401)
 }  // namespace
 
 const CSearchAlarmDlg::KindBox CSearchAlarmDlg::kKindBoxes[kAlarmSearchKindCount] = {
-    {1229, 1},  {1217, 14}, {1228, 15}, {1210, 16},                                     // human alarms
-    {1211, 2},  {1213, 12}, {1216, 13},                                                 // device alarms
-    {1227, 6},  {1230, 5},  {1212, 8},  {1231, 7},  {1226, 4}, {1215, 3}, {1214, 17}};  // storage alarms
+    {1229, 1}, {1217, 14}, {1228, 15}, {1210, 16},                                     // human alarms
+    {1211, 2}, {1213, 12}, {1216, 13},                                                 // device alarms
+    {1227, 6}, {1230, 5},  {1212, 8},  {1231, 7},  {1226, 4}, {1215, 3}, {1214, 17}};  // storage alarms
 
 CSearchAlarmDlg::CSearchAlarmDlg(QWidget* parent) : CDialog(IDD, parent) {}
 
@@ -77,10 +77,11 @@ BOOL CSearchAlarmDlg::OnInitDialog() {
     QObject::connect(all, &QCheckBox::clicked, this, [this] { OnAllClicked(); });
   }
   for (const KindBox& kind : kKindBoxes) {
-    if (QCheckBox* box = Box(kind.id)) QObject::connect(box, &QCheckBox::clicked, this, [this, box] { OnKindClicked(box); });
+    if (QCheckBox* box = Box(kind.id))
+      QObject::connect(box, &QCheckBox::clicked, this, [this, box] { OnKindClicked(box); });
   }
   OnClicked(IDC_QUERY, [this] { OnBnClickedQuery(); });
-  OnClicked(IDC_PRE_PAGE, [] {});   // every result is listed at once: no pages
+  OnClicked(IDC_PRE_PAGE, [] {});  // every result is listed at once: no pages
   OnClicked(IDC_NEXT_PAGE, [] {});
   for (QObject* child : children()) {
     auto* widget = qobject_cast<QWidget*>(child);
@@ -127,7 +128,8 @@ void CSearchAlarmDlg::Layout() {
     m_columnNeeds.Layout(m_pResultList, ResultTitles());
   }
   if (QWidget* next = GetDlgItem(IDC_NEXT_PAGE)) next->move(width() - 10 - next->width(), bottom - kButtonHeight);
-  if (QWidget* pre = GetDlgItem(IDC_PRE_PAGE)) pre->move(width() - 10 - 110 - 10 - pre->width(), bottom - kButtonHeight);
+  if (QWidget* pre = GetDlgItem(IDC_PRE_PAGE))
+    pre->move(width() - 10 - 110 - 10 - pre->width(), bottom - kButtonHeight);
 }
 
 void CSearchAlarmDlg::resizeEvent(QResizeEvent* event) {
@@ -142,9 +144,7 @@ void CSearchAlarmDlg::moveEvent(QMoveEvent* event) {
   Layout();
 }
 
-void CSearchAlarmDlg::paintEvent(QPaintEvent* event) {
-  m_background.Paint(this, event);
-}
+void CSearchAlarmDlg::paintEvent(QPaintEvent* event) { m_background.Paint(this, event); }
 
 void CSearchAlarmDlg::SetDeviceListPanel(CDeviceListDlg* panel, QWidget* panelWidget) {
   m_pDevListDlg = panel;
@@ -180,9 +180,8 @@ void CSearchAlarmDlg::SetRemoteDevice(RelayDevice* pRelayDevice) {
   m_relayDevice = *pRelayDevice;
   const Vemo2Node* server = RelayServerOf(*pRelayDevice);
   m_strRelayServer = server ? FixedText(server->DevName) : std::string();
-  SetDeviceText(
-      RelayAlarmLogName(FixedText(pRelayDevice->MACAddr).c_str(), FixedText(pRelayDevice->DevName).c_str()),
-      RelayAlarmRowName(FixedText(pRelayDevice->DevName), m_strRelayServer));
+  SetDeviceText(RelayAlarmLogName(FixedText(pRelayDevice->MACAddr).c_str(), FixedText(pRelayDevice->DevName).c_str()),
+                RelayAlarmRowName(FixedText(pRelayDevice->DevName), m_strRelayServer));
   ClearResults();
 }
 
@@ -257,18 +256,18 @@ void CSearchAlarmDlg::OnBnClickedQuery() {
         found.rows.reserve(found.results.size());
         for (const AlarmResult& result : found.results) {
           const int code = std::atoi(result.Type);
-          found.rows.push_back({relay ? RelayAlarmShownName(FixedText(result.DevName), relayDevice, server)
-                                      : FixedText(result.DevName),
-                                code >= 0 && code <= kTextedCodes ? kindTexts[static_cast<size_t>(code)] : CString(),
-                                FormatAlarmDateTime(std::strtoll(result.DateTime, nullptr, 10)),
-                                FixedText(result.AlarmInfo)});
+          found.rows.push_back(
+              {relay ? RelayAlarmShownName(FixedText(result.DevName), relayDevice, server) : FixedText(result.DevName),
+               code >= 0 && code <= kTextedCodes ? kindTexts[static_cast<size_t>(code)] : CString(),
+               FormatAlarmDateTime(std::strtoll(result.DateTime, nullptr, 10)), FixedText(result.AlarmInfo)});
         }
         return found;
       },
       [this, asked](Found& found) {
         if (asked != m_nQuery) return;  // a later query, or another device, came meanwhile
         m_results = std::move(found.results);
-        WriteLog(6, "CSearchAlarmDlg::OnBnClickedQuery(): %zu alarm records of %s", m_results.size(), m_strDevice.c_str());
+        WriteLog(6, "CSearchAlarmDlg::OnBnClickedQuery(): %zu alarm records of %s", m_results.size(),
+                 m_strDevice.c_str());
         FillResults(std::move(found.rows), asked);
       });
 }

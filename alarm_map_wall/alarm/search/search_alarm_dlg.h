@@ -59,7 +59,7 @@ class CSearchAlarmDlg : public CDialog {
   ~CSearchAlarmDlg() override;
 
   BOOL OnInitDialog() override;
-  void OnOK() override {}      // Enter and Escape are swallowed
+  void OnOK() override {}  // Enter and Escape are swallowed
   void OnCancel() override {}
 
   // The page rectangle of the main window, where the page stays while it is

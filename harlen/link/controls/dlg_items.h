@@ -2,8 +2,8 @@
 // boxes, enable states and drop-list selections by control id.
 #pragma once
 
-#include <QWidget>
 #include <QStringList>
+#include <QWidget>
 #include <initializer_list>
 
 #include "platform/windows/wnd.h"

@@ -1,8 +1,8 @@
 #include "harlen/link/controls/ex_list_ctrl.h"
 
 #include <QKeyEvent>
-#include <algorithm>
 #include <QMouseEvent>
+#include <algorithm>
 
 CListEdit::CListEdit(QWidget* parent, std::function<void()> onEnd) : QLineEdit(parent), m_onEnd(std::move(onEnd)) {}
 

@@ -33,8 +33,8 @@ class CExListCtrl : public QTreeWidget {
   ~CExListCtrl() override;
 
   void SetEditable(bool allow) { m_bAllowEdit = allow; }
-  void SetEditRow(int row) { m_nEditRow = row; }            // -1: any row
-  void SetEditColumn(int column) { m_nEditCol = column; }   // -1: any column
+  void SetEditRow(int row) { m_nEditRow = row; }               // -1: any row
+  void SetEditColumn(int column) { m_nEditCol = column; }      // -1: any column
   void SetNoEditColumn(int column) { m_nNoEditCol = column; }  // -1: none
   // Cells this says no to are not edited either (a value not read).
   void SetCellEditable(std::function<bool(int row, int column)> editable) { m_cellEditable = std::move(editable); }

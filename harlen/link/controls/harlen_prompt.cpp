@@ -64,12 +64,10 @@ bool HarlenAskYesNo(QWidget* parent, UINT textId, UINT captionId) {
 
 QString HarlenOpenFile(QWidget* parent, const QString& filter) {
   if (!lockgate::WaitForUnlock(parent)) return QString();
-  return QFileDialog::getOpenFileName(parent, QString(), QString(), filter, nullptr,
-                                      QFileDialog::DontUseNativeDialog);
+  return QFileDialog::getOpenFileName(parent, QString(), QString(), filter, nullptr, QFileDialog::DontUseNativeDialog);
 }
 
 QString HarlenSaveFile(QWidget* parent, const QString& filter) {
   if (!lockgate::WaitForUnlock(parent)) return QString();
-  return QFileDialog::getSaveFileName(parent, QString(), QString(), filter, nullptr,
-                                      QFileDialog::DontUseNativeDialog);
+  return QFileDialog::getSaveFileName(parent, QString(), QString(), filter, nullptr, QFileDialog::DontUseNativeDialog);
 }

@@ -1,9 +1,9 @@
 #include "harlen/link/controls/not_read_controls.h"
 
-#include <QCheckBox>
-#include <QAbstractSpinBox>
-#include <QComboBox>
 #include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>

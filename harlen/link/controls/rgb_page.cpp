@@ -11,8 +11,7 @@ void CRgbPage::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter:
       event->ignore();  // on to the parent chain: the main window
       return;
-    default:
-      CRgbDialog::keyPressEvent(event);
+    default: CRgbDialog::keyPressEvent(event);
   }
 }
 

@@ -208,9 +208,7 @@ void CSchedGridCtrl::keyPressEvent(QKeyEvent* event) {
       column = lastCol;
       if (ctrl) row = lastRow;
       break;
-    default:
-      QTreeWidget::keyPressEvent(event);
-      return;
+    default: QTreeWidget::keyPressEvent(event); return;
   }
   SetCurrent(row, column);
   if (event->key() == Qt::Key_Home || event->key() == Qt::Key_End) setCurrentItem(topLevelItem(row));

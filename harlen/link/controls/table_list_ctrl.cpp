@@ -94,9 +94,7 @@ void CTableListCtrl::keyPressEvent(QKeyEvent* event) {
       if (ctrl) SetSelectedRow(event->key() == Qt::Key_Home ? 0 : last);
       if (m_nSelectItem >= 0) setCurrentItem(topLevelItem(m_nSelectItem));
       break;
-    default:
-      QTreeWidget::keyPressEvent(event);
-      return;
+    default: QTreeWidget::keyPressEvent(event); return;
   }
   event->accept();
 }

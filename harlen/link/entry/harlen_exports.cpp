@@ -92,10 +92,10 @@ bool SameNvr(const CDlgMain* dlg, const char* host, uint16_t port) {
 // the left ones; null when there is none.
 CDlgMain* TakeLeftWindow(const char* host, uint16_t port) {
   std::erase_if(g_leftMainWindows, [](const QPointer<CDlgMain>& left) { return left == nullptr; });
-  const auto found = std::find_if(g_leftMainWindows.begin(), g_leftMainWindows.end(),
-                                  [&](const QPointer<CDlgMain>& left) {
-                                    return left->IsLeft() && left->AwaitsAnswer() && SameNvr(left, host, port);
-                                  });
+  const auto found =
+      std::find_if(g_leftMainWindows.begin(), g_leftMainWindows.end(), [&](const QPointer<CDlgMain>& left) {
+        return left->IsLeft() && left->AwaitsAnswer() && SameNvr(left, host, port);
+      });
   if (found == g_leftMainWindows.end()) return nullptr;
   CDlgMain* dlg = *found;
   g_leftMainWindows.erase(found);

@@ -6,10 +6,10 @@
 #include <map>
 #include <mutex>
 
-#include "platform/text/codepage.h"
 #include "platform/files/file_api.h"
 #include "platform/files/paths.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 
 namespace harlenres {
 namespace {

@@ -36,11 +36,11 @@ void SetFolder(const std::string& nativeFolder);
 // The template of dialog `id`: the language library's, else Harlen's own.
 bool FindDialog(UINT id, DialogTemplate& out);
 
-QString LoadString(UINT id);          // empty when no table holds the id
+QString LoadString(UINT id);  // empty when no table holds the id
 // String `id` with each "%d" in turn replaced by the next of `numbers`
 // (a "%d" without a number is left as it is).
 QString FormatString(UINT id, std::initializer_list<long long> numbers);
-std::string LoadStringA(UINT id);     // the same as GBK text
+std::string LoadStringA(UINT id);  // the same as GBK text
 
 // Loads the named language library: false when one is loaded already or the
 // library is missing or is not a string table. Held until FreeLanguageLibrary.

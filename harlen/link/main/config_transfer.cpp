@@ -12,9 +12,9 @@
 #include "harlen/link/protocol/nvr_request.h"
 #include "harlen/link/xml/section_xml.h"
 #include "harlen/link/xml/whole_config.h"
-#include "platform/text/bounded_xml.h"
 #include "platform/files/file_api.h"
 #include "platform/files/paths.h"
+#include "platform/text/bounded_xml.h"
 
 SaveAllSend SendLoadedSections(CNVRMCInf* link, const NvrConfigRecords& records, const NvrLoadedSections& loaded) {
   SaveAllSend send;

@@ -44,11 +44,11 @@ CDlgMain::~CDlgMain() { DeleteLink(); }
 
 CRgbDialog* CDlgMain::GetPage(int index) const {
   CRgbDialog* const pages[kPageCount] = {
-      const_cast<CDlgDevParamConfig*>(&m_devPage),    const_cast<CDlgChannelConfig*>(&m_channelPage),
-      const_cast<CDlgNetConfig*>(&m_netPage),         const_cast<CDlgParamConfig*>(&m_paramPage),
-      const_cast<CDlgSysManageConfig*>(&m_sysPage),   const_cast<CDlgHardwareConfig*>(&m_diskPage),
-      const_cast<CDlgAlarmConfig*>(&m_alarmPage),     const_cast<CDlgUserinfoConfig*>(&m_userPage),
-      const_cast<CDlgRecParam*>(&m_recPage),          const_cast<CDlgHolidayConfig*>(&m_holidayPage)};
+      const_cast<CDlgDevParamConfig*>(&m_devPage),  const_cast<CDlgChannelConfig*>(&m_channelPage),
+      const_cast<CDlgNetConfig*>(&m_netPage),       const_cast<CDlgParamConfig*>(&m_paramPage),
+      const_cast<CDlgSysManageConfig*>(&m_sysPage), const_cast<CDlgHardwareConfig*>(&m_diskPage),
+      const_cast<CDlgAlarmConfig*>(&m_alarmPage),   const_cast<CDlgUserinfoConfig*>(&m_userPage),
+      const_cast<CDlgRecParam*>(&m_recPage),        const_cast<CDlgHolidayConfig*>(&m_holidayPage)};
   return index >= 0 && index < kPageCount ? pages[index] : nullptr;
 }
 
@@ -177,11 +177,8 @@ LRESULT CDlgMain::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         HandleReply(*reinterpret_cast<const NvrReply*>(lParam));
       }
       return 0;
-    case WM_CLOSE:
-      OnClose();
-      return 0;
-    default:
-      return CRgbDialog::OnMessage(msg, wParam, lParam);
+    case WM_CLOSE: OnClose(); return 0;
+    default: return CRgbDialog::OnMessage(msg, wParam, lParam);
   }
 }
 
@@ -251,8 +248,7 @@ void CDlgMain::HandleReply(const NvrReply& reply) {
       if (loader.Load_settime(reply.data, time) == 0) m_devPage.ShowDeviceTime(time);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -264,8 +260,8 @@ void CDlgMain::LoadWholeConfigReply(const NvrReply& reply) {
     if (reply.status != 0 || reply.data.empty() || !WriteExportFile(m_strExportPath, reply.data)) {
       HarlenMessage(this, IDS_MSG_EXPORT_FAILED);
     } else {
-      HarlenMessage(this, harlenres::LoadString(IDS_MSG_EXPORTED) + QLatin1Char('\n') +
-                              QString::fromStdString(m_strExportPath));
+      HarlenMessage(
+          this, harlenres::LoadString(IDS_MSG_EXPORTED) + QLatin1Char('\n') + QString::fromStdString(m_strExportPath));
     }
     return;
   }
@@ -411,8 +407,7 @@ void CDlgMain::OnOK() {
   }
   if (RefuseUnsavableEdit()) return;
   SaveAllSend send = SendLoadedSections(m_pLink, GlobalNvrConfig(), m_loaded);
-  m_saveAcks.Begin(std::move(send.sent), std::move(send.notSent),
-                   m_pLink != nullptr ? m_pLink->ConnectionCount() : 0);
+  m_saveAcks.Begin(std::move(send.sent), std::move(send.notSent), m_pLink != nullptr ? m_pLink->ConnectionCount() : 0);
   if (!m_saveAcks.Pending()) {
     FinishSave();
     return;

@@ -63,14 +63,11 @@ BOOL CDlgSysManageConfig::OnInitDialog() {
 
 LRESULT CDlgSysManageConfig::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_UPGRADE_FAILED:
-      HarlenMessage(this, IDS_MSG_UPLOAD_FAILED);
-      return 0;
+    case WM_UPGRADE_FAILED: HarlenMessage(this, IDS_MSG_UPLOAD_FAILED); return 0;
     case WM_UPGRADE_PROGRESS:
       if (m_pProgress != nullptr) m_pProgress->setValue(static_cast<int>(wParam));
       return 0;
-    default:
-      return CRgbPage::OnMessage(msg, wParam, lParam);
+    default: return CRgbPage::OnMessage(msg, wParam, lParam);
   }
 }
 
@@ -91,10 +88,13 @@ void CDlgSysManageConfig::ShowStreamRates(const StreamRates& rates) {
 
 void CDlgSysManageConfig::SelectMaintainMode(uint32_t mode) {
   if (m_pMaintainCombo == nullptr) return;
-  m_pMaintainCombo->setCurrentIndex(mode < static_cast<uint32_t>(m_pMaintainCombo->count()) ? static_cast<int>(mode) : -1);
+  m_pMaintainCombo->setCurrentIndex(mode < static_cast<uint32_t>(m_pMaintainCombo->count()) ? static_cast<int>(mode)
+                                                                                            : -1);
 }
 
-void CDlgSysManageConfig::EnableReplace(bool enable) { EnableDlgItems(this, {IDC_BTN_RESTORE, IDC_BTN_IMPORT}, enable); }
+void CDlgSysManageConfig::EnableReplace(bool enable) {
+  EnableDlgItems(this, {IDC_BTN_RESTORE, IDC_BTN_IMPORT}, enable);
+}
 
 void CDlgSysManageConfig::SetExportPath(const std::string& path) { m_pMain->SetExportPath(path); }
 
@@ -115,14 +115,9 @@ void CDlgSysManageConfig::OnBnClickedImport() {
   if (path.isEmpty()) return;
   std::string text;
   switch (ReadImportFile(path.toStdString(), text)) {
-    case ImportResult::kUnreadable:
-      HarlenMessage(this, IDS_MSG_IMPORT_FAILED);
-      return;
-    case ImportResult::kTooLarge:
-      HarlenMessage(this, IDS_MSG_IMPORT_TOO_LARGE);
-      return;
-    case ImportResult::kOk:
-      break;
+    case ImportResult::kUnreadable: HarlenMessage(this, IDS_MSG_IMPORT_FAILED); return;
+    case ImportResult::kTooLarge: HarlenMessage(this, IDS_MSG_IMPORT_TOO_LARGE); return;
+    case ImportResult::kOk: break;
   }
   // A file of another model would give this NVR another's channel lists.
   const int channels = ConfigChannelCount(text);

@@ -107,8 +107,7 @@ int UpgradeSession::OnEvent(int event, const char* xml) {
       uploading_ = false;
       PostMessage(page_, WM_UPGRADE_FAILED, 0, 0);
       return 1;
-    default:
-      return 1;
+    default: return 1;
   }
 }
 

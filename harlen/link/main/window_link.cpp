@@ -61,8 +61,7 @@ const NvrReply* WindowLink::Reply(WPARAM wParam, LPARAM lParam) const {
 
 void WindowLink::SendConfig(int section, const std::string& text, AnswerHandler done) {
   if (Waiting()) return;
-  const bool sent =
-      m_pLink != nullptr && m_pLink->SetConfig(section, text.data(), static_cast<int>(text.size())) == 0;
+  const bool sent = m_pLink != nullptr && m_pLink->SetConfig(section, text.data(), static_cast<int>(text.size())) == 0;
   Begin(Wait::kConfig, sent, std::move(done));
 }
 

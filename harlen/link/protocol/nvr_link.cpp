@@ -16,11 +16,11 @@
 
 namespace {
 
-constexpr int kSocketTries = 50;          // tries of 10 ms to make a socket, then give up
+constexpr int kSocketTries = 50;  // tries of 10 ms to make a socket, then give up
 constexpr int kConnectRoundMs = 100;
 constexpr int kConnectRounds = NVRMC_CONNECT_WAIT_MS / kConnectRoundMs;  // rounds waiting for a connection
-constexpr int kIdleWaitMs = 200;          // receive wait between frames
-constexpr int kFrameWaitMs = 50;          // receive wait inside a frame
+constexpr int kIdleWaitMs = 200;                                         // receive wait between frames
+constexpr int kFrameWaitMs = 50;                                         // receive wait inside a frame
 constexpr int kSendWaitMs = 200;
 constexpr int kSendStallRounds = NVRMC_SEND_STALL_MS / kSendWaitMs;  // the NVR taking nothing that long ends a send
 constexpr int kMaxShortSends = 5;
@@ -164,22 +164,16 @@ bool CNVRMCInf::ServeConnectRequest(NvrFrameReader& reader) {
 
 int CNVRMCInf::ConnectSocket(int fd, uint32_t address, uint16_t port, bool yieldToOwner) {
   switch (nvr_socket::StartConnect(fd, address, port)) {
-    case nvr_socket::ConnectStep::kConnected:
-      return nvr_socket::ConnectedToItself(fd) ? -4 : 0;
-    case nvr_socket::ConnectStep::kNotNonBlocking:
-      return -2;
-    case nvr_socket::ConnectStep::kFailed:
-      return -4;
-    case nvr_socket::ConnectStep::kPending:
-      break;
+    case nvr_socket::ConnectStep::kConnected: return nvr_socket::ConnectedToItself(fd) ? -4 : 0;
+    case nvr_socket::ConnectStep::kNotNonBlocking: return -2;
+    case nvr_socket::ConnectStep::kFailed: return -4;
+    case nvr_socket::ConnectStep::kPending: break;
   }
   for (int round = 0; round < kConnectRounds; ++round) {
     if (stop_ || (yieldToOwner && StopOrRequest())) return -4;
     switch (nvr_socket::WaitFor(fd, POLLOUT, kConnectRoundMs)) {
-      case nvr_socket::Wait::kTimeout:
-        continue;
-      case nvr_socket::Wait::kFailed:
-        return -3;
+      case nvr_socket::Wait::kTimeout: continue;
+      case nvr_socket::Wait::kFailed: return -3;
       case nvr_socket::Wait::kReady:
         // Writable also means refused: only a socket without an error is connected.
         // Retried every few milliseconds against a closed local port, a
@@ -271,8 +265,7 @@ void* CNVRMCInf::Thread() {
       continue;
     }
     // socket_ changes on this thread only, so it is read here without the lock.
-    const nvr_socket::Wait wait =
-        nvr_socket::WaitFor(socket_, POLLIN, reader.InFrame() ? kFrameWaitMs : kIdleWaitMs);
+    const nvr_socket::Wait wait = nvr_socket::WaitFor(socket_, POLLIN, reader.InFrame() ? kFrameWaitMs : kIdleWaitMs);
     if (wait == nvr_socket::Wait::kTimeout) continue;
     if (wait == nvr_socket::Wait::kFailed || !ReadSocket(reader)) Reconnect(reader);
   }
@@ -299,13 +292,10 @@ bool CNVRMCInf::ReadSocket(NvrFrameReader& reader) {
   while (offset < static_cast<size_t>(n) && !stop_) {
     size_t used = 0;
     switch (reader.Feed(chunk + offset, static_cast<size_t>(n) - offset, used)) {
-      case NvrFrameReader::Event::kFrame:
-        DispatchReply(reader.Payload(), reader.PayloadLength());
-        break;
+      case NvrFrameReader::Event::kFrame: DispatchReply(reader.Payload(), reader.PayloadLength()); break;
       case NvrFrameReader::Event::kOversize:
         return false;  // more than the receiver holds: the stream is out of step, start afresh
-      case NvrFrameReader::Event::kNeedMore:
-        break;
+      case NvrFrameReader::Event::kNeedMore: break;
     }
     offset += used;
   }
@@ -369,9 +359,8 @@ int CNVRMCInf::GetConfig(int section) {
 
 int CNVRMCInf::SetConfig(int section, const char* text, int length) {
   if (length < 0) return -1;
-  return SendRequest([&](uint8_t* b, size_t c) {
-    return WriteSetConfigRequest(b, c, section, text, static_cast<size_t>(length));
-  });
+  return SendRequest(
+      [&](uint8_t* b, size_t c) { return WriteSetConfigRequest(b, c, section, text, static_cast<size_t>(length)); });
 }
 
 int CNVRMCInf::RestoreDefault() {
@@ -388,9 +377,8 @@ int CNVRMCInf::SetIpcNetParam(IpcHeadInfo info) {
 
 int CNVRMCInf::SendControl(int code, const char* text, int length) {
   if (length < 0) return -1;
-  return SendRequest([&](uint8_t* b, size_t c) {
-    return WriteControlRequest(b, c, code, text, static_cast<size_t>(length));
-  });
+  return SendRequest(
+      [&](uint8_t* b, size_t c) { return WriteControlRequest(b, c, code, text, static_cast<size_t>(length)); });
 }
 
 int CNVRMCInf::QueryStatus(int code) {

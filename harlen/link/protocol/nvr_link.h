@@ -29,8 +29,7 @@ class NvrFrameReader;
 // Called on the receive thread for every reply delivered: argument is the
 // section, the control code or -1; data is null and dataLength 0 for an
 // acknowledgement. The result is ignored.
-typedef int (*NVRMCReplyCallback)(int command, int status, int argument, const char* data, int dataLength,
-                                  void* user);
+typedef int (*NVRMCReplyCallback)(int command, int status, int argument, const char* data, int dataLength, void* user);
 
 // How long the link waits for the NVR: to accept a connection, and to take
 // any byte of a request being sent.

@@ -72,8 +72,7 @@ bool ParseNvrReply(const uint8_t* payload, size_t payloadLength, NvrReply& reply
     case 4387:
     case 4389:
     case 4396:
-    case NVRMC_CMD_SET_IPC_NETPARAM_REPLY:
-      return true;
+    case NVRMC_CMD_SET_IPC_NETPARAM_REPLY: return true;
     case NVRMC_CMD_RESTORE_DEFAULT_REPLY:
       FindNumberItem(payload, payloadLength, NVRMC_TLV_SECTION, reply.argument);
       return reply.hasData = FindText(payload, payloadLength, reply.data);
@@ -84,12 +83,10 @@ bool ParseNvrReply(const uint8_t* payload, size_t payloadLength, NvrReply& reply
       reply.hasData = FindText(payload, payloadLength, reply.data);
       return true;
     case 4393:  // answers a request this library never sends
-    case NVRMC_CMD_SEARCH_IPC_REPLY:
-      return reply.hasData = FindText(payload, payloadLength, reply.data);
+    case NVRMC_CMD_SEARCH_IPC_REPLY: return reply.hasData = FindText(payload, payloadLength, reply.data);
     case NVRMC_CMD_CONTROL_REPLY:
       FindNumberItem(payload, payloadLength, NVRMC_TLV_CTRL_CODE, reply.argument);
       return reply.hasData = FindText(payload, payloadLength, reply.data);
-    default:
-      return false;
+    default: return false;
   }
 }

@@ -62,8 +62,8 @@ class FrameWriter {
   bool failed_ = false;
 };
 
-int WriteTextRequest(uint8_t* buffer, size_t capacity, int command, uint32_t numberType, int number,
-                     const char* text, size_t textLength) {
+int WriteTextRequest(uint8_t* buffer, size_t capacity, int command, uint32_t numberType, int number, const char* text,
+                     size_t textLength) {
   FrameWriter frame(buffer, capacity, command);
   frame.AddNumber(numberType, number);
   frame.AddItem(NVRMC_TLV_DATA, text, text == nullptr ? 0 : textLength);

@@ -1,13 +1,13 @@
 #include "harlen/link/protocol/nvr_socket.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "harlen/link/xml/text_codec.h"
 
@@ -17,9 +17,7 @@ namespace {
 
 constexpr int kBufferBytes = 307200;
 
-bool SetOption(int fd, int name, int value) {
-  return setsockopt(fd, SOL_SOCKET, name, &value, sizeof value) == 0;
-}
+bool SetOption(int fd, int name, int value) { return setsockopt(fd, SOL_SOCKET, name, &value, sizeof value) == 0; }
 
 }  // namespace
 

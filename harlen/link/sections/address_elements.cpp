@@ -23,7 +23,8 @@ int LoadRequiredIpv4(const TiXmlElement* parent, const char* name, const char* m
 
 }  // namespace
 
-unsigned LoadHostAddresses(const TiXmlElement* parent, uint32_t& ip, uint32_t& mask, uint32_t& gateway, uint8_t mac[6]) {
+unsigned LoadHostAddresses(const TiXmlElement* parent, uint32_t& ip, uint32_t& mask, uint32_t& gateway,
+                           uint8_t mac[6]) {
   unsigned failed = 0;
   if (LoadRequiredIpv4(parent, "IP", "IP element not found. return.", "get IPV4  error. return.", ip) != 0) {
     failed |= kHostIp;
@@ -31,7 +32,8 @@ unsigned LoadHostAddresses(const TiXmlElement* parent, uint32_t& ip, uint32_t& m
   if (LoadRequiredIpv4(parent, "MASK", "MASK element not found. return.", "get mask IPV4  error. return.", mask) != 0) {
     failed |= kHostMask;
   }
-  if (LoadRequiredIpv4(parent, "GW", "gateway element not found. return.", "get mask IPV4  error. return.", gateway) != 0) {
+  if (LoadRequiredIpv4(parent, "GW", "gateway element not found. return.", "get mask IPV4  error. return.", gateway) !=
+      0) {
     failed |= kHostGateway;
   }
   const TiXmlElement* hw = parent->FirstChildElement("HW");

@@ -33,7 +33,7 @@ constexpr const char* kChannelEntry = "IpcAlarm/AlarmEntry/ChannelEntry";
 constexpr const char* kPortEntry = "InputAlarm/PortEntry";
 
 // The rules of an entry's arming, triggers and record channels, below `entry`.
-#define HARLEN_LINKAGE_RULES(entry)                                                                              \
+#define HARLEN_LINKAGE_RULES(entry)                                                                                \
   FlagRule(entry "/EnableTimeList", "enable"), FixedTextRule(entry "/EnableTimeList", "sched", kSchedCells, "01"), \
       FlagRule(entry "/TriggerMethod", "VoiceAlarm"), FlagRule(entry "/TriggerMethod", "MonitorAlarm"),            \
       FlagRule(entry "/TriggerMethod", "Email"), FlagRule(entry "/TriggerMethod", "SMS"),                          \
@@ -62,10 +62,12 @@ constexpr FieldRule kAlarmRules[] = {
 // An entry's linkage rules, from its first: arming enable, arming schedule,
 // the six triggers, ChnNum, ChnArray.
 enum LinkageRule { kArmingEnable, kArmingSched, kFirstTrigger, kChnNum = kFirstTrigger + 6, kChnArray, kLinkageRules };
+// clang-format off
 enum AlarmRule {
   kIpcAlarmType, kChannelEnable, kChannelLinkage, kPortEnable = kChannelLinkage + kLinkageRules, kPortLinkage,
   kSysAlarmType = kPortLinkage + kLinkageRules, kSysVoice, kSysMonitor, kSysCenter, kSysTriggerIO, kAlarmRuleCount
 };
+// clang-format on
 static_assert(kAlarmRuleCount == std::size(kAlarmRules));
 
 uint8_t AlarmTriggers::*const kTriggerFields[6] = {&AlarmTriggers::VoiceAlarm,   &AlarmTriggers::MonitorAlarm,
@@ -139,24 +141,26 @@ void LoadIpcAlarms(const TiXmlElement* ipc, AlarmLinkage& cfg) {
 }
 
 void LoadInputAlarms(const TiXmlElement* input, AlarmLinkage& cfg) {
-  cfg.inputCount = static_cast<uint8_t>(ForEachRow(input, "PortEntry", kAlarmInputs, [&](const TiXmlElement* row, unsigned taken) {
-    AlarmPortEntry& port = cfg.inputAlarm[taken];
-    TakeNumber(row, kAlarmRules[kPortEnable], cfg, port.Enable);
-    LoadLinkage(row, &kAlarmRules[kPortLinkage], true, cfg, port);
-    return Row::kTaken;
-  }));
+  cfg.inputCount =
+      static_cast<uint8_t>(ForEachRow(input, "PortEntry", kAlarmInputs, [&](const TiXmlElement* row, unsigned taken) {
+        AlarmPortEntry& port = cfg.inputAlarm[taken];
+        TakeNumber(row, kAlarmRules[kPortEnable], cfg, port.Enable);
+        LoadLinkage(row, &kAlarmRules[kPortLinkage], true, cfg, port);
+        return Row::kTaken;
+      }));
 }
 
 void LoadSysAlarms(const TiXmlElement* sys, AlarmLinkage& cfg) {
-  cfg.sysAlarmCount = static_cast<uint8_t>(ForEachRow(sys, "AlarmEntry", kSysAlarms, [&](const TiXmlElement* entry, unsigned taken) {
-    SysAlarmEntry& alarm = cfg.sysAlarm[taken];
-    TakeText(entry, kAlarmRules[kSysAlarmType], cfg, alarm.AlarmType);
-    TakeNumber(entry, kAlarmRules[kSysVoice], cfg, alarm.VoiceAlarm);
-    TakeNumber(entry, kAlarmRules[kSysMonitor], cfg, alarm.MonitorAlarm);
-    TakeNumber(entry, kAlarmRules[kSysCenter], cfg, alarm.NotifyCenter);
-    TakeNumber(entry, kAlarmRules[kSysTriggerIO], cfg, alarm.TriggerIO);
-    return Row::kTaken;
-  }));
+  cfg.sysAlarmCount =
+      static_cast<uint8_t>(ForEachRow(sys, "AlarmEntry", kSysAlarms, [&](const TiXmlElement* entry, unsigned taken) {
+        SysAlarmEntry& alarm = cfg.sysAlarm[taken];
+        TakeText(entry, kAlarmRules[kSysAlarmType], cfg, alarm.AlarmType);
+        TakeNumber(entry, kAlarmRules[kSysVoice], cfg, alarm.VoiceAlarm);
+        TakeNumber(entry, kAlarmRules[kSysMonitor], cfg, alarm.MonitorAlarm);
+        TakeNumber(entry, kAlarmRules[kSysCenter], cfg, alarm.NotifyCenter);
+        TakeNumber(entry, kAlarmRules[kSysTriggerIO], cfg, alarm.TriggerIO);
+        return Row::kTaken;
+      }));
 }
 
 }  // namespace

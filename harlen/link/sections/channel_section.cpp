@@ -51,9 +51,9 @@ constexpr const char* kPictureSchemeRow = "RecordConfig/PictureScheme/Config";
 constexpr const char* kSchedLetters = "CTDA21";
 constexpr int64_t kHighestMode = 3;
 
-#define HARLEN_STREAM_RULES(path)                                                                          \
+#define HARLEN_STREAM_RULES(path)                                                                           \
   NumberRule(path, "resolution", 0, 18), FlagRule(path, "coderatetype"), NumberRule(path, "quality", 0, 5), \
-      NumberRule(path, "framerate", 1, 100), FlagRule(path, "coderatemaxtype"),                              \
+      NumberRule(path, "framerate", 1, 100), FlagRule(path, "coderatemaxtype"),                             \
       WideningRule(path, "coderatemax", 1, 25, "coderatemaxtype", 16384)
 
 // The fields of section 6, each by its rule (field_rules.h). A bit rate is
@@ -87,6 +87,7 @@ constexpr FieldRule kChannelRules[] = {
     FixedTextRule(kPictureSchemeRow, "sched", kSchedCells, kSchedLetters),
 };
 #undef HARLEN_STREAM_RULES
+// clang-format off
 enum ChannelRule {
   kName1Enable, kName1, kName2Enable, kName2, kTimeDisplay, kBrightness, kContrast, kSaturation, kChroma,
   kMainResolution, kAuxResolution = kMainResolution + 6, kDrivenMode = kAuxResolution + 6,
@@ -94,6 +95,7 @@ enum ChannelRule {
   kRecordSchemeEnable, kRecordSchemeSched, kPictureEnable, kPictureStream, kPictureQuality, kPictureInterval,
   kPictureSchemeEnable, kPictureSchemeSched, kChannelRuleCount
 };
+// clang-format on
 static_assert(kChannelRuleCount == std::size(kChannelRules));
 // The offsets of a stream's rules from its first.
 enum StreamRule { kResolution, kCodeRateType, kQuality, kFrameRate, kCodeRateMaxType, kCodeRateMax };
@@ -172,7 +174,8 @@ int CHarlenLoader::LoadChannelCfg(const TiXmlElement* channelcfg, ChannelCfg& cf
   if (channelcfg == nullptr) return -1;
   // Each part is read on its own: a field, a row or a list the NVR did not
   // send in a form it takes costs itself alone.
-  if (const TiXmlElement* e = channelcfg->FirstChildElement("displaycfg"); e != nullptr && LoadDisplayCfg(e, cfg) != 0) {
+  if (const TiXmlElement* e = channelcfg->FirstChildElement("displaycfg");
+      e != nullptr && LoadDisplayCfg(e, cfg) != 0) {
     HarlenTrace("xml load display cfg error\n");
   }
   if (const TiXmlElement* e = channelcfg->FirstChildElement("videocfg"); e != nullptr && LoadVideoCfg(e, cfg) != 0) {
@@ -182,9 +185,10 @@ int CHarlenLoader::LoadChannelCfg(const TiXmlElement* channelcfg, ChannelCfg& cf
       e != nullptr && LoadRecordConfig(e, cfg) != 0) {
     HarlenTrace("xml load record cfg error\n");
   }
-  HarlenTrace("display %u, video %u, recorddriven %u, recordparam %u, pictureparam %u, recordscheme %u, pictureschem %u",
-              cfg.displayCount, cfg.videoCount, cfg.recordDriven.count, cfg.recordParam.count, cfg.pictureParam.count,
-              cfg.recordScheme.count, cfg.pictureScheme.count);
+  HarlenTrace(
+      "display %u, video %u, recorddriven %u, recordparam %u, pictureparam %u, recordscheme %u, pictureschem %u",
+      cfg.displayCount, cfg.videoCount, cfg.recordDriven.count, cfg.recordParam.count, cfg.pictureParam.count,
+      cfg.recordScheme.count, cfg.pictureScheme.count);
   return cfg.AnyUnread() ? -1 : 0;
 }
 

@@ -112,12 +112,18 @@ const FieldRule* FindRule(std::span<const FieldRule> rules, std::string_view pat
 
 std::span<const SectionFieldRules> AllSectionFieldRules() {
   static const SectionFieldRules kAll[] = {
-      {"channelcfg", 6, ChannelFieldRules()},          {"network", 12, NetworkFieldRules()},
-      {"DDNS", 13, DdnsFieldRules()},                  {"NTP", 14, NtpFieldRules()},
-      {"email", 15, EmailFieldRules()},                {"managehosts", 16, ManageHostsFieldRules()},
-      {"systemparam", 2, SystemParamFieldRules()},     {"systemmanage", -1, SystemManageFieldRules()},
-      {"usercfg", 17, UserFieldRules()},               {"common", 1, CommonFieldRules()},
-      {"AlarmLinkage", 8, AlarmFieldRules()},          {"IPCChannelParam", 5, IpcChannelFieldRules()},
+      {"channelcfg", 6, ChannelFieldRules()},
+      {"network", 12, NetworkFieldRules()},
+      {"DDNS", 13, DdnsFieldRules()},
+      {"NTP", 14, NtpFieldRules()},
+      {"email", 15, EmailFieldRules()},
+      {"managehosts", 16, ManageHostsFieldRules()},
+      {"systemparam", 2, SystemParamFieldRules()},
+      {"systemmanage", -1, SystemManageFieldRules()},
+      {"usercfg", 17, UserFieldRules()},
+      {"common", 1, CommonFieldRules()},
+      {"AlarmLinkage", 8, AlarmFieldRules()},
+      {"IPCChannelParam", 5, IpcChannelFieldRules()},
       {"RecordDriven", 18, RecordDrivenFieldRules()},
   };
   return kAll;

@@ -35,11 +35,11 @@ enum class FieldForm : uint8_t {
 };
 
 struct FieldRule {
-  const char* path = "";   // the element holding the attribute, from the section's root ("" the root; "a/b")
+  const char* path = "";  // the element holding the attribute, from the section's root ("" the root; "a/b")
   const char* attribute = "";
   FieldForm form = FieldForm::kNumber;
-  int64_t low = 0;         // a number's lowest value; a text's fewest bytes
-  int64_t high = 0;        // a number's highest value; a text's most bytes (its field's width less the zero)
+  int64_t low = 0;              // a number's lowest value; a text's fewest bytes
+  int64_t high = 0;             // a number's highest value; a text's most bytes (its field's width less the zero)
   const char* chars = nullptr;  // a text's characters (null: any)
   const char* const* words = nullptr;
   int wordCount = 0;

@@ -67,7 +67,9 @@ int CHarlenLoader::LoadConfIPCChannel(const TiXmlElement* ipcChannelParam, IpcCh
     ForgetUnread(table, entry);
     entry.chanid = static_cast<uint32_t>(chanid);
     table.order.Note(static_cast<unsigned>(chanid));
-    const auto after = [&](IpcChannelRule rule) { return before.count(kIpcChannelRules[rule].attribute) != 0 ? nullptr : row; };
+    const auto after = [&](IpcChannelRule rule) {
+      return before.count(kIpcChannelRules[rule].attribute) != 0 ? nullptr : row;
+    };
     TakeText(after(kChanName), kIpcChannelRules[kChanName], table, entry.channame);
     TakeNumber(after(kUsed), kIpcChannelRules[kUsed], table, entry.used);
     TakeText(after(kIp), kIpcChannelRules[kIp], table, entry.ip);

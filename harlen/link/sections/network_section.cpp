@@ -53,8 +53,10 @@ constexpr FieldRule kNetworkRules[] = {
     AddressRule("DNS2"),
     AddressRule("MULTICAST"),
 };
+// clang-format off
 enum NetworkRule { kCardType, kDhcp, kSvrPort, kHttpPort, kUpnp, kMtu, kIp, kMask, kGateway, kHw0, kDns1 = kHw0 + 6,
                    kDns2, kMulticast };
+// clang-format on
 
 constexpr FieldRule kDdnsRules[] = {
     FlagRule("", "enable"),
@@ -88,8 +90,10 @@ constexpr FieldRule kEmailRules[] = {
     TextRule("recipient", "name", sizeof EmailRecipient::name),
     TextRule("recipient", "email", sizeof EmailRecipient::email),
 };
+// clang-format off
 enum EmailRule { kMailEnable, kMailServer, kMailPort, kMailUser, kMailPassword, kMailSsl, kMailAttach,
                  kRecipientName, kRecipientEmail };
+// clang-format on
 
 // Each host: enable, address, port.
 constexpr FieldRule kManageHostsRules[] = {
@@ -136,8 +140,8 @@ std::span<const FieldRule> NtpFieldRules() { return kNtpRules; }
 std::span<const FieldRule> EmailFieldRules() { return kEmailRules; }
 std::span<const FieldRule> ManageHostsFieldRules() { return kManageHostsRules; }
 
-int CHarlenLoader::LoadNetworkParam(const TiXmlElement* networkparam, NetworkCfg& network, DdnsCfg& ddns,
-                                    NtpCfg& ntp, EmailCfg& email, ManageHostsCfg& hosts, NvrLoadedSections* loaded) {
+int CHarlenLoader::LoadNetworkParam(const TiXmlElement* networkparam, NetworkCfg& network, DdnsCfg& ddns, NtpCfg& ntp,
+                                    EmailCfg& email, ManageHostsCfg& hosts, NvrLoadedSections* loaded) {
   TraceSectionBanner("CHarlenLoader::LoadNetworkParam");
   if (networkparam == nullptr) return -1;
   // Each child is read on its own: one that is missing costs itself, never
@@ -159,17 +163,22 @@ int CHarlenLoader::LoadNetworkParam(const TiXmlElement* networkparam, NetworkCfg
       if (required || !unread.Any()) result = -1;
     }
   };
-  child(NVR_SECTION_NETWORK, "network", "xml load network cfg error\n",
-        [&](const TiXmlElement* e) { return LoadConfNetwork(e, network); }, network.unread, true);
-  child(NVR_SECTION_DDNS, "DDNS", "xml load DDNS cfg error\n", [&](const TiXmlElement* e) { return LoadConfDdns(e, ddns); },
-        ddns.unread, true);
-  child(NVR_SECTION_NTP, "NTP", "xml load NTP cfg error\n", [&](const TiXmlElement* e) { return LoadConfNtp(e, ntp); },
-        ntp.unread, true);
-  child(NVR_SECTION_EMAIL, "email", "xml load email cfg error\n",
-        [&](const TiXmlElement* e) { return LoadConfEmail(e, email); }, email.unread, true);
+  child(
+      NVR_SECTION_NETWORK, "network", "xml load network cfg error\n",
+      [&](const TiXmlElement* e) { return LoadConfNetwork(e, network); }, network.unread, true);
+  child(
+      NVR_SECTION_DDNS, "DDNS", "xml load DDNS cfg error\n",
+      [&](const TiXmlElement* e) { return LoadConfDdns(e, ddns); }, ddns.unread, true);
+  child(
+      NVR_SECTION_NTP, "NTP", "xml load NTP cfg error\n", [&](const TiXmlElement* e) { return LoadConfNtp(e, ntp); },
+      ntp.unread, true);
+  child(
+      NVR_SECTION_EMAIL, "email", "xml load email cfg error\n",
+      [&](const TiXmlElement* e) { return LoadConfEmail(e, email); }, email.unread, true);
   // The NVR's settings load all the same without the management hosts.
-  child(NVR_SECTION_MANAGEHOSTS, "managehosts", "xml load ipc channel cfg error\n",
-        [&](const TiXmlElement* e) { return LoadConfManageHosts(e, hosts); }, hosts.unread, false);
+  child(
+      NVR_SECTION_MANAGEHOSTS, "managehosts", "xml load ipc channel cfg error\n",
+      [&](const TiXmlElement* e) { return LoadConfManageHosts(e, hosts); }, hosts.unread, false);
   return result;
 }
 
@@ -205,12 +214,13 @@ int CHarlenLoader::LoadConfNetwork(const TiXmlElement* network, NetworkCfg& cfg)
   TakeAddressChild(network, "DNS1", kNetworkRules[kDns1], cfg, cfg.DNS1);
   TakeAddressChild(network, "DNS2", kNetworkRules[kDns2], cfg, cfg.DNS2);
   TakeAddressChild(network, "MULTICAST", kNetworkRules[kMulticast], cfg, cfg.MULTICAST);
-  HarlenTrace("cardtype %u DHCP %u svrport %u httpport %u upnp %u MTU %u IP %s MASK %s GW %s "
-              "MAC %02X-%02X-%02X-%02X-%02X-%02X DNS1 %s DNS2 %s MULTICAST %s",
-              cfg.cardtype, cfg.DHCP, cfg.svrport, cfg.httpport, cfg.upnp, cfg.MTU, IpToString(cfg.IP).c_str(),
-              IpToString(cfg.MASK).c_str(), IpToString(cfg.GW).c_str(), cfg.MAC[0], cfg.MAC[1], cfg.MAC[2],
-              cfg.MAC[3], cfg.MAC[4], cfg.MAC[5], IpToString(cfg.DNS1).c_str(), IpToString(cfg.DNS2).c_str(),
-              IpToString(cfg.MULTICAST).c_str());
+  HarlenTrace(
+      "cardtype %u DHCP %u svrport %u httpport %u upnp %u MTU %u IP %s MASK %s GW %s "
+      "MAC %02X-%02X-%02X-%02X-%02X-%02X DNS1 %s DNS2 %s MULTICAST %s",
+      cfg.cardtype, cfg.DHCP, cfg.svrport, cfg.httpport, cfg.upnp, cfg.MTU, IpToString(cfg.IP).c_str(),
+      IpToString(cfg.MASK).c_str(), IpToString(cfg.GW).c_str(), cfg.MAC[0], cfg.MAC[1], cfg.MAC[2], cfg.MAC[3],
+      cfg.MAC[4], cfg.MAC[5], IpToString(cfg.DNS1).c_str(), IpToString(cfg.DNS2).c_str(),
+      IpToString(cfg.MULTICAST).c_str());
   return Loaded(cfg);
 }
 
@@ -224,8 +234,8 @@ int CHarlenLoader::LoadConfDdns(const TiXmlElement* ddns, DdnsCfg& cfg) {
   TakeText(ddns, kDdnsRules[kDdnsUser], cfg, cfg.user);
   TakeText(ddns, kDdnsRules[kDdnsPassword], cfg, cfg.password);
   TakeText(ddns, kDdnsRules[kDdnsDevDomain], cfg, cfg.devdomainname);
-  HarlenTrace("enable %u type %u domainname %s port %u user %s devdomainname %s", cfg.enable, cfg.type,
-              cfg.domainname, cfg.port, cfg.user, cfg.devdomainname);
+  HarlenTrace("enable %u type %u domainname %s port %u user %s devdomainname %s", cfg.enable, cfg.type, cfg.domainname,
+              cfg.port, cfg.user, cfg.devdomainname);
   return Loaded(cfg);
 }
 

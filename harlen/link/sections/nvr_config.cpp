@@ -26,9 +26,8 @@ DiskStatus g_DiskStatus;
 int g_nNvrChannels = 0;
 
 NvrConfigRecords GlobalNvrConfig() {
-  return NvrConfigRecords{&g_ChannelCfg,  &g_NetworkCfg,   &g_DdnsCfg,      &g_NtpCfg,
-                          &g_EmailCfg,    &g_ManageHostsCfg, &g_SystemParam, &g_SystemManage,
-                          &g_UserCfg,     &g_CommonCfg,    &g_AlarmLinkage};
+  return NvrConfigRecords{&g_ChannelCfg,  &g_NetworkCfg,   &g_DdnsCfg, &g_NtpCfg,    &g_EmailCfg,    &g_ManageHostsCfg,
+                          &g_SystemParam, &g_SystemManage, &g_UserCfg, &g_CommonCfg, &g_AlarmLinkage};
 }
 
 namespace {

@@ -10,9 +10,9 @@
 
 class CNvrCtrlLoader {
  public:
-  int Load_settime(std::string_view text, DeviceTime& time);                // status 4100
+  int Load_settime(std::string_view text, DeviceTime& time);                 // status 4100
   int Load_formatprogress(std::string_view text, FormatProgress& progress);  // control code 1
   int Load_status_disk(std::string_view text, DiskStatus& status);           // status 4097
-  int Load_status_coderate(std::string_view text, StreamRates& rates);      // status 4098
-  int Load_status_onlineuser(std::string_view text, OnlineUsers& users);    // status 4099
+  int Load_status_coderate(std::string_view text, StreamRates& rates);       // status 4098
+  int Load_status_onlineuser(std::string_view text, OnlineUsers& users);     // status 4099
 };

@@ -23,11 +23,13 @@
 #include "harlen/link/sections/section_rules.h"
 #include "harlen/link/xml/section_xml.h"
 
+// clang-format off
 const char* const kLogFlagNames[kLogFlags] = {
     "GUI",  "MC",  "TCP", "USR",  "AUD",   "PTZ",      "ALMACT", "EVTLOG", "VR",     "HEAD",
     "CLI",  "PLAT", "PB", "FILE", "MDS",   "PATH",     "CFG",    "EMAIL",  "SMS",    "PROTO",
     "SYSPARAM", "KEY", "VIDEOD", "AUDIOP", "AUDIOS", "FATR", "FATP", "FSM", "IPVS",
 };
+// clang-format on
 
 namespace {
 
@@ -44,7 +46,7 @@ constexpr const char* kSummer = "SummerTime";
 constexpr const char* kDevice = "devicecfg";
 constexpr int64_t kHighest32 = 4294967295;
 
-#define HARLEN_SUMMER_POINT_RULES(path)                                                              \
+#define HARLEN_SUMMER_POINT_RULES(path)                                                                \
   NumberRule(path, "month", 1, 12), NumberRule(path, "week", 1, 5), NumberRule(path, "weekday", 0, 6), \
       NumberRule(path, "hour", 0, 23)
 
@@ -86,12 +88,14 @@ constexpr FieldRule kSystemRules[] = {
     WordRule(kDevice, "mode", kModes),
 };
 #undef HARLEN_SUMMER_POINT_RULES
+// clang-format off
 enum SystemRule {
   kResolution, kMonitorBrightness, kMonitorContrast, kMonitorSaturation, kMonitorChroma, kTransparency, kLanguage,
   kWindowsMode, kAutoLogout, kPatrolEnable, kPatrolInterval, kCompileTime, kTimezone, kMainVer, kGuiVer, kHwVer,
   kSummerEnable, kSummerOffset, kStartMonth, kEndMonth = kStartMonth + 4, kName = kEndMonth + 4, kId, kSerial,
   kChannelNum, kHdNum, kAlarmIn, kAlarmOut, kSupportChl, kRSystem, kMode, kSystemRuleCount
 };
+// clang-format on
 static_assert(kSystemRuleCount == std::size(kSystemRules));
 
 constexpr FieldRule kSystemManageRules[] = {WordRule("autoreboot", "mode", kRebootModes)};
@@ -123,21 +127,42 @@ constexpr FieldRule kCommonRules[] = {
     When(NumberRule(kPeriod, "fromday", 1, 31), "mode", kByMonth),
     When(NumberRule(kPeriod, "tomonth", 1, 12), "mode", kByMonth),
     When(NumberRule(kPeriod, "today", 1, 31), "mode", kByMonth),
-    HARLEN_LOG_FLAG_RULE("GUI"), HARLEN_LOG_FLAG_RULE("MC"), HARLEN_LOG_FLAG_RULE("TCP"),
-    HARLEN_LOG_FLAG_RULE("USR"), HARLEN_LOG_FLAG_RULE("AUD"), HARLEN_LOG_FLAG_RULE("PTZ"),
-    HARLEN_LOG_FLAG_RULE("ALMACT"), HARLEN_LOG_FLAG_RULE("EVTLOG"), HARLEN_LOG_FLAG_RULE("VR"),
-    HARLEN_LOG_FLAG_RULE("HEAD"), HARLEN_LOG_FLAG_RULE("CLI"), HARLEN_LOG_FLAG_RULE("PLAT"),
-    HARLEN_LOG_FLAG_RULE("PB"), HARLEN_LOG_FLAG_RULE("FILE"), HARLEN_LOG_FLAG_RULE("MDS"),
-    HARLEN_LOG_FLAG_RULE("PATH"), HARLEN_LOG_FLAG_RULE("CFG"), HARLEN_LOG_FLAG_RULE("EMAIL"),
-    HARLEN_LOG_FLAG_RULE("SMS"), HARLEN_LOG_FLAG_RULE("PROTO"), HARLEN_LOG_FLAG_RULE("SYSPARAM"),
-    HARLEN_LOG_FLAG_RULE("KEY"), HARLEN_LOG_FLAG_RULE("VIDEOD"), HARLEN_LOG_FLAG_RULE("AUDIOP"),
-    HARLEN_LOG_FLAG_RULE("AUDIOS"), HARLEN_LOG_FLAG_RULE("FATR"), HARLEN_LOG_FLAG_RULE("FATP"),
-    HARLEN_LOG_FLAG_RULE("FSM"), HARLEN_LOG_FLAG_RULE("IPVS"),
+    HARLEN_LOG_FLAG_RULE("GUI"),
+    HARLEN_LOG_FLAG_RULE("MC"),
+    HARLEN_LOG_FLAG_RULE("TCP"),
+    HARLEN_LOG_FLAG_RULE("USR"),
+    HARLEN_LOG_FLAG_RULE("AUD"),
+    HARLEN_LOG_FLAG_RULE("PTZ"),
+    HARLEN_LOG_FLAG_RULE("ALMACT"),
+    HARLEN_LOG_FLAG_RULE("EVTLOG"),
+    HARLEN_LOG_FLAG_RULE("VR"),
+    HARLEN_LOG_FLAG_RULE("HEAD"),
+    HARLEN_LOG_FLAG_RULE("CLI"),
+    HARLEN_LOG_FLAG_RULE("PLAT"),
+    HARLEN_LOG_FLAG_RULE("PB"),
+    HARLEN_LOG_FLAG_RULE("FILE"),
+    HARLEN_LOG_FLAG_RULE("MDS"),
+    HARLEN_LOG_FLAG_RULE("PATH"),
+    HARLEN_LOG_FLAG_RULE("CFG"),
+    HARLEN_LOG_FLAG_RULE("EMAIL"),
+    HARLEN_LOG_FLAG_RULE("SMS"),
+    HARLEN_LOG_FLAG_RULE("PROTO"),
+    HARLEN_LOG_FLAG_RULE("SYSPARAM"),
+    HARLEN_LOG_FLAG_RULE("KEY"),
+    HARLEN_LOG_FLAG_RULE("VIDEOD"),
+    HARLEN_LOG_FLAG_RULE("AUDIOP"),
+    HARLEN_LOG_FLAG_RULE("AUDIOS"),
+    HARLEN_LOG_FLAG_RULE("FATR"),
+    HARLEN_LOG_FLAG_RULE("FATP"),
+    HARLEN_LOG_FLAG_RULE("FSM"),
+    HARLEN_LOG_FLAG_RULE("IPVS"),
     FlagRule("setipctime", "enable"),
 };
 #undef HARLEN_LOG_FLAG_RULE
+// clang-format off
 enum CommonRule { kByDateFirst = 0, kByWeekFirst = 6, kByMonthFirst = 12, kLogFirst = 16,
                   kSetIpcTime = kLogFirst + kLogFlags, kCommonRuleCount };
+// clang-format on
 static_assert(kCommonRuleCount == std::size(kCommonRules));
 
 // A daylight-saving change; its element missing: none of it read.

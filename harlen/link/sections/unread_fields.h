@@ -71,7 +71,8 @@ class UnreadFields {
   // Calls f(offset, size) for every range marked.
   template <class F>
   void ForEachRange(F f) const {
-    for (uint32_t i = 0; i < count_ && i < kRanges; ++i) f(static_cast<size_t>(ranges_[i].offset), static_cast<size_t>(ranges_[i].size));
+    for (uint32_t i = 0; i < count_ && i < kRanges; ++i)
+      f(static_cast<size_t>(ranges_[i].offset), static_cast<size_t>(ranges_[i].size));
   }
 
  private:

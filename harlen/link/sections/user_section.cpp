@@ -158,10 +158,10 @@ int CNvrCtrlLoader::Load_status_disk(std::string_view text, DiskStatus& status) 
       [&](const TiXmlElement* row, unsigned i) {
         DiskStatusEntry& disk = status.disks[i];
         const char* mode = row->Attribute("mode");  // compared exactly
-        disk.mode = mode == nullptr                      ? kDiskOther
+        disk.mode = mode == nullptr                    ? kDiskOther
                     : std::strcmp(mode, "record") == 0 ? kDiskRecord
                     : std::strcmp(mode, "backup") == 0 ? kDiskBackup
-                                                         : kDiskOther;
+                                                       : kDiskOther;
         disk.inUse = AsFlag(AttrInt(row, "using"));
         AttrText(row, "disk", disk.disk);
         disk.formated = static_cast<uint32_t>(AttrInt(row, "formated"));

@@ -27,18 +27,12 @@ std::string WriteCells(const SchedCell (&cells)[kSchedDays][kSchedHours], CharOf
 
 SchedCell SchedCellFromChar(char c) {
   switch (c) {
-    case 'T':
-      return 1;
-    case 'D':
-      return 2;
-    case 'A':
-      return 3;
-    case '2':
-      return 4;
-    case '1':
-      return 5;
-    default:
-      return 0;
+    case 'T': return 1;
+    case 'D': return 2;
+    case 'A': return 3;
+    case '2': return 4;
+    case '1': return 5;
+    default: return 0;
   }
 }
 

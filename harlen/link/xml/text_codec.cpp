@@ -16,8 +16,7 @@ const char* Utf16Name() { return std::endian::native == std::endian::little ? "U
 // One conversion with iconv; `onInvalid` says what to put for input it cannot
 // take and how many input bytes to step over. False when iconv cannot start.
 template <class OnInvalid>
-bool Convert(const char* to, const char* from, const char* in, size_t inBytes, std::string& out,
-             OnInvalid onInvalid) {
+bool Convert(const char* to, const char* from, const char* in, size_t inBytes, std::string& out, OnInvalid onInvalid) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   out.clear();
@@ -45,11 +44,11 @@ bool Convert(const char* to, const char* from, const char* in, size_t inBytes, s
 int AnsiToUnicode(std::string_view ansi, std::u16string& out) {
   std::string bytes;
   const char16_t replacement = u'\uFFFD';
-  const bool done = Convert(Utf16Name(), "GBK", ansi.data(), ansi.size(), bytes,
-                            [&](const char*, size_t, std::string& o) {
-                              o.append(reinterpret_cast<const char*>(&replacement), sizeof replacement);
-                              return size_t{1};
-                            });
+  const bool done =
+      Convert(Utf16Name(), "GBK", ansi.data(), ansi.size(), bytes, [&](const char*, size_t, std::string& o) {
+        o.append(reinterpret_cast<const char*>(&replacement), sizeof replacement);
+        return size_t{1};
+      });
   if (!done) return 0;
   out.assign(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / sizeof(char16_t));
   return 1;

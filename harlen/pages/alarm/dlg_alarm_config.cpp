@@ -29,7 +29,8 @@ BOOL CDlgAlarmConfig::OnInitDialog() {
   // it, so it is shown as read and cannot be typed over.
   if (auto* name = DlgItem<QLineEdit>(this, IDC_EDIT_NAME)) name->setMaxLength(kNameChars);
   SetDlgItemsReadOnly(this, {IDC_EDIT_NAME});
-  FillDropList(this, IDC_COMBO_INPUT, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
+  FillDropList(this, IDC_COMBO_INPUT,
+               {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
   FillDropList(this, IDC_COMBO_EXCEPTION, LoadStrings(IDS_EXCEPTION_DISK_FULL, IDS_EXCEPTION_VIDEO));
   if (auto* ip = DlgItem<QLineEdit>(this, IDC_EDIT_IP)) {
     ip->setText(harlenres::LoadString(IDS_LOCAL));
@@ -109,9 +110,11 @@ void CDlgAlarmConfig::FillFromConfig() {
 
 void CDlgAlarmConfig::OnHandleClicked() {
   const int input = SelectedInput();
-  EnableDlgItems(this, {IDC_BTN_ARMING, IDC_BTN_LINKAGE, IDC_BTN_COPY}, input >= 0 && CheckedOrHeld(this, IDC_CHECK_HANDLE));
+  EnableDlgItems(this, {IDC_BTN_ARMING, IDC_BTN_LINKAGE, IDC_BTN_COPY},
+                 input >= 0 && CheckedOrHeld(this, IDC_CHECK_HANDLE));
   if (input >= 0) {
-    StoreRead(g_AlarmLinkage, g_AlarmLinkage.inputAlarm[input].Enable, IsDlgButtonChecked(this, IDC_CHECK_HANDLE) ? 1 : 0);
+    StoreRead(g_AlarmLinkage, g_AlarmLinkage.inputAlarm[input].Enable,
+              IsDlgButtonChecked(this, IDC_CHECK_HANDLE) ? 1 : 0);
   }
 }
 

@@ -14,7 +14,9 @@ uint8_t AlarmTriggers::*const kActionFields[6] = {&AlarmTriggers::VoiceAlarm,   
                                                   &AlarmTriggers::Email,        &AlarmTriggers::SMS,
                                                   &AlarmTriggers::NotifyCenter, &AlarmTriggers::TriggerIO};
 
-LinkSetIds ChannelIds(bool channels) { return {{1144, 1145, 1146, 1153, 1147, 1148}, {1149, 1150, 1151, 1152}, channels}; }
+LinkSetIds ChannelIds(bool channels) {
+  return {{1144, 1145, 1146, 1153, 1147, 1148}, {1149, 1150, 1151, 1152}, channels};
+}
 
 }  // namespace
 
@@ -71,7 +73,8 @@ CDlgLinkSet::CDlgLinkSet(QWidget* parent) : CLinkSetBase(IDD, kInputIds, parent)
 BOOL CDlgLinkSet::OnInitDialog() {
   QStringList channels;
   const QString channelText = harlenres::LoadString(IDS_CHANNEL_N);
-  for (int i = 1; i <= kLinkChannels; ++i) channels << QString(channelText).replace(QStringLiteral("%d"), QString::number(i));
+  for (int i = 1; i <= kLinkChannels; ++i)
+    channels << QString(channelText).replace(QStringLiteral("%d"), QString::number(i));
   QStringList numbers;
   for (int i = 1; i <= 9; ++i) numbers << QString::number(i);
   // The controls exist by now; the lists are filled before the base shows the record.

@@ -28,8 +28,9 @@ uint8_t ChannelDisplay::*const kPictureFields[4] = {&ChannelDisplay::brightness,
 
 }  // namespace
 
-const int CDlgChannelConfig::kAlarmIds[kAlarmTypes][4] = {
-    {IDC_CHECK_MOTION, 1026, 1027, 1028}, {IDC_CHECK_VIDEOLOSS, 1029, 1030, 1031}, {IDC_CHECK_OCCLUSION, 1033, 1034, 1035}};
+const int CDlgChannelConfig::kAlarmIds[kAlarmTypes][4] = {{IDC_CHECK_MOTION, 1026, 1027, 1028},
+                                                          {IDC_CHECK_VIDEOLOSS, 1029, 1030, 1031},
+                                                          {IDC_CHECK_OCCLUSION, 1033, 1034, 1035}};
 
 BOOL CDlgChannelConfig::OnInitDialog() {
   CRgbPage::OnInitDialog();
@@ -84,7 +85,8 @@ void CDlgChannelConfig::BindNotRead() {
   for (int i = 0; i < 4; ++i) display({kPictureIds[i]}, kPictureFields[i]);
   for (int type = 0; type < kAlarmTypes; ++type) {
     const int* ids = kAlarmIds[type];
-    m_notRead.Field(NVR_SECTION_ALARMLINKAGE, g_AlarmLinkage, g_AlarmLinkage.ipcAlarm, {ids[0], ids[1], ids[2], ids[3]});
+    m_notRead.Field(NVR_SECTION_ALARMLINKAGE, g_AlarmLinkage, g_AlarmLinkage.ipcAlarm,
+                    {ids[0], ids[1], ids[2], ids[3]});
     m_notRead.When(NVR_SECTION_ALARMLINKAGE, {ids[0]}, [this, type] {
       const AlarmChannelEntry* entry = CurrentAlarm(type);
       return entry != nullptr && IsUnread(g_AlarmLinkage, entry->Enable);
@@ -214,7 +216,8 @@ void CDlgChannelConfig::OnPictureChanged(int id) {
 // The values not read stay as the NVR has them, shown as not read.
 void CDlgChannelConfig::OnDefaultPicture() {
   for (QSpinBox* spin : m_pSpins) {
-    if (spin != nullptr && !NotReadControls::IsHeld(spin)) ShowSpinNumber(spin, kDefaultPicture);  // its change handler stores it
+    if (spin != nullptr && !NotReadControls::IsHeld(spin))
+      ShowSpinNumber(spin, kDefaultPicture);  // its change handler stores it
   }
 }
 

@@ -33,7 +33,7 @@ class CDlgChannelConfig : public CRgbPage {
     IDC_EDIT_SATURATION = 1045,
     IDC_EDIT_CHROMA = 1004,
     IDC_BTN_DEFAULT = 1046,
-    IDC_CHECK_MOTION = 1017,   // then 1026 arming, 1027 linkage, 1028 copy-to
+    IDC_CHECK_MOTION = 1017,     // then 1026 arming, 1027 linkage, 1028 copy-to
     IDC_CHECK_VIDEOLOSS = 1032,  // then 1029, 1030, 1031
     IDC_CHECK_OCCLUSION = 1036,  // then 1033, 1034, 1035
   };

@@ -28,17 +28,20 @@ QStringList Items(std::initializer_list<const char*> texts) {
   return items;
 }
 
-const SchedulePanelIds kScheduleIds{CDlgParamConfig::IDC_GRID,      CDlgParamConfig::IDC_CHECK_RECORD,
-                                    CDlgParamConfig::IDC_CHECK_ALLDAY, CDlgParamConfig::IDC_COMBO_ALLDAY,
-                                    {1060, 1061, 1062, 1064, 1063},    CDlgParamConfig::IDC_BTN_COPY_SCHEDULE,
+const SchedulePanelIds kScheduleIds{CDlgParamConfig::IDC_GRID,
+                                    CDlgParamConfig::IDC_CHECK_RECORD,
+                                    CDlgParamConfig::IDC_CHECK_ALLDAY,
+                                    CDlgParamConfig::IDC_COMBO_ALLDAY,
+                                    {1060, 1061, 1062, 1064, 1063},
+                                    CDlgParamConfig::IDC_BTN_COPY_SCHEDULE,
                                     0};  // the record delay beside it is bound to no record
 
 }  // namespace
 
 CDlgParamConfig::CDlgParamConfig(QWidget* parent)
     : CRgbPage(IDD, parent),
-      m_pSchedule(std::make_unique<SchedulePanel>(
-          this, kScheduleIds, g_ChannelCfg.recordScheme, [this] { return CurrentChannel(); })) {}
+      m_pSchedule(std::make_unique<SchedulePanel>(this, kScheduleIds, g_ChannelCfg.recordScheme,
+                                                  [this] { return CurrentChannel(); })) {}
 
 CDlgParamConfig::~CDlgParamConfig() = default;
 
@@ -53,13 +56,14 @@ BOOL CDlgParamConfig::OnInitDialog() {
                       "D1", "960H", "720P", "960P", "1080P", "1200P", "3MP", "5MP"}));
   FillDropList(this, IDC_COMBO_RATE_TYPE, LoadStrings(IDS_RATE_CONSTANT, IDS_RATE_CONSTANT + 1));
   FillDropList(this, IDC_COMBO_RATE_LIMIT,
-               Items({"16Kbps", "32Kbps", "48Kbps", "64Kbps", "80Kbps", "96Kbps", "128Kbps", "160Kbps", "192Kbps",
-                      "224Kbps", "256Kbps", "320Kbps", "384Kbps", "448Kbps", "512Kbps", "640Kbps", "768Kbps",
-                      "896Kbps", "1024Kbps", "1280Kbps", "1536Kbps", "1792Kbps", "2048Kbps",
-                      "Self-Define(16-8000Kbps)"}));
+               Items({"16Kbps",   "32Kbps",   "48Kbps",   "64Kbps",   "80Kbps",   "96Kbps",
+                      "128Kbps",  "160Kbps",  "192Kbps",  "224Kbps",  "256Kbps",  "320Kbps",
+                      "384Kbps",  "448Kbps",  "512Kbps",  "640Kbps",  "768Kbps",  "896Kbps",
+                      "1024Kbps", "1280Kbps", "1536Kbps", "1792Kbps", "2048Kbps", "Self-Define(16-8000Kbps)"}));
   ReplaceDlgItem(IDC_EDIT_RATE, new QSpinBox());
-  FillDropList(this, IDC_COMBO_BAUD, Items({"50", "70", "110", "150", "300", "600", "1200", "2400", "4800", "9600",
-                                            "19200", "38400", "57600", "76800", "115.2k"}));
+  FillDropList(this, IDC_COMBO_BAUD,
+               Items({"50", "70", "110", "150", "300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "57600",
+                      "76800", "115.2k"}));
   FillDropList(this, IDC_COMBO_DATABITS, Items({"5", "6", "7", "8"}));
   FillDropList(this, IDC_COMBO_STOPBITS, Items({"1", "2"}));
   FillDropList(this, IDC_COMBO_PARITY, LoadStrings(IDS_PARITY_NONE, IDS_PARITY_NONE + 2));

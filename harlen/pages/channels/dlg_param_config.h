@@ -66,7 +66,7 @@ class CDlgParamConfig : public CRgbPage {
 
  private:
   void BindNotRead();
-  int CurrentChannel() const;      // -1 when none
+  int CurrentChannel() const;            // -1 when none
   ChannelStream* ShownStream() const;    // null when no channel or "事件录像"
   ChannelStream* CurrentStream() const;  // the same, and null when the streams are off
   void ShowChannel();

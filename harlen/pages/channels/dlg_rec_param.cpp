@@ -10,10 +10,10 @@
 
 #include "harlen/link/controls/dlg_items.h"
 #include "harlen/link/controls/not_read_controls.h"
-#include "harlen/link/sections/field_rules.h"
 #include "harlen/link/controls/sched_grid_model.h"
 #include "harlen/link/entry/harlen_strings.h"
 #include "harlen/link/protocol/nvr_protocol.h"
+#include "harlen/link/sections/field_rules.h"
 #include "harlen/link/sections/nvr_config.h"
 #include "harlen/pages/channels/channel_tree.h"
 #include "harlen/pages/channels/schedule_panel.h"
@@ -23,9 +23,12 @@ namespace {
 
 constexpr int kMediumQuality = 3;
 
-const SchedulePanelIds kScheduleIds{CDlgRecParam::IDC_GRID,         CDlgRecParam::IDC_CHECK_SCHEDULE,
-                                    CDlgRecParam::IDC_CHECK_ALLDAY, CDlgRecParam::IDC_COMBO_ALLDAY,
-                                    {1136, 1137, 1138, 1140, 1139}, CDlgRecParam::IDC_BTN_COPY,
+const SchedulePanelIds kScheduleIds{CDlgRecParam::IDC_GRID,
+                                    CDlgRecParam::IDC_CHECK_SCHEDULE,
+                                    CDlgRecParam::IDC_CHECK_ALLDAY,
+                                    CDlgRecParam::IDC_COMBO_ALLDAY,
+                                    {1136, 1137, 1138, 1140, 1139},
+                                    CDlgRecParam::IDC_BTN_COPY,
                                     0};
 
 // The edits, their lengths and the attributes of the fields they store,
@@ -67,8 +70,8 @@ void SetNumber(const CWnd* wnd, int id, int value, bool shown) {
 
 CDlgRecParam::CDlgRecParam(QWidget* parent)
     : CRgbPage(IDD, parent),
-      m_pSchedule(std::make_unique<SchedulePanel>(
-          this, kScheduleIds, g_ChannelCfg.pictureScheme, [this] { return CurrentChannel(); })) {}
+      m_pSchedule(std::make_unique<SchedulePanel>(this, kScheduleIds, g_ChannelCfg.pictureScheme,
+                                                  [this] { return CurrentChannel(); })) {}
 
 CDlgRecParam::~CDlgRecParam() = default;
 
@@ -77,7 +80,8 @@ BOOL CDlgRecParam::OnInitDialog() {
   m_pTree = DlgItem<QTreeWidget>(this, IDC_TREE);
   SetUpChannelTree(m_pTree, this, [this] { ShowChannel(); });
   m_pSchedule->SetUp(LoadStrings(IDS_GRAB_TIMED, IDS_GRAB_TIMED + 4));
-  for (int id : {IDC_COMBO_REC_STREAM, IDC_COMBO_GRAB_STREAM}) FillDropList(this, id, LoadStrings(IDS_MAIN_STREAM, IDS_SUB_STREAM));
+  for (int id : {IDC_COMBO_REC_STREAM, IDC_COMBO_GRAB_STREAM})
+    FillDropList(this, id, LoadStrings(IDS_MAIN_STREAM, IDS_SUB_STREAM));
   FillDropList(this, IDC_COMBO_QUALITY, LoadStrings(IDS_QUALITY_LOWEST, IDS_QUALITY_HIGHEST));
   SetCurSel(this, IDC_COMBO_QUALITY, kMediumQuality);
   for (const EditField& field : kEdits) {
@@ -104,7 +108,8 @@ void CDlgRecParam::BindNotRead() {
   const auto record = [this](int id, uint16_t RecordParamEntry::*field) {
     m_notRead.When(NVR_SECTION_CHANNELCFG, {id}, [this, field] {
       const RecordParamEntry* row = CurrentRecord();
-      return IsListUnread(g_ChannelCfg.recordParam) || (row != nullptr && IsUnread(g_ChannelCfg.recordParam, row->*field));
+      return IsListUnread(g_ChannelCfg.recordParam) ||
+             (row != nullptr && IsUnread(g_ChannelCfg.recordParam, row->*field));
     });
   };
   record(IDC_CHECK_RECORD, &RecordParamEntry::enable);
@@ -132,7 +137,8 @@ void CDlgRecParam::BindNotRead() {
 QWidget* CDlgRecParam::FieldToMend(UINT& message) const {
   for (const EditField& field : kEdits) {
     auto* edit = DlgItem<QLineEdit>(this, field.id);
-    if (edit == nullptr || !edit->isEnabled() || !edit->isModified() || TakenNumber(this, field.id).has_value()) continue;
+    if (edit == nullptr || !edit->isEnabled() || !edit->isModified() || TakenNumber(this, field.id).has_value())
+      continue;
     message = IDS_MSG_NUMBER_INVALID;
     return edit;
   }
@@ -201,7 +207,8 @@ void CDlgRecParam::OnCheck(int id) {
   PictureParamEntry* picture = CurrentPicture();
   const bool checked = IsDlgButtonChecked(this, id);
   if (id == IDC_CHECK_RECORD) {
-    EnableDlgItems(this, {IDC_EDIT_EXPIRY, IDC_EDIT_PRERECORD, IDC_COMBO_REC_STREAM, IDC_CHECK_AUDIO, IDC_EDIT_DURATION},
+    EnableDlgItems(this,
+                   {IDC_EDIT_EXPIRY, IDC_EDIT_PRERECORD, IDC_COMBO_REC_STREAM, IDC_CHECK_AUDIO, IDC_EDIT_DURATION},
                    record != nullptr && CheckedOrHeld(this, id));
   } else if (id == IDC_CHECK_GRAB) {
     EnableDlgItems(this, {IDC_COMBO_GRAB_STREAM, IDC_COMBO_QUALITY, IDC_EDIT_INTERVAL},

@@ -55,7 +55,8 @@ void SchedulePanel::SetUp(const QStringList& kindTexts) {
     widths.push_back(28);  // 24 hours and the day column fit the page's width
   }
   m_pGrid->SetColumns(titles, widths);
-  for (int day = 0; day < kSchedDays; ++day) m_pGrid->InsertRow(harlenres::LoadString(IDS_DAY_SUNDAY + static_cast<UINT>(day)));
+  for (int day = 0; day < kSchedDays; ++day)
+    m_pGrid->InsertRow(harlenres::LoadString(IDS_DAY_SUNDAY + static_cast<UINT>(day)));
   m_pGrid->SetRowHeight(kRowHeight);
   m_pGrid->SetPaintValue(1);
   m_pGrid->SetNotifyWindow(m_pPage->GetSafeHwnd());
@@ -119,7 +120,8 @@ void SchedulePanel::Show() {
     kinds->setCurrentIndex(kind != 0 ? kind - 1 : 0);
   }
   for (int day = 0; day < kSchedDays; ++day) {
-    for (int hour = 0; hour < kSchedHours; ++hour) m_pGrid->SetCell(day, hour + 1, static_cast<int32_t>(row->cells[day][hour]));
+    for (int hour = 0; hour < kSchedHours; ++hour)
+      m_pGrid->SetCell(day, hour + 1, static_cast<int32_t>(row->cells[day][hour]));
   }
   EnableLegendAndGrid();
   m_pGrid->viewport()->repaint();
@@ -132,7 +134,8 @@ void SchedulePanel::ReadBack() {
   StoreRead(m_list, row->enable, IsDlgButtonChecked(m_pPage, m_ids.enable) ? 1 : 0);
   if (!CellsRead()) return;
   for (int day = 0; day < kSchedDays; ++day) {
-    for (int hour = 0; hour < kSchedHours; ++hour) row->cells[day][hour] = static_cast<SchedCell>(m_pGrid->GetCell(day, hour + 1));
+    for (int hour = 0; hour < kSchedHours; ++hour)
+      row->cells[day][hour] = static_cast<SchedCell>(m_pGrid->GetCell(day, hour + 1));
   }
 }
 

@@ -9,8 +9,8 @@
 // rows the NVR sent shows an empty schedule, disabled, copy-to included.
 #pragma once
 
-#include <array>
 #include <QStringList>
+#include <array>
 #include <functional>
 
 #include "harlen/link/sections/channel_cfg.h"
@@ -21,12 +21,12 @@ class NotReadControls;
 
 struct SchedulePanelIds {
   int grid;
-  int enable;             // the schedule's enable box
-  int allDay;             // fills every cell with the kind of `allDayKind`
-  int allDayKind;         // drop list: kind index + 1 is the cell value
+  int enable;                 // the schedule's enable box
+  int allDay;                 // fills every cell with the kind of `allDayKind`
+  int allDayKind;             // drop list: kind index + 1 is the cell value
   std::array<int, 5> legend;  // the buttons of cell values 1 to 5
   int copyTo;
-  int alsoEnabled;        // a control of the page that follows the enable box (0: none)
+  int alsoEnabled;  // a control of the page that follows the enable box (0: none)
 };
 
 class SchedulePanel {

@@ -49,7 +49,8 @@ int RefuseBadAddress(CDialog* dlg, std::initializer_list<int> ids) {
 
 void WatchAddressEdit(QLineEdit* edit, uint32_t* field) {
   if (edit == nullptr || field == nullptr) return;
-  QObject::connect(edit, &QLineEdit::textEdited, edit, [field](const QString& text) { AddressFromQText(text, *field); });
+  QObject::connect(edit, &QLineEdit::textEdited, edit,
+                   [field](const QString& text) { AddressFromQText(text, *field); });
   RestoreWhenBad(
       edit,
       [](const QString& text) {

@@ -33,10 +33,10 @@ QStringList Months() {
 
 // The daylight-saving controls that the enable box switches.
 constexpr std::initializer_list<int> kSummerControls = {
-    CDlgDevParamConfig::IDC_COMBO_START_MONTH, CDlgDevParamConfig::IDC_COMBO_START_WEEK,
+    CDlgDevParamConfig::IDC_COMBO_START_MONTH,   CDlgDevParamConfig::IDC_COMBO_START_WEEK,
     CDlgDevParamConfig::IDC_COMBO_START_WEEKDAY, CDlgDevParamConfig::IDC_EDIT_START_HOUR,
-    CDlgDevParamConfig::IDC_COMBO_END_MONTH, CDlgDevParamConfig::IDC_COMBO_END_WEEK,
-    CDlgDevParamConfig::IDC_COMBO_END_WEEKDAY, CDlgDevParamConfig::IDC_EDIT_END_HOUR,
+    CDlgDevParamConfig::IDC_COMBO_END_MONTH,     CDlgDevParamConfig::IDC_COMBO_END_WEEK,
+    CDlgDevParamConfig::IDC_COMBO_END_WEEKDAY,   CDlgDevParamConfig::IDC_EDIT_END_HOUR,
     CDlgDevParamConfig::IDC_COMBO_OFFSET};
 
 void SetText(const CWnd* wnd, int id, const QString& text) {
@@ -48,13 +48,16 @@ void SetText(const CWnd* wnd, int id, const QString& text) {
 BOOL CDlgDevParamConfig::OnInitDialog() {
   CRgbPage::OnInitDialog();
   FillDropList(this, IDC_COMBO_CYCLE, LoadStrings(IDS_CYCLE_STOP, IDS_CYCLE_STOP + 1));
-  FillDropList(this, IDC_COMBO_PANEL, {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("05"), QStringLiteral("mini")});
+  FillDropList(this, IDC_COMBO_PANEL,
+               {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("05"), QStringLiteral("mini")});
   FillDropList(this, IDC_COMBO_RS485, LoadStrings(IDS_RS485_PTZ, IDS_RS485_PTZ + 1));
-  FillDropList(this, IDC_COMBO_MODE, QStringList{harlenres::LoadString(IDS_MODE_BY_CAMERA), QStringLiteral("720P"),
-                                                 QStringLiteral("960P"), QStringLiteral("1080P")});
+  FillDropList(this, IDC_COMBO_MODE,
+               QStringList{harlenres::LoadString(IDS_MODE_BY_CAMERA), QStringLiteral("720P"), QStringLiteral("960P"),
+                           QStringLiteral("1080P")});
   FillDropList(this, IDC_COMBO_ZONE, LoadStrings(IDS_ZONE_WEST_12, IDS_ZONE_EAST_12));
   for (int id : {IDC_COMBO_START_MONTH, IDC_COMBO_END_MONTH}) FillDropList(this, id, Months());
-  for (int id : {IDC_COMBO_START_WEEK, IDC_COMBO_END_WEEK}) FillDropList(this, id, LoadStrings(IDS_WEEK_FIRST, IDS_WEEK_LAST));
+  for (int id : {IDC_COMBO_START_WEEK, IDC_COMBO_END_WEEK})
+    FillDropList(this, id, LoadStrings(IDS_WEEK_FIRST, IDS_WEEK_LAST));
   for (int id : {IDC_COMBO_START_WEEKDAY, IDC_COMBO_END_WEEKDAY}) {
     FillDropList(this, id, LoadStrings(IDS_WEEKDAY_SUNDAY, IDS_WEEKDAY_SATURDAY));
   }
@@ -96,8 +99,9 @@ BOOL CDlgDevParamConfig::OnInitDialog() {
   // Cyclic recording, panel version and RS485 use: no record holds them.
   ShowUnbound(this, {IDC_COMBO_CYCLE, IDC_COMBO_PANEL, IDC_COMBO_RS485});
   OnClicked(IDC_CHECK_DST, [this] { OnSummerTimeClicked(); });
-  OnClicked(IDC_CHECK_IPCTIME,
-            [this] { StoreRead(g_CommonCfg, g_CommonCfg.setipctime, IsDlgButtonChecked(this, IDC_CHECK_IPCTIME) ? 1 : 0); });
+  OnClicked(IDC_CHECK_IPCTIME, [this] {
+    StoreRead(g_CommonCfg, g_CommonCfg.setipctime, IsDlgButtonChecked(this, IDC_CHECK_IPCTIME) ? 1 : 0);
+  });
   OnClicked(IDC_BTN_APPLY, [this] { OnApply(); });
   BindNotRead();
   ShowClock();

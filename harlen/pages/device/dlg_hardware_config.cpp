@@ -27,8 +27,9 @@ BOOL CDlgHardwareConfig::OnInitDialog() {
   CRgbPage::OnInitDialog();
   m_pList = DlgItem<QTreeWidget>(this, IDC_LIST_DISKS);
   SetUpReportList(m_pList, LoadStrings(IDS_DISK_COL_DEVICE, IDS_DISK_COL_FREE), {100, 80, 80, 80, 80});
-  FillDropList(this, IDC_COMBO_MODE, {harlenres::LoadString(IDS_DISK_UNUSED), harlenres::LoadString(IDS_DISK_RECORD),
-                                      harlenres::LoadString(IDS_DISK_BACKUP)});
+  FillDropList(this, IDC_COMBO_MODE,
+               {harlenres::LoadString(IDS_DISK_UNUSED), harlenres::LoadString(IDS_DISK_RECORD),
+                harlenres::LoadString(IDS_DISK_BACKUP)});
   FillDropList(this, IDC_COMBO_STATE, {harlenres::LoadString(IDS_DISK_UNUSED), harlenres::LoadString(IDS_DISK_IN_USE)});
   m_pProgress = DlgItem<QProgressBar>(this, IDC_PROGRESS);
   if (m_pProgress != nullptr) {
@@ -101,7 +102,8 @@ void CDlgHardwareConfig::OnFormat() {
   std::string text;
   CHarlenSaveString().SaveCtrlFormatDisk(name, text);
   CNVRMCInf* link = m_pMain != nullptr ? m_pMain->GetLink() : nullptr;
-  if (!text.empty() && link != nullptr) link->SendControl(NVRMC_CTRL_FORMAT_DISK, text.data(), static_cast<int>(text.size()));
+  if (!text.empty() && link != nullptr)
+    link->SendControl(NVRMC_CTRL_FORMAT_DISK, text.data(), static_cast<int>(text.size()));
 }
 
 void CDlgHardwareConfig::OnRefresh() {
@@ -125,7 +127,8 @@ void CDlgHardwareConfig::ShowFormatProgress(const FormatProgress& progress) {
       break;
     case kFormatRunning:
       m_pProgress->setValue(std::clamp(progress.value, 0, 100));
-      text->setText(harlenres::LoadString(IDS_FORMAT_RUNNING).replace(QStringLiteral("%d"), QString::number(progress.value)));
+      text->setText(
+          harlenres::LoadString(IDS_FORMAT_RUNNING).replace(QStringLiteral("%d"), QString::number(progress.value)));
       break;
     case kFormatDone:
       m_nBusy = 0;
@@ -138,7 +141,6 @@ void CDlgHardwareConfig::ShowFormatProgress(const FormatProgress& progress) {
       m_pProgress->hide();
       text->setText(harlenres::LoadString(IDS_FORMAT_FAILED));
       break;
-    default:
-      break;
+    default: break;
   }
 }

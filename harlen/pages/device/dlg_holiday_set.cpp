@@ -112,8 +112,7 @@ bool CDlgHolidaySet::ShowsUnread(int id) const {
       if (id == IDC_COMBO_FROM_B || id == IDC_COMBO_TO_B) return m_unread(from ? m.fromday : m.today);
       return false;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -125,7 +124,8 @@ void CDlgHolidaySet::LayOut(int kind) {
   for (int id : {IDC_COMBO_FROM_A, IDC_COMBO_TO_A}) FillDropList(this, id, a);
   for (int id : {IDC_COMBO_FROM_B, IDC_COMBO_TO_B}) FillDropList(this, id, b);
   for (int id : {IDC_STATIC_FROM, IDC_STATIC_TO}) {
-    if (auto* label = DlgItem<QLabel>(this, id)) label->setText(harlenres::LoadString(byWeek ? IDS_HOLIDAY_MONTH : IDS_HOLIDAY_YEAR));
+    if (auto* label = DlgItem<QLabel>(this, id))
+      label->setText(harlenres::LoadString(byWeek ? IDS_HOLIDAY_MONTH : IDS_HOLIDAY_YEAR));
   }
 }
 

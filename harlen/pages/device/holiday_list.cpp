@@ -37,8 +37,7 @@ bool HolidayPartUnread(const CommonCfg& common, const HolidayPeriod& p, bool sta
     case kHolidayByWeek:
       return start ? any(p.byweek.frommonth, p.byweek.fromweek, p.byweek.fromweekday)
                    : any(p.byweek.tomonth, p.byweek.toweek, p.byweek.toweekday);
-    default:
-      return start ? any(p.bymonth.frommonth, p.bymonth.fromday) : any(p.bymonth.tomonth, p.bymonth.today);
+    default: return start ? any(p.bymonth.frommonth, p.bymonth.fromday) : any(p.bymonth.tomonth, p.bymonth.today);
   }
 }
 

@@ -11,13 +11,15 @@
 BOOL CDlgContact::OnInitDialog() {
   CRgbDialog::OnInitDialog();
   m_pList = ReplaceDlgItem(IDC_LIST, new CExListCtrl());
-  SetUpReportList(m_pList, {QString(), harlenres::LoadString(IDS_CONTACT_COL_NAME), harlenres::LoadString(IDS_CONTACT_COL_EMAIL)},
-                  {100, 130, 130});
+  SetUpReportList(
+      m_pList, {QString(), harlenres::LoadString(IDS_CONTACT_COL_NAME), harlenres::LoadString(IDS_CONTACT_COL_EMAIL)},
+      {100, 130, 130});
   const QString label = harlenres::LoadString(IDS_CONTACT_RECIPIENT);
   const auto none = std::make_unique<EmailCfg>();
   m_rows = RecipientRows(m_pEmail != nullptr ? *m_pEmail : *none);
   for (size_t i = 0; i < m_rows.size(); ++i) {
-    const int row = m_pList->InsertItem(static_cast<int>(i), QString(label).replace(QStringLiteral("%d"), QString::number(i + 1)));
+    const int row =
+        m_pList->InsertItem(static_cast<int>(i), QString(label).replace(QStringLiteral("%d"), QString::number(i + 1)));
     // A field not read is an empty cell that says so, and takes no edit.
     const auto cell = [&](int column, const QString& text, bool unread) {
       m_pList->SetItemText(row, column, unread ? QString() : text);

@@ -1,7 +1,7 @@
 #include "harlen/pages/network/dlg_manage_plt_set.h"
 
-#include <QRegularExpressionValidator>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 
 #include "harlen/link/controls/dlg_items.h"
 #include "harlen/link/controls/not_read_controls.h"

@@ -16,8 +16,8 @@ BOOL CDlgNetAdvanced::OnInitDialog() {
   CheckDlgButton(this, IDC_CHECK_UPNP, g_NetworkCfg.upnp != 0);
   // The alarm host, the two management hosts and PPPoE: the network section
   // has no place for them.
-  ShowUnbound(this, {1006, 1007, IDC_CHECK_HOST1, 1008, 1009, IDC_CHECK_HOST2, 1010, 1011, IDC_CHECK_PPPOE, 1012,
-                     1013, 1014, 1015});
+  ShowUnbound(this, {1006, 1007, IDC_CHECK_HOST1, 1008, 1009, IDC_CHECK_HOST2, 1010, 1011, IDC_CHECK_PPPOE, 1012, 1013,
+                     1014, 1015});
   // A value the NVR did not send in a form it can hold is shown so, and kept.
   NotReadControls notRead;
   notRead.Field(NVR_SECTION_NETWORK, g_NetworkCfg, g_NetworkCfg.DNS1, {IDC_EDIT_DNS1});

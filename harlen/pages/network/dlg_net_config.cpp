@@ -28,26 +28,37 @@ struct Limit {
   bool digits;
 };
 constexpr Limit kLimits[] = {
-    {Page::IDC_EDIT_IP, 15, false},          {Page::IDC_EDIT_PORT, 5, true},
-    {Page::IDC_EDIT_MASK, 15, false},        {Page::IDC_EDIT_GATEWAY, 15, false},
-    {Page::IDC_EDIT_MAC, 20, false},         {Page::IDC_EDIT_HTTP, 5, true},
-    {Page::IDC_EDIT_MULTICAST, 15, false},   {Page::IDC_EDIT_DDNS_DOMAIN, 0, false},
-    {Page::IDC_EDIT_DDNS_PORT, 5, true},     {Page::IDC_EDIT_DDNS_USER, 16, false},
-    {Page::IDC_EDIT_DDNS_PASSWORD, 16, false}, {Page::IDC_EDIT_DDNS_CONFIRM, 16, false},
-    {Page::IDC_EDIT_DDNS_DEVDOMAIN, 128, false}, {Page::IDC_EDIT_NTP_SERVER, 127, false},
-    {Page::IDC_EDIT_NTP_PORT, 5, true},      {Page::IDC_EDIT_NTP_INTERVAL, 5, true},
-    {Page::IDC_EDIT_GMT_HOURS, 2, false},    {Page::IDC_EDIT_GMT_MINUTES, 2, false},
-    {Page::IDC_EDIT_MAIL_SERVER, 0, false},  {Page::IDC_EDIT_MAIL_PASSWORD, 0, false},
-    {Page::IDC_EDIT_MAIL_CONFIRM, 0, false}, {Page::IDC_EDIT_MAIL_INTERVAL, 0, true},
-    {Page::IDC_EDIT_MAIL_SMTP, 0, false},    {Page::IDC_EDIT_MAIL_PORT, 0, true},
+    {Page::IDC_EDIT_IP, 15, false},
+    {Page::IDC_EDIT_PORT, 5, true},
+    {Page::IDC_EDIT_MASK, 15, false},
+    {Page::IDC_EDIT_GATEWAY, 15, false},
+    {Page::IDC_EDIT_MAC, 20, false},
+    {Page::IDC_EDIT_HTTP, 5, true},
+    {Page::IDC_EDIT_MULTICAST, 15, false},
+    {Page::IDC_EDIT_DDNS_DOMAIN, 0, false},
+    {Page::IDC_EDIT_DDNS_PORT, 5, true},
+    {Page::IDC_EDIT_DDNS_USER, 16, false},
+    {Page::IDC_EDIT_DDNS_PASSWORD, 16, false},
+    {Page::IDC_EDIT_DDNS_CONFIRM, 16, false},
+    {Page::IDC_EDIT_DDNS_DEVDOMAIN, 128, false},
+    {Page::IDC_EDIT_NTP_SERVER, 127, false},
+    {Page::IDC_EDIT_NTP_PORT, 5, true},
+    {Page::IDC_EDIT_NTP_INTERVAL, 5, true},
+    {Page::IDC_EDIT_GMT_HOURS, 2, false},
+    {Page::IDC_EDIT_GMT_MINUTES, 2, false},
+    {Page::IDC_EDIT_MAIL_SERVER, 0, false},
+    {Page::IDC_EDIT_MAIL_PASSWORD, 0, false},
+    {Page::IDC_EDIT_MAIL_CONFIRM, 0, false},
+    {Page::IDC_EDIT_MAIL_INTERVAL, 0, true},
+    {Page::IDC_EDIT_MAIL_SMTP, 0, false},
+    {Page::IDC_EDIT_MAIL_PORT, 0, true},
 };
 
 constexpr std::initializer_list<int> kDdnsControls = {
-    Page::IDC_COMBO_DDNS_TYPE,     Page::IDC_EDIT_DDNS_DOMAIN,  Page::IDC_EDIT_DDNS_PORT,
-    Page::IDC_EDIT_DDNS_USER,      Page::IDC_EDIT_DDNS_PASSWORD, Page::IDC_EDIT_DDNS_CONFIRM,
-    Page::IDC_EDIT_DDNS_DEVDOMAIN};
-constexpr std::initializer_list<int> kNtpControls = {
-    Page::IDC_EDIT_NTP_SERVER, Page::IDC_EDIT_NTP_PORT, Page::IDC_EDIT_NTP_INTERVAL, Page::IDC_COMBO_NTP_ZONE};
+    Page::IDC_COMBO_DDNS_TYPE,    Page::IDC_EDIT_DDNS_DOMAIN,  Page::IDC_EDIT_DDNS_PORT,     Page::IDC_EDIT_DDNS_USER,
+    Page::IDC_EDIT_DDNS_PASSWORD, Page::IDC_EDIT_DDNS_CONFIRM, Page::IDC_EDIT_DDNS_DEVDOMAIN};
+constexpr std::initializer_list<int> kNtpControls = {Page::IDC_EDIT_NTP_SERVER, Page::IDC_EDIT_NTP_PORT,
+                                                     Page::IDC_EDIT_NTP_INTERVAL, Page::IDC_COMBO_NTP_ZONE};
 
 // The port edits and the fields they store.
 struct PortEdit {
@@ -55,8 +66,8 @@ struct PortEdit {
   uint16_t* field;
 };
 const PortEdit kPorts[] = {
-    {Page::IDC_EDIT_PORT, &g_NetworkCfg.svrport},    {Page::IDC_EDIT_HTTP, &g_NetworkCfg.httpport},
-    {Page::IDC_EDIT_DDNS_PORT, &g_DdnsCfg.port},     {Page::IDC_EDIT_NTP_PORT, &g_NtpCfg.port},
+    {Page::IDC_EDIT_PORT, &g_NetworkCfg.svrport}, {Page::IDC_EDIT_HTTP, &g_NetworkCfg.httpport},
+    {Page::IDC_EDIT_DDNS_PORT, &g_DdnsCfg.port},  {Page::IDC_EDIT_NTP_PORT, &g_NtpCfg.port},
     {Page::IDC_EDIT_MAIL_PORT, &g_EmailCfg.port},
 };
 
@@ -101,7 +112,8 @@ BOOL CDlgNetConfig::OnInitDialog() {
                      [](int item) { StoreRead(g_NetworkCfg, g_NetworkCfg.cardtype, CardTypeValue(item)); });
   }
   if (auto* type = DlgItem<QComboBox>(this, IDC_COMBO_DDNS_TYPE)) {
-    QObject::connect(type, &QComboBox::activated, this, [](int) { StoreRead(g_DdnsCfg, g_DdnsCfg.type, kDdnsCloudType); });
+    QObject::connect(type, &QComboBox::activated, this,
+                     [](int) { StoreRead(g_DdnsCfg, g_DdnsCfg.type, kDdnsCloudType); });
   }
   if (auto* zone = DlgItem<QComboBox>(this, IDC_COMBO_NTP_ZONE)) {
     QObject::connect(zone, &QComboBox::activated, this,
@@ -182,7 +194,9 @@ void CDlgNetConfig::OnEdited(int id, const QString& text) {
     case IDC_EDIT_MAIL_CONFIRM:
       StorePasswords(IDC_EDIT_MAIL_PASSWORD, IDC_EDIT_MAIL_CONFIRM, g_EmailCfg.password, sizeof g_EmailCfg.password);
       break;
-    default: break;  // the addresses and ports are watched on their own; the GMT offset, send interval and SMTP server have no field
+    default:
+      break;  // the addresses and ports are watched on their own; the GMT offset, send interval and SMTP server have no
+              // field
   }
 }
 

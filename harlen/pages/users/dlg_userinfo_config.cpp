@@ -34,13 +34,15 @@ BOOL CDlgUserinfoConfig::OnInitDialog() {
   m_pUsers = DlgItem<QTreeWidget>(this, IDC_LIST_USERS);
   if (m_pUsers != nullptr) SetUpReportList(m_pUsers, titles.mid(0, 3), {120, 110, 130});
   m_pOnline = DlgItem<QTreeWidget>(this, IDC_LIST_ONLINE);
-  if (m_pOnline != nullptr) SetUpReportList(m_pOnline, QStringList{titles.value(0)} + titles.mid(3), {120, 100, 160, 130});
+  if (m_pOnline != nullptr)
+    SetUpReportList(m_pOnline, QStringList{titles.value(0)} + titles.mid(3), {120, 100, 160, 130});
   OnClicked(IDC_BTN_RIGHTS, [this] { OnRights(); });
   OnClicked(IDC_BTN_DELETE, [this] { OnDelete(); });
   OnClicked(IDC_BTN_ADD, [this] { OnAdd(); });
   OnClicked(IDC_BTN_MODIFY, [this] { OnModify(); });
   OnClicked(IDC_BTN_REFRESH, [] {
-    if (g_pDlgMain != nullptr && g_pDlgMain->GetLink() != nullptr) g_pDlgMain->GetLink()->QueryStatus(NVRMC_STATUS_ONLINEUSER);
+    if (g_pDlgMain != nullptr && g_pDlgMain->GetLink() != nullptr)
+      g_pDlgMain->GetLink()->QueryStatus(NVRMC_STATUS_ONLINEUSER);
   });
   // The users of the NVR (the online users are a status of their own).
   m_notRead.Section(NVR_SECTION_USERCFG, {IDC_LIST_USERS, IDC_BTN_RIGHTS, IDC_BTN_DELETE, IDC_BTN_ADD, IDC_BTN_MODIFY});

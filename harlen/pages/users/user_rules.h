@@ -8,7 +8,7 @@
 
 #include "harlen/link/sections/user_cfg.h"
 
-constexpr int kRightCount = 13;        // the positions of the right string the rights window edits
+constexpr int kRightCount = 13;  // the positions of the right string the rights window edits
 constexpr const char* kAdminName = "admin";
 
 enum class UserAction { kRights, kDelete, kModify };

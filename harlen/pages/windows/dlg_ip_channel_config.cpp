@@ -11,8 +11,8 @@
 #include <string>
 
 #include "harlen/link/controls/dlg_items.h"
-#include "harlen/link/controls/not_read_controls.h"
 #include "harlen/link/controls/harlen_prompt.h"
+#include "harlen/link/controls/not_read_controls.h"
 #include "harlen/link/entry/harlen_resources.h"
 #include "harlen/link/entry/harlen_strings.h"
 #include "harlen/link/main/nvr_reply_relay.h"
@@ -95,7 +95,8 @@ BOOL CDlgIpChannelConfig::OnInitDialog() {
   if (m_pChannels != nullptr) {
     SetUpReportList(m_pChannels, {QStringLiteral("CH"), QStringLiteral("IP")}, {56, 150});
     for (int i = 0; i < kIpcChannels; ++i) m_pChannels->addTopLevelItem(NewCheckRow({QString::number(i + 1)}));
-    QObject::connect(m_pChannels, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { OnChannelRowChanged(item); });
+    QObject::connect(m_pChannels, &QTreeWidget::itemChanged, this,
+                     [this](QTreeWidgetItem* item) { OnChannelRowChanged(item); });
     QObject::connect(m_pChannels, &QTreeWidget::itemDoubleClicked, this,
                      [this](QTreeWidgetItem* item) { ShowChannelOfRow(m_pChannels->indexOfTopLevelItem(item)); });
   }
@@ -103,14 +104,16 @@ BOOL CDlgIpChannelConfig::OnInitDialog() {
   if (m_pFound != nullptr) {
     SetUpReportList(m_pFound, QStringList{QStringLiteral("IP")} + LoadStrings(IDS_IPC_COL_PROTOCOL, IDS_IPC_COL_NAME),
                     {110, 64, 50, 120});
-    QObject::connect(m_pFound, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { OnFoundRowChanged(item); });
+    QObject::connect(m_pFound, &QTreeWidget::itemChanged, this,
+                     [this](QTreeWidgetItem* item) { OnFoundRowChanged(item); });
     QObject::connect(m_pFound, &QTreeWidget::itemDoubleClicked, this,
                      [this](QTreeWidgetItem* item) { SelectCamera(m_pFound->indexOfTopLevelItem(item)); });
   }
 
   QStringList channels;
   const QString channelText = harlenres::LoadString(IDS_CHANNEL_N);
-  for (int i = 1; i <= kIpcChannels; ++i) channels << QString(channelText).replace(QStringLiteral("%d"), QString::number(i));
+  for (int i = 1; i <= kIpcChannels; ++i)
+    channels << QString(channelText).replace(QStringLiteral("%d"), QString::number(i));
   FillDropList(this, IDC_COMBO_CHANNEL, channels);
   FillDropList(this, IDC_COMBO_MODE, LoadStrings(IDS_MAIN_STREAM, IDS_SUB_STREAM));
   FillDropList(this, IDC_COMBO_NETMODE, {QStringLiteral("UDP"), QStringLiteral("TCP")});
@@ -196,14 +199,9 @@ LRESULT CDlgIpChannelConfig::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         HandleReply(*reply);
       }
       return 0;
-    case WM_IPC_SEARCH_RESULT:
-      AddFoundRows();
-      return 0;
-    case WM_IPC_CHANNEL_CHANGED:
-      OnChannelChanged(wParam == 1, static_cast<int>(lParam));
-      return 0;
-    default:
-      return CRgbDialog::OnMessage(msg, wParam, lParam);
+    case WM_IPC_SEARCH_RESULT: AddFoundRows(); return 0;
+    case WM_IPC_CHANNEL_CHANGED: OnChannelChanged(wParam == 1, static_cast<int>(lParam)); return 0;
+    default: return CRgbDialog::OnMessage(msg, wParam, lParam);
   }
 }
 
@@ -213,8 +211,8 @@ void CDlgIpChannelConfig::HandleReply(const NvrReply& reply) {
   if (search) EndSearch();  // an answer came, even a refusal or an empty one
   if (!table && !search) return;
   TiXmlDocument doc;
-  const bool parsed = reply.status == 0 && !reply.data.empty() && ParseXmlText(reply.data, doc) &&
-                      doc.RootElement() != nullptr;
+  const bool parsed =
+      reply.status == 0 && !reply.data.empty() && ParseXmlText(reply.data, doc) && doc.RootElement() != nullptr;
   if (table) {
     IpcChannelTable loaded = {};
     // A table read in part is read: what it did not read is shown so, and kept.
@@ -272,9 +270,9 @@ void CDlgIpChannelConfig::AddFoundRows() {
   if (m_pFound == nullptr) return;
   for (int i = m_pFound->topLevelItemCount(); i < static_cast<int>(m_found.count); ++i) {
     const IpcHeadInfo& camera = m_found.cameras[i];
-    m_pFound->addTopLevelItem(NewCheckRow({DottedQText(camera.ip),
-                                           camera.rtpoverrtsp != 0 ? QStringLiteral("Rtp") : QStringLiteral("Rtsp"),
-                                           QString::number(camera.ptzport), FieldQText(camera.serial)}));
+    m_pFound->addTopLevelItem(
+        NewCheckRow({DottedQText(camera.ip), camera.rtpoverrtsp != 0 ? QStringLiteral("Rtp") : QStringLiteral("Rtsp"),
+                     QString::number(camera.ptzport), FieldQText(camera.serial)}));
   }
   // The cameras that a ticked channel carries are shown ticked.
   if (m_pChannels == nullptr) return;
@@ -448,7 +446,8 @@ void CDlgIpChannelConfig::ShowChannel() {
 // "Usable" not read leaves the channel's settings usable, and is kept.
 void CDlgIpChannelConfig::OnUsedClicked() {
   const bool used = IsDlgButtonChecked(this, IDC_CHECK_USED);
-  EnableDlgItems(this, {IDC_EDIT_IP, IDC_EDIT_PORT, IDC_COMBO_MODE, IDC_COMBO_NETMODE, IDC_EDIT_USER, IDC_EDIT_PASSWORD},
+  EnableDlgItems(this,
+                 {IDC_EDIT_IP, IDC_EDIT_PORT, IDC_COMBO_MODE, IDC_COMBO_NETMODE, IDC_EDIT_USER, IDC_EDIT_PASSWORD},
                  CheckedOrHeld(this, IDC_CHECK_USED));
   const int c = CurrentChannel();
   if (c < 0 || IsUnread(m_table, m_table.entries[c].used)) return;

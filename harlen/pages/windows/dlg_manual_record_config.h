@@ -76,8 +76,8 @@ class CDlgManualRecordConfig : public CRgbDialog {
 
   WindowLink m_link{this};
   RecordDrivenList m_list = {};
-  NvrLoadedSections m_read;  // the section as read over the current link, if it was
-  bool m_bRereading = false; // read again after an OK the NVR did not answer
-  std::string m_strHost;     // the NVR the list is of
+  NvrLoadedSections m_read;   // the section as read over the current link, if it was
+  bool m_bRereading = false;  // read again after an OK the NVR did not answer
+  std::string m_strHost;      // the NVR the list is of
   uint16_t m_nPort = 0;
 };

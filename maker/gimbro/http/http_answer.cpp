@@ -101,7 +101,8 @@ bool AnswerReader::Step() {
     case Part::kBody:
     case Part::kChunkData: {
       if (pending_.isEmpty()) return false;
-      const qsizetype take = bodyLeft_ < 0 ? pending_.size() : static_cast<qsizetype>(std::min<qint64>(bodyLeft_, pending_.size()));
+      const qsizetype take =
+          bodyLeft_ < 0 ? pending_.size() : static_cast<qsizetype>(std::min<qint64>(bodyLeft_, pending_.size()));
       if (body_.size() + take > maxBody_) {
         Fail(State::kTooLarge, QStringLiteral("the answer's body passes %1 bytes").arg(maxBody_));
         return false;

@@ -12,8 +12,8 @@
 namespace http {
 
 struct Challenge {
-  QByteArray scheme;                     // lower case: "digest", "basic" ...
-  QMap<QByteArray, QByteArray> params;   // lower-case names, values unquoted
+  QByteArray scheme;                    // lower case: "digest", "basic" ...
+  QMap<QByteArray, QByteArray> params;  // lower-case names, values unquoted
 };
 
 // Every challenge of the WWW-Authenticate fields of an answer; a field may

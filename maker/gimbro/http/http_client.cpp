@@ -124,23 +124,19 @@ class Client::Exchange : public QObject {
     if (reader_.Finish() == AnswerReader::State::kDone) {
       Judge(AnswerReader::State::kDone);
     } else {
-      End(Result::kBroken, nothing ? QStringLiteral("the connection closed without an answer (%1)").arg(why)
-                                   : reader_.Error());
+      End(Result::kBroken,
+          nothing ? QStringLiteral("the connection closed without an answer (%1)").arg(why) : reader_.Error());
     }
   }
 
   void Judge(AnswerReader::State state) {
     switch (state) {
-      case AnswerReader::State::kNeedMore:
-        return;
-      case AnswerReader::State::kTooLarge:
-        End(Result::kTooLarge, reader_.Error());
-        return;
+      case AnswerReader::State::kNeedMore: return;
+      case AnswerReader::State::kTooLarge: End(Result::kTooLarge, reader_.Error()); return;
       case AnswerReader::State::kError:
         End(reader_.HasStatus() ? Result::kBroken : Result::kNotHttp, reader_.Error());
         return;
-      case AnswerReader::State::kDone:
-        break;
+      case AnswerReader::State::kDone: break;
     }
     if (reader_.Status() == 401 && !authAnswered_ &&
         client_->auth_.Take(ReadChallenges(reader_.Headers("www-authenticate")))) {

@@ -39,14 +39,16 @@ Request GetCapabilities() {
 
 Request SetSystemDateAndTime(const QDateTime& utcTime) {
   const QDateTime utc = utcTime.toUTC();
-  const QString time = QStringLiteral("<tt:Time><tt:Hour>%1</tt:Hour><tt:Minute>%2</tt:Minute><tt:Second>%3</tt:Second></tt:Time>")
-                           .arg(utc.time().hour())
-                           .arg(utc.time().minute())
-                           .arg(utc.time().second());
-  const QString date = QStringLiteral("<tt:Date><tt:Year>%1</tt:Year><tt:Month>%2</tt:Month><tt:Day>%3</tt:Day></tt:Date>")
-                           .arg(utc.date().year())
-                           .arg(utc.date().month())
-                           .arg(utc.date().day());
+  const QString time =
+      QStringLiteral("<tt:Time><tt:Hour>%1</tt:Hour><tt:Minute>%2</tt:Minute><tt:Second>%3</tt:Second></tt:Time>")
+          .arg(utc.time().hour())
+          .arg(utc.time().minute())
+          .arg(utc.time().second());
+  const QString date =
+      QStringLiteral("<tt:Date><tt:Year>%1</tt:Year><tt:Month>%2</tt:Month><tt:Day>%3</tt:Day></tt:Date>")
+          .arg(utc.date().year())
+          .arg(utc.date().month())
+          .arg(utc.date().day());
   return {kDevice + QStringLiteral("SetSystemDateAndTime"),
           QStringLiteral("<tds:SetSystemDateAndTime><tds:DateTimeType>Manual</tds:DateTimeType>"
                          "<tds:DaylightSavings>false</tds:DaylightSavings><tds:UTCDateTime>%1%2</tds:UTCDateTime>"
@@ -108,17 +110,15 @@ Request SetPreset(const QString& profile, const QString& name, const QString& pr
 }
 
 Request GotoPreset(const QString& profile, const QString& presetToken) {
-  return {kPtz + QStringLiteral("GotoPreset"),
-          QStringLiteral("<tptz:GotoPreset>%1%2</tptz:GotoPreset>")
-              .arg(ProfileToken(QStringLiteral("tptz"), profile),
-                   Element(QStringLiteral("tptz:PresetToken"), presetToken))};
+  return {kPtz + QStringLiteral("GotoPreset"), QStringLiteral("<tptz:GotoPreset>%1%2</tptz:GotoPreset>")
+                                                   .arg(ProfileToken(QStringLiteral("tptz"), profile),
+                                                        Element(QStringLiteral("tptz:PresetToken"), presetToken))};
 }
 
 Request RemovePreset(const QString& profile, const QString& presetToken) {
-  return {kPtz + QStringLiteral("RemovePreset"),
-          QStringLiteral("<tptz:RemovePreset>%1%2</tptz:RemovePreset>")
-              .arg(ProfileToken(QStringLiteral("tptz"), profile),
-                   Element(QStringLiteral("tptz:PresetToken"), presetToken))};
+  return {kPtz + QStringLiteral("RemovePreset"), QStringLiteral("<tptz:RemovePreset>%1%2</tptz:RemovePreset>")
+                                                     .arg(ProfileToken(QStringLiteral("tptz"), profile),
+                                                          Element(QStringLiteral("tptz:PresetToken"), presetToken))};
 }
 
 Request FocusMove(const QString& videoSource, double speed) {
@@ -129,15 +129,17 @@ Request FocusMove(const QString& videoSource, double speed) {
 }
 
 Request FocusStop(const QString& videoSource) {
-  return {kImaging + QStringLiteral("Stop"),
-          QStringLiteral("<timg:Stop>%1</timg:Stop>").arg(Element(QStringLiteral("timg:VideoSourceToken"), videoSource))};
+  return {
+      kImaging + QStringLiteral("Stop"),
+      QStringLiteral("<timg:Stop>%1</timg:Stop>").arg(Element(QStringLiteral("timg:VideoSourceToken"), videoSource))};
 }
 
 Request CreatePullPointSubscription(int terminationSeconds) {
-  return {QStringLiteral("http://www.onvif.org/ver10/events/wsdl/EventPortType/CreatePullPointSubscriptionRequest"),
-          QStringLiteral("<tev:CreatePullPointSubscription><tev:InitialTerminationTime>PT%1S</tev:InitialTerminationTime>"
-                         "</tev:CreatePullPointSubscription>")
-              .arg(terminationSeconds)};
+  return {
+      QStringLiteral("http://www.onvif.org/ver10/events/wsdl/EventPortType/CreatePullPointSubscriptionRequest"),
+      QStringLiteral("<tev:CreatePullPointSubscription><tev:InitialTerminationTime>PT%1S</tev:InitialTerminationTime>"
+                     "</tev:CreatePullPointSubscription>")
+          .arg(terminationSeconds)};
 }
 
 Request PullMessages(int timeoutSeconds, int messageLimit) {
@@ -191,7 +193,8 @@ std::optional<int> PosixZoneOffset(const QString& tz) {
     sign = tz[i] == QLatin1Char('-') ? -1 : 1;
     ++i;
   }
-  const QStringList parts = tz.mid(i).section(QRegularExpression(QStringLiteral("[^0-9:]")), 0, 0).split(QLatin1Char(':'));
+  const QStringList parts =
+      tz.mid(i).section(QRegularExpression(QStringLiteral("[^0-9:]")), 0, 0).split(QLatin1Char(':'));
   bool ok = false;
   const int hours = parts.value(0).toInt(&ok);
   if (!ok || hours > 24) return std::nullopt;

@@ -86,8 +86,8 @@ struct Subscription {
 std::optional<Subscription> ReadSubscription(const XmlNode& answer);
 
 struct Notification {
-  QString topic;       // "VideoSource/MotionAlarm": each level without its prefix
-  QString operation;   // PropertyOperation: "Initialized", "Changed", "Deleted" or empty
+  QString topic;                                    // "VideoSource/MotionAlarm": each level without its prefix
+  QString operation;                                // PropertyOperation: "Initialized", "Changed", "Deleted" or empty
   std::vector<std::pair<QString, QString>> source;  // SimpleItem name -> value
   std::vector<std::pair<QString, QString>> data;
   QString Data(const QString& name) const;

@@ -279,8 +279,8 @@ void Session::FetchStreamUri(size_t index, std::string mainUri) {
       FetchStreamUri(1, uri);
       return;
     }
-    qCInfo(lcGimbro, "device %d: streams %s | %s", static_cast<int>(params_.id),
-           (index == 0 ? uri : mainUri).c_str(), (index == 0 ? std::string() : uri).c_str());
+    qCInfo(lcGimbro, "device %d: streams %s | %s", static_cast<int>(params_.id), (index == 0 ? uri : mainUri).c_str(),
+           (index == 0 ? std::string() : uri).c_str());
     owner_->OnvifStreams(index == 0 ? uri : mainUri, index == 0 ? std::string() : uri);
   });
 }
@@ -358,16 +358,20 @@ void Session::Pull() {
 void Session::RenewSubscription() {
   if (!subscription_) return;
   const onvif::Request request = Renew(kSubscriptionSeconds);
-  Call(QUrl(subscription_->address), request, true, [this](const SoapResult& r) {
-    if (!r.Ok()) qCInfo(lcGimbro, "device %d: renewal refused (%s)", static_cast<int>(params_.id), qPrintable(r.Describe()));
-  }, 0, SubscriptionHeader(request.action));
+  Call(
+      QUrl(subscription_->address), request, true,
+      [this](const SoapResult& r) {
+        if (!r.Ok())
+          qCInfo(lcGimbro, "device %d: renewal refused (%s)", static_cast<int>(params_.id), qPrintable(r.Describe()));
+      },
+      0, SubscriptionHeader(request.action));
 }
 
 void Session::ResubscribeLater(const QString& why) {
   if (stopped_) return;
   if (lostTries_ == 0 || why != lostWhy_) {
-    qCWarning(lcGimbro, "device %d: event subscription lost (%s); subscribing again later", static_cast<int>(params_.id),
-              qPrintable(why));
+    qCWarning(lcGimbro, "device %d: event subscription lost (%s); subscribing again later",
+              static_cast<int>(params_.id), qPrintable(why));
   }
   lostWhy_ = why;
   ++lostTries_;

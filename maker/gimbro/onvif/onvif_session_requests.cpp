@@ -40,18 +40,12 @@ std::optional<int> PresetNumber(const QString& text) {
 void Session::Request(const gimbro_wire::Frame& frame) {
   if (!online_) return;
   switch (frame.type) {
-    case gimbro_wire::kPtz:
-      WhenProfilesKnown([this, text = frame.body]() { Ptz(text); });
-      break;
-    case gimbro_wire::kAux:
-      Aux(frame.a, frame.body);
-      break;
+    case gimbro_wire::kPtz: WhenProfilesKnown([this, text = frame.body]() { Ptz(text); }); break;
+    case gimbro_wire::kAux: Aux(frame.a, frame.body); break;
     case gimbro_wire::kTalk:
       if (frame.a != 0) Report(GIMBRO_STATUS_TALK_REFUSED, "talk is not available over ONVIF");
       break;
-    case gimbro_wire::kBroadcast:
-      Report(GIMBRO_STATUS_TALK_REFUSED, "broadcast is not available over ONVIF");
-      break;
+    case gimbro_wire::kBroadcast: Report(GIMBRO_STATUS_TALK_REFUSED, "broadcast is not available over ONVIF"); break;
     case gimbro_wire::kIFrame:
       WhenProfilesKnown([this, sub = frame.a == 1]() {
         // The value is 0 for the main stream, 1 for the sub-stream.
@@ -65,9 +59,7 @@ void Session::Request(const gimbro_wire::Frame& frame) {
         }
       });
       break;
-    case gimbro_wire::kTimeSync:
-      SyncClock(frame.a);
-      break;
+    case gimbro_wire::kTimeSync: SyncClock(frame.a); break;
     case gimbro_wire::kUpload: {
       // Firmware and configuration files are not taken over ONVIF: the upload
       // is refused at once.
@@ -87,8 +79,7 @@ void Session::Request(const gimbro_wire::Frame& frame) {
       gimbro_replay::HandleFrame(hub_, params_.id, refusal);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -126,9 +117,7 @@ void Session::Ptz(const std::string& text) {
     case PtzAction::kMove:
       Call(ptz_, ContinuousMove(profile, std::make_pair(action.pan, action.tilt), std::nullopt), true, logFailure);
       break;
-    case PtzAction::kZoom:
-      Call(ptz_, ContinuousMove(profile, std::nullopt, action.speed), true, logFailure);
-      break;
+    case PtzAction::kZoom: Call(ptz_, ContinuousMove(profile, std::nullopt, action.speed), true, logFailure); break;
     case PtzAction::kFocus: {
       const QString source = profiles_.empty() ? QString() : profiles_.front().videoSource;
       if (imaging_.isEmpty() || source.isEmpty()) {
@@ -178,8 +167,7 @@ void Session::Ptz(const std::string& text) {
         Call(ptz_, GotoPreset(profile, token), true, logFailure);
       });
       break;
-    case PtzAction::kUnsupported:
-      break;
+    case PtzAction::kUnsupported: break;
   }
 }
 
@@ -245,12 +233,8 @@ void Session::Aux(LONG code, const std::string& payload) {
     return;
   }
   switch (code) {
-    case kAuxReboot:
-      Call(device_, SystemReboot(), true, answer);
-      return;
-    case kAuxFactoryDefault:
-      Call(device_, SetSystemFactoryDefault(), true, answer);
-      return;
+    case kAuxReboot: Call(device_, SystemReboot(), true, answer); return;
+    case kAuxFactoryDefault: Call(device_, SetSystemFactoryDefault(), true, answer); return;
     case kAuxVersion:
       Call(device_, GetDeviceInformation(), true, [this, code](const SoapResult& r) {
         if (!r.Ok()) {
@@ -258,8 +242,9 @@ void Session::Aux(LONG code, const std::string& payload) {
           return;
         }
         const QString firmware = ReadDeviceInformation(r.answer.body).firmware;
-        AnswerAux(code, true,
-                  codepage::FromQString(QStringLiteral("<RESPONSE_PARAM FileSystemVersion=\"%1\" />").arg(Escape(firmware))));
+        AnswerAux(
+            code, true,
+            codepage::FromQString(QStringLiteral("<RESPONSE_PARAM FileSystemVersion=\"%1\" />").arg(Escape(firmware))));
       });
       return;
     case kAuxSetTime: {
@@ -279,9 +264,7 @@ void Session::Aux(LONG code, const std::string& payload) {
       Call(device_, SetSystemDateAndTime(utc), true, answer);
       return;
     }
-    default:
-      AnswerAux(code, false);
-      return;
+    default: AnswerAux(code, false); return;
   }
 }
 

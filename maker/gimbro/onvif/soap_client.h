@@ -24,15 +24,15 @@ namespace onvif {
 
 struct SoapResult {
   enum Kind {
-    kOk,            // answer.body holds the answer element
-    kFault,         // answer holds the fault
-    kNotSoap,       // the device answered something that is not a SOAP envelope (or not HTTP)
-    kHttpError,     // an HTTP error without a SOAP body (404 of a web server ...)
-    kAuthRefused,   // HTTP authentication was refused
-    kUnreachable,   // connection refused, host not found
-    kTimeout,       // no whole answer before the deadline
-    kTooLarge,      // the answer passed the size limit
-    kNetwork,       // the connection broke
+    kOk,           // answer.body holds the answer element
+    kFault,        // answer holds the fault
+    kNotSoap,      // the device answered something that is not a SOAP envelope (or not HTTP)
+    kHttpError,    // an HTTP error without a SOAP body (404 of a web server ...)
+    kAuthRefused,  // HTTP authentication was refused
+    kUnreachable,  // connection refused, host not found
+    kTimeout,      // no whole answer before the deadline
+    kTooLarge,     // the answer passed the size limit
+    kNetwork,      // the connection broke
   };
   Kind kind = kNetwork;
   SoapAnswer answer;

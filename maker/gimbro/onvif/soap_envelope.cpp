@@ -101,8 +101,7 @@ bool SoapAnswer::NotAuthorized() const {
 QString SoapAnswer::Describe() const {
   switch (kind) {
     case kOk: return QStringLiteral("answer ") + body.name;
-    case kFault:
-      return QStringLiteral("SOAP fault %1/%2: %3").arg(faultCode, faultSubcode, faultReason.left(200));
+    case kFault: return QStringLiteral("SOAP fault %1/%2: %3").arg(faultCode, faultSubcode, faultReason.left(200));
     case kNotSoap: return QStringLiteral("not a SOAP answer: ") + error;
   }
   return {};

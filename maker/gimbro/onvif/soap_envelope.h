@@ -49,7 +49,7 @@ struct SoapAnswer {
   QString faultCode;     // kFault: "Sender", "Receiver" ... without prefix
   QString faultSubcode;  // innermost subcode, without prefix ("NotAuthorized")
   QString faultReason;
-  QString error;         // kNotSoap: what is wrong with the answer
+  QString error;  // kNotSoap: what is wrong with the answer
 
   // A fault that says the user name or password was refused.
   bool NotAuthorized() const;

@@ -223,9 +223,7 @@ bool ParseXml(const QByteArray& data, XmlNode* root, QString* error) {
   bool haveRoot = false;
   while (!reader.atEnd()) {
     switch (reader.readNext()) {
-      case QXmlStreamReader::DTD:
-        *error = QStringLiteral("a document type declaration is not accepted");
-        return false;
+      case QXmlStreamReader::DTD: *error = QStringLiteral("a document type declaration is not accepted"); return false;
       case QXmlStreamReader::StartElement: {
         if (++nodes > kMaxNodes) {
           *error = QStringLiteral("more than %1 elements").arg(kMaxNodes);
@@ -266,8 +264,7 @@ bool ParseXml(const QByteArray& data, XmlNode* root, QString* error) {
       case QXmlStreamReader::Characters:
         if (!open.empty() && !reader.isWhitespace()) open.back()->text += reader.text();
         break;
-      default:
-        break;
+      default: break;
     }
   }
   if (reader.hasError()) {

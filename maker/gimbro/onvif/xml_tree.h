@@ -32,11 +32,11 @@ struct XmlAttribute {
 };
 
 struct XmlNode {
-  QString ns;     // namespace URI
-  QString name;   // local name
-  QString prefix; // as written, for writing the element back
+  QString ns;      // namespace URI
+  QString name;    // local name
+  QString prefix;  // as written, for writing the element back
   std::vector<XmlAttribute> attributes;
-  QString text;   // the element's own character data, trimmed
+  QString text;  // the element's own character data, trimmed
   std::vector<XmlNode> children;
 
   // The first child with this local name, or null.

@@ -101,8 +101,7 @@ void MicrophoneSource::Start(int sampleRate, int channels, Sink sink) {
     return;
   }
   connect(io_, &QIODevice::readyRead, this, &MicrophoneSource::OnReady);
-  qCInfo(lcGimbro, "talk audio from %s, %d Hz, %d channel(s)", qPrintable(device.description()), sampleRate,
-         channels);
+  qCInfo(lcGimbro, "talk audio from %s, %d Hz, %d channel(s)", qPrintable(device.description()), sampleRate, channels);
 }
 
 void MicrophoneSource::StartSilence(const char* why) {

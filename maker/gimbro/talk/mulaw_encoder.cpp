@@ -4,8 +4,8 @@ namespace talkaudio {
 
 namespace {
 
-constexpr int kBias = 33;     // in 14-bit units
-constexpr int kClip = 8158;   // largest 14-bit magnitude before the bias (8191 after it)
+constexpr int kBias = 33;    // in 14-bit units
+constexpr int kClip = 8158;  // largest 14-bit magnitude before the bias (8191 after it)
 // Upper ends (exclusive) of the eight segments in 14-bit magnitude before the
 // bias; the decoder expands segment s, step t to ((2t + 33) << s) - 33.
 constexpr int kSegmentEnds[8] = {31, 95, 223, 479, 991, 2015, 4063, 8160};

@@ -24,8 +24,9 @@ void Hub::Subscribe(const void* key, const Format& format, Send send) {
     capture->source = MakeSource();
     it = captures_.emplace(format, std::move(capture)).first;
     it->second->listeners[key] = std::move(send);
-    it->second->source->Start(format.sampleRate, format.channels,
-                              [this, format](const int16_t* samples, size_t frames) { Deliver(format, samples, frames); });
+    it->second->source->Start(
+        format.sampleRate, format.channels,
+        [this, format](const int16_t* samples, size_t frames) { Deliver(format, samples, frames); });
     return;
   }
   it->second->listeners[key] = std::move(send);

@@ -150,7 +150,8 @@ std::optional<Format> FormatOfTalkAnswer(const std::string& text) {
   onvif::XmlNode root;
   QString error;
   if (!onvif::ParseXml(codepage::ToQString(text).toUtf8(), &root, &error)) return std::nullopt;
-  std::function<const onvif::XmlNode*(const onvif::XmlNode&)> withCodec = [&](const onvif::XmlNode& node) -> const onvif::XmlNode* {
+  std::function<const onvif::XmlNode*(const onvif::XmlNode&)> withCodec =
+      [&](const onvif::XmlNode& node) -> const onvif::XmlNode* {
     if (!node.Attribute(QStringLiteral("AudioCodec")).isEmpty()) return &node;
     for (const onvif::XmlNode& child : node.children) {
       if (const onvif::XmlNode* found = withCodec(child)) return found;
@@ -180,8 +181,8 @@ std::unique_ptr<Encoder> MakeEncoder(const Format& format, std::string* error) {
   // The format comes from the device's answer: a rate outside what a
   // microphone delivers would size the buffers from a stranger's number.
   if (format.channels < 1 || format.channels > 2 || format.sampleRate < 4000 || format.sampleRate > 96000) {
-    *error = "unusable audio format (" + std::to_string(format.sampleRate) + " Hz, " +
-             std::to_string(format.channels) + " channels)";
+    *error = "unusable audio format (" + std::to_string(format.sampleRate) + " Hz, " + std::to_string(format.channels) +
+             " channels)";
     return nullptr;
   }
   if (format.codec == Format::kG711) return std::make_unique<MuLawEncoder>(format);

@@ -17,9 +17,13 @@ struct Format {
   int sampleRate = 8000;
   int channels = 1;
   bool operator<(const Format& o) const {
-    return codec != o.codec ? codec < o.codec : sampleRate != o.sampleRate ? sampleRate < o.sampleRate : channels < o.channels;
+    return codec != o.codec             ? codec < o.codec
+           : sampleRate != o.sampleRate ? sampleRate < o.sampleRate
+                                        : channels < o.channels;
   }
-  bool operator==(const Format& o) const { return codec == o.codec && sampleRate == o.sampleRate && channels == o.channels; }
+  bool operator==(const Format& o) const {
+    return codec == o.codec && sampleRate == o.sampleRate && channels == o.channels;
+  }
 };
 
 class Encoder {

@@ -310,7 +310,8 @@ void CDownloadBatch::TakeRelayFinish(const std::string& name) {
   if (kept) {
     page_->SetRowStatus(row_, CompleteText(texts_.complete, keptAs));
   } else {
-    page_->SetRowStatus(row_, whole ? texts_.failed : IncompleteText(texts_, static_cast<int64_t>(relayWritten_), listed));
+    page_->SetRowStatus(row_,
+                        whole ? texts_.failed : IncompleteText(texts_, static_cast<int64_t>(relayWritten_), listed));
   }
   // The next row that no player plays; one the peer refuses says so, and the
   // batch goes on.

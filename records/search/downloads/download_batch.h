@@ -177,15 +177,15 @@ class CDownloadBatch {
   Source source_;
   bool downloading_ = false;
   int row_ = -1;
-  std::string file_;       // the relay file in transfer (column 0)
+  std::string file_;  // the relay file in transfer (column 0)
   FILE* relayFile_ = nullptr;
   std::string relayPath_;
   bool relayLost_ = false;  // a piece of this transfer could not be written: the file is not kept
   int fails_ = 0;
   uint64_t lastProgressMs_ = 0;
-  LONG transfer_ = -1;     // the NVR download under way; -1 none
-  std::string keptAs_;     // the name it goes under when that is not its own
-  std::string localPath_;  // where the NVR download under way writes
+  LONG transfer_ = -1;         // the NVR download under way; -1 none
+  std::string keptAs_;         // the name it goes under when that is not its own
+  std::string localPath_;      // where the NVR download under way writes
   uint64_t relayWritten_ = 0;  // bytes of the relay file written
   uint64_t relayTotal_ = 0;    // its size as the peer announced it
 };

@@ -195,9 +195,9 @@ TEST_F(AlarmIntakeTest, TheReportNamesThisClientAndTheWordThatNamesTheDevice) {
     int devType;
     LONG channel;
   } cases[] = {
-      {"Server-3", 0, 3}, {"Server-0", 0, 0}, {"ServerA", 0, 0},
-      {"Cam3", 1, static_cast<LONG>(Pelk_DeviceTag("Cam3"))},  // a camera by its tag
-      {"Nvr-3", 4, 0}, {"", 0, 0},
+      {"Server-3", 0, 3}, {"Server-0", 0, 0},
+      {"ServerA", 0, 0},  {"Cam3", 1, static_cast<LONG>(Pelk_DeviceTag("Cam3"))},  // a camera by its tag
+      {"Nvr-3", 4, 0},    {"", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -278,11 +278,11 @@ TEST_F(AlarmIntakeTest, RelayChannelsAreFoundByTheirNumbersAndASharedNumberNames
       {"192.168.1.20", 0, nvr},
       {"192.168.1.20", 2, two},
       {"192.168.1.20", 12, twelve},
-      {"192.168.1.20", 3, nullptr},                           // no such channel
-      {"192.168.1.20", Pelk_DeviceTag("Channel-2"), nullptr}, // a number is no tag
-      {"192.168.1.21", 2, nullptr},                           // two NVRs' channel 2
-      {"192.168.1.21", 3, nullptr},                           // a stream 3 and a channel 3
-      {"192.168.1.21", 0, nullptr},                           // two NVRs' own entries
+      {"192.168.1.20", 3, nullptr},                            // no such channel
+      {"192.168.1.20", Pelk_DeviceTag("Channel-2"), nullptr},  // a number is no tag
+      {"192.168.1.21", 2, nullptr},                            // two NVRs' channel 2
+      {"192.168.1.21", 3, nullptr},                            // a stream 3 and a channel 3
+      {"192.168.1.21", 0, nullptr},                            // two NVRs' own entries
       {"192.168.1.21", 5, five},
       {"192.168.1.21", 1, stream1},
   };

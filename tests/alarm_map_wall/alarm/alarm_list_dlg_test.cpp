@@ -16,8 +16,8 @@
 #include "common/text_fit.h"
 #include "common/wait_for.h"
 #include "core/stores/dev_info_store.h"
-#include "core/text/fixed_text.h"
 #include "core/stores/user_settings.h"
+#include "core/text/fixed_text.h"
 #include "pelk/pelk_testing.h"
 #include "platform/files/paths.h"
 #include "platform/language/string_table.h"
@@ -141,7 +141,10 @@ TEST_F(AlarmListDlgTest, TheBellSwitchAndTheAudioSettingDecideTheSoundAndTheBlin
     bool rings;
     bool blinks;
   } cases[] = {
-      {0, 0, true, false, false}, {0, 1, true, true, false}, {1, 0, true, true, true}, {1, 1, false, false, false},
+      {0, 0, true, false, false},
+      {0, 1, true, true, false},
+      {1, 0, true, true, true},
+      {1, 1, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.bell) + std::to_string(c.audio) + (c.listed ? " listed" : ""));
@@ -285,7 +288,8 @@ TEST_F(AlarmListDlgTest, ARelayPeersAlarmIsListedAndLoggedUnderItsServerAndTheDe
 
   // Unknown devices, keys that are not MAC:IP and filtered kinds leave no trace.
   g_bFilterAlarm = 1;
-  for (const char* key : {"00-11-22-33-44-55:192.168.1.10", "no colon here", ":192.168.1.9", "", "00-11-22-33-44-55:"}) {
+  for (const char* key :
+       {"00-11-22-33-44-55:192.168.1.10", "no colon here", ":192.168.1.9", "", "00-11-22-33-44-55:"}) {
     AddRemote(key, RelayAlarm(14));
   }
   AddRemote("00-11-22-33-44-55:192.168.1.9", RelayAlarm(2));

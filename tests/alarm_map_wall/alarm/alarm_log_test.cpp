@@ -48,7 +48,8 @@ TEST_F(AlarmLogTest, TheDayFileIsTheGoldenFileByteForByte) {
   queue.Push({"", 1767580202, 14, "Motion Detect"});  // no name: not written
   queue.Push({gate, -5, 1000, ""});
   queue.Save();
-  const std::string golden = ReadBytes(std::string(VEMO_TEST_SOURCE_DIR) + "/alarm_map_wall/alarm/fixtures/alarm_day_golden.xml");
+  const std::string golden =
+      ReadBytes(std::string(VEMO_TEST_SOURCE_DIR) + "/alarm_map_wall/alarm/fixtures/alarm_day_golden.xml");
   ASSERT_FALSE(golden.empty());
   EXPECT_EQ(ReadBytes(File("Alarm/2026-1-5/" + gate + ".xml")), golden);
   EXPECT_EQ(queue.Pending(), 0u);
@@ -57,8 +58,9 @@ TEST_F(AlarmLogTest, TheDayFileIsTheGoldenFileByteForByte) {
   queue.Push({gate, 1767580300, 16, "Alarm input low to high"});
   queue.Save();
   const std::string twice = ReadBytes(File("Alarm/2026-1-5/" + gate + ".xml"));
-  EXPECT_EQ(twice, golden + "<AlarmLog DevName=\"Gate &quot;A&quot; &amp; &lt;B&gt;\" DateTime=\"1767580300\" "
-                            "Type=\"16\" AlarmInfo=\"Alarm input low to high\" />\n");
+  EXPECT_EQ(twice, golden +
+                       "<AlarmLog DevName=\"Gate &quot;A&quot; &amp; &lt;B&gt;\" DateTime=\"1767580300\" "
+                       "Type=\"16\" AlarmInfo=\"Alarm input low to high\" />\n");
 
   // A lead byte before a quote leaves the quote an entity: the line stays whole.
   EXPECT_EQ(AlarmLogLine({"a\x95\"", 1, 2, "\x95<"}),
@@ -93,7 +95,9 @@ TEST_F(AlarmLogTest, TheFolderIsTheDayOfWritingAndOneAlarmIsOneLine) {
 }
 
 TEST_F(AlarmLogTest, FileNamesNeverLeaveTheDayFolder) {
-  const std::string gbkWithBackslash = "\x95\x5C" "cam";  // a GBK character whose second byte is '\'
+  const std::string gbkWithBackslash =
+      "\x95\x5C"
+      "cam";  // a GBK character whose second byte is '\'
   struct Case {
     std::string name;
     std::string file;
@@ -162,8 +166,8 @@ TEST_F(AlarmLogTest, AppendingMendsACutLastLineAndTheReaderTakesTheGoodLines) {
 TEST_F(AlarmLogTest, DamagedFilesGiveWhatTheyHoldAndALogLine) {
   MakeDay("2026-1-5");
   const std::string good = "<AlarmLog DevName=\"Gate\" DateTime=\"100\" Type=\"14\" AlarmInfo=\"a\" />";
-  const std::string big = "<AlarmLog DevName=\"Gate\" DateTime=\"101\" Type=\"14\" AlarmInfo=\"" +
-                          std::string(1 << 20, 'x') + "\" />";
+  const std::string big =
+      "<AlarmLog DevName=\"Gate\" DateTime=\"101\" Type=\"14\" AlarmInfo=\"" + std::string(1 << 20, 'x') + "\" />";
   std::u16string wide = u"<?xml version=\"1.0\" encoding=\"UTF-16\" ?>\n<AlarmLog DevName=\"Gate\" />\n";
   struct Case {
     const char* name;
@@ -173,8 +177,8 @@ TEST_F(AlarmLogTest, DamagedFilesGiveWhatTheyHoldAndALogLine) {
   } cases[] = {
       {"standard declaration", "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n" + good + "\n" + good + "\n",
        AlarmDayRead::kRead, 2},
-      {"other elements", std::string(kAlarmLogDeclaration) + "\n<Other a=\"1\" />\n" + good + "\n",
-       AlarmDayRead::kRead, 1},
+      {"other elements", std::string(kAlarmLogDeclaration) + "\n<Other a=\"1\" />\n" + good + "\n", AlarmDayRead::kRead,
+       1},
       {"elements across and within lines",
        std::string(kAlarmLogDeclaration) + "\n<AlarmLog DevName='Gate'\n  DateTime=\"1\" Type=\"14\" />" + good + good,
        AlarmDayRead::kRead, 3},
@@ -234,7 +238,8 @@ TEST_F(AlarmLogTest, ThePurgeDeletesDaysOlderThanFifteenDaysOnly) {
     std::sort(deleted.begin(), deleted.end());
     EXPECT_EQ(deleted, c.deleted) << c.now;
   }
-  for (const char* kept : {"backup", "2026-13-1", "x-y", "2026-1", "2025-1-1", "2025-2-29", "2026-2-30", "2025-1-3 copy"}) {
+  for (const char* kept :
+       {"backup", "2026-13-1", "x-y", "2026-1", "2025-1-1", "2025-2-29", "2026-2-30", "2025-1-3 copy"}) {
     EXPECT_TRUE(fs::exists(File(std::string("Alarm/") + kept))) << kept;
   }
   EXPECT_EQ(ReadBytes(File("elsewhere/precious.txt")), "keep me") << "a linked folder loses its link only";

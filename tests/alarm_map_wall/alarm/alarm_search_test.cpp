@@ -10,12 +10,12 @@
 #include "alarm_map_wall/alarm/search/alarm_search.h"
 #include "alarm_test_env.h"
 #include "common/relay_camera.h"
-#include "core/stores/dev_info_store.h"
 #include "core/devices/dev_key_change.h"
 #include "core/devices/former_names.h"
+#include "core/stores/dev_info_store.h"
+#include "platform/files/paths.h"
 #include "relay/login/relay_former_names.h"
 #include "relay/login/vss_info.h"
-#include "platform/files/paths.h"
 
 namespace fs = std::filesystem;
 
@@ -58,8 +58,12 @@ void Listed(const std::vector<RelayDeviceEntry>& list, int64_t when) {
 // A span inside one day keeps its ends and reads that day's folder only.
 TEST_F(AlarmSearchTest, ASpanKeepsItsEndsAndItsDaysOnly) {
   const int64_t ten = LocalTime(2026, 1, 5, 10), eleven = LocalTime(2026, 1, 5, 11);
-  Log(2026, 1, 5, {{"Gate", ten - 1, 14, "m"}, {"Gate", ten, 14, "m"}, {"Gate", eleven, 15, "i"},
-                   {"Gate", eleven + 1, 14, "m"}, {"Yard", ten + 5, 14, "m"}});
+  Log(2026, 1, 5,
+      {{"Gate", ten - 1, 14, "m"},
+       {"Gate", ten, 14, "m"},
+       {"Gate", eleven, 15, "i"},
+       {"Gate", eleven + 1, 14, "m"},
+       {"Yard", ten + 5, 14, "m"}});
   Log(2026, 1, 6, {{"Gate", LocalTime(2026, 1, 6, 0, 30), 14, "m"}});
   Log(2026, 1, 4, {{"Gate", ten, 14, "m"}});  // a time of the 5th, logged on the 4th: its folder is not read
   EXPECT_EQ(Times(Query("Gate", ten, eleven)), (std::vector<std::string>{T(ten), T(eleven)}));
@@ -79,7 +83,8 @@ TEST_F(AlarmSearchTest, AllKindsMeansTheFourteenKindsOfThePage) {
   Log(2026, 1, 5, entries);
   auto codes = [&](const AlarmQuery& query) {
     std::vector<int> found;
-    for (const AlarmResult& result : SearchAlarmLogs(paths::ProgramFolder(), query)) found.push_back(std::atoi(result.Type));
+    for (const AlarmResult& result : SearchAlarmLogs(paths::ProgramFolder(), query))
+      found.push_back(std::atoi(result.Type));
     return found;
   };
   AlarmQuery all = Query("Gate", t, t + 100);
@@ -103,8 +108,11 @@ TEST_F(AlarmSearchTest, AllKindsMeansTheFourteenKindsOfThePage) {
 TEST_F(AlarmSearchTest, DevicesAreFoundUnderTheNamesTheyAreLoggedUnder) {
   const int64_t t = LocalTime(2026, 1, 5, 10);
   const std::string odd = "Gate \"A\" & cam:1/../x";
-  Log(2026, 1, 5, {{"Front door", t, 14, "m"}, {"00-11-22-33-44-55_192.168.1.9", t, 14, "m"}, {odd, t, 15, "i"},
-                   {"Gate \"A\" & cam_1_.._x", t + 1, 15, "i"}});
+  Log(2026, 1, 5,
+      {{"Front door", t, 14, "m"},
+       {"00-11-22-33-44-55_192.168.1.9", t, 14, "m"},
+       {odd, t, 15, "i"},
+       {"Gate \"A\" & cam_1_.._x", t + 1, 15, "i"}});
   EXPECT_EQ(Times(Query("Front door", t, t)).size(), 1u);
   EXPECT_EQ(Times(Query("00-11-22-33-44-55_192.168.1.9", t, t)).size(), 1u);
   // Both names map to one file; each is found under its own name only.
@@ -161,8 +169,7 @@ TEST_F(AlarmSearchTest, RelayDevicesOfOneNameHaveTheirOwnLogsAndTheirEarlierLogs
     EXPECT_EQ(query.device, RelayAlarmLogName(FixedText(device.MACAddr).c_str(), FixedText(device.DevName).c_str()));
     return infos(query.device, query.formerNames);
   };
-  EXPECT_EQ(infos("Gate", FormerLogNamesOf(g_lstDevInfo.front())),
-            (std::vector<std::string>{"either Gate", "local"}));
+  EXPECT_EQ(infos("Gate", FormerLogNamesOf(g_lstDevInfo.front())), (std::vector<std::string>{"either Gate", "local"}));
   EXPECT_EQ(relayInfos(gate1), (std::vector<std::string>{"server 1", "server 1 by key"}));
   EXPECT_EQ(relayInfos(gate2), (std::vector<std::string>{"server 2"}));
   EXPECT_EQ(relayInfos(yard1), (std::vector<std::string>{"server 1 Yard by name"}));
@@ -261,15 +268,21 @@ TEST_F(AlarmSearchTest, ANameTakenAtARelayServerLendsNoCameraTheAlarmsOfAnother)
     // What each camera is shown (rows of the query in their order).
     std::vector<std::string> a, b, c;
   } cases[] = {
-      {"renamed to it", Taken::kByRename, "00-11-22-33-44-01",
+      {"renamed to it",
+       Taken::kByRename,
+       "00-11-22-33-44-01",
        {"Gate before t1", "Gate at t1", "Porch"},
        {"Door before t2", "Gate at t2", "Gate after t2"},
        {}},
-      {"added under it", Taken::kByAdd, "00-11-22-33-44-02",
+      {"added under it",
+       Taken::kByAdd,
+       "00-11-22-33-44-02",
        {"Gate before t1", "Gate at t1", "Porch"},
        {"Door before t2", "Door after t2"},
        {"Gate at t2", "Gate after t2"}},
-      {"added under it while this client was away", Taken::kByAddWhileAway, "00-11-22-33-44-03",
+      {"added under it while this client was away",
+       Taken::kByAddWhileAway,
+       "00-11-22-33-44-03",
        {"Gate before t1", "Gate at t1", "Porch"},
        {"Door before t2", "Door after t2"},
        {"Gate at t2", "Gate after t2"}},
@@ -296,7 +309,8 @@ TEST_F(AlarmSearchTest, ANameTakenAtARelayServerLendsNoCameraTheAlarmsOfAnother)
     };
     note({a, b}, t);
     note(atT1, t1);
-    if (c.taken == Taken::kByAddWhileAway) ResetRelayFormerNames();  // a new start: its first list shows the added camera
+    if (c.taken == Taken::kByAddWhileAway)
+      ResetRelayFormerNames();  // a new start: its first list shows the added camera
     note(atT2, t2);
     listed(atT2);
     const auto log = [&](const char* name) { return RelayAlarmLogName(c.mac, name); };
@@ -314,7 +328,8 @@ TEST_F(AlarmSearchTest, ANameTakenAtARelayServerLendsNoCameraTheAlarmsOfAnother)
       AlarmQuery query = Query("", t, t + 1000);
       SetRelayDeviceNames(query, of);
       std::vector<std::string> found;
-      for (const AlarmResult& result : SearchAlarmLogs(paths::ProgramFolder(), query)) found.push_back(result.AlarmInfo);
+      for (const AlarmResult& result : SearchAlarmLogs(paths::ProgramFolder(), query))
+        found.push_back(result.AlarmInfo);
       return found;
     };
     for (const bool restarted : {false, true}) {
@@ -402,14 +417,18 @@ TEST_F(AlarmSearchTest, AlarmsOfADeviceWithAVeryLongChineseNameAreWrittenAndFoun
 TEST_F(AlarmSearchTest, ARenamedDevicesAlarmsAreFoundUnderItsFormerNamesUntilEachRename) {
   const int64_t renamed = LocalTime(2026, 1, 5, 12);
   Log(2026, 1, 4, {{"Gate", LocalTime(2026, 1, 4, 9), 14, "m"}});
-  Log(2026, 1, 5, {{"Gate", LocalTime(2026, 1, 5, 10), 15, "i"}, {"Gate", renamed, 14, "m"},
-                   {"Gate", renamed + 1, 14, "the new gate's"}, {"Porch", LocalTime(2026, 1, 5, 13), 16, "i"}});
-  Log(2026, 1, 6, {{"Gate", LocalTime(2026, 1, 6, 9), 14, "the new gate's"}, {"Porch", LocalTime(2026, 1, 6, 9), 14, "m"}});
+  Log(2026, 1, 5,
+      {{"Gate", LocalTime(2026, 1, 5, 10), 15, "i"},
+       {"Gate", renamed, 14, "m"},
+       {"Gate", renamed + 1, 14, "the new gate's"},
+       {"Porch", LocalTime(2026, 1, 5, 13), 16, "i"}});
+  Log(2026, 1, 6,
+      {{"Gate", LocalTime(2026, 1, 6, 9), 14, "the new gate's"}, {"Porch", LocalTime(2026, 1, 6, 9), 14, "m"}});
   AlarmQuery porch = Query("Porch", LocalTime(2026, 1, 4), LocalTime(2026, 1, 6, 23));
   porch.formerNames = {{"Gate", renamed}};
-  EXPECT_EQ(Times(porch), (std::vector<std::string>{T(LocalTime(2026, 1, 4, 9)), T(LocalTime(2026, 1, 5, 10)),
-                                                      T(renamed), T(LocalTime(2026, 1, 5, 13)),
-                                                      T(LocalTime(2026, 1, 6, 9))}));
+  EXPECT_EQ(Times(porch),
+            (std::vector<std::string>{T(LocalTime(2026, 1, 4, 9)), T(LocalTime(2026, 1, 5, 10)), T(renamed),
+                                      T(LocalTime(2026, 1, 5, 13)), T(LocalTime(2026, 1, 6, 9))}));
   const std::vector<AlarmResult> found = SearchAlarmLogs(paths::ProgramFolder(), porch);
   EXPECT_EQ(std::string(found.front().DevName), "Gate") << "listed under the name it was logged under";
   // Without its past (another device, or before anything was renamed) only its own name.

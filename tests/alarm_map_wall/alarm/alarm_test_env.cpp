@@ -6,13 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "alarm_map_wall/alarm/alarm_record.h"
 #include "common/file_bytes.h"
 #include "core/devices/former_names.h"
 #include "core/logs/client_log.h"
 #include "core/stores/dev_info_store.h"
-#include "core/text/fixed_text.h"
 #include "core/stores/user_settings.h"
-#include "alarm_map_wall/alarm/alarm_record.h"
+#include "core/text/fixed_text.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/files/paths.h"
 #include "platform/language/string_table.h"

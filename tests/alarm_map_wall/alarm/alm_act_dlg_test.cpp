@@ -18,8 +18,8 @@
 #include "live/grid/video_wnd.h"
 #include "maker_test_support.h"
 #include "platform/files/paths.h"
-#include "platform/windows/post_message.h"
 #include "platform/language/string_table.h"
+#include "platform/windows/post_message.h"
 #include "platform/windows/window_text.h"
 #include "rtsp_test_server.h"
 #include "tessaly/tessaly_ctrl.h"
@@ -54,14 +54,16 @@ class AlmActDlgTest : public LiveViewFixture {
     stringtable::SetFolder("");
   }
   bool Plays(const DevInfo& dev) {
-    return WaitFor([&] {
-      CVideoWnd* pane = dlg_->Pane();
-      const CRtspEvents* events = pane->RenderingStream();
-      // Its own stream draws in the pane's first view, a stream a grid shows in the second.
-      const CTessalyCtrl* player = events ? (events->Player(2) ? events->Player(2) : events->Player(1)) : nullptr;
-      return pane->IsWatching() && std::string(pane->WatchedDev().DevName) == dev.DevName && player &&
-             player->HasPicture();
-    }, 30000);
+    return WaitFor(
+        [&] {
+          CVideoWnd* pane = dlg_->Pane();
+          const CRtspEvents* events = pane->RenderingStream();
+          // Its own stream draws in the pane's first view, a stream a grid shows in the second.
+          const CTessalyCtrl* player = events ? (events->Player(2) ? events->Player(2) : events->Player(1)) : nullptr;
+          return pane->IsWatching() && std::string(pane->WatchedDev().DevName) == dev.DevName && player &&
+                 player->HasPicture();
+        },
+        30000);
   }
   bool Red(int row) {
     const QColor colour = List().model()->index(row, 0).data(Qt::ForegroundRole).value<QColor>();
@@ -280,8 +282,11 @@ TEST_F(AlmActDlgTest, TheTalkAndSoundButtonsFollowThePanesTalkAndSoundWithAStrea
       {"sound on", [&] { dlg_->OnBnClickedSound(); }, {"Begin speak", false, "Close sound", true}, true, false},
       {"sound off", [&] { dlg_->OnBnClickedSound(); }, idle, false, false},
       {"talk asked for", [&] { dlg_->OnBnClickedTalk(); }, idle, false, false},
-      {"talk answered", [&] { EXPECT_TRUE(dlg_->SetSpeakStatus(key.c_str(), 1)); },
-       {"Stop speak", true, "Open sound", false}, true, true},
+      {"talk answered",
+       [&] { EXPECT_TRUE(dlg_->SetSpeakStatus(key.c_str(), 1)); },
+       {"Stop speak", true, "Open sound", false},
+       true,
+       true},
       {"talk off", [&] { dlg_->OnBnClickedTalk(); }, idle, false, false},
       {"talk asked for again", [&] { dlg_->OnBnClickedTalk(); }, idle, false, false},
       {"talk refused", [&] { EXPECT_TRUE(dlg_->SetSpeakStatus(key.c_str(), 0)); }, idle, false, false},
@@ -333,7 +338,7 @@ TEST_F(AlmActDlgTest, ClosedWhileAnAlarmArrives) {
   DevInfo& yard = AddCamera("Yard", server_.Port());
   dlg_->AddAlarm(&gate, "Motion Detect", "10:30:00");
   PostMessage(dlg_->GetSafeHwnd(), CAlmActDlg::WM_ALARM_ACT_SHOW, 0, 0);
-  dlg_->OnClose();  // the user's close comes first
+  dlg_->OnClose();                                               // the user's close comes first
   dlg_->AddAlarm(&yard, "Alarm input high to low", "10:30:01");  // the pane is idle: it plays
   PostMessage(dlg_->GetSafeHwnd(), CAlmActDlg::WM_ALARM_ACT_SHOW, 0, 0);
   dlg_->OnClose();

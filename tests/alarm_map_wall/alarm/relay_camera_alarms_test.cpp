@@ -39,22 +39,18 @@ struct Camera {
 
 // The viewer at a moment of change at the server.
 enum class Viewer {
-  kLoggedIn,       // sees the list change at once
-  kReconnected,    // its connection to the server ended before; it logs in again after
-  kClosed,         // ended before; started again after
-  kRestarted,      // sees the change at once, and is started again right after
+  kLoggedIn,     // sees the list change at once
+  kReconnected,  // its connection to the server ended before; it logs in again after
+  kClosed,       // ended before; started again after
+  kRestarted,    // sees the change at once, and is started again right after
 };
 
 const char* Text(Viewer viewer) {
   switch (viewer) {
-    case Viewer::kLoggedIn:
-      return "logged in";
-    case Viewer::kReconnected:
-      return "its connection lost";
-    case Viewer::kClosed:
-      return "closed";
-    default:
-      return "restarted right after";
+    case Viewer::kLoggedIn: return "logged in";
+    case Viewer::kReconnected: return "its connection lost";
+    case Viewer::kClosed: return "closed";
+    default: return "restarted right after";
   }
 }
 
@@ -130,9 +126,7 @@ class RelayCameraAlarmsTest : public AlarmTest {
   // then; it has learned the change 30 seconds later at the latest.
   void Change(const std::vector<Camera>& list, int64_t when, Viewer viewer) {
     switch (viewer) {
-      case Viewer::kLoggedIn:
-        Listed(list, when);
-        break;
+      case Viewer::kLoggedIn: Listed(list, when); break;
       case Viewer::kReconnected:
         ConnectionEnds();
         LogsInAgain();
@@ -161,7 +155,8 @@ class RelayCameraAlarmsTest : public AlarmTest {
       query.end = t0_ + 3600;
       SetRelayDeviceNames(query, device);
       std::vector<std::string> shown;
-      for (const AlarmResult& result : SearchAlarmLogs(paths::ProgramFolder(), query)) shown.push_back(result.AlarmInfo);
+      for (const AlarmResult& result : SearchAlarmLogs(paths::ProgramFolder(), query))
+        shown.push_back(result.AlarmInfo);
       const std::string who = WhoIs(device);
       EXPECT_EQ(shown, raised_[who]) << who << " listed as " << device.DevName;
     }
@@ -229,4 +224,3 @@ TEST_F(RelayCameraAlarmsTest, EachCameraIsShownItsOwnAlarmsWhateverTheViewerSawO
     }
   }
 }
-

@@ -3,12 +3,12 @@
 // and notices of a query.
 #include <gtest/gtest.h>
 
+#include <tinyxml.h>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QFontMetrics>
 #include <QTest>
 #include <QTimer>
-#include <tinyxml.h>
 #include <algorithm>
 #include <memory>
 
@@ -18,11 +18,11 @@
 #include "alarm_test_env.h"
 #include "common/held_jobs.h"
 #include "common/wait_for.h"
-#include "core/stores/dev_info_store.h"
 #include "core/devices/dev_key_change.h"
-#include "core/text/fixed_text.h"
 #include "core/devices/former_names.h"
 #include "core/message_box/res_msg_dlg.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 #include "platform/files/paths.h"
 #include "platform/windows/window_text.h"
 #include "ui/report_list/sort_list_ctrl.h"
@@ -103,8 +103,10 @@ TEST_F(SearchAlarmDlgTest, AQueryListsTheChosenDevicesAlarmsAndCountsThem) {
   EXPECT_EQ(Notice(), "Please select device to be queried!");
 
   const int64_t t = LocalTime(2026, 1, 5, 10, 30);
-  Log({{"Front door", t, 14, "Motion Detect"}, {"Front door", t + 1, 9, "USB Space Shortage"},
-       {"Front door", t + 2, 1000, "odd"}, {"id-Front door", t, 14, "not this one"}});
+  Log({{"Front door", t, 14, "Motion Detect"},
+       {"Front door", t + 1, 9, "USB Space Shortage"},
+       {"Front door", t + 2, 1000, "odd"},
+       {"id-Front door", t, 14, "not this one"}});
   page_->SetLocalDevice(&AddDevice("Front door"));
   EXPECT_EQ(page_->DeviceText(), "Front door") << "searched under the name the panel logs";
   Span(kDayStart, kDayEnd);
@@ -176,11 +178,20 @@ TEST_F(SearchAlarmDlgTest, EachKindBoxFindsItsOwnCode) {
     const char* label;
     int code;
   } boxes[] = {
-      {1229, "Device Disconneted", 1},  {1217, "Motion Detect", 14},    {1228, "Alarm input high to low", 15},
-      {1210, "Alarm input low to high", 16}, {1211, "Device Connected", 2}, {1213, "Video lost", 12},
-      {1216, "Video block", 13},        {1227, "SD1 not Ready", 6},     {1230, "SD1 Ready", 5},
-      {1212, "SD2 not Ready", 8},       {1231, "SD2 Ready", 7},         {1226, "USB not Ready", 4},
-      {1215, "USB Ready", 3},           {1214, "Free Space Lacking", 17},
+      {1229, "Device Disconneted", 1},
+      {1217, "Motion Detect", 14},
+      {1228, "Alarm input high to low", 15},
+      {1210, "Alarm input low to high", 16},
+      {1211, "Device Connected", 2},
+      {1213, "Video lost", 12},
+      {1216, "Video block", 13},
+      {1227, "SD1 not Ready", 6},
+      {1230, "SD1 Ready", 5},
+      {1212, "SD2 not Ready", 8},
+      {1231, "SD2 Ready", 7},
+      {1226, "USB not Ready", 4},
+      {1215, "USB Ready", 3},
+      {1214, "Free Space Lacking", 17},
   };
   const int64_t t = LocalTime(2026, 1, 5, 10);
   std::vector<AlarmLogEntry> entries;
@@ -214,7 +225,8 @@ TEST_F(SearchAlarmDlgTest, EachKindBoxFindsItsOwnCode) {
 // up to its rename; a relay device chosen afterwards has no such past.
 TEST_F(SearchAlarmDlgTest, ARenamedCameraIsSearchedUnderTheNameItHadToo) {
   const int64_t renamed = LocalTime(2026, 1, 5, 11);
-  Log({{"Gate", LocalTime(2026, 1, 5, 10), 14, "m"}, {"Gate", LocalTime(2026, 1, 5, 13), 14, "m"},
+  Log({{"Gate", LocalTime(2026, 1, 5, 10), 14, "m"},
+       {"Gate", LocalTime(2026, 1, 5, 13), 14, "m"},
        {"Porch", LocalTime(2026, 1, 5, 12), 15, "i"}});
   DevInfo gate = AddDevice("Gate");
   DevInfo& porch = AddDevice("Porch");
@@ -259,7 +271,8 @@ TEST_F(SearchAlarmDlgTest, AQueryOfACameraWithManyFormerNamesNeverHoldsTheScreen
   TiXmlDocument doc;
   doc.Parse(list.c_str());
   ASSERT_EQ(ReadFormerNames(doc.RootElement(), {{id, "Gate"}}), 0u);
-  Log({{"old-7", LocalTime(2026, 1, 5, 10), 14, "then"}, {"old-7", LocalTime(2026, 1, 5, 13), 14, "another's"},
+  Log({{"old-7", LocalTime(2026, 1, 5, 10), 14, "then"},
+       {"old-7", LocalTime(2026, 1, 5, 13), 14, "another's"},
        {"Gate", LocalTime(2026, 1, 5, 14), 15, "now"}});
   page_->SetLocalDevice(&gate);
   Span(kDayStart, kDayEnd);
@@ -319,9 +332,8 @@ TEST_F(SearchAlarmDlgTest, AQueryOfManyAlarmsListsThemWithoutHoldingTheScreen) {
     page_->OnBnClickedQuery();
     probe.start();
     if (again) {
-      ASSERT_TRUE(WaitFor([&] {
-        return List().GetItemCount() > 0 && List().GetItemCount() < kAlarms && page_->Querying();
-      }, 60000));
+      ASSERT_TRUE(WaitFor(
+          [&] { return List().GetItemCount() > 0 && List().GetItemCount() < kAlarms && page_->Querying(); }, 60000));
       page_->OnBnClickedQuery();
     }
     ASSERT_TRUE(WaitFor([&] { return !page_->Querying(); }, 120000));

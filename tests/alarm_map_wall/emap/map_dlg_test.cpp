@@ -18,8 +18,8 @@
 #include "common/full_disk.h"
 #include "common/wait_for.h"
 #include "core/config_files/save_failure.h"
-#include "core/stores/dev_info_store.h"
 #include "core/message_box/res_msg_dlg.h"
+#include "core/stores/dev_info_store.h"
 #include "map_test_env.h"
 #include "platform/files/paths.h"
 #include "platform/windows/window_text.h"
@@ -29,12 +29,14 @@ namespace {
 
 struct PanelCalls {
   int refreshed = 0;
-  std::vector<std::string> added;     // "map<parent"
+  std::vector<std::string> added;  // "map<parent"
   std::vector<std::string> selected;
   MapListPanel Hooks() {
     MapListPanel panel;
     panel.RefreshMapList = [this] { ++refreshed; };
-    panel.AddMapItem = [this](const std::string& map, const std::string& parent) { added.push_back(map + "<" + parent); };
+    panel.AddMapItem = [this](const std::string& map, const std::string& parent) {
+      added.push_back(map + "<" + parent);
+    };
     panel.SelectMapItem = [this](const std::string& map) { selected.push_back(map); };
     return panel;
   }
@@ -56,13 +58,12 @@ class MapDlgTest : public MapTest {
     storePicture_ = paths::FromNativePath(File("store.jpg"));
     // Site with Gate, Dock and a point of a device no longer listed; its
     // sub-map Store (linked at 300, 200) with Shelf; Yard on its own.
-    WriteWithPython("map 0 " + Hex("Site") + " " + Hex(sitePicture_) + " - 0 0\n" +
-                        "map 1 " + Hex("Store") + " " + Hex(storePicture_) + " " + Hex("Site") + " 300 200\n" +
-                        "map 0 " + Hex("Yard") + " " + Hex(paths::FromNativePath(File("missing.jpg"))) + " - 0 0\n",
+    WriteWithPython("map 0 " + Hex("Site") + " " + Hex(sitePicture_) + " - 0 0\n" + "map 1 " + Hex("Store") + " " +
+                        Hex(storePicture_) + " " + Hex("Site") + " 300 200\n" + "map 0 " + Hex("Yard") + " " +
+                        Hex(paths::FromNativePath(File("missing.jpg"))) + " - 0 0\n",
                     MapInfoFile(), File("none.dll"));
-    WriteWithPython("point " + Hex("Site") + " " + Hex("Gate") + " 0 100 100\n" +
-                        "point " + Hex("Site") + " " + Hex("Dock") + " 0 500 400\n" +
-                        "point " + Hex("Site") + " " + Hex("Gone") + " 0 600 300\n" +
+    WriteWithPython("point " + Hex("Site") + " " + Hex("Gate") + " 0 100 100\n" + "point " + Hex("Site") + " " +
+                        Hex("Dock") + " 0 500 400\n" + "point " + Hex("Site") + " " + Hex("Gone") + " 0 600 300\n" +
                         "point " + Hex("Store") + " " + Hex("Shelf") + " 0 50 50\n",
                     File("none.dll"), MapDevInfoFile());
     AddDevice("Gate", 1, "192.168.1.20");
@@ -468,7 +469,8 @@ TEST_F(MapDlgTest, PlacesKeepTheirSpotOfThePictureInAWindowOfAnotherSize) {
   map_->SetConfirm([](const QString&) { return true; });
   map_->SetMenuRunner([this](QMenu& menu, QPoint) -> QAction* {
     menu_.clear();
-    for (QAction* action : menu.actions()) menu_.push_back({action->data().toInt(), action->text(), action->isEnabled()});
+    for (QAction* action : menu.actions())
+      menu_.push_back({action->data().toInt(), action->text(), action->isEnabled()});
     return nullptr;
   });
   ASSERT_TRUE(map_->Create(CMapDlg::IDD, &main_));

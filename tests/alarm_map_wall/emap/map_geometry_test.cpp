@@ -16,8 +16,8 @@ TEST(MapGeometry, APointerHitsAnIconStrictlyWithinTenPixelsOnBothAxes) {
     int dx, dy;
     bool hits;
   } cases[] = {
-      {0, 0, true},    {9, 9, true},     {-9, -9, true},  {9, -9, true},  {10, 0, false}, {-10, 0, false},
-      {0, 10, false},  {0, -10, false},  {9, 10, false},  {10, 10, false}, {-11, 3, false}, {3, 11, false},
+      {0, 0, true},   {9, 9, true},    {-9, -9, true}, {9, -9, true},   {10, 0, false},  {-10, 0, false},
+      {0, 10, false}, {0, -10, false}, {9, 10, false}, {10, 10, false}, {-11, 3, false}, {3, 11, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
@@ -78,7 +78,7 @@ TEST(MapGeometry, TheMovedPictureStaysOverTheClient) {
     POINT kept;
   } cases[] = {
       {{-300, -200}, {-300, -200}},
-      {{50, 20}, {0, 0}},            // the left and top edges stay at the client's
+      {{50, 20}, {0, 0}},              // the left and top edges stay at the client's
       {{-1500, -900}, {-1000, -600}},  // the right and bottom edges too
       {{-1000, 0}, {-1000, 0}},
   };
@@ -103,12 +103,12 @@ TEST(MapGeometry, APlaceIsScaledFromTheWindowItWasMeasuredIn) {
     SIZE to;
     POINT expected;
   } cases[] = {
-      {{960, 540}, {1920, 1080}, {1366, 768}, {683, 384}},   // the middle stays the middle
+      {{960, 540}, {1920, 1080}, {1366, 768}, {683, 384}},     // the middle stays the middle
       {{1919, 1079}, {1920, 1080}, {1366, 768}, {1365, 767}},  // the last pixel stays in the window
-      {{3, 3}, {1920, 1080}, {1366, 768}, {2, 2}},           // 2.13 and 2.13: nearest
+      {{3, 3}, {1920, 1080}, {1366, 768}, {2, 2}},             // 2.13 and 2.13: nearest
       {{100, 100}, {400, 300}, {800, 600}, {200, 200}},
-      {{-10, 5}, {100, 100}, {50, 50}, {-5, 3}},               // halves away from zero
-      {{100, 100}, {0, 0}, {800, 600}, {100, 100}},            // no size known: as it is
+      {{-10, 5}, {100, 100}, {50, 50}, {-5, 3}},     // halves away from zero
+      {{100, 100}, {0, 0}, {800, 600}, {100, 100}},  // no size known: as it is
       {{100, 100}, {800, 600}, {0, 600}, {100, 100}},
       {{100, 100}, {-800, 600}, {800, 600}, {100, 100}},
       {{2147483647, -2147483647 - 1}, {1, 1}, {2147483647, 2147483647}, {2147483647, -2147483647 - 1}},

@@ -31,10 +31,12 @@ class MapPictureTest : public MapTest {
     });
   }
   std::shared_ptr<CMapPicture::Levels> WaitReady(size_t count = 1) {
-    EXPECT_TRUE(WaitFor([&] {
-      std::lock_guard<std::mutex> lock(mutex_);
-      return ready_.size() >= count;
-    }, 60000));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          std::lock_guard<std::mutex> lock(mutex_);
+          return ready_.size() >= count;
+        },
+        60000));
     std::lock_guard<std::mutex> lock(mutex_);
     return ready_.size() >= count ? ready_[count - 1] : nullptr;
   }
@@ -75,8 +77,8 @@ TEST_F(MapPictureTest, FilesThatAreNoPictureGiveNoneAndSaySo) {
     const char* name;
     const char* logged;
   } cases[] = {
-      {"missing.jpg", "is missing"},    {"empty.jpg", "is empty"},        {"text.jpg", "is not a picture"},
-      {"cut.jpg", "is not a picture"},  {"noise.jpg", "is not a picture"}, {"folder.jpg", "is not a picture"},
+      {"missing.jpg", "is missing"},   {"empty.jpg", "is empty"},         {"text.jpg", "is not a picture"},
+      {"cut.jpg", "is not a picture"}, {"noise.jpg", "is not a picture"}, {"folder.jpg", "is not a picture"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,8 +106,8 @@ TEST_F(MapPictureTest, HugePicturesAreDecodedReducedOrRefused) {
     QSize size;
     QSize decoded;
   } sizes[] = {
-      {{8000, 6000}, {8000, 6000}},   {{8001, 6000}, {4001, 3000}}, {{20000, 20000}, {5000, 5000}},
-      {{65500, 65500}, {}},           {{40000, 10}, {10000, 3}},     {{0, 10}, {}},
+      {{8000, 6000}, {8000, 6000}}, {{8001, 6000}, {4001, 3000}}, {{20000, 20000}, {5000, 5000}},
+      {{65500, 65500}, {}},         {{40000, 10}, {10000, 3}},    {{0, 10}, {}},
   };
   for (const auto& s : sizes) EXPECT_EQ(CMapPicture::DecodeSize(s.size), s.decoded) << s.size.width();
 

@@ -12,9 +12,9 @@
 #include "alarm_map_wall/emap/map_records.h"
 #include "alarm_map_wall/emap/map_store.h"
 #include "common/file_bytes.h"
-#include "core/text/fixed_text.h"
 #include "core/config_files/save_failure.h"
 #include "core/config_files/store_problems.h"
+#include "core/text/fixed_text.h"
 #include "map_test_env.h"
 #include "platform/files/paths.h"
 
@@ -44,10 +44,9 @@ TEST_F(MapRecordsTest, FilesWrittenAreByteForByteThoseOfTheLayout) {
   maps.Save(Program());
   EXPECT_EQ(maps.FindPoint(gate)->nAlarm, 1) << "the window goes on showing the alarm";
 
-  WriteWithPython("map 0 " + Hex(floor) + " " + Hex("/srv/maps/floor1.jpg") + " - 0 0\n" +
-                      "map 1 " + Hex(store) + " " + Hex("D:\\Maps\\store.jpg") + " " + Hex(floor) + " 412 97\n" +
-                      "point " + Hex(floor) + " " + Hex(gate) + " 0 120 300\n" +
-                      "point " + Hex(store) + " " + Hex("Dock") + " 0 -5 2147483647\n",
+  WriteWithPython("map 0 " + Hex(floor) + " " + Hex("/srv/maps/floor1.jpg") + " - 0 0\n" + "map 1 " + Hex(store) + " " +
+                      Hex("D:\\Maps\\store.jpg") + " " + Hex(floor) + " 412 97\n" + "point " + Hex(floor) + " " +
+                      Hex(gate) + " 0 120 300\n" + "point " + Hex(store) + " " + Hex("Dock") + " 0 -5 2147483647\n",
                   File("maps.ref"), File("points.ref"));
   const std::string written = Read(MapInfoFile());
   EXPECT_EQ(written.size(), 2 * kMapInfoSize);
@@ -77,19 +76,18 @@ TEST_F(MapRecordsTest, FilesOfTheLayoutLoadAndTheirBadPartsAreLeftOut) {
   LogCapture log(Folder());
   ClearStoreProblems();
   AddDevice("Gate");
-  const std::string full(1024, 'M');       // a name filling its field, without a zero
-  const std::string ff(1024, '\xFF');      // a field full of 0xFF
-  WriteWithPython("map 0 " + Hex("Site") + " " + Hex("/maps/site.jpg") + " - 0 0\n" +
-                      "map 1 " + Hex(full) + " " + Hex("/maps/full.jpg") + " " + Hex("Site") + " 30 40\n" +
-                      "map 0 - " + Hex("/maps/none.jpg") + " - 0 0\n" +          // no name
+  const std::string full(1024, 'M');   // a name filling its field, without a zero
+  const std::string ff(1024, '\xFF');  // a field full of 0xFF
+  WriteWithPython("map 0 " + Hex("Site") + " " + Hex("/maps/site.jpg") + " - 0 0\n" + "map 1 " + Hex(full) + " " +
+                      Hex("/maps/full.jpg") + " " + Hex("Site") + " 30 40\n" + "map 0 - " + Hex("/maps/none.jpg") +
+                      " - 0 0\n" +                                                          // no name
                       "map 0 " + Hex("Site") + " " + Hex("/maps/again.jpg") + " - 0 0\n" +  // a second "Site"
                       "map 1 " + Hex("Annex") + " " + Hex("/maps/annex.jpg") + " " + Hex("Site") + " 30 40\n" +
                       "map 7 " + Hex("Odd") + " - - -1 -1\n",
                   MapInfoFile(), MapDevInfoFile());
-  WriteWithPython("point " + Hex("Site") + " " + Hex("Gate") + " 5 10 20\n" +
-                      "point " + Hex("Site") + " " + Hex(std::string(256, 'D')) + " 5 10 20\n" +
-                      "point - " + Hex("Gate") + " 0 1 1\n" +   // no map
-                      "point " + Hex("Site") + " - 0 1 1\n" +   // no device
+  WriteWithPython("point " + Hex("Site") + " " + Hex("Gate") + " 5 10 20\n" + "point " + Hex("Site") + " " +
+                      Hex(std::string(256, 'D')) + " 5 10 20\n" + "point - " + Hex("Gate") + " 0 1 1\n" +  // no map
+                      "point " + Hex("Site") + " - 0 1 1\n" +                                              // no device
                       "point " + Hex(ff) + " " + Hex("Gate") + " -1 0 0\n",
                   File("unused.dll"), MapDevInfoFile());
   {  // 100 stray bytes after the maps
@@ -143,8 +141,8 @@ TEST_F(MapRecordsTest, PlaceSizesAreKeptBesideTheMaps) {
                   File("points.ref"), File("sizes.ref"));
   EXPECT_TRUE(Read(MapSizeInfoFile()) == Read(File("sizes.ref"))) << "the size records differ from the layout's";
 
-  WriteWithPython("size " + Hex("Yard") + " 1920 1080\n" + "size " + Hex("Nowhere") + " 800 600\n" +
-                      "size " + Hex("Site") + " 0 768\n" + "size " + Hex("Yard") + " 640 480\n",
+  WriteWithPython("size " + Hex("Yard") + " 1920 1080\n" + "size " + Hex("Nowhere") + " 800 600\n" + "size " +
+                      Hex("Site") + " 0 768\n" + "size " + Hex("Yard") + " 640 480\n",
                   File("maps.ref"), File("points.ref"), MapSizeInfoFile());
   LogCapture log(Folder());
   CMapStore again;

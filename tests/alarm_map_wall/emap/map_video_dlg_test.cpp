@@ -15,8 +15,8 @@
 #include "fake_device_process.h"
 #include "gimbro/gimbro.h"
 #include "live/grid/video_wnd.h"
-#include "live/streams/gimbro_events.h"
 #include "live/live_messages.h"
+#include "live/streams/gimbro_events.h"
 #include "maker_test_support.h"
 #include "platform/files/paths.h"
 #include "platform/language/string_table.h"
@@ -76,13 +76,15 @@ class MapVideoDlgTest : public LiveViewFixture {
     return dev;
   }
   bool Plays(const DevInfo& dev) {
-    return WaitFor([&] {
-      CVideoWnd* pane = Popup()->Pane();
-      const CRtspEvents* events = pane->RenderingStream();
-      const CTessalyCtrl* player = events ? (events->Player(2) ? events->Player(2) : events->Player(1)) : nullptr;
-      return pane->IsWatching() && std::string(pane->WatchedDev().DevName) == dev.DevName && player &&
-             player->HasPicture();
-    }, 30000);
+    return WaitFor(
+        [&] {
+          CVideoWnd* pane = Popup()->Pane();
+          const CRtspEvents* events = pane->RenderingStream();
+          const CTessalyCtrl* player = events ? (events->Player(2) ? events->Player(2) : events->Player(1)) : nullptr;
+          return pane->IsWatching() && std::string(pane->WatchedDev().DevName) == dev.DevName && player &&
+                 player->HasPicture();
+        },
+        30000);
   }
   CMapVideodlg* Popup() const { return map_->VideoDlg(); }
   void Drop(const DevInfo& dev, QPoint at) {
@@ -129,10 +131,12 @@ TEST_F(MapVideoDlgTest, AClickedPointPlaysItsCameraAndClosingEndsTalkSoundAndRec
   ASSERT_TRUE(Popup()->Pane()->IsManualRecording());
   const std::string recordFolder = paths::NativePath(Popup()->Pane()->ManualRecordFolder());
   // Pictures reach the file (past the file's fixed head and index room).
-  ASSERT_TRUE(WaitFor([&] {
-    const auto files = FilesIn(recordFolder, ".avi");
-    return files.size() == 1 && std::filesystem::file_size(files[0]) > 20000;
-  }, 30000));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const auto files = FilesIn(recordFolder, ".avi");
+        return files.size() == 1 && std::filesystem::file_size(files[0]) > 20000;
+      },
+      30000));
 
   Popup()->OnClose();
   EXPECT_FALSE(Popup()->isVisible());

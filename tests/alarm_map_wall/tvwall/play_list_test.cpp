@@ -15,16 +15,15 @@ class PlayListTest : public TVWallTest {};
 // parser's error.
 std::string ParsedByPython(const std::string& text) {
   QProcess python;
-  python.start("/usr/bin/python3",
-               {"-c",
-                "import sys, xml.etree.ElementTree as E\n"
-                "root = E.fromstring(sys.stdin.buffer.read().decode('gbk'))\n"
-                "assert root.tag == 'PlayListConfig', root.tag\n"
-                "for s in root:\n"
-                "    assert s.tag == 'SchemeEntry', s.tag\n"
-                "    for e in s:\n"
-                "        print('|'.join([s.get('SchemeMode'), s.get('PlayTime')] + "
-                "['%s=%s' % kv for kv in e.attrib.items()]))\n"});
+  python.start("/usr/bin/python3", {"-c",
+                                    "import sys, xml.etree.ElementTree as E\n"
+                                    "root = E.fromstring(sys.stdin.buffer.read().decode('gbk'))\n"
+                                    "assert root.tag == 'PlayListConfig', root.tag\n"
+                                    "for s in root:\n"
+                                    "    assert s.tag == 'SchemeEntry', s.tag\n"
+                                    "    for e in s:\n"
+                                    "        print('|'.join([s.get('SchemeMode'), s.get('PlayTime')] + "
+                                    "['%s=%s' % kv for kv in e.attrib.items()]))\n"});
   python.write(QByteArray::fromStdString(text));
   python.closeWriteChannel();
   if (!python.waitForFinished(60000)) return "python did not finish";
@@ -61,12 +60,8 @@ TEST_F(PlayListTest, UserTextsAreEscapedForTheirAttributesAndPlainOnesStandAsThe
   const struct {
     const char* typed;
     const char* written;
-  } cases[] = {{"admin", "admin"},
-               {"a&b", "a&amp;b"},
-               {"<x>", "&lt;x&gt;"},
-               {"say \"hi\"", "say &quot;hi&quot;"},
-               {"it's", "it's"},
-               {"&amp;", "&amp;amp;"}};
+  } cases[] = {{"admin", "admin"}, {"a&b", "a&amp;b"},    {"<x>", "&lt;x&gt;"}, {"say \"hi\"", "say &quot;hi&quot;"},
+               {"it's", "it's"},   {"&amp;", "&amp;amp;"}};
   for (const auto& c : cases) EXPECT_EQ(EscapeAttribute(c.typed), c.written) << c.typed;
 
   DevInfo& cam = AddCamera("Odd", 0, "host\"&<>");
@@ -79,8 +74,9 @@ TEST_F(PlayListTest, UserTextsAreEscapedForTheirAttributesAndPlainOnesStandAsThe
             std::string::npos)
       << list;
   // The decoder reads back exactly what was typed.
-  EXPECT_EQ(ParsedByPython(list), "0|30|Username=u<s>er|Password=p\"w&d|Url=rtsp://host\"&<>:554/h264-D1\"/><X a=\"|"
-                                  "RtspOverTcp=1|PtzPort=80\n");
+  EXPECT_EQ(ParsedByPython(list),
+            "0|30|Username=u<s>er|Password=p\"w&d|Url=rtsp://host\"&<>:554/h264-D1\"/><X a=\"|"
+            "RtspOverTcp=1|PtzPort=80\n");
 }
 
 TEST_F(PlayListTest, ADecodersPatrolComesFromTheLastPlanOfItsName) {

@@ -3,13 +3,14 @@
 #include "alarm_map_wall/tvwall/play_list.h"
 #include "alarm_map_wall/tvwall/tv_wall_file.h"
 #include "common/full_disk.h"
+#include "core/config_files/save_failure.h"
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
-#include "core/config_files/save_failure.h"
 #include "tv_wall_test_env.h"
 
 void PrintTo(const CTVWallBoard::DecoderStop& s, std::ostream* os) {
-  *os << "{" << s.decoder << ", " << s.camera << (s.patrol ? ", patrol" : ", alone") << (s.told ? ", told}" : ", not told}");
+  *os << "{" << s.decoder << ", " << s.camera << (s.patrol ? ", patrol" : ", alone")
+      << (s.told ? ", told}" : ", not told}");
 }
 
 namespace {
@@ -69,10 +70,8 @@ TEST_F(TVWallBoardTest, DrawingUpOrLeftOrIntoAMonitorAddsNothingNorDoesAClickInO
     const char* what;
     std::vector<POINT> moves;
   } gestures[] = {
-      {"click without a move", {}},
-      {"one cell left", {Mid(3, 4)}},
-      {"one cell up", {Mid(4, 3)}},
-      {"down then two cells left", {Mid(4, 5), Mid(2, 5)}},
+      {"click without a move", {}},      {"one cell left", {Mid(3, 4)}},
+      {"one cell up", {Mid(4, 3)}},      {"down then two cells left", {Mid(4, 5), Mid(2, 5)}},
       {"into the monitor", {Mid(1, 1)}},
   };
   for (const auto& g : gestures) {
@@ -253,7 +252,8 @@ TEST_F(TVWallBoardTest, AFailedSendKeepsTheNewStateAndIsLogged) {
   EXPECT_EQ(Board().OnPatrol(), 0);
   EXPECT_EQ(M(0).Status, MONITOR_PATROL);
   EXPECT_EQ(log.Count("message 5001 to decoder Decoder A (GimbroId 5) of the monitor of cells 0 to 0 not sent, "
-                      "result -2"), 2);
+                      "result -2"),
+            2);
   EXPECT_EQ(Saved().monitors.at(0).Status, MONITOR_PATROL);
 }
 

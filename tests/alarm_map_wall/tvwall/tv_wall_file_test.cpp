@@ -146,11 +146,12 @@ TEST_F(TVWallFileTest, GridSizesAreHeldAndBadMonitorsLeftOutWithALogLine) {
   // third runs up a column, the fourth overlaps the first, the fifth has a
   // state no monitor has; the monitor list may stand before the grid size.
   auto monitor = [](int b, int e, int status) {
-    return "<Monitor><nBegin>" + std::to_string(b) + "</nBegin><nEnd>" + std::to_string(e) +
-           "</nEnd><Status>" + std::to_string(status) + "</Status><Unknown>1</Unknown></Monitor>";
+    return "<Monitor><nBegin>" + std::to_string(b) + "</nBegin><nEnd>" + std::to_string(e) + "</nEnd><Status>" +
+           std::to_string(status) + "</Status><Unknown>1</Unknown></Monitor>";
   };
   WriteBytes(WallFile(), "<TVWallInfo><MonitorList>" + monitor(0, 5, 1) + monitor(14, 19, 1) + monitor(2, 4, 2) +
-                             monitor(5, 9, 2) + monitor(10, 15, 9) + "</MonitorList><TVWallX>4</TVWallX>"
+                             monitor(5, 9, 2) + monitor(10, 15, 9) +
+                             "</MonitorList><TVWallX>4</TVWallX>"
                              "<TVWallY>4</TVWallY></TVWallInfo>");
   const TVWallFileContent content = Load();
   ASSERT_EQ(content.monitors.size(), 2u);

@@ -8,7 +8,7 @@ TEST(TVWallCells, AreNumberedDownEachColumnFirst) {
   // 2 rows x 3 columns on 300 x 100: cells 0 and 1 form the first column.
   const std::vector<MonitorInfo> cells = BuildCells(300, 100, 2, 3);
   ASSERT_EQ(cells.size(), 6u);
-  const RECT expected[] = {{0, 0, 100, 50},   {0, 50, 100, 100},   {100, 0, 200, 50},
+  const RECT expected[] = {{0, 0, 100, 50},     {0, 50, 100, 100}, {100, 0, 200, 50},
                            {100, 50, 200, 100}, {200, 0, 300, 50}, {200, 50, 300, 100}};
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(cells[i].nIndex, i);

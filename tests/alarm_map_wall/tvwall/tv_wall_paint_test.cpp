@@ -41,15 +41,15 @@ TEST_F(TVWallPaintTest, EachStateHasItsFillAndTheSelectionARedFrame) {
   for (int i = 0; i < 4; ++i) ASSERT_EQ(Board().Monitors()[i].Status, states[i]) << i;
 
   const QImage image = Paint();
-  EXPECT_EQ(At(image, 190, 140), QColor(Qt::white));       // free, in the corner away from any text
-  EXPECT_EQ(At(image, 490, 140), QColor(Qt::black));       // bound
-  EXPECT_EQ(At(image, 190, 365), QColor(Qt::yellow));      // playing
-  EXPECT_EQ(At(image, 490, 365), QColor(Qt::yellow));      // patrol
-  EXPECT_EQ(At(image, 198, 100), QColor(Qt::black));       // the free one's outline, a pixel inside its cells
+  EXPECT_EQ(At(image, 190, 140), QColor(Qt::white));   // free, in the corner away from any text
+  EXPECT_EQ(At(image, 490, 140), QColor(Qt::black));   // bound
+  EXPECT_EQ(At(image, 190, 365), QColor(Qt::yellow));  // playing
+  EXPECT_EQ(At(image, 490, 365), QColor(Qt::yellow));  // patrol
+  EXPECT_EQ(At(image, 198, 100), QColor(Qt::black));   // the free one's outline, a pixel inside its cells
   EXPECT_EQ(At(image, 199, 100), QColor(230, 229, 227));
-  EXPECT_EQ(At(image, 300, 300), QColor(Qt::red));         // the selection's frame on the cell edge
-  EXPECT_EQ(At(image, 250, 75), QColor(Qt::black));        // a grid line between two free cells
-  EXPECT_EQ(At(image, 250, 37), QColor(230, 229, 227));    // a free cell shows the page
+  EXPECT_EQ(At(image, 300, 300), QColor(Qt::red));       // the selection's frame on the cell edge
+  EXPECT_EQ(At(image, 250, 75), QColor(Qt::black));      // a grid line between two free cells
+  EXPECT_EQ(At(image, 250, 37), QColor(230, 229, 227));  // a free cell shows the page
   // The captions start at the top left, in red: pure red on black, a deep red
   // on yellow, each readable on its fill.
   auto drawnIn = [&](QRect area, QColor colour) {

@@ -19,12 +19,12 @@
 #include "core/logs/client_log.h"
 #include "core/logs/client_log_testing.h"
 #include "core/stores/dev_info_store.h"
+#include "core/stores/rec_scheme.h"
 #include "core/stores/rec_scheme_store.h"
+#include "core/stores/sur_status.h"
 #include "core/stores/sur_status_store.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_info_store.h"
-#include "core/stores/rec_scheme.h"
-#include "core/stores/sur_status.h"
 #include "platform/text/codepage.h"
 #include "tests/core/config_test_env.h"
 
@@ -124,7 +124,8 @@ TEST_P(ConfigFileFaultTest, AFolderInPlaceOfTheFileIsAFileThatCannotBeRead) {
   // A folder of more than one block: on ext4 it is indexed, and its seek to the
   // end then reports a size near the largest offset.
   for (int i = 0; i < 200; ++i) {
-    std::ofstream(ConfigFile(std::string(c.file) + "/an entry with a long name to fill the folder " + std::to_string(i)));
+    std::ofstream(
+        ConfigFile(std::string(c.file) + "/an entry with a long name to fill the folder " + std::to_string(i)));
   }
   // Read twice, as at start-up: no default can take the folder's place.
   c.load();
@@ -147,7 +148,9 @@ TEST_P(ConfigFileFaultTest, AUtf8FileWithAByteOrderMarkHoldsTheSameRecordsAndIsW
 
   enum Form { kDeclaredGbk, kDeclaredUtf8, kCrLf };
   for (const Form form : {kDeclaredGbk, kDeclaredUtf8, kCrLf}) {
-    SCOPED_TRACE(form == kDeclaredGbk ? "declared gb2312" : form == kDeclaredUtf8 ? "declared UTF-8" : "CR LF line ends");
+    SCOPED_TRACE(form == kDeclaredGbk    ? "declared gb2312"
+                 : form == kDeclaredUtf8 ? "declared UTF-8"
+                                         : "CR LF line ends");
     CloseLogFile();
     ResetGlobals();
     ASSERT_EQ(OpenLogFile(folder_.File("test.log").c_str()), 0);
@@ -173,7 +176,8 @@ TEST_P(ConfigFileFaultTest, AUtf8FileWithAByteOrderMarkHoldsTheSameRecordsAndIsW
 TEST_P(ConfigFileFaultTest, AUtf8FileCutInsideACharacterIsReadNoFurtherThanItsEnd) {
   const Case& c = Current();
   const std::string utf8 =
-      "\xEF\xBB\xBF" + codepage::GbkToUtf8(ReadBytes(std::string(VEMO_TEST_SOURCE_DIR) + "/core/fixtures/" + c.fixture));
+      "\xEF\xBB\xBF" +
+      codepage::GbkToUtf8(ReadBytes(std::string(VEMO_TEST_SOURCE_DIR) + "/core/fixtures/" + c.fixture));
   size_t lead = 3;
   while (lead < utf8.size() && (static_cast<unsigned char>(utf8[lead]) & 0xE0) != 0xE0) ++lead;
   ASSERT_LT(lead, utf8.size()) << "the fixture holds a character of three bytes";
@@ -191,7 +195,8 @@ TEST_P(ConfigFileFaultTest, AUtf8FileCutInsideACharacterIsReadNoFurtherThanItsEn
 
 TEST_P(ConfigFileFaultTest, AnUnparsableFileStaysWhenItsCopyCannotBeMade) {
   const Case& c = Current();
-  const std::string damaged = ReadBytes(std::string(VEMO_TEST_SOURCE_DIR) + "/core/fixtures/" + c.fixture).substr(0, 200);
+  const std::string damaged =
+      ReadBytes(std::string(VEMO_TEST_SOURCE_DIR) + "/core/fixtures/" + c.fixture).substr(0, 200);
   WriteBytes(ConfigFile(c.file), damaged);
   {
     // The log's file is on the same full disk: its lines wait in the queue

@@ -48,19 +48,18 @@ TEST_F(ConfigWriteLeftoversTest, TheNextSaveRemovesOnlyTheFilesOwnLeftovers) {
   const std::string self = std::to_string(getpid());
   const char* const left[] = {"DevInfo.xml.tmp", "DevInfo.xml.tmp-1", "DevInfo.xml.tmpx-1", "DevInfo.xml.bad"};
   const std::string kept[] = {
-      "DevInfo.xml.tmp" + ended,              // no write number
-      "DevInfo.xml.tmp" + ended + "-",        //
-      "DevInfo.xml.tmp" + ended + "-2x",      // not a number
-      "DevInfo.xml.tmp" + ended + "-2.bak",   //
-      "xDevInfo.xml.tmp" + ended + "-2",      // another file's name
-      "UserInfo.xml.tmp" + ended + "-2",      // another file's leftover: its own save removes it
-      "DevInfo.xml.tmp1-2",                   // process 1 still runs: its write may be going on
+      "DevInfo.xml.tmp" + ended,             // no write number
+      "DevInfo.xml.tmp" + ended + "-",       //
+      "DevInfo.xml.tmp" + ended + "-2x",     // not a number
+      "DevInfo.xml.tmp" + ended + "-2.bak",  //
+      "xDevInfo.xml.tmp" + ended + "-2",     // another file's name
+      "UserInfo.xml.tmp" + ended + "-2",     // another file's leftover: its own save removes it
+      "DevInfo.xml.tmp1-2",                  // process 1 still runs: its write may be going on
       "DevInfo.tmp" + ended + "-2",
   };
   const std::string stale[] = {
-      "DevInfo.xml.tmp" + ended + "-0",
-      "DevInfo.xml.tmp" + ended + "-41",
-      "DevInfo.xml.tmp" + self + "-999999",   // this process's number, but no write of it is going on
+      "DevInfo.xml.tmp" + ended + "-0", "DevInfo.xml.tmp" + ended + "-41",
+      "DevInfo.xml.tmp" + self + "-999999",  // this process's number, but no write of it is going on
   };
   for (const char* name : left) WriteBytes(ConfigFile(name), "x");
   for (const std::string& name : kept) WriteBytes(ConfigFile(name), "x");

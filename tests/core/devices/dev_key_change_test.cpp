@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/stores/dev_info_store.h"
 #include "core/devices/dev_key_change.h"
-#include "core/text/fixed_text.h"
+#include "core/stores/dev_info_store.h"
 #include "core/stores/rec_scheme_store.h"
 #include "core/stores/sur_status_store.h"
+#include "core/text/fixed_text.h"
 #include "tests/core/config_test_env.h"
 
 namespace {
@@ -46,8 +46,11 @@ TEST_F(DevKeyChangeTest, EachKeyOfTheDeviceReadsAsTheNewRecords) {
     Keys_ asked, expected;
   };
   const std::vector<Case> cases = {
-      {"a camera", {Record("Gate", "Gate", 1)}, {Record("Back gate", "Back gate", 1)},
-       {{"Gate", "Gate"}, {"Yard", "Yard"}}, {{"Back gate", "Back gate"}, {"Yard", "Yard"}}},
+      {"a camera",
+       {Record("Gate", "Gate", 1)},
+       {Record("Back gate", "Back gate", 1)},
+       {{"Gate", "Gate"}, {"Yard", "Yard"}},
+       {{"Back gate", "Back gate"}, {"Yard", "Yard"}}},
       {"a video server's channels, in order",
        {Record("Hall", "Hall-Stream1", 0), Record("Hall", "Hall-Stream2", 0)},
        {Record("Lobby", "Lobby-Stream1", 0), Record("Lobby", "Lobby-Stream2", 0)},
@@ -59,8 +62,10 @@ TEST_F(DevKeyChangeTest, EachKeyOfTheDeviceReadsAsTheNewRecords) {
        {{"Store", "Store"}, {"Store", "Channel-2"}, {"Shop2", "Channel-2"}},
        {{"Shop", "Shop"}, {"Shop", "Channel-2"}, {"Shop2", "Channel-2"}}},
       {"a video server made a camera: its first stream is the camera, the others go and keep their keys",
-       {Record("Hall", "Hall-Stream1", 0), Record("Hall", "Hall-Stream2", 0)}, {Record("Hall", "Hall", 1)},
-       {{"Hall", "Hall-Stream1"}, {"Hall", "Hall-Stream2"}}, {{"Hall", "Hall"}, {"Hall", "Hall-Stream2"}}},
+       {Record("Hall", "Hall-Stream1", 0), Record("Hall", "Hall-Stream2", 0)},
+       {Record("Hall", "Hall", 1)},
+       {{"Hall", "Hall-Stream1"}, {"Hall", "Hall-Stream2"}},
+       {{"Hall", "Hall"}, {"Hall", "Hall-Stream2"}}},
   };
   for (const Case& c : cases) {
     const DevKeyChange change = MakeDevKeyChange(c.before, c.after);
@@ -91,10 +96,14 @@ TEST_F(DevKeyChangeTest, EachOldRecordIsPairedWithTheRecordThatTakesItsPlace) {
       {"a camera renamed", {camera}, {Record("Porch", "Porch", 1)}, {0}},
       {"a camera made a video server: the first stream", {camera}, {s1, s2}, {0}},
       {"a video server made a camera: the others go", {s1, s2}, {camera}, {0, -1}},
-      {"an NVR with its channels, listed in another order", {ch2, nvr, ch1},
-       {Record("Shop", "Shop", 4, 0), Record("Shop", "Channel-1", 4, 1), Record("Shop", "Channel-2", 4, 2)}, {2, 0, 1}},
+      {"an NVR with its channels, listed in another order",
+       {ch2, nvr, ch1},
+       {Record("Shop", "Shop", 4, 0), Record("Shop", "Channel-1", 4, 1), Record("Shop", "Channel-2", 4, 2)},
+       {2, 0, 1}},
       {"an NVR made a camera: its channels go", {nvr, ch1, ch2}, {camera}, {0, -1, -1}},
-      {"an NVR that lost a channel", {nvr, ch1, ch2}, {Record("Shop", "Shop", 4, 0), Record("Shop", "Channel-1", 4, 1)},
+      {"an NVR that lost a channel",
+       {nvr, ch1, ch2},
+       {Record("Shop", "Shop", 4, 0), Record("Shop", "Channel-1", 4, 1)},
        {0, 1, -1}},
       {"nothing made", {camera}, {}, {-1}},
   };

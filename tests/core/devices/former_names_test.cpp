@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "common/temp_folder.h"
+#include "core/devices/dev_key_change.h"
+#include "core/devices/former_names.h"
 #include "core/logs/client_log.h"
 #include "core/stores/dev_info_store.h"
 #include "core/stores/dev_info_store_testing.h"
-#include "core/devices/dev_key_change.h"
 #include "core/text/fixed_text.h"
-#include "core/devices/former_names.h"
 #include "tests/core/config_test_env.h"
 
 namespace {
@@ -35,7 +35,8 @@ DevInfo Record(const char* devId, const char* devName, int type = 1, int channel
 
 // Replaces the records of `before` by `after` in the list and notes the change at `when`.
 void Change(const std::vector<DevInfo>& before, const std::vector<DevInfo>& after, int64_t when) {
-  g_lstDevInfo.remove_if([&](const DevInfo& dev) { return FixedTextView(dev.DevId) == FixedTextView(before.front().DevId); });
+  g_lstDevInfo.remove_if(
+      [&](const DevInfo& dev) { return FixedTextView(dev.DevId) == FixedTextView(before.front().DevId); });
   g_lstDevInfo.insert(g_lstDevInfo.end(), after.begin(), after.end());
   NoteKeyChange(MakeDevKeyChange(before, after), when);
 }
@@ -145,9 +146,8 @@ TEST_F(FormerNamesTest, ANameTakenFromAnotherRecordIsNotedWithItsMomentAndOrder)
   g_lstDevInfo.push_back(Record("Gate", "Gate"));
   NoteKeyTaken("Gate", "Gate", 2000);
   NoteKeyTaken("Lane", "Lane", 2100);  // no record had it: nothing to note
-  const std::vector<KeySpan> noted = {
-      {{"Porch", "Porch"}, {"Gate", "Gate"}, std::nullopt, KeyMoment{1000, 1}},
-      {{"Gate", "Gate"}, {"Gate", "Gate"}, KeyMoment{2000, 2}, std::nullopt}};
+  const std::vector<KeySpan> noted = {{{"Porch", "Porch"}, {"Gate", "Gate"}, std::nullopt, KeyMoment{1000, 1}},
+                                      {{"Gate", "Gate"}, {"Gate", "Gate"}, KeyMoment{2000, 2}, std::nullopt}};
   EXPECT_EQ(KeySpans(), noted);
 
   // Kept beside the records and read back as they were, order and all.
@@ -160,13 +160,14 @@ TEST_F(FormerNamesTest, ANameTakenFromAnotherRecordIsNotedWithItsMomentAndOrder)
 
   // The new gate renamed in its turn: the time it had the name goes with the key.
   Change({Record("Gate", "Gate")}, {Record("Lane", "Lane")}, 900);  // the clock was set back meanwhile
-  EXPECT_EQ(KeySpans(), (std::vector<KeySpan>{
-                            {{"Porch", "Porch"}, {"Gate", "Gate"}, std::nullopt, KeyMoment{1000, 1}},
-                            {{"Lane", "Lane"}, {"Gate", "Gate"}, KeyMoment{2000, 2}, KeyMoment{900, 3}}}));
+  EXPECT_EQ(KeySpans(),
+            (std::vector<KeySpan>{{{"Porch", "Porch"}, {"Gate", "Gate"}, std::nullopt, KeyMoment{1000, 1}},
+                                  {{"Lane", "Lane"}, {"Gate", "Gate"}, KeyMoment{2000, 2}, KeyMoment{900, 3}}}));
   // The first camera deleted: the second's time under the name needs no bound
   // from it any more, but stays what it was.
   ForgetFormerKeys("Porch", "Porch");
-  EXPECT_EQ(KeySpans(), (std::vector<KeySpan>{{{"Lane", "Lane"}, {"Gate", "Gate"}, KeyMoment{2000, 2}, KeyMoment{900, 3}}}));
+  EXPECT_EQ(KeySpans(),
+            (std::vector<KeySpan>{{{"Lane", "Lane"}, {"Gate", "Gate"}, KeyMoment{2000, 2}, KeyMoment{900, 3}}}));
 
   // A list written before the moments were ordered: its file order is their order.
   g_lstDevInfo = {Record("Porch", "Porch"), Record("Yard", "Yard")};
@@ -205,12 +206,14 @@ TEST_F(FormerNamesTest, OnlyKeysOfEarlierRunsAreCheckedAndThoseFoundEmptyGo) {
   // The porch's time under "Gate" holds nothing: it goes, and with it the
   // new gate's moment; the stream that went is forgotten (every store was read).
   EXPECT_EQ(DropFormerKeys({checks.front()}), 2u);
-  EXPECT_EQ(KeySpans(), (std::vector<KeySpan>{{{"Lobby", "Lobby"}, {"Hall", "Hall-Stream1"}, std::nullopt, KeyMoment{1100, 2}}}));
+  EXPECT_EQ(KeySpans(),
+            (std::vector<KeySpan>{{{"Lobby", "Lobby"}, {"Hall", "Hall-Stream1"}, std::nullopt, KeyMoment{1100, 2}}}));
   EXPECT_FALSE(WentInAChange("Hall", "Hall-Stream2"));
   // A key changed since it was checked is not dropped.
   Change({Record("Lobby", "Lobby")}, {Record("Foyer", "Foyer")}, 1200);
   EXPECT_EQ(DropFormerKeys({checks.back()}), 0u);
-  EXPECT_EQ(FormerKeysOf("Foyer", "Foyer"), (std::vector<FormerKey>{{"Lobby", "Lobby", 1200}, {"Hall", "Hall-Stream1", 1100}}));
+  EXPECT_EQ(FormerKeysOf("Foyer", "Foyer"),
+            (std::vector<FormerKey>{{"Lobby", "Lobby", 1200}, {"Hall", "Hall-Stream1", 1100}}));
 }
 
 // The list is not needed to read the devices: an entry of it that cannot be
@@ -239,9 +242,13 @@ TEST_F(FormerNamesTest, AnEntryThatCannotBeReadCostsOnlyItself) {
   const std::vector<Damage> damages = {
       {"an entry cut short inside", open + "<FormerName><DevId>Porch</DevId><DevName>Po\n" + entry, 1},
       {"an entry nested 100,000 deep", open + "<FormerName>" + nested + "</FormerName>\n" + entry, 1},
-      {"a moment that is no number", open + "<FormerName><DevId>Porch</DevId><DevName>Porch</DevName>"
-                                            "<FormerDevId>A</FormerDevId><FormerDevName>A</FormerDevName>"
-                                            "<Until>soon</Until></FormerName>\n" + entry, 1},
+      {"a moment that is no number",
+       open +
+           "<FormerName><DevId>Porch</DevId><DevName>Porch</DevName>"
+           "<FormerDevId>A</FormerDevId><FormerDevName>A</FormerDevName>"
+           "<Until>soon</Until></FormerName>\n" +
+           entry,
+       1},
       {"the list cut short before its end tag", open + entry + "\n<FormerName><DevId>Po", 1},
   };
   for (const Damage& damage : damages) {

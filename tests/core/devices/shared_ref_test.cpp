@@ -60,8 +60,8 @@ TEST_F(SharedRefTest, TheObjectGoesWithItsLastCopyWhicheverThatIs) {
     Record listRecord;
     listRecord.thing = SharedRef<Thing>::Adopt(raw, &FreeThing);
     EXPECT_EQ(sharedref::UseCount(raw), 1);
-    copies.push_back(listRecord);                   // a pane's copy
-    Record schemeCopy = listRecord;                 // a scheme's copy
+    copies.push_back(listRecord);    // a pane's copy
+    Record schemeCopy = listRecord;  // a scheme's copy
     Record fromPointer;
     fromPointer.thing = static_cast<Thing*>(listRecord.thing);  // set from the plain pointer
     EXPECT_EQ(sharedref::UseCount(raw), 4);
@@ -123,7 +123,7 @@ TEST_F(SharedRefTest, CopiesMadeAndDroppedOnManyThreadsFreeOnceOnTheLastOnesThre
         while (!go) std::this_thread::yield();
         for (int i = 0; i < 200; ++i) {
           Record copy = record;
-          SharedRef<Thing> again(raw);  // from the address, as a raw pointer is set
+          SharedRef<Thing> again(raw);                                // from the address, as a raw pointer is set
           seen += copy.thing->value + (again == copy.thing ? 1 : 0);  // the object is there to read
         }
       });

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "core/cloud_server_process.h"
 #include "common/temp_folder.h"
-#include "core/text/base64.h"
+#include "core/cloud_server_process.h"
 #include "core/login/cloud_client_testing.h"
+#include "core/text/base64.h"
 #include "core/text/md5.h"
 
 namespace {
@@ -170,7 +170,7 @@ TEST_F(CloudClientTest, ServerFailures) {
       {"partial", kCloudNoCookie, 0},  // the answer stops before "</xml>"
       {"noxml", kCloudNoCookie, 0},
       {"garbage", kCloudNoCookie, 0},
-      {"huge", kCloudNoCookie, 0},     // the 2097152 bytes fill up before "</xml>"
+      {"huge", kCloudNoCookie, 0},  // the 2097152 bytes fill up before "</xml>"
       {"nocookie", kCloudNoCookie, 0},
       {"silent", kCloudNoAnswer, kShortWaitMs},
       {"trickle", kCloudNoAnswer, kShortWaitMs},  // each byte within the wait, the whole answer not
@@ -214,8 +214,7 @@ TEST_F(CloudClientTest, OneExchangeWithBrokenAnswers) {
   ASSERT_GT(huge.Port(), 0);
   auto big = std::make_unique<char[]>(kCloudAnswerBufferSize);
   int size = kCloudAnswerBufferSize;
-  EXPECT_EQ(CloudHttpPost(&size, nullptr, "127.0.0.1", huge.Port(), request, sizeof request - 1, big.get()),
-            kCloudOk);
+  EXPECT_EQ(CloudHttpPost(&size, nullptr, "127.0.0.1", huge.Port(), request, sizeof request - 1, big.get()), kCloudOk);
   EXPECT_EQ(size, 0);
 }
 

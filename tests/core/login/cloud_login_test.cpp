@@ -4,11 +4,11 @@
 #include <string>
 
 #include "core/cloud_server_process.h"
-#include "core/logs/client_log.h"
 #include "core/login/cloud_client.h"
+#include "core/login/login_logic.h"
+#include "core/logs/client_log.h"
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
-#include "core/login/login_logic.h"
 #include "core/text/md5.h"
 #include "tests/core/config_test_env.h"
 
@@ -50,8 +50,7 @@ TEST_F(CloudLoginTest, BrokenServersLeaveTheListAlone) {
     CloudServerProcess server(mode);
     ASSERT_GT(server.Port(), 0);
     int cloudResult = -1;
-    EXPECT_EQ(RunCloudLogin("127.0.0.1", server.Port(), "alice", CloudDigest("secret"), &cloudResult),
-              kMsgLoginFailed);
+    EXPECT_EQ(RunCloudLogin("127.0.0.1", server.Port(), "alice", CloudDigest("secret"), &cloudResult), kMsgLoginFailed);
     EXPECT_EQ(cloudResult, kCloudNoCookie);
     EXPECT_EQ(g_lstDevInfo.size(), 1u);
   }

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "core/logs/client_log.h"
-#include "core/stores/dev_info_store.h"
-#include "core/text/fixed_text.h"
-#include "core/text/md5.h"
-#include "core/stores/rec_scheme_store.h"
 #include "core/program/startup_settings.h"
+#include "core/stores/dev_info_store.h"
+#include "core/stores/rec_scheme_store.h"
 #include "core/stores/user_info_store.h"
 #include "core/stores/user_settings.h"
+#include "core/text/fixed_text.h"
+#include "core/text/md5.h"
 #include "tests/core/config_test_env.h"
 
 namespace {
@@ -106,8 +106,8 @@ TEST_F(LoginLogicTest, AttemptDigestTakesASavedDigestAsItIs) {
   LoginForm form{"op", "pw", "", "", true, false, false};
   SaveLoginInfo(form);
   const std::string digest = Md5("pw");
-  EXPECT_EQ(AttemptDigest("op", digest, false), digest);                // saved password shown as its digest
-  EXPECT_EQ(AttemptDigest("op", digest, true), Md5(digest.c_str()));    // lock mode always digests
+  EXPECT_EQ(AttemptDigest("op", digest, false), digest);              // saved password shown as its digest
+  EXPECT_EQ(AttemptDigest("op", digest, true), Md5(digest.c_str()));  // lock mode always digests
   EXPECT_EQ(AttemptDigest("op", "pw", false), digest);
   EXPECT_EQ(AttemptDigest("stranger", digest, false), Md5(digest.c_str()));
   g_lstLoginInfo.front().SaveFlg = 0;

@@ -24,8 +24,8 @@
 #include "common/sanitizer.h"
 #include "common/temp_folder.h"
 #include "core/logs/client_log.h"
-#include "core/logs/library_log.h"
 #include "core/logs/client_log_testing.h"
+#include "core/logs/library_log.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ class Listener {
     fd_ = socket(AF_INET, SOCK_DGRAM, 0);
     int size = 4 << 20;
     setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -65,14 +65,14 @@ class Listener {
   uint16_t Port() const { return port_; }
 
   void SetTimeout(int ms) {
-    timeval tv {ms / 1000, (ms % 1000) * 1000};
+    timeval tv{ms / 1000, (ms % 1000) * 1000};
     setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   }
 
   // One datagram, or false on time-out.
   bool Receive(std::string& data, uint16_t* sourcePort = nullptr) {
     std::vector<char> buffer(65536);
-    sockaddr_in from {};
+    sockaddr_in from{};
     socklen_t length = sizeof from;
     ssize_t n = recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
     if (n < 0) return false;
@@ -150,7 +150,8 @@ TEST_F(ClientLog, TheLibrariesLinesGoIntoTheLog) {
   const std::string file = Logged();
   for (const char* category : {"harlen", "harlen.link", "vemo.pelk"}) {
     EXPECT_NE(file.find(std::string(category) + ": refused: more than 1 forwarded videos\n"), std::string::npos)
-        << category << "\n" << file;
+        << category << "\n"
+        << file;
   }
   EXPECT_EQ(file.find("vemo.pelkish"), std::string::npos) << file;
   EXPECT_EQ(file.find("qt.network"), std::string::npos) << file;
@@ -369,8 +370,8 @@ TEST_F(ClientLog, ARollOverOntoATakenNameKeepsTheCountTrue) {
     struct tm local {};
     localtime_r(&t, &local);
     char name[64];
-    snprintf(name, sizeof name, "clientlog-%02d-%02d-%02d-%02d-%02d-%02d.txt", local.tm_year - 100,
-             local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    snprintf(name, sizeof name, "clientlog-%02d-%02d-%02d-%02d-%02d-%02d.txt", local.tm_year - 100, local.tm_mon + 1,
+             local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     std::ofstream(folder_.File(name)) << "earlier";
     taken.push_back(name);
   }

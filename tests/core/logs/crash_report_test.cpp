@@ -20,19 +20,15 @@ enum class Crash { NullWrite, Abort, IntDivide, IllegalInstruction, Breakpoint }
 
 [[noreturn]] void CrashNow(Crash crash) {
   switch (crash) {
-    case Crash::NullWrite:
-      *static_cast<volatile int*>(nullptr) = 1;
-      break;
-    case Crash::Abort:
-      abort();
+    case Crash::NullWrite: *static_cast<volatile int*>(nullptr) = 1; break;
+    case Crash::Abort: abort();
     case Crash::IntDivide: {
       volatile int zero = 0, one = 1;  // both unknown: a real division instruction
       volatile int result = one / zero;
       (void)result;
       break;
     }
-    case Crash::IllegalInstruction:
-      __builtin_trap();
+    case Crash::IllegalInstruction: __builtin_trap();
     case Crash::Breakpoint:
 #if defined(__x86_64__)
       __asm__ volatile("int3");
@@ -106,8 +102,8 @@ TEST(CrashReport, ReportsTheFaultAndDiesByTheSignal) {
     EXPECT_NE(report.find("Signal: " + std::to_string(c.signal) + " ("), std::string::npos);
 
     std::smatch fault;
-    ASSERT_TRUE(std::regex_search(report, fault,
-                                  std::regex("Fault address:  ([0-9A-F]{16}) ([0-9A-F]{2}):([0-9A-F]{16}) ([^\r]*)\r\n")));
+    ASSERT_TRUE(std::regex_search(
+        report, fault, std::regex("Fault address:  ([0-9A-F]{16}) ([0-9A-F]{2}):([0-9A-F]{16}) ([^\r]*)\r\n")));
     const std::string address = fault[1];
     EXPECT_NE(fault[4].str(), "");  // the module holding the instruction
     EXPECT_NE(fault[2].str(), "00");
@@ -118,7 +114,8 @@ TEST(CrashReport, ReportsTheFaultAndDiesByTheSignal) {
     EXPECT_NE(report.find("CS:RIP:"), std::string::npos);
     EXPECT_TRUE(std::regex_search(report, std::regex("CS:RIP:[0-9A-F]{4}:" + address + "\r\n")));
     EXPECT_TRUE(std::regex_search(report, std::regex("SS:RSP:[0-9A-F]{4}:[0-9A-F]{16}  RBP:[0-9A-F]{16}\r\n")));
-    EXPECT_TRUE(std::regex_search(report, std::regex("DS:[0-9A-F]{4}  ES:[0-9A-F]{4}  FS:[0-9A-F]{4}  GS:[0-9A-F]{4}\r\n")));
+    EXPECT_TRUE(
+        std::regex_search(report, std::regex("DS:[0-9A-F]{4}  ES:[0-9A-F]{4}  FS:[0-9A-F]{4}  GS:[0-9A-F]{4}\r\n")));
 
     const std::string stackHeader = "\r\nCall stack:\r\nAddress   Frame     Logical addr  Module\r\n";
     const size_t stack = report.find(stackHeader);
@@ -150,7 +147,8 @@ TEST(CrashReport, UnwritableReportStillEndsTheProcess) {
 void CustomHandler(int) {}
 
 TEST(CrashReport, DestructionRestoresThePreviousHandlers) {
-  struct sigaction custom {}, saved {}, now {};
+  struct sigaction custom {
+  }, saved{}, now{};
   custom.sa_handler = CustomHandler;
   sigemptyset(&custom.sa_mask);
   ASSERT_EQ(sigaction(SIGTRAP, &custom, &saved), 0);

@@ -58,8 +58,8 @@ TEST_F(LoopLogTest, ConditionsOfOtherKeysBeginAndEndApart) {
   EXPECT_FALSE(loop_.End(a));  // ended already: nothing more
   loop_.Met(b, 6, "b again");
   loop_.EndAll();
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"a", "b", "b -- over, met once", "a -- over, met 2 times",
-                                               "b again", "b again -- over, met once"}));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"a", "b", "b -- over, met once", "a -- over, met 2 times", "b again",
+                                               "b again -- over, met once"}));
 }
 
 }  // namespace

@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/stores/user_settings.h"
 #include "core/message_box/res_msg_dlg.h"
 #include "core/message_box/res_msg_layout.h"
+#include "core/stores/user_settings.h"
 #include "platform/input_lock/input_lock.h"
 #include "platform/input_lock/lock_gate.h"
 
@@ -116,7 +116,8 @@ TEST_F(ResMsgTest, OneLineMessageSizesTheWindowAndReturnsAtOnce) {
   ASSERT_LT(box.frameGeometry().height() - box.height(), 34);
   EXPECT_EQ(box.height(), h + 96 - 34);
   EXPECT_TRUE(box.windowFlags() & Qt::WindowStaysOnTopHint);
-  EXPECT_EQ(static_cast<QLabel*>(Item(CResMsgDlg::IDC_MSG_TEXT))->text(), "Capture failure! The picture could not be written");
+  EXPECT_EQ(static_cast<QLabel*>(Item(CResMsgDlg::IDC_MSG_TEXT))->text(),
+            "Capture failure! The picture could not be written");
   EXPECT_EQ(Item(CResMsgDlg::IDC_MSG_TEXT)->geometry(), QRect(10, 10, w + 50, h + 10));
   EXPECT_TRUE(Item(CResMsgDlg::IDC_MSG_CANCEL)->isHidden());
   EXPECT_EQ(Item(CResMsgDlg::IDC_MSG_OK)->geometry(), QRect((w + 70) / 2 - 30, h + 25, 60, 23));
@@ -282,15 +283,24 @@ TEST(ResMsgTurns, NoMessageCoversAnotherInAnyOrder) {
       {"a notice, then a relay message in the same box",
        {{S::kMain, "notice"}, {S::kMain, "relay"}, {S::kAnswer, ""}, {S::kAnswer, ""}},
        {"notice", "relay"}},
-      {"two notices", {{S::kMain, "first"}, {S::kMain, "second"}, {S::kAnswer, ""}, {S::kAnswer, ""}},
+      {"two notices",
+       {{S::kMain, "first"}, {S::kMain, "second"}, {S::kAnswer, ""}, {S::kAnswer, ""}},
        {"first", "second"}},
       {"the same message twice", {{S::kMain, "notice"}, {S::kMain, "notice"}, {S::kAnswer, ""}}, {"notice"}},
       {"a message of another window while a notice stands",
        {{S::kMain, "notice"}, {S::kPage, "page"}, {S::kAnswer, ""}, {S::kAnswer, ""}},
        {"notice", "page"}},
       {"messages under the lock while a notice stands",
-       {{S::kMain, "notice"}, {S::kLock, ""}, {S::kPage, "page"}, {S::kMain, "main"}, {S::kPrompt, "wrong password"},
-        {S::kAnswerPrompt, ""}, {S::kUnlock, ""}, {S::kAnswer, ""}, {S::kAnswer, ""}, {S::kAnswer, ""}},
+       {{S::kMain, "notice"},
+        {S::kLock, ""},
+        {S::kPage, "page"},
+        {S::kMain, "main"},
+        {S::kPrompt, "wrong password"},
+        {S::kAnswerPrompt, ""},
+        {S::kUnlock, ""},
+        {S::kAnswer, ""},
+        {S::kAnswer, ""},
+        {S::kAnswer, ""}},
        {"notice", "page", "main"}},
       {"messages given under the lock show one at a time",
        {{S::kLock, ""}, {S::kMain, "main"}, {S::kPage, "page"}, {S::kUnlock, ""}, {S::kAnswer, ""}, {S::kAnswer, ""}},
@@ -299,13 +309,22 @@ TEST(ResMsgTurns, NoMessageCoversAnotherInAnyOrder) {
        {{S::kQuestion, "question"}, {S::kMain, "notice"}, {S::kAnswer, ""}, {S::kAnswer, ""}},
        {"question", "notice"}},
       {"a question while a notice stands: its caller waits",
-       {{S::kMain, "notice"}, {S::kQuestion, "question"}, {S::kPage, "page"}, {S::kAnswer, ""}, {S::kAnswer, ""},
+       {{S::kMain, "notice"},
+        {S::kQuestion, "question"},
+        {S::kPage, "page"},
+        {S::kAnswer, ""},
+        {S::kAnswer, ""},
         {S::kAnswer, ""}},
        {"notice", "page", "question"}},
       {"a message withdrawn while it waits",
-       {{S::kMain, "notice"}, {S::kPage, "page"}, {S::kWithdrawPage, "page"}, {S::kAnswer, ""}}, {"notice"}},
+       {{S::kMain, "notice"}, {S::kPage, "page"}, {S::kWithdrawPage, "page"}, {S::kAnswer, ""}},
+       {"notice"}},
       {"a message gone with its window while it waits",
-       {{S::kMain, "notice"}, {S::kPage, "page"}, {S::kMain, "later"}, {S::kHidePage, ""}, {S::kAnswer, ""},
+       {{S::kMain, "notice"},
+        {S::kPage, "page"},
+        {S::kMain, "later"},
+        {S::kHidePage, ""},
+        {S::kAnswer, ""},
         {S::kAnswer, ""}},
        {"notice", "later"}},
   };
@@ -339,9 +358,8 @@ TEST(ResMsgTurns, NoMessageCoversAnotherInAnyOrder) {
           auto& question = windows.questions.emplace_back(
               std::make_unique<QMessageBox>(QMessageBox::Question, "Vemo", text, QMessageBox::Ok, &windows.main));
           QMessageBox* asked = question.get();
-          QTimer::singleShot(0, asked, [&windows, asked] {
-            windows.questionAnswers.push_back(lockgate::RunModal(asked, -1));
-          });
+          QTimer::singleShot(0, asked,
+                             [&windows, asked] { windows.questionAnswers.push_back(lockgate::RunModal(asked, -1)); });
           break;
         }
         case S::kLock: windows.lock.Engage(); break;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,7 +47,7 @@ TEST_F(RegistryTest, KeysAndValuesBehaveAsTheRegistryDoes) {
   EXPECT_EQ(reg.m_dwLastSize, 4u);
   EXPECT_TRUE(reg.WriteString("Name", "abc"));
   EXPECT_EQ(reg.m_dwLastType, REG_SZ);
-  EXPECT_EQ(reg.m_dwLastSize, 4u);  // with the terminating zero
+  EXPECT_EQ(reg.m_dwLastSize, 4u);       // with the terminating zero
   EXPECT_TRUE(reg.ValueExists("name"));  // names compare without case
   EXPECT_FALSE(reg.ValueExists("Other"));
 
@@ -87,8 +87,8 @@ TEST_F(RegistryTest, KeysAndValuesBehaveAsTheRegistryDoes) {
 
 TEST_F(RegistryTest, LanguageTextsMapExactly) {
   const std::pair<const char*, int> cases[] = {
-      {"", 0}, {"English", 1}, {"english", 0}, {"Simplified Chinese", 0},
-      {"Traditional Chinese", 2}, {"Russian", 3}, {"Turkish", 5}, {"Hebrew", 0}};
+      {"", 0},        {"English", 1}, {"english", 0}, {"Simplified Chinese", 0}, {"Traditional Chinese", 2},
+      {"Russian", 3}, {"Turkish", 5}, {"Hebrew", 0}};
   for (const auto& [text, expected] : cases) {
     Put(kUninstall, "Language", text);
     g_nLanguage = 9;
@@ -123,9 +123,9 @@ TEST_F(RegistryTest, AutostartEntrySwitchesAutomaticLoginOn) {
   const std::string desktop = folder_.File("xdg/autostart/Vemo.desktop");
   const std::string entry = ReadBytes(desktop);
   // It starts the same program, pointed at this program folder, registry and drives.
-  EXPECT_NE(entry.find("Exec=\"env\" \"VEMO_PROGRAM_DIR=" + folder_.Path() + "\" \"VEMO_REGISTRY_FILE=" +
-                       folder_.File("registry.ini") + "\" \"VEMO_DRIVE_ROOT=" + folder_.Path() + "drives\" \"" +
-                       paths::ProgramFile() + "\"\n"),
+  EXPECT_NE(entry.find("Exec=\"env\" \"VEMO_PROGRAM_DIR=" + folder_.Path() +
+                       "\" \"VEMO_REGISTRY_FILE=" + folder_.File("registry.ini") +
+                       "\" \"VEMO_DRIVE_ROOT=" + folder_.Path() + "drives\" \"" + paths::ProgramFile() + "\"\n"),
             std::string::npos)
       << entry;
   EXPECT_NE(entry.find("Type=Application\n"), std::string::npos);

@@ -3,17 +3,17 @@
 #include <tinyxml.h>
 
 #include <climits>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
+#include <list>
 #include <string>
 #include <vector>
-#include <list>
 
+#include "core/config_files/xml_fields.h"
+#include "core/devices/dev_info_fields.h"
 #include "core/logs/client_log.h"
 #include "core/stores/dev_info_store.h"
 #include "core/stores/dev_info_store_testing.h"
-#include "core/config_files/xml_fields.h"
-#include "core/devices/dev_info_fields.h"
 #include "core/text/fixed_text.h"
 #include "tests/core/config_test_env.h"
 
@@ -54,10 +54,9 @@ DevInfo FullDevice(const std::string& gbkChar, int number) {
   FillToLimit(dev.Status, gbkChar);
   FillToLimit(dev.DevDomainName, gbkChar);
   dev.DevName[0] = static_cast<char>('A' + number);  // names differ per device
-  int* ints[] = {&dev.VisitMod, &dev.DevType,  &dev.EnableDHCP, &dev.VideoPort,
-                 &dev.Auth,     &dev.RtpOverRtsp, &dev.PtzPort, &dev.CfgPort,
-                 &dev.PtzAddr,  &dev.WebPort,  &dev.CurStoragePath, &dev.NVRChannels,
-                 &dev.CurNVRChannel, &dev.nPltDev};
+  int* ints[] = {&dev.VisitMod,       &dev.DevType,     &dev.EnableDHCP,    &dev.VideoPort, &dev.Auth,
+                 &dev.RtpOverRtsp,    &dev.PtzPort,     &dev.CfgPort,       &dev.PtzAddr,   &dev.WebPort,
+                 &dev.CurStoragePath, &dev.NVRChannels, &dev.CurNVRChannel, &dev.nPltDev};
   int i = 0;
   for (int* v : ints) *v = (i++ % 2) ? INT_MAX : INT_MIN + number;
   dev.DevType = 1;
@@ -131,8 +130,7 @@ TEST_F(DevInfoStoreTest, MissingFileGetsTheDefaultBlockAndTheSecondReadLoadsIt) 
   // The next save writes the attribute.
   g_bAlarmAudio = 1;
   SaveDevInfo();
-  EXPECT_NE(ReadBytes(ConfigFile("DevInfo.xml")).find("<AlarmAudio AudioInfo=\"1\" />"),
-            std::string::npos);
+  EXPECT_NE(ReadBytes(ConfigFile("DevInfo.xml")).find("<AlarmAudio AudioInfo=\"1\" />"), std::string::npos);
 }
 
 TEST_F(DevInfoStoreTest, HandWrittenFileLoadsFieldByField) {
@@ -200,7 +198,7 @@ TEST_F(DevInfoStoreTest, HandWrittenFileLoadsFieldByField) {
 }
 
 TEST_F(DevInfoStoreTest, EveryFieldAtItsLimitRoundTripsWithGbkText) {
-  LoadDevInfo();  // writes the default file
+  LoadDevInfo();                                                                       // writes the default file
   const std::vector<std::string> chars = {Gbk("监"), Gbk("控"), Gbk("\xe9\xbe\x98")};  // 龘
   std::vector<DevInfo> written;
   for (int i = 0; i < 3; ++i) written.push_back(FullDevice(chars[i], i));
@@ -245,7 +243,7 @@ TEST_F(DevInfoStoreTest, TextsLongerThanTheirFieldsAreCutAtACharacterAndNothingE
   const std::string ch = Gbk("长");
   std::string name;
   while (name.size() + 2 <= 255) name += ch;
-  EXPECT_EQ(FixedText(d.DevName), name);  // 127 characters: the 128th would not fit
+  EXPECT_EQ(FixedText(d.DevName), name);               // 127 characters: the 128th would not fit
   EXPECT_EQ(FixedText(d.Status), "x" + ch + ch + ch);  // 7 bytes of 8
   EXPECT_EQ(FixedText(d.LoginPsw), std::string(39, 'p'));
   EXPECT_EQ(strnlen(d.AlarmLink[0].VoiceFilePath, 1024), 1022u);
@@ -275,8 +273,7 @@ TEST_F(DevInfoStoreTest, SaveDropsNvrChannelsBeyondTheCountAndKeepsForeignElemen
     if (std::strcmp(d.DevName, "ch") == 0) ports.push_back(d.VideoPort);
   }
   EXPECT_EQ(ports, (std::vector<int>{9000, 9001, 9002}));
-  EXPECT_NE(ReadBytes(ConfigFile("DevInfo.xml")).find("<Comment>kept by the writer</Comment>"),
-            std::string::npos);
+  EXPECT_NE(ReadBytes(ConfigFile("DevInfo.xml")).find("<Comment>kept by the writer</Comment>"), std::string::npos);
 }
 
 TEST_F(DevInfoStoreTest, SaveWithoutAFileWritesNothing) {
@@ -369,14 +366,16 @@ TEST_F(DevInfoReadTest, TheTextIsReadAsTheParsedDocumentIsRead) {
       {true, padded},
       {true, ReadBytes(std::string(VEMO_TEST_SOURCE_DIR) + "/core/fixtures/dev_info_oversized.xml")},
       // texts: white space condensed, entities, GBK, empty elements, CR LF
-      {true, Wrap("<Dev><DevName>  " + gbk + " \t one\n two  </DevName><DevSN/><DevId></DevId>"
+      {true, Wrap("<Dev><DevName>  " + gbk +
+                  " \t one\n two  </DevName><DevSN/><DevId></DevId>"
                   "<LoginPsw>a&amp;b&lt;c&gt;d&quot;e&apos;f</LoginPsw><VideoPort> 554 </VideoPort></Dev>")},
       {true, Wrap("<Dev>\r\n<DevName>cr\r\nlf</DevName>\r\n</Dev>\r\n")},
       // attributes anywhere, quoted either way, blanks around '='
-      {true, "<?xml version='1.0'?><DevInfo a=\"1\"><DevList x='y'><Dev id = \"3\" ><DevType k='v'>4</DevType></Dev>"
-             "</DevList><GroupList><Group><GroupName  nType = '2' b=\"&amp;\">G &lt;1&gt;</GroupName></Group>"
-             "<Group><GroupName>no type</GroupName><GroupName nType=\"5\">second</GroupName></Group></GroupList>"
-             "</DevInfo>"},
+      {true,
+       "<?xml version='1.0'?><DevInfo a=\"1\"><DevList x='y'><Dev id = \"3\" ><DevType k='v'>4</DevType></Dev>"
+       "</DevList><GroupList><Group><GroupName  nType = '2' b=\"&amp;\">G &lt;1&gt;</GroupName></Group>"
+       "<Group><GroupName>no type</GroupName><GroupName nType=\"5\">second</GroupName></Group></GroupList>"
+       "</DevInfo>"},
       // order, doubles, unknown elements with anything plain inside, empty records
       {true, Wrap("<Dev><VideoPort>1</VideoPort><DevType>1</DevType><VideoPort>2</VideoPort>"
                   "<Extra><a><b>1</b><c/></a></Extra><AlarmLink9><AlarmType>9</AlarmType></AlarmLink9>"
@@ -397,7 +396,8 @@ TEST_F(DevInfoReadTest, TheTextIsReadAsTheParsedDocumentIsRead) {
       {false, Wrap("<Dev><DevName>x</DevName></Dev>", "<!-- a comment among the lists -->\n")},
       {false, Wrap("<Dev><" + gbk + ">1</" + gbk + "><DevName>gbk element</DevName></Dev>")},
       {false, Wrap("<Dev><DevName v=unquoted>x</DevName></Dev>")},
-      {false, "<?xml version=\"1.0\" note=\"a>b\" ?><DevInfo><DevList><Dev><DevName>q</DevName></Dev></DevList></DevInfo>"},
+      {false,
+       "<?xml version=\"1.0\" note=\"a>b\" ?><DevInfo><DevList><Dev><DevName>q</DevName></Dev></DevList></DevInfo>"},
       {false, "<!DOCTYPE x><DevInfo><DevList><Dev><DevName>t</DevName></Dev></DevList></DevInfo>"},
       {false, "<DevInfo><DevList><Dev><DevName>u</DevName></Dev></DevList></DevInfo>trailing text"},
       {false, "<DevInfo><DevList/></DevInfo><Second><DevList><Dev/></DevList></Second>"},
@@ -432,7 +432,8 @@ TEST_F(DevInfoReadTest, TheTextIsReadAsTheParsedDocumentIsRead) {
 // printed when the lists were put into the loaded document.
 TEST_F(DevInfoStoreTest, TheSavedFileIsWhatTinyXmlPrintsForTheLists) {
   const std::string original =
-      "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<DevInfo>\n<!-- made by hand -->\n<Extra a=\"1\"><b>x</b></Extra>\n"
+      "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<DevInfo>\n<!-- made by hand -->\n<Extra "
+      "a=\"1\"><b>x</b></Extra>\n"
       "<DevList><Dev><DevName>old</DevName></Dev></DevList>\n<GroupList/>\n<AlarmAudio/>\n<Tail/>\n</DevInfo>\n";
   WriteBytes(ConfigFile("DevInfo.xml"), original);
   ASSERT_EQ(LoadDevInfo(), 0);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/stores/dev_info_store.h"
-#include "core/text/fixed_text.h"
 #include "core/stores/rec_scheme_store.h"
+#include "core/text/fixed_text.h"
 #include "tests/core/config_test_env.h"
 
 namespace {
@@ -134,8 +134,7 @@ TEST_F(RecSchemeStoreTest, SchemesRoundTripAtFieldLimits) {
     EXPECT_EQ(r.lstRecTime.front().StartTime, TimeOfDay::FromHms(0, 0, 1));
     delete w;
   }
-  EXPECT_NE(ReadBytes(ConfigFile("RecInfo.xml")).find("<StartTime>00:00:01</StartTime>"),
-            std::string::npos);
+  EXPECT_NE(ReadBytes(ConfigFile("RecInfo.xml")).find("<StartTime>00:00:01</StartTime>"), std::string::npos);
 }
 
 TEST_F(RecSchemeStoreTest, SaveWithoutAFileWritesNothing) {

@@ -7,8 +7,8 @@
 
 #include "core/logs/client_log.h"
 #include "core/stores/dev_info_store.h"
-#include "core/text/fixed_text.h"
 #include "core/stores/sur_status_store.h"
+#include "core/text/fixed_text.h"
 #include "tests/core/config_test_env.h"
 
 namespace {
@@ -30,8 +30,8 @@ TEST_F(SurStatusStoreTest, MissingFileGetsTheDefault) {
 TEST_F(SurStatusStoreTest, EachUserKeepsTheirOwnPanes) {
   InstallFixture("recover.xml", "Recover.xml");
   // The devices the panes show (a pane of a device no longer there is forgotten).
-  for (const auto& [id, name] : {std::pair<const char*, std::string>{"NVR-A", Gbk("大门")}, {"", Gbk("侧门")},
-                                 {"X", Gbk("后门")}}) {
+  for (const auto& [id, name] :
+       {std::pair<const char*, std::string>{"NVR-A", Gbk("大门")}, {"", Gbk("侧门")}, {"X", Gbk("后门")}}) {
     DevInfo dev;
     CopyFixedText(dev.DevId, id);
     CopyFixedText(dev.DevName, name.c_str());
@@ -56,8 +56,7 @@ TEST_F(SurStatusStoreTest, EachUserKeepsTheirOwnPanes) {
   SaveRecoverInfo();
   const std::string saved = ReadBytes(ConfigFile("Recover.xml"));
   EXPECT_EQ(saved.find("DispStatus"), std::string::npos);  // admin's entries are all replaced
-  EXPECT_NE(saved.find("<SurStauts UserName=\"" + Gbk("张三") +
-                       "\" DevId=\"X\" DevName=\"" + Gbk("后门") +
+  EXPECT_NE(saved.find("<SurStauts UserName=\"" + Gbk("张三") + "\" DevId=\"X\" DevName=\"" + Gbk("后门") +
                        "\" WndNo=\"0\" MonitorNum=\"0\" DispMode=\"4\" />"),
             std::string::npos);
   EXPECT_NE(saved.find("<SurStauts UserName=\"admin\" DevId=\"NVR-A\" DevName=\"" + Gbk("大门") +
@@ -96,7 +95,8 @@ TEST_F(SurStatusStoreTest, EachMonitorsLayoutIsKeptPerUser) {
   g_mapDispMode[0] = 1;
   ASSERT_TRUE(SaveRecoverInfo());
   const std::string saved = ReadBytes(ConfigFile("Recover.xml"));
-  EXPECT_NE(saved.find("<DispStatus UserName=\"admin\" DispMode=\"1\" MonitorNum=\"0\" />"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("<DispStatus UserName=\"admin\" DispMode=\"1\" MonitorNum=\"0\" />"), std::string::npos)
+      << saved;
   EXPECT_NE(saved.find("<DispStatus UserName=\"admin\" DispMode=\"6\" MonitorNum=\"2\" />"), std::string::npos);
   EXPECT_NE(saved.find("<DispStatus UserName=\"guard\" DispMode=\"16\" MonitorNum=\"0\" />"), std::string::npos);
   EXPECT_EQ(saved.find("DispMode=\"4\""), std::string::npos) << "admin's entries are all replaced";

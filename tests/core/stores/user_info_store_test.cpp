@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <string>
 
-#include "core/text/fixed_text.h"
-#include "core/text/md5.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_info_store.h"
 #include "core/stores/user_settings.h"
+#include "core/text/fixed_text.h"
+#include "core/text/md5.h"
 #include "tests/core/config_test_env.h"
 
 namespace {

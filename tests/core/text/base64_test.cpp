@@ -41,9 +41,17 @@ TEST(Base64, KnownTexts) {
   const struct {
     std::string plain, encoded;
   } cases[] = {
-      {"", ""},         {"a", "YQ=="},    {"ab", "YWI="},       {"abc", "YWJj"},
-      {"f", "Zg=="},    {"fo", "Zm8="},   {"foo", "Zm9v"},      {"foob", "Zm9vYg=="},
-      {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {std::string("\xFF\xFE\x00", 3), "//4A"},
+      {"", ""},
+      {"a", "YQ=="},
+      {"ab", "YWI="},
+      {"abc", "YWJj"},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {std::string("\xFF\xFE\x00", 3), "//4A"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(EncodeText(c.plain), c.encoded) << c.plain;
@@ -65,15 +73,15 @@ TEST(Base64, DecodeSkipsForeignCharactersAndStopsAtPadding) {
   const struct {
     std::string text, plain;
   } cases[] = {
-      {"Y W\r\nJ\tj", "abc"},                      // white space skipped
-      {"\xC3YW\xA9Jj\xFF", "abc"},                 // bytes above 127 skipped
-      {"Y!W-J*j", "abc"},                          // characters outside the alphabet
-      {"YQ==YWJj", "a"},                           // stops at the first '='
+      {"Y W\r\nJ\tj", "abc"},       // white space skipped
+      {"\xC3YW\xA9Jj\xFF", "abc"},  // bytes above 127 skipped
+      {"Y!W-J*j", "abc"},           // characters outside the alphabet
+      {"YQ==YWJj", "a"},            // stops at the first '='
       {"=YWJj", ""},
-      {"YWI", "ab"},                               // unpadded tail
+      {"YWI", "ab"},  // unpadded tail
       {"YQ", "a"},
-      {"Y", ""},                                   // six bits make no byte
-      {std::string("YW\0Jj", 5), "abc"},           // a zero is just a foreign character
+      {"Y", ""},                          // six bits make no byte
+      {std::string("YW\0Jj", 5), "abc"},  // a zero is just a foreign character
   };
   for (const auto& c : cases) EXPECT_EQ(DecodeText(c.text), c.plain) << c.text;
 }
@@ -98,8 +106,7 @@ TEST(Base64, DecodeNeverWritesPastOutSize) {
 
 TEST(Base64, RandomGarbageStaysInsideTheQueriedBuffer) {
   std::mt19937 random(20240611);
-  const std::string alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   for (int round = 0; round < 2000; ++round) {
     const int len = static_cast<int>(random() % 64);
     std::string text;

@@ -15,9 +15,9 @@ TEST(FixedText, CopiesAreBoundedAndNeverSplitACharacter) {
   const Case cases[] = {
       {"", ""},
       {"abc", "abc"},
-      {"abcdefg", "abcdefg"},       // exactly size - 1
-      {"abcdefgh", "abcdefg"},      // one over
-      {"abcdef" + ch, "abcdef"},    // the character would need the last byte
+      {"abcdefg", "abcdefg"},     // exactly size - 1
+      {"abcdefgh", "abcdefg"},    // one over
+      {"abcdef" + ch, "abcdef"},  // the character would need the last byte
       {"abcde" + ch, "abcde" + ch},
       {ch + ch + ch + ch + ch, ch + ch + ch},
   };
@@ -43,14 +43,21 @@ TEST(TimeOfDay, ParsesTheFixedFormWithOrWithoutADate) {
     int h, m, s;
   };
   const Case cases[] = {
-      {"08:05:09", true, 8, 5, 9},        {"8:5:9", true, 8, 5, 9},
-      {"23:59:59", true, 23, 59, 59},     {"00:00:00", true, 0, 0, 0},
-      {"12:30", true, 12, 30, 0},         {"2024-05-01 18:30:15", true, 18, 30, 15},
+      {"08:05:09", true, 8, 5, 9},
+      {"8:5:9", true, 8, 5, 9},
+      {"23:59:59", true, 23, 59, 59},
+      {"00:00:00", true, 0, 0, 0},
+      {"12:30", true, 12, 30, 0},
+      {"2024-05-01 18:30:15", true, 18, 30, 15},
       {"1899/12/30  7:00:01 ", true, 7, 0, 1},
-      {"24:00:00", false, 0, 0, 0},       {"12:60:00", false, 0, 0, 0},
-      {"12:00:60", false, 0, 0, 0},       {"", false, 0, 0, 0},
-      {"noon", false, 0, 0, 0},           {"12:00:00 PM", false, 0, 0, 0},
-      {"12:00:", false, 0, 0, 0},         {"123:00:00", false, 0, 0, 0},
+      {"24:00:00", false, 0, 0, 0},
+      {"12:60:00", false, 0, 0, 0},
+      {"12:00:60", false, 0, 0, 0},
+      {"", false, 0, 0, 0},
+      {"noon", false, 0, 0, 0},
+      {"12:00:00 PM", false, 0, 0, 0},
+      {"12:00:", false, 0, 0, 0},
+      {"123:00:00", false, 0, 0, 0},
       {"2024-05-01", false, 0, 0, 0},
   };
   for (const Case& c : cases) {

@@ -23,8 +23,11 @@ TEST(GbkText, CharCountAndLeft) {
     CString text;
     int chars;
   } counts[] = {
-      {"", 0}, {"abc", 3}, {ZHANG SAN, 2}, {"a" ZHANG "b", 3},
-      {"\xD5", 1},            // a lead byte alone at the end counts as one character
+      {"", 0},
+      {"abc", 3},
+      {ZHANG SAN, 2},
+      {"a" ZHANG "b", 3},
+      {"\xD5", 1},  // a lead byte alone at the end counts as one character
       {"a" ZHANG "\xC8", 3},
   };
   for (const auto& c : counts) EXPECT_EQ(GetGbkCharCount(c.text), c.chars) << c.text;
@@ -34,9 +37,13 @@ TEST(GbkText, CharCountAndLeft) {
     int n;
     CString left;
   } lefts[] = {
-      {ZHANG SAN "abc", 1, ZHANG}, {ZHANG SAN "abc", 3, ZHANG SAN "a"},
-      {ZHANG SAN "abc", 9, ZHANG SAN "abc"}, {ZHANG SAN, 0, ""}, {ZHANG SAN, -1, ""},
-      {"a\xD5", 2, "a\xD5"}, {"a\xD5", 1, "a"},
+      {ZHANG SAN "abc", 1, ZHANG},
+      {ZHANG SAN "abc", 3, ZHANG SAN "a"},
+      {ZHANG SAN "abc", 9, ZHANG SAN "abc"},
+      {ZHANG SAN, 0, ""},
+      {ZHANG SAN, -1, ""},
+      {"a\xD5", 2, "a\xD5"},
+      {"a\xD5", 1, "a"},
   };
   for (const auto& c : lefts) EXPECT_EQ(GbkLeft(c.text, c.n), c.left) << c.text << " " << c.n;
 }
@@ -46,10 +53,9 @@ TEST(GbkText, PinyinInitialRangeEnds) {
     unsigned code;
     char letter;  // 0: in no range
   } cases[] = {
-      {0xB0A0, 0},   {0xB0A1, 'a'}, {0xB0C4, 'a'}, {0xB0C5, 'b'}, {0xBBF6, 'h'}, {0xBBF7, 'j'},
-      {0xBC84, 'j'}, {0xBCA1, 'j'}, {0xC4C2, 'm'}, {0xC4C3, 'n'}, {0xC5B6, 'o'}, {0xC5BD, 'o'},
-      {0xD4D1, 'z'}, {0xD7F9, 'z'}, {0xD7FA, 0},   {0xD5C5, 'z'}, {0xC8FD, 's'},
-      {0x8140, 0},   {0xFEFE, 0},
+      {0xB0A0, 0},   {0xB0A1, 'a'}, {0xB0C4, 'a'}, {0xB0C5, 'b'}, {0xBBF6, 'h'}, {0xBBF7, 'j'}, {0xBC84, 'j'},
+      {0xBCA1, 'j'}, {0xC4C2, 'm'}, {0xC4C3, 'n'}, {0xC5B6, 'o'}, {0xC5BD, 'o'}, {0xD4D1, 'z'}, {0xD7F9, 'z'},
+      {0xD7FA, 0},   {0xD5C5, 'z'}, {0xC8FD, 's'}, {0x8140, 0},   {0xFEFE, 0},
   };
   for (const auto& c : cases) {
     const BYTE lead = static_cast<BYTE>(c.code >> 8), trail = static_cast<BYTE>(c.code & 0xFF);
@@ -68,11 +74,10 @@ TEST(GbkText, PinyinInitialsFollowTheGb2312Order) {
     const char* last;
     char letter;
   } rows[] = {
-      {"啊", "澳", 'a'}, {"芭", "怖", 'b'}, {"擦", "错", 'c'}, {"搭", "堕", 'd'}, {"蛾", "贰", 'e'},
-      {"发", "咐", 'f'}, {"噶", "过", 'g'}, {"哈", "祸", 'h'}, {"击", "骏", 'j'}, {"喀", "阔", 'k'},
-      {"垃", "络", 'l'}, {"妈", "穆", 'm'}, {"拿", "诺", 'n'}, {"哦", "沤", 'o'}, {"啪", "瀑", 'p'},
-      {"期", "群", 'q'}, {"然", "弱", 'r'}, {"撒", "所", 's'}, {"塌", "唾", 't'}, {"挖", "误", 'w'},
-      {"昔", "迅", 'x'}, {"压", "孕", 'y'}, {"匝", "座", 'z'},
+      {"啊", "澳", 'a'}, {"芭", "怖", 'b'}, {"擦", "错", 'c'}, {"搭", "堕", 'd'}, {"蛾", "贰", 'e'}, {"发", "咐", 'f'},
+      {"噶", "过", 'g'}, {"哈", "祸", 'h'}, {"击", "骏", 'j'}, {"喀", "阔", 'k'}, {"垃", "络", 'l'}, {"妈", "穆", 'm'},
+      {"拿", "诺", 'n'}, {"哦", "沤", 'o'}, {"啪", "瀑", 'p'}, {"期", "群", 'q'}, {"然", "弱", 'r'}, {"撒", "所", 's'},
+      {"塌", "唾", 't'}, {"挖", "误", 'w'}, {"昔", "迅", 'x'}, {"压", "孕", 'y'}, {"匝", "座", 'z'},
   };
   for (const auto& row : rows) {
     for (const char* utf8 : {row.first, row.last}) {
@@ -100,12 +105,22 @@ TEST(GbkText, MatchGbkChars) {
     CString text, pattern;
     BOOL match;
   } cases[] = {
-      {"Cam", "cAM", TRUE},       {"Cam", "Ca", FALSE},        {"", "", TRUE},
-      {ZHANG SAN, "zs", TRUE},    {ZHANG SAN, "ZS", TRUE},     {ZHANG SAN, "sz", FALSE},
-      {ZHANG SAN, ZHANG "s", TRUE}, {ZHANG SAN, LI "s", FALSE}, {"zs", ZHANG SAN, FALSE},
-      {ZHANG "1", "z1", TRUE},    {ZHANG, "1", FALSE},         {"\x81\x40", "a", FALSE},
+      {"Cam", "cAM", TRUE},
+      {"Cam", "Ca", FALSE},
+      {"", "", TRUE},
+      {ZHANG SAN, "zs", TRUE},
+      {ZHANG SAN, "ZS", TRUE},
+      {ZHANG SAN, "sz", FALSE},
+      {ZHANG SAN, ZHANG "s", TRUE},
+      {ZHANG SAN, LI "s", FALSE},
+      {"zs", ZHANG SAN, FALSE},
+      {ZHANG "1", "z1", TRUE},
+      {ZHANG, "1", FALSE},
+      {"\x81\x40", "a", FALSE},
       // cut-off lead byte: equals only itself, never read beyond
-      {ZHANG "\xC8", "zs", FALSE}, {ZHANG "\xC8", "z\xC8", TRUE}, {"\xC8", SAN, FALSE},
+      {ZHANG "\xC8", "zs", FALSE},
+      {ZHANG "\xC8", "z\xC8", TRUE},
+      {"\xC8", SAN, FALSE},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MatchGbkChars(c.text, c.pattern), c.match) << c.text << " / " << c.pattern;
@@ -198,7 +213,7 @@ TEST(GbkText, MatchNameFilterPatterns) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MatchNameFilter(c.text, c.pattern, c.anywhere, c.wildcard), c.match)
-        << "text '" << c.text << "' pattern '" << c.pattern << "' anywhere " << c.anywhere
-        << " wildcard '" << c.wildcard << "'";
+        << "text '" << c.text << "' pattern '" << c.pattern << "' anywhere " << c.anywhere << " wildcard '"
+        << c.wildcard << "'";
   }
 }

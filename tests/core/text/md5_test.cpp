@@ -19,8 +19,7 @@ std::string Lower(std::string s) {
 
 std::string LowerHexOf(const std::string& bytes) {
   char out[33];
-  EXPECT_EQ(Md5LowerHex(reinterpret_cast<const unsigned char*>(bytes.data()), out,
-                        static_cast<unsigned>(bytes.size())),
+  EXPECT_EQ(Md5LowerHex(reinterpret_cast<const unsigned char*>(bytes.data()), out, static_cast<unsigned>(bytes.size())),
             0);
   return out;
 }
@@ -35,8 +34,7 @@ TEST(Md5, Rfc1321Vectors) {
       {"abc", "900150983CD24FB0D6963F7D28E17F72"},
       {"message digest", "F96B697D7CB7938D525A2F31AAF161D0"},
       {"abcdefghijklmnopqrstuvwxyz", "C3FCD3D76192E4007DFB496CCA67E13B"},
-      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-       "D174AB98D277D9F5A5611C2C9F419D9F"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "D174AB98D277D9F5A5611C2C9F419D9F"},
       {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
        "57EDF4A22BE3C955AC49DA2E2107B67A"},
   };
@@ -83,9 +81,10 @@ TEST(Md5, MatchesPythonHashlibOnRandomInputs) {
       hexFile << '\n';
     }
   }
-  const std::string command = "/usr/bin/python3 -c \"import hashlib,sys\n"
-                              "for l in open(sys.argv[1]): print(hashlib.md5(bytes.fromhex(l.strip())).hexdigest())\" " +
-                              folder.File("inputs.txt");
+  const std::string command =
+      "/usr/bin/python3 -c \"import hashlib,sys\n"
+      "for l in open(sys.argv[1]): print(hashlib.md5(bytes.fromhex(l.strip())).hexdigest())\" " +
+      folder.File("inputs.txt");
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::vector<std::string> expected;

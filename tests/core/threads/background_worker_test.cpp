@@ -19,13 +19,15 @@ TEST(BackgroundWorker, ResultsComeBackOnTheUiThreadInTheOrderPosted) {
   std::vector<int> delivered;
   std::vector<bool> ranElsewhere;
   for (int i = 0; i < 20; ++i) {
-    worker.Post<int>([i, ui, &ranElsewhere] {
-      ranElsewhere.push_back(QThread::currentThread() != ui);  // one job at a time: no race
-      return i;
-    }, [&delivered, ui](int& value) {
-      EXPECT_EQ(QThread::currentThread(), ui);
-      delivered.push_back(value);
-    });
+    worker.Post<int>(
+        [i, ui, &ranElsewhere] {
+          ranElsewhere.push_back(QThread::currentThread() != ui);  // one job at a time: no race
+          return i;
+        },
+        [&delivered, ui](int& value) {
+          EXPECT_EQ(QThread::currentThread(), ui);
+          delivered.push_back(value);
+        });
   }
   EXPECT_TRUE(worker.Busy());
   ASSERT_TRUE(WaitFor([&] { return !worker.Busy(); }));

@@ -45,8 +45,8 @@ TEST(PacketQueue, OverflowDropsOldestAndFreesOnlyOwnedData) {
   for (int i = 0; i < 60; ++i) {
     borrowed[i].fill(static_cast<BYTE>(i));
     // Every other packet is owned by the queue.
-    const PacketItem item = i % 2 ? PacketItem{NewPacket(8, static_cast<BYTE>(i)), 8, TRUE}
-                                  : PacketItem{borrowed[i].data(), 8, FALSE};
+    const PacketItem item =
+        i % 2 ? PacketItem{NewPacket(8, static_cast<BYTE>(i)), 8, TRUE} : PacketItem{borrowed[i].data(), 8, FALSE};
     EXPECT_EQ(queue.Push(item), 8);
     EXPECT_EQ(queue.Count(), std::min(i + 1, PacketQueue::kDefaultLimit));
   }

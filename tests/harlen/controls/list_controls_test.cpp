@@ -75,8 +75,8 @@ TEST_F(ExListEditing, EditLabelsStyleEditsColumnZeroOnly) {
   ASSERT_TRUE(list.IsEditing());
   EXPECT_EQ(list.GetEditBox()->text(), QStringLiteral("r1c0"));
   EXPECT_EQ(list.GetEditBox()->selectedText(), QStringLiteral("r1c0")) << "all of it selected";
-  const QRect cell(list.columnViewportPosition(0), list.visualItemRect(list.topLevelItem(1)).top(),
-                   list.columnWidth(0), list.visualItemRect(list.topLevelItem(1)).height());
+  const QRect cell(list.columnViewportPosition(0), list.visualItemRect(list.topLevelItem(1)).top(), list.columnWidth(0),
+                   list.visualItemRect(list.topLevelItem(1)).height());
   EXPECT_EQ(list.GetEditBox()->geometry(), cell.adjusted(0, -2, 0, 2));
 }
 
@@ -153,10 +153,10 @@ TEST(TableListCtrl, KeysAndMouseMoveTheOneSelectedRow) {
     Qt::KeyboardModifiers mods;
     int row;
   } steps[] = {
-      {Qt::Key_Down, Qt::NoModifier, 4},     {Qt::Key_PageDown, Qt::NoModifier, 5},
-      {Qt::Key_Down, Qt::NoModifier, 5},     {Qt::Key_PageUp, Qt::NoModifier, 0},
-      {Qt::Key_Up, Qt::NoModifier, 0},       {Qt::Key_End, Qt::ControlModifier, 5},
-      {Qt::Key_Home, Qt::NoModifier, 5},     {Qt::Key_Home, Qt::ControlModifier, 0},
+      {Qt::Key_Down, Qt::NoModifier, 4}, {Qt::Key_PageDown, Qt::NoModifier, 5},
+      {Qt::Key_Down, Qt::NoModifier, 5}, {Qt::Key_PageUp, Qt::NoModifier, 0},
+      {Qt::Key_Up, Qt::NoModifier, 0},   {Qt::Key_End, Qt::ControlModifier, 5},
+      {Qt::Key_Home, Qt::NoModifier, 5}, {Qt::Key_Home, Qt::ControlModifier, 0},
   };
   for (const Step& s : steps) {
     QTest::keyClick(&list, s.key, s.mods);
@@ -168,8 +168,7 @@ TEST(TableListCtrl, KeysAndMouseMoveTheOneSelectedRow) {
   const QImage image = list.viewport()->grab().toImage();
   EXPECT_EQ(image.pixelColor(list.visualItemRect(list.topLevelItem(0)).topLeft() + QPoint(3, 2)),
             QColor(215, 129, 190));
-  EXPECT_EQ(image.pixelColor(list.visualItemRect(list.topLevelItem(2)).topLeft() + QPoint(3, 2)),
-            QColor(32, 109, 223));
+  EXPECT_EQ(image.pixelColor(list.visualItemRect(list.topLevelItem(2)).topLeft() + QPoint(3, 2)), QColor(32, 109, 223));
 }
 
 TEST(RgbDialog, StaticTextIsDrawnOnTheDialogColour) {

@@ -107,11 +107,11 @@ TEST(SchedGridModel, ToggleFollowsTheRunsRule) {
     int column;
     int32_t after;
   } cases[] = {
-      {"", 5, 4},                     // an empty cell takes the paint value
-      {"3", 1, 0},                    // a painted cell clears, whatever the paint value
-      {"1.2.3.4.5.1.2", 20, 4},       // seven runs: one more is allowed
-      {"1.2.3.4.5.1.2.3", 20, 0},     // eight runs: no new cell
-      {"1.2.3.4.5.1.2.3", 3, 0},      // but a painted cell still clears
+      {"", 5, 4},                  // an empty cell takes the paint value
+      {"3", 1, 0},                 // a painted cell clears, whatever the paint value
+      {"1.2.3.4.5.1.2", 20, 4},    // seven runs: one more is allowed
+      {"1.2.3.4.5.1.2.3", 20, 0},  // eight runs: no new cell
+      {"1.2.3.4.5.1.2.3", 3, 0},   // but a painted cell still clears
   };
   for (const Case& c : cases) {
     SchedGridModel model = ModelWithRow(c.hours);
@@ -215,11 +215,11 @@ TEST_F(SchedGridWidget, KeysMoveTheCurrentCellWithinTheGrid) {
     Qt::KeyboardModifiers mods;
     int row, column;
   } steps[] = {
-      {Qt::Key_Up, Qt::NoModifier, 0, 0},       {Qt::Key_Left, Qt::NoModifier, 0, 0},
-      {Qt::Key_Right, Qt::NoModifier, 0, 1},    {Qt::Key_Down, Qt::NoModifier, 1, 1},
-      {Qt::Key_PageDown, Qt::NoModifier, 7, 1}, {Qt::Key_Down, Qt::NoModifier, 7, 1},
-      {Qt::Key_End, Qt::NoModifier, 7, 24},     {Qt::Key_Right, Qt::NoModifier, 7, 24},
-      {Qt::Key_PageUp, Qt::NoModifier, 0, 24},  {Qt::Key_End, Qt::ControlModifier, 7, 24},
+      {Qt::Key_Up, Qt::NoModifier, 0, 0},        {Qt::Key_Left, Qt::NoModifier, 0, 0},
+      {Qt::Key_Right, Qt::NoModifier, 0, 1},     {Qt::Key_Down, Qt::NoModifier, 1, 1},
+      {Qt::Key_PageDown, Qt::NoModifier, 7, 1},  {Qt::Key_Down, Qt::NoModifier, 7, 1},
+      {Qt::Key_End, Qt::NoModifier, 7, 24},      {Qt::Key_Right, Qt::NoModifier, 7, 24},
+      {Qt::Key_PageUp, Qt::NoModifier, 0, 24},   {Qt::Key_End, Qt::ControlModifier, 7, 24},
       {Qt::Key_Home, Qt::ControlModifier, 0, 0}, {Qt::Key_Home, Qt::NoModifier, 0, 0},
   };
   for (const Step& s : steps) {

@@ -61,14 +61,16 @@ class LibraryHost : public ::testing::Test {
 
 TEST(LibraryFile, ExportsExactlyTheNineEntryPointsUnderItsSoname) {
   const QString output = RunTool(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
-                                                     QStringLiteral(HARLEN_LIBRARY_FILE)});
+                                                        QStringLiteral(HARLEN_LIBRARY_FILE)});
   std::vector<std::string> names;
-  for (const QString& line : output.split('\n', Qt::SkipEmptyParts)) names.push_back(line.split(' ').last().toStdString());
+  for (const QString& line : output.split('\n', Qt::SkipEmptyParts))
+    names.push_back(line.split(' ').last().toStdString());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"HL_Harlen", "HL_HideConfigByVemo", "HL_Init", "HL_IpChannelConfig",
-                                             "HL_LoadLanguage", "HL_ManualRecConfig", "HL_OnUpgradeEvent",
-                                             "HL_Release", "HL_ShowConfigByVemo"}));
-  const QString dynamic = RunTool(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(HARLEN_LIBRARY_FILE)});
+                                             "HL_LoadLanguage", "HL_ManualRecConfig", "HL_OnUpgradeEvent", "HL_Release",
+                                             "HL_ShowConfigByVemo"}));
+  const QString dynamic =
+      RunTool(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(HARLEN_LIBRARY_FILE)});
   EXPECT_TRUE(dynamic.contains(QStringLiteral("Library soname: [libharlen.so.1]"))) << dynamic.toStdString();
 }
 

@@ -34,10 +34,10 @@ TEST(ConfigReplace, EachAnswerLeadsToItsStepsAndWords) {
     const char* name;
     Kind kind;
     NvrAnswer answer;
-    bool reread;       // the answer asks for the configuration again
-    bool read;         // ... and it was read
-    UINT said;         // what is said at the end
-    UINT line;         // under it
+    bool reread;  // the answer asks for the configuration again
+    bool read;    // ... and it was read
+    UINT said;    // what is said at the end
+    UINT line;    // under it
   };
   const std::vector<Case> cases = {
       {"import taken, read again", Kind::kImport, NvrAnswer::kTaken, true, true, IDS_MSG_IMPORT_TAKEN,
@@ -48,8 +48,8 @@ TEST(ConfigReplace, EachAnswerLeadsToItsStepsAndWords) {
        IDS_MSG_CONFIG_REREAD},
       {"import refused", Kind::kImport, NvrAnswer::kRefused, false, false, IDS_MSG_IMPORT_REFUSED, 0},
       {"restore taken", Kind::kRestore, NvrAnswer::kTaken, true, true, IDS_MSG_RESTORE_TAKEN, IDS_MSG_CONFIG_REREAD},
-      {"restore unanswered, not read", Kind::kRestore, NvrAnswer::kUnanswered, true, false,
-       IDS_MSG_RESTORE_UNANSWERED, IDS_MSG_CONFIG_UNREAD},
+      {"restore unanswered, not read", Kind::kRestore, NvrAnswer::kUnanswered, true, false, IDS_MSG_RESTORE_UNANSWERED,
+       IDS_MSG_CONFIG_UNREAD},
       {"restore refused", Kind::kRestore, NvrAnswer::kRefused, false, false, IDS_MSG_RESTORE_REFUSED, 0},
       {"the connection lost on the way", Kind::kRestore, NvrAnswer::kUnsent, false, false, IDS_MSG_CONNECT_FAILED, 0},
   };

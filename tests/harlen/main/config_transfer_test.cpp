@@ -39,10 +39,8 @@ void Write(const std::string& path, const std::string& bytes) { std::ofstream(pa
 
 TEST(ConfigFiles, ExportNameEndsInXmlOnce) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/tmp/nvr", "/tmp/nvr.xml"},
-      {"/tmp/nvr.xml", "/tmp/nvr.xml"},
-      {"/tmp/nvr.XML", "/tmp/nvr.XML"},
-      {"/tmp/nvr.xml.bak", "/tmp/nvr.xml.bak.xml"},
+      {"/tmp/nvr", "/tmp/nvr.xml"},     {"/tmp/nvr.xml", "/tmp/nvr.xml"},
+      {"/tmp/nvr.XML", "/tmp/nvr.XML"}, {"/tmp/nvr.xml.bak", "/tmp/nvr.xml.bak.xml"},
       {"/tmp/配置", "/tmp/配置.xml"},
   };
   for (const auto& [chosen, written] : cases) EXPECT_EQ(ExportFilePath(chosen), written) << chosen;
@@ -67,9 +65,12 @@ TEST(ConfigFiles, ImportAcceptsOnlyAWholeConfigurationThatFitsOneRequest) {
     const char* file;
     ImportResult result;
   } cases[] = {
-      {"good.xml", ImportResult::kOk},        {"root.xml", ImportResult::kUnreadable},
-      {"broken.xml", ImportResult::kUnreadable}, {"empty.xml", ImportResult::kUnreadable},
-      {"missing.xml", ImportResult::kUnreadable}, {"big.xml", ImportResult::kTooLarge},
+      {"good.xml", ImportResult::kOk},
+      {"root.xml", ImportResult::kUnreadable},
+      {"broken.xml", ImportResult::kUnreadable},
+      {"empty.xml", ImportResult::kUnreadable},
+      {"missing.xml", ImportResult::kUnreadable},
+      {"big.xml", ImportResult::kTooLarge},
   };
   for (const Case& c : cases) {
     std::string text = "untouched";
@@ -80,7 +81,8 @@ TEST(ConfigFiles, ImportAcceptsOnlyAWholeConfigurationThatFitsOneRequest) {
   }
   std::string text;
   ASSERT_EQ(ReadImportFile(folder.File("good.xml"), text), ImportResult::kOk);
-  EXPECT_EQ(text, declaration + "<nvr>\n\t<usercfg>\n\t\t<user username=\"\xB9\xDC\xC0\xED\" />\n\t</usercfg>\n</nvr>\n")
+  EXPECT_EQ(text,
+            declaration + "<nvr>\n\t<usercfg>\n\t\t<user username=\"\xB9\xDC\xC0\xED\" />\n\t</usercfg>\n</nvr>\n")
       << "printed by TinyXML with a tab indent, the GBK bytes as they were";
 }
 
@@ -100,11 +102,11 @@ TEST(UpgradeProgress, PercentIsExactForFilesOfAnySize) {
     int percent;
   } cases[] = {
       {50, 200, 25},
-      {30000000, 40000000, 75},              // 30 MB: start * 100 passes 2^31
-      {3000000000LL, 4000000000LL, 75},      // files above 2 GB
+      {30000000, 40000000, 75},          // 30 MB: start * 100 passes 2^31
+      {3000000000LL, 4000000000LL, 75},  // files above 2 GB
       {1, 3, 33},
       {200, 200, 100},
-      {250, 200, 100},                       // more than the size: a full bar
+      {250, 200, 100},  // more than the size: a full bar
       {0, 200, -1},
       {50, 0, -1},
       {-5, 200, -1},

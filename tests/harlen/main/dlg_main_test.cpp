@@ -71,8 +71,7 @@ class MainWindow : public ::testing::Test {
 
   bool ShowEmbedded(int port) {
     const std::string text = "127.0.0.1";
-    return HL_ShowConfigByVemo(user, const_cast<char*>(text.c_str()), static_cast<unsigned short>(port), &host) ==
-           1;
+    return HL_ShowConfigByVemo(user, const_cast<char*>(text.c_str()), static_cast<unsigned short>(port), &host) == 1;
   }
   // Shown as the host shows it, and the configuration and stream rates shown.
   void ShowLoaded() {
@@ -218,9 +217,8 @@ TEST_F(MainWindow, SaveAllWithoutAConnectionSaysItFailed) {
 
 TEST_F(MainWindow, PopupSavesAndClosesOrStaysOpenWhenNothingWasSent) {
   const std::string address = "127.0.0.1";
-  ASSERT_EQ(HL_Init(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(nvr->Port()), nullptr,
-                    nullptr),
-            1);
+  ASSERT_EQ(
+      HL_Init(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(nvr->Port()), nullptr, nullptr), 1);
   ASSERT_EQ(HL_Harlen(), 1);
   ASSERT_TRUE(g_pDlgMain->isWindow());
   EXPECT_FALSE(g_pDlgMain->GetDlgItem(IDCANCEL)->isHidden());
@@ -459,10 +457,9 @@ TEST_F(MainWindow, AnImportOrARestoreRefusedOrUnansweredIsSaid) {
       {"import refused", "refuse 0", import, QStringLiteral("NVR拒绝了导入的配置，NVR的配置未改变！"), false, false},
       {"restore refused", "refuse restore", restore, QStringLiteral("NVR拒绝恢复默认配置，NVR的配置未改变！"), false,
        false},
-      {"import unanswered", "unanswered 4382", import, QStringLiteral("NVR没有应答导入的配置。") + kReread, true,
-       true},
-      {"restore unanswered", "unanswered 4384", restore, QStringLiteral("NVR没有应答恢复默认配置。") + kReread,
-       true, false},
+      {"import unanswered", "unanswered 4382", import, QStringLiteral("NVR没有应答导入的配置。") + kReread, true, true},
+      {"restore unanswered", "unanswered 4384", restore, QStringLiteral("NVR没有应答恢复默认配置。") + kReread, true,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -479,8 +476,7 @@ TEST_F(MainWindow, AnImportOrARestoreRefusedOrUnansweredIsSaid) {
     CDlgMain::SetReplyWaits(0, 1500);  // the wait for an answer that never comes
     c.act();
     // While the answer is awaited, a line under the pages says so.
-    EXPECT_EQ(DlgItem<QLabel>(g_pDlgMain, CDlgMain::IDC_STATIC_WAIT)->text(),
-              QStringLiteral("正在等待NVR应答……"));
+    EXPECT_EQ(DlgItem<QLabel>(g_pDlgMain, CDlgMain::IDC_STATIC_WAIT)->text(), QStringLiteral("正在等待NVR应答……"));
     EXPECT_FALSE(g_pDlgMain->GetDlgItem(IDOK)->isEnabled());
     ASSERT_TRUE(WaitFor([&] { return !answerer.Messages().isEmpty() && answerer.Messages().back() == c.said; }))
         << answerer.Messages().join('|').toStdString();
@@ -566,9 +562,9 @@ TEST_F(MainWindow, EveryShowTakesTheAddressGivenThen) {
 TEST_F(MainWindow, AHostThatDestroysItsWidgetFirstLeavesNothingBehind) {
   auto* parent = new QWidget(&host);
   const std::string address = "127.0.0.1";
-  ASSERT_EQ(HL_ShowConfigByVemo(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(nvr->Port()),
-                                parent),
-            1);
+  ASSERT_EQ(
+      HL_ShowConfigByVemo(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(nvr->Port()), parent),
+      1);
   delete parent;  // with Harlen's window in it
   EXPECT_EQ(g_pDlgMain, nullptr);
   EXPECT_EQ(HL_HideConfigByVemo(), 1);

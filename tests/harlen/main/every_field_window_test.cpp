@@ -139,7 +139,8 @@ std::vector<Edit> EditsOf(const std::string& root) {
              [](TiXmlElement* section) { section->RemoveChild(list_mutations::Rows(section, "user")[2]); }}};
   }
   if (root == "common") {
-    return {{"setipctime", "enable", [] { Click(Page(kDevice), Dev::IDC_CHECK_IPCTIME); }, Sets("setipctime", "enable", "0")},
+    return {{"setipctime", "enable", [] { Click(Page(kDevice), Dev::IDC_CHECK_IPCTIME); },
+             Sets("setipctime", "enable", "0")},
             {"Holiday/period", "today",
              [] {
                auto* list = DlgItem<QTreeWidget>(Page(kHoliday), CDlgHolidayConfig::IDC_LIST);

@@ -38,8 +38,7 @@ class Exports : public ::testing::Test {
     TheUpgradeSession().SetCallback(nullptr, nullptr);
     harlenres::FreeLanguageLibrary();
   }
-  int Init(std::string user, std::string address, int port, UpgradeCallback callback = nullptr,
-           void* data = nullptr) {
+  int Init(std::string user, std::string address, int port, UpgradeCallback callback = nullptr, void* data = nullptr) {
     return HL_Init(user.data(), address.data(), static_cast<unsigned short>(port), reinterpret_cast<void*>(callback),
                    data);
   }
@@ -68,10 +67,7 @@ TEST_F(Exports, TextsMustFitTheirFields) {
     size_t user, host;
     int result;
   } cases[] = {
-      {5, 259, 1},
-      {5, 260, 0},
-      {259, 9, 1},
-      {260, 9, 0},  // a user name that would not fit is refused, not cut
+      {5, 259, 1}, {5, 260, 0}, {259, 9, 1}, {260, 9, 0},  // a user name that would not fit is refused, not cut
       {0, 9, 1},
   };
   for (const Case& c : cases) {

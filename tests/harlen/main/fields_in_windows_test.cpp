@@ -103,16 +103,19 @@ const std::map<std::string, InWindow>& ShownInWindows() {
     on("network interface@upnp", {kNetwork, Net::IDC_BTN_ADVANCED, &LookIntoThe<Advanced>, {Advanced::IDC_CHECK_UPNP}});
     on("network DNS1@ipv4", {kNetwork, Net::IDC_BTN_ADVANCED, &LookIntoThe<Advanced>, {Advanced::IDC_EDIT_DNS1}});
     on("network DNS2@ipv4", {kNetwork, Net::IDC_BTN_ADVANCED, &LookIntoThe<Advanced>, {Advanced::IDC_EDIT_DNS2}});
-    on("email recipient@name", {kNetwork, Net::IDC_BTN_CONTACTS, &LookIntoThe<CDlgContact>, {CDlgContact::IDC_LIST}, 0, 1});
-    on("email recipient@email", {kNetwork, Net::IDC_BTN_CONTACTS, &LookIntoThe<CDlgContact>, {CDlgContact::IDC_LIST}, 0, 2});
+    on("email recipient@name",
+       {kNetwork, Net::IDC_BTN_CONTACTS, &LookIntoThe<CDlgContact>, {CDlgContact::IDC_LIST}, 0, 1});
+    on("email recipient@email",
+       {kNetwork, Net::IDC_BTN_CONTACTS, &LookIntoThe<CDlgContact>, {CDlgContact::IDC_LIST}, 0, 2});
 
     using Platforms = CDlgManagePltSet;
     const struct {
       const char* host;
       int check, ip, port;
-    } hosts[] = {{"ipvs", Platforms::IDC_CHECK_IPVS, Platforms::IDC_EDIT_IPVS_IP, Platforms::IDC_EDIT_IPVS_PORT},
-                 {"vemo", Platforms::IDC_CHECK_VEMO, Platforms::IDC_EDIT_VEMO_IP, Platforms::IDC_EDIT_VEMO_PORT},
-                 {"mobile", Platforms::IDC_CHECK_MOBILE, Platforms::IDC_EDIT_MOBILE_IP, Platforms::IDC_EDIT_MOBILE_PORT}};
+    } hosts[] = {
+        {"ipvs", Platforms::IDC_CHECK_IPVS, Platforms::IDC_EDIT_IPVS_IP, Platforms::IDC_EDIT_IPVS_PORT},
+        {"vemo", Platforms::IDC_CHECK_VEMO, Platforms::IDC_EDIT_VEMO_IP, Platforms::IDC_EDIT_VEMO_PORT},
+        {"mobile", Platforms::IDC_CHECK_MOBILE, Platforms::IDC_EDIT_MOBILE_IP, Platforms::IDC_EDIT_MOBILE_PORT}};
     for (const auto& host : hosts) {
       const std::string at = std::string("managehosts ") + host.host + "@";
       on(at + "enable", {kNetwork, Net::IDC_BTN_PLATFORM, &LookIntoThe<Platforms>, {host.check}});
@@ -164,9 +167,14 @@ const std::map<std::string, InWindow>& ShownInWindows() {
                    {"today", Holiday::IDC_COMBO_TO_B}}}};
     for (const auto& kind : kinds) {
       for (const auto& [part, id] : kind.parts) {
-        on(std::string("common Holiday/period@") + part + "#" + kind.kind,
-           {kHoliday, CDlgHolidayConfig::IDC_BTN_EDIT, &LookIntoThe<Holiday>, {id}, -1, -1, CDlgHolidayConfig::IDC_LIST,
-            kind.row});
+        on(std::string("common Holiday/period@") + part + "#" + kind.kind, {kHoliday,
+                                                                            CDlgHolidayConfig::IDC_BTN_EDIT,
+                                                                            &LookIntoThe<Holiday>,
+                                                                            {id},
+                                                                            -1,
+                                                                            -1,
+                                                                            CDlgHolidayConfig::IDC_LIST,
+                                                                            kind.row});
       }
     }
 
@@ -183,7 +191,8 @@ const std::map<std::string, InWindow>& ShownInWindows() {
                      kInputActionIds}};
     for (const auto& linkage : linkages) {
       for (size_t i = 0; i < std::size(kActions); ++i) {
-        on(linkage.at + "TriggerMethod@" + kActions[i], {linkage.tab, linkage.button, linkage.lookInto, {linkage.actions[i]}});
+        on(linkage.at + "TriggerMethod@" + kActions[i],
+           {linkage.tab, linkage.button, linkage.lookInto, {linkage.actions[i]}});
       }
       for (const char* a : {"ChnNum", "ChnArray"}) {
         on(linkage.at + "TriggerRecord@" + a, {linkage.tab, linkage.button, linkage.lookInto, RecordChannelBoxes()});
@@ -260,7 +269,6 @@ std::string WithAdministratorLast(const std::string& config) {
   users->RemoveChild(first);
   return list_mutations::Printed(doc);
 }
-
 
 std::vector<FieldCase> FieldsInWindows() {
   std::vector<FieldCase> cases;

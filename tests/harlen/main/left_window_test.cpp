@@ -102,9 +102,9 @@ TEST_F(LeftWindow, AnAnswerThatComesAfterTheHostHidTheWindowIsSaid) {
   const std::string imported = ImportFile("httpport=\"80\"", "httpport=\"8081\"");
   const struct {
     const char* what;
-    const char* mode;    // the NVR's fault mode while the answer is on its way
-    const char* sent;    // the request as the NVR logs it
-    int release;         // the answers let through after the hide (none: the wait runs out)
+    const char* mode;  // the NVR's fault mode while the answer is on its way
+    const char* sent;  // the request as the NVR logs it
+    int release;       // the answers let through after the hide (none: the wait runs out)
     std::function<void()> act;
     QString said;
   } cases[] = {
@@ -270,8 +270,7 @@ TEST_F(LeftWindow, AWindowOfItsOwnOpenAtTheHideIsClosedFirst) {
       }
       HL_HideConfigByVemo();
     });
-    auto* advanced =
-        qobject_cast<QAbstractButton*>(main->GetPage(2)->GetDlgItem(CDlgNetConfig::IDC_BTN_ADVANCED));
+    auto* advanced = qobject_cast<QAbstractButton*>(main->GetPage(2)->GetDlgItem(CDlgNetConfig::IDC_BTN_ADVANCED));
     ASSERT_NE(advanced, nullptr);
     advanced->click();  // returns once the editor was closed
     EXPECT_TRUE(editorOpen) << "the editor was open at the hide";

@@ -86,9 +86,10 @@ struct RowEdit {
   std::vector<std::string> child;  // from the row to the edited element ("name#k" the k-th)
   const char* attribute;
   std::string (*edited)(const std::string& value);  // the attribute's value after the edit
-  void (*edit)(unsigned slot);  // the same edit of the row's record (slot: number - 1, or place)
+  void (*edit)(unsigned slot);                      // the same edit of the row's record (slot: number - 1, or place)
 };
 
+// clang-format off
 const RowEdit kRowEdits[] = {
     {"display", "id", {}, "name2enable", Flipped, [](unsigned i) {
        ChannelDisplay& d = g_ChannelCfg.display[i];
@@ -137,6 +138,7 @@ const RowEdit kRowEdits[] = {
     {"system alarms", nullptr, {}, "NotifyCenter", Flipped,
      [](unsigned i) { Flip(g_AlarmLinkage.sysAlarm[i].NotifyCenter); }},
 };
+// clang-format on
 
 const RowEdit& RowEditOf(const NvrList& list) {
   for (const RowEdit& edit : kRowEdits) {
@@ -222,10 +224,16 @@ struct OwnWindowSection {
 };
 
 const OwnWindowSection kOwnWindowSections[] = {
-    {"IpChannels", NVR_SECTION_IPCCHANNEL, {"IP channels", {}, "Channel", 0, false}, &HL_IpChannelConfig,
+    {"IpChannels",
+     NVR_SECTION_IPCCHANNEL,
+     {"IP channels", {}, "Channel", 0, false},
+     &HL_IpChannelConfig,
      [] { return static_cast<CRgbDialog*>(g_pDlgIpChannel.data()); },
      [] { return g_pDlgIpChannel != nullptr && g_pDlgIpChannel->IsTableRead(); }},
-    {"RecordModes", NVR_SECTION_RECORDDRIVEN, {"recording modes", {}, "Channel", 0, false}, &HL_ManualRecConfig,
+    {"RecordModes",
+     NVR_SECTION_RECORDDRIVEN,
+     {"recording modes", {}, "Channel", 0, false},
+     &HL_ManualRecConfig,
      [] { return static_cast<CRgbDialog*>(g_pDlgManualRecord.data()); },
      [] { return g_pDlgManualRecord != nullptr && g_pDlgManualRecord->IsListRead(); }},
 };
@@ -241,9 +249,8 @@ TEST_P(OwnWindowRoundTrip, AnOkWithNoEditLeavesTheSectionAsItWas) {
   ASSERT_TRUE(nvr.Ready());
   const std::string address = "127.0.0.1";
   char user[6] = "admin";
-  ASSERT_EQ(HL_Init(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(nvr.Port()), nullptr,
-                    nullptr),
-            1);
+  ASSERT_EQ(
+      HL_Init(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(nvr.Port()), nullptr, nullptr), 1);
   const std::vector<NvrListMutation> mutations = MutationsOf(NvrSectionText(nvr.Port(), own.section), own.list);
   ASSERT_FALSE(mutations.empty());
   for (const NvrListMutation& mutation : mutations) {
@@ -292,8 +299,8 @@ void GrowTo(TiXmlElement* parent, const char* row, int rows) {
 
 struct UnheldForm {
   const char* name;
-  void (*make)(TiXmlElement* root);  // changes the NVR's whole configuration
-  void (*edit)();                    // an edit of another field of that section
+  void (*make)(TiXmlElement* root);             // changes the NVR's whole configuration
+  void (*edit)();                               // an edit of another field of that section
   std::initializer_list<const char*> editedAt;  // the edited element, from the root
   const char* attribute;
   const char* edited;  // its value after the edit
@@ -307,27 +314,50 @@ const UnheldForm kUnheldForms[] = {
        row.SetAttribute("id", 17);
        display->InsertEndChild(row);
      },
-     [] { g_ChannelCfg.display[0].brightness = 201; }, {"channelcfg", "displaycfg", "channeldetail"}, "brightness",
+     [] { g_ChannelCfg.display[0].brightness = 201; },
+     {"channelcfg", "displaycfg", "channeldetail"},
+     "brightness",
      "201"},
     {"RecordParamStream2",
      [](TiXmlElement* root) {
        At(root, {"channelcfg", "RecordConfig", "RecordParam", "Config"})->SetAttribute("stream", 2);
      },
-     [] { g_ChannelCfg.display[0].brightness = 201; }, {"channelcfg", "displaycfg", "channeldetail"}, "brightness",
+     [] { g_ChannelCfg.display[0].brightness = 201; },
+     {"channelcfg", "displaycfg", "channeldetail"},
+     "brightness",
      "201"},
     {"PrerecordSeconds15",
      [](TiXmlElement* root) {
        At(root, {"channelcfg", "RecordConfig", "RecordParam", "Config"})->SetAttribute("cachseconds", 15);
      },
-     [] { g_ChannelCfg.display[0].brightness = 201; }, {"channelcfg", "displaycfg", "channeldetail"}, "brightness",
+     [] { g_ChannelCfg.display[0].brightness = 201; },
+     {"channelcfg", "displaycfg", "channeldetail"},
+     "brightness",
      "201"},
-    {"ElevenRecipients", [](TiXmlElement* root) { GrowTo(At(root, {"networkparam", "email"}), "recipient", 11); },
-     [] { g_EmailCfg.port = 2526; }, {"networkparam", "email"}, "port", "2526"},
-    {"ElevenHolidayPeriods", [](TiXmlElement* root) { GrowTo(At(root, {"common", "Holiday"}), "period", 11); },
-     [] { g_CommonCfg.setipctime = g_CommonCfg.setipctime == 0 ? 1 : 0; }, {"common", "setipctime"}, "enable",
+    {"ElevenRecipients",
+     [](TiXmlElement* root) {
+       GrowTo(At(root, {"networkparam", "email"}), "recipient", 11);
+     },
+     [] { g_EmailCfg.port = 2526; },
+     {"networkparam", "email"},
+     "port",
+     "2526"},
+    {"ElevenHolidayPeriods",
+     [](TiXmlElement* root) {
+       GrowTo(At(root, {"common", "Holiday"}), "period", 11);
+     },
+     [] { g_CommonCfg.setipctime = g_CommonCfg.setipctime == 0 ? 1 : 0; },
+     {"common", "setipctime"},
+     "enable",
      nullptr},
-    {"Dhcp2", [](TiXmlElement* root) { At(root, {"networkparam", "network", "interface"})->SetAttribute("DHCP", 2); },
-     [] { g_NetworkCfg.MTU = 1400; }, {"networkparam", "network", "interface"}, "MTU", "1400"},
+    {"Dhcp2",
+     [](TiXmlElement* root) {
+       At(root, {"networkparam", "network", "interface"})->SetAttribute("DHCP", 2);
+     },
+     [] { g_NetworkCfg.MTU = 1400; },
+     {"networkparam", "network", "interface"},
+     "MTU",
+     "1400"},
 };
 
 std::string Attribute(const std::string& whole, std::initializer_list<const char*> path, const char* name) {
@@ -424,8 +454,8 @@ struct OwnWindowUnheldForm {
   const char* name;
   size_t window;  // in kOwnWindowSections
   void (*make)(TiXmlElement* root);
-  void (*edit)();  // in the window shown
-  void (*undo)();  // the edit taken back
+  void (*edit)();   // in the window shown
+  void (*undo)();   // the edit taken back
   const char* key;  // the edited row: the attribute that names it, and its value
   const char* row;
   const char* attribute;

@@ -31,7 +31,8 @@ void PrintTo(const Language& language, std::ostream* os) { *os << language.name;
 
 const Language kLanguages[] = {
     {"Chinese", false, "通道配置、网络参数、DDNS",
-     "以下配置已保存到NVR：\n通道配置、DDNS\n\nNVR拒绝了以下配置：\n网络参数\n\n以下配置未能从NVR读取，未保存：\n用户信息"},
+     "以下配置已保存到NVR：\n通道配置、DDNS\n\nNVR拒绝了以下配置：\n网络参数\n\n以下配置未能从NVR读取，未保存：\n用户信"
+     "息"},
     {"English", true, "Channels, Network, DDNS",
      "These settings were saved to the NVR:\nChannels, DDNS\n\nThe NVR refused these settings:\nNetwork\n\n"
      "These settings were not read from the NVR and were not saved:\nUsers"},

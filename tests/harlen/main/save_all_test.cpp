@@ -81,16 +81,17 @@ TEST_P(ConfigNeverRead, IsReportedAndOkSendsNothing) {
   EXPECT_EQ(answerer.Messages(), (QStringList{kUnread, kNothingSaved}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Nvrs, ConfigNeverRead,
-    ::testing::Values(Fault{"silent", {"--mode", "silent"}}, Fault{"refusing", {"--mode", "status", "1"}},
-                      Fault{"oversize", {"--mode", "oversize"}}, Fault{"no_text_item", {"--mode", "missing", "20"}},
-                      Fault{"no_section_item", {"--mode", "missing", "19"}},
-                      Fault{"text_past_the_frame", {"--mode", "badlength"}},
-                      Fault{"no_section_in_the_text",
-                            {"--mode", "without", "channelcfg", "networkparam", "systemparam", "systemmanage",
-                             "usercfg", "common", "AlarmLinkage"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Nvrs, ConfigNeverRead,
+                         ::testing::Values(Fault{"silent", {"--mode", "silent"}},
+                                           Fault{"refusing", {"--mode", "status", "1"}},
+                                           Fault{"oversize", {"--mode", "oversize"}},
+                                           Fault{"no_text_item", {"--mode", "missing", "20"}},
+                                           Fault{"no_section_item", {"--mode", "missing", "19"}},
+                                           Fault{"text_past_the_frame", {"--mode", "badlength"}},
+                                           Fault{"no_section_in_the_text",
+                                                 {"--mode", "without", "channelcfg", "networkparam", "systemparam",
+                                                  "systemmanage", "usercfg", "common", "AlarmLinkage"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A reply that carries no text is reported as soon as it comes, as a refused
 // one is: the window does not wait out its time for the configuration (made
@@ -121,8 +122,10 @@ TEST_F(SaveAllWindow, SectionsMissingFromTheConfigurationAreNeitherSentNorReport
   ASSERT_TRUE(MessagesArrived(1));
   EXPECT_EQ(nvr.Count("SET "), 0);
   // What was saved, then what was not.
-  EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("以下配置已保存到NVR：\n通道配置、系统参数、常规配置、报警联动\n\n"
-                                                            "以下配置未能从NVR读取，未保存：\n网络参数、DDNS、NTP、邮件、管理平台、用户信息")});
+  EXPECT_EQ(
+      answerer.Messages(),
+      QStringList{QStringLiteral("以下配置已保存到NVR：\n通道配置、系统参数、常规配置、报警联动\n\n"
+                                 "以下配置未能从NVR读取，未保存：\n网络参数、DDNS、NTP、邮件、管理平台、用户信息")});
 }
 
 TEST_F(SaveAllWindow, RefusedSectionsAreNamedAndKeepTheEdits) {
@@ -134,8 +137,9 @@ TEST_F(SaveAllWindow, RefusedSectionsAreNamedAndKeepTheEdits) {
   CopyFieldText(g_NtpCfg.server, "time.example.org");
   ClickOk();
   ASSERT_TRUE(MessagesArrived(1));
-  EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("以下配置已保存到NVR：\n通道配置、DDNS、NTP、邮件、管理平台、系统参数、"
-                                                            "常规配置、报警联动\n\nNVR拒绝了以下配置：\n网络参数、用户信息")});
+  EXPECT_EQ(answerer.Messages(),
+            QStringList{QStringLiteral("以下配置已保存到NVR：\n通道配置、DDNS、NTP、邮件、管理平台、系统参数、"
+                                       "常规配置、报警联动\n\nNVR拒绝了以下配置：\n网络参数、用户信息")});
   EXPECT_EQ(FieldText(g_UserCfg.users[1].username), "edited") << "the edit stays in the window";
 
   // The NVR takes them now: OK sends the same edits again, and only then says "保存成功".

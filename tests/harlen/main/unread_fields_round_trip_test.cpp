@@ -105,8 +105,8 @@ struct OddForm {
   int held;                          // the control of the odd field (0: no page shows it)
   int shown;                         // a control of another field, shown as the NVR sent it
   const char* shownText;
-  int section;                       // the section read in part, named in the line when a page shows the odd field
-  std::function<void()> edit;        // an edit of another field of that section, by the controls
+  int section;                         // the section read in part, named in the line when a page shows the odd field
+  std::function<void()> edit;          // an edit of another field of that section, by the controls
   void (*expect)(TiXmlElement* root);  // what the edit makes of the NVR's configuration
 };
 
@@ -114,7 +114,9 @@ void TypeInto(int tab, int id, const QString& text) { Type(Page(tab), id, text);
 
 // The usual edit of the network section: the device port.
 const auto kEditDevicePort = [] { TypeInto(kNetworkTab, Net::IDC_EDIT_PORT, QStringLiteral("40002")); };
-void DevicePortEdited(TiXmlElement* root) { At(root, {"networkparam", "network", "interface"})->SetAttribute("svrport", 40002); }
+void DevicePortEdited(TiXmlElement* root) {
+  At(root, {"networkparam", "network", "interface"})->SetAttribute("svrport", 40002);
+}
 // And of the device section: its name.
 const auto kEditDeviceName = [] { TypeInto(kDeviceTab, Dev::IDC_EDIT_NAME, QStringLiteral("Gate NVR")); };
 void DeviceNameEdited(TiXmlElement* root) { At(root, {"systemparam", "devicecfg"})->SetAttribute("name", "Gate NVR"); }
@@ -124,8 +126,8 @@ void SetInterface(TiXmlElement* root, const char* name, const char* value) {
 }
 
 const OddForm kOddForms[] = {
-    {"HttpPort65535", [](TiXmlElement* r) { SetInterface(r, "httpport", "65535"); }, kNetworkTab, 0,
-     Net::IDC_EDIT_HTTP, "65535", 0, kEditDevicePort, DevicePortEdited},
+    {"HttpPort65535", [](TiXmlElement* r) { SetInterface(r, "httpport", "65535"); }, kNetworkTab, 0, Net::IDC_EDIT_HTTP,
+     "65535", 0, kEditDevicePort, DevicePortEdited},
     {"HttpPort65536", [](TiXmlElement* r) { SetInterface(r, "httpport", "65536"); }, kNetworkTab, Net::IDC_EDIT_HTTP,
      Net::IDC_EDIT_IP, "192.168.1.100", NVR_SECTION_NETWORK, kEditDevicePort, DevicePortEdited},
     {"DevicePort0", [](TiXmlElement* r) { SetInterface(r, "svrport", "0"); }, kNetworkTab, Net::IDC_EDIT_PORT,
@@ -134,8 +136,11 @@ const OddForm kOddForms[] = {
      [](TiXmlElement* r) { SetInterface(r, "httpport", "8080"); }},
     {"CardType7", [](TiXmlElement* r) { SetInterface(r, "cardtype", "7"); }, kNetworkTab, Net::IDC_COMBO_CARD,
      Net::IDC_EDIT_MASK, "255.255.255.0", NVR_SECTION_NETWORK, kEditDevicePort, DevicePortEdited},
-    {"NoDns1", [](TiXmlElement* r) { Remove(r, {"networkparam", "network", "DNS1"}); }, kNetworkTab, 0,
-     Net::IDC_EDIT_IP, "192.168.1.100", 0,
+    {"NoDns1",
+     [](TiXmlElement* r) {
+       Remove(r, {"networkparam", "network", "DNS1"});
+     },
+     kNetworkTab, 0, Net::IDC_EDIT_IP, "192.168.1.100", 0,
      [] {
        // The advanced window shows the DNS addresses: the first not read, the second as sent.
        OnNextModal<CDlgNetAdvanced>([](CDlgNetAdvanced* dlg) {
@@ -148,42 +153,77 @@ const OddForm kOddForms[] = {
        kEditDevicePort();
      },
      DevicePortEdited},
-    {"NoDns2", [](TiXmlElement* r) { Remove(r, {"networkparam", "network", "DNS2"}); }, kNetworkTab, 0,
-     Net::IDC_EDIT_MULTICAST, "239.255.42.42", 0, kEditDevicePort, DevicePortEdited},
-    {"NoMulticast", [](TiXmlElement* r) { Remove(r, {"networkparam", "network", "MULTICAST"}); }, kNetworkTab,
-     Net::IDC_EDIT_MULTICAST, Net::IDC_EDIT_GATEWAY, "192.168.1.1", NVR_SECTION_NETWORK, kEditDevicePort,
+    {"NoDns2",
+     [](TiXmlElement* r) {
+       Remove(r, {"networkparam", "network", "DNS2"});
+     },
+     kNetworkTab, 0, Net::IDC_EDIT_MULTICAST, "239.255.42.42", 0, kEditDevicePort, DevicePortEdited},
+    {"NoMulticast",
+     [](TiXmlElement* r) {
+       Remove(r, {"networkparam", "network", "MULTICAST"});
+     },
+     kNetworkTab, Net::IDC_EDIT_MULTICAST, Net::IDC_EDIT_GATEWAY, "192.168.1.1", NVR_SECTION_NETWORK, kEditDevicePort,
      DevicePortEdited},
-    {"InterfaceWithoutIp", [](TiXmlElement* r) { Remove(r, {"networkparam", "network", "interface", "IP"}); },
+    {"InterfaceWithoutIp",
+     [](TiXmlElement* r) {
+       Remove(r, {"networkparam", "network", "interface", "IP"});
+     },
      kNetworkTab, Net::IDC_EDIT_IP, Net::IDC_EDIT_MASK, "255.255.255.0", NVR_SECTION_NETWORK, kEditDevicePort,
      DevicePortEdited},
-    {"InterfaceWithoutMask", [](TiXmlElement* r) { Remove(r, {"networkparam", "network", "interface", "MASK"}); },
+    {"InterfaceWithoutMask",
+     [](TiXmlElement* r) {
+       Remove(r, {"networkparam", "network", "interface", "MASK"});
+     },
      kNetworkTab, Net::IDC_EDIT_MASK, Net::IDC_EDIT_IP, "192.168.1.100", NVR_SECTION_NETWORK, kEditDevicePort,
      DevicePortEdited},
-    {"InterfaceWithoutGateway", [](TiXmlElement* r) { Remove(r, {"networkparam", "network", "interface", "GW"}); },
+    {"InterfaceWithoutGateway",
+     [](TiXmlElement* r) {
+       Remove(r, {"networkparam", "network", "interface", "GW"});
+     },
      kNetworkTab, Net::IDC_EDIT_GATEWAY, Net::IDC_EDIT_IP, "192.168.1.100", NVR_SECTION_NETWORK, kEditDevicePort,
      DevicePortEdited},
-    {"InterfaceWithoutHw", [](TiXmlElement* r) { Remove(r, {"networkparam", "network", "interface", "HW"}); },
+    {"InterfaceWithoutHw",
+     [](TiXmlElement* r) {
+       Remove(r, {"networkparam", "network", "interface", "HW"});
+     },
      kNetworkTab, Net::IDC_EDIT_MAC, Net::IDC_EDIT_IP, "192.168.1.100", NVR_SECTION_NETWORK, kEditDevicePort,
      DevicePortEdited},
-    {"NoInterface", [](TiXmlElement* r) { Remove(r, {"networkparam", "network", "interface"}); }, kNetworkTab,
-     Net::IDC_EDIT_IP, Net::IDC_EDIT_MULTICAST, "239.255.42.42", NVR_SECTION_NETWORK,
+    {"NoInterface",
+     [](TiXmlElement* r) {
+       Remove(r, {"networkparam", "network", "interface"});
+     },
+     kNetworkTab, Net::IDC_EDIT_IP, Net::IDC_EDIT_MULTICAST, "239.255.42.42", NVR_SECTION_NETWORK,
      [] { TypeInto(kNetworkTab, Net::IDC_EDIT_MULTICAST, QStringLiteral("239.255.42.43")); },
      [](TiXmlElement* r) {
        TiXmlElement* multicast = At(r, {"networkparam", "network", "MULTICAST"});
        multicast->SetAttribute("ipv4", "239.255.42.43");
        multicast->SetAttribute("ipv6", "239.255.42.43");
      }},
-    {"SystemParamWithoutSystemInfo", [](TiXmlElement* r) { Remove(r, {"systemparam", "systeminfo"}); }, kDeviceTab,
-     Dev::IDC_EDIT_MAINVER, Dev::IDC_EDIT_SERIAL, "NVR20240001", NVR_SECTION_SYSTEMPARAM, kEditDeviceName,
+    {"SystemParamWithoutSystemInfo",
+     [](TiXmlElement* r) {
+       Remove(r, {"systemparam", "systeminfo"});
+     },
+     kDeviceTab, Dev::IDC_EDIT_MAINVER, Dev::IDC_EDIT_SERIAL, "NVR20240001", NVR_SECTION_SYSTEMPARAM, kEditDeviceName,
      DeviceNameEdited},
-    {"SystemParamWithoutDeviceCfg", [](TiXmlElement* r) { Remove(r, {"systemparam", "devicecfg"}); }, kDeviceTab,
-     Dev::IDC_EDIT_NAME, Dev::IDC_EDIT_HWVER, "HW-A2", NVR_SECTION_SYSTEMPARAM,
+    {"SystemParamWithoutDeviceCfg",
+     [](TiXmlElement* r) {
+       Remove(r, {"systemparam", "devicecfg"});
+     },
+     kDeviceTab, Dev::IDC_EDIT_NAME, Dev::IDC_EDIT_HWVER, "HW-A2", NVR_SECTION_SYSTEMPARAM,
      [] { Click(Page(kDeviceTab), Dev::IDC_CHECK_DST); },
-     [](TiXmlElement* r) { At(r, {"systemparam", "SummerTime"})->SetAttribute("enable", 0); }},
-    {"SummerTimeWithoutStart", [](TiXmlElement* r) { Remove(r, {"systemparam", "SummerTime", "start"}); },
-     kDeviceTab, Dev::IDC_COMBO_START_MONTH, Dev::IDC_COMBO_END_MONTH, "11", NVR_SECTION_SYSTEMPARAM,
-     kEditDeviceName, DeviceNameEdited},
-    {"ManageHostsWithoutMobile", [](TiXmlElement* r) { Remove(r, {"networkparam", "managehosts", "mobile"}); },
+     [](TiXmlElement* r) {
+       At(r, {"systemparam", "SummerTime"})->SetAttribute("enable", 0);
+     }},
+    {"SummerTimeWithoutStart",
+     [](TiXmlElement* r) {
+       Remove(r, {"systemparam", "SummerTime", "start"});
+     },
+     kDeviceTab, Dev::IDC_COMBO_START_MONTH, Dev::IDC_COMBO_END_MONTH, "11", NVR_SECTION_SYSTEMPARAM, kEditDeviceName,
+     DeviceNameEdited},
+    {"ManageHostsWithoutMobile",
+     [](TiXmlElement* r) {
+       Remove(r, {"networkparam", "managehosts", "mobile"});
+     },
      kNetworkTab, 0, Net::IDC_EDIT_IP, "192.168.1.100", 0,
      [] {
        OnNextModal<CDlgManagePltSet>([](CDlgManagePltSet* dlg) {
@@ -198,13 +238,23 @@ const OddForm kOddForms[] = {
        Click(Page(kNetworkTab), Net::IDC_BTN_PLATFORM);
        EXPECT_TRUE(WaitFor([] { return g_ManageHostsCfg.ipvs.port == 5061; }));
      },
-     [](TiXmlElement* r) { At(r, {"networkparam", "managehosts", "ipvs"})->SetAttribute("port", 5061); }},
-    {"CommonWithoutHoliday", [](TiXmlElement* r) { Remove(r, {"common", "Holiday"}); }, kHolidayTab,
-     CDlgHolidayConfig::IDC_BTN_ADD, 0, nullptr, NVR_SECTION_COMMON,
+     [](TiXmlElement* r) {
+       At(r, {"networkparam", "managehosts", "ipvs"})->SetAttribute("port", 5061);
+     }},
+    {"CommonWithoutHoliday",
+     [](TiXmlElement* r) {
+       Remove(r, {"common", "Holiday"});
+     },
+     kHolidayTab, CDlgHolidayConfig::IDC_BTN_ADD, 0, nullptr, NVR_SECTION_COMMON,
      [] { Click(Page(kDeviceTab), Dev::IDC_CHECK_IPCTIME); },
-     [](TiXmlElement* r) { At(r, {"common", "setipctime"})->SetAttribute("enable", 0); }},
-    {"CommonWithoutSetIpcTime", [](TiXmlElement* r) { Remove(r, {"common", "setipctime"}); }, kDeviceTab,
-     Dev::IDC_CHECK_IPCTIME, Dev::IDC_EDIT_NAME, "录像机一号", NVR_SECTION_COMMON,
+     [](TiXmlElement* r) {
+       At(r, {"common", "setipctime"})->SetAttribute("enable", 0);
+     }},
+    {"CommonWithoutSetIpcTime",
+     [](TiXmlElement* r) {
+       Remove(r, {"common", "setipctime"});
+     },
+     kDeviceTab, Dev::IDC_CHECK_IPCTIME, Dev::IDC_EDIT_NAME, "录像机一号", NVR_SECTION_COMMON,
      [] {
        auto* list = DlgItem<QTreeWidget>(Page(kHolidayTab), CDlgHolidayConfig::IDC_LIST);
        ASSERT_EQ(list->topLevelItemCount(), 3);
@@ -218,14 +268,19 @@ const OddForm kOddForms[] = {
        holiday->SetAttribute("row", 2);
      }},
     {"RecordConfigWithoutRecordParam",
-     [](TiXmlElement* r) { Remove(r, {"channelcfg", "RecordConfig", "RecordParam"}); }, kRecordTab,
-     CDlgRecParam::IDC_CHECK_RECORD, CDlgRecParam::IDC_EDIT_INTERVAL, "5", NVR_SECTION_CHANNELCFG,
+     [](TiXmlElement* r) {
+       Remove(r, {"channelcfg", "RecordConfig", "RecordParam"});
+     },
+     kRecordTab, CDlgRecParam::IDC_CHECK_RECORD, CDlgRecParam::IDC_EDIT_INTERVAL, "5", NVR_SECTION_CHANNELCFG,
      [] { TypeInto(kRecordTab, CDlgRecParam::IDC_EDIT_INTERVAL, QStringLiteral("30")); },
      [](TiXmlElement* r) {
        At(r, {"channelcfg", "RecordConfig", "PictureParam", "Config"})->SetAttribute("interval", 30);
      }},
-    {"AlarmLinkageWithoutInputs", [](TiXmlElement* r) { Remove(r, {"AlarmLinkage", "InputAlarm"}); }, kAlarmTab,
-     CDlgAlarmConfig::IDC_CHECK_HANDLE, 0, nullptr, NVR_SECTION_ALARMLINKAGE,
+    {"AlarmLinkageWithoutInputs",
+     [](TiXmlElement* r) {
+       Remove(r, {"AlarmLinkage", "InputAlarm"});
+     },
+     kAlarmTab, CDlgAlarmConfig::IDC_CHECK_HANDLE, 0, nullptr, NVR_SECTION_ALARMLINKAGE,
      [] { Click(Page(kAlarmTab), CDlgAlarmConfig::IDC_CHECK_MONITOR); },
      [](TiXmlElement* r) {
        TiXmlElement* entry = At(r, {"AlarmLinkage", "SysAlarm", "AlarmEntry"});
@@ -241,7 +296,7 @@ class OddFieldRoundTrip : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(OddFieldRoundTrip, TheOddFieldIsShownAsNotReadAndGoesBackAsTheNvrHadIt) {
   const OddForm& form = kOddForms[GetParam()];
-  ModalAnswerer answerer;  // a message would be a save not taken whole
+  ModalAnswerer answerer;                    // a message would be a save not taken whole
   answerer.AnswerMessage(QMessageBox::Yes);  // a holiday's deletion
   FakeNvrProcess nvr;
   ASSERT_TRUE(nvr.Ready());
@@ -262,9 +317,9 @@ TEST_P(OddFieldRoundTrip, TheOddFieldIsShownAsNotReadAndGoesBackAsTheNvrHadIt) {
     EXPECT_EQ(TextOf(shown), QString::fromUtf8(form.shownText));
   }
   // Every section is read (the odd one in part), and the other pages say nothing.
-  for (int section : {NVR_SECTION_CHANNELCFG, NVR_SECTION_NETWORK, NVR_SECTION_DDNS, NVR_SECTION_NTP,
-                      NVR_SECTION_EMAIL, NVR_SECTION_MANAGEHOSTS, NVR_SECTION_SYSTEMPARAM, NVR_SECTION_USERCFG,
-                      NVR_SECTION_COMMON, NVR_SECTION_ALARMLINKAGE}) {
+  for (int section : {NVR_SECTION_CHANNELCFG, NVR_SECTION_NETWORK, NVR_SECTION_DDNS, NVR_SECTION_NTP, NVR_SECTION_EMAIL,
+                      NVR_SECTION_MANAGEHOSTS, NVR_SECTION_SYSTEMPARAM, NVR_SECTION_USERCFG, NVR_SECTION_COMMON,
+                      NVR_SECTION_ALARMLINKAGE}) {
     EXPECT_TRUE(g_pDlgMain->LoadedSections().Has(section)) << section;
   }
   EXPECT_EQ(FieldText(g_DdnsCfg.domainname), "ddns.example.net") << "a section after the odd one is read";
@@ -354,9 +409,9 @@ TEST_F(EmbeddedWindow, PagesShowNothingAsTheNvrsUntilItsConfigurationIsRead) {
   host.show();
   char user[6] = "admin";
   const std::string address = "127.0.0.1";
-  ASSERT_EQ(HL_ShowConfigByVemo(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(first.Port()),
-                                &host),
-            1);
+  ASSERT_EQ(
+      HL_ShowConfigByVemo(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(first.Port()), &host),
+      1);
   ASSERT_TRUE(WaitFor([] { return g_pDlgMain->LoadedSections().Has(NVR_SECTION_ALARMLINKAGE); }));
   Settle();
   CRgbDialog* network = Page(kNetworkTab);
@@ -365,9 +420,9 @@ TEST_F(EmbeddedWindow, PagesShowNothingAsTheNvrsUntilItsConfigurationIsRead) {
       << "DDNS's controls follow its switch";
 
   // Another NVR, which does not send its configuration.
-  ASSERT_EQ(HL_ShowConfigByVemo(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(second.Port()),
-                                &host),
-            1);
+  ASSERT_EQ(
+      HL_ShowConfigByVemo(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(second.Port()), &host),
+      1);
   Settle();
   EXPECT_FALSE(g_pDlgMain->LoadedSections().Any());
   for (int id : {Net::IDC_EDIT_IP, Net::IDC_EDIT_PORT, Net::IDC_EDIT_HTTP, Net::IDC_CHECK_DDNS,
@@ -382,9 +437,9 @@ TEST_F(EmbeddedWindow, PagesShowNothingAsTheNvrsUntilItsConfigurationIsRead) {
   EXPECT_EQ(DlgItem<QTreeWidget>(Page(1), 1001)->topLevelItemCount(), 0) << "no channel listed";
 
   // The first NVR again: read, and let go as its rules say.
-  ASSERT_EQ(HL_ShowConfigByVemo(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(first.Port()),
-                                &host),
-            1);
+  ASSERT_EQ(
+      HL_ShowConfigByVemo(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(first.Port()), &host),
+      1);
   ASSERT_TRUE(WaitFor([] { return g_pDlgMain->LoadedSections().Has(NVR_SECTION_ALARMLINKAGE); }));
   Settle();
   network = Page(kNetworkTab);

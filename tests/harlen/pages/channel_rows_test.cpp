@@ -50,9 +50,9 @@ void Choose(QTreeWidget* tree, int channel) {
 bool Enabled(CWnd* page, int id) { return page->GetDlgItem(id)->isEnabled(); }
 
 // The display settings a switched-off display takes no edit in.
-const int kDisplaySettings[] = {Page::IDC_CHECK_DATE,      Page::IDC_CHECK_TITLE1,      Page::IDC_EDIT_TITLE1,
-                                Page::IDC_CHECK_TITLE2,    Page::IDC_EDIT_TITLE2,       Page::IDC_EDIT_BRIGHTNESS,
-                                Page::IDC_EDIT_CONTRAST,   Page::IDC_EDIT_SATURATION,   Page::IDC_EDIT_CHROMA,
+const int kDisplaySettings[] = {Page::IDC_CHECK_DATE,    Page::IDC_CHECK_TITLE1,    Page::IDC_EDIT_TITLE1,
+                                Page::IDC_CHECK_TITLE2,  Page::IDC_EDIT_TITLE2,     Page::IDC_EDIT_BRIGHTNESS,
+                                Page::IDC_EDIT_CONTRAST, Page::IDC_EDIT_SATURATION, Page::IDC_EDIT_CHROMA,
                                 Page::IDC_BTN_DEFAULT};
 
 // The whole configuration made the NVR's, as an import makes it.

@@ -106,11 +106,10 @@ TEST_P(ChannelTrees, AClickOnTheThirdChannelShowsItAndEditsIt) {
   EXPECT_TRUE(p.edited(kThird + 1)) << p.name << " page: after the Down key";
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, ChannelTrees, ::testing::ValuesIn(kPages),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name) {
-                             if (c == ' ') c = '_';
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Pages, ChannelTrees, ::testing::ValuesIn(kPages), [](const auto& info) {
+  std::string name = info.param.name;
+  for (char& c : name) {
+    if (c == ' ') c = '_';
+  }
+  return name;
+});

@@ -340,8 +340,8 @@ class ControlsToSections : public SaveAllWalk, public ::testing::WithParamInterf
       change.undo(page);
       Settle();
       const std::map<int, std::string> back = Save();
-      EXPECT_TRUE(back == before) << "tab " << tab << ", control " << id << ": changed back, these sections differ: "
-                                  << SectionNames(back, before);
+      EXPECT_TRUE(back == before) << "tab " << tab << ", control " << id
+                                  << ": changed back, these sections differ: " << SectionNames(back, before);
       before = back;
     }
     return left;
@@ -381,8 +381,8 @@ struct Opener {
   const char* name;
   int tab;
   int button;
-  int list = 0;        // the page's list whose row the window edits (0: none)
-  int row = 0;         // that row
+  int list = 0;                     // the page's list whose row the window edits (0: none)
+  int row = 0;                      // that row
   std::vector<int> shownOnly = {};  // fields the sections have no place for
   // Choices that set other fields as they change (a user's type sets its
   // rights, a holiday's kind its dates): their change reaches the NVR,
@@ -478,25 +478,27 @@ TEST_P(WindowControlsToSections, EveryControlOfferedForAnEditReachesTheNvr) {
     }));
     Settle();
     const std::map<int, std::string> back = Save();
-    EXPECT_TRUE(back == before) << opener.name << ", control " << id << ": changed back, these sections differ: "
-                            << SectionNames(back, before);
+    EXPECT_TRUE(back == before) << opener.name << ", control " << id
+                                << ": changed back, these sections differ: " << SectionNames(back, before);
     before = back;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, WindowControlsToSections,
-                         ::testing::Values(Opener{"AlarmInputLinkage", 6, 1102, 0, 0, {1110, 1111, 1112}},
-                                           Opener{"MotionLinkage", 1, 1027}, Opener{"VideoLossLinkage", 1, 1030},
-                                           Opener{"NetworkAdvanced", 2, 1014, 0, 0,
-                                                  {1002, 1003, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013, 1014,
-                                                   1015, 1016}},
-                                           Opener{"ManagementPlatform", 2, 1157},
-                                           Opener{"UserRights", 7, 1109, CDlgUserinfoConfig::IDC_LIST_USERS, 1},
-                                           Opener{"UserModify", 7, 1112, CDlgUserinfoConfig::IDC_LIST_USERS, 1, {},
-                                                  {CDlgUserAdd::IDC_COMBO_TYPE}},
-                                           Opener{"HolidayEdit", 9, 1155, CDlgHolidayConfig::IDC_LIST, 0, {},
-                                                  {CDlgHolidaySet::IDC_COMBO_KIND}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WindowControlsToSections,
+    ::testing::Values(
+        Opener{"AlarmInputLinkage", 6, 1102, 0, 0, {1110, 1111, 1112}}, Opener{"MotionLinkage", 1, 1027},
+        Opener{"VideoLossLinkage", 1, 1030},
+        Opener{"NetworkAdvanced",
+               2,
+               1014,
+               0,
+               0,
+               {1002, 1003, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013, 1014, 1015, 1016}},
+        Opener{"ManagementPlatform", 2, 1157}, Opener{"UserRights", 7, 1109, CDlgUserinfoConfig::IDC_LIST_USERS, 1},
+        Opener{"UserModify", 7, 1112, CDlgUserinfoConfig::IDC_LIST_USERS, 1, {}, {CDlgUserAdd::IDC_COMBO_TYPE}},
+        Opener{"HolidayEdit", 9, 1155, CDlgHolidayConfig::IDC_LIST, 0, {}, {CDlgHolidaySet::IDC_COMBO_KIND}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Pages, ControlsToSections, ::testing::Range(0, 10),
                          [](const ::testing::TestParamInfo<int>& info) { return "Tab" + std::to_string(info.param); });

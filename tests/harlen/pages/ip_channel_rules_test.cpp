@@ -91,8 +91,10 @@ TEST(IpChannelRules, ACameraTakesTheFirstChannelWithoutAnAddress) {
       {"an empty table", {}, CameraAssignment::kAssigned, 0},
       {"the first gap", {0, 1, 3}, CameraAssignment::kAssigned, 2},
       {"the last channel", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, CameraAssignment::kAssigned, 15},
-      {"every channel holds an address", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
-       CameraAssignment::kFull, -1},
+      {"every channel holds an address",
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+       CameraAssignment::kFull,
+       -1},
   };
   for (const auto& c : cases) {
     IpcChannelTable table = Table(c.taken);

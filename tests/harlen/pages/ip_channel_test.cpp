@@ -30,16 +30,23 @@ using Dlg = CDlgIpChannelConfig;
 // Camera "IPC0001" of the fixture, given the address 192.168.1.10 and the
 // gateway 192.168.1.254, as the 88 bytes of the request.
 const char kReaddressed[] =
-    "49504330303031" "00000000000000000000000000"  // serial "IPC0001", 20 bytes
-    "001122334455" "0000"                          // MAC 00-11-22-33-44-55, two unused bytes
-    "c0a8010a"                                     // IP 192.168.1.10
-    "ffffff00"                                     // mask 255.255.255.0
-    "c0a801fe"                                     // gateway 192.168.1.254
-    "c0a80101"                                     // DNS1 192.168.1.1
-    "08080404"                                     // DNS2 8.8.4.4
-    "0000" "2a02" "7017" "5000"                    // rtpoverrtsp 0, video 554, PTZ 6000, web 80
-    "61646d696e" "0000000000000000000000"          // user name "admin", 16 bytes
-    "3132333435" "0000000000000000000000";         // password "12345", 16 bytes              // password "12345", 16 bytes
+    "49504330303031"
+    "00000000000000000000000000"  // serial "IPC0001", 20 bytes
+    "001122334455"
+    "0000"      // MAC 00-11-22-33-44-55, two unused bytes
+    "c0a8010a"  // IP 192.168.1.10
+    "ffffff00"  // mask 255.255.255.0
+    "c0a801fe"  // gateway 192.168.1.254
+    "c0a80101"  // DNS1 192.168.1.1
+    "08080404"  // DNS2 8.8.4.4
+    "0000"
+    "2a02"
+    "7017"
+    "5000"  // rtpoverrtsp 0, video 554, PTZ 6000, web 80
+    "61646d696e"
+    "0000000000000000000000"  // user name "admin", 16 bytes
+    "3132333435"
+    "0000000000000000000000";  // password "12345", 16 bytes              // password "12345", 16 bytes
 
 void Choose(CWnd* wnd, int id, int item) {
   auto* list = DlgItem<QComboBox>(wnd, id);

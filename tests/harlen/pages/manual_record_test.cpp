@@ -11,13 +11,13 @@
 
 #include "common/wait_for.h"
 #include "fake_nvr_process.h"
-#include "harlen/link/entry/harlen_resources.h"
-#include "harlen/link/entry/harlen_strings.h"
 #include "harlen/link/controls/dlg_items.h"
 #include "harlen/link/entry/harlen_module.h"
+#include "harlen/link/entry/harlen_resources.h"
+#include "harlen/link/entry/harlen_strings.h"
 #include "harlen/link/harlen_api.h"
-#include "harlen/link/protocol/nvr_link.h"
 #include "harlen/link/main/window_link.h"
+#include "harlen/link/protocol/nvr_link.h"
 #include "harlen/link/sections/nvr_config.h"
 #include "harlen/pages/windows/dlg_manual_record_config.h"
 #include "link_fixture.h"
@@ -53,12 +53,15 @@ class ManualRecord : public OwnLinkWindowTest {
   }
   static std::string NvrFixtureRecordDriven() {
     std::string rows;
-    for (int no = 1; no <= 16; ++no) rows += "<Channel no=\"" + std::to_string(no) + "\" mode=\"" + std::to_string(no % 4) + "\" />";
+    for (int no = 1; no <= 16; ++no)
+      rows += "<Channel no=\"" + std::to_string(no) + "\" mode=\"" + std::to_string(no % 4) + "\" />";
     return "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecordDriven>" + rows + "</RecordDriven>\n";
   }
   // Every link to the NVR has ended: what a window sent over its link before
   // it dropped the link is logged by then.
-  bool EveryLinkEnded() { return WaitFor([&] { return nvr.Command("connections") == "OK 0"; }); }
+  bool EveryLinkEnded() {
+    return WaitFor([&] { return nvr.Command("connections") == "OK 0"; });
+  }
   static bool Checked(Dlg* dlg, int row, int channel) { return IsDlgButtonChecked(dlg, Dlg::BoxId(row, channel)); }
   static void Click(Dlg* dlg, int id) { DlgItem<QAbstractButton>(dlg, id)->click(); }
 
@@ -83,7 +86,8 @@ TEST_F(ManualRecord, ShowsTheModesAndSendsTheChosenOnes) {
     int row;
   } shown[] = {{0, Dlg::kSchedule}, {1, Dlg::kManual}, {2, Dlg::kAlarm}, {3, Dlg::kOff}};
   for (const auto& s : shown) {
-    for (int row = 0; row < Dlg::kRows; ++row) EXPECT_EQ(Checked(dlg, row, s.channel), row == s.row) << s.channel << " " << row;
+    for (int row = 0; row < Dlg::kRows; ++row)
+      EXPECT_EQ(Checked(dlg, row, s.channel), row == s.row) << s.channel << " " << row;
   }
 
   // "全" of the manual row: every channel manual, the other rows and "全" boxes cleared.
@@ -128,7 +132,8 @@ TEST_F(ManualRecord, ShowsTheModesAndSendsTheChosenOnes) {
 // the list goes back without it.
 TEST_F(ManualRecord, AListWithAGapShowsEveryChannelByItsNumber) {
   std::string rows;
-  for (int no = 2; no <= 16; ++no) rows += "<Channel no=\"" + std::to_string(no) + "\" mode=\"" + (no == 16 ? "3" : "2") + "\" />";
+  for (int no = 2; no <= 16; ++no)
+    rows += "<Channel no=\"" + std::to_string(no) + "\" mode=\"" + (no == 16 ? "3" : "2") + "\" />";
   const std::string list = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecordDriven>" + rows + "</RecordDriven>\n";
   {
     OpenLink side(nvr.Port());
@@ -249,9 +254,8 @@ TEST_F(ManualRecord, TheMainWindowsNextOkKeepsTheChange) {
   host.show();
   const std::string address = "127.0.0.1";
   std::memset(&g_ChannelCfg, 0, sizeof g_ChannelCfg);
-  ASSERT_EQ(HL_ShowConfigByVemo(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(nvr.Port()),
-                                &host),
-            1);
+  ASSERT_EQ(
+      HL_ShowConfigByVemo(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(nvr.Port()), &host), 1);
   ASSERT_TRUE(WaitFor([] { return g_pDlgMain->LoadedSections().Has(NVR_SECTION_CHANNELCFG); }));
   ASSERT_EQ(g_ChannelCfg.recordDriven.entries[1].mode, 2u);
 

@@ -56,7 +56,9 @@ TEST(MissingRows, AreShownDisabledAndTheOthersTakeTheirEdits) {
   for (const char* list : {"PictureParam", "PictureScheme", "RecordScheme", "motion channels"}) KeepFirst(doc, list, 8);
   KeepFirst(doc, "alarm inputs", 2);
   KeepFirst(doc, "system alarms", 3);
-  TiXmlElement* records = doc.RootElement()->FirstChildElement("channelcfg")->FirstChildElement("RecordConfig")
+  TiXmlElement* records = doc.RootElement()
+                              ->FirstChildElement("channelcfg")
+                              ->FirstChildElement("RecordConfig")
                               ->FirstChildElement("RecordParam");
   records->RemoveChild(records->FirstChildElement("Config")->NextSiblingElement("Config"));  // channel 2
   records->SetAttribute("row", 15);

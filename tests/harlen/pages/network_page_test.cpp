@@ -56,11 +56,11 @@ TEST(NetFields, HardwareAddressIsTakenPairByPairAsTyped) {
   };
   const Case cases[] = {
       {"00-1A-2B-3C-4D-5E", 6, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}},
-      {"00-1A-2B", 2, {0x00, 0x1A, 0xFF, 0xFF, 0xFF, 0xFF}},        // "2B" may still grow
-      {"00-1A-2B-3C-4D-5", 5, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0xFF}},  // the last pair is not complete
-      {"001A2B3C4D5E", 0, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},      // no dashes: nothing
+      {"00-1A-2B", 2, {0x00, 0x1A, 0xFF, 0xFF, 0xFF, 0xFF}},              // "2B" may still grow
+      {"00-1A-2B-3C-4D-5", 5, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0xFF}},      // the last pair is not complete
+      {"001A2B3C4D5E", 0, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},          // no dashes: nothing
       {"00-1A-2B-3C-4D-5E-6F", 0, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},  // 20 characters: too long
-      {"-1A-2B", 1, {0x1A, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},  // a leading dash is part of the first token
+      {"-1A-2B", 1, {0x1A, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},                // a leading dash is part of the first token
   };
   for (const Case& c : cases) {
     uint8_t mac[6];
@@ -312,7 +312,7 @@ TEST_F(NetworkPage, APortOutsideItsRangeIsRefusedOnEveryPortEdit) {
     const char* kept;
     int highest;
   } edits[] = {
-      {Net::IDC_EDIT_PORT, "40001", 65535}, {Net::IDC_EDIT_HTTP, "80", 65535},
+      {Net::IDC_EDIT_PORT, "40001", 65535},   {Net::IDC_EDIT_HTTP, "80", 65535},
       {Net::IDC_EDIT_DDNS_PORT, "80", 65535}, {Net::IDC_EDIT_NTP_PORT, "123", 65535},
       {Net::IDC_EDIT_MAIL_PORT, "25", 65535},
   };

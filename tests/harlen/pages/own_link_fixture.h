@@ -18,8 +18,9 @@ class OwnLinkWindowTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(nvr.Ready());
     const std::string address = "127.0.0.1";
-    ASSERT_EQ(HL_Init(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(nvr.Port()), nullptr, nullptr),
-              1);
+    ASSERT_EQ(
+        HL_Init(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(nvr.Port()), nullptr, nullptr),
+        1);
   }
   void TearDown() override {
     HL_Release();

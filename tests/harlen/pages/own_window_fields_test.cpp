@@ -77,8 +77,8 @@ const OwnWindow kWindows[] = {
             attribute == "username" ? QStringLiteral("8000") : QStringLiteral("viewer"));
      },
      [](const std::string& attribute, TiXmlElement* section) {
-       Channel(section, "chanid", 1)->SetAttribute(attribute == "username" ? "port" : "username",
-                                                   attribute == "username" ? "8000" : "viewer");
+       Channel(section, "chanid", 1)
+           ->SetAttribute(attribute == "username" ? "port" : "username", attribute == "username" ? "8000" : "viewer");
      }},
     {"RecordDriven", NVR_SECTION_RECORDDRIVEN, &HL_ManualRecConfig,
      [] { return static_cast<CRgbDialog*>(g_pDlgManualRecord.data()); },

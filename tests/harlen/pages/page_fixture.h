@@ -52,9 +52,9 @@ class NvrPagesTest : public ::testing::Test {
     std::memset(&g_ChannelCfg, 0, sizeof g_ChannelCfg);
     std::memset(&g_DiskStatus, 0, sizeof g_DiskStatus);
     const std::string address = "127.0.0.1";
-    ASSERT_EQ(HL_ShowConfigByVemo(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(nvr.Port()),
-                                  &host),
-              1);
+    ASSERT_EQ(
+        HL_ShowConfigByVemo(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(nvr.Port()), &host),
+        1);
     ASSERT_TRUE(WaitFor([] { return g_ChannelCfg.displayCount > 0 && g_DiskStatus.count > 0; }));
     Settle();
   }

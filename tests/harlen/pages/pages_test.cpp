@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QImage>
 #include <QDateTimeEdit>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -14,10 +14,10 @@
 #include <QTreeWidget>
 #include <cstring>
 
-#include "harlen/link/entry/harlen_resources.h"
-#include "harlen/link/entry/harlen_strings.h"
 #include "harlen/link/controls/dlg_items.h"
 #include "harlen/link/controls/sched_grid_ctrl.h"
+#include "harlen/link/entry/harlen_resources.h"
+#include "harlen/link/entry/harlen_strings.h"
 #include "harlen/link/sections/nvr_config.h"
 #include "harlen/link/xml/field_text.h"
 #include "harlen/pages/alarm/dlg_alarm_config.h"
@@ -213,10 +213,14 @@ TEST_F(Pages, ReadOnlyFieldsAreDrawnAsReadOnly) {
   ASSERT_NE(typed, nullptr);
   EXPECT_EQ(background(typed), QColor(Qt::white));
   const std::pair<CWnd*, int> fields[] = {
-      {device, CDlgDevParamConfig::IDC_EDIT_SERIAL},  {device, CDlgDevParamConfig::IDC_EDIT_CHANNELS},
-      {device, CDlgDevParamConfig::IDC_EDIT_ALARMIN}, {device, CDlgDevParamConfig::IDC_EDIT_ALARMOUT},
-      {device, CDlgDevParamConfig::IDC_EDIT_DISKS},   {device, CDlgDevParamConfig::IDC_EDIT_MAINVER},
-      {device, CDlgDevParamConfig::IDC_EDIT_HWVER},   {PageOf<CDlgAlarmConfig>(kAlarmTab), CDlgAlarmConfig::IDC_EDIT_NAME},
+      {device, CDlgDevParamConfig::IDC_EDIT_SERIAL},
+      {device, CDlgDevParamConfig::IDC_EDIT_CHANNELS},
+      {device, CDlgDevParamConfig::IDC_EDIT_ALARMIN},
+      {device, CDlgDevParamConfig::IDC_EDIT_ALARMOUT},
+      {device, CDlgDevParamConfig::IDC_EDIT_DISKS},
+      {device, CDlgDevParamConfig::IDC_EDIT_MAINVER},
+      {device, CDlgDevParamConfig::IDC_EDIT_HWVER},
+      {PageOf<CDlgAlarmConfig>(kAlarmTab), CDlgAlarmConfig::IDC_EDIT_NAME},
   };
   for (const auto& [page, id] : fields) {
     auto* edit = DlgItem<QLineEdit>(page, id);
@@ -231,7 +235,8 @@ TEST_F(Pages, DevicePageShowsEditsAndSavesAndSetsTheTime) {
   EXPECT_EQ(DlgItem<QLineEdit>(page, CDlgDevParamConfig::IDC_EDIT_NAME)->text(), QStringLiteral("录像机一号"));
   EXPECT_EQ(DlgItem<QLineEdit>(page, CDlgDevParamConfig::IDC_EDIT_SERIAL)->text(), QStringLiteral("NVR20240001"));
   EXPECT_EQ(DlgItem<QLineEdit>(page, CDlgDevParamConfig::IDC_EDIT_CHANNELS)->text(), QStringLiteral("16"));
-  EXPECT_EQ(DlgItem<QLineEdit>(page, CDlgDevParamConfig::IDC_EDIT_MAINVER)->text(), QStringLiteral("V3.2.1 build 240101"));
+  EXPECT_EQ(DlgItem<QLineEdit>(page, CDlgDevParamConfig::IDC_EDIT_MAINVER)->text(),
+            QStringLiteral("V3.2.1 build 240101"));
   EXPECT_EQ(DlgItem<QComboBox>(page, CDlgDevParamConfig::IDC_COMBO_MODE)->currentText(), QStringLiteral("1080P"));
   EXPECT_EQ(page->GetStartHour()->value(), 2);
   EXPECT_TRUE(page->GetStartHour()->isEnabled());
@@ -249,14 +254,15 @@ TEST_F(Pages, DevicePageShowsEditsAndSavesAndSetsTheTime) {
   ASSERT_TRUE(WaitFor([&] { return page->GetPicker()->dateTime().date() == QDate(2024, 3, 5); }));
   EXPECT_EQ(page->GetPicker()->time(), QTime(6, 7, 8));
   EXPECT_EQ(DlgItem<QComboBox>(page, CDlgDevParamConfig::IDC_COMBO_ZONE)->currentText(), QStringLiteral("东8区"));
-  EXPECT_TRUE(DlgItem<QLabel>(page, CDlgDevParamConfig::IDC_STATIC_CLOCK)->text().startsWith(
-      QString::number(QDate::currentDate().year())));
+  EXPECT_TRUE(DlgItem<QLabel>(page, CDlgDevParamConfig::IDC_STATIC_CLOCK)
+                  ->text()
+                  .startsWith(QString::number(QDate::currentDate().year())));
 
   Type(page, CDlgDevParamConfig::IDC_EDIT_NAME, QStringLiteral("新录像机"));
   Type(page, CDlgDevParamConfig::IDC_EDIT_ID, QStringLiteral("12x"));
   SetCurSel(page, CDlgDevParamConfig::IDC_COMBO_MODE, 2);
   SetCurSel(page, CDlgDevParamConfig::IDC_COMBO_START_MONTH, 3);  // "4"
-  SetCurSel(page, CDlgDevParamConfig::IDC_COMBO_END_WEEK, 4);    // the last week
+  SetCurSel(page, CDlgDevParamConfig::IDC_COMBO_END_WEEK, 4);     // the last week
   SetCurSel(page, CDlgDevParamConfig::IDC_COMBO_OFFSET, 3);
   page->GetStartHour()->setValue(22);  // above 15: the record holds every hour
   page->GetEndHour()->setValue(23);

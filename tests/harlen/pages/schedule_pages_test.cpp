@@ -49,7 +49,8 @@ TEST_F(SchedulePages, VideoPageEditsStreamsAndTheRecordSchedule) {
   EXPECT_EQ(tree->topLevelItem(3)->text(0), QStringLiteral("CAM4       "));
   const ChannelStream main1 = g_ChannelCfg.video[0].mainstream;
   EXPECT_EQ(GetCurSel(page, CDlgParamConfig::IDC_COMBO_RESOLUTION), main1.resolution - 1);
-  EXPECT_EQ(DlgItem<QLabel>(page, CDlgParamConfig::IDC_STATIC_FPS)->text(), QStringLiteral("%1 FPS").arg(main1.framerate));
+  EXPECT_EQ(DlgItem<QLabel>(page, CDlgParamConfig::IDC_STATIC_FPS)->text(),
+            QStringLiteral("%1 FPS").arg(main1.framerate));
 
   // A rate above the slider's usual 25 widens it: shown as it is, and merely
   // showing it stores nothing.

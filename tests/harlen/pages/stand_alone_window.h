@@ -16,8 +16,8 @@ class StandAloneWindow {
  public:
   explicit StandAloneWindow(int port) {
     const std::string address = "127.0.0.1";
-    inited_ = HL_Init(user_, const_cast<char*>(address.c_str()), static_cast<unsigned short>(port), nullptr,
-                      nullptr) == 1;
+    inited_ =
+        HL_Init(user_, const_cast<char*>(address.c_str()), static_cast<unsigned short>(port), nullptr, nullptr) == 1;
   }
   ~StandAloneWindow() {
     HL_Release();

@@ -56,10 +56,10 @@ TEST(UserRules, WhoMayBeTouched) {
     bool rights, remove, modify;
   };
   const Case cases[] = {
-      {"op", "op", false, false, false},         // oneself: nothing
-      {"admin", "op", true, false, true},        // admin: never deleted
-      {"admin", "admin", false, false, false},   // admin logged in as itself
-      {"Admin", "admin", true, true, true},      // names compare exactly
+      {"op", "op", false, false, false},        // oneself: nothing
+      {"admin", "op", true, false, true},       // admin: never deleted
+      {"admin", "admin", false, false, false},  // admin logged in as itself
+      {"Admin", "admin", true, true, true},     // names compare exactly
       {"guest", "admin", true, true, true},
   };
   for (const Case& c : cases) {
@@ -110,7 +110,7 @@ TEST(UserWindow, AddChecksInOrderAndAFullListTakesNoMore) {
     const char* password;
     const char* confirm;
     const char* ip;
-    int focused;        // the edit that takes the focus, or 0
+    int focused;  // the edit that takes the focus, or 0
     const char* message;
   };
   const Step steps[] = {
@@ -274,5 +274,6 @@ TEST_F(UsersPage, ShowsUsersAndOnlineUsersAndSavesAddsRightsModifiesAndDeletes) 
   EXPECT_EQ(FieldText(stored.users->users[2].username), "\xD6\xB5\xB0\xE0");  // GBK
   EXPECT_EQ(FieldText(stored.users->users[2].password), "pw1");
   EXPECT_EQ(stored.users->users[2].priority, 1u);
-  EXPECT_EQ(std::string(FieldText(stored.users->users[2].rightbit)).substr(0, kRightCount), std::string(kRightCount, '0'));
+  EXPECT_EQ(std::string(FieldText(stored.users->users[2].rightbit)).substr(0, kRightCount),
+            std::string(kRightCount, '0'));
 }

@@ -17,8 +17,8 @@ class BroadcastTest : public LiveConfigTest {
   BroadcastCalls RecordingCalls() {
     BroadcastCalls calls;
     calls.startBroadcast = [this](long codec, long rate, long bits, long channels) {
-      log.push_back("start " + std::to_string(codec) + " " + std::to_string(rate) + " " + std::to_string(bits) +
-                    " " + std::to_string(channels));
+      log.push_back("start " + std::to_string(codec) + " " + std::to_string(rate) + " " + std::to_string(bits) + " " +
+                    std::to_string(channels));
       return startResult;
     };
     calls.addDevice = [this](DevInfo& dev) {
@@ -53,22 +53,23 @@ TEST_F(BroadcastTest, MissingFileGivesAnEmptyListWithAac) {
   EXPECT_EQ(LoadBroadcastInfo(settings), 0);
   EXPECT_TRUE(settings.devices.empty());
   EXPECT_EQ(settings.audio, kBroadcastAac);
-  std::string expected =
-      "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<BroadcastList audio=\"0\">\n</BroadcastList>";
+  std::string expected = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<BroadcastList audio=\"0\">\n</BroadcastList>";
   expected.resize(2048, '\0');
   EXPECT_EQ(ReadBytes(ConfigFile("BroadcastInfo.xml")), expected);
 }
 
 TEST_F(BroadcastTest, FileTakesKnownDevicesOnly) {
   AddDevice("IPC1", "大门", 1, 1);
-  AddDevice("NVR1", "NVR", kDevTypeNvr, 1, "", 0);   // the NVR's own record
+  AddDevice("NVR1", "NVR", kDevTypeNvr, 1, "", 0);  // the NVR's own record
   AddDevice("NVR1", "Cam2", kDevTypeNvr, 1, "", 2);
   WriteBytes(ConfigFile("BroadcastInfo.xml"),
              "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<BroadcastList audio=\"1\">\n"
-             "<DevInfo DevId=\"IPC1\" DevName=\"" + Gbk("大门") + "\" />\n"
-             "<DevInfo DevId=\"NVR1\" DevName=\"NVR\" />\n"
-             "<DevInfo DevId=\"NVR1\" DevName=\"Cam2\" />\n"
-             "<DevInfo DevId=\"IPC9\" DevName=\"Gone\" />\n</BroadcastList>");
+             "<DevInfo DevId=\"IPC1\" DevName=\"" +
+                 Gbk("大门") +
+                 "\" />\n"
+                 "<DevInfo DevId=\"NVR1\" DevName=\"NVR\" />\n"
+                 "<DevInfo DevId=\"NVR1\" DevName=\"Cam2\" />\n"
+                 "<DevInfo DevId=\"IPC9\" DevName=\"Gone\" />\n</BroadcastList>");
   BroadcastSettings settings;
   ASSERT_EQ(LoadBroadcastInfo(settings), 0);
   EXPECT_EQ(settings.audio, kBroadcastG711);
@@ -81,7 +82,8 @@ TEST_F(BroadcastTest, FileTakesKnownDevicesOnly) {
   ASSERT_EQ(SaveBroadcastInfo(settings), 0);
   EXPECT_EQ(ReadBytes(ConfigFile("BroadcastInfo.xml")),
             "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<BroadcastList audio=\"0\">\n"
-            "    <DevInfo DevId=\"IPC1\" DevName=\"" + Gbk("大门") + "\" />\n</BroadcastList>\n");
+            "    <DevInfo DevId=\"IPC1\" DevName=\"" +
+                Gbk("大门") + "\" />\n</BroadcastList>\n");
 
   settings.devices.clear();  // an empty list still writes the file
   ASSERT_EQ(SaveBroadcastInfo(settings), 0);

@@ -147,8 +147,7 @@ TEST(TalkPacket, HeaderAndPayloadMustLieInsideTheDatagram) {
   };
   const std::vector<uint8_t> big = MakePacket(1, std::vector<uint8_t>(1600, 0));
   for (const Case& c : {Case{"empty", 0, false}, Case{"header cut", 19, false},
-                        Case{"payload cut by one", packet.size() - 1, false},
-                        Case{"exact", packet.size(), true}}) {
+                        Case{"payload cut by one", packet.size() - 1, false}, Case{"exact", packet.size(), true}}) {
     EXPECT_EQ(talk::ParsePacket(packet.data(), c.length).has_value(), c.accepted) << c.what;
   }
   EXPECT_FALSE(talk::ParsePacket(big.data(), big.size())) << "longer than a packet copy holds";
@@ -166,7 +165,8 @@ TEST(TalkAnswer, ReadsTheStartResponsesOfTheMessageBodies) {
       {"<MESSAGE><MESSAGE_BODY><RA_START_RESPONSE AudioCodec=\"G711\" Samplerate=\"8000\" "
        "BitsPerSample=\"16\" Channels=\"1\" /></MESSAGE_BODY></MESSAGE>",
        0, 8000, 16, 1},
-      {"<X><MESSAGE_BODY><RA_START_RESPONSE AudioCodec=\"AAC\" Samplerate=\"16000\" Channels=\"2\"/></MESSAGE_BODY></X>",
+      {"<X><MESSAGE_BODY><RA_START_RESPONSE AudioCodec=\"AAC\" Samplerate=\"16000\" "
+       "Channels=\"2\"/></MESSAGE_BODY></X>",
        1, 16000, 16, 2},
       // "AAC" inside a longer name selects AAC; a number is no codec name.
       {"<M><MESSAGE_BODY><RA_START_RESPONSE AudioCodec=\"MPEG4-AAC-LC\"/></MESSAGE_BODY></M>", 1, 8000, 16, 1},
@@ -255,7 +255,9 @@ TEST(TalkAudioRing, PlaysInOrderAcrossTheWrapAndFillsWithSilence) {
 TEST_F(TalkDecoderTest, ShuffledPacketsOfAnFfmpegFixturePlayInSequence) {
   TempFolder dir;
   ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=8000:duration=0.4 "
-                         "-ac 1 -f mulaw -c:a pcm_mulaw " + dir.File("sine.ul")).c_str()),
+                         "-ac 1 -f mulaw -c:a pcm_mulaw " +
+                         dir.File("sine.ul"))
+                            .c_str()),
             0);
   const std::vector<uint8_t> codes = FileCodes(dir.File("sine.ul"));
   ASSERT_EQ(codes.size(), 3200u);
@@ -264,8 +266,8 @@ TEST_F(TalkDecoderTest, ShuffledPacketsOfAnFfmpegFixturePlayInSequence) {
 
   std::vector<std::vector<uint8_t>> packets;
   for (size_t at = 0; at < codes.size(); at += 160) {
-    packets.push_back(MakePacket(static_cast<uint16_t>(100 + packets.size()),
-                                 {codes.begin() + at, codes.begin() + at + 160}));
+    packets.push_back(
+        MakePacket(static_cast<uint16_t>(100 + packets.size()), {codes.begin() + at, codes.begin() + at + 160}));
   }
   std::shuffle(packets.begin(), packets.end(), std::mt19937(7));
 

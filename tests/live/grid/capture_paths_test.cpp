@@ -40,7 +40,10 @@ TEST(CapturePaths, SnapshotFileAndRecordFolderNames) {
 }
 
 TEST(CapturePaths, DeviceNamesBecomeOneSafeNamePart) {
-  struct Case { const char* name; const char* part; };
+  struct Case {
+    const char* name;
+    const char* part;
+  };
   const Case cases[] = {
       {"Gate 1", "Gate 1"},
       {"192.168.1.9:ch1", "192.168.1.9_ch1"},
@@ -49,7 +52,7 @@ TEST(CapturePaths, DeviceNamesBecomeOneSafeNamePart) {
       {"", "_"},
       {"..", "_"},
       {"\xc3\xc5\xbf\xda", "\xc3\xc5\xbf\xda"},  // GBK text stays whole
-      {"\xb5\\", "\xb5\\"},                        // a GBK trail byte that looks like '\\' is not a separator
+      {"\xb5\\", "\xb5\\"},                      // a GBK trail byte that looks like '\\' is not a separator
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -42,10 +42,10 @@ TEST(GridRules, StreamSwitchAfterLayoutChange) {
     StreamSwitch expected;
   };
   const Case cases[] = {
-      {9, 4, StreamSwitch::kToSub},   {16, 8, StreamSwitch::kToSub},  {64, 1, StreamSwitch::kToSub},
-      {25, 16, StreamSwitch::kNone},  {9, 9, StreamSwitch::kNone},    {4, 16, StreamSwitch::kToMain},
-      {1, 9, StreamSwitch::kToMain},  {6, 4, StreamSwitch::kToMain},  {8, 36, StreamSwitch::kToMain},
-      {10, 0, StreamSwitch::kToSub},  {7, 4, StreamSwitch::kNone},
+      {9, 4, StreamSwitch::kToSub},  {16, 8, StreamSwitch::kToSub}, {64, 1, StreamSwitch::kToSub},
+      {25, 16, StreamSwitch::kNone}, {9, 9, StreamSwitch::kNone},   {4, 16, StreamSwitch::kToMain},
+      {1, 9, StreamSwitch::kToMain}, {6, 4, StreamSwitch::kToMain}, {8, 36, StreamSwitch::kToMain},
+      {10, 0, StreamSwitch::kToSub}, {7, 4, StreamSwitch::kNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.previous) + " -> " + std::to_string(c.count));
@@ -54,6 +54,5 @@ TEST(GridRules, StreamSwitchAfterLayoutChange) {
   EXPECT_TRUE(gridrules::MaximiseToMain(9));
   EXPECT_FALSE(gridrules::MaximiseToMain(8));
 }
-
 
 }  // namespace

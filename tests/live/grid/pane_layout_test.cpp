@@ -77,8 +77,8 @@ const LayoutCase kLayoutCases[] = {
 
 TEST(PaneLayoutTest, EveryLayoutTilesItsCellGridInsideTheArea) {
   for (const LayoutCase& c : kLayoutCases) {
-    SCOPED_TRACE(::testing::Message() << c.count << " panes in " << c.area.right - c.area.left
-                                      << " x " << c.area.bottom - c.area.top);
+    SCOPED_TRACE(::testing::Message() << c.count << " panes in " << c.area.right - c.area.left << " x "
+                                      << c.area.bottom - c.area.top);
     const std::vector<PaneRect> panes = Panes(c.area, c.count);
     ASSERT_EQ(panes.size(), static_cast<size_t>(c.count));
     EXPECT_EQ(panes.front(), c.first);
@@ -126,13 +126,46 @@ struct IrregularCase {
 TEST(PaneLayoutTest, IrregularLayoutsKeepTheirPaneOrder) {
   const IrregularCase cases[] = {
       {6, 3, 3, {{0, 0, 2, 2}, {2, 0, 1, 1}, {2, 1, 1, 1}, {2, 2, 1, 1}, {1, 2, 1, 1}, {0, 2, 1, 1}}},
-      {8, 4, 4, {{0, 0, 3, 3}, {3, 0, 1, 1}, {3, 1, 1, 1}, {3, 2, 1, 1}, {3, 3, 1, 1},
-                 {2, 3, 1, 1}, {1, 3, 1, 1}, {0, 3, 1, 1}}},
-      {10, 4, 3, {{0, 0, 2, 1}, {2, 0, 2, 1}, {0, 1, 1, 1}, {1, 1, 1, 1}, {2, 1, 1, 1},
-                  {3, 1, 1, 1}, {0, 2, 1, 1}, {1, 2, 1, 1}, {2, 2, 1, 1}, {3, 2, 1, 1}}},
-      {13, 4, 4, {{0, 0, 1, 1}, {1, 0, 1, 1}, {2, 0, 1, 1}, {3, 0, 1, 1}, {0, 1, 1, 1},
-                  {1, 1, 2, 2}, {3, 1, 1, 1}, {0, 2, 1, 1}, {3, 2, 1, 1}, {0, 3, 1, 1},
-                  {1, 3, 1, 1}, {2, 3, 1, 1}, {3, 3, 1, 1}}},
+      {8,
+       4,
+       4,
+       {{0, 0, 3, 3},
+        {3, 0, 1, 1},
+        {3, 1, 1, 1},
+        {3, 2, 1, 1},
+        {3, 3, 1, 1},
+        {2, 3, 1, 1},
+        {1, 3, 1, 1},
+        {0, 3, 1, 1}}},
+      {10,
+       4,
+       3,
+       {{0, 0, 2, 1},
+        {2, 0, 2, 1},
+        {0, 1, 1, 1},
+        {1, 1, 1, 1},
+        {2, 1, 1, 1},
+        {3, 1, 1, 1},
+        {0, 2, 1, 1},
+        {1, 2, 1, 1},
+        {2, 2, 1, 1},
+        {3, 2, 1, 1}}},
+      {13,
+       4,
+       4,
+       {{0, 0, 1, 1},
+        {1, 0, 1, 1},
+        {2, 0, 1, 1},
+        {3, 0, 1, 1},
+        {0, 1, 1, 1},
+        {1, 1, 2, 2},
+        {3, 1, 1, 1},
+        {0, 2, 1, 1},
+        {3, 2, 1, 1},
+        {0, 3, 1, 1},
+        {1, 3, 1, 1},
+        {2, 3, 1, 1},
+        {3, 3, 1, 1}}},
   };
   const Area area{100, 50, 1300, 1250};
   for (const IrregularCase& c : cases) {
@@ -143,8 +176,7 @@ TEST(PaneLayoutTest, IrregularLayoutsKeepTheirPaneOrder) {
     const int32_t h = 1200 / c.gridRows;
     for (size_t i = 0; i < panes.size(); ++i) {
       const Block& b = c.blocks[i];
-      EXPECT_EQ(panes[i], (PaneRect{100 + b.column * w, 50 + b.row * h, b.columns * w, b.rows * h}))
-          << "pane " << i;
+      EXPECT_EQ(panes[i], (PaneRect{100 + b.column * w, 50 + b.row * h, b.columns * w, b.rows * h})) << "pane " << i;
     }
   }
 }
@@ -185,9 +217,9 @@ TEST(PaneLayoutTest, UnknownCountsAndIndicesReadNothing) {
 }
 
 TEST(PaneLayoutTest, DegenerateAreasGiveEmptyPanesNeverNegativeOnes) {
-  const Area areas[] = {{0, 0, 0, 0},           // nothing
-                        {500, 400, 100, 100},   // inverted
-                        {0, 0, 3, 2},           // smaller than the cells
+  const Area areas[] = {{0, 0, 0, 0},                                   // nothing
+                        {500, 400, 100, 100},                           // inverted
+                        {0, 0, 3, 2},                                   // smaller than the cells
                         {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}};  // beyond 32 bits
   for (const Area& a : areas) {
     for (int count : CVideoWndCoord::kLayouts) {

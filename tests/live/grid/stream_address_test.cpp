@@ -70,7 +70,7 @@ TEST(StreamAddress, SecondStreamOfARecordedCameraAlwaysUsesTheMpeg4Form) {
 TEST(StreamAddress, FullLengthFieldsGiveTheWholeAddress) {
   DevInfo dev = Device(1, 4, "", 65535, "", 2147483647);
   std::memset(dev.IPAddr, 'a', sizeof(dev.IPAddr) - 1);
-  std::memset(dev.Resolution, 'r', 19);  // the grid half, full
+  std::memset(dev.Resolution, 'r', 19);       // the grid half, full
   std::memset(dev.Resolution + 20, 'x', 19);  // the alarm half must not leak in
   const std::string host(255, 'a');
   const std::string res(19, 'r');

@@ -5,37 +5,37 @@
 
 #include <mutex>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QApplication>
-#include <QMouseEvent>
 #include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
 #include <ctime>
 #include <memory>
 
 #include "common/held_port.h"
-#include "core/logs/client_log.h"
 #include "core/devices/device_store_hold.h"
-#include "core/text/fixed_text.h"
+#include "core/logs/client_log.h"
 #include "core/message_box/res_msg_dlg.h"
 #include "core/stores/sur_status_store.h"
 #include "core/stores/user_settings.h"
+#include "core/text/fixed_text.h"
 #include "gimbro/gimbro.h"
 #include "live/grid/capture_paths.h"
-#include "live/patrol/grid_patrol_plans.h"
-#include "live/patrol/grid_patrol_step.h"
-#include "live/live_messages.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
-#include "tests/live/live_view_fixture.h"
+#include "live/live_messages.h"
+#include "live/patrol/grid_patrol_plans.h"
+#include "live/patrol/grid_patrol_step.h"
 #include "maker_test_support.h"
 #include "platform/files/file_api.h"
-#include "platform/windows/post_message.h"
 #include "platform/language/string_table.h"
+#include "platform/windows/post_message.h"
 #include "rtsp_test_server.h"
 #include "tessaly/tessaly_ctrl.h"
+#include "tests/live/live_view_fixture.h"
 
 namespace {
 
@@ -102,10 +102,14 @@ TEST_F(VideoManagerTest, ALockedGridTakesNoMouse) {
 TEST_F(VideoManagerTest, AGridStartsOnTheLayoutItsPanesAreRememberedIn) {
   Unreachable("Gate");
   Unreachable("Yard");
-  const std::string xml = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecoverInfo>\n"
-      "\t<SurStauts UserName=\"admin\" DevId=\"id-Gate\" DevName=\"Gate\" WndNo=\"0\" MonitorNum=\"0\" DispMode=\"4\" />\n"
-      "\t<SurStauts UserName=\"admin\" DevId=\"id-Yard\" DevName=\"Yard\" WndNo=\"1\" MonitorNum=\"1\" DispMode=\"1\" />\n"
-      "\t<SurStauts UserName=\"admin\" DevId=\"gone\" DevName=\"Gone\" WndNo=\"0\" MonitorNum=\"2\" DispMode=\"16\" />\n"
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecoverInfo>\n"
+      "\t<SurStauts UserName=\"admin\" DevId=\"id-Gate\" DevName=\"Gate\" WndNo=\"0\" MonitorNum=\"0\" DispMode=\"4\" "
+      "/>\n"
+      "\t<SurStauts UserName=\"admin\" DevId=\"id-Yard\" DevName=\"Yard\" WndNo=\"1\" MonitorNum=\"1\" DispMode=\"1\" "
+      "/>\n"
+      "\t<SurStauts UserName=\"admin\" DevId=\"gone\" DevName=\"Gone\" WndNo=\"0\" MonitorNum=\"2\" DispMode=\"16\" "
+      "/>\n"
       "</RecoverInfo>";
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder_.Path() + "Config")));
   ASSERT_TRUE(fileapi::WriteWhole(folder_.Path() + "Config/Recover.xml", xml.data(), xml.size()));
@@ -126,8 +130,9 @@ TEST_F(VideoManagerTest, AGridStartsOnTheLayoutItsPanesAreRememberedIn) {
 TEST_F(VideoManagerTest, SixteenPanesComeBackFromRecoverXml) {
   // One encoder per client: a shared stream of the server can abort it when many clients connect at once.
   ASSERT_TRUE(server_.Start(PeersDir() + "/rtsp_server.py"));
-  std::string xml = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecoverInfo>\n"
-                    "\t<DispStatus UserName=\"admin\" DispMode=\"16\" />\n";
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecoverInfo>\n"
+      "\t<DispStatus UserName=\"admin\" DispMode=\"16\" />\n";
   for (int i = 0; i < 16; ++i) {
     DevInfo& dev = AddCamera("Cam" + std::to_string(i), server_.Port(), "");
     std::snprintf(dev.DefRes, sizeof(dev.DefRes), "cif");  // cameras come back on their default stream
@@ -135,10 +140,14 @@ TEST_F(VideoManagerTest, SixteenPanesComeBackFromRecoverXml) {
     xml += "\t<SurStauts UserName=\"admin\" DevId=\"id-Cam" + std::to_string(i) + "\" DevName=\"Cam" +
            std::to_string(i) + "\" WndNo=\"" + std::to_string(pane) + "\" MonitorNum=\"0\" DispMode=\"16\" />\n";
   }
-  xml += "\t<SurStauts UserName=\"guard\" DevId=\"id-Cam1\" DevName=\"Cam1\" WndNo=\"0\" MonitorNum=\"0\" DispMode=\"4\" />\n"
-         "\t<SurStauts UserName=\"admin\" DevId=\"id-Cam1\" DevName=\"Cam1\" WndNo=\"2\" MonitorNum=\"1\" DispMode=\"4\" />\n"
-         "\t<SurStauts UserName=\"admin\" DevId=\"renamed\" DevName=\"Cam2\" WndNo=\"3\" MonitorNum=\"0\" DispMode=\"16\" />\n"
-         "</RecoverInfo>";
+  xml +=
+      "\t<SurStauts UserName=\"guard\" DevId=\"id-Cam1\" DevName=\"Cam1\" WndNo=\"0\" MonitorNum=\"0\" DispMode=\"4\" "
+      "/>\n"
+      "\t<SurStauts UserName=\"admin\" DevId=\"id-Cam1\" DevName=\"Cam1\" WndNo=\"2\" MonitorNum=\"1\" DispMode=\"4\" "
+      "/>\n"
+      "\t<SurStauts UserName=\"admin\" DevId=\"renamed\" DevName=\"Cam2\" WndNo=\"3\" MonitorNum=\"0\" DispMode=\"16\" "
+      "/>\n"
+      "</RecoverInfo>";
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder_.Path() + "Config")));
   ASSERT_TRUE(fileapi::WriteWhole(folder_.Path() + "Config/Recover.xml", xml.data(), xml.size()));
   LoadRecoverInfo();
@@ -167,7 +176,8 @@ TEST_F(VideoManagerTest, SixteenPanesComeBackFromRecoverXml) {
     return panes;
   };
   // Sixteen decoders starting together on a loaded machine: allow them time.
-  EXPECT_TRUE(WaitFor([&] { return withoutPicture().empty(); }, 90000)) << "panes without a picture:" << withoutPicture();
+  EXPECT_TRUE(WaitFor([&] { return withoutPicture().empty(); }, 90000))
+      << "panes without a picture:" << withoutPicture();
   const std::string file = folder_.Path() + "pane7.jpg";
   ASSERT_EQ(grid->Pane(7)->SnapShot(file), 0);
   EXPECT_EQ(QImage(QString::fromStdString(file)).size(), QSize(320, 180));
@@ -268,7 +278,8 @@ TEST_F(VideoManagerTest, AGridComesBackInTheLayoutTheOperatorChoseLast) {
 TEST_F(VideoManagerTest, ACameraDroppedOnTheBusySelectedPaneGoesToAFreePane) {
   CVideoManagerDlg* grid = NewGrid();
   ASSERT_EQ(grid->GetShownCount(), 9);
-  for (int i : {0, 1, 2, 4}) grid->AddWatch(i, &Unreachable("Busy" + std::to_string(i)), FALSE, FALSE, 0, 0, TRUE, FALSE);
+  for (int i : {0, 1, 2, 4})
+    grid->AddWatch(i, &Unreachable("Busy" + std::to_string(i)), FALSE, FALSE, 0, 0, TRUE, FALSE);
   grid->SetSelectWnd(1);
   ASSERT_EQ(grid->AddWatch(1, &Unreachable("New"), TRUE, TRUE, 0, 0, TRUE, FALSE), 0);
   EXPECT_EQ(Shown(grid, 3), "New");
@@ -285,8 +296,7 @@ TEST_F(VideoManagerTest, ACameraDroppedOnTheBusySelectedPaneGoesToAFreePane) {
   EXPECT_EQ(Shown(grid, 5), "Busy4");
   EXPECT_EQ(Shown(grid, 4), "");
 
-  EXPECT_EQ(grid->AddWatch(9, &Unreachable("Outside"), FALSE, FALSE, 0, 0, TRUE, FALSE),
-            CVideoManagerDlg::kRangeError);
+  EXPECT_EQ(grid->AddWatch(9, &Unreachable("Outside"), FALSE, FALSE, 0, 0, TRUE, FALSE), CVideoManagerDlg::kRangeError);
   EXPECT_TRUE(grid->HasFreeWnd());
 }
 
@@ -309,7 +319,7 @@ TEST_F(VideoManagerTest, LayoutChangesSwitchBetweenMainAndSubStream) {
   EXPECT_EQ(Shown(grid, 0), "Main");
 
   grid->SetSelectWnd(0);
-  grid->SwitchCifD1();  // by hand back to the main stream
+  grid->SwitchCifD1();              // by hand back to the main stream
   grid->SetDisplayMode(16, FALSE);  // 9 -> 16: no second switch
   EXPECT_FALSE(grid->Pane(0)->ShowsSubStream());
 
@@ -466,10 +476,12 @@ TEST_F(VideoManagerTest, ManualRecordWritesAnAviIntoTheDevicesFolder) {
   ASSERT_TRUE(server_.Start(PeersDir() + "/rtsp_server.py"));
   CVideoManagerDlg* grid = NewGrid();
   grid->AddWatch(0, &AddCamera("Front Door", server_.Port()), FALSE, FALSE, 0, 0, FALSE, FALSE);
-  ASSERT_TRUE(WaitFor([grid] {
-    const CRtspEvents* events = grid->Pane(0)->RenderingStream();
-    return events && events->Player(1) && events->Player(1)->HasPicture();
-  }, 15000));
+  ASSERT_TRUE(WaitFor(
+      [grid] {
+        const CRtspEvents* events = grid->Pane(0)->RenderingStream();
+        return events && events->Player(1) && events->Player(1)->HasPicture();
+      },
+      15000));
 
   grid->OnManualRecord();
   EXPECT_TRUE(grid->Pane(0)->IsManualRecording());
@@ -479,7 +491,8 @@ TEST_F(VideoManagerTest, ManualRecordWritesAnAviIntoTheDevicesFolder) {
   EXPECT_FALSE(grid->Pane(0)->IsManualRecording());
   EXPECT_EQ(host_.pictures[toolbar::kRecordButton], toolbar::kRecordOff);
 
-  const std::string expected = capturepaths::ManualRecordFolder(folder_.Path() + "Video", "Front Door", std::time(nullptr));
+  const std::string expected =
+      capturepaths::ManualRecordFolder(folder_.Path() + "Video", "Front Door", std::time(nullptr));
   EXPECT_EQ(grid->LastSavedPath(), expected);
   // The message names the folder as a person finds it: the file system's path, no drive letter or backslash.
   const QString shown = static_cast<QLabel*>(grid->MessageBox()->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT))->text();
@@ -616,7 +629,7 @@ TEST_F(VideoManagerTest, PatrolStartAndStopRefusals) {
   EXPECT_EQ(grid->StartPatrol(0), 0);
   EXPECT_EQ(grid->StartPatrol(0), -1);  // already active
   EXPECT_EQ(grid->StopPatrol(0), 0);
-  EXPECT_EQ(grid->StopPatrol(0), 0);  // an idle slot is left alone
+  EXPECT_EQ(grid->StopPatrol(0), 0);    // an idle slot is left alone
   EXPECT_EQ(grid->StartPatrol(0), -1);  // stopping emptied the slot
 }
 
@@ -680,10 +693,12 @@ TEST_F(VideoManagerTest, ADeletedCameraLeavesTheRunningPatrolsAtOnce) {
   EXPECT_TRUE(grid->IsPatrolActive(0));
   EXPECT_FALSE(grid->IsPatrolActive(1)) << "nothing left to patrol";
   Unreachable("Gate");  // a later camera of the name
-  EXPECT_TRUE(WaitFor([&] {
-    std::lock_guard<std::mutex> lock(mutex);
-    return keys == std::vector<std::string>{"Yard", "00-1A-2B-3C-4D-5E:Front-Door"};
-  }, 5000));
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return keys == std::vector<std::string>{"Yard", "00-1A-2B-3C-4D-5E:Front-Door"};
+      },
+      5000));
 }
 
 }  // namespace

@@ -35,11 +35,13 @@ class VideoWndOnvifTest : public LiveViewFixture {
   // The pane's snapshot (the decoded picture) has this size.
   bool ShowsPicture(QSize size) {
     const std::string file = folder_.Path() + "snap.jpg";
-    return WaitFor([&] {
-      const CRtspEvents* events = pane_->RenderingStream();
-      if (!events || !events->Player(1) || !events->Player(1)->HasPicture()) return false;
-      return pane_->SnapShot(file) == 0 && QImage(QString::fromStdString(file)).size() == size;
-    }, 30000);
+    return WaitFor(
+        [&] {
+          const CRtspEvents* events = pane_->RenderingStream();
+          if (!events || !events->Player(1) || !events->Player(1)->HasPicture()) return false;
+          return pane_->SnapShot(file) == 0 && QImage(QString::fromStdString(file)).size() == size;
+        },
+        30000);
   }
 
   RtspTestServer server_;
@@ -112,7 +114,8 @@ TEST_F(VideoWndOnvifTest, ACameraInTroubleHoldsUpNoOtherCamera) {
   const LONG troubledId = gimbro.AddDevice("127.0.0.1", troubledPort.Port(), "admin", "secret");
   const LONG yardId = gimbro.AddDevice("127.0.0.1", yard.Port(), "admin", "secret");
   ASSERT_TRUE(WaitFor([&] {
-    return sink.statuses[{troubledId, GIMBRO_STATUS_LOGIN_OK}] == 1 && sink.statuses[{yardId, GIMBRO_STATUS_LOGIN_OK}] == 1;
+    return sink.statuses[{troubledId, GIMBRO_STATUS_LOGIN_OK}] == 1 &&
+           sink.statuses[{yardId, GIMBRO_STATUS_LOGIN_OK}] == 1;
   }));
   ASSERT_TRUE(WaitFor([&] { return yard.Command("subscriptions") == "OK 1"; }));
   DevInfo& dev = AddCamera("Yard", server_.Port());

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "common/file_bytes.h"
-#include "pelk/pelk.h"
 #include "common/held_port.h"
 #include "common/temp_folder.h"
 #include "core/logs/client_log.h"
-#include "live/streams/relay_video_player.h"
+#include "core/stores/sur_status.h"
 #include "live/grid/video_manager_dlg.h"
+#include "live/grid/video_wnd.h"
+#include "live/streams/relay_video_player.h"
+#include "pelk/pelk.h"
 #include "rtsp_test_server.h"
 #include "tessaly/tessaly_ctrl.h"
-#include "live/grid/video_wnd.h"
-#include "core/stores/sur_status.h"
 #include "tests/live/live_view_fixture.h"
 
 namespace {
@@ -147,7 +147,8 @@ TEST_F(VideoWndRelayTest, FramesArrivingWhileThePaneClosesAreDropped) {
     info.dTime = 40;
     while (!stop) {
       const bool closedBefore = closed;
-      const long result = player->InputData(RelayVideoPlayer::kVideoFrame, frame.data(), static_cast<long>(frame.size()), &info);
+      const long result =
+          player->InputData(RelayVideoPlayer::kVideoFrame, frame.data(), static_cast<long>(frame.size()), &info);
       if (closedBefore && result != -1) ++acceptedAfterClose;
       ++calls;
     }
@@ -175,7 +176,8 @@ TEST_F(VideoWndRelayTest, DraggingExchangesALocalCameraAndRelayVideo) {
   const HeldPort closed;  // the camera's stream never opens
   ASSERT_EQ(grid.AddWatch(0, &AddCamera("Gate", closed.Port()), FALSE, FALSE, 0, 0, FALSE, FALSE), 0);
   ASSERT_EQ(grid.AddRelayWatch(1, dev_, 5, 6, reinterpret_cast<const BYTE*>(&video_), sizeof(video_),
-                               reinterpret_cast<const BYTE*>(&audio_), sizeof(audio_)), 0);
+                               reinterpret_cast<const BYTE*>(&audio_), sizeof(audio_)),
+            0);
   ASSERT_TRUE(grid.Pane(1)->IsRelaying());
   RelayVideoPlayer* player = grid.Pane(1)->RelayPlayer();
 
@@ -190,7 +192,8 @@ TEST_F(VideoWndRelayTest, DraggingExchangesALocalCameraAndRelayVideo) {
   EXPECT_TRUE(player->HasPlayer());
   EXPECT_TRUE(relayHost_.closedKeys.empty());
   bool underPane0 = false;
-  for (QObject* child : grid.Pane(0)->Picture()->children()) underPane0 |= dynamic_cast<CTessalyCtrl*>(child) != nullptr;
+  for (QObject* child : grid.Pane(0)->Picture()->children())
+    underPane0 |= dynamic_cast<CTessalyCtrl*>(child) != nullptr;
   EXPECT_TRUE(underPane0);
   ASSERT_EQ(g_lstSurStatus.size(), 1u);  // the local camera's new pane is remembered
   EXPECT_EQ(g_lstSurStatus.front().WndNo, 1);
@@ -208,9 +211,12 @@ TEST(VideoWndRelayChannel, TheChannelFollowsTheKindAndTheName) {
     const char* name;
     int channel;
   };
-  const Case cases[] = {{0, "Server-3", 3},   {0, "Server", 0},
-                        {4, "Channel-12", 12}, {4, "Nvr", 0},
-                        {1, "Cam-2", static_cast<int>(Pelk_DeviceTag("Cam-2"))}, {3, "Node-1", 0}};
+  const Case cases[] = {{0, "Server-3", 3},
+                        {0, "Server", 0},
+                        {4, "Channel-12", 12},
+                        {4, "Nvr", 0},
+                        {1, "Cam-2", static_cast<int>(Pelk_DeviceTag("Cam-2"))},
+                        {3, "Node-1", 0}};
   for (const Case& c : cases) {
     PaneRelayDevice dev;
     dev.nKind = c.kind;

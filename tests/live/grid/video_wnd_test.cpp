@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "live/grid/video_wnd.h"
-#include "tests/live/live_view_fixture.h"
 #include "maker_test_support.h"
 #include "rtsp_test_server.h"
 #include "tessaly/tessaly_ctrl.h"
+#include "tests/live/live_view_fixture.h"
 
 namespace {
 
@@ -33,10 +33,12 @@ class VideoWndTest : public LiveViewFixture {
     return pane;
   }
   static bool ShowsPicture(const CVideoWnd* pane) {
-    return WaitFor([pane] {
-      const CRtspEvents* events = pane->RenderingStream();
-      return events && events->Player(1) && events->Player(1)->HasPicture();
-    }, 15000);
+    return WaitFor(
+        [pane] {
+          const CRtspEvents* events = pane->RenderingStream();
+          return events && events->Player(1) && events->Player(1)->HasPicture();
+        },
+        15000);
   }
   QImage Snapshot(CVideoWnd* pane, const std::string& name) {
     const std::string file = folder_.Path() + name;
@@ -159,7 +161,11 @@ TEST_F(VideoWndTest, TheMapPopUpAndAGridPaneEachKeepTheirPictureWhenTheOtherStop
 }
 
 TEST_F(VideoWndTest, AFailedOpenLeavesThePaneIdle) {
-  struct Case { const char* name; int visitMod; const char* ip; };
+  struct Case {
+    const char* name;
+    int visitMod;
+    const char* ip;
+  };
   const Case cases[] = {
       {"VisitMod outside 0-2: empty address", 5, "127.0.0.1"},
       {"not an address", 0, "bad host name with blanks"},

@@ -38,8 +38,8 @@ class KbConfigTest : public KeyboardTest {
     return said;
   }
   std::vector<int> PortControls() const {
-    return {CKbConfig::IDC_KB_COMPORT,  CKbConfig::IDC_KB_BANDRATE,    CKbConfig::IDC_KB_DATABITS,
-            CKbConfig::IDC_KB_STOPBITS, CKbConfig::IDC_KB_VERIFY,      CKbConfig::IDC_KB_FLOWCONTROL,
+    return {CKbConfig::IDC_KB_COMPORT,      CKbConfig::IDC_KB_BANDRATE,   CKbConfig::IDC_KB_DATABITS,
+            CKbConfig::IDC_KB_STOPBITS,     CKbConfig::IDC_KB_VERIFY,     CKbConfig::IDC_KB_FLOWCONTROL,
             CKbConfig::IDC_KB_FOCUS_DEVICE, CKbConfig::IDC_KB_ALL_DEVICES};
   }
   void ExpectPortControlsEnabled(CKbConfig& page, bool enabled) {
@@ -53,8 +53,7 @@ class KbConfigTest : public KeyboardTest {
 }  // namespace
 
 TEST_F(KbConfigTest, ShowsTheFileAndSavesItUnchanged) {
-  const std::string line =
-      "Switch=1,COMPort=12,BandRate=4800,DataBits=7,StopBits=15,Verify=ODD,FlowControl=HARDWARE";
+  const std::string line = "Switch=1,COMPort=12,BandRate=4800,DataBits=7,StopBits=15,Verify=ODD,FlowControl=HARDWARE";
   WriteParamsFile(line);
   g_nKbConfigMode = 1;
   CKbConfig page;
@@ -245,8 +244,7 @@ TEST_F(KbConfigTest, EnableAndSaveRestartsTheKeyboardOnTheNewPort) {
 // the file stays as it was; the page keeps what it shows, which the next Save
 // writes, or the page's end when no Save comes.
 TEST_F(KbConfigTest, ASaveOnAFullDiskSaysSoAndTheNextSaveWritesTheChange) {
-  const std::string before =
-      "Switch=1,COMPort=12,BandRate=4800,DataBits=7,StopBits=15,Verify=ODD,FlowControl=HARDWARE";
+  const std::string before = "Switch=1,COMPort=12,BandRate=4800,DataBits=7,StopBits=15,Verify=ODD,FlowControl=HARDWARE";
   WriteParamsFile(before);
   auto page = std::make_unique<CKbConfig>();
   ASSERT_TRUE(page->Create(CKbConfig::IDD, nullptr));

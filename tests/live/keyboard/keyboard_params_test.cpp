@@ -123,7 +123,8 @@ TEST_F(KeyboardParamsFile, LineIsTheFirst127BytesUpToALineEnd) {
   ASSERT_TRUE(ReadKeyboardParamsLine(line));
   EXPECT_EQ(line, std::string(kKeyboardParamsMaxLine, 'y'));
 
-  const std::string written = "Switch=1,COMPort=3,BandRate=9600,DataBits=8,StopBits=10,Verify=NONE,FlowControl=SOFTWARE";
+  const std::string written =
+      "Switch=1,COMPort=3,BandRate=9600,DataBits=8,StopBits=10,Verify=NONE,FlowControl=SOFTWARE";
   WriteParamsFile(written + "\r\nsecond line");
   ASSERT_TRUE(ReadKeyboardParamsLine(line));
   EXPECT_EQ(line, written);

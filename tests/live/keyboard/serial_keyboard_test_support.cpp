@@ -107,7 +107,8 @@ std::vector<uint8_t> TransBytes(const std::string& text) {
   }
   const std::string hex = text.substr(kHead.size(), text.size() - kHead.size() - kTail.size());
   std::vector<uint8_t> bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return bytes;
 }
 

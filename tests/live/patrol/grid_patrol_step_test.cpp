@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "core/stores/app_data.h"
+#include "live/live_messages.h"
 #include "live/patrol/grid_patrol_plans.h"
 #include "live/patrol/grid_patrol_step.h"
-#include "live/live_messages.h"
 #include "tests/live/live_config_env.h"
 #include "tests/live/message_window.h"
 
@@ -58,15 +58,17 @@ struct StepCase {
 // Every tick is one second of the grid's timer, driven by hand.
 TEST(GridPatrolStep, StepRules) {
   const StepCase cases[] = {
-      {"one point is shown again every stay time", {{"cam", 3}},
-       {{{"cam"}, {"cam", "", "", "cam", "", "", "cam"}}}},
-      {"points take turns, each for its stay time", {{"a", 2}, {"b", 1}, {"c", 3}},
+      {"one point is shown again every stay time", {{"cam", 3}}, {{{"cam"}, {"cam", "", "", "cam", "", "", "cam"}}}},
+      {"points take turns, each for its stay time",
+       {{"a", 2}, {"b", 1}, {"c", 3}},
        {{{"a", "b", "c"}, {"a", "", "b", "c", "", "", "a", "", "b"}, 1, 1}}},
-      {"offline cameras are skipped; all offline retries each stay time", {{"a", 2}, {"b", 2}, {"c", 2}},
+      {"offline cameras are skipped; all offline retries each stay time",
+       {{"a", 2}, {"b", 2}, {"c", 2}},
        {{{"b"}, {"b", "", "b", "", "b"}, 1},  // first online point, then around to itself
-        {{}, {"", "", "", ""}, kAny, 2},       // the old stay time stays
-        {{"c"}, {"", "c"}, 2}}},               // picked up at the next stay boundary
-      {"nothing is shown until a camera comes online", {{"a", 5}},
+        {{}, {"", "", "", ""}, kAny, 2},      // the old stay time stays
+        {{"c"}, {"", "c"}, 2}}},              // picked up at the next stay boundary
+      {"nothing is shown until a camera comes online",
+       {{"a", 5}},
        {{{}, {"", "", ""}, -1}, {{"a"}, {"a"}, 0}}},  // a pane just started waits for no stay time
   };
   for (const StepCase& c : cases) {
@@ -161,9 +163,12 @@ TEST(GridPatrolPlans, PatrolButtonReadsOnlyThePanesOwnPlans) {
     }
     return p;
   };
-  std::vector<PatrolPlan> plans = {plan("Player-2", {{"main", 10}, {"main2", 15}}), plan("PlayerEx1-2", {{"ext", 12}}),
-                                   plan("Player-3", {{"other", 10}}), plan("Player-2", {}),
-                                   plan("Player-7", {}), plan("Decoder-2", {{"tv", 10}})};
+  std::vector<PatrolPlan> plans = {plan("Player-2", {{"main", 10}, {"main2", 15}}),
+                                   plan("PlayerEx1-2", {{"ext", 12}}),
+                                   plan("Player-3", {{"other", 10}}),
+                                   plan("Player-2", {}),
+                                   plan("Player-7", {}),
+                                   plan("Decoder-2", {{"tv", 10}})};
   CPatrolPlanSource source([&plans] { return plans; });
   struct Case {
     const char* prefix;

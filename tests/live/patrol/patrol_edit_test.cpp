@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "live/patrol/patrol_edit.h"
-#include "platform/text/codepage.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 #include "tests/live/live_config_env.h"
 
 namespace {
@@ -49,13 +49,13 @@ TEST(PatrolPointCheck, RefusalsInTheirOrder) {
       {Input("", ""), 907},
       {Input("9", "Lobby"), 912},
       {Input("abc", "Lobby"), 912},
-      {Input("10", "Lobby"), 0},        // ten seconds is enough
+      {Input("10", "Lobby"), 0},  // ten seconds is enough
       {Input("10", ""), 908},
-      {Input("10", "Gate"), 893},       // a saved pane plan has it
-      {Input("10", "Yard"), 0},         // only decoder plans have it
-      {modifySame, 0},                  // its own row, and modify adds no row
+      {Input("10", "Gate"), 893},  // a saved pane plan has it
+      {Input("10", "Yard"), 0},    // only decoder plans have it
+      {modifySame, 0},             // its own row, and modify adds no row
       {modifyToTaken, 893},
-      {tvTaken, 0},                     // decoders may share cameras
+      {tvTaken, 0},  // decoders may share cameras
       {Input("10", "Lobby", 9), 0},
       {Input("10", "Lobby", 10), 911},  // the eleventh point
   };
@@ -103,9 +103,8 @@ TEST_F(PatrolNamesTest, ListBoxNames) {
 TEST(PatrolNameLabel, PanePlansInTheInterfaceLanguage) {
   ASSERT_TRUE(LoadLanguageLibrary("LangSC.dll"));
   const std::pair<const char*, const char*> cases[] = {
-      {"Player-3", "窗口-3"},          {"PlayerEx2-15", "扩展屏2窗口-15"},
-      {"Player-3x", "Player-3x"},      {"Decoder A", "Decoder A"},
-      {"PlayerEx2", "PlayerEx2"},
+      {"Player-3", "窗口-3"},     {"PlayerEx2-15", "扩展屏2窗口-15"}, {"Player-3x", "Player-3x"},
+      {"Decoder A", "Decoder A"}, {"PlayerEx2", "PlayerEx2"},
   };
   for (const auto& [name, shown] : cases) EXPECT_EQ(PatrolNameLabel(name), codepage::Utf8ToGbk(shown)) << name;
   FreeLanguageLibrary();

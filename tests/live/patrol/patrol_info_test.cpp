@@ -139,7 +139,11 @@ TEST_F(PatrolInfoTest, ARenamedDeviceIsFollowedByThePointsAndPlansThatNameIt) {
     std::string expected;
   } cases[] = {
       {"a camera of a pane's point", {Gbk("大门"), Gbk("正门"), Gbk("大门"), Gbk("正门"), false}, 0, 0, 1, Gbk("正门")},
-      {"an NVR channel moved", {"192.168.1.20:Cam-02", "192.168.1.30:Cam-02", "Cam-02", "Cam-02", false}, 0, 1, 1,
+      {"an NVR channel moved",
+       {"192.168.1.20:Cam-02", "192.168.1.30:Cam-02", "Cam-02", "Cam-02", false},
+       0,
+       1,
+       1,
        "192.168.1.30:Cam-02"},
       {"a camera of a decoder's point", {"c", "Court", "c", "Court", false}, 1, 0, 3, "Court"},
       {"a camera named like a plan", {"Player-3", "Pool", "Player-3", "Pool", false}, 0, -1, 0, "Player-3"},
@@ -195,10 +199,9 @@ TEST(PatrolPlanName, SplitsAtTheFirstDash) {
     int pane;
     bool matches;
   } cases[] = {
-      {"Player-1", "Player", 1, true},      {"Player-64", "Player", 64, true},
-      {"Player-1", "Player", 2, false},     {"PlayerEx1-1", "Player", 1, false},
-      {"PlayerEx1-1", "PlayerEx1", 1, true}, {"Player1", "Player", 1, false},
-      {"Player-", "Player", 0, false},      {"Decoder-A-1", "Decoder", 1, false},
+      {"Player-1", "Player", 1, true},     {"Player-64", "Player", 64, true},     {"Player-1", "Player", 2, false},
+      {"PlayerEx1-1", "Player", 1, false}, {"PlayerEx1-1", "PlayerEx1", 1, true}, {"Player1", "Player", 1, false},
+      {"Player-", "Player", 0, false},     {"Decoder-A-1", "Decoder", 1, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PatrolPlanIsForPane(c.name, c.prefix, c.pane), c.matches) << c.name << " " << c.pane;

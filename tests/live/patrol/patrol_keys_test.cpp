@@ -38,7 +38,7 @@ TEST_F(PatrolKeyTest, LocalAndRelayKeysAreLookedUpWhereTheyLive) {
       {"00-1A-2B-3C-4D-5E:Front-Door", false, true},  // a relay camera, not a local NVR channel
       {"Hall:East", true, true},                      // a local camera, not a relay one
       {"00-1A-2B-3C-4D-5E:Hall:East", false, false},
-      {"192.168.1.21:Channel-1", false, false},       // no local record has it: found nowhere, offline
+      {"192.168.1.21:Channel-1", false, false},  // no local record has it: found nowhere, offline
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PatrolKeyIsLocal(c.key), c.local) << c.key;

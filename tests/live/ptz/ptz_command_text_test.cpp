@@ -57,9 +57,8 @@ TEST(PtzCommandText, ButtonPluginWordsAndRelayCodes) {
   const struct {
     const char* plugin;
     int relay;
-  } expected[kPtzButtonCount] = {{"up", 1},     {"left", 3},    {"right", 4},  {"down", 2},
-                                 {"Iris+", 10}, {"Iris-", 11},  {"Focus+", 12}, {"Zoom-", 14},
-                                 {"Focus-", 13}, {"Zoom+", 15}};
+  } expected[kPtzButtonCount] = {{"up", 1},     {"left", 3},    {"right", 4},  {"down", 2},    {"Iris+", 10},
+                                 {"Iris-", 11}, {"Focus+", 12}, {"Zoom-", 14}, {"Focus-", 13}, {"Zoom+", 15}};
   for (int i = 0; i < kPtzButtonCount; ++i) {
     SCOPED_TRACE(i);
     const PtzButton* button = PtzButtonAt(i);
@@ -88,11 +87,9 @@ TEST(PtzCommandText, StopAndPresetForms) {
 }
 
 TEST(PtzCommandText, AdvancedTextsAndRuns) {
-  EXPECT_EQ(AdvancedCommandText(0).value(),
-            "<xml>\t\t\t               <cmd>BLCOff</cmd>\t\t\t               </xml>");
+  EXPECT_EQ(AdvancedCommandText(0).value(), "<xml>\t\t\t               <cmd>BLCOff</cmd>\t\t\t               </xml>");
   EXPECT_EQ(AdvancedCommandText(1).value(), "<xml>\t\t\t\t\t\t  <cmd>BLCOn</cmd>\t\t\t\t\t\t  </xml>");
-  EXPECT_EQ(AdvancedCommandText(10).value(),
-            "<xml>\t\t\t\t\t\t  <cmd>Min.SenOff</cmd>\t\t\t\t\t\t  </xml>");
+  EXPECT_EQ(AdvancedCommandText(10).value(), "<xml>\t\t\t\t\t\t  <cmd>Min.SenOff</cmd>\t\t\t\t\t\t  </xml>");
   EXPECT_EQ(AdvancedCommandText(27).value(), "<xml>\t\t\t\t\t\t\t  <cmd>ScanOn</cmd>\t\t\t\t\t\t\t  </xml>");
   EXPECT_EQ(AdvancedCommandText(28).value(), "<xml>\t\t\t\t\t\t\t  <cmd>ScanOff</cmd>\t\t\t\t\t\t\t  </xml>");
   EXPECT_EQ(AdvancedCommandText(39).value(), "<xml>\t\t\t\t\t\t  <cmd>WDROff</cmd>\t\t\t\t\t\t  </xml>");
@@ -116,8 +113,7 @@ TEST(PtzCommandText, AdvancedTextsAndRuns) {
 }
 
 TEST(PtzCommandText, KeyboardBytesAsLowerHex) {
-  EXPECT_EQ(TransCommandText({0x01, 0xA0, 0xFF}).value(),
-            "<xml>\n<cmd>trans</cmd>\n<data>01a0ff</data>\n</xml>");
+  EXPECT_EQ(TransCommandText({0x01, 0xA0, 0xFF}).value(), "<xml>\n<cmd>trans</cmd>\n<data>01a0ff</data>\n</xml>");
   EXPECT_EQ(TransCommandText({}).value(), "<xml>\n<cmd>trans</cmd>\n<data></data>\n</xml>");
 }
 
@@ -150,8 +146,7 @@ TEST(PtzCommandText, OverlongTextsAreRefused) {
 }
 
 TEST(PtzCommandText, PresetListAnswer) {
-  const std::vector<PresetListEntry> entries =
-      ParsePresetListAnswer("header^1^2^A#1 08:00-17:00^^S#2^tail");
+  const std::vector<PresetListEntry> entries = ParsePresetListAnswer("header^1^2^A#1 08:00-17:00^^S#2^tail");
   ASSERT_EQ(entries.size(), 4u);
   EXPECT_EQ(entries[0].text, "1");
   EXPECT_FALSE(entries[0].isRule);

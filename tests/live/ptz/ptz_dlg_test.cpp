@@ -10,9 +10,9 @@
 
 #include "live/live_messages.h"
 #include "live/ptz/ptz_dlg.h"
-#include "tests/live/message_window.h"
 #include "platform/windows/post_message.h"
 #include "ptz_panel_test_host.h"
+#include "tests/live/message_window.h"
 
 namespace {
 

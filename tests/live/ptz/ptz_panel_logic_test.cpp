@@ -19,7 +19,9 @@ std::string Move(const std::string& word, int pan, int tilt) {
   return "<xml>" + kMoveRun + "<cmd>" + word + "</cmd>" + kMoveRun + "<panspeed>" + std::to_string(pan) +
          "</panspeed>" + kMoveRun + "<tiltspeed>" + std::to_string(tilt) + "</tiltspeed>" + kMoveRun + "</xml>";
 }
-std::string Lens(const std::string& word) { return "<xml>" + kMoveRun + "<cmd>" + word + "</cmd>" + kMoveRun + "</xml>"; }
+std::string Lens(const std::string& word) {
+  return "<xml>" + kMoveRun + "<cmd>" + word + "</cmd>" + kMoveRun + "</xml>";
+}
 
 std::string Plugin(int addr, const std::string& word, int a, int b) {
   return "<xml><cmd>tarnex</cmd><addr>" + std::to_string(addr) + "</addr><word>" + word + "</word><a>" +
@@ -69,11 +71,10 @@ TEST_F(PtzPanelTest, EachHoldButtonSendsItsTextAndTheReleaseOneStop) {
     int relay;
   };
   const Case cases[] = {
-      {0, Move("up", 5, 5), 1},         {1, Move("left", 5, 5), 3},
-      {2, Move("right", 5, 5), 4},      {3, Move("down", 5, 5), 2},
-      {4, Lens("IrisOpenAutoOff"), 10}, {5, Lens("IrisCloseAutoOff"), 11},
-      {6, Lens("FocusFarAutoOff"), 12}, {7, Lens("zoomtele"), 14},
-      {8, Lens("FocusNearAutoOff"), 13}, {9, Lens("zoomwide"), 15},
+      {0, Move("up", 5, 5), 1},         {1, Move("left", 5, 5), 3},       {2, Move("right", 5, 5), 4},
+      {3, Move("down", 5, 5), 2},       {4, Lens("IrisOpenAutoOff"), 10}, {5, Lens("IrisCloseAutoOff"), 11},
+      {6, Lens("FocusFarAutoOff"), 12}, {7, Lens("zoomtele"), 14},        {8, Lens("FocusNearAutoOff"), 13},
+      {9, Lens("zoomwide"), 15},
   };
   for (const Case& c : cases) {
     host.calls.clear();
@@ -104,9 +105,12 @@ TEST_F(PtzPanelTest, AdvancedEntriesWithoutThePlugin) {
   panel.Advance(40);  // auxiliary switch: plug-in only
   panel.Advance(58);
   const std::vector<std::string> expected = {
-      "send <xml>\t\t\t               <cmd>BLCOff</cmd>\t\t\t               </xml>", "advance 1",
-      "send <xml>\t\t\t\t\t\t  <cmd>BLCOn</cmd>\t\t\t\t\t\t  </xml>", "advance 2",
-      "send <xml>\t\t\t\t\t\t\t  <cmd>ScanOff</cmd>\t\t\t\t\t\t\t  </xml>", "advance 29"};
+      "send <xml>\t\t\t               <cmd>BLCOff</cmd>\t\t\t               </xml>",
+      "advance 1",
+      "send <xml>\t\t\t\t\t\t  <cmd>BLCOn</cmd>\t\t\t\t\t\t  </xml>",
+      "advance 2",
+      "send <xml>\t\t\t\t\t\t\t  <cmd>ScanOff</cmd>\t\t\t\t\t\t\t  </xml>",
+      "advance 29"};
   EXPECT_EQ(host.calls, expected);
 }
 
@@ -165,8 +169,10 @@ TEST_F(PtzPanelTest, PresetActionsWithoutThePlugin) {
   const std::string orbit3 =
       "<xml>\t\t\t\t\t\t\t  <cmd>SetOrbit</cmd>\t\t\t\t\t\t\t  <preset>3</preset>\t\t\t\t\t\t\t  <flag>1</flag>"
       "\t\t\t\t\t\t\t  <r><b>08:00</b><e>09:00</e></r>\t\t\t\t\t\t\t  </xml>";
-  const std::string call7 = "<xml>\t\t\t\t\t\t\t   <cmd>callpreset</cmd>\t\t\t\t\t\t\t   <preset>7</preset>\t\t\t\t\t\t\t   </xml>";
-  const std::string delOrbit3 = "<xml>\t\t\t\t\t   <cmd>DelOrbit</cmd>\t\t\t\t\t   <preset>3</preset>\t\t\t\t\t   </xml>";
+  const std::string call7 =
+      "<xml>\t\t\t\t\t\t\t   <cmd>callpreset</cmd>\t\t\t\t\t\t\t   <preset>7</preset>\t\t\t\t\t\t\t   </xml>";
+  const std::string delOrbit3 =
+      "<xml>\t\t\t\t\t   <cmd>DelOrbit</cmd>\t\t\t\t\t   <preset>3</preset>\t\t\t\t\t   </xml>";
   const std::string clear4 =
       "<xml>\t\t\t\t\t   <cmd>clearpreset</cmd>\t\t\t\t\t   <preset>4#08:00-09:00</preset>\t\t\t\t\t   </xml>";
   const std::vector<PresetCase> cases = {
@@ -259,9 +265,7 @@ TEST(PtzPlugin, MissingOrBrokenPluginIsIgnored) {
   paths::SetProgramFolder(dir.Path());
   CPtzProtocolPlugin plugin;
   EXPECT_FALSE(plugin.Load()) << "no file";
-  {
-    std::ofstream(dir.File("Tarnex.DLL")) << "this is no shared library";
-  }
+  { std::ofstream(dir.File("Tarnex.DLL")) << "this is no shared library"; }
   EXPECT_FALSE(plugin.Load()) << "not a library";
   EXPECT_FALSE(plugin.IsLoaded());
   paths::SetProgramFolder("");
@@ -289,7 +293,6 @@ TEST(PtzPlugin, MissingOrBrokenPluginIsIgnored) {
   EXPECT_EQ(panel.AddPreset("12", {}), 0);
   panel.Advance(0);  // an entry without a plug-in word still goes as XML
   const std::vector<std::string> expected = {
-      "direction 9 0 0", "send <xml>\t\t\t               <cmd>BLCOff</cmd>\t\t\t               </xml>",
-      "advance 1"};
+      "direction 9 0 0", "send <xml>\t\t\t               <cmd>BLCOff</cmd>\t\t\t               </xml>", "advance 1"};
   EXPECT_EQ(host.calls, expected);
 }

@@ -5,13 +5,13 @@
 #include "fake_device_process.h"
 #include "gimbro/gimbro.h"
 #include "live/audio/audio_codec.h"
-#include "live/streams/gimbro_events.h"
 #include "live/live_messages.h"
 #include "live/ptz/ptz_command_text.h"
 #include "live/ptz/ptz_panel_logic.h"
+#include "live/streams/gimbro_events.h"
 #include "maker_test_support.h"
-#include "tests/live/message_window.h"
 #include "ptz_panel_test_host.h"
+#include "tests/live/message_window.h"
 
 namespace {
 
@@ -33,12 +33,14 @@ class PtzTalkDeviceTest : public ::testing::Test {
     ctrl.Advise(&events);
     id = ctrl.AddDevice("127.0.0.1", device.Port(), "admin", "secret");
     ASSERT_GT(id, 0);
-    ASSERT_TRUE(WaitFor([&] {
-      for (const ReceivedMessage& m : mainWnd.received) {
-        if (m.msg == WM_DEVSTATUSRESPONSE && m.lParam == GIMBRO_STATUS_LOGIN_OK) return true;
-      }
-      return false;
-    }, 15000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          for (const ReceivedMessage& m : mainWnd.received) {
+            if (m.msg == WM_DEVSTATUSRESPONSE && m.lParam == GIMBRO_STATUS_LOGIN_OK) return true;
+          }
+          return false;
+        },
+        15000));
     host.ctrl = &ctrl;
     host.gimbroId = id;
   }
@@ -70,13 +72,11 @@ TEST_F(PtzTalkDeviceTest, PanelTextsReachTheDevice) {
 TEST_F(PtzTalkDeviceTest, TalkAnswerAndPacketsFeedTheDecoder) {
   std::unique_ptr<CAudioCodec> codec;
   std::vector<int> inputs;
-  events.SetTalkHandlers(
-      [&](LONG, const BYTE* data, LONG length, const BYTE*) {
-        inputs.push_back(codec ? codec->InputData(data, length) : -100);
-      },
-      [&](LONG, std::string text) {
-        if (const auto params = ReadTalkAnswer(text)) OpenTalkDecoder(*params, &codec);
-      });
+  events.SetTalkHandlers([&](LONG, const BYTE* data, LONG length,
+                             const BYTE*) { inputs.push_back(codec ? codec->InputData(data, length) : -100); },
+                         [&](LONG, std::string text) {
+                           if (const auto params = ReadTalkAnswer(text)) OpenTalkDecoder(*params, &codec);
+                         });
   ASSERT_EQ(ctrl.Talk(id, 1), GIMBRO_OK);
   ASSERT_TRUE(WaitFor([&] { return inputs.size() == 3; }, 15000));
   EXPECT_EQ(inputs, (std::vector<int>{0, 0, 0}));

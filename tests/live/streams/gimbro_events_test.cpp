@@ -11,14 +11,14 @@
 #include "common/full_disk.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
-#include "core/stores/app_data.h"
-#include "core/logs/client_log.h"
 #include "core/devices/dev_info.h"
+#include "core/logs/client_log.h"
+#include "core/stores/app_data.h"
 #include "core/stores/dev_info_store.h"
 #include "fake_device_process.h"
+#include "live/live_messages.h"
 #include "live/streams/gimbro_events.h"
 #include "live/streams/record_write_state.h"
-#include "live/live_messages.h"
 #include "maker_test_support.h"
 #include "streva/streva_ctrl.h"
 #include "tests/live/message_window.h"
@@ -35,7 +35,7 @@ struct Row {
   UINT msg;
   WPARAM wParam;
   Payload payload;
-  LPARAM lParam;  // kValue only
+  LPARAM lParam;     // kValue only
   const char* text;  // kText and kMaintRecord
 };
 
@@ -76,27 +76,46 @@ TEST_F(GimbroEventsTest, EachEventPostsItsMessageToItsWindow) {
   alarm.type = 9;
   alarm.reserved[131] = 0x5A;
   const std::vector<Row> rows = {
-      {"status 15", [](CGimbroEvents& s) { s.DevStatusResponse(kId, 15, "x"); }, kMaint, WM_FILE_TRANSFER_EVENT, kId, kValue, 15, nullptr},
-      {"status 17 maint", [](CGimbroEvents& s) { s.DevStatusResponse(kId, 17, "12"); }, kMaint, WM_FILE_TRANSFER_EVENT, kId, kValue, 17, nullptr},
+      {"status 15", [](CGimbroEvents& s) { s.DevStatusResponse(kId, 15, "x"); }, kMaint, WM_FILE_TRANSFER_EVENT, kId,
+       kValue, 15, nullptr},
+      {"status 17 maint", [](CGimbroEvents& s) { s.DevStatusResponse(kId, 17, "12"); }, kMaint, WM_FILE_TRANSFER_EVENT,
+       kId, kValue, 17, nullptr},
       // The record search page learns which transfer failed; a text that names
       // none gives 0.
-      {"status 17 search", [](CGimbroEvents& s) { s.DevStatusResponse(kId, 17, "12"); }, kRecordSearch, WM_FILE_TRANSFER_EVENT, kId, kValue, 12, nullptr},
-      {"status 17 search unnamed", [](CGimbroEvents& s) { s.DevStatusResponse(kId, 17, "12x"); }, kRecordSearch, WM_FILE_TRANSFER_EVENT, kId, kValue, 0, nullptr},
-      {"status 26", [](CGimbroEvents& s) { s.DevStatusResponse(kId, 26, "4"); }, kMain, WM_DEVCHANNELSCHANGED, kId, kText, 0, "4"},
-      {"status 27", [](CGimbroEvents& s) { s.DevStatusResponse(kId, 27, "0101"); }, kMain, WM_DEVSTATEREPORT, kId, kText, 0, "0101"},
-      {"status other", [](CGimbroEvents& s) { s.DevStatusResponse(kId, 4, "online"); }, kMain, WM_DEVSTATUSRESPONSE, kId, kValue, 4, nullptr},
-      {"ptz", [](CGimbroEvents& s) { s.PTZResponse(kId, GimbroPackResponse(1, 33), "ptz ok"); }, kPtz, WM_PTZ_RESPONSE, kId, kText, 0, "ptz ok"},
-      {"aux 1021", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(0, 1021), "files"); }, kRecordSearch, WM_REMOTE_RECFILE_RESPONSE, 0, kText, 0, "files"},
-      {"aux 3001", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(0, 3001), "days"); }, kRecordSearch, WM_NVR_RECDAY_RESPONSE, kId, kText, 0, "days"},
-      {"aux 1012", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(0, 1012), "v1.2"); }, kMaint, WM_MAINT_RESPONSE, 1012, kMaintRecord, 0, "v1.2"},
-      {"aux 1014", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(2, 1014), "info"); }, kMaint, WM_MAINT_RESPONSE, 1014, kMaintRecord, 0, "info"},
-      {"aux 1002", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(0, 1002), ""); }, kMaint, WM_MAINT_RESPONSE, 1002, kValue, kId, nullptr},
-      {"aux 1002 refused", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(1, 1002), ""); }, kMaint, WM_MAINT_RESPONSE, 20003, kValue, kId, nullptr},
-      {"aux 1007 refused", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(2, 1007), ""); }, kMaint, WM_MAINT_RESPONSE, 20004, kValue, kId, nullptr},
-      {"aux 1009 ok", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(0, 1009), ""); }, kMaint, WM_MAINT_RESPONSE, 20001, kValue, kId, nullptr},
-      {"aux 1009 failed", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(3, 1009), ""); }, kMaint, WM_MAINT_RESPONSE, 20002, kValue, kId, nullptr},
-      {"aux 1017", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(5, 1017), ""); }, kMaint, WM_STORAGE_FORMAT_RESPONSE, 5, kValue, kId, nullptr},
-      {"aux 1018", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(0, 1018), ""); }, kMaint, WM_STORAGE_UNMOUNT_RESPONSE, 0, kValue, kId, nullptr},
+      {"status 17 search", [](CGimbroEvents& s) { s.DevStatusResponse(kId, 17, "12"); }, kRecordSearch,
+       WM_FILE_TRANSFER_EVENT, kId, kValue, 12, nullptr},
+      {"status 17 search unnamed", [](CGimbroEvents& s) { s.DevStatusResponse(kId, 17, "12x"); }, kRecordSearch,
+       WM_FILE_TRANSFER_EVENT, kId, kValue, 0, nullptr},
+      {"status 26", [](CGimbroEvents& s) { s.DevStatusResponse(kId, 26, "4"); }, kMain, WM_DEVCHANNELSCHANGED, kId,
+       kText, 0, "4"},
+      {"status 27", [](CGimbroEvents& s) { s.DevStatusResponse(kId, 27, "0101"); }, kMain, WM_DEVSTATEREPORT, kId,
+       kText, 0, "0101"},
+      {"status other", [](CGimbroEvents& s) { s.DevStatusResponse(kId, 4, "online"); }, kMain, WM_DEVSTATUSRESPONSE,
+       kId, kValue, 4, nullptr},
+      {"ptz", [](CGimbroEvents& s) { s.PTZResponse(kId, GimbroPackResponse(1, 33), "ptz ok"); }, kPtz, WM_PTZ_RESPONSE,
+       kId, kText, 0, "ptz ok"},
+      {"aux 1021", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(0, 1021), "files"); }, kRecordSearch,
+       WM_REMOTE_RECFILE_RESPONSE, 0, kText, 0, "files"},
+      {"aux 3001", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(0, 3001), "days"); }, kRecordSearch,
+       WM_NVR_RECDAY_RESPONSE, kId, kText, 0, "days"},
+      {"aux 1012", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(0, 1012), "v1.2"); }, kMaint,
+       WM_MAINT_RESPONSE, 1012, kMaintRecord, 0, "v1.2"},
+      {"aux 1014", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(2, 1014), "info"); }, kMaint,
+       WM_MAINT_RESPONSE, 1014, kMaintRecord, 0, "info"},
+      {"aux 1002", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(0, 1002), ""); }, kMaint,
+       WM_MAINT_RESPONSE, 1002, kValue, kId, nullptr},
+      {"aux 1002 refused", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(1, 1002), ""); }, kMaint,
+       WM_MAINT_RESPONSE, 20003, kValue, kId, nullptr},
+      {"aux 1007 refused", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(2, 1007), ""); }, kMaint,
+       WM_MAINT_RESPONSE, 20004, kValue, kId, nullptr},
+      {"aux 1009 ok", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(0, 1009), ""); }, kMaint,
+       WM_MAINT_RESPONSE, 20001, kValue, kId, nullptr},
+      {"aux 1009 failed", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(3, 1009), ""); }, kMaint,
+       WM_MAINT_RESPONSE, 20002, kValue, kId, nullptr},
+      {"aux 1017", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(5, 1017), ""); }, kMaint,
+       WM_STORAGE_FORMAT_RESPONSE, 5, kValue, kId, nullptr},
+      {"aux 1018", [](CGimbroEvents& s) { s.AUXResponse(kId, GimbroPackResponse(0, 1018), ""); }, kMaint,
+       WM_STORAGE_UNMOUNT_RESPONSE, 0, kValue, kId, nullptr},
       {"alarm", [&](CGimbroEvents& s) { s.AlarmRecv(kId, &alarm); }, kMain, WM_DEVALARM, kId, kAlarm, 0, nullptr},
   };
   for (const Row& row : rows) {
@@ -148,11 +167,11 @@ TEST_F(GimbroEventsTest, EachEventPostsItsMessageToItsWindow) {
 
 TEST_F(GimbroEventsTest, DroppedEventsPostNothing) {
   GimbroAlarmRecord alarm;
-  sink_.AlarmRecv(kId + 1, &alarm);                                  // unknown device
-  sink_.AUXResponse(kId, GimbroPackResponse(1, 1021), "x");          // failed answers
+  sink_.AlarmRecv(kId + 1, &alarm);                          // unknown device
+  sink_.AUXResponse(kId, GimbroPackResponse(1, 1021), "x");  // failed answers
   sink_.AUXResponse(kId, GimbroPackResponse(1, 3001), "x");
-  sink_.AUXResponse(kId, GimbroPackResponse(0, 1007), "x");          // a restart taken: seen when the device is back
-  sink_.AUXResponse(kId, GimbroPackResponse(0, 4444), "x");          // unknown code
+  sink_.AUXResponse(kId, GimbroPackResponse(0, 1007), "x");  // a restart taken: seen when the device is back
+  sink_.AUXResponse(kId, GimbroPackResponse(0, 4444), "x");  // unknown code
   DeliverPosted();
   for (auto& w : windows_) EXPECT_TRUE(w->received.empty());
 }
@@ -160,8 +179,7 @@ TEST_F(GimbroEventsTest, DroppedEventsPostNothing) {
 TEST_F(GimbroEventsTest, RecordSearchEventsBeforeThePageExistsAreDropped) {
   int calls = 0;
   sink_.SetReplayHandlers([&](LONG, const BYTE*, LONG, const BYTE*, uint32_t) { ++calls; },
-                          [&](LONG, std::string, LONG) { ++calls; },
-                          [&](LONG, LONG, LONG) { ++calls; });
+                          [&](LONG, std::string, LONG) { ++calls; }, [&](LONG, LONG, LONG) { ++calls; });
   sink_.SetRecordSearchPage(nullptr);
   const BYTE data[4] = {1, 2, 3, 4};
   sink_.MediaDataRecv(kId, data, 4, data, GIMBRO_MEDIA_NVR_REPLAY);
@@ -177,10 +195,11 @@ TEST_F(GimbroEventsTest, RecordSearchEventsBeforeThePageExistsAreDropped) {
 
 TEST_F(GimbroEventsTest, DirectCallsReachTheirHandlers) {
   std::vector<std::string> calls;
-  sink_.SetTalkHandlers([&](LONG id, const BYTE*, LONG length, const BYTE*) {
-                          calls.push_back("talkdata " + std::to_string(id) + " " + std::to_string(length));
-                        },
-                        [&](LONG id, std::string text) { calls.push_back("talkparam " + std::to_string(id) + " " + text); });
+  sink_.SetTalkHandlers(
+      [&](LONG id, const BYTE*, LONG length, const BYTE*) {
+        calls.push_back("talkdata " + std::to_string(id) + " " + std::to_string(length));
+      },
+      [&](LONG id, std::string text) { calls.push_back("talkparam " + std::to_string(id) + " " + text); });
   sink_.SetReplayHandlers(
       [&](LONG id, const BYTE*, LONG length, const BYTE*, uint32_t word) {
         calls.push_back("replaydata " + std::to_string(id) + " " + std::to_string(length) + " " + std::to_string(word));
@@ -201,9 +220,8 @@ TEST_F(GimbroEventsTest, DirectCallsReachTheirHandlers) {
   sink_.MediaParamRecv(kId, "ipc", 7);
   sink_.MediaParamRecv(kId, "", 7);  // empty: refused
   sink_.ReplayStatus(kId, 5, 6);
-  const std::vector<std::string> expected = {
-      "talkdata 77 3", "replaydata 77 3 513", "talkparam 77 talk", "replayparam 77 nvr 4",
-      "replayparam 77 ipc 1", "state 77 5 6"};
+  const std::vector<std::string> expected = {"talkdata 77 3",        "replaydata 77 3 513",  "talkparam 77 talk",
+                                             "replayparam 77 nvr 4", "replayparam 77 ipc 1", "state 77 5 6"};
   EXPECT_EQ(calls, expected);
 
   // Without a main window the talk handlers are not called.
@@ -276,7 +294,8 @@ TEST(RecordWriteStateTest, ADiskThatFillsWhileRecordingIsToldOncePerChange) {
     for (int i = 0; i < frames; ++i, ++frameNo) {
       FrameHeader header{frameNo % 25 == 0 ? kFrameFlagKey : 0, frameNo, frameNo * 40, 0};
       BYTE data[600] = {0, 0, 0, 1, static_cast<BYTE>(frameNo % 25 == 0 ? 0x65 : 0x41)};
-      for (long stream : {1, 2}) clipta.InputVideo(stream, data, sizeof data, reinterpret_cast<const BYTE*>(&header), 16);
+      for (long stream : {1, 2})
+        clipta.InputVideo(stream, data, sizeof data, reinterpret_cast<const BYTE*>(&header), 16);
     }
   };
   auto told = [&] {
@@ -289,7 +308,8 @@ TEST(RecordWriteStateTest, ADiskThatFillsWhileRecordingIsToldOncePerChange) {
   };
   feed(1);
   const std::string disk = temp.Path() + "disk";
-  for (long stream : {1, 2}) ASSERT_GE(clipta.BeginRecordFile(stream, disk + "/day" + std::to_string(stream), 0, 3600, 3600, 1), 1);
+  for (long stream : {1, 2})
+    ASSERT_GE(clipta.BeginRecordFile(stream, disk + "/day" + std::to_string(stream), 0, 3600, 3600, 1), 1);
   feed(50);
   EXPECT_TRUE(told().empty());
   {

@@ -93,8 +93,10 @@ TEST_F(RelayVideoPlayerTest, FramesGoToTheDecoderOfTheirKind) {
   RelayFrameInfo info;
   info.dwKeyFlag = 1;
   info.dTime = 40;
-  EXPECT_EQ(relay_->InputData(RelayVideoPlayer::kVideoFrame, frame_.data(), static_cast<long>(frame_.size()), &info), 0);
-  EXPECT_EQ(relay_->InputData(RelayVideoPlayer::kAudioFrame, frame_.data(), static_cast<long>(frame_.size()), nullptr), 0);
+  EXPECT_EQ(relay_->InputData(RelayVideoPlayer::kVideoFrame, frame_.data(), static_cast<long>(frame_.size()), &info),
+            0);
+  EXPECT_EQ(relay_->InputData(RelayVideoPlayer::kAudioFrame, frame_.data(), static_cast<long>(frame_.size()), nullptr),
+            0);
   EXPECT_EQ(relay_->FramesFed(), 2);
   for (long kind : {2L, 3L, -1L}) {
     EXPECT_EQ(relay_->InputData(kind, frame_.data(), static_cast<long>(frame_.size()), &info), -1) << kind;
@@ -107,7 +109,8 @@ TEST_F(RelayVideoPlayerTest, AnEmptyAudioBlockLeavesTheDecoderUnsetButFramesStil
   audio.szText[0] = 0;
   EXPECT_EQ(relay_->SetAudioParam(Bytes(&audio), sizeof(audio)), -1);
   // Handed to the player, which has no audio decoder to take it.
-  EXPECT_EQ(relay_->InputData(RelayVideoPlayer::kAudioFrame, frame_.data(), static_cast<long>(frame_.size()), nullptr), -1);
+  EXPECT_EQ(relay_->InputData(RelayVideoPlayer::kAudioFrame, frame_.data(), static_cast<long>(frame_.size()), nullptr),
+            -1);
   EXPECT_EQ(relay_->FramesFed(), 1);
 }
 
@@ -122,7 +125,8 @@ TEST_F(RelayVideoPlayerTest, EverythingRefusesWithoutAPlayer) {
     EXPECT_FALSE(r->HasPlayer());
     EXPECT_EQ(r->SetVideoParam(Bytes(&video), sizeof(video)), -1);
     EXPECT_EQ(r->SetAudioParam(Bytes(&audio), sizeof(audio)), -1);
-    EXPECT_EQ(r->InputData(RelayVideoPlayer::kVideoFrame, frame_.data(), static_cast<long>(frame_.size()), nullptr), -1);
+    EXPECT_EQ(r->InputData(RelayVideoPlayer::kVideoFrame, frame_.data(), static_cast<long>(frame_.size()), nullptr),
+              -1);
     EXPECT_EQ(r->SnapShot("x.jpg"), -1);
     EXPECT_EQ(r->SetFillScreen(TRUE), -1);
     EXPECT_EQ(r->ApplyKeepLastFrame(TRUE), -1);

@@ -88,15 +88,15 @@ class RelayVideoSessionTest : public ::testing::Test {
     return record;
   }
   void Receive() {
-    viewer_.RealData().Register(kKey, 1, 2,
-                                [](LONG, DWORD, DWORD, LONG kind, const BYTE*, LONG, const RelayFrameInfo* info,
-                                   void* context) -> LONG {
-                                  auto* self = static_cast<RelayVideoSessionTest*>(context);
-                                  std::lock_guard<std::mutex> lock(self->mutex_);
-                                  self->frames_.push_back({kind, info->dwKeyFlag, info->dTime, info->dwSequence});
-                                  return 1;
-                                },
-                                this);
+    viewer_.RealData().Register(
+        kKey, 1, 2,
+        [](LONG, DWORD, DWORD, LONG kind, const BYTE*, LONG, const RelayFrameInfo* info, void* context) -> LONG {
+          auto* self = static_cast<RelayVideoSessionTest*>(context);
+          std::lock_guard<std::mutex> lock(self->mutex_);
+          self->frames_.push_back({kind, info->dwKeyFlag, info->dTime, info->dwSequence});
+          return 1;
+        },
+        this);
   }
   // The viewer's answer to its request has come; its record is freed. Frames
   // that were served before the answer have been handed on by then (the link

@@ -18,10 +18,10 @@
 #include "live/streams/rtsp_events.h"
 #include "live/streams/video_lost_mark.h"
 #include "maker_test_support.h"
-#include "tests/live/message_window.h"
 #include "pelk/pelk_testing.h"
 #include "rtsp_test_server.h"
 #include "tessaly/tessaly_ctrl.h"
+#include "tests/live/message_window.h"
 
 namespace {
 
@@ -70,7 +70,13 @@ TEST_F(RtspEventsBlockTest, BlocksThatAreNotThisStreamsParametersAreIgnored) {
   MediaParamBlock other = MakeBlock("H264", "G711");
   std::strcpy(other.szCodecTag, "OtherTag");
   const MediaParamBlock good = MakeBlock("H264", "G711");
-  struct Case { const char* name; long stream; long type; const MediaParamBlock* block; long length; };
+  struct Case {
+    const char* name;
+    long stream;
+    long type;
+    const MediaParamBlock* block;
+    long length;
+  };
   const Case cases[] = {
       {"short block", kStream, kMediaTypeParam, &good, sizeof(MediaParamBlock) - 1},
       {"empty block", kStream, kMediaTypeParam, &good, 0},
@@ -211,7 +217,8 @@ TEST_F(RtspEventsBlockTest, TheRecordMarkIsTheCamerasOnEveryViewOfBothItsStreams
     bool recording;
   } steps[] = {
       {"the recorded stream is lost", [&] { events_->OnStreamState(kStream, kStreamLost, 0); }, false},
-      {"a pane records the shown stream by hand", [&] { ASSERT_GE(sub.StartManualRecord(folder_.Path() + "manual"), 1); }, true},
+      {"a pane records the shown stream by hand",
+       [&] { ASSERT_GE(sub.StartManualRecord(folder_.Path() + "manual"), 1); }, true},
       {"the recorded stream is back", [&] { events_->OnStreamState(kStream, kStreamPlaying, 0); }, true},
       {"the manual recording stops", [&] { sub.StopManualRecord(); }, true},
       {"the scheme's recording stops", [&] { events_->StopRecord(); }, false},
@@ -339,13 +346,15 @@ TEST_F(RtspEventsStreamTest, AStreamWhoseServerGoesIsMarkedLostUntilItIsBack) {
   }
   const auto recordMarks = [&] {
     std::vector<bool> on;
-    for (int view = 1; view <= 3; ++view) on.push_back(events_->Player(view) && events_->Player(view)->IsRecordMarkOn());
+    for (int view = 1; view <= 3; ++view)
+      on.push_back(events_->Player(view) && events_->Player(view)->IsRecordMarkOn());
     return on;
   };
   const std::vector<bool> allOn{true, true, true}, allOff{false, false, false};
   const long id = Open("/h264");
   ASSERT_GE(id, 1);
-  ASSERT_TRUE(WaitFor([&] { return events_->Player(1) != nullptr && events_->Player(1)->HasPicture(); }, kFirstMediaMs));
+  ASSERT_TRUE(
+      WaitFor([&] { return events_->Player(1) != nullptr && events_->Player(1)->HasPicture(); }, kFirstMediaMs));
   events_->CreateAlarmActPlayer(&alarmPane);
   ASSERT_GE(events_->StartManualRecord(folder_.Path() + "manual"), 1);
   events_->CreateAlarmActPlayer3(&mapPane);  // made while it records

@@ -90,7 +90,8 @@ TEST_F(StreamObjectsTest, ARunningStreamGoesWithItsObject) {
     const long id = ctrl.OpenStream(server.Url("/h264"), "", "", TRUE);
     ASSERT_GE(id, 1);
     events->SetStreamInfo(id, 1, 0, FALSE);
-    ASSERT_TRUE(WaitFor([&] { return events->Player(1) != nullptr && events->Player(1)->HasPicture(); }, kFirstMediaMs));
+    ASSERT_TRUE(
+        WaitFor([&] { return events->Player(1) != nullptr && events->Player(1)->HasPicture(); }, kFirstMediaMs));
     EXPECT_TRUE(events->IsPumpRunning());
   }
   DeliverQueued();

@@ -6,8 +6,8 @@
 #include <functional>
 #include <set>
 
-#include "core/text/fixed_text.h"
 #include "core/stores/rec_scheme.h"
+#include "core/text/fixed_text.h"
 #include "live/toolbar/video_toolbar_buttons.h"
 #include "ui/pictures/picture_resource.h"
 
@@ -28,8 +28,8 @@ std::set<int> Join(std::initializer_list<std::set<int>> parts) {
 }
 
 const std::set<int> kMouse = Range(1352, 1355);
-const std::set<int> kLive = Join({kMouse, Range(1023, 1034), Range(1017, 1022), Range(1281, 1284),
-                                  {1286, 1288, 1289, 1374, 1384, 1385}});
+const std::set<int> kLive =
+    Join({kMouse, Range(1023, 1034), Range(1017, 1022), Range(1281, 1284), {1286, 1288, 1289, 1374, 1384, 1385}});
 const std::set<int> kPlayback = Join({kMouse, Range(1380, 1383), {1017, 1283, 1384, 1385}});
 
 std::set<int> Visible(const CToolbarButtonSet& set) {
@@ -61,16 +61,39 @@ TEST(VideoToolbarButtons, VisibleSetsOfModuleSwitchesAndPages) {
     int patrolX, fillX, separatorX;
   };
   const Row rows[] = {
-      {"live view", [](CToolbarButtonSet& s) { s.ShowPlaybackButtons(false); s.ShowLiveButtons(false, false, 0); },
+      {"live view",
+       [](CToolbarButtonSet& s) {
+         s.ShowPlaybackButtons(false);
+         s.ShowLiveButtons(false, false, 0);
+       },
        kLive, 431, 497, 663},
-      {"record query", [](CToolbarButtonSet& s) { s.ShowLiveButtons(false, false, 1); s.ShowPlaybackButtons(true); },
+      {"record query",
+       [](CToolbarButtonSet& s) {
+         s.ShowLiveButtons(false, false, 1);
+         s.ShowPlaybackButtons(true);
+       },
        kPlayback, 431, 233, 299},
-      {"TV wall", [](CToolbarButtonSet& s) { s.ShowLiveButtons(true, false, 4); s.ShowPlaybackButtons(false); },
-       {1284, 1285}, 200, 497, 663},
-      {"e-map", [](CToolbarButtonSet& s) { s.ShowLiveButtons(false, false, 5); s.ShowPlaybackButtons(false); },
+      {"TV wall",
+       [](CToolbarButtonSet& s) {
+         s.ShowLiveButtons(true, false, 4);
+         s.ShowPlaybackButtons(false);
+       },
+       {1284, 1285},
+       200,
+       497,
+       663},
+      {"e-map",
+       [](CToolbarButtonSet& s) {
+         s.ShowLiveButtons(false, false, 5);
+         s.ShowPlaybackButtons(false);
+       },
        kMouse, 431, 497, 663},
       {"map page", [](CToolbarButtonSet& s) { s.ShowLiveButtons(false, true, 0); }, kMouse, 431, 497, 663},
-      {"playback page", [](CToolbarButtonSet& s) { s.ShowLiveButtons(false, true, 0); s.ShowPlaybackButtons(true); },
+      {"playback page",
+       [](CToolbarButtonSet& s) {
+         s.ShowLiveButtons(false, true, 0);
+         s.ShowPlaybackButtons(true);
+       },
        kPlayback, 431, 233, 299},
       {"TV-wall page", [](CToolbarButtonSet& s) { s.ShowLiveButtons(true, false, 0); }, {1284, 1285}, 200, 497, 663},
       {"record query then live view",
@@ -121,7 +144,10 @@ TEST(VideoToolbarButtons, PlaybackOffKeepsFillScreenVisibilityAndNeverTouchesFli
 TEST(VideoToolbarButtons, ShownButtonsNeverOverlap) {
   std::function<void(CToolbarButtonSet&)> pages[] = {
       [](CToolbarButtonSet& s) { s.ShowLiveButtons(false, false, 0); },
-      [](CToolbarButtonSet& s) { s.ShowLiveButtons(false, false, 1); s.ShowPlaybackButtons(true); },
+      [](CToolbarButtonSet& s) {
+        s.ShowLiveButtons(false, false, 1);
+        s.ShowPlaybackButtons(true);
+      },
       [](CToolbarButtonSet& s) { s.ShowLiveButtons(true, false, 4); },
   };
   for (auto& page : pages) {
@@ -177,8 +203,8 @@ TEST(VideoToolbarButtons, AllSchemesOn) {
 TEST(VideoToolbarButtons, EveryFaceIsAPictureAtTheButtonSize) {
   std::vector<std::pair<std::string, std::string>> faces;  // what, file
   auto add = [&](const std::string& what, const ButtonFace& face) {
-    faces.emplace_back(what, face.picture != 0 ? PictureResourcePath(face.picture, "PNG")
-                                               : PictureResourcePath(face.name, "PNG"));
+    faces.emplace_back(
+        what, face.picture != 0 ? PictureResourcePath(face.picture, "PNG") : PictureResourcePath(face.name, "PNG"));
   };
   for (int id : AllControls()) {
     if (IsSeparator(id)) continue;

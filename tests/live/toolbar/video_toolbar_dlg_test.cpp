@@ -19,14 +19,14 @@
 #include "common/label_contrast.h"
 #include "common/temp_folder.h"
 #include "core/logs/client_log.h"
-#include "core/stores/dev_info_store.h"
-#include "core/text/fixed_text.h"
-#include "core/stores/rec_scheme.h"
 #include "core/message_box/res_msg_dlg.h"
+#include "core/stores/dev_info_store.h"
+#include "core/stores/rec_scheme.h"
 #include "core/stores/sur_status.h"
 #include "core/stores/sur_status_store.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_settings.h"
+#include "core/text/fixed_text.h"
 #include "gimbro/gimbro.h"
 #include "live/audio/broadcast_info.h"
 #include "live/audio/broadcast_run.h"
@@ -479,7 +479,10 @@ TEST_F(VideoToolbarTest, BroadcastRefusals) {
   const Row rows[] = {
       {[](FakeHost& h) { h.talkOpen = -1; }, "There is a device in speaking, please comfirm it's on stop!"},
       {[](FakeHost& h) { h.activeTalk = true; }, "There is a device in speaking, please comfirm it's on stop!"},
-      {[](FakeHost& h) { h.talkOpen = -1; h.mainSound = true; },  // talk is checked first
+      {[](FakeHost& h) {
+         h.talkOpen = -1;
+         h.mainSound = true;
+       },  // talk is checked first
        "There is a device in speaking, please comfirm it's on stop!"},
       {[](FakeHost& h) { h.mainSound = true; }, "Current equipment turned on the sound, please stop"},
       {[](FakeHost& h) { h.alarmSound = true; }, "Current equipment turned on the sound, please stop"},
@@ -514,9 +517,9 @@ TEST_F(VideoToolbarTest, BroadcastStartsOnOnlineDevicesAndStops) {
     return &g_lstDevInfo.back();
   };
   DevInfo* gate = add("1", "Gate", 1, 1);
-  DevInfo* yard = add("2", "Yard", 1, 0);        // offline: not added
-  DevInfo* plainHall = add("8", "Hall", 1, 1);   // named like the NVR channel's name only
-  DevInfo* hall = add("7", "Hall", 4, 1);        // NVR channel: named "7-Hall"
+  DevInfo* yard = add("2", "Yard", 1, 0);       // offline: not added
+  DevInfo* plainHall = add("8", "Hall", 1, 1);  // named like the NVR channel's name only
+  DevInfo* hall = add("7", "Hall", 4, 1);       // NVR channel: named "7-Hall"
   DevInfo* roof = add("3", "Roof", 1, 1);
   roof->pGimbroCtrl = nullptr;  // no device-messaging wrapper: not added
   host.gimbro = &gimbro;

@@ -73,8 +73,9 @@ TEST_F(RemoteConfigTest, AWrongLoginShowsTheDevicesRefusalWithoutAskingAgain) {
   ASSERT_TRUE(camera.Ready());
   const int handle = CFG_VEMO_Init("127.0.0.1", camera.Port(), "admin", "wrong", "en", &host_);
   CFG_VEMO_ShowModelessDlg(handle, ScreenRect());
-  EXPECT_TRUE(WaitFor([&] { return WebPageElementText(handle, "name").isEmpty() &&
-                                   camera.Command("count WEBAUTH refused") == "OK 2"; }, kPageMs));
+  EXPECT_TRUE(WaitFor(
+      [&] { return WebPageElementText(handle, "name").isEmpty() && camera.Command("count WEBAUTH refused") == "OK 2"; },
+      kPageMs));
   EXPECT_EQ(camera.Command("count WEB /"), "OK 0");
   EXPECT_EQ(MessageOf(handle), "");  // the device's own answer is shown
   CFG_VEMO_UnInit(handle);
@@ -96,8 +97,8 @@ TEST_F(RemoteConfigTest, NoWebInterfaceAndNoAnswerGetTheirMessagesAndTheHostStay
   } cases[] = {
       {closedPort, "en", QStringLiteral("The device has no web interface at http://127.0.0.1:%1/").arg(closedPort)},
       {closedPort, "zh-cn", QStringLiteral("设备没有网页配置界面：http://127.0.0.1:%1/").arg(closedPort)},
-      {silent.Port(), "en", QStringLiteral("The device's web interface does not answer: http://127.0.0.1:%1/")
-                                .arg(silent.Port())},
+      {silent.Port(), "en",
+       QStringLiteral("The device's web interface does not answer: http://127.0.0.1:%1/").arg(silent.Port())},
   };
   for (const Case& c : cases) {
     const int handle = CFG_VEMO_Init("127.0.0.1", c.port, "admin", "secret", c.language, &host_);
@@ -107,8 +108,8 @@ TEST_F(RemoteConfigTest, NoWebInterfaceAndNoAnswerGetTheirMessagesAndTheHostStay
     bool hostTicked = false;
     QTimer::singleShot(0, &host_, [&] { hostTicked = true; });
     EXPECT_TRUE(WaitFor([&] { return hostTicked; }, 5000));
-    EXPECT_TRUE(WaitFor([&] { return MessageOf(handle).startsWith(c.expected); },
-                        (remoteconfig::kAnswerSeconds + 60) * 1000))
+    EXPECT_TRUE(
+        WaitFor([&] { return MessageOf(handle).startsWith(c.expected); }, (remoteconfig::kAnswerSeconds + 60) * 1000))
         << c.port << " " << MessageOf(handle).toStdString();
     EXPECT_EQ(CFG_VEMO_UnInit(handle), 0);
   }

@@ -202,10 +202,8 @@ TEST_F(DialogTest, OkCancelButtonsAndKeysEndTheDialog) {
     INT_PTR expected;
   };
   const Case cases[] = {
-      {"OK button", [](ProbeDialog& d) { qobject_cast<QPushButton*>(d.GetDlgItem(IDOK))->click(); },
-       IDOK},
-      {"Cancel button",
-       [](ProbeDialog& d) { qobject_cast<QPushButton*>(d.GetDlgItem(IDCANCEL))->click(); }, IDCANCEL},
+      {"OK button", [](ProbeDialog& d) { qobject_cast<QPushButton*>(d.GetDlgItem(IDOK))->click(); }, IDOK},
+      {"Cancel button", [](ProbeDialog& d) { qobject_cast<QPushButton*>(d.GetDlgItem(IDCANCEL))->click(); }, IDCANCEL},
       {"Escape",
        [](ProbeDialog& d) {
          QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

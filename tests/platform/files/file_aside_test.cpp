@@ -37,12 +37,11 @@ TEST(FileAside, TheSameBytesAreKeptOnceAndOthersBesideThem) {
     std::string bytes;
     const char* copy;  // the copy given, beside the file
   } keeps[] = {
-      {"damaged", ".bad"},    // the first copy
-      {"damaged", ".bad"},    // again: that copy
-      {"other", ".bad.2"},    // other bytes: a copy of their own
-      {"damaged", ".bad"},    // the first bytes again: their copy, among the others
-      {"other", ".bad.2"},
-      {"", ".bad.3"},         // no bytes at all
+      {"damaged", ".bad"},                  // the first copy
+      {"damaged", ".bad"},                  // again: that copy
+      {"other", ".bad.2"},                  // other bytes: a copy of their own
+      {"damaged", ".bad"},                  // the first bytes again: their copy, among the others
+      {"other", ".bad.2"}, {"", ".bad.3"},  // no bytes at all
       {"", ".bad.3"},
   };
   for (const Keep& keep : keeps) {
@@ -50,8 +49,8 @@ TEST(FileAside, TheSameBytesAreKeptOnceAndOthersBesideThem) {
     EXPECT_EQ(fileapi::KeepAside(file, keep.bytes.data(), keep.bytes.size()), file + keep.copy);
     EXPECT_EQ(ReadFile(file + keep.copy), keep.bytes);
   }
-  EXPECT_EQ(Entries(folder), (std::set<std::string>{"DevInfo.xml", "DevInfo.xml.bad", "DevInfo.xml.bad.2",
-                                                    "DevInfo.xml.bad.3"}));
+  EXPECT_EQ(Entries(folder),
+            (std::set<std::string>{"DevInfo.xml", "DevInfo.xml.bad", "DevInfo.xml.bad.2", "DevInfo.xml.bad.3"}));
 }
 
 TEST(FileAside, OnlyTheFilesOwnCopiesAreTakenForOne) {

@@ -107,7 +107,8 @@ TEST(Paths, DriveRootAndConfigHomeFollowTheEnvironment) {
     const char* configHome;
   } cases[] = {
       {{{"VEMO_DRIVE_ROOT", "/srv/drives/"}, {"XDG_DATA_HOME", "/d"}, {"XDG_CONFIG_HOME", "/c"}, {"HOME", "/h"}},
-       "/srv/drives", "/c"},
+       "/srv/drives",
+       "/c"},
       {{{"VEMO_DRIVE_ROOT", ""}, {"XDG_DATA_HOME", "/d"}, {"HOME", "/h"}}, "/d/vemo/drives", "/h/.config"},
       {{{"XDG_CONFIG_HOME", ""}, {"HOME", "/h"}}, "/h/.local/share/vemo/drives", "/h/.config"},
       {{}, "/tmp/.local/share/vemo/drives", "/tmp/.config"},
@@ -217,8 +218,9 @@ TEST(FolderHandle, NeverFollowsALinkBelowItsTop) {
   ASSERT_TRUE(folder.IsOpen());
   std::map<std::string, fileapi::FolderHandle::Kind> kinds;
   folder.List([&](const fileapi::FolderHandle::Entry& e) { kinds[e.name] = e.kind; });
-  EXPECT_EQ(kinds, (std::map<std::string, fileapi::FolderHandle::Kind>{
-                       {"linkdir", fileapi::FolderHandle::Kind::kLink}, {"real", fileapi::FolderHandle::Kind::kFolder}}));
+  EXPECT_EQ(kinds,
+            (std::map<std::string, fileapi::FolderHandle::Kind>{{"linkdir", fileapi::FolderHandle::Kind::kLink},
+                                                                {"real", fileapi::FolderHandle::Kind::kFolder}}));
   for (const char* name : {"linkdir", "..", ".", "", "real/..", "real\\x"}) {
     EXPECT_FALSE(folder.Sub(name).IsOpen()) << name;
     EXPECT_FALSE(folder.MakeSub(name).IsOpen()) << name;

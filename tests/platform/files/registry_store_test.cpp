@@ -10,10 +10,10 @@
 
 #include "common/file_bytes.h"
 #include "common/temp_folder.h"
-#include "platform/text/codepage.h"
 #include "platform/files/file_api.h"
 #include "platform/files/paths.h"
 #include "platform/files/registry_store.h"
+#include "platform/text/codepage.h"
 
 namespace {
 
@@ -66,8 +66,8 @@ TEST_F(RegistryStoreTest, FailedReadsLeaveTheOutputAndTypesMustMatch) {
 TEST_F(RegistryStoreTest, KeysAndNamesIgnoreCase) {
   ASSERT_TRUE(regstore::WriteString(kRun, "Vemo", "a"));
   std::string text;
-  EXPECT_TRUE(regstore::ReadString(
-      "hkey_local_machine\\SOFTWARE\\microsoft\\windows\\currentversion\\run\\", "VEMO", text));
+  EXPECT_TRUE(
+      regstore::ReadString("hkey_local_machine\\SOFTWARE\\microsoft\\windows\\currentversion\\run\\", "VEMO", text));
   EXPECT_EQ(text, "a");
   ASSERT_TRUE(regstore::WriteString(kRun, "vemo", "b"));
   EXPECT_TRUE(regstore::ReadString(kRun, "Vemo", text));

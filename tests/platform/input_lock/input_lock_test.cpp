@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -16,7 +17,6 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QWheelEvent>
-#include <QtTest/qtestspontaneevent.h>
 #include <functional>
 
 namespace {
@@ -99,8 +99,8 @@ class InputLockTest : public testing::Test {
     QApplication::sendEvent(target, &drop);
   }
   static void Wheel(QWidget* target) {
-    QWheelEvent wheel(QPointF(10, 10), target->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(10, 10), target->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &wheel);
   }
 
@@ -146,16 +146,17 @@ TEST_F(InputLockTest, NothingButThePassableWidgetsTakesInputWhileEngaged) {
          QTest::mouseDClick(tree_->viewport(), Qt::LeftButton, Qt::NoModifier, at);
        },
        [&] { return doubleClicks_; }},
-      {"a context menu", [&] {
+      {"a context menu",
+       [&] {
          QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10), target_->mapToGlobal(QPoint(10, 10)));
          QApplication::sendEvent(target_, &menu);
-       }, [&] { return target_->menus; }},
+       },
+       [&] { return target_->menus; }},
       {"the wheel", [&] { Wheel(target_); }, [&] { return target_->wheels; }},
       {"a drop", [&] { Drop(target_); }, [&] { return target_->drops; }},
       {"keys typed on the other monitor's window", [&] { QTest::keyClicks(otherEdit_, "cd"); },
        [&] { return static_cast<int>(otherEdit_->text().size()); }},
-      {"the frame's close of the other monitor's window", [&] { FrameClose(other_); },
-       [&] { return other_->closes; }},
+      {"the frame's close of the other monitor's window", [&] { FrameClose(other_); }, [&] { return other_->closes; }},
   };
   CInputLock lock;
   for (const auto& way : ways) {

@@ -92,15 +92,17 @@ TEST(StringIds, EveryIdTheCodeLoadsIsInBothTables) {
   const std::set<UINT> chinese = TableIds("LangSC.xml");
   std::string missing;
   size_t calls = 0;
-  for (const char* folder : {"app", "core", "ui", "shell", "live", "records", "relay", "alarm_map_wall", "settings",
-                             "platform", "maker"}) {
+  for (const char* folder :
+       {"app", "core", "ui", "shell", "live", "records", "relay", "alarm_map_wall", "settings", "platform", "maker"}) {
     for (const auto& entry : fs::recursive_directory_iterator(kRoot / folder)) {
       const fs::path& path = entry.path();
       if (path.extension() != ".cpp" && path.extension() != ".h") continue;
       for (const Use& use : UsesIn(path)) {
         ++calls;
-        if (!english.count(use.id)) missing += "string " + std::to_string(use.id) + " (" + use.where + ") is not in LangEn.xml\n";
-        if (!chinese.count(use.id)) missing += "string " + std::to_string(use.id) + " (" + use.where + ") is not in LangSC.xml\n";
+        if (!english.count(use.id))
+          missing += "string " + std::to_string(use.id) + " (" + use.where + ") is not in LangEn.xml\n";
+        if (!chinese.count(use.id))
+          missing += "string " + std::to_string(use.id) + " (" + use.where + ") is not in LangSC.xml\n";
       }
     }
   }

@@ -5,10 +5,10 @@
 #include <regex>
 #include <set>
 
-#include "platform/text/codepage.h"
 #include "platform/files/file_api.h"
 #include "platform/files/paths.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
 
 namespace {
 

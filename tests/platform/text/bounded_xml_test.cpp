@@ -54,8 +54,7 @@ const NestCase kNestCases[] = {
     {"empty siblings between", [](int n) { return Repeat("<a><b/><c x='1'/>text", n); }, TIXML_ENCODING_UNKNOWN},
     // In UTF-8 the lead byte E4 takes the "</" after it into its character.
     {"UTF-8 declared", [](int n) { return kUtf8Declaration + Repeat("<a>\xE4</a>", n); }, TIXML_ENCODING_UNKNOWN},
-    {"UTF-8 byte-order mark", [](int n) { return "\xEF\xBB\xBF" + Repeat("<a>\xE4</a>", n); },
-     TIXML_ENCODING_UNKNOWN},
+    {"UTF-8 byte-order mark", [](int n) { return "\xEF\xBB\xBF" + Repeat("<a>\xE4</a>", n); }, TIXML_ENCODING_UNKNOWN},
     {"UTF-8 given", [](int n) { return Repeat("<a>x\xE4</a>", n); }, TIXML_ENCODING_UTF8},
     {"UTF-8 in a value", [](int n) { return Repeat("<a v='\xE4'/>'>", n); }, TIXML_ENCODING_UTF8},
 };

@@ -22,8 +22,11 @@ TEST(Codepage, InvalidAndTruncatedBytesBecomeReplacementCharacters) {
     std::string gbk;
     std::wstring wide;
   } cases[] = {
-      {"a\xD5", L"a\uFFFD"},                  // lead byte cut off at the end
-      {"\xFF\xFF" "b", L"\uFFFD\uFFFD" L"b"},  // bytes GBK never uses
+      {"a\xD5", L"a\uFFFD"},  // lead byte cut off at the end
+      {"\xFF\xFF"
+       "b",
+       L"\uFFFD\uFFFD"
+       L"b"},  // bytes GBK never uses
       {"\xFF", L"\uFFFD"},
       {kZhangSan + "\xD5", L"张三\uFFFD"},
   };
@@ -33,7 +36,9 @@ TEST(Codepage, InvalidAndTruncatedBytesBecomeReplacementCharacters) {
 }
 
 TEST(Codepage, CharactersOutsideGbkBecomeQuestionMarks) {
-  EXPECT_EQ(codepage::FromQString(QString::fromUtf8("a\xF0\x9F\x98\x80" "b")), "a?b");
+  EXPECT_EQ(codepage::FromQString(QString::fromUtf8("a\xF0\x9F\x98\x80"
+                                                    "b")),
+            "a?b");
   EXPECT_EQ(codepage::Utf8ToGbk("x\xC3"), "x?");  // invalid UTF-8 input
 }
 

@@ -67,8 +67,7 @@ TEST(PostMessage, MessagesFromManyThreadsArriveOnTheUiThreadInOrderPerThread) {
 TEST(PostMessage, OwnedBlockIsReleasedOnceAfterDelivery) {
   g_released = 0;
   RecordingWindow window;
-  ASSERT_TRUE(PostMessage(window.GetSafeHwnd(), WM_USER + 3, 1, reinterpret_cast<LPARAM>(new int(7)),
-                          CountRelease));
+  ASSERT_TRUE(PostMessage(window.GetSafeHwnd(), WM_USER + 3, 1, reinterpret_cast<LPARAM>(new int(7)), CountRelease));
   EXPECT_EQ(g_released, 0);
   ASSERT_TRUE(WaitUntil([&] { return !window.received.empty(); }));
   EXPECT_EQ(g_released, 1);

@@ -117,7 +117,8 @@ TEST_F(PlayerFeedTest, ARecordFilePlaysThroughTheReader) {
   EXPECT_EQ(player->IsPlaying(), 0);
   ASSERT_FALSE(events.positions.empty());
   EXPECT_EQ(events.positions.back(), 3);
-  const std::vector<std::pair<LONG, LONG>> expected = {{kMorvikCmdPause, 0}, {kMorvikCmdSeek, 2}, {kMorvikCmdContinue, 0}};
+  const std::vector<std::pair<LONG, LONG>> expected = {
+      {kMorvikCmdPause, 0}, {kMorvikCmdSeek, 2}, {kMorvikCmdContinue, 0}};
   EXPECT_EQ(events.commands, expected);
   // A file the reader refuses does not play.
   const std::string broken = folder_->File("broken.avi");

@@ -21,7 +21,7 @@ TEST(ReplayCommands, RelayStepsAndSpeedCodes) {
       {kSlow, 1, RelayOp::kStepContinue, 0, 0},
       {kSlow, 2, RelayOp::kSpeed, 2, 2},
       {kSlow, 32, RelayOp::kSpeed, 6, 6},
-      {kSlow, 3, RelayOp::kSpeed, 1, 1},    // not a factor of the bar
+      {kSlow, 3, RelayOp::kSpeed, 1, 1},  // not a factor of the bar
       {kFast, 4, RelayOp::kSpeed, 8, 8},
       {kFast, 32, RelayOp::kSpeed, 11, 11},
       {kFast, 5, RelayOp::kSpeed, 1, 1},
@@ -65,7 +65,7 @@ TEST(ReplayCommands, NvrFilesPassTheirCommandsButNeverTakeNextForTheNvrsStop) {
   struct Case {
     LONG command, value, nvrCommand, nvrValue;
   } cases[] = {
-      {kContinue, 0, kContinue, 0}, {kPause, 0, kPause, 0},  {kFast, 4, kFast, 4},   {kSlow, 8, kSlow, 8},
+      {kContinue, 0, kContinue, 0}, {kPause, 0, kPause, 0},   {kFast, 4, kFast, 4},   {kSlow, 8, kSlow, 8},
       {kSlow, 0, kSlow, 0},         {kNormal, 0, kNormal, 0}, {kSeek, 17, kSeek, 17}, {kStop, 0, kNvrStop, 0},
       {kNext, 0, kNone, 0},         {kPrevious, 0, kNone, 0}, {5, 3, kNone, 0},       {11, 0, kNone, 0},
   };

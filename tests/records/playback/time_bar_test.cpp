@@ -94,10 +94,10 @@ TEST(TimeBarGeometry, PointsToRowsAndSeconds) {
     int row, second;
   };
   const Case cases[] = {
-      {1, 85, BandY(0), 0, false, true, 0, 90},           // 1 pixel into the bar: 86400 / 960
+      {1, 85, BandY(0), 0, false, true, 0, 90},  // 1 pixel into the bar: 86400 / 960
       {1, 84 + 480, BandY(3), 0, true, true, 3, 43200},
-      {2, 94, BandY(0), 28800, false, true, 0, 28950},     // 10 pixels: 150 s
-      {2, 94, BandY(0), 28800, true, true, 0, 28920},      // double click: whole minutes
+      {2, 94, BandY(0), 28800, false, true, 0, 28950},  // 10 pixels: 150 s
+      {2, 94, BandY(0), 28800, true, true, 0, 28920},   // double click: whole minutes
       {3, 95, BandY(6), 32370, true, true, 6, 32375},
       {1, 300, kScaleHeight + 2, 0, false, false, 0, 0},   // on the band's upper edge
       {1, 300, kScaleHeight + 20, 0, false, false, 0, 0},  // on its lower edge
@@ -130,7 +130,7 @@ TEST(TimeBarGeometry, PointsToRowsAndSeconds) {
 }
 
 TEST_F(TimeBarTest, RowsShowTheDayMapsInTheirColoursAtEachScale) {
-  ASSERT_EQ(bar_->SetRow(DayMap(480, 60).c_str(), "Gate", 0), 0);   // 00:00-08:00 plan, 08:00-09:00 alarm
+  ASSERT_EQ(bar_->SetRow(DayMap(480, 60).c_str(), "Gate", 0), 0);  // 00:00-08:00 plan, 08:00-09:00 alarm
   ASSERT_EQ(bar_->SetRow(std::string(1440, 'A').c_str(), nullptr, 1), 0);
   ASSERT_EQ(bar_->SetRow(DayMap(0, 0).c_str(), "Yard", 2), 0);
   EXPECT_STREQ(bar_->GetRow(1)->szName, "video1");
@@ -141,12 +141,16 @@ TEST_F(TimeBarTest, RowsShowTheDayMapsInTheirColoursAtEachScale) {
     QRgb colour;
   };
   const Spot day[] = {
-      {84 + 160, BandY(0), kSchedule}, {84 + 340, BandY(0), kAlarm}, {84 + 600, BandY(0), kNone},
-      {84 + 1, BandY(1), kSchedule},   {84 + 959, BandY(1), kSchedule}, {84 + 500, BandY(2), kNone},
-      {84 + 500, BandY(3), kBackground},                  // a row not set
-      {84 + 160, kScaleHeight + 3, kBackground},          // above the band
-      {84 + 160, kScaleHeight + 23, kBlack},              // the row's separator
-      {84 + 40, 25, kBlack},                              // the 2-hour tick of the scale
+      {84 + 160, BandY(0), kSchedule},
+      {84 + 340, BandY(0), kAlarm},
+      {84 + 600, BandY(0), kNone},
+      {84 + 1, BandY(1), kSchedule},
+      {84 + 959, BandY(1), kSchedule},
+      {84 + 500, BandY(2), kNone},
+      {84 + 500, BandY(3), kBackground},          // a row not set
+      {84 + 160, kScaleHeight + 3, kBackground},  // above the band
+      {84 + 160, kScaleHeight + 23, kBlack},      // the row's separator
+      {84 + 40, 25, kBlack},                      // the 2-hour tick of the scale
       {84 + 40, 5, kBackground},
   };
   for (const Spot& s : day) EXPECT_EQ(Pixel(s.x, s.y), s.colour) << s.x << "," << s.y;
@@ -160,7 +164,7 @@ TEST_F(TimeBarTest, RowsShowTheDayMapsInTheirColoursAtEachScale) {
   ASSERT_EQ(bar_->SetViewStart(28800), 0);
   ASSERT_EQ(bar_->SetRowCursor(1, 28800 + 15 * 100), 0);
   const Spot minutes[] = {
-      {86, BandY(0), kAlarm}, {84 + 4 * 59 + 2, BandY(0), kAlarm}, {84 + 4 * 60 + 2, BandY(0), kNone},
+      {86, BandY(0), kAlarm},        {84 + 4 * 59 + 2, BandY(0), kAlarm}, {84 + 4 * 60 + 2, BandY(0), kNone},
       {84 + 100, BandY(1), kCursor}, {84 + 99, BandY(1), kSchedule},
   };
   for (const Spot& s : minutes) EXPECT_EQ(Pixel(s.x, s.y), s.colour) << s.x << "," << s.y;
@@ -170,7 +174,7 @@ TEST_F(TimeBarTest, RowsShowTheDayMapsInTheirColoursAtEachScale) {
   ASSERT_EQ(bar_->SetViewStart(32370), 0);
   ASSERT_EQ(bar_->SetRowCursor(0, 32400), 0);
   const Spot seconds[] = {
-      {84 + 10, BandY(0), kAlarm}, {84 + 58, BandY(0), kAlarm}, {84 + 60, BandY(0), kCursor},
+      {84 + 10, BandY(0), kAlarm}, {84 + 58, BandY(0), kAlarm},     {84 + 60, BandY(0), kCursor},
       {84 + 62, BandY(0), kNone},  {84 + 300, BandY(1), kSchedule},
   };
   for (const Spot& s : seconds) EXPECT_EQ(Pixel(s.x, s.y), s.colour) << s.x << "," << s.y;
@@ -199,10 +203,14 @@ TEST_F(TimeBarTest, TheScreenShowsTheMovedCursorAndNotItsOldPlace) {
     int x;  // where the line is shown
   };
   const Step steps[] = {
-      {kScaleDay, 0, 0, 43200, 84 + 480},  {kScaleDay, 0, 0, 43290, 84 + 481},
-      {kScaleDay, 0, 1, 90, 84 + 1},       {kScaleMinutes, 28800, 0, 28800 + 15 * 100, 84 + 100},
-      {kScaleMinutes, 28800, 0, 28800 + 15 * 101, 84 + 101}, {kScaleSeconds, 32370, 1, 32400, 84 + 60},
-      {kScaleSeconds, 32370, 1, 32401, 84 + 62}, {kScaleSeconds, 32372, 1, 32402, 84 + 60},
+      {kScaleDay, 0, 0, 43200, 84 + 480},
+      {kScaleDay, 0, 0, 43290, 84 + 481},
+      {kScaleDay, 0, 1, 90, 84 + 1},
+      {kScaleMinutes, 28800, 0, 28800 + 15 * 100, 84 + 100},
+      {kScaleMinutes, 28800, 0, 28800 + 15 * 101, 84 + 101},
+      {kScaleSeconds, 32370, 1, 32400, 84 + 60},
+      {kScaleSeconds, 32370, 1, 32401, 84 + 62},
+      {kScaleSeconds, 32372, 1, 32402, 84 + 60},
   };
   int previousX = -1;
   int previousRow = -1;
@@ -262,11 +270,9 @@ TEST_F(TimeBarTest, ClicksAndTheSliderTellTheOwner) {
     LPARAM second;  // of the double click
   };
   const Case cases[] = {
-      {1, 0, 85, BandY(0), 0, 90},
-      {1, 0, 40, BandY(0), 0, kNameClicked},
+      {1, 0, 85, BandY(0), 0, 90},          {1, 0, 40, BandY(0), 0, kNameClicked},
       {1, 0, 84 + 480, BandY(2), 2, 43200},  // rows that are not set are the owner's matter
-      {2, 28800, 94, BandY(0), 0, 28920},
-      {3, 32370, 95, BandY(1), 1, 32375},
+      {2, 28800, 94, BandY(0), 0, 28920},   {3, 32370, 95, BandY(1), 1, 32375},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "scale " << c.scale << " x " << c.x);
@@ -320,9 +326,9 @@ TEST_F(TimeBarTest, TextsKeepInsideTheirPlaces) {
         if (shot.pixel(x, y) == kBlack) return true;
     return false;
   };
-  EXPECT_TRUE(inked(12, 59, 1, 14));    // the corner shows the time
-  EXPECT_FALSE(inked(60, 61, 1, 14));   // within its 50 pixels from x 12
-  EXPECT_TRUE(inked(0, 79, kScaleHeight + 3, kScaleHeight + 18));   // the name
+  EXPECT_TRUE(inked(12, 59, 1, 14));                                 // the corner shows the time
+  EXPECT_FALSE(inked(60, 61, 1, 14));                                // within its 50 pixels from x 12
+  EXPECT_TRUE(inked(0, 79, kScaleHeight + 3, kScaleHeight + 18));    // the name
   EXPECT_FALSE(inked(80, 81, kScaleHeight + 3, kScaleHeight + 18));  // before the column's border
 }
 
@@ -342,7 +348,8 @@ TEST_F(TimeBarTest, NamesAndTheClickedRowAndTimeKeepInsideTheirAreas) {
   const QImage shot = bar_->grab().toImage();
   std::vector<InkArea> areas;
   for (int row = 0; row < 3; ++row)
-    areas.push_back({"row " + std::to_string(row), QRect(0, kScaleHeight + kRowHeight * row, kNameWidth - 1, kRowHeight - 1)});
+    areas.push_back(
+        {"row " + std::to_string(row), QRect(0, kScaleHeight + kRowHeight * row, kNameWidth - 1, kRowHeight - 1)});
   const int namesBottom = kScaleHeight + RowsHeight(230);
   areas.push_back({"clicked row", QRect(0, namesBottom - 26, kNameWidth - 1, 26)});
   areas.push_back({"clicked time", QRect(0, 230 - kBottomHeight, kNameWidth, kBottomHeight)});

@@ -10,10 +10,10 @@
 #include <vector>
 
 struct FixtureChunk {
-  std::string code;               // four characters: "00dc", "01wb", ...
+  std::string code;  // four characters: "00dc", "01wb", ...
   std::vector<uint8_t> payload;
-  uint32_t flags = 0;             // index flags (0x10 = key frame)
-  bool indexed = true;            // listed in idx1
+  uint32_t flags = 0;   // index flags (0x10 = key frame)
+  bool indexed = true;  // listed in idx1
 };
 
 class RecFileFixture {
@@ -27,16 +27,16 @@ class RecFileFixture {
   uint32_t width = 352;
   uint32_t height = 288;
   uint32_t maxBytesPerSec = 125000;
-  uint32_t audioHandler = 1;          // 1 = G.711
+  uint32_t audioHandler = 1;  // 1 = G.711
   uint16_t audioChannels = 1;
   uint32_t audioSampleRate = 8000;
 
   // Layout overrides.
-  uint32_t moviPos = 0;                // 0: the fixed position; else the "movi" code stands here
-  std::optional<uint32_t> riffSize;    // default: file length - 8
-  std::optional<uint32_t> hdrlSize;    // default: up to the movi list
-  std::optional<uint32_t> moviSize;    // default: the chunks' bytes + 4
-  std::optional<uint32_t> indexSize;   // default: 16 x indexed chunks
+  uint32_t moviPos = 0;               // 0: the fixed position; else the "movi" code stands here
+  std::optional<uint32_t> riffSize;   // default: file length - 8
+  std::optional<uint32_t> hdrlSize;   // default: up to the movi list
+  std::optional<uint32_t> moviSize;   // default: the chunks' bytes + 4
+  std::optional<uint32_t> indexSize;  // default: 16 x indexed chunks
   bool writeIndex = true;
   std::string indexCode = "idx1";
 
@@ -48,9 +48,9 @@ class RecFileFixture {
   std::string Build() const;
   void Write(const std::string& nativePath) const;
 
-  uint32_t MoviPos() const;             // position of the "movi" code
-  uint32_t ChunkPos(size_t i) const;    // position of chunk i's header
-  uint32_t DataEnd() const;             // position of the index ("idx1")
+  uint32_t MoviPos() const;           // position of the "movi" code
+  uint32_t ChunkPos(size_t i) const;  // position of chunk i's header
+  uint32_t DataEnd() const;           // position of the index ("idx1")
 };
 
 // An H.264 frame of `size` bytes (at least 8): a key frame starts with a

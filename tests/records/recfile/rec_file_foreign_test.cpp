@@ -27,7 +27,8 @@ TEST(RecFileForeign, AviFilesOfFfmpegsMuxerAreRefused) {
        "-f lavfi -i testsrc=size=352x288:rate=25 -f lavfi -i sine=f=440:r=8000 -t 1 -c:v mpeg4 -c:a pcm_alaw"},
       {"h264.avi", "-f lavfi -i testsrc=size=704x576:rate=25 -t 1 -c:v libx264 -preset ultrafast -g 25"},
       {"h264-aac.avi",
-       "-f lavfi -i testsrc=size=352x288:rate=25 -f lavfi -i sine=f=440:r=16000 -t 1 -c:v libx264 -preset ultrafast -c:a aac"},
+       "-f lavfi -i testsrc=size=352x288:rate=25 -f lavfi -i sine=f=440:r=16000 -t 1 -c:v libx264 -preset ultrafast "
+       "-c:a aac"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

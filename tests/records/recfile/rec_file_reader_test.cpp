@@ -87,8 +87,8 @@ const std::vector<uint8_t> kVos = {0, 0, 1, 0xB0, 0x01, 0, 0, 1, 0xB5, 0x89, 0x1
 const std::vector<uint8_t> kVo = {0, 0, 1, 0x00};
 const std::vector<uint8_t> kVo1 = {0, 0, 1, 0x01};
 // A VOL start code and 16 bytes of its fields.
-const std::vector<uint8_t> kVol = {0, 0, 1, 0x20, 0x00, 0xC4, 0x8D, 0x8F, 0xFF, 0xFD, 0x14, 0x04,
-                                   0x2D, 0x14, 0x63, 0x11, 0x22, 0x33, 0x44, 0x55};
+const std::vector<uint8_t> kVol = {0,    0,    1,    0x20, 0x00, 0xC4, 0x8D, 0x8F, 0xFF, 0xFD,
+                                   0x14, 0x04, 0x2D, 0x14, 0x63, 0x11, 0x22, 0x33, 0x44, 0x55};
 const std::vector<uint8_t> kUserData = {0, 0, 1, 0xB2, 'L', 'a', 'v', 'c'};
 const std::vector<uint8_t> kGov = {0, 0, 1, 0xB3, 0x00, 0x10, 0x07};
 const std::vector<uint8_t> kIVop = {0, 0, 1, 0xB6, 0x10};
@@ -142,20 +142,19 @@ TEST_F(RecFileReaderTest, MediaDescriptionComesFromTheFixedHeader) {
     const char* audioCodec;
     uint32_t audioRate, bits, audioChannels, fixed, audioBitRate;
   } cases[] = {
-      {"h264 pattern at 40, G.711", 2, "H264", 25, 352, 1, 1, 8000, withPattern,
-       0x11, "H264", 25, 48, "G711", 8000, 16, 1, 8, 64000},
-      {"h264 wide, no pattern, video only", 1, "H264", 30, 704, 1, 1, 8000, H264Frame(true, 400, 0x11),
-       0x10, "H264", 30, 114, "", 0, 0, 0, 0, 0},
-      {"h264 narrow, no pattern", 1, "H264", 25, 352, 1, 1, 8000, H264Frame(true, 400, 0x11),
-       0x10, "H264", 25, 86, "", 0, 0, 0, 0, 0},
-      {"pattern at 249: length beyond the field", 1, "H264", 25, 352, 1, 1, 8000, patternAt249,
-       0x10, "H264", 25, 257, "", 0, 0, 0, 0, 0},
-      {"rate 0 reads as 25, AAC stereo", 2, "H264", 0, 352, 3, 2, 16000, H264Frame(true, 400, 0x11),
-       0x11, "H264", 25, 86, "AAC", 16000, 16, 2, 8, 32000},
-      {"mpeg-4 starting with a VOL", 1, "XVID", 25, 352, 1, 1, 8000, volFirst,
-       0x10, "MP4V", 25, 18, "", 0, 0, 0, 0, 0},
-      {"mpeg-4 with a VOL at 10", 2, "XVID", 25, 352, 1, 1, 8000, volAt10,
-       0x11, "MP4V", 25, 29, "G711", 8000, 16, 1, 8, 64000},
+      {"h264 pattern at 40, G.711", 2, "H264", 25, 352, 1, 1, 8000, withPattern, 0x11, "H264", 25, 48, "G711", 8000, 16,
+       1, 8, 64000},
+      {"h264 wide, no pattern, video only", 1, "H264", 30, 704, 1, 1, 8000, H264Frame(true, 400, 0x11), 0x10, "H264",
+       30, 114, "", 0, 0, 0, 0, 0},
+      {"h264 narrow, no pattern", 1, "H264", 25, 352, 1, 1, 8000, H264Frame(true, 400, 0x11), 0x10, "H264", 25, 86, "",
+       0, 0, 0, 0, 0},
+      {"pattern at 249: length beyond the field", 1, "H264", 25, 352, 1, 1, 8000, patternAt249, 0x10, "H264", 25, 257,
+       "", 0, 0, 0, 0, 0},
+      {"rate 0 reads as 25, AAC stereo", 2, "H264", 0, 352, 3, 2, 16000, H264Frame(true, 400, 0x11), 0x11, "H264", 25,
+       86, "AAC", 16000, 16, 2, 8, 32000},
+      {"mpeg-4 starting with a VOL", 1, "XVID", 25, 352, 1, 1, 8000, volFirst, 0x10, "MP4V", 25, 18, "", 0, 0, 0, 0, 0},
+      {"mpeg-4 with a VOL at 10", 2, "XVID", 25, 352, 1, 1, 8000, volAt10, 0x11, "MP4V", 25, 29, "G711", 8000, 16, 1, 8,
+       64000},
       // Headers of other encoders: whatever stands in front of the picture.
       {"mpeg-4 from the VO code 00 00 01 00, then a group of VOPs", 1, "XVID", 25, 352, 1, 1, 8000,
        Mp4Frame({kVo, kVol, kGov, kIVop}), 0x10, "MP4V", 25, 24, "", 0, 0, 0, 0, 0},
@@ -281,9 +280,9 @@ TEST_F(RecFileReaderTest, DataStartCandidatesAreTakenOnlyWhereMoviStands) {
   struct Case {
     const char* name;
     int streams;
-    uint32_t moviPos;                 // 0: the fixed position
-    std::optional<uint32_t> hdrl;     // two streams: header list size
-    std::optional<uint32_t> riff;     // one stream: RIFF size
+    uint32_t moviPos;              // 0: the fixed position
+    std::optional<uint32_t> hdrl;  // two streams: header list size
+    std::optional<uint32_t> riff;  // one stream: RIFF size
     int frames;
   } cases[] = {
       {"two streams, the writer's own header size", 2, 0, {}, {}, 25},
@@ -319,8 +318,8 @@ TEST_F(RecFileReaderTest, KeyTableHoldsOneKeyFramePerSecond) {
     const char* name;
     uint32_t rate;
     int frames;
-    std::vector<int> keys;          // frame numbers flagged as key frames
-    std::vector<int> entryFrames;   // the frame each table entry 0..K-1 seeks to
+    std::vector<int> keys;         // frame numbers flagged as key frames
+    std::vector<int> entryFrames;  // the frame each table entry 0..K-1 seeks to
   } cases[] = {
       {"24 frames at 25 per second", 25, 24, {0}, {0}},
       {"a key frame every two seconds", 5, 30, {0, 10, 20}, {0, 0, 10, 10, 20, 20}},
@@ -333,23 +332,23 @@ TEST_F(RecFileReaderTest, KeyTableHoldsOneKeyFramePerSecond) {
   // The same table from the index and, without one, from the chunks' own frames.
   for (const Case& c : cases) {
     for (const bool indexed : {true, false}) {
-    SCOPED_TRACE(std::string(c.name) + (indexed ? ", indexed" : ", walked"));
-    RecFileFixture f(2);
-    f.frameRate = c.rate;
-    f.writeIndex = indexed;
-    for (int i = 0; i < c.frames; ++i) {
-      const bool key = std::find(c.keys.begin(), c.keys.end(), i) != c.keys.end();
-      f.AddVideo(H264Frame(key, 300, static_cast<uint8_t>(i)), key);
-      f.AddAudio(Bytes(100, 0xEE));
-    }
-    CRecFileReader reader;
-    ASSERT_EQ(reader.Open(Write(f).c_str()), 1);
-    EXPECT_EQ(reader.IsIndexed(), indexed);
-    ASSERT_EQ(reader.GetKeyFrameCount(), c.entryFrames.size());
-    for (size_t n = 0; n < c.entryFrames.size(); ++n) {
-      ASSERT_EQ(reader.SeekKeyFrame(static_cast<DWORD>(n)), 0);
-      EXPECT_EQ(NextFrameMark(reader), c.entryFrames[n]) << "entry " << n;
-    }
+      SCOPED_TRACE(std::string(c.name) + (indexed ? ", indexed" : ", walked"));
+      RecFileFixture f(2);
+      f.frameRate = c.rate;
+      f.writeIndex = indexed;
+      for (int i = 0; i < c.frames; ++i) {
+        const bool key = std::find(c.keys.begin(), c.keys.end(), i) != c.keys.end();
+        f.AddVideo(H264Frame(key, 300, static_cast<uint8_t>(i)), key);
+        f.AddAudio(Bytes(100, 0xEE));
+      }
+      CRecFileReader reader;
+      ASSERT_EQ(reader.Open(Write(f).c_str()), 1);
+      EXPECT_EQ(reader.IsIndexed(), indexed);
+      ASSERT_EQ(reader.GetKeyFrameCount(), c.entryFrames.size());
+      for (size_t n = 0; n < c.entryFrames.size(); ++n) {
+        ASSERT_EQ(reader.SeekKeyFrame(static_cast<DWORD>(n)), 0);
+        EXPECT_EQ(NextFrameMark(reader), c.entryFrames[n]) << "entry " << n;
+      }
     }
   }
 }
@@ -588,16 +587,16 @@ TEST_F(RecFileReaderTest, AFileCutAtTenPlacesIsReadToItsLastWholeChunk) {
   const RecFileFixture f = GopFile(2, 5, 40, 5);
   const std::string bytes = f.Build();
   const uint64_t cuts[] = {
-      f.ChunkPos(1),            // the first chunk alone
-      f.ChunkPos(1) + 3,        // inside the next chunk's code
-      f.ChunkPos(2) + 8,        // the next header whole, its payload gone
-      f.ChunkPos(17) + 150,     // inside a video payload
-      f.ChunkPos(40) + 1,       // one byte of an audio chunk's code
-      f.ChunkPos(63) - 1,       // one byte short of a whole chunk
-      f.DataEnd(),              // every chunk, the index gone
-      f.DataEnd() + 6,          // inside the index's length
+      f.ChunkPos(1),                  // the first chunk alone
+      f.ChunkPos(1) + 3,              // inside the next chunk's code
+      f.ChunkPos(2) + 8,              // the next header whole, its payload gone
+      f.ChunkPos(17) + 150,           // inside a video payload
+      f.ChunkPos(40) + 1,             // one byte of an audio chunk's code
+      f.ChunkPos(63) - 1,             // one byte short of a whole chunk
+      f.DataEnd(),                    // every chunk, the index gone
+      f.DataEnd() + 6,                // inside the index's length
       f.DataEnd() + 8 + 16 * 33 + 5,  // inside the index's entries
-      bytes.size() - 1,         // the last index entry one byte short
+      bytes.size() - 1,               // the last index entry one byte short
   };
   for (const uint64_t cut : cuts) {
     SCOPED_TRACE(cut);
@@ -613,17 +612,17 @@ TEST(RecFileKeyRules, H264) {
     int keyFrame;
     int keyNal;
   } cases[] = {
-      {{0, 0, 0, 1, 0x67, 0x42, 0x00}, 1, 1},        // SPS
-      {{0, 0, 0, 1, 0x68, 0xCE, 0x00}, 1, 1},        // PPS
-      {{0, 0, 0, 1, 0x65, 0x88, 0x00}, 1, 1},        // IDR slice
-      {{0, 0, 0, 1, 0x06, 0x05, 0x00}, 0, 1},        // SEI
-      {{0, 0, 0, 1, 0x41, 0xB0, 0x00}, 1, 0},        // slice, (b & 0xB0) == 0xB0
-      {{0, 0, 0, 1, 0x41, 0x88, 0x00}, 1, 0},        // slice, b == 0x88
-      {{0, 0, 0, 1, 0x41, 0x4C, 0x00}, 1, 0},        // slice, (b & 0x4C) == 0x4C
-      {{0, 0, 0, 1, 0x41, 0x9A, 0x00}, 0, 0},        // ordinary P slice
-      {{0, 0, 0, 1, 0x09, 0xF0, 0x00}, 0, 0},        // access unit delimiter
-      {{0, 0, 0, 1, 0x67, 0x42}, 0, 0},              // shorter than 7
-      {{0, 0, 1, 0x67, 0x42, 0x00, 0x00}, 0, 0},     // three-byte start code
+      {{0, 0, 0, 1, 0x67, 0x42, 0x00}, 1, 1},     // SPS
+      {{0, 0, 0, 1, 0x68, 0xCE, 0x00}, 1, 1},     // PPS
+      {{0, 0, 0, 1, 0x65, 0x88, 0x00}, 1, 1},     // IDR slice
+      {{0, 0, 0, 1, 0x06, 0x05, 0x00}, 0, 1},     // SEI
+      {{0, 0, 0, 1, 0x41, 0xB0, 0x00}, 1, 0},     // slice, (b & 0xB0) == 0xB0
+      {{0, 0, 0, 1, 0x41, 0x88, 0x00}, 1, 0},     // slice, b == 0x88
+      {{0, 0, 0, 1, 0x41, 0x4C, 0x00}, 1, 0},     // slice, (b & 0x4C) == 0x4C
+      {{0, 0, 0, 1, 0x41, 0x9A, 0x00}, 0, 0},     // ordinary P slice
+      {{0, 0, 0, 1, 0x09, 0xF0, 0x00}, 0, 0},     // access unit delimiter
+      {{0, 0, 0, 1, 0x67, 0x42}, 0, 0},           // shorter than 7
+      {{0, 0, 1, 0x67, 0x42, 0x00, 0x00}, 0, 0},  // three-byte start code
       {{1, 0, 0, 1, 0x65, 0x88, 0x00}, 0, 0},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -648,15 +647,15 @@ TEST_F(RecFileReaderTest, Mpeg4KeyFramesAreIntraVops) {
     std::vector<uint8_t> frame;
     int key;
   } cases[] = {
-      {frame({{3, 0xB6}, {4, 0x10}}, 40), 1},              // I-VOP
-      {frame({{3, 0xB6}, {4, 0x50}}, 40), 0},              // P-VOP
+      {frame({{3, 0xB6}, {4, 0x10}}, 40), 1},               // I-VOP
+      {frame({{3, 0xB6}, {4, 0x50}}, 40), 0},               // P-VOP
       {frame({{3, 0x01}, {21, 0xB6}, {22, 0x20}}, 40), 1},  // VOL, then an I-VOP
       {frame({{3, 0x01}, {21, 0xB6}, {22, 0x60}}, 40), 0},  // VOL, then a P-VOP
       {frame({{3, 0x01}, {21, 0xB6}}, 22), 0},              // too short to tell
       {frame({{3, 0xB6}}, 4), 0},
-      {Mp4Frame({kGov, kIVop}), 1},                        // a group of VOPs, then an I-VOP
+      {Mp4Frame({kGov, kIVop}), 1},  // a group of VOPs, then an I-VOP
       {Mp4Frame({kGov, kPVop}), 0},
-      {Mp4Frame({kVo, kVol, kGov, kIVop}), 1},             // stream headers in front
+      {Mp4Frame({kVo, kVol, kGov, kIVop}), 1},  // stream headers in front
       {Mp4Frame({kVos, kVo, kVol, kUserData, kPVop}), 0},
   };
   RecFileFixture f(1);

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "clipta/clipta_ctrl.h"
+#include "clipta/record_media.h"
 #include "common/file_bytes.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
 #include "maker/morvik/morvik.h"
 #include "record_layout_check.h"
 #include "records/playback/rec_file_source.h"
-#include "clipta/clipta_ctrl.h"
-#include "clipta/record_media.h"
-#include "streva/media_blocks.h"
 #include "records/recfile/rec_file_reader.h"
 #include "records/search/rec_day_map.h"
+#include "streva/media_blocks.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -156,8 +156,8 @@ TEST(RecFileRecorder, RecordedFilesReadBackEveryFrame) {
        "-g 25 -pix_fmt yuv420p -c:a pcm_alaw -ac 1",
        "H264", 352, 288, kRecMediaVideoAudio, "G711", 8000, 1},
       {"h264 video only",
-       "-f lavfi -i testsrc=size=704x576:rate=25 -t 3 -c:v libx264 -preset ultrafast -g 50 -pix_fmt yuv420p",
-       "H264", 704, 576, kRecMediaVideo, "", 0, 0},
+       "-f lavfi -i testsrc=size=704x576:rate=25 -t 3 -c:v libx264 -preset ultrafast -g 50 -pix_fmt yuv420p", "H264",
+       704, 576, kRecMediaVideo, "", 0, 0},
       {"h264 and AAC",
        "-f lavfi -i testsrc=size=352x288:rate=25 -f lavfi -i sine=f=440:r=16000 -t 3 -c:v libx264 -preset ultrafast "
        "-g 25 -pix_fmt yuv420p -c:a aac -ac 2",
@@ -210,10 +210,10 @@ TEST(RecFileRecorder, RecordedFilesReadBackEveryFrame) {
       }
     }
     EXPECT_EQ(n, -2);
-    EXPECT_TRUE(readVideo == expectedVideo) << readVideo.size() << " video chunks read, "
-                                            << expectedVideo.size() << " recorded";
-    EXPECT_TRUE(readAudio == expectedAudio) << readAudio.size() << " audio chunks read, "
-                                            << expectedAudio.size() << " recorded";
+    EXPECT_TRUE(readVideo == expectedVideo)
+        << readVideo.size() << " video chunks read, " << expectedVideo.size() << " recorded";
+    EXPECT_TRUE(readAudio == expectedAudio)
+        << readAudio.size() << " audio chunks read, " << expectedAudio.size() << " recorded";
 
     // Every entry of the key table leads to a key frame.
     for (DWORD k = 0; k < reader.GetKeyFrameCount(); ++k) {
@@ -223,8 +223,7 @@ TEST(RecFileRecorder, RecordedFilesReadBackEveryFrame) {
       } while (n > 0 && !isVideo);
       EXPECT_EQ(isKey, 1) << "entry " << k;
     }
-    EXPECT_EQ(CRecDayMapBuilder::GetRecFileSeconds(files[0].c_str()),
-              static_cast<int>(reader.GetKeyFrameCount()));
+    EXPECT_EQ(CRecDayMapBuilder::GetRecFileSeconds(files[0].c_str()), static_cast<int>(reader.GetKeyFrameCount()));
   }
 }
 
@@ -235,9 +234,10 @@ TEST(RecFileRecorder, ARecordingCutAtTenPlacesPlaysToItsLastWholeFrame) {
   if (std::system("ffmpeg -hide_banner -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg";
   TempFolder folder;
   RecordedClip clip;
-  RecordClip("-f lavfi -i testsrc=size=352x288:rate=25 -f lavfi -i sine=f=440:r=16000 -t 4 -c:v mpeg4 "
-             "-flags +global_header -g 25 -c:a aac -ac 1",
-             folder, &clip);
+  RecordClip(
+      "-f lavfi -i testsrc=size=352x288:rate=25 -f lavfi -i sine=f=440:r=16000 -t 4 -c:v mpeg4 "
+      "-flags +global_header -g 25 -c:a aac -ac 1",
+      folder, &clip);
   if (HasFatalFailure()) return;
   const std::string bytes = ReadFile(clip.path);
   // The chunks in file order: where each ends, and whether it is video.

@@ -108,7 +108,9 @@ TEST_F(HousekeepingTest, DeletesExactlyTheOldestRecordingsUntilTwentyGiBAreFree)
   EXPECT_TRUE(fs::exists(Root("p1") + "/Record/Cam1/Local/Schedule/abc/1/1"));
   EXPECT_TRUE(fs::exists(Day("p1", "Other", "Schedule", 2020, 1, 1)));
   // Paths 2 and 3 are not set: their (empty) drives are equal, so the two-figure text, once.
-  EXPECT_EQ(log_.Count("CRecFileManager:the storage space less than 20G,delete the old record file...disk1FreeBytes=18253611008,disk2FreeBytes=0"), 1);
+  EXPECT_EQ(log_.Count("CRecFileManager:the storage space less than 20G,delete the old record "
+                       "file...disk1FreeBytes=18253611008,disk2FreeBytes=0"),
+            1);
   EXPECT_EQ(log_.Count("delete the old record file..."), 1);
   EXPECT_EQ(log_.Count("CRecFileManager: delete file = "), 3);
 
@@ -137,7 +139,9 @@ TEST_F(HousekeepingTest, ASmallDriveLosesOnlyItsOldestRecordingsUntilAFifthOfItI
   std::sort(files.begin(), files.end());
   env_.totalBytes = 1000 * kMB;
   const int initial = CountFiles();
-  env_.freeOf = [&](const std::string&) { return 150 * kMB + static_cast<uint64_t>(initial - CountFiles()) * 10 * kMB; };
+  env_.freeOf = [&](const std::string&) {
+    return 150 * kMB + static_cast<uint64_t>(initial - CountFiles()) * 10 * kMB;
+  };
 
   keeper_.RunCycle();
   for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(fs::exists(files[i].second), i >= 5) << files[i].second;
@@ -292,7 +296,10 @@ TEST_F(HousekeepingTest, LinksAtEveryLevelOfTheTreeAreNeverEntered) {
     return Root("outside") + folder + "/120010-vv1.avi";
   };
   const std::vector<std::string> canaries = {
-      canary("/cam/Local/Schedule/2020/1/1"), canary("/year/1/1"), canary("/month/1"), canary("/day"),
+      canary("/cam/Local/Schedule/2020/1/1"),
+      canary("/year/1/1"),
+      canary("/month/1"),
+      canary("/day"),
   };
   fs::create_directories(Root("p1") + "/Record");
   fs::create_directory_symlink(Root("outside") + "/cam", Root("p1") + "/Record/Cam2");

@@ -22,12 +22,12 @@
 #include "live/live_messages.h"
 #include "live/streams/gimbro_events.h"
 #include "live/streams/rtsp_events.h"
+#include "maker/morvik/morvik.h"
 #include "maker_test_support.h"
+#include "platform/text/codepage.h"
 #include "platform/windows/wnd.h"
 #include "rec_test_support.h"
 #include "record_layout_check.h"
-#include "maker/morvik/morvik.h"
-#include "platform/text/codepage.h"
 #include "records/playback/rec_file_source.h"
 #include "records/recfile/rec_file_reader.h"
 #include "records/recording/rec_scheme_manager.h"
@@ -82,9 +82,7 @@ class RecordingTest : public ::testing::Test, public RecListsFixture {
     manager_ = std::make_unique<CRecSchemeManager>(nullptr, &env_);
     ASSERT_EQ(manager_->StartThread(), 0);
   }
-  std::string DayFolder(const char* kind) {
-    return storage_.Path() + "store/Record/Cam1/Local/" + kind + "/2026/3/8";
-  }
+  std::string DayFolder(const char* kind) { return storage_.Path() + "store/Record/Cam1/Local/" + kind + "/2026/3/8"; }
 
   // Two cameras named `first` and `second` (GBK) record at once, each into the
   // folder of its name; the day map and the search each find its own file.
@@ -345,10 +343,12 @@ TEST_F(RecordingTest, AFlappingCameraRecordsAgainWhenItsStreamIsBackAndIsLoggedA
   for (int flap = 1; flap <= 3; ++flap) {
     SCOPED_TRACE(flap);
     // A little video in each file: a file without any is not kept.
-    ASSERT_TRUE(WaitFor([&] {
-      const auto files = FilesIn(DayFolder("Schedule"), ".avi");
-      return files.size() == static_cast<size_t>(flap) && std::all_of(files.begin(), files.end(), HoldsVideo);
-    }, 20000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          const auto files = FilesIn(DayFolder("Schedule"), ".avi");
+          return files.size() == static_cast<size_t>(flap) && std::all_of(files.begin(), files.end(), HoldsVideo);
+        },
+        20000));
     server_.Kill();
     ASSERT_TRUE(WaitFor([&] { return log.Count("video lost, DevName=Cam1,") == flap; }, 20000)) << log.Text();
     ASSERT_TRUE(WaitFor([&] { return cam_->bRecording == 0; }, 20000));
@@ -358,9 +358,10 @@ TEST_F(RecordingTest, AFlappingCameraRecordsAgainWhenItsStreamIsBackAndIsLoggedA
     const auto back = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitFor([&] { return cam_->bRecording == 1; }, 20000)) << "recording again";
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - back);
-    std::printf("flap %d: recording again %lld ms after the server was back\n", flap, static_cast<long long>(ms.count()));
-    ASSERT_TRUE(WaitFor([&] { return FilesIn(DayFolder("Schedule"), ".avi").size() == static_cast<size_t>(flap + 1); },
-                        20000))
+    std::printf("flap %d: recording again %lld ms after the server was back\n", flap,
+                static_cast<long long>(ms.count()));
+    ASSERT_TRUE(
+        WaitFor([&] { return FilesIn(DayFolder("Schedule"), ".avi").size() == static_cast<size_t>(flap + 1); }, 20000))
         << "in a new file";
   }
   manager_.reset();
@@ -455,7 +456,7 @@ TEST_F(RecordingTest, DeviceAlarmsStartAlarmRecordingsOfTheAlarmTime) {
     ASSERT_EQ(device.Command(alarm).rfind("OK", 0), 0u);
     ASSERT_TRUE(WaitFor([&] { return cam_->bRecording == 1; }, 20000));
     EXPECT_EQ(device.Take("IFRAME"), "IFRAME 1");  // 1 - the live stream kind
-    WaitFor([] { return false; }, 4500);  // the recorder ends the file after 3 s of stream time
+    WaitFor([] { return false; }, 4500);           // the recorder ends the file after 3 s of stream time
     env_.SetNow(RecNowLocal(2026, 3, 8, 12, 0, 3));
     ASSERT_TRUE(WaitFor([&] { return cam_->bRecording == 0; }, 20000));
     EXPECT_EQ(cam_->nMotionAlarm + cam_->nIOAlarm, 0);

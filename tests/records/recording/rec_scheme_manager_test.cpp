@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "common/wait_for.h"
+#include "core/login/login_logic.h"
 #include "core/stores/app_data.h"
 #include "core/stores/dev_info_store.h"
-#include "core/login/login_logic.h"
 #include "pelk/pelk.h"
 #include "pelk/pelk_testing.h"
 #include "platform/files/file_api.h"
@@ -380,10 +380,13 @@ TEST_F(RecCycleTest, AShortDriveIsLoggedOncePerChangeNotOnEveryCycle) {
   for (int i = 0; i < 10; ++i) Cycle();
   EXPECT_EQ(cam.bRecording, 1);
   EXPECT_EQ(log_.Count("less than 5G, nCurDisk=1"), 1);
-  EXPECT_EQ(log_.Count("CRecSchemeManager: Only one storage path, the storage space less than 5G, record will stop."), 1);
+  EXPECT_EQ(log_.Count("CRecSchemeManager: Only one storage path, the storage space less than 5G, record will stop."),
+            1);
   env_.freeBytes[PathOf("p1")] = 6 * kGiB;
   Cycle();
-  EXPECT_EQ(log_.Count("CRecSchemeManager:The current storage space = 47185920 Bytes, less than 5G, nCurDisk=1 -- over, met 10 times"), 1);
+  EXPECT_EQ(log_.Count("CRecSchemeManager:The current storage space = 47185920 Bytes, less than 5G, nCurDisk=1 -- "
+                       "over, met 10 times"),
+            1);
   env_.freeBytes[PathOf("p1")] = 1 * kGiB;
   Cycle();
   Cycle();
@@ -477,7 +480,10 @@ TEST(RecStoragePathTest, ADeviceWithoutAPathOfItsSchemeTakesTheFirstOneAndTheLog
                              ", StoragePath=" + taken + c.line;
     if (c.current == 7) {
       EXPECT_EQ(log.Count("CRecSchemeManager: switch current storage path failed. nCurrentStoragePth=7, "
-                          "DevName=Cam1 takes storage path1, StoragePath=" + taken), 1) << log.Text();
+                          "DevName=Cam1 takes storage path1, StoragePath=" +
+                          taken),
+                1)
+          << log.Text();
       EXPECT_EQ(log.Count("storage path"), 1) << log.Text();
     } else {
       EXPECT_EQ(log.Count(line), 1) << log.Text();
@@ -535,10 +541,8 @@ TEST_F(RecCycleTest, AlarmsOfTheSchemesKindRecordForTheAlarmTime) {
     int io;
     bool records;
   } cases[] = {
-      {"motion scheme, motion alarm", 1, 14, 0, true},
-      {"IO scheme, IO alarm 15", 2, 0, 15, true},
-      {"IO scheme, IO alarm 16", 2, 0, 16, true},
-      {"motion scheme, IO alarm", 1, 0, 15, false},
+      {"motion scheme, motion alarm", 1, 14, 0, true}, {"IO scheme, IO alarm 15", 2, 0, 15, true},
+      {"IO scheme, IO alarm 16", 2, 0, 16, true},      {"motion scheme, IO alarm", 1, 0, 15, false},
       {"IO scheme, motion alarm", 2, 14, 0, false},
   };
   for (const Case& c : cases) {
@@ -625,7 +629,10 @@ TEST_F(RecCycleTest, AddWatchRefusesAndReportsBusyObjects) {
   EXPECT_EQ(cam.SubStreamId, 11);
   EXPECT_EQ(streams_.streams[cam.pRtspEvent2].kind, 0);
   EXPECT_EQ(manager_.AddWatch(&cam, 1, 0, 0), 0);
-  EXPECT_EQ(log_.Count("CRecSchemeManager:Add stream refused,RtspEvent1 and RtspEvent2 is using. URL=rtsp://192.168.1.10:554/mpeg4"), 1);
+  EXPECT_EQ(
+      log_.Count(
+          "CRecSchemeManager:Add stream refused,RtspEvent1 and RtspEvent2 is using. URL=rtsp://192.168.1.10:554/mpeg4"),
+      1);
 
   DevInfo& other = AddCamera("Cam2");
   streams_.openResult = 0;

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "common/file_bytes.h"
-#include "core/stores/app_data.h"
 #include "core/logs/client_log.h"
+#include "core/stores/app_data.h"
 #include "core/stores/dev_info_store.h"
 
 bool FakeRecEnvironment::FreeBytes(const std::string& path, uint64_t* bytes) {

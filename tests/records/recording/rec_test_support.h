@@ -101,9 +101,9 @@ class FakeRecStreams : public IRecStreams {
 
   std::map<CRtspEvents*, FakeStream> streams;
   std::vector<RecStreamOpen> opens;
-  long openResult = 11;         // the next stream id Open gives (below 1: a failure)
-  bool mediaOnOpen = false;     // an opened stream has its media parameters at once
-  long startResult = 0;         // 0: file ids 1, 2, 3 ...; else this result
+  long openResult = 11;      // the next stream id Open gives (below 1: a failure)
+  bool mediaOnOpen = false;  // an opened stream has its media parameters at once
+  long startResult = 0;      // 0: file ids 1, 2, 3 ...; else this result
   std::vector<FakeStartRecord> starts;
   std::vector<std::pair<int, long>> iframes;
 

@@ -32,8 +32,10 @@ DevInfo Device(int devType, const char* name, const char* id = "", int visitMode
 TEST(RecordFolders, DayFolderNamesFollowTheTree) {
   // One separator after the storage path, whichever way the path ends.
   EXPECT_EQ(RecordDayFolder("D:\\", "Cam1", "Schedule", 2026, 3, 7), "D:\\Record\\Cam1\\Local\\Schedule\\2026\\3\\7\\");
-  EXPECT_EQ(RecordDayFolder("E:\\Video\\", "Cam1", "IO", 2026, 3, 7), "E:\\Video\\Record\\Cam1\\Local\\IO\\2026\\3\\7\\");
-  EXPECT_EQ(RecordDayFolder("/srv/video/", "Cam1", "Motion", 2026, 3, 7), "/srv/video/Record\\Cam1\\Local\\Motion\\2026\\3\\7\\");
+  EXPECT_EQ(RecordDayFolder("E:\\Video\\", "Cam1", "IO", 2026, 3, 7),
+            "E:\\Video\\Record\\Cam1\\Local\\IO\\2026\\3\\7\\");
+  EXPECT_EQ(RecordDayFolder("/srv/video/", "Cam1", "Motion", 2026, 3, 7),
+            "/srv/video/Record\\Cam1\\Local\\Motion\\2026\\3\\7\\");
   EXPECT_EQ(RecDeviceFolderName(Device(4, "Cam1", "NVR01")), "NVR01-Cam1");
   EXPECT_EQ(RecDeviceFolderName(Device(1, "Cam1", "NVR01")), "Cam1");
   EXPECT_STREQ(RecordKindWord(0), "Schedule");
@@ -45,7 +47,11 @@ TEST(RecordFolders, DayFolderNamesFollowTheTree) {
   for (const char* bad : {"", ".", "..", "a\\b", "../x", "a/b"}) {
     EXPECT_EQ(RecDeviceFolderName(Device(1, bad)), "") << bad;
   }
-  EXPECT_EQ(RecDeviceFolderName(Device(1, "\xD5\x5C" "1")), "\xD5\x5C" "1");
+  EXPECT_EQ(RecDeviceFolderName(Device(1,
+                                       "\xD5\x5C"
+                                       "1")),
+            "\xD5\x5C"
+            "1");
 }
 
 TEST(RecordFolders, CreateRecordFolderMakesEveryMissingLevel) {
@@ -70,7 +76,7 @@ TEST(RecordStreamAddress, FollowsDeviceTypeVisitModeAndKind) {
     int visitMode;
     const char* resolution;
     int kind;
-    const char* url;   // or the path when opened by host
+    const char* url;  // or the path when opened by host
     bool byHost;
   } cases[] = {
       {1, 0, "", 1, "rtsp://192.168.1.10:554/mpeg4", false},
@@ -125,7 +131,8 @@ TEST(RecSchemeRules, StorageSwitchTable) {
       {3, true, true, true, 1, false, 1},   {3, false, true, true, 1, false, 2},  {3, false, false, true, 1, false, 0},
   };
   for (const Case& c : cases) {
-    const recrules::StorageDecision d = recrules::DecideStorageSwitch(c.current, c.has1, c.has2, c.has3, c.storageScheme);
+    const recrules::StorageDecision d =
+        recrules::DecideStorageSwitch(c.current, c.has1, c.has2, c.has3, c.storageScheme);
     EXPECT_EQ(d.stop, c.stop) << c.current << c.has1 << c.has2 << c.has3 << c.storageScheme;
     EXPECT_EQ(d.target, c.target) << c.current << c.has1 << c.has2 << c.has3 << c.storageScheme;
   }

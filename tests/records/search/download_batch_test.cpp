@@ -69,7 +69,7 @@ TEST(DownloadFiles, AnNvrFileNeverTakesTheNameOfAFileThatIsThere) {
   EXPECT_EQ(kept(day6), "20240106_083000_3.avi");
   EXPECT_EQ(kept("/mnt/20240106/noext"), "noext");
   EXPECT_EQ(downloads::NvrSavePath(save, "D:\\083000.avi"), "");  // no file of an NVR
-  EXPECT_EQ(downloads::NvrSavePath(save, "/mnt/sd1/"), "");         // a folder
+  EXPECT_EQ(downloads::NvrSavePath(save, "/mnt/sd1/"), "");       // a folder
 
   // Copies are found by their length; without a length, by the file's own name.
   EXPECT_EQ(downloads::BaseName(downloads::NvrSavedCopy(save, day6, 20)), "20240106_083000.avi");
@@ -86,12 +86,19 @@ TEST(DownloadFiles, PercentIsGuardedAndHeldWithinItsRange) {
     int percent;
   };
   const Case cases[] = {
-      {0, 0, 0},            {500, 0, 0},         {0, 1000, 0},
-      {999, 1000, 99},      {1000, 1000, 100},   {5000, 1000, 100},
-      {1, 3, 33},           {UINT64_MAX, UINT64_MAX, 100},
-      {UINT64_MAX / 2, UINT64_MAX, 49},          {uint64_t(1) << 40, uint64_t(1) << 41, 50},
+      {0, 0, 0},
+      {500, 0, 0},
+      {0, 1000, 0},
+      {999, 1000, 99},
+      {1000, 1000, 100},
+      {5000, 1000, 100},
+      {1, 3, 33},
+      {UINT64_MAX, UINT64_MAX, 100},
+      {UINT64_MAX / 2, UINT64_MAX, 49},
+      {uint64_t(1) << 40, uint64_t(1) << 41, 50},
   };
-  for (const Case& c : cases) EXPECT_EQ(downloads::Percent(c.received, c.total), c.percent) << c.received << "/" << c.total;
+  for (const Case& c : cases)
+    EXPECT_EQ(downloads::Percent(c.received, c.total), c.percent) << c.received << "/" << c.total;
   EXPECT_EQ(downloads::ProgressText("Downloading...", 42), "Downloading... (42%)...");
 }
 
@@ -383,8 +390,8 @@ TEST(DownloadBatch, RelayFilesArriveAsTmpAndEndAsAvi) {
 // while it plays: its row says so, whichever row it is, and the batch goes
 // on with the next one; a row the peer refuses says so and is passed too.
 TEST(DownloadBatch, APlayedRelayFileIsSaidInItsRowAndNotFetchedWhileItPlays) {
-  FakePage page = PageOf({{"1.avi", true}, {"2.avi", true}, {"3.avi", false}, {"4.avi", true}, {"5.avi", true},
-                          {"6.avi", true}});
+  FakePage page =
+      PageOf({{"1.avi", true}, {"2.avi", true}, {"3.avi", false}, {"4.avi", true}, {"5.avi", true}, {"6.avi", true}});
   page.playing = {"1.avi"};
   ScriptedRelay relay;
   relay.refused = {"5.avi"};
@@ -403,8 +410,8 @@ TEST(DownloadBatch, APlayedRelayFileIsSaidInItsRowAndNotFetchedWhileItPlays) {
   batch.TakeRelayFinish("6.avi");
   EXPECT_FALSE(batch.IsDownloading());
   EXPECT_FALSE(page.locked);
-  const std::vector<std::string> statuses{"Being played", "Download complete", "", "Being played", "Download failed",
-                                          "Download complete"};
+  const std::vector<std::string> statuses{"Being played", "Download complete", "",
+                                          "Being played", "Download failed",   "Download complete"};
   for (size_t row = 0; row < statuses.size(); ++row) EXPECT_EQ(page.rows[row].status, statuses[row]) << row;
 }
 

@@ -211,7 +211,7 @@ TEST_F(NvrDownloadTest, ALateFailureOfATimedOutRowLeavesTheNextRowDownloading) {
   EXPECT_EQ(device_->Take("DOWNLOAD "), "DOWNLOAD " + files_[0]);
   for (int poll = 1; poll <= CDownloadBatch::kMaxProgressFails; ++poll) page_->OnTimer(CSearchRecDlg::kDownloadTimer);
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // past the control's idle time
-  page_->OnTimer(CSearchRecDlg::kDownloadTimer);  // the eleventh: both give up on the first row
+  page_->OnTimer(CSearchRecDlg::kDownloadTimer);                 // the eleventh: both give up on the first row
   EXPECT_EQ(Cell(0), "Download failed");
   EXPECT_EQ(device_->Take("DOWNLOAD "), "DOWNLOAD " + files_[1]);
   EXPECT_EQ(page_->Downloads().Row(), 1);

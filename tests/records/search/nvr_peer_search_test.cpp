@@ -141,9 +141,11 @@ TEST_F(NvrPeerPageTest, WhilePeersWaitTheAnswersAreTheirsAndThePageKeepsItsList)
   const ReplaySearchRequest second = Request(22);
   page_->AddPendingRelaySearch(&first, 1);
   page_->AddPendingRelaySearch(&second, 2);
-  page_->OnSearchRemoteRecFileResponse("<RESPONSE_PARAM FileCount=\"1\"><RECORD_FILE FilePath=\"/mnt/sd1/x.avi\" "
-                                       "FileLength=\"77\"/></RESPONSE_PARAM>");
-  page_->OnSearchRemoteRecFileResponse("<RESPONSE_PARAM FileCount=\"0\"><RECORD_FILE FilePath=\"/y\"/></RESPONSE_PARAM>");
+  page_->OnSearchRemoteRecFileResponse(
+      "<RESPONSE_PARAM FileCount=\"1\"><RECORD_FILE FilePath=\"/mnt/sd1/x.avi\" "
+      "FileLength=\"77\"/></RESPONSE_PARAM>");
+  page_->OnSearchRemoteRecFileResponse(
+      "<RESPONSE_PARAM FileCount=\"0\"><RECORD_FILE FilePath=\"/y\"/></RESPONSE_PARAM>");
   ASSERT_EQ(log_.answers.size(), 2u);
   EXPECT_EQ(log_.answers[0].searchId, 21u);
   EXPECT_EQ(log_.answers[0].text, "/mnt/sd1/x.avi?77|");  // this answer's files only
@@ -173,9 +175,9 @@ TEST_F(NvrPeerPageTest, WhilePeersWaitTheAnswersAreTheirsAndThePageKeepsItsList)
   ASSERT_TRUE(WaitFor([&] { return log_.answers.size() == 4; }));
   EXPECT_EQ(log_.answers[3].status, 0);
   EXPECT_EQ(log_.answers[3].count, 2);
-  EXPECT_EQ(log_.answers[3].text, a + "?" + std::to_string(QFileInfo(QString::fromStdString(tree_.LocalPath(a))).size()) +
-                                      "|" + b + "?" +
-                                      std::to_string(QFileInfo(QString::fromStdString(tree_.LocalPath(b))).size()) + "|");
+  EXPECT_EQ(log_.answers[3].text,
+            a + "?" + std::to_string(QFileInfo(QString::fromStdString(tree_.LocalPath(a))).size()) + "|" + b + "?" +
+                std::to_string(QFileInfo(QString::fromStdString(tree_.LocalPath(b))).size()) + "|");
   EXPECT_EQ(page_->GetResultList()->GetItemText(0, 0), shown);
 }
 

@@ -112,7 +112,8 @@ TEST_F(NvrRecordsTest, BadAnswersEndTheSearchWithTheirMessage) {
   };
   const Case cases[] = {
       {"not XML", "this is no answer <<", "", 0},
-      {"count 0 with children", "<RESPONSE_PARAM FileCount=\"0\"><RECORD_FILE FilePath=\"/mnt/sd1/a.avi\"/></RESPONSE_PARAM>",
+      {"count 0 with children",
+       "<RESPONSE_PARAM FileCount=\"0\"><RECORD_FILE FilePath=\"/mnt/sd1/a.avi\"/></RESPONSE_PARAM>",
        "Query result is empty!", 0},
       {"count 5 without children", "<RESPONSE_PARAM FileCount=\"5\"></RESPONSE_PARAM>", "", 0},
       {"over-long path",
@@ -120,8 +121,8 @@ TEST_F(NvrRecordsTest, BadAnswersEndTheSearchWithTheirMessage) {
            "\" FileLength=\"1\"/><RECORD_FILE FilePath=\"/mnt/sd1/b.avi\" FileLength=\"2\"/></RESPONSE_PARAM>",
        "", 1},
       {"over-long size",
-       "<RESPONSE_PARAM FileCount=\"1\"><RECORD_FILE FilePath=\"/mnt/sd1/c.avi\" FileLength=\"" + std::string(300, '9') +
-           "\"/></RESPONSE_PARAM>",
+       "<RESPONSE_PARAM FileCount=\"1\"><RECORD_FILE FilePath=\"/mnt/sd1/c.avi\" FileLength=\"" +
+           std::string(300, '9') + "\"/></RESPONSE_PARAM>",
        "", 0},
   };
   for (const Case& c : cases) {

@@ -17,10 +17,10 @@
 #include "fake_device_process.h"
 #include "gimbro/gimbro.h"
 #include "live/streams/gimbro_events.h"
+#include "nvr_page_fixture.h"
 #include "platform/language/string_table.h"
 #include "records/playback/play_back_toll_bar.h"
 #include "records/search/nvr_search_text.h"
-#include "nvr_page_fixture.h"
 #include "records/search/rec_tree.h"
 #include "records/search/search_rec_dlg.h"
 #include "ui/report_list/sort_list_ctrl.h"
@@ -70,8 +70,8 @@ TEST(NvrSearchText, RequestsKeepTheirFixedLayout) {
            "MaxSize=\"-1\"" + relay + "Page=\"1\"" + relay + "/>"},
       {1, 0, 3, "5", "6", 2, NvrSearchLayout::kRelay,
        "<REQUEST_PARAM" + relay + "RecordMode=\"SCHEDULE\"" + relay + start + relay + end + relay +
-           "MediaType=\"VIDEO\"" + relay + "StreamIndex=\"3\"" + relay + "MinSize=\"5\"" + relay +
-           "MaxSize=\"6\"" + relay + "Page=\"2\"" + relay + "/>"},
+           "MediaType=\"VIDEO\"" + relay + "StreamIndex=\"3\"" + relay + "MinSize=\"5\"" + relay + "MaxSize=\"6\"" +
+           relay + "Page=\"2\"" + relay + "/>"},
   };
   for (const Case& c : cases) {
     form.nRecType = c.recType;
@@ -83,12 +83,14 @@ TEST(NvrSearchText, RequestsKeepTheirFixedLayout) {
     ASSERT_TRUE(body.has_value());
     EXPECT_EQ(*body, c.expected);
   }
-  EXPECT_EQ(NvrDayQueryBody(3, 2024, 1, 5), "<REQUEST_PARAM\t\t\t\t\t  ChannelId=\"3\"\t\t\t\t\t  Time=\"20240105\"\t\t\t\t\t  />");
+  EXPECT_EQ(NvrDayQueryBody(3, 2024, 1, 5),
+            "<REQUEST_PARAM\t\t\t\t\t  ChannelId=\"3\"\t\t\t\t\t  Time=\"20240105\"\t\t\t\t\t  />");
   EXPECT_EQ(NvrDayQueryBody(-2147483647 - 1, 9999, 12, 31),
             "<REQUEST_PARAM\t\t\t\t\t  ChannelId=\"-2147483648\"\t\t\t\t\t  Time=\"99991231\"\t\t\t\t\t  />");
 
   NvrFileAnswer files;
-  ASSERT_TRUE(ParseNvrFileAnswer("<RESPONSE_PARAM FileCount=\"0\"><RECORD_FILE FilePath=\"/a\" /></RESPONSE_PARAM>", &files));
+  ASSERT_TRUE(
+      ParseNvrFileAnswer("<RESPONSE_PARAM FileCount=\"0\"><RECORD_FILE FilePath=\"/a\" /></RESPONSE_PARAM>", &files));
   EXPECT_EQ(files.total, 0);
   ASSERT_TRUE(ParseNvrFileAnswer("<RESPONSE_PARAM FileCount=\"5\"><OTHER/></RESPONSE_PARAM>", &files));
   EXPECT_EQ(files.total, 5);
@@ -130,8 +132,12 @@ TEST(NvrSearchText, AnswersAreReadWithinTheirFields) {
     int refused;
   };
   const Case cases[] = {
-      {"count 0 with children", "<RESPONSE_PARAM FileCount=\"0\"><RECORD_FILE FilePath=\"/a\" FileLength=\"1\"/></RESPONSE_PARAM>",
-       true, 0, {"/a"}, 0},
+      {"count 0 with children",
+       "<RESPONSE_PARAM FileCount=\"0\"><RECORD_FILE FilePath=\"/a\" FileLength=\"1\"/></RESPONSE_PARAM>",
+       true,
+       0,
+       {"/a"},
+       0},
       {"count 5 without children", "<RESPONSE_PARAM FileCount=\"5\"/>", true, 5, {}, 0},
       {"missing count", "<RESPONSE_PARAM><RECORD_FILE FilePath=\"/a\"/></RESPONSE_PARAM>", true, 0, {"/a"}, 0},
       {"empty count", "<RESPONSE_PARAM FileCount=\"\"/>", true, 0, {}, 0},
@@ -141,18 +147,32 @@ TEST(NvrSearchText, AnswersAreReadWithinTheirFields) {
       {"other root", "<ANSWER FileCount=\"4\"><RECORD_FILE FilePath=\"/a\"/></ANSWER>", true, 0, {}, 0},
       {"root name is case-sensitive", "<response_param FileCount=\"4\"/>", true, 0, {}, 0},
       {"other children skipped, order kept",
-       "<RESPONSE_PARAM FileCount=\"2\"><X/><RECORD_FILE FilePath=\"/b\"/><RECORD_FILE FilePath=\"/a\"/></RESPONSE_PARAM>",
-       true, 2, {"/b", "/a"}, 0},
-      {"path of 1023 kept", "<RESPONSE_PARAM FileCount=\"1\"><RECORD_FILE FilePath=\"" + path1023 + "\"/></RESPONSE_PARAM>",
-       true, 1, {path1023}, 0},
+       "<RESPONSE_PARAM FileCount=\"2\"><X/><RECORD_FILE FilePath=\"/b\"/><RECORD_FILE "
+       "FilePath=\"/a\"/></RESPONSE_PARAM>",
+       true,
+       2,
+       {"/b", "/a"},
+       0},
+      {"path of 1023 kept",
+       "<RESPONSE_PARAM FileCount=\"1\"><RECORD_FILE FilePath=\"" + path1023 + "\"/></RESPONSE_PARAM>",
+       true,
+       1,
+       {path1023},
+       0},
       {"over-long path left out",
        "<RESPONSE_PARAM FileCount=\"2\"><RECORD_FILE FilePath=\"" + longPath +
            "\"/><RECORD_FILE FilePath=\"/ok\"/></RESPONSE_PARAM>",
-       true, 2, {"/ok"}, 1},
+       true,
+       2,
+       {"/ok"},
+       1},
       {"over-long size left out",
        "<RESPONSE_PARAM FileCount=\"1\"><RECORD_FILE FilePath=\"/a\" FileLength=\"" + std::string(260, '7') +
            "\"/></RESPONSE_PARAM>",
-       true, 1, {}, 1},
+       true,
+       1,
+       {},
+       1},
       {"not XML", "FileCount=5", false, 0, {}, 0},
       {"empty", "", false, 0, {}, 0},
       {"cut short", "<RESPONSE_PARAM FileCount=\"2\"><RECORD_FILE FilePath=\"/a", false, 0, {}, 0},
@@ -217,7 +237,8 @@ TEST_F(NvrSearchTest, AFileSearchKeepsThePageBusyUntilItsAnswer) {
   const std::string record = device_->Take("AUX 1021");
   ASSERT_FALSE(record.empty());
   // "AUX <code> <status> <hex type> <hex body>"
-  const std::string body = QByteArray::fromHex(QByteArray::fromStdString(record.substr(record.rfind(' ') + 1))).toStdString();
+  const std::string body =
+      QByteArray::fromHex(QByteArray::fromStdString(record.substr(record.rfind(' ') + 1))).toStdString();
   EXPECT_EQ(body.rfind("<REQUEST_PARAM", 0), 0u);
   EXPECT_NE(body.find("Page=\"0\""), std::string::npos);
 
@@ -238,7 +259,8 @@ TEST_F(NvrSearchTest, ADayQueryFillsTheRowOfItsChannel) {
   ASSERT_TRUE(page_->SetSearchDevInfo(ch2_));
   const std::string record = device_->Take("AUX 3001");
   ASSERT_FALSE(record.empty());
-  const std::string body = QByteArray::fromHex(QByteArray::fromStdString(record.substr(record.rfind(' ') + 1))).toStdString();
+  const std::string body =
+      QByteArray::fromHex(QByteArray::fromStdString(record.substr(record.rfind(' ') + 1))).toStdString();
   EXPECT_EQ(body, NvrDayQueryBody(2, 2024, 1, 5));
   // The fake device's map: 8 hours of plan, 1 hour of alarm, then nothing.
   ASSERT_TRUE(WaitFor([&] { return page_->Slots().pb[0].day.szDayMap[0] == 'A'; }));

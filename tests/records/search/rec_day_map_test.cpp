@@ -65,16 +65,16 @@ TEST(RecDayMap, MinutesOfEachFileFollowItsNameAndLength) {
   RecDayInfo info = Day("10.0.0.9", 2026, 3, 7);
   EXPECT_EQ(CRecDayMapBuilder(tree.Schemes()).SearchLocalRecByDate(&info, 0), 1);
 
-  EXPECT_EQ(std::string(info.szDayMap), MapOf({{1439, 1439, 'A'}, {600, 600, 'A'}, {660, 661, 'A'},
-                                                {720, 720, 'A'}, {840, 840, 'A'}, {0, 0, 'A'}}));
+  EXPECT_EQ(
+      std::string(info.szDayMap),
+      MapOf({{1439, 1439, 'A'}, {600, 600, 'A'}, {660, 661, 'A'}, {720, 720, 'A'}, {840, 840, 'A'}, {0, 0, 'A'}}));
   struct Listed {
     const char* name;
     int seconds;
     int start;
   } expected[] = {
-      {"100030.avi", 59, 36030}, {"110030.avi", 61, 39630}, {"120000.avi", 60, 43200},
-      {"130000.avi", 0, 46800},  {"14x000.avi", 30, 50400}, {"235930.avi", 120, 86370},
-      {"abcd30.avi", 1, 30},
+      {"100030.avi", 59, 36030}, {"110030.avi", 61, 39630},  {"120000.avi", 60, 43200}, {"130000.avi", 0, 46800},
+      {"14x000.avi", 30, 50400}, {"235930.avi", 120, 86370}, {"abcd30.avi", 1, 30},
   };
   ASSERT_EQ(info.lstFile.size(), std::size(expected));
   auto it = info.lstFile.begin();
@@ -101,8 +101,7 @@ TEST(RecDayMap, AlarmKindsWinWithinAPathAndLaterPathsWinOverEarlierOnes) {
 
   RecDayInfo info = Day("10.0.0.9", 2026, 3, 7);
   CRecDayMapBuilder(tree.Schemes()).SearchLocalRecByDate(&info, 0);
-  EXPECT_EQ(std::string(info.szDayMap),
-            MapOf({{600, 609, 'A'}, {602, 603, 'B'}, {608, 610, 'B'}, {609, 609, 'A'}}));
+  EXPECT_EQ(std::string(info.szDayMap), MapOf({{600, 609, 'A'}, {602, 603, 'B'}, {608, 610, 'B'}, {609, 609, 'A'}}));
   std::vector<std::string> names;
   for (const RecDayFile& f : info.lstFile) names.push_back(NameOf(f.strFilePath));
   EXPECT_EQ(names, (std::vector<std::string>{"100000.avi", "100200.avi", "100800.avi", "100900.avi"}));
@@ -112,11 +111,11 @@ TEST(RecDayMap, DeviceEntriesServeTheirChannels) {
   RecTree tree;
   const std::string p1 = tree.Storage("d1");
   const std::string p2 = tree.Storage("d2");
-  RecTree::WriteRecord(tree.DayFolder(p1, "dvs-3", "Schedule", 2026, 3, 7) + "010000.avi", 60);  // minute 60
-  RecTree::WriteRecord(tree.DayFolder(p1, "ipcam", "Schedule", 2026, 3, 7) + "020000.avi", 60);  // 120
+  RecTree::WriteRecord(tree.DayFolder(p1, "dvs-3", "Schedule", 2026, 3, 7) + "010000.avi", 60);    // minute 60
+  RecTree::WriteRecord(tree.DayFolder(p1, "ipcam", "Schedule", 2026, 3, 7) + "020000.avi", 60);    // 120
   RecTree::WriteRecord(tree.DayFolder(p1, "N7-nvr2", "Schedule", 2026, 3, 7) + "030000.avi", 60);  // 180
-  RecTree::WriteRecord(tree.DayFolder(p2, "ipcam", "Schedule", 2026, 3, 7) + "040000.avi", 60);  // 240
-  RecTree::WriteRecord(tree.DayFolder(p1, "dvsx", "Schedule", 2026, 3, 7) + "050000.avi", 60);   // 300
+  RecTree::WriteRecord(tree.DayFolder(p2, "ipcam", "Schedule", 2026, 3, 7) + "040000.avi", 60);    // 240
+  RecTree::WriteRecord(tree.DayFolder(p1, "dvsx", "Schedule", 2026, 3, 7) + "050000.avi", 60);     // 300
 
   RecSchemeInfo& first = tree.AddScheme(p1);
   first.lstDev.push_back(MakeDevice(0, "dvs-3", "10.0.0.3"));

@@ -55,8 +55,13 @@ class RecFileSearchTest : public ::testing::Test {
     const struct {
       const char* name;
       size_t size;
-    } sized[] = {{"100000-vv1.avi", 10}, {"100000-vv2.avi", 20}, {"100000-av1.avi", 30}, {"100000-av2.avi", 40},
-                 {"100000.AVI", 50},     {"100001.avi", 0},      {"1.avi", 5}};
+    } sized[] = {{"100000-vv1.avi", 10},
+                 {"100000-vv2.avi", 20},
+                 {"100000-av1.avi", 30},
+                 {"100000-av2.avi", 40},
+                 {"100000.AVI", 50},
+                 {"100001.avi", 0},
+                 {"1.avi", 5}};
     for (const auto& f : sized) RecTree::WriteFile(marks + f.name, f.size);
     std::filesystem::create_directory(marks + "100002.avi");
     RecTree::WriteFile(tree_.DayFolder(d1_, "cam", "Schedule", 2026, 3, 5, "Remote") + "110000.avi", 7);
@@ -90,20 +95,31 @@ TEST_F(RecFileSearchTest, SpansCutTheFirstAndLastDayAtTheirTimes) {
     int recType;
     std::vector<std::string> expected;
   } cases[] = {
-      {"23:00 to 01:00 across the year end", At(2025, 12, 31, 23), At(2026, 1, 1, 1), 0,
+      {"23:00 to 01:00 across the year end",
+       At(2025, 12, 31, 23),
+       At(2026, 1, 1, 1),
+       0,
        {"d1 IO 2026/1/1 003000.avi 1", "d1 Motion 2026/1/1 004500.avi 1", "d1 Schedule 2025/12/31 230000.avi 1",
-        "d1 Schedule 2026/1/1 005959.avi 1", "d1 Schedule 2026/1/1 010000.avi 1",
-        "d3 Schedule 2026/1/1 000100.avi 1"}},
-      {"10 January 08:00 to 10 February 18:00", At(2026, 1, 10, 8), At(2026, 2, 10, 18), 0,
+        "d1 Schedule 2026/1/1 005959.avi 1", "d1 Schedule 2026/1/1 010000.avi 1", "d3 Schedule 2026/1/1 000100.avi 1"}},
+      {"10 January 08:00 to 10 February 18:00",
+       At(2026, 1, 10, 8),
+       At(2026, 2, 10, 18),
+       0,
        {"d1 Schedule 2026/1/10 080000.avi 1", "d1 Schedule 2026/1/31 120000.avi 1",
         "d1 Schedule 2026/2/10 180000.avi 1", "d1 Schedule 2026/2/9 120000.avi 1"}},
-      {"one day, both bounds", At(2026, 1, 1, 0, 45), At(2026, 1, 1, 0, 59, 59), 0,
+      {"one day, both bounds",
+       At(2026, 1, 1, 0, 45),
+       At(2026, 1, 1, 0, 59, 59),
+       0,
        {"d1 Motion 2026/1/1 004500.avi 1", "d1 Schedule 2026/1/1 005959.avi 1"}},
       {"IO only", At(2026, 1, 1), At(2026, 1, 1, 23, 59, 59), 2, {"d1 IO 2026/1/1 003000.avi 1"}},
       {"motion only", At(2025, 1, 1), At(2027, 1, 1), 3, {"d1 Motion 2026/1/1 004500.avi 1"}},
-      {"schedule only, whole days", At(2026, 1, 1), At(2026, 1, 1, 23, 59, 59), 1,
-       {"d1 Schedule 2026/1/1 005959.avi 1", "d1 Schedule 2026/1/1 010000.avi 1",
-        "d1 Schedule 2026/1/1 010001.avi 1", "d3 Schedule 2026/1/1 000100.avi 1"}},
+      {"schedule only, whole days",
+       At(2026, 1, 1),
+       At(2026, 1, 1, 23, 59, 59),
+       1,
+       {"d1 Schedule 2026/1/1 005959.avi 1", "d1 Schedule 2026/1/1 010000.avi 1", "d1 Schedule 2026/1/1 010001.avi 1",
+        "d3 Schedule 2026/1/1 000100.avi 1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,9 +168,17 @@ TEST_F(RecFileSearchTest, SizeMediaAndStreamFilters) {
       {"minimum only", 2, 0, "25", "-1", {"100000-av1.avi", "100000-av2.avi"}},
       {"minimum -2 keeps nothing", 2, 0, "-2", "-1", {}},
       {"empty maximum keeps empty files", 2, 0, "-1", "", {"100001.avi"}},
-      {"not a number reads as 0", 2, 0, "abc", "-1",
+      {"not a number reads as 0",
+       2,
+       0,
+       "abc",
+       "-1",
        {"1.avi", "100000-av1.avi", "100000-av2.avi", "100000-vv1.avi", "100000-vv2.avi", "100001.avi"}},
-      {"a negative maximum is huge", 2, 0, "-1", "-5",
+      {"a negative maximum is huge",
+       2,
+       0,
+       "-1",
+       "-5",
        {"1.avi", "100000-av1.avi", "100000-av2.avi", "100000-vv1.avi", "100000-vv2.avi", "100001.avi"}},
   };
   for (const Case& c : cases) {
@@ -266,8 +290,8 @@ TEST(RecFileSearchDates, EveryDayOfEveryMonthUpToTheEndDate) {
     dates.push_back(std::to_string(y) + "/" + std::to_string(m) + "/" + std::to_string(d));
   });
   // Days a month does not have are visited too; their folders do not exist.
-  EXPECT_EQ(dates, (std::vector<std::string>{"2026/2/27", "2026/2/28", "2026/2/29", "2026/2/30", "2026/2/31",
-                                             "2026/3/1"}));
+  EXPECT_EQ(dates,
+            (std::vector<std::string>{"2026/2/27", "2026/2/28", "2026/2/29", "2026/2/30", "2026/2/31", "2026/3/1"}));
 }
 
 }  // namespace

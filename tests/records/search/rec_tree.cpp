@@ -7,8 +7,8 @@
 #include "core/text/fixed_text.h"
 #include "records/recfile/rec_file_fixture.h"
 
-std::string RecTree::DayFolder(const std::string& storage, const std::string& device, const std::string& kind,
-                               int year, int month, int day, const std::string& source) const {
+std::string RecTree::DayFolder(const std::string& storage, const std::string& device, const std::string& kind, int year,
+                               int month, int day, const std::string& source) const {
   const std::string path = storage + "/Record/" + device + "/" + source + "/" + kind + "/" + std::to_string(year) +
                            "/" + std::to_string(month) + "/" + std::to_string(day) + "/";
   std::filesystem::create_directories(path);

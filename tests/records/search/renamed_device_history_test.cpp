@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/devices/dev_key_change.h"
-#include "core/text/fixed_text.h"
 #include "core/devices/former_names.h"
+#include "core/text/fixed_text.h"
 #include "records/recording/record_days.h"
 #include "records/search/rec_day_map.h"
 #include "records/search/rec_file_search.h"
@@ -53,9 +53,9 @@ class RenamedDeviceHistoryTest : public ::testing::Test {
     NoteKeyChange(MakeDevKeyChange({Camera("Gate")}, {Camera("Porch")}), gateUntil_);
     Record("Gate", "Schedule", 6, "100000.avi", 60);
     Record("Gate", "Motion", 7, "110000.avi", 120);
-    Record("Gate", "Schedule", 7, "120000.avi", 60);   // at the moment of the rename: the porch's
-    Record("Gate", "Schedule", 7, "130000.avi", 60);   // the new gate's
-    Record("Gate", "Schedule", 8, "090000.avi", 60);   // the new gate's
+    Record("Gate", "Schedule", 7, "120000.avi", 60);  // at the moment of the rename: the porch's
+    Record("Gate", "Schedule", 7, "130000.avi", 60);  // the new gate's
+    Record("Gate", "Schedule", 8, "090000.avi", 60);  // the new gate's
     Record("Porch", "Schedule", 7, "121000.avi", 60);
     Record("Porch", "Schedule", 8, "080000.avi", 60);
     RecSchemeInfo& scheme = tree_.AddScheme(storage_);
@@ -84,8 +84,9 @@ class RenamedDeviceHistoryTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(RenamedDeviceHistoryTest, TheSearchByFileFindsWhatWasRecordedUnderTheFormerNameUntilTheRename) {
-  EXPECT_EQ(RecDeviceFolders(Camera("Porch")),
-            (std::vector<RecDeviceFolder>{{"Gate", gateUntil_, kRecFolderFirst}, {"Porch", kRecFolderNow, kRecFolderFirst}}));
+  EXPECT_EQ(
+      RecDeviceFolders(Camera("Porch")),
+      (std::vector<RecDeviceFolder>{{"Gate", gateUntil_, kRecFolderFirst}, {"Porch", kRecFolderNow, kRecFolderFirst}}));
   EXPECT_EQ(SearchFiles(Camera("Porch"), {2026, 3, 1, 0, 0, 0}, {2026, 3, 31, 23, 59, 59}),
             (std::vector<std::string>{"Gate/100000.avi", "Gate/110000.avi", "Gate/120000.avi", "Porch/121000.avi",
                                       "Porch/080000.avi"}));
@@ -119,7 +120,8 @@ TEST_F(RenamedDeviceHistoryTest, TheDayMapOfTheDeviceAndOfItsAddressHoldsTheForm
     EXPECT_EQ(map[730], 'A');
     EXPECT_EQ(map[780], 'C') << "the new gate's file is not the porch's";
     std::vector<std::string> files;
-    for (const RecDayFile& file : day.lstFile) files.push_back(file.strFilePath.substr(file.strFilePath.find_last_of("\\/") + 1));
+    for (const RecDayFile& file : day.lstFile)
+      files.push_back(file.strFilePath.substr(file.strFilePath.find_last_of("\\/") + 1));
     EXPECT_EQ(files, (std::vector<std::string>{"110000.avi", "120000.avi", "121000.avi"}));
   }
 }
@@ -127,8 +129,7 @@ TEST_F(RenamedDeviceHistoryTest, TheDayMapOfTheDeviceAndOfItsAddressHoldsTheForm
 // An overwrite scheme's housekeeping frees the oldest day of the device's
 // folders, its former ones too: they would fill the disk otherwise.
 TEST_F(RenamedDeviceHistoryTest, TheHousekeepingSeesTheFormerFoldersAsTheDevicesOwn) {
-  const RecDate oldest =
-      recorddays::FindOldestDayInPath(*tree_.Schemes().front(), storage_, RecDate::None());
+  const RecDate oldest = recorddays::FindOldestDayInPath(*tree_.Schemes().front(), storage_, RecDate::None());
   EXPECT_EQ(oldest.year, 2026);
   EXPECT_EQ(oldest.month, 3);
   EXPECT_EQ(oldest.day, 6);

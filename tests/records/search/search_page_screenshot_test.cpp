@@ -25,8 +25,8 @@
 #include "records/search/search_page_support.h"
 #include "records/search/search_rec_dlg.h"
 #include "ui/controls/draw_text.h"
-#include "ui/skin/skin_colors.h"
 #include "ui/report_list/sort_list_ctrl.h"
+#include "ui/skin/skin_colors.h"
 
 namespace {
 
@@ -81,8 +81,10 @@ TEST(SearchPageScreenshot, FilesAndDays) {
 
     DevInfo first = devices[0];
     ASSERT_TRUE(page->SetSearchDevInfo(&first));
-    qobject_cast<QDateTimeEdit*>(page->GetDlgItem(CSearchRecDlg::IDC_FROM))->setDateTime(QDateTime(QDate(2024, 1, 5), QTime(0, 0)));
-    qobject_cast<QDateTimeEdit*>(page->GetDlgItem(CSearchRecDlg::IDC_TO))->setDateTime(QDateTime(QDate(2024, 1, 5), QTime(23, 59, 59)));
+    qobject_cast<QDateTimeEdit*>(page->GetDlgItem(CSearchRecDlg::IDC_FROM))
+        ->setDateTime(QDateTime(QDate(2024, 1, 5), QTime(0, 0)));
+    qobject_cast<QDateTimeEdit*>(page->GetDlgItem(CSearchRecDlg::IDC_TO))
+        ->setDateTime(QDateTime(QDate(2024, 1, 5), QTime(23, 59, 59)));
     searchpage::Click(*page, CSearchRecDlg::IDC_QUERY);
     ASSERT_GT(page->GetResultList()->GetItemCount(), 1);
     CPlayBackAtl* player = page->GetPlayer(0);
@@ -100,29 +102,29 @@ TEST(SearchPageScreenshot, FilesAndDays) {
       ASSERT_TRUE(page->SetSearchDevInfo(&copy));
     }
     ASSERT_TRUE(searchpage::Settle(*page));
-  CPlayBackTollBar* bar = page->GetTimeBar();
-  for (int row = 0; row < 4; ++row) ASSERT_NE(bar->GetRow(row), nullptr) << row;
-  // Gate's morning file plays from its row, on the pane it has left free.
-  player->Stop();
-  page->OnPlaybackDblClick(0, 7 * 3600 + 30 * 60 + 1);
-  ASSERT_EQ(page->Slots().pb[0].bPlaying, 1);
-  CPlayBackAtl* dayPlayer = page->GetPlayer(page->Slots().pb[0].nPlayer);
-  ASSERT_TRUE(WaitFor([&] { return dayPlayer->HasPicture() && dayPlayer->Engine()->GetPosition() >= 2; }));
-  ASSERT_TRUE(page->grab().save(folder + "record_query_days" + suffix));
-  bar->SetScale(timebar::kScaleMinutes);
-  bar->SetViewStart(6 * 3600);
-  ASSERT_TRUE(page->grab().save(folder + "record_query_days_minutes" + suffix));
+    CPlayBackTollBar* bar = page->GetTimeBar();
+    for (int row = 0; row < 4; ++row) ASSERT_NE(bar->GetRow(row), nullptr) << row;
+    // Gate's morning file plays from its row, on the pane it has left free.
+    player->Stop();
+    page->OnPlaybackDblClick(0, 7 * 3600 + 30 * 60 + 1);
+    ASSERT_EQ(page->Slots().pb[0].bPlaying, 1);
+    CPlayBackAtl* dayPlayer = page->GetPlayer(page->Slots().pb[0].nPlayer);
+    ASSERT_TRUE(WaitFor([&] { return dayPlayer->HasPicture() && dayPlayer->Engine()->GetPosition() >= 2; }));
+    ASSERT_TRUE(page->grab().save(folder + "record_query_days" + suffix));
+    bar->SetScale(timebar::kScaleMinutes);
+    bar->SetViewStart(6 * 3600);
+    ASSERT_TRUE(page->grab().save(folder + "record_query_days_minutes" + suffix));
 
-  // The other three rows join in step from 07:30:01 on the three free panes.
-  bar->SetScale(timebar::kScaleDay);
-  qobject_cast<QAbstractButton*>(page->GetDlgItem(CSearchRecDlg::IDC_SYNC_CHECK))->click();
-  qobject_cast<QDateTimeEdit*>(page->GetDlgItem(CSearchRecDlg::IDC_SYNC_TIME))->setTime(QTime(7, 30, 1));
-  qobject_cast<QAbstractButton*>(page->GetDlgItem(CSearchRecDlg::IDC_SYNC_PLAY))->click();
-  for (int p = 0; p < 4; ++p) {
-    CPlayBackAtl* each = page->GetPlayer(p);
-    ASSERT_TRUE(WaitFor([&] { return each->HasPicture() && each->Engine()->GetPosition() >= 2; })) << p;
-  }
-  ASSERT_TRUE(page->grab().save(folder + "record_query_four_players" + suffix));
+    // The other three rows join in step from 07:30:01 on the three free panes.
+    bar->SetScale(timebar::kScaleDay);
+    qobject_cast<QAbstractButton*>(page->GetDlgItem(CSearchRecDlg::IDC_SYNC_CHECK))->click();
+    qobject_cast<QDateTimeEdit*>(page->GetDlgItem(CSearchRecDlg::IDC_SYNC_TIME))->setTime(QTime(7, 30, 1));
+    qobject_cast<QAbstractButton*>(page->GetDlgItem(CSearchRecDlg::IDC_SYNC_PLAY))->click();
+    for (int p = 0; p < 4; ++p) {
+      CPlayBackAtl* each = page->GetPlayer(p);
+      ASSERT_TRUE(WaitFor([&] { return each->HasPicture() && each->Engine()->GetPosition() >= 2; })) << p;
+    }
+    ASSERT_TRUE(page->grab().save(folder + "record_query_four_players" + suffix));
   }
   QApplication::setFont(font);
   FreeLanguageLibrary();

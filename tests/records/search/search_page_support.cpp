@@ -39,7 +39,9 @@ void Click(CSearchRecDlg& page, int id) {
   Settle(page);
 }
 
-bool Settle(CSearchRecDlg& page) { return WaitFor([&page] { return !page.LocalSearchesUnderWay(); }); }
+bool Settle(CSearchRecDlg& page) {
+  return WaitFor([&page] { return !page.LocalSearchesUnderWay(); });
+}
 
 void SetDaySpan(CSearchRecDlg& page, int day) {
   qobject_cast<QDateTimeEdit*>(page.GetDlgItem(CSearchRecDlg::IDC_FROM))

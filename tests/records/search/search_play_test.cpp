@@ -24,9 +24,9 @@
 #include "clipta/record_file_writer.h"
 #include "common/peer_lifetime.h"
 #include "common/wait_for.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "core/stores/dev_info_store.h"
 #include "core/stores/rec_scheme.h"
-#include "core/message_box/res_msg_dlg.h"
 #include "h264_clip.h"
 #include "maker/morvik/morvik.h"
 #include "platform/language/string_table.h"
@@ -57,13 +57,11 @@ TEST(DayPlayback, ASecondPicksItsFileAndOffset) {
     const char* path;
   };
   const Case cases[] = {
-      {0, 1, 0, "a.avi"},           // before the first file: from its start
-      {28800, 1, 0, "a.avi"},
-      {29100, 1, 300, "a.avi"},
-      {29400, 1, 600, "a.avi"},     // the file's last second still belongs to it
-      {30600, 2, 0, "b.avi"},       // 08:30, in the gap: the next file from its start
-      {32405, 2, 5, "b.avi"},
-      {33001, -1, 0, ""},           // after the last file: nothing
+      {0, 1, 0, "a.avi"},  // before the first file: from its start
+      {28800, 1, 0, "a.avi"},   {29100, 1, 300, "a.avi"},
+      {29400, 1, 600, "a.avi"},                      // the file's last second still belongs to it
+      {30600, 2, 0, "b.avi"},                        // 08:30, in the gap: the next file from its start
+      {32405, 2, 5, "b.avi"},   {33001, -1, 0, ""},  // after the last file: nothing
   };
   for (const Case& c : cases) {
     const DayFilePick pick = PickDayFile(day, c.second);
@@ -87,8 +85,8 @@ TEST(DayPlayback, APlayerIsChosenBySelectionThenOrder) {
       {{false, false, false, false}, 2, false, 2},  // the selected pane, although a lower one is free
       {{false, false, true, false}, 2, false, 0},   // selected busy: the lowest free
       {{true, true, true, true}, 0, false, -1},
-      {{true, false, false, false}, 1, true, -1},   // selected free but held by a day row
-      {{true, false, false, false}, 0, true, 2},    // the held one is passed over
+      {{true, false, false, false}, 1, true, -1},  // selected free but held by a day row
+      {{true, false, false, false}, 0, true, 2},   // the held one is passed over
       {{true, false, false, false}, 0, false, 1},
       {{false, false, false, false}, 7, false, 0},  // no valid selection
   };

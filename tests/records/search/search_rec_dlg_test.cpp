@@ -39,9 +39,7 @@ TEST(SearchRecDlg, FreesTheTextOfEachDeviceMessage) {
 
 TEST(SearchRecDlg, WindowCountKeepsOnlyOneTwoOrFour) {
   CSearchRecDlg dlg;
-  const struct {
-    int set, expected;
-  } cases[] = {{1, 1}, {3, 1}, {2, 2}, {0, 2}, {4, 4}, {5, 4}};
+  const struct { int set, expected; } cases[] = {{1, 1}, {3, 1}, {2, 2}, {0, 2}, {4, 4}, {5, 4}};
   for (const auto& c : cases) {
     dlg.SetWindowCount(c.set);
     EXPECT_EQ(dlg.GetWindowCount(), c.expected) << c.set;

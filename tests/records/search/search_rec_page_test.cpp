@@ -3,6 +3,7 @@
 // with a long history searched without holding the screen.
 #include <gtest/gtest.h>
 
+#include <tinyxml.h>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
-#include <tinyxml.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,10 +18,10 @@
 #include "common/held_jobs.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
-#include "core/text/fixed_text.h"
 #include "core/devices/former_names.h"
 #include "core/stores/rec_scheme.h"
 #include "core/stores/user_settings.h"
+#include "core/text/fixed_text.h"
 #include "maker/morvik/morvik.h"
 #include "platform/files/paths.h"
 #include "platform/language/string_table.h"
@@ -32,8 +32,8 @@
 #include "records/search/search_form.h"
 #include "records/search/search_page_support.h"
 #include "records/search/search_rec_dlg.h"
-#include "ui/report_list/sort_list_ctrl.h"
 #include "ui/controls/transparent_static.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 
@@ -157,7 +157,8 @@ TEST_F(SearchPageTest, ResultsComeInPagesOfTwenty) {
     ASSERT_EQ(page_->GetResultList()->GetItemCount(), rows);
     for (int r = 0; r < rows; ++r) {
       EXPECT_EQ(Row(r), page_->GetResults()[first + static_cast<size_t>(r)].strFilePath) << r;
-      EXPECT_EQ(page_->GetResultList()->GetItemText(r, 1), page_->GetResults()[first + static_cast<size_t>(r)].strFileSize);
+      EXPECT_EQ(page_->GetResultList()->GetItemText(r, 1),
+                page_->GetResults()[first + static_cast<size_t>(r)].strFileSize);
     }
   };
   shows(0, 20);
@@ -224,8 +225,10 @@ TEST_F(SearchPageTest, SaysWhatCannotBeSearched) {
   Click(CSearchRecDlg::IDC_QUERY);
   EXPECT_EQ(Message(), "Select device to be queried!");
   ASSERT_TRUE(page_->SetSearchDevInfo(&cam_));
-  qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(CSearchRecDlg::IDC_FROM))->setDateTime(QDateTime(QDate(2024, 1, 5), QTime(10, 0, 1)));
-  qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(CSearchRecDlg::IDC_TO))->setDateTime(QDateTime(QDate(2024, 1, 5), QTime(10, 0, 0)));
+  qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(CSearchRecDlg::IDC_FROM))
+      ->setDateTime(QDateTime(QDate(2024, 1, 5), QTime(10, 0, 1)));
+  qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(CSearchRecDlg::IDC_TO))
+      ->setDateTime(QDateTime(QDate(2024, 1, 5), QTime(10, 0, 0)));
   Click(CSearchRecDlg::IDC_QUERY);
   EXPECT_EQ(Message(), "Wrong time range,please reset!");
   Span(9);
@@ -243,7 +246,8 @@ TEST_F(SearchPageTest, SaysWhatCannotBeSearched) {
   EXPECT_EQ(Message(), "Network connect timeout,please re-try!");
   EXPECT_FALSE(page_->IsSearching());
   // The status text alone does not make the page busy.
-  dynamic_cast<CTransparentStatic*>(page_->GetDlgItem(CSearchRecDlg::IDC_STATUS))->SetText("Searching, please waiting...");
+  dynamic_cast<CTransparentStatic*>(page_->GetDlgItem(CSearchRecDlg::IDC_STATUS))
+      ->SetText("Searching, please waiting...");
   EXPECT_TRUE(page_->SetSearchDevInfo(&cam_));
 }
 
@@ -433,7 +437,8 @@ TEST_F(SearchPageTest, AQueryOfACameraWithManyFormerNamesNeverHoldsTheScreen) {
   }
   EXPECT_FALSE(page_->IsSearching());
   std::vector<std::string> found;
-  for (const RecFileItem& item : page_->GetResults()) found.push_back(item.strFilePath.substr(item.strFilePath.find("Record")));
+  for (const RecFileItem& item : page_->GetResults())
+    found.push_back(item.strFilePath.substr(item.strFilePath.find("Record")));
   EXPECT_EQ(found, (std::vector<std::string>{"Record\\old-99999\\Local\\Motion\\2024\\1\\5\\070000.avi",
                                              "Record\\old-7\\Local\\Schedule\\2024\\1\\5\\080000.avi",
                                              "Record\\cam\\Local\\Schedule\\2024\\1\\5\\090000.avi"}));

@@ -19,9 +19,7 @@
 
 namespace {
 
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteAll(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 TEST(FileDataFrame, HeaderTextAndLayout) {
   EXPECT_EQ(filedata::FrameHeader(4096, 1024),
@@ -33,7 +31,8 @@ TEST(FileDataFrame, HeaderTextAndLayout) {
   const std::string header = filedata::FrameHeader(4294967295u, 3);
   ASSERT_EQ(frame.size(), header.size() + 4 + 3);
   EXPECT_EQ(std::string(frame.begin(), frame.begin() + header.size()), header);
-  EXPECT_EQ(std::vector<uint8_t>(frame.begin() + header.size(), frame.end()), (std::vector<uint8_t>{0, 0, 0, 0, 0, 7, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(frame.begin() + header.size(), frame.end()),
+            (std::vector<uint8_t>{0, 0, 0, 0, 0, 7, 0}));
 
   const auto read = filedata::ReadFrame(frame.data(), frame.size());
   ASSERT_TRUE(read);

@@ -28,8 +28,8 @@
 #include "common/own_network.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
-#include "core/message_box/res_msg_dlg.h"
 #include "core/logs/client_log.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_settings.h"
 #include "pelk/pelk.h"
@@ -44,7 +44,6 @@
 #include "platform/windows/wnd.h"
 #include "relay/serving/relay_user_check.h"
 #include "settings/local/sys_setting_dlg.h"
-
 
 namespace {
 
@@ -390,8 +389,8 @@ TEST_F(ForwardDlgTest, TheServerRunsOnAnAdaptersAddressAndAPeerLogsInThroughIt) 
 
   const HeldPort held;
   const int port = held.Port();
-  WriteFile("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Forwarded>\n<Forward IPAddr=\"" + address +
-            "\" Port=\"" + std::to_string(port) + "\" ChannelCount=\"8\" UserCount=\"3\" Running=\"1\" />\n</Forwarded>");
+  WriteFile("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Forwarded>\n<Forward IPAddr=\"" + address + "\" Port=\"" +
+            std::to_string(port) + "\" ChannelCount=\"8\" UserCount=\"3\" Running=\"1\" />\n</Forwarded>");
   CForwardDlg& page = Open();
   page.OnTimer(CForwardDlg::TIMER_RESTORE);
   EXPECT_EQ(Item<QComboBox>(CForwardDlg::IDC_IP)->currentText().toStdString(), address);
@@ -403,9 +402,8 @@ TEST_F(ForwardDlgTest, TheServerRunsOnAnAdaptersAddressAndAPeerLogsInThroughIt) 
   pelk::EngineOptions options;
   options.configFolder = peerFolder.Path();
   pelk::Engine peer(options);
-  auto login = std::async(std::launch::async, [&] {
-    return peer.client().Login(address.c_str(), port, "admin", kDigest);
-  });
+  auto login =
+      std::async(std::launch::async, [&] { return peer.client().Login(address.c_str(), port, "admin", kDigest); });
   ASSERT_TRUE(WaitFor([&] { return login.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30000));
   const LONG handle = login.get();
   EXPECT_NE(handle, 0) << "logged in through " << address;

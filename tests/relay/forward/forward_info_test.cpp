@@ -16,12 +16,9 @@ TEST(ForwardInfo, TheSavedAddressIsFoundByItsBeginningFromTheSecondItemOn) {
     int found;
   };
   const Case cases[] = {
-      {"10.0.0.7", 1},       // the beginning of items 1 and 3: the first met from item 1 on
-      {"192.168.1.5", 2},    // items 0 and 2: item 0 comes last in the search
-      {"192.168.1.50", 2},
-      {"10.0.0.70", 3},
-      {"172.16.0.1", -1},
-      {"", 1},               // everything begins with nothing
+      {"10.0.0.7", 1},     // the beginning of items 1 and 3: the first met from item 1 on
+      {"192.168.1.5", 2},  // items 0 and 2: item 0 comes last in the search
+      {"192.168.1.50", 2}, {"10.0.0.70", 3}, {"172.16.0.1", -1}, {"", 1},  // everything begins with nothing
   };
   for (const Case& c : cases) EXPECT_EQ(FindAddressByPrefix(items, c.saved), c.found) << c.saved;
   EXPECT_EQ(FindAddressByPrefix({"10.0.0.7"}, "10.0.0.7"), 0);

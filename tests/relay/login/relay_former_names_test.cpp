@@ -16,9 +16,9 @@
 #include "common/relay_camera.h"
 #include "common/temp_folder.h"
 #include "core/config_files/config_file_notice.h"
-#include "core/text/fixed_text.h"
 #include "core/config_files/store_problems.h"
 #include "core/stores/user_settings.h"
+#include "core/text/fixed_text.h"
 #include "platform/files/paths.h"
 #include "platform/language/string_table.h"
 #include "relay/login/relay_former_names.h"
@@ -74,7 +74,8 @@ class RelayFormerNamesTest : public ::testing::Test {
     std::vector<std::string> known;
     for (const RelayDevice& device : {Camera("10.0.0.1", "Door", "SN1"), Camera("10.0.0.2", "East", "SN2")}) {
       for (const RelayFormerName& former : RelayFormerNamesOf(device)) {
-        known.push_back(FixedText(device.DevName) + " was " + former.name + " until " + std::to_string(former.until - kT));
+        known.push_back(FixedText(device.DevName) + " was " + former.name + " until " +
+                        std::to_string(former.until - kT));
       }
     }
     for (const KeySpan& span : RelayKeySpans()) {
@@ -133,8 +134,9 @@ TEST_F(RelayFormerNamesTest, AFileCutShortIsToldKeptAsideAndEveryWholeEntryStill
     EXPECT_EQ(paths::NativePath(told[0].copy), Path() + ".bad");
     EXPECT_EQ(ReadFile(Path() + ".bad"), damaged) << "kept aside as it was";
     const QString notice = QString::fromStdWString(StoreFilesNotice(told)).replace('\n', ' ');
-    EXPECT_TRUE(notice.contains("Config/RelayFormerNames.xml (the names the devices of relay servers had before a "
-                                "rename) is damaged"))
+    EXPECT_TRUE(
+        notice.contains("Config/RelayFormerNames.xml (the names the devices of relay servers had before a "
+                        "rename) is damaged"))
         << notice.toStdString();
     EXPECT_TRUE(notice.contains("Config/RelayFormerNames.xml.bad")) << notice.toStdString();
 
@@ -161,8 +163,9 @@ TEST_F(RelayFormerNamesTest, AFileCutShortIsToldKeptAsideAndEveryWholeEntryStill
 // no name, nested 100,000 deep) cost only themselves.
 TEST_F(RelayFormerNamesTest, AFileThatCannotBeUsedIsToldAndNeverWrittenOverFromItsEmptiness) {
   const std::string head = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RelayFormerNames>\n";
-  const std::string good = "<Name Mac=\"00-11-22-33-44-01\" Ip=\"10.0.0.1\" Type=\"1\" Now=\"Door\" Was=\"Gate\" "
-                           "Until=\"1767600100\" UntilSeq=\"1\" />\n";
+  const std::string good =
+      "<Name Mac=\"00-11-22-33-44-01\" Ip=\"10.0.0.1\" Type=\"1\" Now=\"Door\" Was=\"Gate\" "
+      "Until=\"1767600100\" UntilSeq=\"1\" />\n";
   std::string nested;
   for (int i = 0; i < 100000; ++i) nested += "<a>";
   const struct {
@@ -177,7 +180,8 @@ TEST_F(RelayFormerNamesTest, AFileThatCannotBeUsedIsToldAndNeverWrittenOverFromI
        ConfigFileProblem::kSetAside, 0, false},
       {"bytes that are no XML", RandomBytes(3000, 5), ConfigFileProblem::kSetAside, 0, false},
       {"a moment that is no number",
-       head + good + "<Name Mac=\"00-11-22-33-44-01\" Ip=\"10.0.0.2\" Type=\"1\" Now=\"East\" Was=\"Yard\" Until=\"soon\" />\n"
+       head + good +
+           "<Name Mac=\"00-11-22-33-44-01\" Ip=\"10.0.0.2\" Type=\"1\" Now=\"East\" Was=\"Yard\" Until=\"soon\" />\n"
            "</RelayFormerNames>\n",
        ConfigFileProblem::kPartlyRead, 1, true},
       {"an entry without a name",
@@ -232,10 +236,13 @@ TEST_F(RelayFormerNamesTest, AFileThatCannotBeUsedIsToldAndNeverWrittenOverFromI
 // A file of an earlier version (no moments' places, no takes) is read in the
 // order it stands, the oldest first; what is learned then is written with it.
 TEST_F(RelayFormerNamesTest, AFileOfAnEarlierVersionIsReadInItsOrder) {
-  Write("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RelayFormerNames>\n"
-        "    <Name Mac=\"00-11-22-33-44-01\" Ip=\"10.0.0.1\" Type=\"1\" Now=\"Door\" Was=\"Gate\" Until=\"1767600100\" />\n"
-        "    <Name Mac=\"00-11-22-33-44-01\" Ip=\"10.0.0.1\" Type=\"1\" Now=\"Door\" Was=\"Porch\" Until=\"1767600200\" />\n"
-        "</RelayFormerNames>\n");
+  Write(
+      "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RelayFormerNames>\n"
+      "    <Name Mac=\"00-11-22-33-44-01\" Ip=\"10.0.0.1\" Type=\"1\" Now=\"Door\" Was=\"Gate\" Until=\"1767600100\" "
+      "/>\n"
+      "    <Name Mac=\"00-11-22-33-44-01\" Ip=\"10.0.0.1\" Type=\"1\" Now=\"Door\" Was=\"Porch\" Until=\"1767600200\" "
+      "/>\n"
+      "</RelayFormerNames>\n");
   const RelayDevice door = Camera("10.0.0.1", "Door", "SN1"), gate = Camera("10.0.0.3", "Gate", "SN3");
   std::vector<uint64_t> order;
   for (const KeySpan& span : RelayKeySpans()) order.push_back(span.until->seq);
@@ -262,11 +269,14 @@ TEST_F(RelayFormerNamesTest, AFileOfAnEarlierVersionIsReadInItsOrder) {
 // listed under one later takes it then. Nothing is guessed: Door's new name
 // has no past. The lists and names closed go with the alarm logs' days.
 TEST_F(RelayFormerNamesTest, WhatAnEarlierFileSaysOfDevicesNoLongerListedIsClosedAtTheFirstList) {
-  Write("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RelayFormerNames>\n"
-        "    <Name Mac=\"00-11-22-33-44-01\" Ip=\"10.0.0.1\" Type=\"1\" Now=\"Door\" Was=\"Gate\" Until=\"1767600100\" />\n"
-        "    <Taken Mac=\"00-11-22-33-44-01\" Ip=\"10.0.0.3\" Type=\"1\" Now=\"Gate\" Since=\"1767600150\" />\n"
-        "    <Name Mac=\"00-11-22-33-44-99\" Ip=\"10.0.0.1\" Type=\"1\" Now=\"Far\" Was=\"Near\" Until=\"1767600100\" />\n"
-        "</RelayFormerNames>\n");
+  Write(
+      "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RelayFormerNames>\n"
+      "    <Name Mac=\"00-11-22-33-44-01\" Ip=\"10.0.0.1\" Type=\"1\" Now=\"Door\" Was=\"Gate\" Until=\"1767600100\" "
+      "/>\n"
+      "    <Taken Mac=\"00-11-22-33-44-01\" Ip=\"10.0.0.3\" Type=\"1\" Now=\"Gate\" Since=\"1767600150\" />\n"
+      "    <Name Mac=\"00-11-22-33-44-99\" Ip=\"10.0.0.1\" Type=\"1\" Now=\"Far\" Was=\"Near\" Until=\"1767600100\" "
+      "/>\n"
+      "</RelayFormerNames>\n");
   const RelayDevice door = Camera("10.0.0.1", "Door", "SN1"), yard = Camera("10.0.0.1", "Yard", "SN1");
   const RelayDevice porch = Camera("10.0.0.2", "Porch", "SN2");
   RelayDeviceEntry far = Camera("10.0.0.1", "Far", "");

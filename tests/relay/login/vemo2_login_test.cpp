@@ -107,8 +107,8 @@ class Vemo2LoginTest : public ::testing::Test {
   std::string File() const { return folder_.File("Config/VssInfo.xml"); }
   void Write(const std::string& text) const { fileapi::WriteWhole(File(), text.data(), text.size()); }
   std::string Server(const char* name, const char* address, int port, const char* password = kDigest) const {
-    return std::string("<Vemo2Node DevName=\"") + name + "\" IPAddr=\"" + address + "\" LoginName=\"admin\" Password=\"" +
-           password + "\" nPort=\"" + std::to_string(port) + "\" />";
+    return std::string("<Vemo2Node DevName=\"") + name + "\" IPAddr=\"" + address +
+           "\" LoginName=\"admin\" Password=\"" + password + "\" nPort=\"" + std::to_string(port) + "\" />";
   }
   void Run() {
     CVemo2Login login;
@@ -180,8 +180,9 @@ TEST_F(Vemo2LoginTest, AFileThatCannotBeLoadedIsWrittenEmptyInOneBlock) {
 }
 
 TEST_F(Vemo2LoginTest, MissingAttributesReadAsEmptyAndPortZero) {
-  Write("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Anything>\n<Vemo2Node DevName=\"OnlyName\" />\n"
-        "<Other IPAddr=\"10.1.1.1\" nPort=\"8899\" /></Anything>");
+  Write(
+      "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Anything>\n<Vemo2Node DevName=\"OnlyName\" />\n"
+      "<Other IPAddr=\"10.1.1.1\" nPort=\"8899\" /></Anything>");
   std::vector<VssServerEntry> servers;
   ASSERT_TRUE(ReadVssInfoFile(&servers));
   ASSERT_EQ(servers.size(), 2u);
@@ -231,7 +232,8 @@ TEST_F(Vemo2LoginTest, ServersThatFailedAreLoggedInToAgainByThemselves) {
     std::ifstream in(folder_.File("clientlog.txt"));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
-      if (line.find("Later") != std::string::npos || line.find("127.0.0.1:" + std::to_string(later)) != std::string::npos)
+      if (line.find("Later") != std::string::npos ||
+          line.find("127.0.0.1:" + std::to_string(later)) != std::string::npos)
         lines.push_back(line);
     }
     return lines;
@@ -241,10 +243,13 @@ TEST_F(Vemo2LoginTest, ServersThatFailedAreLoggedInToAgainByThemselves) {
     return std::count_if(whileDown.begin(), whileDown.end(),
                          [](const std::string& line) { return line.find("tried again in") != std::string::npos; });
   };
-  ASSERT_TRUE(WaitFor([&] {
-    whileDown = linesOfLater();
-    return waitsSaid() >= 2;
-  }, 30000)) << ::testing::PrintToString(whileDown);
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        whileDown = linesOfLater();
+        return waitsSaid() >= 2;
+      },
+      30000))
+      << ::testing::PrintToString(whileDown);
   EXPECT_NE(whileDown.back().find("CRelayRelogin::Run(): Later (127.0.0.1 port " + std::to_string(later) +
                                   ") login failed: the connection ended (connection refused); it is tried again in"),
             std::string::npos)

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QProcess>
 #include <QComboBox>
-#include <QDir>
 #include <QDateTimeEdit>
+#include <QDir>
+#include <QProcess>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -65,9 +65,9 @@ class CountingPage final : public IRelayRecordPage {
   std::atomic<int> downloadsDone{0};
   std::atomic<int> startAnswers{0};
   std::mutex lock;
-  std::vector<double> replayTimes;     // frame times of the file replay's video
-  std::vector<DWORD> attachedStarts;   // the file starts that came with blocks (day replay)
-  std::vector<double> attachedTimes;   // the frame times of those chunks
+  std::vector<double> replayTimes;    // frame times of the file replay's video
+  std::vector<DWORD> attachedStarts;  // the file starts that came with blocks (day replay)
+  std::vector<double> attachedTimes;  // the frame times of those chunks
   std::vector<char> downloaded;
   std::vector<uint64_t> offsets;
 
@@ -92,7 +92,9 @@ class CountingPage final : public IRelayRecordPage {
     ++downloadsDone;
     inner_.OnDownloadFinish(name);
   }
-  void AddPendingRelaySearch(const ReplaySearchRequest* r, DWORD word) override { inner_.AddPendingRelaySearch(r, word); }
+  void AddPendingRelaySearch(const ReplaySearchRequest* r, DWORD word) override {
+    inner_.AddPendingRelaySearch(r, word);
+  }
   LONG InputReplayData(LONG kind, const BYTE* data, LONG length, const RelayFrameInfo* info,
                        const char* name) override {
     if (kind == PELK_MEDIA_VIDEO) {
@@ -111,8 +113,8 @@ class CountingPage final : public IRelayRecordPage {
       attachedTimes.push_back(info ? info->dTime : -1);
     }
     ++dayFrames;
-    return inner_.InputReplayDataByDate(key, unused, channel, kind, data, length, info, video, audio, attached,
-                                        seconds, start);
+    return inner_.InputReplayDataByDate(key, unused, channel, kind, data, length, info, video, audio, attached, seconds,
+                                        start);
   }
   void OnDownloadData(const BYTE* data, LONG length, uint64_t received, uint64_t total, const char* name) override {
     {
@@ -260,7 +262,9 @@ class RelayPairTest : public ::testing::Test {
   }
   void TearDown() override {
     if (!window_) return;
-    if (HasFailure()) std::fprintf(stderr, "B's log:\n%s\n", peer_->Log().substr(peer_->Log().size() > 6000 ? peer_->Log().size() - 6000 : 0).c_str());
+    if (HasFailure())
+      std::fprintf(stderr, "B's log:\n%s\n",
+                   peer_->Log().substr(peer_->Log().size() > 6000 ? peer_->Log().size() - 6000 : 0).c_str());
     page_->StopAllReplay();
     if (login_) Pelk_LoginOut(login_);
     // What the library posted before it let go of this window is handled (its
@@ -287,7 +291,8 @@ class RelayPairTest : public ::testing::Test {
   void SearchByFile() {
     ASSERT_TRUE(page_->SearchVssRecByDate(&gate_));  // file mode: the page's device
     auto setTime = [&](int id, int h, int m) {
-      qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(id))->setDateTime(QDateTime(QDate(kYear, kMonth, kDay), QTime(h, m)));
+      qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(id))
+          ->setDateTime(QDateTime(QDate(kYear, kMonth, kDay), QTime(h, m)));
     };
     setTime(CSearchRecDlg::IDC_FROM, 7, 0);
     setTime(CSearchRecDlg::IDC_TO, 8, 59);
@@ -365,7 +370,8 @@ TEST_F(RelayPairTest, FindsWhatBsRenamedCameraRecordedUnderItsFormerName) {
 
   // By day: the day before the rename shows the file of the former name.
   page_->OnBnClickedBtnTimeMode();
-  qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(CSearchRecDlg::IDC_QUERY_DAY))->setDate(QDate(kYear, kMonth, kDay - 1));
+  qobject_cast<QDateTimeEdit*>(page_->GetDlgItem(CSearchRecDlg::IDC_QUERY_DAY))
+      ->setDate(QDate(kYear, kMonth, kDay - 1));
   ASSERT_TRUE(page_->SearchVssRecByDate(&gate_));
   ASSERT_TRUE(Pump([&] { return page_->Slots().vss[0].nYear == kYear; }));
   const VssPlaybackStatus& slot = page_->Slots().vss[0];
@@ -424,8 +430,7 @@ TEST_F(RelayPairTest, PlaysAResultThroughPauseEverySpeedAndStop) {
   page_->OnPlayerCommand(player, 9, 1);
   ASSERT_TRUE(Pump([&] {
     std::lock_guard<std::mutex> guard(counting_->lock);
-    return std::any_of(counting_->replayTimes.begin(), counting_->replayTimes.end(),
-                       [](double t) { return t < 2500; });
+    return std::any_of(counting_->replayTimes.begin(), counting_->replayTimes.end(), [](double t) { return t < 2500; });
   }));
   page_->OnPlayerCommand(player, 3, 0);  // stop
   EXPECT_FALSE(page_->GetPlayer(0)->IsPlaying());
@@ -452,8 +457,8 @@ TEST_F(RelayPairTest, PlaysADayAcrossTheGapAndSeeksByTheTimeLine) {
     std::lock_guard<std::mutex> guard(counting_->lock);
     EXPECT_EQ(counting_->attachedStarts[0], static_cast<DWORD>(k0800));
     EXPECT_NEAR(counting_->attachedTimes[0], 14000.0, 1500.0);
-    EXPECT_EQ(counting_->attachedStarts[1], static_cast<DWORD>(k0802)) << ::testing::PrintToString(counting_->attachedStarts)
-                                                                      << ::testing::PrintToString(counting_->attachedTimes);
+    EXPECT_EQ(counting_->attachedStarts[1], static_cast<DWORD>(k0802))
+        << ::testing::PrintToString(counting_->attachedStarts) << ::testing::PrintToString(counting_->attachedTimes);
   }
   // A seek on the time line while the day plays: back into the first file.
   page_->OnPlaybackDblClick(0, k0800 + 5);
@@ -570,18 +575,18 @@ TEST_F(RelayPairTest, APeersTextsCannotForgeLinesInBsLog) {
   auto peer = [&](const QStringList& arguments) {
     auto process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start(QStringLiteral("/usr/bin/python3"),
-                   QStringList{QStringLiteral(VEMO_TEST_PEERS_DIR "/pelk_peer.py"), QString::number(peer_->Port())} +
-                       arguments);
+    process->start(
+        QStringLiteral("/usr/bin/python3"),
+        QStringList{QStringLiteral(VEMO_TEST_PEERS_DIR "/pelk_peer.py"), QString::number(peer_->Port())} + arguments);
     return process;
   };
-  auto user = peer({"login", "--user", QString::fromStdString("admin\n" + forged + "user"), "--password",
-                    VemoPeer::kDigest});
+  auto user =
+      peer({"login", "--user", QString::fromStdString("admin\n" + forged + "user"), "--password", VemoPeer::kDigest});
   ASSERT_TRUE(Pump([&] { return user->readAll().contains("STATUS 1"); }, 30000));
   auto path = peer({"forge-path", "--password", VemoPeer::kDigest, "--key", QString::fromStdString(Key()), "--path",
                     QString::fromStdString("D:\\Record\\x\\n" + forged + "path.avi")});
-  ASSERT_TRUE(Pump([&] { return peer_->Log().find("Forged(): path.avi is no record file") != std::string::npos; },
-                   30000));
+  ASSERT_TRUE(
+      Pump([&] { return peer_->Log().find("Forged(): path.avi is no record file") != std::string::npos; }, 30000));
   const std::string log = peer_->Log();
   EXPECT_EQ(log.find("OnRelayCheckUser(): refused"), std::string::npos) << "a name with a line break is no user";
   EXPECT_NE(log.find("\\x\\n" + forged + "path.avi is no record file"), std::string::npos);
@@ -619,9 +624,9 @@ TEST_F(RelayPairTest, BEndsEveryServingThreadWhenAGoesAway) {
     std::lock_guard<std::mutex> guard(counting_->lock);
     return !counting_->downloaded.empty();
   }));
-  EXPECT_EQ(count("RemoveReplayThread(): id=") + count("RemoveDownloadThread(): id=") +
-                count("RemoveByDateThread(): id="),
-            0u);  // all three still run
+  EXPECT_EQ(
+      count("RemoveReplayThread(): id=") + count("RemoveDownloadThread(): id=") + count("RemoveByDateThread(): id="),
+      0u);  // all three still run
   Pelk_LoginOut(login_);
   login_ = 0;
   EXPECT_TRUE(Pump([&] { return count("RemoveReplayThread(): id=") == 1; }));
@@ -639,8 +644,8 @@ TEST_F(RelayPairTest, ASearchOfTheDevicesOwnRecordingsIsForwardedToIt) {
   end.wMonth = 1;
   end.wDay = 5;
   end.wHour = 9;
-  ASSERT_NE(Pelk_InviteReplaySearch(login_, key.c_str(), 1, 0, 1, 2, 2, 3, &start, &end, 100, 0, 0xFFFFFFFE, 0xFFFFFFFF),
-            0);
+  ASSERT_NE(
+      Pelk_InviteReplaySearch(login_, key.c_str(), 1, 0, 1, 2, 2, 3, &start, &end, 100, 0, 0xFFFFFFFE, 0xFFFFFFFF), 0);
   ASSERT_TRUE(Pump([&] { return !window_->searchStatuses.empty(); }));
   EXPECT_EQ(window_->searchStatuses.back(), 0);
   ASSERT_EQ(page_->GetResults().size(), 2u);
@@ -648,10 +653,10 @@ TEST_F(RelayPairTest, ASearchOfTheDevicesOwnRecordingsIsForwardedToIt) {
   EXPECT_EQ(page_->GetResults()[1].strFileSize, "524288");
   // What B sent its device: the NVR file search in the relay's layout.
   const std::string sep = "\t\t\t\t   ";
-  const std::string body = "<REQUEST_PARAM" + sep + "RecordMode=\"SCHEDULE\"" + sep + "StartTime=\"20240105 08:00:00\"" +
-                           sep + "EndTime=\"20240105 09:00:00\"" + sep + "MediaType=\"AUDIOVIDEO\"" + sep +
-                           "StreamIndex=\"1\"" + sep + "MinSize=\"100\"" + sep + "MaxSize=\"-1\"" + sep + "Page=\"3\"" +
-                           sep + "/>";
+  const std::string body = "<REQUEST_PARAM" + sep + "RecordMode=\"SCHEDULE\"" + sep +
+                           "StartTime=\"20240105 08:00:00\"" + sep + "EndTime=\"20240105 09:00:00\"" + sep +
+                           "MediaType=\"AUDIOVIDEO\"" + sep + "StreamIndex=\"1\"" + sep + "MinSize=\"100\"" + sep +
+                           "MaxSize=\"-1\"" + sep + "Page=\"3\"" + sep + "/>";
   std::string record;  // B asked its camera other things too (its version at login)
   for (int i = 0; i < 5 && record.rfind("AUX 1021 ", 0) != 0; ++i) record = device_->Take("AUX", 10.0);
   EXPECT_NE(record.find("AUX 1021 "), std::string::npos) << record;

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTcpSocket>
-#include <signal.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -48,11 +48,13 @@ std::string MoreDevs(const VemoPeerOptions& options) {
   int serial = 2;
   for (const VemoPeerCamera& camera : MoreCameras(options)) {
     devs += "<Dev><DevType>1</DevType><DevSN>SN-B-" + std::to_string(serial++) + "</DevSN><DevId>" + camera.name +
-            "</DevId><DevName>" + camera.name + "</DevName>"
+            "</DevId><DevName>" + camera.name +
+            "</DevName>"
             "<GroupName>Default</GroupName><LoginName>admin</LoginName><LoginPsw>secret</LoginPsw>"
             "<IPAddr>127.0.0.1</IPAddr><ProtocolType>RTSP</ProtocolType><DefRes>D1</DefRes><VisitMod>0</VisitMod>"
-            "<PtzPort>" + std::to_string(camera.ptzPort) + "</PtzPort><VideoPort>" +
-            std::to_string(camera.rtspPort) + "</VideoPort><RtpOverRtsp>1</RtpOverRtsp></Dev>";
+            "<PtzPort>" +
+            std::to_string(camera.ptzPort) + "</PtzPort><VideoPort>" + std::to_string(camera.rtspPort) +
+            "</VideoPort><RtpOverRtsp>1</RtpOverRtsp></Dev>";
   }
   return devs;
 }
@@ -98,22 +100,26 @@ void VemoPeer::WriteConfig(int relayPort, int ptzPort) const {
   Write(config + "UserInfo.xml",
         "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<UserInfo>\n\t<mlog>1</mlog>\n"
         "\t<LoginSetting><AutoLogin>0</AutoLogin></LoginSetting>\n"
-        "\t<LoginList><Login><UserName>admin</UserName><Password>" + digest +
-        "</Password><SaveFlg>1</SaveFlg><LastUsingFlg>1</LastUsingFlg></Login></LoginList>\n"
-        "\t<UserList><User><UserName>admin</UserName><Password>" + digest +
-        "</Password><GroupName>default</GroupName><RoleName>default</RoleName></User></UserList>\n"
-        "\t<GroupList><Group><GroupName>default</GroupName><RoleName>default</RoleName></Group></GroupList>\n"
-        "\t<RoleList><Role><RoleName>default</RoleName><SurPTZ>1</SurPTZ><Record>1</Record><Alarm>1</Alarm>"
-        "<PTZ>1</PTZ><UserManager>1</UserManager><HighLeve>1</HighLeve></Role></RoleList>\n</UserInfo>\n");
+        "\t<LoginList><Login><UserName>admin</UserName><Password>" +
+            digest +
+            "</Password><SaveFlg>1</SaveFlg><LastUsingFlg>1</LastUsingFlg></Login></LoginList>\n"
+            "\t<UserList><User><UserName>admin</UserName><Password>" +
+            digest +
+            "</Password><GroupName>default</GroupName><RoleName>default</RoleName></User></UserList>\n"
+            "\t<GroupList><Group><GroupName>default</GroupName><RoleName>default</RoleName></Group></GroupList>\n"
+            "\t<RoleList><Role><RoleName>default</RoleName><SurPTZ>1</SurPTZ><Record>1</Record><Alarm>1</Alarm>"
+            "<PTZ>1</PTZ><UserManager>1</UserManager><HighLeve>1</HighLeve></Role></RoleList>\n</UserInfo>\n");
   const std::string name = !m_options.name.empty() ? m_options.name : m_options.nvr ? "Nvr" : "Gate";
   Write(config + "DevInfo.xml",
         "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<DevInfo>\n\t<DevList><Dev><DevType>" +
             std::string(m_options.nvr ? "4" : "1") + "</DevType><DevSN>SN-B-1</DevSN><DevId>" + name +
-            "</DevId><DevName>" + name + "</DevName><GroupName>Default</GroupName>"
+            "</DevId><DevName>" + name +
+            "</DevName><GroupName>Default</GroupName>"
             "<LoginName>admin</LoginName><LoginPsw>secret</LoginPsw><IPAddr>127.0.0.1</IPAddr>"
             "<ProtocolType>RTSP</ProtocolType><DefRes>D1</DefRes><VisitMod>0</VisitMod><PtzPort>" +
             std::to_string(ptzPort) + "</PtzPort><VideoPort>" + std::to_string(m_options.rtspPort) +
-            "</VideoPort><RtpOverRtsp>1</RtpOverRtsp></Dev>" + MoreDevs(m_options) + "</DevList>\n"
+            "</VideoPort><RtpOverRtsp>1</RtpOverRtsp></Dev>" + MoreDevs(m_options) +
+            "</DevList>\n"
             "\t<GroupList><Group><GroupName nType=\"1\">Default</GroupName></Group></GroupList>\n" +
             FormerNames(name, m_options) + "</DevInfo>\n");
   // The scheme records only while it has a span: from recordFrom, every day.
@@ -124,19 +130,19 @@ void VemoPeer::WriteConfig(int relayPort, int ptzPort) const {
     return std::string(text);
   };
   if (records) fs::create_directories(m_folder.File("drives/D"));
-  const std::string spans =
-      records ? "<RecTime><TimeDuration>1</TimeDuration><DayOfWeek>8</DayOfWeek><StartTime>" +
-                    clock(m_options.recordFrom) + "</StartTime><EndTime>" +
-                    clock(m_options.recordFrom + m_options.recordSeconds) + "</EndTime></RecTime>"
-              : "";
+  const std::string spans = records ? "<RecTime><TimeDuration>1</TimeDuration><DayOfWeek>8</DayOfWeek><StartTime>" +
+                                          clock(m_options.recordFrom) + "</StartTime><EndTime>" +
+                                          clock(m_options.recordFrom + m_options.recordSeconds) + "</EndTime></RecTime>"
+                                    : "";
   Write(config + "RecInfo.xml",
         "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<RecInfo>\n<RecScheme><SchemeName>Plan</SchemeName>"
         "<StoragePath1>D:\\</StoragePath1><StoragePath2></StoragePath2><StoragePath3></StoragePath3>"
         "<SaveDate>0</SaveDate><StorageScheme>0</StorageScheme><StartType>0</StartType><OnOff>" +
             std::string(records ? "1" : "0") +
             "</OnOff><PreRecTime>0</PreRecTime><RecFileTime>600</RecFileTime><DetRecTime>0</DetRecTime>"
-            "<RecAudio>1</RecAudio><RecStreamType>1</RecStreamType><Dev><DevName>" + name + "</DevName><DevId>" +
-            name + "</DevId></Dev>" + MoreSchemeDevs(m_options) + "<RecTimeList>" + spans + "</RecTimeList></RecScheme>\n</RecInfo>\n");
+            "<RecAudio>1</RecAudio><RecStreamType>1</RecStreamType><Dev><DevName>" +
+            name + "</DevName><DevId>" + name + "</DevId></Dev>" + MoreSchemeDevs(m_options) + "<RecTimeList>" + spans +
+            "</RecTimeList></RecScheme>\n</RecInfo>\n");
   Write(config + "ForwardInfo.xml",
         "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Forwarded><Forward IPAddr=\"127.0.0.1\" Port=\"" +
             std::to_string(relayPort) + "\" ChannelCount=\"" + std::to_string(m_options.forwardedVideos) +
@@ -210,7 +216,8 @@ void VemoPeer::Stop() {
                     << (m_process.exitStatus() == QProcess::CrashExit
                             ? std::string(", by a signal")
                             : ", with exit code " + std::to_string(m_process.exitCode()))
-                    << "; its output:\n" << Output();
+                    << "; its output:\n"
+                    << Output();
     }
   } else {
     EndProgram(m_process);

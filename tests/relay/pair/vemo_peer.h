@@ -24,11 +24,11 @@ struct VemoPeerCamera {
 
 // What else B is given (the defaults are the camera above with no stream).
 struct VemoPeerOptions {
-  int rtspPort = 1;        // the camera's stream (the RTSP test server's port)
-  bool nvr = false;        // the device is an NVR "Nvr" that has told no channels yet
-  std::string name;        // the device's name; "Gate" (the NVR "Nvr") while empty
-  int recordFrom = -1;     // a schedule recording of the camera from this second of the day ...
-  int recordSeconds = 0;   // ... for this long (none while recordFrom is negative)
+  int rtspPort = 1;       // the camera's stream (the RTSP test server's port)
+  bool nvr = false;       // the device is an NVR "Nvr" that has told no channels yet
+  std::string name;       // the device's name; "Gate" (the NVR "Nvr") while empty
+  int recordFrom = -1;    // a schedule recording of the camera from this second of the day ...
+  int recordSeconds = 0;  // ... for this long (none while recordFrom is negative)
   // B's clock: the second of the day it shows as B starts (B's time zone is
   // chosen so; the time then runs on, also over a Restart). The machine's time
   // of day while negative.

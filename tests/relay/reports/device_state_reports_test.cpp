@@ -7,9 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <list>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/wait_for.h"
@@ -119,7 +119,7 @@ TEST_F(DeviceStateReportsTest, ASingleDeviceIsReportedOnlyWhenItsStateChanges) {
   const Case cases[] = {
       {GIMBRO_STATUS_LOGIN_OK, 0, false, 1, {key + "/1"}, false},
       {GIMBRO_STATUS_LOGIN_OK, 0, true, 1, {key + "/1", key + "/2"}, false},  // it records already
-      {GIMBRO_STATUS_LOGIN_OK, 1, false, 1, {}, false},                      // the same state twice
+      {GIMBRO_STATUS_LOGIN_OK, 1, false, 1, {}, false},                       // the same state twice
       {GIMBRO_STATUS_CONNECTION_LOST, 1, false, 0, {key + "/0"}, true},
       {GIMBRO_STATUS_UNREACHABLE, 1, false, 0, {key + "/0"}, true},
       {GIMBRO_STATUS_LOGIN_REFUSED, 1, false, 0, {key + "/0"}, true},
@@ -229,8 +229,8 @@ TEST_F(DeviceStateReportsTest, AChannelCountAddsTheMissingChannelsAfterTheNvrAnd
   Add(1, "After", "10.0.0.40", 20);
   CDeviceStateReports reports = Make();
   reports.OnDevChannelList(10, "3");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"Nvr:Nvr", "Nvr:Channel-1", "Nvr:Channel-2", "Nvr:Channel-3",
-                                               "After:After"}));
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{"Nvr:Nvr", "Nvr:Channel-1", "Nvr:Channel-2", "Nvr:Channel-3", "After:After"}));
   const DevInfo* third = FindRecord("Nvr", "Channel-3");
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(third->CurNVRChannel, 3);

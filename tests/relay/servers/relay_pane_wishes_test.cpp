@@ -15,10 +15,10 @@
 
 #include "common/wait_for.h"
 #include "core/stores/dev_info_store.h"
+#include "live/streams/relay_video_player.h"
 #include "pelk/pelk_engine.h"
 #include "pelk/pelk_testing.h"
 #include "platform/language/string_table.h"
-#include "live/streams/relay_video_player.h"
 #include "relay/login/vss_info.h"
 #include "relay/servers/relay_servers.h"
 
@@ -235,10 +235,12 @@ TEST_F(RelayPaneWishesTest, TheOperatorsOwnRequestWinsOverTheWait) {
     inPane_.clear();
     // Yard (waited for in pane 0) dropped on pane 2, where Gate is waited for.
     servers.OperatorAsked(Listed("Yard"), Pane(2, 0, "Yard"));
-    EXPECT_EQ(inPane_, (std::vector<std::string>{"0/0: ", "0/2: Asking the relay server Vemo A for the video of Yard..."}));
+    EXPECT_EQ(inPane_,
+              (std::vector<std::string>{"0/0: ", "0/2: Asking the relay server Vemo A for the video of Yard..."}));
     EXPECT_EQ(servers.PaneRestore().Waiting(), 1u);
     PelkTestReset();
-    for (const char* name : restoreFirst ? std::vector<const char*>{"Gate", "Yard"} : std::vector<const char*>{"Yard", "Gate"}) {
+    for (const char* name :
+         restoreFirst ? std::vector<const char*>{"Gate", "Yard"} : std::vector<const char*>{"Yard", "Gate"}) {
       Answer(servers, name, false);
     }
     EXPECT_EQ(placed_, (std::vector<std::string>{"Yard in pane 2 asked"}));
@@ -259,8 +261,9 @@ TEST_F(RelayPaneWishesTest, TheOperatorsOwnRequestWinsOverTheWait) {
 // comes (he put a camera there), or was emptied by him: nobody waits for it.
 TEST_F(RelayPaneWishesTest, AVideoWhosePaneWasGivenSomethingElseTakesNoPane) {
   RelayPanePlacing placing = RelayPanePlacing::kPaneTaken;
-  host_.PlaceRelayVideoInPane = [&](const RelayPaneWish&, const RelayDevice&, DWORD, DWORD, const BYTE*,
-                                    const BYTE*) { return placing; };
+  host_.PlaceRelayVideoInPane = [&](const RelayPaneWish&, const RelayDevice&, DWORD, DWORD, const BYTE*, const BYTE*) {
+    return placing;
+  };
   CRelayServers servers(host_);
   PelkTestReset();
   servers.OperatorAsked(Listed("Gate"), Pane(3, 1, "Gate"));
@@ -287,7 +290,7 @@ TEST_F(RelayPaneWishesTest, AVideoWhosePaneWasGivenSomethingElseTakesNoPane) {
 TEST_F(RelayPaneWishesTest, TheOperatorsRequestRefusedOrNotAnsweredIsSaid) {
   CRelayServers servers(host_);
   servers.SetAnswerWait(std::chrono::milliseconds(50));
-  servers.OperatorAsked(Listed("Yard"), Pane(5, 0, "Yard"));  // dropped on pane 5
+  servers.OperatorAsked(Listed("Yard"), Pane(5, 0, "Yard"));   // dropped on pane 5
   servers.OperatorAsked(Listed("Gate"), Pane(-1, 0, "Gate"));  // double-clicked
   EXPECT_EQ(inPane_, (std::vector<std::string>{"0/5: Asking the relay server Vemo A for the video of Yard..."}));
   Answer(servers, "Yard", true, PELK_REFUSED_VIDEO_LIMIT);

@@ -12,8 +12,8 @@
 #include "records/search/search_rec_dlg.h"
 #include "relay/relay_callbacks.h"
 #include "relay/relay_record_page.h"
-#include "ui/report_list/sort_list_ctrl.h"
 #include "ui/controls/transparent_static.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 

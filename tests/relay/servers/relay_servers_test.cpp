@@ -19,8 +19,8 @@
 #include "platform/files/paths.h"
 #include "relay/login/relay_former_names.h"
 #include "relay/login/vss_info.h"
-#include "relay/servers/relay_pane_keys.h"
 #include "relay/relay_messages.h"
+#include "relay/servers/relay_pane_keys.h"
 #include "relay/servers/relay_servers.h"
 
 namespace {
@@ -69,8 +69,8 @@ class RelayServersTest : public ::testing::Test {
     };
     host_.PlaceRelayVideo = [this](const std::string& paneKey, const RelayDevice& d, DWORD mainId, DWORD subId,
                                    const BYTE* video, const BYTE*) {
-      placed_.push_back(paneKey + "/" + d.DevName + "/" + std::to_string(mainId) + "/" + std::to_string(subId) +
-                        "/" + reinterpret_cast<const char*>(video));
+      placed_.push_back(paneKey + "/" + d.DevName + "/" + std::to_string(mainId) + "/" + std::to_string(subId) + "/" +
+                        reinterpret_cast<const char*>(video));
     };
     host_.StopVemo2Login = [this] { ++loginStops_; };
   }
@@ -135,10 +135,10 @@ TEST_F(RelayServersTest, KnownDevicesAreNotTakenIn) {
     std::snprintf(dev.DevName, sizeof dev.DevName, "%s", name);
     std::snprintf(dev.DevSN, sizeof dev.DevSN, "%s", serial);
   };
-  local(1, "Own camera", "");           // no serial number
-  local(1, "Front", "SN-CAM");          // the server's "Gate" is this camera
-  local(4, "Channel-2", "SN-NVR", 2);   // an NVR's channel 2
-  local(0, "Dvs-Stream1", "SN-DVS");    // a video server's stream 1
+  local(1, "Own camera", "");          // no serial number
+  local(1, "Front", "SN-CAM");         // the server's "Gate" is this camera
+  local(4, "Channel-2", "SN-NVR", 2);  // an NVR's channel 2
+  local(0, "Dvs-Stream1", "SN-DVS");   // a video server's stream 1
   CRelayServers servers(host_);
   auto serial = [](RelayDeviceEntry entry, const char* sn) {
     std::snprintf(entry.DevSN, sizeof entry.DevSN, "%s", sn);
@@ -160,17 +160,16 @@ TEST_F(RelayServersTest, KnownDevicesAreNotTakenIn) {
       {"another device of that server's address", Entry(1, "10.0.0.5", "AA", "Beside"), 0, false, false},
       {"another server's MAC", Entry(1, "10.0.0.5", "BB", "Listed"), 0, false, false},
       {"a local device's address only", Entry(1, "192.168.0.9", "BB", "Cam"), 0, true, false},
-      {"the same serial number at another address", serial(Entry(1, "192.168.0.8", "BB", "Gate"), "SN-CAM"), 0,
-       true, false},
-      {"the local camera itself", serial(Entry(1, "192.168.0.9", "BB", "Gate"), "SN-CAM"), 0, true, true},
-      {"... on an outer network it is kept", serial(Entry(1, "192.168.0.9", "BB", "Gate"), "SN-CAM"), 0, false,
+      {"the same serial number at another address", serial(Entry(1, "192.168.0.8", "BB", "Gate"), "SN-CAM"), 0, true,
        false},
+      {"the local camera itself", serial(Entry(1, "192.168.0.9", "BB", "Gate"), "SN-CAM"), 0, true, true},
+      {"... on an outer network it is kept", serial(Entry(1, "192.168.0.9", "BB", "Gate"), "SN-CAM"), 0, false, false},
       {"the NVR's channel 2", serial(Entry(4, "192.168.0.9", "BB", "Channel-2"), "SN-NVR"), 0, true, true},
       {"the NVR's channel 3", serial(Entry(4, "192.168.0.9", "BB", "Channel-3"), "SN-NVR"), 0, true, false},
       {"the video server's stream 1", serial(Entry(0, "192.168.0.9", "BB", "Dvs-1"), "SN-DVS"), 0, true, true},
       {"the video server's stream 2", serial(Entry(0, "192.168.0.9", "BB", "Dvs-2"), "SN-DVS"), 0, true, false},
-      {"another kind with that serial number", serial(Entry(4, "192.168.0.9", "BB", "Channel-0"), "SN-CAM"), 0,
-       true, false},
+      {"another kind with that serial number", serial(Entry(4, "192.168.0.9", "BB", "Channel-0"), "SN-CAM"), 0, true,
+       false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(servers.IsRelayDeviceKnown(c.entry, c.excluded, c.inner), c.known) << c.what;
@@ -186,7 +185,7 @@ TEST_F(RelayServersTest, AFirstListIsTakenInAndALaterOneKeepsWhatIsShown) {
   servers.OnRelayDeviceList(List({Entry(1, "10.0.0.1", "AA", "Cam"), Entry(1, "10.0.0.2", kMac, "Mine"),
                                   Entry(1, "10.0.0.9", "CC", "Elsewhere"), Entry(4, "10.0.0.3", "AA", "Channel-1"),
                                   Entry(4, "10.0.0.3", "AA", "Channel-2")}),
-                             2);
+                            2);
   EXPECT_TRUE(server.bHasDeviceList);
   EXPECT_EQ(Names(server), (std::vector<std::string>{"Cam", "Channel-1", "Channel-2"}));
   EXPECT_EQ(messages_, (std::vector<std::string>{"1067:"}));
@@ -213,8 +212,8 @@ TEST_F(RelayServersTest, AFirstListIsTakenInAndALaterOneKeepsWhatIsShown) {
   // one and takes neither its state nor its player; the shown one that is no
   // longer listed has its video stopped.
   stopped_.clear();
-  servers.OnRelayDeviceList(List({Entry(1, "10.0.0.1", "AA", "Renamed", 1), Entry(4, "10.0.0.3", "AA", "Channel-1", 1)}),
-                            2);
+  servers.OnRelayDeviceList(
+      List({Entry(1, "10.0.0.1", "AA", "Renamed", 1), Entry(4, "10.0.0.3", "AA", "Channel-1", 1)}), 2);
   ASSERT_EQ(Names(server), (std::vector<std::string>{"Renamed", "Channel-1"}));
   EXPECT_EQ(server.lstRelayDevice.front().nState, 1);
   EXPECT_TRUE(server.lstRelayDevice.front().pRelayPlayer.expired());
@@ -284,7 +283,7 @@ TEST_F(RelayServersTest, ALaterListGivesTheServersStatesAndKeepsTheShownMark) {
   CRelayServers servers(host_);
   servers.OnRelayDeviceList(List({Entry(4, "10.0.0.3", "AA", "NVR", 0), Entry(4, "10.0.0.3", "AA", "Channel-1", 0),
                                   Entry(1, "10.0.0.1", "AA", "Cam", 1), Entry(1, "10.0.0.2", "AA", "Yard", 1)}),
-                             2);
+                            2);
   ASSERT_EQ(server.lstRelayDevice.size(), 4u);
   struct Case {
     int before;  // the kept record's state
@@ -302,10 +301,10 @@ TEST_F(RelayServersTest, ALaterListGivesTheServersStatesAndKeepsTheShownMark) {
       device.nState = c.before;
       device.pRelayPlayer = player;
     }
-    servers.OnRelayDeviceList(List({Entry(4, "10.0.0.3", "AA", "NVR", c.listed),
-                                    Entry(4, "10.0.0.3", "AA", "Channel-1", c.listed),
-                                    Entry(1, "10.0.0.1", "AA", "Cam", c.listed), Entry(1, "10.0.0.2", "AA", "Yard", c.listed)}),
-                              2);
+    servers.OnRelayDeviceList(
+        List({Entry(4, "10.0.0.3", "AA", "NVR", c.listed), Entry(4, "10.0.0.3", "AA", "Channel-1", c.listed),
+              Entry(1, "10.0.0.1", "AA", "Cam", c.listed), Entry(1, "10.0.0.2", "AA", "Yard", c.listed)}),
+        2);
     ASSERT_EQ(server.lstRelayDevice.size(), 4u);
     for (const RelayDevice& device : server.lstRelayDevice) {
       EXPECT_EQ(device.nState, c.after) << device.DevName << " " << c.before << "/" << c.listed;
@@ -327,11 +326,16 @@ TEST_F(RelayServersTest, StateEventsMoveTheStates) {
     bool paneClosed;
   };
   const Case cases[] = {
-      {2, PELK_STATE_OFFLINE, 0, true},        {4, PELK_STATE_OFFLINE, 0, true},
-      {1, PELK_STATE_OFFLINE, 0, false},       {0, PELK_STATE_ONLINE, 1, false},
-      {3, PELK_STATE_ONLINE, 3, false},        {2, PELK_STATE_RECORDING, 4, false},
-      {1, PELK_STATE_RECORDING, 3, false},     {4, PELK_STATE_RECORD_STOPPED, 2, false},
-      {2, PELK_STATE_RECORD_STOPPED, 2, false}, {3, PELK_STATE_RECORD_STOPPED, 1, false},
+      {2, PELK_STATE_OFFLINE, 0, true},
+      {4, PELK_STATE_OFFLINE, 0, true},
+      {1, PELK_STATE_OFFLINE, 0, false},
+      {0, PELK_STATE_ONLINE, 1, false},
+      {3, PELK_STATE_ONLINE, 3, false},
+      {2, PELK_STATE_RECORDING, 4, false},
+      {1, PELK_STATE_RECORDING, 3, false},
+      {4, PELK_STATE_RECORD_STOPPED, 2, false},
+      {2, PELK_STATE_RECORD_STOPPED, 2, false},
+      {3, PELK_STATE_RECORD_STOPPED, 1, false},
       {3, 9, 3, false},
   };
   for (const Case& c : cases) {
@@ -502,8 +506,8 @@ TEST_F(RelayServersTest, AFailedLoginKeepsTheServerOfflineAndSaysWhyOncePerCause
                            PELK_LOGIN_KEY_CHANGED, PELK_LOGIN_LOCKED_OUT, PELK_LOGIN_BUSY, PELK_LOGIN_REFUSED}) {
     failure(error);
   }
-  EXPECT_EQ(messages_, (std::vector<std::string>{"44003:Vemo B", "44001:Vemo B", "44004:Vemo B", "44005:Vemo B",
-                                                 "44002:Vemo B"}));
+  EXPECT_EQ(messages_,
+            (std::vector<std::string>{"44003:Vemo B", "44001:Vemo B", "44004:Vemo B", "44005:Vemo B", "44002:Vemo B"}));
   ASSERT_EQ(g_lstVssInfo.size(), 1u);
   EXPECT_FALSE(g_lstVssInfo.front().IsOnline());
   EXPECT_EQ(g_lstVssInfo.front().nLoginError, PELK_LOGIN_REFUSED);
@@ -579,9 +583,9 @@ TEST_F(RelayServersTest, ALoginWhoseListCannotBeAskedForIsDroppedAndTheEndStopsT
 TEST_F(RelayServersTest, APresetListGoesToThePtzPanelForTheShownDeviceOnly) {
   Vemo2Node& server = AddServer(1, "S");
   server.bHasDeviceList = true;
-  for (const RelayDeviceEntry& entry : {Entry(1, "10.0.0.1", "AA", "Cam"), Entry(0, "10.0.0.3", "AA", "Dvs2"),
-                                        Entry(0, "10.0.0.3", "AA", "Dvs3"), Entry(1, "10.0.0.5", "AA", "Gate"),
-                                        Entry(1, "10.0.0.5", "AA", "Yard")}) {
+  for (const RelayDeviceEntry& entry :
+       {Entry(1, "10.0.0.1", "AA", "Cam"), Entry(0, "10.0.0.3", "AA", "Dvs2"), Entry(0, "10.0.0.3", "AA", "Dvs3"),
+        Entry(1, "10.0.0.5", "AA", "Gate"), Entry(1, "10.0.0.5", "AA", "Yard")}) {
     server.lstRelayDevice.emplace_back(entry);
   }
   RelayDeviceEntry shown;

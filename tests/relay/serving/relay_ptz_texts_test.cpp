@@ -35,19 +35,25 @@ TEST(RelayPtzTexts, DirectionTextsByCommand) {
       {13, lens("FocusNearAutoOff")},
       {14, lens("zoomtele")},
       {15, lens("zoomwide")},
-      {0, ""}, {5, ""}, {6, ""}, {7, ""}, {8, ""}, {16, ""}, {0xFFFFFFFFu, ""},
+      {0, ""},
+      {5, ""},
+      {6, ""},
+      {7, ""},
+      {8, ""},
+      {16, ""},
+      {0xFFFFFFFFu, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(relayptz::DirectionText(c.command, 5, 6), c.text) << c.command;
   EXPECT_EQ(relayptz::PresetListText(), "<xml>\n<cmd>GetPresetList</cmd>\n</xml>");
 }
 
 TEST(RelayPtzTexts, AuxTextsOfAllThirtySevenWords) {
-  const char* words[] = {"BLCOff",    "BLCOn",     "MirrorOff",  "MirrorOn",  "FreezeOff", "FreezeOn", "StepsZOff",
-                         "StepsZOn",  "ScreenOff", "ScreenOn",   "Min.SenOff", "Min.SenOn", "ILLOff",  "ILLOn",
-                         "CamReset",  "AWBOn",     "AWBOff",     "RWB",       "BWB",       "MWB",      "GWB",
-                         "InitSet",   "Menu",      "Orbit",      "OrbitStop", "ScanBegin", "ScanEnd",  "ScanOn",
-                         "ScanOff",   "TrackOn",   "TrackOff",   "PathOn",    "PathOff",   "Wiper1On", "Wiper1Off",
-                         "Wiper2On",  "Wiper2Off"};
+  const char* words[] = {"BLCOff",   "BLCOn",     "MirrorOff", "MirrorOn",   "FreezeOff", "FreezeOn", "StepsZOff",
+                         "StepsZOn", "ScreenOff", "ScreenOn",  "Min.SenOff", "Min.SenOn", "ILLOff",   "ILLOn",
+                         "CamReset", "AWBOn",     "AWBOff",    "RWB",        "BWB",       "MWB",      "GWB",
+                         "InitSet",  "Menu",      "Orbit",     "OrbitStop",  "ScanBegin", "ScanEnd",  "ScanOn",
+                         "ScanOff",  "TrackOn",   "TrackOff",  "PathOn",     "PathOff",   "Wiper1On", "Wiper1Off",
+                         "Wiper2On", "Wiper2Off"};
   for (unsigned n = 1; n <= 37; ++n) {
     const int tabs = n == 28 || n == 29 ? 7 : 6;
     EXPECT_EQ(relayptz::AuxText(n), "<xml>" + T(tabs) + "  <cmd>" + words[n - 1] + "</cmd>" + T(tabs) + "  </xml>")
@@ -139,8 +145,8 @@ TEST(RelayPtzTexts, ThePluginFormAsksThePlugin) {
   EXPECT_EQ(asked.word, "AddScan");
   EXPECT_EQ(asked.a, 3);
   EXPECT_EQ(asked.b, 120);
-  EXPECT_FALSE(relayptz::PresetText(1, "s8@12", context, &text));   // scan digit 0 to 7
-  EXPECT_FALSE(relayptz::PresetText(1, "s3@90", context, &text));   // 1-80 or 100-254
+  EXPECT_FALSE(relayptz::PresetText(1, "s8@12", context, &text));  // scan digit 0 to 7
+  EXPECT_FALSE(relayptz::PresetText(1, "s3@90", context, &text));  // 1-80 or 100-254
   ASSERT_TRUE(relayptz::PresetText(1, "t@44", context, &text));
   EXPECT_EQ(asked.word, "SetScan");
   EXPECT_EQ(asked.a, 44);

@@ -2,9 +2,9 @@
 // and live video of its cameras.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <dirent.h>
 #include <QWidget>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <string>
@@ -190,7 +190,7 @@ TEST_F(ServingTest, TheServedListHoldsLocalDevicesThenEachServerWithItsDevices) 
     int state;
   };
   const Expected expected[] = {
-      {1, "Front", 0, 1, 3}, {1, "Back", 0, 2, 0},    {3, "Remote", 0, 3, 0}, {1, "R-cam", 3, 4, 1},
+      {1, "Front", 0, 1, 3}, {1, "Back", 0, 2, 0},     {3, "Remote", 0, 3, 0}, {1, "R-cam", 3, 4, 1},
       {3, "Node", 3, 5, 1},  {1, "Deep-cam", 5, 6, 3}, {0, "", 0, 0, 0},
   };
   for (size_t i = 0; i < list.size(); ++i) {
@@ -449,7 +449,8 @@ TEST_F(ServingTest, AStreamOpenedOnlyForAPeerStopsWhenThePeerLeavesWhileAPaneSho
   EXPECT_EQ(camera.SubStreamId, 0);
   EXPECT_FALSE(sub->IsPumpRunning());
   EXPECT_EQ(sub->RelaySession(), nullptr);
-  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threads; })) << ThreadCount() << " threads, " << threads << " before";
+  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threads; }))
+      << ThreadCount() << " threads, " << threads << " before";
   // The pane's stream plays on.
   EXPECT_NE(main->GetStreamId(), 0);
   EXPECT_TRUE(main->IsPumpRunning());

@@ -22,10 +22,10 @@ TEST(ServedFilePath, OnlyAviFilesInsideARecordTreeAreServed) {
   fs::create_directories(day + "folder.avi");
   const std::string outside = tree.Storage("outside.avi");
   RecTree::WriteFile(outside, 10);
-  fs::create_symlink(outside, day + "081000.avi");          // a link that leaves the tree
+  fs::create_symlink(outside, day + "081000.avi");             // a link that leaves the tree
   fs::create_symlink(day + "080000.avi", day + "082000.avi");  // a link that stays inside
   fs::create_directories(storage + "/Other");
-  RecTree::WriteFile(storage + "/Other/090000.avi", 10);   // beside the Record tree
+  RecTree::WriteFile(storage + "/Other/090000.avi", 10);                              // beside the Record tree
   fs::create_directory_symlink(storage + "/Record/Cam", storage + "/Record/Linked");  // a device folder link
 
   const std::string dayAnsi = storage + "\\Record\\Cam\\Local\\Schedule\\2026\\12\\10\\";

@@ -14,8 +14,8 @@ namespace {
 std::vector<BYTE> WriteBytes(const std::string& path, size_t size) {
   std::vector<BYTE> bytes(size);
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<BYTE>(i % 251);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(size));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
   return bytes;
 }
 

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "common/wait_for.h"
 #include "core/stores/app_data.h"
 #include "core/stores/rec_scheme.h"
-#include "common/wait_for.h"
 #include "records/search/rec_tree.h"
 #include "relay/relay_messages.h"
 #include "relay/sessions/replay_by_date_thread.h"
@@ -77,8 +77,8 @@ TEST(ByDateFiles, TheFileOfASecondCoversItOrStartsAfterIt) {
     int file;
     int offset;
   };
-  const Case cases[] = {{50, true, 1, 0},   {100, true, 1, 0}, {130, true, 1, 30}, {160, true, 1, 60},
-                        {200, true, 2, 0},  {359, true, 2, 59}, {360, true, 2, 60}, {361, false, -1, 0}};
+  const Case cases[] = {{50, true, 1, 0},  {100, true, 1, 0},  {130, true, 1, 30}, {160, true, 1, 60},
+                        {200, true, 2, 0}, {359, true, 2, 59}, {360, true, 2, 60}, {361, false, -1, 0}};
   for (const Case& c : cases) {
     int current = -1;
     int offset = 0;

@@ -54,13 +54,22 @@ TEST(ReplayPacing, SpeedTablesOfBothReplaysNeverGoBelowOneMillisecond) {
     double fileSkip;
   };
   const Case cases[] = {
-      {1, 25, 40, 21, 40, 1, 4.0},    {2, 25, 15, 11, 20, 2, 2.0},    {3, 25, 10, 6, 10, 4, 1.0},
-      {4, 25, 5, 3, 5, 8, 0.5},       {5, 25, 2, 2, 2, 16, 0.25},     {6, 25, 1, 1, 1, 32, 0.125},
-      {7, 25, 80, 41, 80, 0, 8.0},    {8, 25, 160, 81, 160, 0, 16.0}, {9, 25, 320, 161, 320, 0, 32.0},
-      {10, 25, 640, 321, 640, 0, 64.0}, {11, 25, 1280, 641, 1280, 0, 128.0},
-      {12, 25, 40, 21, 40, 1, -1},    // unknown: normal, the file's key-skip period stays
+      {1, 25, 40, 21, 40, 1, 4.0},
+      {2, 25, 15, 11, 20, 2, 2.0},
+      {3, 25, 10, 6, 10, 4, 1.0},
+      {4, 25, 5, 3, 5, 8, 0.5},
+      {5, 25, 2, 2, 2, 16, 0.25},
+      {6, 25, 1, 1, 1, 32, 0.125},
+      {7, 25, 80, 41, 80, 0, 8.0},
+      {8, 25, 160, 81, 160, 0, 16.0},
+      {9, 25, 320, 161, 320, 0, 32.0},
+      {10, 25, 640, 321, 640, 0, 64.0},
+      {11, 25, 1280, 641, 1280, 0, 128.0},
+      {12, 25, 40, 21, 40, 1, -1},  // unknown: normal, the file's key-skip period stays
       // Fast files: the divisions reach 0 or less; the interval stays at 1 ms.
-      {6, 60, 1, 1, 1, 32, 0.125},    {2, 200, 1, 11, 2, 2, 2.0},     {5, 100, 1, 2, 1, 16, 0.25},
+      {6, 60, 1, 1, 1, 32, 0.125},
+      {2, 200, 1, 11, 2, 2, 2.0},
+      {5, 100, 1, 2, 1, 16, 0.25},
   };
   for (const Case& c : cases) {
     const replaypace::SpeedSetting file = replaypace::FileReplaySpeed(c.speed, c.fps);
@@ -219,7 +228,8 @@ TEST_F(ReplayThreadTest, SpeedRequestsChangeTheIntervalDropAudioAndSkipToKeyFram
   }
   EXPECT_TRUE(saw40);
   EXPECT_TRUE(saw80);
-  for (size_t i = 62; i < data.size(); ++i) EXPECT_EQ(data[i].kind, PELK_MEDIA_VIDEO) << "audio after half speed, " << i;
+  for (size_t i = 62; i < data.size(); ++i)
+    EXPECT_EQ(data[i].kind, PELK_MEDIA_VIDEO) << "audio after half speed, " << i;
   // 8 x fast: 5 ms a frame, and a key frame at most about 0.5 s apart although
   // the file has one only every 200 frames (1 s of play at this speed).
   // The file's last key frame (32 s) has no next one: only up to it.

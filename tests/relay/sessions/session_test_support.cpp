@@ -65,9 +65,9 @@ void RecordingRelay::NotifyReplayStop(const RelayFileRequest&, DWORD word) {
   Add(Call(RelayCall::kReplayStop, word), false);
 }
 
-void RecordingRelay::ReportReplayDataByDate(const ReplayByDateRequest&, DWORD word, LONG kind, const BYTE*,
-                                            LONG length, const RelayFrameInfo& info, const BYTE* video,
-                                            const BYTE* audio, LONG first, LONG seconds, DWORD startSecond) {
+void RecordingRelay::ReportReplayDataByDate(const ReplayByDateRequest&, DWORD word, LONG kind, const BYTE*, LONG length,
+                                            const RelayFrameInfo& info, const BYTE* video, const BYTE* audio,
+                                            LONG first, LONG seconds, DWORD startSecond) {
   RelayCall call = DataCall(RelayCall::kByDateData, word, kind, length, info);
   call.video = video != nullptr;
   call.audio = audio != nullptr;

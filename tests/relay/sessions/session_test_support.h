@@ -28,7 +28,15 @@ class FakeSessionClock final : public ISessionClock {
 
 struct RelayCall {
   enum Type {
-    kReplayStart, kReplayData, kReplayStop, kByDateData, kByDateStop, kDloadStart, kDloadData, kDloadStop, kEnd
+    kReplayStart,
+    kReplayData,
+    kReplayStop,
+    kByDateData,
+    kByDateStop,
+    kDloadStart,
+    kDloadData,
+    kDloadStop,
+    kEnd
   } type = kReplayStart;
   DWORD time = 0;  // the clock's time at the call
   LONG status = 0;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/program/startup_settings.h"
 #include "core/text/fixed_text.h"
 #include "core/text/md5.h"
-#include "core/program/startup_settings.h"
 
 namespace {
 
@@ -56,14 +56,14 @@ TEST(DeviceNotice, NewAddressTextNeedsFiveGoodLines) {
   EXPECT_EQ(colons->ptzPort, 6000);
   EXPECT_EQ(colons->videoPort, 1);
 
-  for (const char* bad : {"", "ip:1.2.3.4\r\nptz:1\r\nx\r\nvideo:2",                 // four lines
-                          "ip:1.2.3.4\r\nptz:1\r\nx\r\nvideo:2\r\ny\r\nz",          // six lines
-                          "ip:1.2.3.4\r\nptz:1\r\nx\r\nvideo:2\r\ny\r\n\r\n",      // six, the last empty
-                          "1.2.3.4\r\nptz:1\r\nx\r\nvideo:2\r\ny",                 // no ':' in line 1
-                          "ip:\r\nptz:1\r\nx\r\nvideo:2\r\ny",                     // empty address
-                          "ip:1.2.3.4\r\nptz:0\r\nx\r\nvideo:2\r\ny",              // port 0
-                          "ip:1.2.3.4\r\nptz:65536\r\nx\r\nvideo:2\r\ny",          // port too big
-                          "ip:1.2.3.4\r\nptz:12ab\r\nx\r\nvideo:2\r\ny",           // not a number
+  for (const char* bad : {"", "ip:1.2.3.4\r\nptz:1\r\nx\r\nvideo:2",           // four lines
+                          "ip:1.2.3.4\r\nptz:1\r\nx\r\nvideo:2\r\ny\r\nz",     // six lines
+                          "ip:1.2.3.4\r\nptz:1\r\nx\r\nvideo:2\r\ny\r\n\r\n",  // six, the last empty
+                          "1.2.3.4\r\nptz:1\r\nx\r\nvideo:2\r\ny",             // no ':' in line 1
+                          "ip:\r\nptz:1\r\nx\r\nvideo:2\r\ny",                 // empty address
+                          "ip:1.2.3.4\r\nptz:0\r\nx\r\nvideo:2\r\ny",          // port 0
+                          "ip:1.2.3.4\r\nptz:65536\r\nx\r\nvideo:2\r\ny",      // port too big
+                          "ip:1.2.3.4\r\nptz:12ab\r\nx\r\nvideo:2\r\ny",       // not a number
                           "ip:1.2.3.4\r\nptz:1\r\nx\r\nvideo:-2\r\ny"}) {
     std::string why;
     EXPECT_FALSE(udplogin::ReadNewAddresses(bad, &why)) << bad;
@@ -138,7 +138,8 @@ TEST(DeviceNotice, CloudAnswersThatAddNothing) {
     EXPECT_FALSE(why.empty());
   }
   DevInfo device;
-  EXPECT_TRUE(udplogin::ReadNoticeDeviceAnswer(("<xml><ls>" + Record("") + "</ls><err>0</err></xml>").c_str(), &device));
+  EXPECT_TRUE(
+      udplogin::ReadNoticeDeviceAnswer(("<xml><ls>" + Record("") + "</ls><err>0</err></xml>").c_str(), &device));
 }
 
 }  // namespace

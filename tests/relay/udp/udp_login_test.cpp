@@ -26,10 +26,13 @@ QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
 
 TEST(UdpPacket, LoginAndKeepAliveBytes) {
   const udplogin::LoginPacket login = udplogin::BuildLoginPacket("alice", "E10ADC3949BA59ABBE56E057F20F883E");
-  EXPECT_EQ(Bytes(login.data(), login.size()),
-            Hex("726e7671" "40000000" "1000" "0500" "00000000"
-                "616c696365000000000000000000000000000000000000000000000000000000"
-                "4531304144433339343942413539414242453536453035374632304638383345"));
+  EXPECT_EQ(Bytes(login.data(), login.size()), Hex("726e7671"
+                                                   "40000000"
+                                                   "1000"
+                                                   "0500"
+                                                   "00000000"
+                                                   "616c696365000000000000000000000000000000000000000000000000000000"
+                                                   "4531304144433339343942413539414242453536453035374632304638383345"));
 
   // A 40-character name sends its first 32 bytes, without a terminator.
   const std::string longName(32, 'n');
@@ -38,8 +41,13 @@ TEST(UdpPacket, LoginAndKeepAliveBytes) {
   EXPECT_EQ(Bytes(cut.data() + 48, 32), QByteArray(32, '\0'));
 
   const udplogin::KeepAlivePacket keepAlive = udplogin::BuildKeepAlivePacket(0x11223344, 0x55667788);
-  EXPECT_EQ(Bytes(keepAlive.data(), keepAlive.size()),
-            Hex("726e7671" "08000000" "1000" "0900" "00000000" "44332211" "88776655"));
+  EXPECT_EQ(Bytes(keepAlive.data(), keepAlive.size()), Hex("726e7671"
+                                                           "08000000"
+                                                           "1000"
+                                                           "0900"
+                                                           "00000000"
+                                                           "44332211"
+                                                           "88776655"));
 }
 
 TEST(UdpPacket, ReceivedDatagramsByCommandAndLength) {
@@ -50,9 +58,9 @@ TEST(UdpPacket, ReceivedDatagramsByCommandAndLength) {
       bytes[11] = static_cast<uint8_t>(command >> 8);
     }
     if (size >= 32) {
-      bytes[16] = 9;                                    // result
+      bytes[16] = 9;                                                           // result
       bytes[24] = 0x44, bytes[25] = 0x33, bytes[26] = 0x22, bytes[27] = 0x11;  // session 1
-      bytes[28] = 0x88;                                 // session 2
+      bytes[28] = 0x88;                                                        // session 2
     }
     return bytes;
   };
@@ -62,10 +70,10 @@ TEST(UdpPacket, ReceivedDatagramsByCommandAndLength) {
     udplogin::Datagram::Kind kind;
   };
   using D = udplogin::Datagram;
-  for (const Case& c : {Case{2, 1231, D::kIgnored}, Case{2, 1232, D::kNotice}, Case{2, 1500, D::kNotice},
-                        Case{6, 159, D::kIgnored}, Case{6, 160, D::kLoginAnswer}, Case{10, 16, D::kKeepAliveAnswer},
-                        Case{10, 15, D::kIgnored}, Case{9, 24, D::kIgnored}, Case{0xFFFF, 1500, D::kIgnored},
-                        Case{2, 0, D::kIgnored}}) {
+  for (const Case& c :
+       {Case{2, 1231, D::kIgnored}, Case{2, 1232, D::kNotice}, Case{2, 1500, D::kNotice}, Case{6, 159, D::kIgnored},
+        Case{6, 160, D::kLoginAnswer}, Case{10, 16, D::kKeepAliveAnswer}, Case{10, 15, D::kIgnored},
+        Case{9, 24, D::kIgnored}, Case{0xFFFF, 1500, D::kIgnored}, Case{2, 0, D::kIgnored}}) {
     const std::vector<uint8_t> bytes = packet(c.command, c.size);
     EXPECT_EQ(udplogin::ReadDatagram(bytes.data(), bytes.size()).kind, c.kind) << c.command << " / " << c.size;
   }
@@ -124,7 +132,8 @@ TEST_F(UdpLoginTest, SilentServerEndsTheSessionWithStatus6AfterTwoKeepAlives) {
   EXPECT_EQ(server.Received().size(), 1u) << "no keep-alive before 7 s";
   At(0xFFFFF000u + 7000);
   ASSERT_EQ(server.WaitReceived(2).size(), 2u);
-  EXPECT_EQ(server.Received()[1], Hex("726e7671080000001000090000000000" "0000000000000000"))
+  EXPECT_EQ(server.Received()[1], Hex("726e7671080000001000090000000000"
+                                      "0000000000000000"))
       << "session words stay 0 without a login answer";
   At(0xFFFFF000u + 14000);
   ASSERT_EQ(server.WaitReceived(3).size(), 3u);
@@ -147,7 +156,8 @@ TEST_F(UdpLoginTest, AcceptedLoginSendsTheSessionWordsAndAnswersKeepItAlive) {
   ASSERT_TRUE(WaitFor([&] { return login_->IsLoggedIn(); }));
   At(8000);
   ASSERT_EQ(server.WaitReceived(2).size(), 2u);
-  EXPECT_EQ(server.Received()[1], Hex("726e7671080000001000090000000000" "4433221188776655"));
+  EXPECT_EQ(server.Received()[1], Hex("726e7671080000001000090000000000"
+                                      "4433221188776655"));
   // The notice goes out behind the keep-alive answer: once it arrived, the
   // answer was taken at 8000.
   ASSERT_EQ(server.Command("notice 7 100001001 x"), "OK");
@@ -182,7 +192,8 @@ TEST_F(UdpLoginTest, ShortLoginAnswerIsIgnored) {
   DeliverFor(150);
   At(8000);
   ASSERT_EQ(server.WaitReceived(2).size(), 2u);
-  EXPECT_EQ(server.Received()[1], Hex("726e7671080000001000090000000000" "0000000000000000"));
+  EXPECT_EQ(server.Received()[1], Hex("726e7671080000001000090000000000"
+                                      "0000000000000000"));
   EXPECT_FALSE(login_->IsLoggedIn());
   EXPECT_TRUE(Statuses().empty());
 }
@@ -207,9 +218,9 @@ TEST_F(UdpLoginTest, NoticesAreCopiedWholeAndBadDatagramsIgnored) {
   };
   const QByteArray notice = header(2) + QByteArray(1216, 'a');
   const QByteArray oversized = header(2) + QByteArray(1484, 'b');  // 1500 bytes
-  for (const QByteArray& bad : {QByteArray("rnvq"), QByteArray(15, '\x02'), header(2) + QByteArray(1215, 'c'),
-                                header(6) + QByteArray(100, '\0'), header(77) + QByteArray(2000, 'd'),
-                                QByteArray(3000, '\xff')}) {
+  for (const QByteArray& bad :
+       {QByteArray("rnvq"), QByteArray(15, '\x02'), header(2) + QByteArray(1215, 'c'),
+        header(6) + QByteArray(100, '\0'), header(77) + QByteArray(2000, 'd'), QByteArray(3000, '\xff')}) {
     ASSERT_EQ(server.Command("raw " + bad.toHex().toStdString()), "OK");
   }
   ASSERT_EQ(server.Command("raw " + notice.toHex().toStdString()), "OK");
@@ -220,7 +231,8 @@ TEST_F(UdpLoginTest, NoticesAreCopiedWholeAndBadDatagramsIgnored) {
   ASSERT_EQ(copies.size(), 3u);
   EXPECT_EQ(copies[0], notice);
   EXPECT_EQ(copies[1], oversized.left(1232)) << "a longer notice is cut to 1232 bytes";
-  EXPECT_EQ(copies[2].mid(16, 12), Hex("ffffffffffffffff" "ece4f505"));
+  EXPECT_EQ(copies[2].mid(16, 12), Hex("ffffffffffffffff"
+                                       "ece4f505"));
   EXPECT_TRUE(copies[2].mid(28).startsWith("ip:1.2.3.4\r\nptz:1"));
   EXPECT_TRUE(Statuses().empty());
   EXPECT_TRUE(Running());

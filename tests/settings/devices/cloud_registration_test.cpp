@@ -24,7 +24,8 @@ TEST(CloudRegistration, ATextNestedTooDeepIsRefused) {
   const CloudDevInfoAnswer answer = RequestCloudDevInfo("127.0.0.1", "deepreg");
   SetCloudDevicePortForTesting(0);
   ASSERT_EQ(answer.result, 0);
-  const CloudDevices devices = ReadCloudDevices(answer.answer, CloudDevForm{"deepreg.127.0.0.1", "viewer", "pw", "Default"});
+  const CloudDevices devices =
+      ReadCloudDevices(answer.answer, CloudDevForm{"deepreg.127.0.0.1", "viewer", "pw", "Default"});
   EXPECT_TRUE(devices.parsed);
   EXPECT_TRUE(devices.records.empty());
   CloseLogFile();

@@ -15,8 +15,8 @@
 
 #include "common/file_bytes.h"
 #include "common/wait_for.h"
-#include "core/stores/app_data.h"
 #include "core/logs/client_log.h"
+#include "core/stores/app_data.h"
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
 #include "fake_device_process.h"
@@ -95,7 +95,8 @@ TEST_F(DevAddTest, ACameraIsRegisteredSynchronisedAndJoinsTheDefaultScheme) {
   EXPECT_EQ(joined_, std::vector<std::string>{"Gate"});
 
   PelkTestReset();
-  FinishDeviceAdd(services_, [this](bool) { calls_.push_back("message"); }, true);
+  FinishDeviceAdd(
+      services_, [this](bool) { calls_.push_back("message"); }, true);
   EXPECT_EQ(calls_, (std::vector<std::string>{"scheme", "refresh", "message"}));
   EXPECT_EQ(PelkTestCounts().notifyUpdateDeviceList, 1);
   g_lstDevInfo.clear();  // the saved file holds the camera

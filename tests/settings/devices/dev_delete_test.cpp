@@ -18,11 +18,11 @@
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
 #include "fake_device_process.h"
-#include "maker/gimbro/gimbro.h"
 #include "list_lock_probe.h"
 #include "live/streams/relay_video_session.h"
 #include "live/streams/rtsp_events.h"
 #include "live/streams/stream_objects.h"
+#include "maker/gimbro/gimbro.h"
 #include "maker_test_support.h"
 #include "pelk/pelk.h"
 #include "pelk/pelk_testing.h"
@@ -107,26 +107,52 @@ TEST_F(DevDeleteTest, WhichRecordsGoAndWhatTheRelayPeersHear) {
     int listNotices;
     std::vector<long> channelsGone;  // Pelk_ReportDeviceState, in order
   } cases[] = {
-      {"a video server: its five channels, each reported", "D1", DevRemoval::kDelete, 5,
-       {"Gate", "Gate 2", "Yard NVR", "Channel-1", "Door"}, 0, {1, 2, 3, 4, 5}},
-      {"a camera: the first record of its id only, named by its tag", "C1", DevRemoval::kDelete, 1,
-       {"Server-Stream1", "Server-Stream2", "Server-Stream3", "Server-Stream4", "Server-Stream5", "Gate 2",
+      {"a video server: its five channels, each reported",
+       "D1",
+       DevRemoval::kDelete,
+       5,
+       {"Gate", "Gate 2", "Yard NVR", "Channel-1", "Door"},
+       0,
+       {1, 2, 3, 4, 5}},
+      {"a camera: the first record of its id only, named by its tag",
+       "C1",
+       DevRemoval::kDelete,
+       1,
+       {"Server-Stream1", "Server-Stream2", "Server-Stream3", "Server-Stream4", "Server-Stream5", "Gate 2", "Yard NVR",
+        "Channel-1", "Door"},
+       0,
+       {static_cast<long>(Pelk_DeviceTag("Gate"))}},
+      {"an NVR: every record, a list notice each, no channel states",
+       "N1",
+       DevRemoval::kDelete,
+       2,
+       {"Server-Stream1", "Server-Stream2", "Server-Stream3", "Server-Stream4", "Server-Stream5", "Gate", "Gate 2",
+        "Door"},
+       2,
+       {}},
+      {"a decoder: the first record",
+       "X1",
+       DevRemoval::kDelete,
+       1,
+       {"Server-Stream1", "Server-Stream2", "Server-Stream3", "Server-Stream4", "Server-Stream5", "Gate", "Gate 2",
+        "Yard NVR", "Channel-1"},
+       0,
+       {static_cast<long>(Pelk_DeviceTag("Door"))}},
+      {"a change: the same records, the relay told nothing",
+       "D1",
+       DevRemoval::kModify,
+       5,
+       {"Gate", "Gate 2", "Yard NVR", "Channel-1", "Door"},
+       0,
+       {}},
+      {"an unknown id: nothing",
+       "Z9",
+       DevRemoval::kDelete,
+       0,
+       {"Server-Stream1", "Server-Stream2", "Server-Stream3", "Server-Stream4", "Server-Stream5", "Gate", "Gate 2",
         "Yard NVR", "Channel-1", "Door"},
-       0, {static_cast<long>(Pelk_DeviceTag("Gate"))}},
-      {"an NVR: every record, a list notice each, no channel states", "N1", DevRemoval::kDelete, 2,
-       {"Server-Stream1", "Server-Stream2", "Server-Stream3", "Server-Stream4", "Server-Stream5", "Gate",
-        "Gate 2", "Door"},
-       2, {}},
-      {"a decoder: the first record", "X1", DevRemoval::kDelete, 1,
-       {"Server-Stream1", "Server-Stream2", "Server-Stream3", "Server-Stream4", "Server-Stream5", "Gate",
-        "Gate 2", "Yard NVR", "Channel-1"},
-       0, {static_cast<long>(Pelk_DeviceTag("Door"))}},
-      {"a change: the same records, the relay told nothing", "D1", DevRemoval::kModify, 5,
-       {"Gate", "Gate 2", "Yard NVR", "Channel-1", "Door"}, 0, {}},
-      {"an unknown id: nothing", "Z9", DevRemoval::kDelete, 0,
-       {"Server-Stream1", "Server-Stream2", "Server-Stream3", "Server-Stream4", "Server-Stream5", "Gate",
-        "Gate 2", "Yard NVR", "Channel-1", "Door"},
-       0, {}},
+       0,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -4,9 +4,9 @@
 #include <list>
 #include <string>
 
+#include "core/program/startup_settings.h"
 #include "core/text/fixed_text.h"
 #include "core/text/md5.h"
-#include "core/program/startup_settings.h"
 #include "settings/devices/dev_form.h"
 
 namespace {
@@ -106,12 +106,14 @@ TEST(DevFormTest, EveryRefusalOfTheFormComesBeforeAnyChange) {
       {"the name \".\"", [](DevForm& f) { f.name = "."; }, kMsgNameDots},
       {"the name \"..\"", [](DevForm& f) { f.name = ".."; }, kMsgNameDots},
       {"dots inside the name", [](DevForm& f) { f.name = "Gate..5"; }, 0},
-      {"a Chinese name whose second byte is a backslash's",
-       [](DevForm& f) { f.name = "\xB9\x5C\xC3\xC5"; }, 0},  // GBK: its bytes are no separator
-      {"a relay server's name, which names no folder", [](DevForm& f) {
+      {"a Chinese name whose second byte is a backslash's", [](DevForm& f) { f.name = "\xB9\x5C\xC3\xC5"; },
+       0},  // GBK: its bytes are no separator
+      {"a relay server's name, which names no folder",
+       [](DevForm& f) {
          f.type = kDevFormVss;
          f.name = "Relay/1";
-       }, 0},
+       },
+       0},
       {"tab in the name", [](DevForm& f) { f.name = "Ga\tte"; }, kMsgControlCharacter},
       {"line break in the password", [](DevForm& f) { f.password = "se\ncret"; }, kMsgControlCharacter},
       {"delete in the group", [](DevForm& f) { f.group = "De\x7F"; }, kMsgControlCharacter},
@@ -166,9 +168,7 @@ TEST(DevFormTest, ADeviceIsRefusedWhenItsNameIdOrAddressIsTaken) {
     UINT message;
   } cases[] = {
       {"a new name and address", [](DevForm&) {}, 0},
-      {"the name of a device",
-       [](DevForm& f) { f.name = "Hall"; },
-       kMsgDevExists},
+      {"the name of a device", [](DevForm& f) { f.name = "Hall"; }, kMsgDevExists},
       // A second video server "Gate" elsewhere: its records would share the DevId.
       {"the DevId of a video server",
        [](DevForm& f) {
@@ -177,9 +177,7 @@ TEST(DevFormTest, ADeviceIsRefusedWhenItsNameIdOrAddressIsTaken) {
          f.address = "10.0.0.99";
        },
        kMsgDevExists},
-      {"a camera named as a channel",
-       [](DevForm& f) { f.name = "Gate-Stream1"; },
-       kMsgDevExists},
+      {"a camera named as a channel", [](DevForm& f) { f.name = "Gate-Stream1"; }, kMsgDevExists},
       {"the address and both ports under another name",
        [](DevForm& f) {
          f.address = "10.0.0.6";

@@ -33,7 +33,8 @@ std::string Names(const std::list<DevGroupInfo>& groups) {
 
 std::string GroupsOf(const std::list<DevInfo>& devices) {
   std::string out;
-  for (const DevInfo& d : devices) out += (out.empty() ? "" : " ") + FixedText(d.DevName) + "@" + FixedText(d.GroupName);
+  for (const DevInfo& d : devices)
+    out += (out.empty() ? "" : " ") + FixedText(d.DevName) + "@" + FixedText(d.GroupName);
   return out;
 }
 
@@ -51,8 +52,10 @@ TEST_F(DevGroupsTest, AddRefusesWhatTheListCannotHold) {
     std::string name;
     UINT message;
   } cases[] = {
-      {"", kMsgGroupNameEmpty},          {"Yard", kMsgGroupExists},
-      {"Ya#rd", kMsgGroupNoHash},        {std::string(256, 'g'), kMsgGroupNameTooLong},
+      {"", kMsgGroupNameEmpty},
+      {"Yard", kMsgGroupExists},
+      {"Ya#rd", kMsgGroupNoHash},
+      {std::string(256, 'g'), kMsgGroupNameTooLong},
       {"Ya\trd", kMsgGroupControlCharacter},
   };
   for (const Case& c : cases) {
@@ -99,7 +102,10 @@ TEST_F(DevGroupsTest, RenamingAGroupTakesItsDevicesAlong) {
       {"Yard", "", kMsgGroupNewNameEmpty},
       {"Yard", "Gar#den", kMsgGroupNoHash},
       {"Yard", "Hall", kMsgGroupExists},
-      {"Yard", "Gar\x01" "den", kMsgGroupControlCharacter},
+      {"Yard",
+       "Gar\x01"
+       "den",
+       kMsgGroupControlCharacter},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown + " -> " + c.name);

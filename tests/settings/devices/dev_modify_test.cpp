@@ -18,7 +18,9 @@ constexpr int kChannels = 16;
 // a difference names the field.
 std::vector<std::string> FieldsBesidesNameAndChannel(const DevInfo& dev) {
   std::vector<std::string> fields;
-  auto add = [&fields](const char* name, const std::string& value) { fields.push_back(std::string(name) + "=" + value); };
+  auto add = [&fields](const char* name, const std::string& value) {
+    fields.push_back(std::string(name) + "=" + value);
+  };
   auto number = [&add](const char* name, long long value) { add(name, std::to_string(value)); };
 #define VEMO_NUMBER(field) number(#field, static_cast<long long>(dev.field))
 #define VEMO_TEXT(field) add(#field, FixedText(dev.field))

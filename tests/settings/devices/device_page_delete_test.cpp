@@ -4,9 +4,9 @@
 // refusal leaves.
 #include <gtest/gtest.h>
 
-#include "pelk/pelk.h"
 #include "core/text/fixed_text.h"
 #include "device_page_fixture.h"
+#include "pelk/pelk.h"
 #include "pelk/pelk_testing.h"
 
 namespace {

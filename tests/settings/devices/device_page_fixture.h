@@ -12,10 +12,10 @@
 
 #include "common/wait_for.h"
 #include "core/devices/former_names.h"
-#include "core/stores/dev_info_store.h"
-#include "core/text/fixed_text.h"
-#include "core/stores/rec_scheme_store.h"
 #include "core/message_box/res_msg_dlg.h"
+#include "core/stores/dev_info_store.h"
+#include "core/stores/rec_scheme_store.h"
+#include "core/text/fixed_text.h"
 #include "live/streams/gimbro_events.h"
 #include "live/streams/rtsp_events.h"
 #include "maker/gimbro/gimbro.h"
@@ -52,7 +52,8 @@ class FakeDevicePageHost : public CDevicePageHost {
     };
     host.removeFromMaintenance = [this](const DevInfo& dev) { calls.push_back(std::string("maint ") + dev.IPAddr); };
     host.removeMapPoint = [this](const char* name) { calls.push_back(std::string("map ") + name); };
-    host.references.push_back({"calls", [this](const DevKeyChange&, const std::vector<DevRecordChange>& records) {
+    host.references.push_back({"calls",
+                               [this](const DevKeyChange&, const std::vector<DevRecordChange>& records) {
                                  for (const DevRecordChange& record : records) {
                                    if (record.after != nullptr)
                                      calls.push_back(std::string("follow ") + record.before.DevName + " > " +
@@ -107,7 +108,7 @@ class DevicePageTest : public SettingsTest {
       if (dev.GimbroId > 0) gimbro_.RemoveDevice(dev.GimbroId);
     }
     g_lstDevInfo.clear();  // the records' stream objects go with them
-    ClearFormerNames();  // the names renamed devices had
+    ClearFormerNames();    // the names renamed devices had
     QCoreApplication::processEvents();
     g_lstVssInfo.clear();
     SettingsTest::TearDown();
@@ -129,7 +130,9 @@ class DevicePageTest : public SettingsTest {
   }
   void Click(int id) { QTest::mouseClick(Item(id), Qt::LeftButton); }
   // A tick box or radio button is clicked on its box.
-  void ClickBox(int id) { QTest::mouseClick(Item(id), Qt::LeftButton, Qt::NoModifier, QPoint(6, Item(id)->height() / 2)); }
+  void ClickBox(int id) {
+    QTest::mouseClick(Item(id), Qt::LeftButton, Qt::NoModifier, QPoint(6, Item(id)->height() / 2));
+  }
   // Chooses a combo box item with the keyboard, as a person does.
   void Choose(int id, int index) {
     QComboBox* combo = ComboOf(id);
@@ -226,8 +229,7 @@ class DevicePageTest : public SettingsTest {
   // The items of a combo box, separated by blanks.
   std::string ComboItems(int id) const {
     std::string out;
-    for (int i = 0; i < ComboOf(id)->count(); ++i)
-      out += (i == 0 ? "" : " ") + ComboOf(id)->itemText(i).toStdString();
+    for (int i = 0; i < ComboOf(id)->count(); ++i) out += (i == 0 ? "" : " ") + ComboOf(id)->itemText(i).toStdString();
     return out;
   }
   // The DevNames of the device list, in list order, separated by blanks.

@@ -15,15 +15,15 @@
 #include <functional>
 #include <type_traits>
 
+#include "cloud_server_process.h"
 #include "core/config_files/config_xml.h"
-#include "core/devices/device_store_hold.h"
 #include "core/config_files/store_problems.h"
+#include "core/devices/device_store_hold.h"
+#include "device_page_fixture.h"
+#include "fake_device_process.h"
+#include "findro_test_support.h"
 #include "platform/input_lock/lock_gate.h"
 #include "relay/udp/udp_login_testing.h"
-#include "cloud_server_process.h"
-#include "device_page_fixture.h"
-#include "findro_test_support.h"
-#include "fake_device_process.h"
 #include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
@@ -113,9 +113,8 @@ class DevicePageHoldTest : public DevicePageTest {
   }
   // How often the question of the unread list was asked.
   int HoldQuestions() const {
-    return static_cast<int>(std::count_if(questions_.begin(), questions_.end(), [](const std::string& q) {
-      return q.rfind(kQuestionStart, 0) == 0;
-    }));
+    return static_cast<int>(std::count_if(questions_.begin(), questions_.end(),
+                                          [](const std::string& q) { return q.rfind(kQuestionStart, 0) == 0; }));
   }
   // What the page and the files hold: the groups, the devices, the list's bytes.
   std::string State() const {
@@ -281,8 +280,10 @@ TEST_F(DevicePageHoldTest, AStoreThatCannotFollowTheNewListIsSaid) {
   ASSERT_NO_FATAL_FAILURE(StartWithADamagedList());
   host_.unfollowed = ConfigFilePath("BroadcastInfo.xml");
   FillCamera("Gate", "10.0.0.5");
-  EXPECT_EQ(Add(), "Add device success!\nNot saved: the file Config/BroadcastInfo.xml cannot be written (is the disk "
-                   "full?). The change is kept and written with the next save.\n" + kCopiesSaid);
+  EXPECT_EQ(Add(),
+            "Add device success!\nNot saved: the file Config/BroadcastInfo.xml cannot be written (is the disk "
+            "full?). The change is kept and written with the next save.\n" +
+                kCopiesSaid);
   host_.unfollowed.clear();
   FillCamera("Porch", "10.0.0.6");
   EXPECT_EQ(Add(), "Add device success!") << "said once: the hold ended";

@@ -7,9 +7,9 @@
 #include "cloud_server_process.h"
 #include "common/full_disk.h"
 #include "common/wait_for.h"
-#include "core/text/fixed_text.h"
 #include "core/devices/former_names.h"
 #include "core/login/login_logic.h"
+#include "core/text/fixed_text.h"
 #include "device_page_fixture.h"
 #include "pelk/pelk_testing.h"
 #include "relay/udp/udp_login_testing.h"
@@ -356,9 +356,9 @@ TEST_F(DevicePageModifyTest, ARenamedNvrKeepsItsChannelsAtOnce) {
   EXPECT_EQ(records, (std::vector<std::string>{"Shop/Shop/0/2", "Shop/Channel-1/1/2", "Shop/Channel-2/2/2"}));
   EXPECT_EQ(FindDevInfo("Channel-1", "Shop")->AlarmLink[1].OnOff, 1) << "each channel keeps its own settings";
   EXPECT_GT(FindDevInfo("Channel-1", "Shop")->GimbroId, 0) << "registered as the NVR reports it";
-  EXPECT_EQ(host_.calls, (std::vector<std::string>{"maint 10.0.0.9", "maint 10.0.0.9", "maint 10.0.0.9",
-                                                   "follow Store > Shop", "follow Channel-1 > Channel-1",
-                                                   "follow Channel-2 > Channel-2"}));
+  EXPECT_EQ(host_.calls,
+            (std::vector<std::string>{"maint 10.0.0.9", "maint 10.0.0.9", "maint 10.0.0.9", "follow Store > Shop",
+                                      "follow Channel-1 > Channel-1", "follow Channel-2 > Channel-2"}));
   const std::string file = ReadConfig("DevInfo.xml");
   EXPECT_NE(file.find("<DevName>Channel-2</DevName>"), std::string::npos) << file;
   EXPECT_EQ(file.find("<DevId>Store</DevId>"), std::string::npos) << file;

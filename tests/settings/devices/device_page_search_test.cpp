@@ -67,8 +67,8 @@ class DevicePageSearchTest : public DevicePageTest {
 };
 
 TEST_F(DevicePageSearchTest, SixteenCamerasAndAnNvrAreListedWithTheirFields) {
-  FakeOnvifCamera cameras(0, QStringList{"--host", "127.0.0.2", "--cameras", "16", "--name", "IPC 200"} +
-                                 search_.DiscoveryArguments());
+  FakeOnvifCamera cameras(
+      0, QStringList{"--host", "127.0.0.2", "--cameras", "16", "--name", "IPC 200"} + search_.DiscoveryArguments());
   FakeNvrProcess nvr(0, QStringList{"--address", "127.0.0.18"} + search_.DiscoveryArguments());
   ASSERT_TRUE(cameras.Ready() && nvr.Ready());
   EXPECT_FALSE(Item(CSettingDevInfoDlg::IDC_BTN_MODIFY_CAMERA)->isEnabled());
@@ -82,7 +82,8 @@ TEST_F(DevicePageSearchTest, SixteenCamerasAndAnNvrAreListedWithTheirFields) {
   EXPECT_EQ(TextOf(CSettingDevInfoDlg::IDC_FOUND_COUNT), "17 found");
   const int camera = RowOf("127.0.0.9");
   ASSERT_GE(camera, 0);
-  const std::string expected[8] = {"127.0.0.9", "255.0.0.0", "127.0.0.254", "127.0.0.53", "", "IPC 200", "SN", "02:7F:00:09:"};
+  const std::string expected[8] = {"127.0.0.9", "255.0.0.0", "127.0.0.254", "127.0.0.53",
+                                   "",          "IPC 200",   "SN",          "02:7F:00:09:"};
   for (int column = 0; column < 6; ++column) EXPECT_EQ(List()->GetItemText(camera, column), expected[column]) << column;
   EXPECT_EQ(List()->GetItemText(camera, 6).rfind("SN", 0), 0u);
   EXPECT_EQ(List()->GetItemText(camera, 7).rfind(expected[7], 0), 0u) << List()->GetItemText(camera, 7);
@@ -182,7 +183,8 @@ TEST_F(DevicePageSearchTest, ABatchAddAddsTheTickedDevicesOnceWithTheirKinds) {
     ++position;
   }
   bool decoderGroup = false;
-  for (const DevGroupInfo& group : g_lstDevGroupInfo) decoderGroup = decoderGroup || FixedText(group.GroupName) == "Decoder";
+  for (const DevGroupInfo& group : g_lstDevGroupInfo)
+    decoderGroup = decoderGroup || FixedText(group.GroupName) == "Decoder";
   EXPECT_TRUE(decoderGroup);
   const std::string saved = ReadConfig("DevInfo.xml");
   EXPECT_NE(saved.find("<DevName>127.0.0.37</DevName>"), std::string::npos);
@@ -193,9 +195,10 @@ TEST_F(DevicePageSearchTest, ABatchAddAddsTheTickedDevicesOnceWithTheirKinds) {
   // and each is said left out with why (a video server by its streams' names).
   const std::string again = ClickForMessage(CSettingDevInfoDlg::IDC_BTN_BATCH_ADD);
   EXPECT_EQ(again.rfind("These cameras were not added:\n", 0), 0u) << again;
-  for (const char* line : {"127.0.0.30: the name 127.0.0.30 is taken", "127.0.0.31: the name 127.0.0.31 is taken",
-                           "127.0.0.32: the name 127.0.0.32 is taken", "127.0.0.35: the name 127.0.0.35-Stream1 is taken",
-                           "127.0.0.36: the name 127.0.0.36 is taken", "127.0.0.37: the name 127.0.0.37 is taken"}) {
+  for (const char* line :
+       {"127.0.0.30: the name 127.0.0.30 is taken", "127.0.0.31: the name 127.0.0.31 is taken",
+        "127.0.0.32: the name 127.0.0.32 is taken", "127.0.0.35: the name 127.0.0.35-Stream1 is taken",
+        "127.0.0.36: the name 127.0.0.36 is taken", "127.0.0.37: the name 127.0.0.37 is taken"}) {
     EXPECT_NE(again.find(std::string("\n") + line + " by a listed device."), std::string::npos) << line;
   }
   EXPECT_EQ(g_lstDevInfo.size(), 10u);
@@ -215,8 +218,9 @@ TEST_F(DevicePageSearchTest, ACameraAtTheAddressOfAListedDeviceCountsAsDone) {
   ASSERT_TRUE(SearchUntil(1));
   ClickBox(CSettingDevInfoDlg::IDC_CHECK_ALL);
   EXPECT_EQ(ClickForMessage(CSettingDevInfoDlg::IDC_BTN_BATCH_ADD),
-            kAdded + "\nThese cameras were not added:\n127.0.0.40: the device Gate is at this address (counted as "
-                     "added).");
+            kAdded +
+                "\nThese cameras were not added:\n127.0.0.40: the device Gate is at this address (counted as "
+                "added).");
   EXPECT_EQ(g_lstDevInfo.size(), 1u);
   EXPECT_NE(ReadConfig("DevInfo.xml").find("<DevName>Gate</DevName>"), std::string::npos);
 }

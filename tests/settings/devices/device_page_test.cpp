@@ -8,8 +8,8 @@
 #include "common/full_disk.h"
 #include "common/label_contrast.h"
 #include "common/text_fit.h"
-#include "core/text/fixed_text.h"
 #include "core/login/login_logic.h"
+#include "core/text/fixed_text.h"
 #include "device_page_fixture.h"
 #include "pelk/pelk_testing.h"
 #include "platform/text/codepage.h"
@@ -33,9 +33,9 @@ TEST_F(DevicePageTest, EveryCheckOfTheFormShowsItsMessageAndAddsNothing) {
   } cases[] = {
       {"every field empty",
        [](DevicePageTest& t) {
-         for (int id : {CSettingDevInfoDlg::IDC_DEV_NAME, CSettingDevInfoDlg::IDC_ADDRESS,
-                        CSettingDevInfoDlg::IDC_VIDEO_PORT, CSettingDevInfoDlg::IDC_PTZ_PORT,
-                        CSettingDevInfoDlg::IDC_LOGIN_NAME, CSettingDevInfoDlg::IDC_PASSWORD})
+         for (int id :
+              {CSettingDevInfoDlg::IDC_DEV_NAME, CSettingDevInfoDlg::IDC_ADDRESS, CSettingDevInfoDlg::IDC_VIDEO_PORT,
+               CSettingDevInfoDlg::IDC_PTZ_PORT, CSettingDevInfoDlg::IDC_LOGIN_NAME, CSettingDevInfoDlg::IDC_PASSWORD})
            t.Type(id, "");
        },
        kIncomplete},
@@ -56,7 +56,8 @@ TEST_F(DevicePageTest, EveryCheckOfTheFormShowsItsMessageAndAddsNothing) {
        "The text may not contain control characters."},
       {"text GBK cannot hold",
        [](DevicePageTest& t) {
-         qobject_cast<QLineEdit*>(t.Item(CSettingDevInfoDlg::IDC_DEV_NAME))->setText(QString::fromUtf8("Gate \xF0\x9F\x98\x80"));
+         qobject_cast<QLineEdit*>(t.Item(CSettingDevInfoDlg::IDC_DEV_NAME))
+             ->setText(QString::fromUtf8("Gate \xF0\x9F\x98\x80"));
        },
        "The text holds characters that cannot be stored; please use Chinese or English characters only."},
       {"port 0", [](DevicePageTest& t) { t.Type(CSettingDevInfoDlg::IDC_VIDEO_PORT, "0"); },
@@ -67,12 +68,13 @@ TEST_F(DevicePageTest, EveryCheckOfTheFormShowsItsMessageAndAddsNothing) {
        "The port must be a number from 1 to 65535."},
       {"PTZ address 300", [](DevicePageTest& t) { t.Type(CSettingDevInfoDlg::IDC_PTZ_ADDR, "300"); },
        "The PTZ address must be a number from 0 to 255."},
-      {"the address and ports of a listed camera", [](DevicePageTest& t) { t.FillCamera("Other", "10.0.0.6", "554", "80"); },
-       kExists},
+      {"the address and ports of a listed camera",
+       [](DevicePageTest& t) { t.FillCamera("Other", "10.0.0.6", "554", "80"); }, kExists},
       {"the name of a listed camera", [](DevicePageTest& t) { t.FillCamera("Hall", "10.0.0.99"); }, kExists},
-      {"an address that is no IPv4 address", [](DevicePageTest& t) { t.Type(CSettingDevInfoDlg::IDC_ADDRESS, "999.1.1.1"); },
+      {"an address that is no IPv4 address",
+       [](DevicePageTest& t) { t.Type(CSettingDevInfoDlg::IDC_ADDRESS, "999.1.1.1"); }, kBadAddress},
+      {"an address with a blank", [](DevicePageTest& t) { t.Type(CSettingDevInfoDlg::IDC_ADDRESS, "a b"); },
        kBadAddress},
-      {"an address with a blank", [](DevicePageTest& t) { t.Type(CSettingDevInfoDlg::IDC_ADDRESS, "a b"); }, kBadAddress},
       {"a host name that does not resolve",
        [](DevicePageTest& t) { t.Type(CSettingDevInfoDlg::IDC_ADDRESS, "no-such-camera.invalid"); }, kBadAddress},
       // Last: the type stays NVR/DVR.
@@ -232,8 +234,9 @@ TEST_F(DevicePageTest, ShowsAVideoServerARecorderACloudDeviceAndARelayServer) {
   EXPECT_EQ(TextOf(CSettingDevInfoDlg::IDC_ADDRESS), "relay.example");
   EXPECT_EQ(TextOf(CSettingDevInfoDlg::IDC_VIDEO_PORT), "8899");
   EXPECT_EQ(TextOf(CSettingDevInfoDlg::IDC_PASSWORD), "31747CB8FCF11E5A53630B39BF82AE65");
-  for (int id : {CSettingDevInfoDlg::IDC_ADDRESS, CSettingDevInfoDlg::IDC_VIDEO_PORT, CSettingDevInfoDlg::IDC_LOGIN_NAME,
-                 CSettingDevInfoDlg::IDC_PASSWORD, CSettingDevInfoDlg::IDC_DEV_TYPE})
+  for (int id :
+       {CSettingDevInfoDlg::IDC_ADDRESS, CSettingDevInfoDlg::IDC_VIDEO_PORT, CSettingDevInfoDlg::IDC_LOGIN_NAME,
+        CSettingDevInfoDlg::IDC_PASSWORD, CSettingDevInfoDlg::IDC_DEV_TYPE})
     EXPECT_FALSE(Item(id)->isEnabled()) << id;
 
   // Back to a local device: the local source again.
@@ -324,11 +327,10 @@ TEST_F(DevicePageTest, TheFoundCameraListHasItsColumnsAndTickBoxes) {
   CSortListCtrl* list = page_->FoundList();
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->GetColumnCount(), 8);
-  const char* titles[] = {"IP Address", "Subnet Mask", "Gateway Address", "DNS1", "DNS2", "Device Type", "Serial NO.",
-                          "MAC"};
+  const char* titles[] = {"IP Address", "Subnet Mask", "Gateway Address", "DNS1",
+                          "DNS2",       "Device Type", "Serial NO.",      "MAC"};
   // The column string holds a blank after each ';', as the list control is given it.
-  for (int i = 0; i < 8; ++i)
-    EXPECT_EQ(list->model()->headerData(i, Qt::Horizontal).toString().trimmed(), titles[i]);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(list->model()->headerData(i, Qt::Horizontal).toString().trimmed(), titles[i]);
   for (int i = 0; i < 3; ++i) list->InsertItem(i, "10.0.0.1");
   list->SetCheck(1, TRUE);
   ClickBox(CSettingDevInfoDlg::IDC_CHECK_INVERT);

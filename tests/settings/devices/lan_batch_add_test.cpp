@@ -48,7 +48,7 @@ TEST(LanBatchAdd, KnownCamerasAreLeftOutWithWhy) {
   } cases[] = {
       {"192.168.1.11", "IPC", "", BatchSkip::kKnown, BatchSkipReason::kNameTaken, "192.168.1.11"},  // its name
       {"192.168.1.12", kVideoServerModel, "", BatchSkip::kKnown, BatchSkipReason::kNameTaken,
-       "192.168.1.12-Stream3"},  // a stream's name
+       "192.168.1.12-Stream3"},                                                  // a stream's name
       {"192.168.1.12", "IPC", "", BatchSkip::kAdd, BatchSkipReason::kNone, ""},  // a camera has no stream names
       {"192.168.1.50", "IPC", "SN10", BatchSkip::kKnown, BatchSkipReason::kSerialKnown, "Gate"},
       {"192.168.1.11", "IPC", "SN10", BatchSkip::kKnown, BatchSkipReason::kNameTaken, "192.168.1.11"},  // name first
@@ -143,10 +143,10 @@ TEST(LanBatchAdd, ABatchIsPlannedAgainstTheListAsItGrows) {
   const std::list<DevInfo> devices = {Device("Gate", "192.168.1.10", "SN10")};
   const std::vector<FindroDeviceInfo> cameras = {
       Found("192.168.1.30", kVideoServerModel, "SN30"),
-      Found("192.168.1.40", "IPC", "SN30"),   // the video server's serial number: known
-      Found("192.168.1.30", "IPC", "SN41"),   // at the video server's address: counted as done
+      Found("192.168.1.40", "IPC", "SN30"),  // the video server's serial number: known
+      Found("192.168.1.30", "IPC", "SN41"),  // at the video server's address: counted as done
       Found("192.168.1.31", kDecoderModel),
-      Found("192.168.1.31", "IPC", "SN42"),   // the decoder is named after this address: known
+      Found("192.168.1.31", "IPC", "SN42"),  // the decoder is named after this address: known
       Found("192.168.1.32", "IPC 200", "SN43"),
   };
   const BatchPlan plan = PlanBatchAdd(cameras, "Hall", devices);

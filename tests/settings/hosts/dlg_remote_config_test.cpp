@@ -5,6 +5,7 @@
 // without the flag, and the page destroyed while Harlen's window is in it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <fstream>
-#include <unistd.h>
 
 #include "common/file_bytes.h"
 #include "common/label_contrast.h"
@@ -22,8 +22,8 @@
 #include "common/wait_for.h"
 #include "common/web_page_element.h"
 #include "core/logs/client_log.h"
-#include "core/text/fixed_text.h"
 #include "core/message_box/res_msg_dlg.h"
+#include "core/text/fixed_text.h"
 #include "fake_device_process.h"
 #include "fake_nvr_process.h"
 #include "harlen/link/harlen_api.h"
@@ -102,7 +102,9 @@ class RemoteConfigPageTest : public SettingsTest {
     return tree;
   }
   // Lets posted clicks run.
-  static void Settle() { WaitFor([] { return false; }, 50); }
+  static void Settle() {
+    WaitFor([] { return false; }, 50);
+  }
   // The edit's text replaced as typed.
   static void Type(QLineEdit* edit, const QString& text) {
     edit->setFocus();
@@ -315,9 +317,9 @@ TEST_F(RemoteConfigPageTest, HarlensRefusalOfAnNvrsTextReachesTheClientLog) {
   recorder.bNvrFlag = 1;
   page_->ShowRemoteConfig(&recorder);
   EXPECT_NE(nvr.Take("GET 0", 30), "");
-  EXPECT_TRUE(WaitFor([&] { return logText().find("harlen: XML from the NVR refused: nested deeper than") !=
-                                   std::string::npos; }))
-      << logText();
+  EXPECT_TRUE(WaitFor([&] {
+    return logText().find("harlen: XML from the NVR refused: nested deeper than") != std::string::npos;
+  })) << logText();
   EXPECT_TRUE(WaitFor([&] { return answerer.Messages().contains(QString::fromUtf8("未能从NVR读取配置！")); }))
       << answerer.Messages().join('|').toStdString();
   page_->HideRemoteConfig(TRUE);
@@ -325,8 +327,8 @@ TEST_F(RemoteConfigPageTest, HarlensRefusalOfAnNvrsTextReachesTheClientLog) {
 }
 
 TEST_F(RemoteConfigPageTest, LanguageFourHandsEnglishToBothLibraries) {
-  const std::pair<int, const char*> tags[] = {{0, "zh-cn"}, {1, "en"}, {2, "zh-tw"}, {3, "rs"},
-                                              {4, "en"},    {5, "tr-TR"}, {6, "en"}, {-1, "en"}};
+  const std::pair<int, const char*> tags[] = {{0, "zh-cn"}, {1, "en"},    {2, "zh-tw"}, {3, "rs"},
+                                              {4, "en"},    {5, "tr-TR"}, {6, "en"},    {-1, "en"}};
   for (const auto& [language, tag] : tags) EXPECT_STREQ(CDlgRemoteConfig::LanguageTag(language), tag) << language;
 
   g_nLanguage = 4;

@@ -18,8 +18,8 @@
 #include "common/file_bytes.h"
 #include "common/wait_for.h"
 #include "core/logs/client_log.h"
-#include "core/text/fixed_text.h"
 #include "core/message_box/res_msg_dlg.h"
+#include "core/text/fixed_text.h"
 #include "fake_device_process.h"
 #include "gimbro/gimbro.h"
 #include "live/streams/gimbro_events.h"
@@ -88,7 +88,12 @@ class WebConfigPageTest : public SettingsTest {
                const QString& body) {
     Eval(QStringLiteral("send(%1,%2,%3,%4,%5)").arg(Js(devId), Js(type), Js(code), Js(status), Js(body)));
     QString result;
-    WaitFor([&] { const QVariant v = Eval("result"); return !v.isNull() && (result = v.toString(), true); }, kPageMs);
+    WaitFor(
+        [&] {
+          const QVariant v = Eval("result");
+          return !v.isNull() && (result = v.toString(), true);
+        },
+        kPageMs);
     return result;
   }
   // Starts the fake device and registers it as a logged-in record.
@@ -192,10 +197,11 @@ TEST_F(WebConfigPageTest, TheConfigurationPageShowsTheDeviceAndSendsItsClockAndR
 
   // The version question reaches the device and its reply the page.
   EXPECT_NE(Received("AUX 1012 0 "), "");
-  EXPECT_TRUE(WaitFor([&] { return Eval("document.getElementById('version').textContent").toString() == "<b>FS-9</b>"; },
-                      kPageMs));
+  EXPECT_TRUE(WaitFor(
+      [&] { return Eval("document.getElementById('version').textContent").toString() == "<b>FS-9</b>"; }, kPageMs));
   EXPECT_EQ(Eval("document.querySelectorAll('#version b, img').length").toInt(), 0);
-  EXPECT_TRUE(WaitFor([&] { return Eval("document.getElementById('address').textContent").toString() == "127.0.0.1"; }));
+  EXPECT_TRUE(
+      WaitFor([&] { return Eval("document.getElementById('address').textContent").toString() == "127.0.0.1"; }));
   EXPECT_EQ(Eval("document.getElementById('loginName').textContent").toString(), "admin");
   EXPECT_FALSE(Eval("document.body.textContent").toString().contains("s3cret-pw"));  // never shown
 
@@ -210,8 +216,10 @@ TEST_F(WebConfigPageTest, TheConfigurationPageShowsTheDeviceAndSendsItsClockAndR
   events_.AUXResponse(dev.GimbroId + 1000, 1012, "<RESPONSE_PARAM FileSystemVersion=\"other\" />");
   events_.AUXResponse(dev.GimbroId, (1 << 24) | 1005, "<x>late</x>");
   EXPECT_TRUE(WaitFor([&] {
-    return Eval("Array.from(document.querySelectorAll('#replies li')).some(function (li) {"
-                " return li.textContent === '1005 / 1: <x>late</x>'; })").toBool();
+    return Eval(
+               "Array.from(document.querySelectorAll('#replies li')).some(function (li) {"
+               " return li.textContent === '1005 / 1: <x>late</x>'; })")
+        .toBool();
   }));
   EXPECT_FALSE(Eval("document.getElementById('replies').textContent").toString().contains("other"));
 

@@ -130,8 +130,13 @@ TEST_F(LocalPagesTest, TimeSyncOkSendsEveryDeviceItsNewSettings) {
       {false, "60", "10", "", "", {0, 60, 10}},  // nothing changed: nothing sent
       {true, "60", "10", "5:1,10,60 0:1,10,60 9:1,10,60 ", "", {1, 60, 10}},
       {false, " 30 ", "5", "5:1,5,30 0:1,5,30 9:1,5,30 ", "", {1, 30, 5}},  // figures alone
-      {false, "3O", "5", "", "Please enter the seconds as whole numbers: the interval from 1 to 999, the "
-                             "difference from 0 to 999.", {1, 30, 5}},
+      {false,
+       "3O",
+       "5",
+       "",
+       "Please enter the seconds as whole numbers: the interval from 1 to 999, the "
+       "difference from 0 to 999.",
+       {1, 30, 5}},
       {false, "0", "5", "", "x", {1, 30, 5}},
       {false, "", "5", "", "x", {1, 30, 5}},
       {false, "-1", "5", "", "x", {1, 30, 5}},
@@ -142,8 +147,8 @@ TEST_F(LocalPagesTest, TimeSyncOkSendsEveryDeviceItsNewSettings) {
   page.SetHost(&host_);
   std::string sent;
   page.SetSyncSender([&](const DevInfo& dev, const SyncTimeInfo& sync) {
-    sent += std::to_string(dev.GimbroId) + ":" + std::to_string(sync.enable) + "," + std::to_string(sync.diff) +
-            "," + std::to_string(sync.interval) + " ";
+    sent += std::to_string(dev.GimbroId) + ":" + std::to_string(sync.enable) + "," + std::to_string(sync.diff) + "," +
+            std::to_string(sync.interval) + " ";
   });
   ASSERT_TRUE(page.Create(CSettingAlarmAudio::IDD));
   page.show();

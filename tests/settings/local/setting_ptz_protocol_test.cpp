@@ -199,9 +199,10 @@ TEST_F(PtzProtocolPageTest, ASaveAndACancelOnAFullDiskSaySoAndTheNextOnesWrite) 
 // loads nothing.
 TEST_F(PtzProtocolPageTest, AStoredIndexOutsideTheListLoadsNothing) {
   InstallPlugin(PluginFile::kSample);
-  WriteConfig("PtzProtocol.xml", "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<PtzProtocol>"
-                                 "<PtzProtocol SelIndex=\"3\" extra=\"1\" /><PtzProtocol SelIndex=\"0\" />"
-                                 "</PtzProtocol>");
+  WriteConfig("PtzProtocol.xml",
+              "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<PtzProtocol>"
+              "<PtzProtocol SelIndex=\"3\" extra=\"1\" /><PtzProtocol SelIndex=\"0\" />"
+              "</PtzProtocol>");
   Make();
   EXPECT_TRUE(Box()->isChecked());
   EXPECT_EQ(List()->currentIndex(), -1);

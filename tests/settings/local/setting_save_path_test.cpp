@@ -50,8 +50,10 @@ TEST_F(SavePathTest, SaveTrimsStoresAndHandsTheFolderToThePlayers) {
       {1, "  /srv/vemo snaps \t", "Save Success!", "/srv/vemo snaps", "SetSnapPath 1 /srv/vemo snaps"},
       {0, "/srv/中文", "Save Success!", "/srv/中文", "SetSnapPath 0 /srv/\xD6\xD0\xCE\xC4"},
       {1, "   ", "The save path is empty,please input again!", "/old", ""},
-      {1, "/x/\xF0\x9F\x98\x80", "The text holds characters that cannot be stored; please use Chinese or English "
-                                 "characters only.", "/old", ""},
+      {1, "/x/\xF0\x9F\x98\x80",
+       "The text holds characters that cannot be stored; please use Chinese or English "
+       "characters only.",
+       "/old", ""},
   };
   for (const auto& c : cases) {
     g_nLanguage = c.language;

@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "common/label_contrast.h"
-#include "common/wait_for.h"
 #include "common/text_fit.h"
+#include "common/wait_for.h"
 #include "core/text/fixed_text.h"
 #include "fake_local_settings_host.h"
 #include "relay/forward/forward_dlg.h"
@@ -40,8 +40,7 @@ class SysSettingTest : public SettingsTest {
 // Eight tabs in order after a local login; after a cloud-account login the
 // forwarding tab is missing, though its page exists.
 TEST_F(SysSettingTest, TabsInOrderAndTheForwardingTabOnlyForALocalLogin) {
-  const std::string seven =
-      "Storage|Patrol|PTZ|Joystick|Switch Stream|Time/Alarm Set|Broadcast Set";
+  const std::string seven = "Storage|Patrol|PTZ|Joystick|Switch Stream|Time/Alarm Set|Broadcast Set";
   for (int loginType : {0, 1}) {
     g_nLoginType = loginType;
     auto dlg = Make();
@@ -87,7 +86,9 @@ TEST_F(SysSettingTest, EscapeItsCancelAndItsCloseButtonHideTheWindow) {
     std::function<void(CSysSettingDlg&)> act;
   } cases[] = {
       {"Escape in the storage page's edit",
-       [](CSysSettingDlg& d) { QTest::keyClick(d.SavePathPage()->GetDlgItem(CSettingSavePath::IDC_PATH), Qt::Key_Escape); }},
+       [](CSysSettingDlg& d) {
+         QTest::keyClick(d.SavePathPage()->GetDlgItem(CSettingSavePath::IDC_PATH), Qt::Key_Escape);
+       }},
       {"Escape on the patrol tab",
        [](CSysSettingDlg& d) {
          d.Tabs()->setCurrentIndex(CSysSettingDlg::kTabPatrol);

@@ -142,8 +142,8 @@ TEST_F(MaintPageTest, AMessageSentWhileTheDeviceReconnectsReachesItOrFailsItsRow
       ASSERT_EQ(device->Command("greet 0"), "OK");
       EXPECT_TRUE(Received(*device, c.record, 3000).empty()) << "a message said unsent was sent";
     } else {
-      EXPECT_FALSE(Received(*device, c.record).empty()) << "neither sent nor said unsent; the row reads "
-                                                        << Status(kIp);
+      EXPECT_FALSE(Received(*device, c.record).empty())
+          << "neither sent nor said unsent; the row reads " << Status(kIp);
     }
     ASSERT_EQ(device->Command("greet 0"), "OK");
     // The device back for the program: the message reaches it.

@@ -16,12 +16,10 @@ TEST(MaintMessages, TimeBodyCarriesTheLocalClockAndTheZone) {
     LocalClock clock;
     const char* body;
   } cases[] = {
-      {"UTC+8", {2024, 1, 5, 8, 3, 9, -480},
-       "<REQUEST_PARAM  Time=\"20240105 08:03:09\"  TimeZone=\"1200\" />"},
+      {"UTC+8", {2024, 1, 5, 8, 3, 9, -480}, "<REQUEST_PARAM  Time=\"20240105 08:03:09\"  TimeZone=\"1200\" />"},
       {"UTC", {2024, 12, 31, 23, 59, 59, 0}, "<REQUEST_PARAM  Time=\"20241231 23:59:59\"  TimeZone=\"720\" />"},
       {"UTC-5", {2025, 7, 4, 0, 0, 0, 300}, "<REQUEST_PARAM  Time=\"20250704 00:00:00\"  TimeZone=\"420\" />"},
-      {"UTC+5:30", {2025, 2, 28, 12, 30, 0, -330},
-       "<REQUEST_PARAM  Time=\"20250228 12:30:00\"  TimeZone=\"1050\" />"},
+      {"UTC+5:30", {2025, 2, 28, 12, 30, 0, -330}, "<REQUEST_PARAM  Time=\"20250228 12:30:00\"  TimeZone=\"1050\" />"},
   };
   for (const Case& c : cases) EXPECT_EQ(maint::TimeBody(c.clock), c.body) << c.name;
 }

@@ -42,7 +42,8 @@ TEST_F(MaintPageTest, OnvifCameraClockIsSetToThisComputersTime) {
   Click(CSettingMaintDlg::IDC_SYNC_TIME);
   const std::string record = Received(*camera, "SetSystemDateAndTime");
   ASSERT_EQ(record.rfind("SetSystemDateAndTime Manual ", 0), 0u) << record;
-  const QDateTime set = QDateTime::fromString(QString::fromStdString(record.substr(record.rfind(' ') + 1)), Qt::ISODate);
+  const QDateTime set =
+      QDateTime::fromString(QString::fromStdString(record.substr(record.rfind(' ') + 1)), Qt::ISODate);
   EXPECT_GE(set, before) << record;
   EXPECT_LE(set, QDateTime::currentDateTimeUtc().addSecs(2)) << record;
 }

@@ -71,7 +71,9 @@ class MaintOperationsTest : public ::testing::Test {
     if (ops_.TakeVersion(dev.GimbroId, kVersion, &made) == nullptr) return nullptr;
     return &dev;
   }
-  Status StatusOf(const char* devId) { return ops_.RowOf(devId) != nullptr ? ops_.RowOf(devId)->status : Status::kNone; }
+  Status StatusOf(const char* devId) {
+    return ops_.RowOf(devId) != nullptr ? ops_.RowOf(devId)->status : Status::kNone;
+  }
 
   std::list<DevInfo> devices_;
   int64_t now_ = 1000;

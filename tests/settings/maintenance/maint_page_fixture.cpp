@@ -6,9 +6,9 @@
 #include <QLineEdit>
 
 #include "common/wait_for.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
-#include "core/message_box/res_msg_dlg.h"
 #include "live/live_messages.h"
 #include "pelk/pelk_testing.h"
 #include "platform/language/string_table.h"
@@ -17,7 +17,8 @@
 #include "ui/report_list/sort_list_ctrl.h"
 
 LRESULT MainWindowStandIn::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_DEVSTATUSRESPONSE) return reports_->OnDevStatusResponse(static_cast<LONG>(wParam), static_cast<LONG>(lParam));
+  if (msg == WM_DEVSTATUSRESPONSE)
+    return reports_->OnDevStatusResponse(static_cast<LONG>(wParam), static_cast<LONG>(lParam));
   return CWnd::OnMessage(msg, wParam, lParam);
 }
 

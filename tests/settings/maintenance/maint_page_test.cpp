@@ -61,8 +61,7 @@ TEST_F(MaintPageTest, FirmwareUploadShowsItsProgressThenUpgrades) {
   Click(CSettingMaintDlg::IDC_UPGRADE);
   EXPECT_EQ(Message(), "");
   const QRegularExpression progress(QStringLiteral("^Firmware Uploading\\((\\d+)%\\)$"));
-  ASSERT_TRUE(WaitFor([&] { return progress.match(QString::fromStdString(Status(kIp))).hasMatch(); }))
-      << Status(kIp);
+  ASSERT_TRUE(WaitFor([&] { return progress.match(QString::fromStdString(Status(kIp))).hasMatch(); })) << Status(kIp);
   EXPECT_EQ(page_->Busy().upgrade, 1);
   // Nothing else starts meanwhile.
   Click(CSettingMaintDlg::IDC_CONFIG_DOWNLOAD);
@@ -144,9 +143,7 @@ TEST_F(MaintPageTest, ConfigurationGoesUpAndComesBackAsTheDevicesNameDotXml) {
   FakeDeviceProcess* device = AddDevice("gate", kIp);
   ASSERT_NE(device, nullptr);
   const std::string config = "<?xml version=\"1.0\"?><Config DevName=\"gate\" Lens=\"wide\" />";
-  {
-    std::ofstream(folder_.File("mine.xml"), std::ios::binary) << config;
-  }
+  { std::ofstream(folder_.File("mine.xml"), std::ios::binary) << config; }
   TempFolder saveFolder;
   Tick(kIp);
   SetText(CSettingMaintDlg::IDC_CONFIG_PATH, folder_.File("mine.xml"));

@@ -70,18 +70,19 @@ TEST_F(MaintSharedAddressTest, EachOperationReachesTheDeviceOfItsRowOnly) {
     const char* what;
     const char* row;
     int button;
-    const char* pathEdit;  // the path edit filled: "config", "firmware" or none
+    const char* pathEdit;      // the path edit filled: "config", "firmware" or none
     const char* devicePrefix;  // the record a fake device keeps for it
     const char* cameraPrefix;  // the ONVIF camera's
     const char* expected;      // what each device got of it
   } cases[] = {
       {"clock of the NVR", "Demo NVR", CSettingMaintDlg::IDC_SYNC_TIME, "", "AUX 1005", "SetSystemDateAndTime",
        "camera 0, nvr 1, lead 0"},
-      {"clock of the ONVIF camera", "Lead cam", CSettingMaintDlg::IDC_SYNC_TIME, "", "AUX 1005",
-       "SetSystemDateAndTime", "camera 0, nvr 0, lead 1"},
-      {"configuration of the camera", "Demo camera 1", CSettingMaintDlg::IDC_CONFIG_DOWNLOAD, "", "DOWNLOAD", "Unknown", "camera 1, nvr 0, lead 0"},
-      {"configuration to the NVR", "Demo NVR", CSettingMaintDlg::IDC_CONFIG_UPLOAD, "config", "UPLOAD_DONE",
-       "Unknown", "camera 0, nvr 1, lead 0"},
+      {"clock of the ONVIF camera", "Lead cam", CSettingMaintDlg::IDC_SYNC_TIME, "", "AUX 1005", "SetSystemDateAndTime",
+       "camera 0, nvr 0, lead 1"},
+      {"configuration of the camera", "Demo camera 1", CSettingMaintDlg::IDC_CONFIG_DOWNLOAD, "", "DOWNLOAD", "Unknown",
+       "camera 1, nvr 0, lead 0"},
+      {"configuration to the NVR", "Demo NVR", CSettingMaintDlg::IDC_CONFIG_UPLOAD, "config", "UPLOAD_DONE", "Unknown",
+       "camera 0, nvr 1, lead 0"},
       {"factory reset of the ONVIF camera", "Lead cam", CSettingMaintDlg::IDC_DEFAULT_CONFIG, "", "AUX 1002",
        "SetSystemFactoryDefault", "camera 0, nvr 0, lead 1"},
       {"restart of the camera", "Demo camera 1", CSettingMaintDlg::IDC_REBOOT, "", "AUX 1007", "SystemReboot",
@@ -93,9 +94,8 @@ TEST_F(MaintSharedAddressTest, EachOperationReachesTheDeviceOfItsRowOnly) {
     SCOPED_TRACE(c.what);
     // A row that restarted comes back before the next operation.
     ASSERT_TRUE(WaitFor([&] { return page_->List()->GetItemCount() == 3; }, 30000));
-    ASSERT_TRUE(WaitFor([&] {
-      return page_->Busy().configUpload == 0 && page_->Busy().download == 0 && page_->Busy().upgrade == 0;
-    }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return page_->Busy().configUpload == 0 && page_->Busy().download == 0 && page_->Busy().upgrade == 0; }));
     SetText(CSettingMaintDlg::IDC_CONFIG_PATH, std::string(c.pathEdit) == "config" ? config : "");
     SetText(CSettingMaintDlg::IDC_FIRMWARE_PATH, std::string(c.pathEdit) == "firmware" ? image : "");
     TickOnly(c.row);

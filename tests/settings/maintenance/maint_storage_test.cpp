@@ -5,9 +5,9 @@
 #include <QAbstractButton>
 
 #include "common/wait_for.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
-#include "core/message_box/res_msg_dlg.h"
 #include "maint_page_fixture.h"
 
 namespace {

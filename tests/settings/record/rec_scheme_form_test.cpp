@@ -28,9 +28,7 @@ RecTime Span(int day, TimeOfDay start, TimeOfDay end, int slot = 1) {
 }  // namespace
 
 TEST(RecSchemeValueMaps, ComboItemsAndNumbers) {
-  const struct {
-    int seconds, item;
-  } preRec[] = {{3, 0}, {5, 1}, {8, 2}, {10, 3}, {4, 1}, {0, 1}, {-3, 1}, {600, 1}};
+  const struct { int seconds, item; } preRec[] = {{3, 0}, {5, 1}, {8, 2}, {10, 3}, {4, 1}, {0, 1}, {-3, 1}, {600, 1}};
   for (const auto& c : preRec) EXPECT_EQ(PreRecItem(c.seconds), c.item) << c.seconds;
 
   const struct {
@@ -42,8 +40,8 @@ TEST(RecSchemeValueMaps, ComboItemsAndNumbers) {
   const struct {
     const char* text;
     int value;
-  } numbers[] = {{"60", 60}, {"", 0}, {"12ab", 12}, {"abc", 0}, {"0010", 10}, {" 5", 0},
-                 {"99999999999", INT_MAX}, {"600", 600}};
+  } numbers[] = {{"60", 60},  {"", 0}, {"12ab", 12}, {"abc", 0}, {"0010", 10}, {" 5", 0}, {"99999999999", INT_MAX},
+                 {"600", 600}};
   for (const auto& c : numbers) EXPECT_EQ(LeadingNumber(c.text), c.value) << c.text;
 }
 
@@ -76,7 +74,7 @@ TEST(RecSchemeSpanRows, CheckedRowsBecomeSpansInSlotOrder) {
 }
 
 TEST(RecSchemeSpanRows, ShownByTheirSlot) {
-  const auto rows = SpanRowsOf({Span(3, Hms(1, 0, 0), Hms(2, 0, 0), 9),   // no such row: not shown
+  const auto rows = SpanRowsOf({Span(3, Hms(1, 0, 0), Hms(2, 0, 0), 9),  // no such row: not shown
                                 Span(2, Hms(8, 0, 0), Hms(9, 0, 0), 4),
                                 Span(5, Hms(10, 0, 0), Hms(11, 0, 0), 4),  // the later span of a slot stays
                                 Span(8, Hms(0, 0, 0), Hms(23, 59, 59), 1)});

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/text/fixed_text.h"
 #include "core/login/login_logic.h"
+#include "core/text/fixed_text.h"
 #include "core/text/md5.h"
 
 namespace {
@@ -129,8 +129,9 @@ TEST_F(AccountEditTest, AddedUserLogsInAtOnceWithItsGroupsRole) {
   EXPECT_EQ(result.message, 693u);
   EXPECT_STREQ(result.record.UserName, "Op1");
   EXPECT_EQ(std::string(result.record.Password), Digest("pa#ss"));
-  EXPECT_EQ(Users(), "admin:default:default op1:duty:operator op2:duty:operator guest:visitors:viewer "
-                     "Op1:visitors:viewer");
+  EXPECT_EQ(Users(),
+            "admin:default:default op1:duty:operator op2:duty:operator guest:visitors:viewer "
+            "Op1:visitors:viewer");
 
   g_lstUserInfo = users;
   g_lstRoleInfo = roles;
@@ -146,8 +147,8 @@ TEST_F(AccountEditTest, AddGroupAndRoleChecks) {
     const char* role;
     UINT message;
   } groupCases[] = {
-      {"", "viewer", 676},      {" \t", "viewer", 676}, {"a#b", "viewer", kMsgNameBadCharacter},
-      {"new", "gone", 677},     {"duty", "viewer", 678}, {" duty ", "viewer", 678},
+      {"", "viewer", 676},     {" \t", "viewer", 676},  {"a#b", "viewer", kMsgNameBadCharacter},
+      {"new", "gone", 677},    {"duty", "viewer", 678}, {" duty ", "viewer", 678},
       {"Duty", "viewer", 679},  // another name by letter case
   };
   for (const auto& c : groupCases) EXPECT_EQ(AddGroup(Lists(), c.name, c.role).message, c.message) << c.name;
@@ -235,7 +236,8 @@ TEST_F(AccountEditTest, RoleRenameReachesGroupsAndUsers) {
     const char* name;
     UINT message;
   } refusals[] = {
-      {"", "x", 711}, {"staff", "", 712}, {"staff", "viewer", 705}, {"staff", "default", 705},
+      {"", "x", 711},           {"staff", "", 712},
+      {"staff", "viewer", 705}, {"staff", "default", 705},
       {"default", "mine", 717}, {"staff", "x#", kMsgNameBadCharacter},
   };
   for (const auto& c : refusals) {

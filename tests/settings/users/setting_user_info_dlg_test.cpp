@@ -8,10 +8,10 @@
 #include "common/full_disk.h"
 #include "common/label_contrast.h"
 #include "common/text_fit.h"
-#include "core/text/fixed_text.h"
 #include "core/login/login_logic.h"
 #include "core/message_box/res_msg_dlg.h"
 #include "core/stores/user_info_store.h"
+#include "core/text/fixed_text.h"
 #include "settings/fake_config_host.h"
 #include "settings/settings_test_env.h"
 
@@ -138,8 +138,7 @@ TEST_F(UserPageTest, ShowsTheChosenUserGroupAndRole) {
 
   page_.DisplayGroupInfo(&*std::next(g_lstGroupInfo.begin(), 2));  // "night", role "operator"
   EXPECT_EQ(page_.GetDlgItem(CSettingUserInfoDlg::IDC_GROUP_NAME)->property("text").toString(), "night");
-  EXPECT_EQ(qobject_cast<QComboBox*>(page_.GetDlgItem(CSettingUserInfoDlg::IDC_GROUP_ROLE))->currentText(),
-            "operator");
+  EXPECT_EQ(qobject_cast<QComboBox*>(page_.GetDlgItem(CSettingUserInfoDlg::IDC_GROUP_ROLE))->currentText(), "operator");
   EXPECT_EQ(name->property("text").toString(), "");
 
   page_.DisplayRoleInfo(&*std::next(g_lstRoleInfo.begin()));  // "operator": play, alarm, advanced
@@ -147,8 +146,8 @@ TEST_F(UserPageTest, ShowsTheChosenUserGroupAndRole) {
   const struct {
     int id;
     bool checked;
-  } rights[] = {{CSettingUserInfoDlg::IDC_RIGHT_PLAY, true},   {CSettingUserInfoDlg::IDC_RIGHT_RECORD, false},
-                {CSettingUserInfoDlg::IDC_RIGHT_ALARM, true},  {CSettingUserInfoDlg::IDC_RIGHT_PTZ, false},
+  } rights[] = {{CSettingUserInfoDlg::IDC_RIGHT_PLAY, true},    {CSettingUserInfoDlg::IDC_RIGHT_RECORD, false},
+                {CSettingUserInfoDlg::IDC_RIGHT_ALARM, true},   {CSettingUserInfoDlg::IDC_RIGHT_PTZ, false},
                 {CSettingUserInfoDlg::IDC_RIGHT_CONFIG, false}, {CSettingUserInfoDlg::IDC_RIGHT_ADVANCED, true}};
   for (const auto& r : rights)
     EXPECT_EQ(qobject_cast<QCheckBox*>(page_.GetDlgItem(r.id))->isChecked(), r.checked) << r.id;
@@ -277,22 +276,26 @@ TEST_F(UserPageTest, RefusesTextThatCannotBeStored) {
       {CSettingUserInfoDlg::IDC_CAPTION, CSettingUserInfoDlg::IDC_BTN_SAVE_CAPTION},
   };
   for (const auto& c : cases) {
-    for (int id : {CSettingUserInfoDlg::IDC_USER_NAME, CSettingUserInfoDlg::IDC_PASSWORD,
-                   CSettingUserInfoDlg::IDC_PASSWORD2, CSettingUserInfoDlg::IDC_GROUP_NAME,
-                   CSettingUserInfoDlg::IDC_ROLE_NAME}) {
+    for (int id :
+         {CSettingUserInfoDlg::IDC_USER_NAME, CSettingUserInfoDlg::IDC_PASSWORD, CSettingUserInfoDlg::IDC_PASSWORD2,
+          CSettingUserInfoDlg::IDC_GROUP_NAME, CSettingUserInfoDlg::IDC_ROLE_NAME}) {
       Type(id, "ok");
     }
     qobject_cast<QLineEdit*>(page_.GetDlgItem(c.edit))->setText(QString::fromUtf8("x\xF0\x9F\x98\x80"));
     page_.OnCommand(c.button);
-    EXPECT_EQ(Message(), "The text holds characters that cannot be stored; please use Chinese or English "
-                         "characters only.") << c.edit;
+    EXPECT_EQ(Message(),
+              "The text holds characters that cannot be stored; please use Chinese or English "
+              "characters only.")
+        << c.edit;
   }
   EXPECT_TRUE(host_.calls.empty());
   EXPECT_EQ(ReadConfig("UserInfo.xml"), before);
   const struct {
     int id, limit;
-  } limits[] = {{CSettingUserInfoDlg::IDC_USER_NAME, 255}, {CSettingUserInfoDlg::IDC_GROUP_NAME, 255},
-                {CSettingUserInfoDlg::IDC_ROLE_NAME, 255},  {CSettingUserInfoDlg::IDC_PASSWORD, 99},
+  } limits[] = {{CSettingUserInfoDlg::IDC_USER_NAME, 255},
+                {CSettingUserInfoDlg::IDC_GROUP_NAME, 255},
+                {CSettingUserInfoDlg::IDC_ROLE_NAME, 255},
+                {CSettingUserInfoDlg::IDC_PASSWORD, 99},
                 {CSettingUserInfoDlg::IDC_PASSWORD2, 99}};
   for (const auto& l : limits) {
     EXPECT_EQ(qobject_cast<QLineEdit*>(page_.GetDlgItem(l.id))->maxLength(), l.limit) << l.id;

@@ -110,8 +110,7 @@ TEST(RemoveRole, RemovesTheRoleWithItsGroupsAndTheirUsers) {
     const char* groupsAfter;
     const char* rolesAfter;
   } cases[] = {
-      {"operator", AccountRemoval::kRemoved, "admin guest boss", "default visitors chiefs",
-       "default viewer leaders"},
+      {"operator", AccountRemoval::kRemoved, "admin guest boss", "default visitors chiefs", "default viewer leaders"},
       {"default", AccountRemoval::kProtected, kAllUsers.c_str(), kAllGroups.c_str(), kAllRoles.c_str()},
       {"nobody", AccountRemoval::kNotFound, kAllUsers.c_str(), kAllGroups.c_str(), kAllRoles.c_str()},
   };
@@ -153,8 +152,8 @@ TEST(AccountRemoval, TheLoggedInUserAndWhatHoldsHimStay) {
     const char* name;
     AccountRemoval result;
   } cases[] = {
-      {"user", "op1", AccountRemoval::kLoggedIn},          {"user", "op2", AccountRemoval::kRemoved},
-      {"group", "duty", AccountRemoval::kHoldsLoggedIn},   {"group", "night", AccountRemoval::kRemoved},
+      {"user", "op1", AccountRemoval::kLoggedIn},           {"user", "op2", AccountRemoval::kRemoved},
+      {"group", "duty", AccountRemoval::kHoldsLoggedIn},    {"group", "night", AccountRemoval::kRemoved},
       {"role", "operator", AccountRemoval::kHoldsLoggedIn}, {"role", "viewer", AccountRemoval::kHoldsLoggedIn},
       {"role", "leaders", AccountRemoval::kRemoved},
   };

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "cloud_server_process.h"
 #include "core/stores/app_data.h"
 #include "core/stores/dev_info_store.h"
-#include "live/streams/rtsp_events.h"
-#include "cloud_server_process.h"
 #include "list_lock_probe.h"
+#include "live/streams/rtsp_events.h"
 #include "relay/udp/cloud_device_fetch.h"
 #include "relay/udp/udp_login_testing.h"
 
@@ -37,8 +37,9 @@ class LoginServerDevicesTest : public testing::Test {
 TEST_F(LoginServerDevicesTest, TheRecordIsAppendedUnderTheListLock) {
   int refreshed = 0;
   CLoginServerDevices devices(nullptr, {}, [&] { ++refreshed; });
-  EXPECT_TRUE(WaitedForTheListLock([&] { devices.OnCloudAnswer(1, CloudDeviceAnswer{"2001", 0, kAnswer}); }))
-      << "the record went in before the lock was free";
+  EXPECT_TRUE(WaitedForTheListLock([&] {
+    devices.OnCloudAnswer(1, CloudDeviceAnswer{"2001", 0, kAnswer});
+  })) << "the record went in before the lock was free";
   ASSERT_EQ(g_lstDevInfo.size(), 1u);
   const DevInfo& nvr = g_lstDevInfo.front();
   EXPECT_EQ(nvr.DevType, 4);

@@ -5,18 +5,18 @@
 #include <QTreeWidget>
 
 #include "common/text_fit.h"
-#include "core/text/fixed_text.h"
 #include "core/stores/rec_scheme_store.h"
 #include "core/stores/user_info_store.h"
-#include "settings/hosts/dlg_remote_config.h"
+#include "core/text/fixed_text.h"
 #include "remoteconfig/remote_config.h"
-#include "settings/hosts/setting_long_dlg.h"
-#include "settings/fake_config_host.h"
 #include "settings/devices/setting_dev_info_dlg.h"
+#include "settings/fake_config_host.h"
+#include "settings/hosts/dlg_remote_config.h"
+#include "settings/hosts/setting_long_dlg.h"
 #include "settings/maintenance/setting_maint_dlg.h"
 #include "settings/record/setting_record_dlg.h"
-#include "settings/users/setting_user_info_dlg.h"
 #include "settings/settings_test_env.h"
+#include "settings/users/setting_user_info_dlg.h"
 #include "shell/config_manager/cfg_module_page.h"
 #include "shell/config_manager/config_tool_dlg.h"
 #include "shell/config_manager/user_list_dlg.h"
@@ -145,8 +145,7 @@ TEST_F(CfgManagerTest, RefusalsAppearInTheMainWindowsMessageBox) {
     const char* message;
   } cases[] = {
       // Only "admin" manages users, whatever the rights of another user.
-      {"op1", -1, CConfigToolDlg::IDC_USER_CONFIG,
-       "Without user management permission,please contact administrator!"},
+      {"op1", -1, CConfigToolDlg::IDC_USER_CONFIG, "Without user management permission,please contact administrator!"},
       {"admin", 2, CConfigToolDlg::IDC_RECORD_CONFIG,
        "Without record management permission,please contact administrator!"},
   };
@@ -265,8 +264,8 @@ TEST_F(CfgManagerTest, DefaultRecordButtonSwitchesTheDefaultSchemeAndRecomputesT
     EXPECT_EQ(def->OnOff, 0);
     EXPECT_EQ(mgr_->GetDefaultRecButton()->text(), "Start Record");
     EXPECT_EQ(host_.allRecording, 0);
-    EXPECT_EQ(host_.calls, (std::vector<std::string>{"SetAllRecording " + std::to_string(c.flagWhenOn),
-                                                     "SetAllRecording 0"}));
+    EXPECT_EQ(host_.calls,
+              (std::vector<std::string>{"SetAllRecording " + std::to_string(c.flagWhenOn), "SetAllRecording 0"}));
   }
 }
 
@@ -299,7 +298,7 @@ TEST_F(CfgManagerTest, LeavingOrHidingThePagesStopsTheSearchAndHidesTheRemoteCon
   page->ShowRemoteConfig(&dev);
   const int second = page->RemoteConfigHandle();
   EXPECT_EQ(remoteconfig::InstanceWindow(handle), nullptr);  // the next device ends the kept one
-  mgr_->hide();  // a module switch
+  mgr_->hide();                                              // a module switch
   EXPECT_FALSE(remoteconfig::InstanceWindow(second)->isVisible());
   EXPECT_TRUE(page->isHidden());
   mgr_->show();  // back on the remote configuration page

@@ -22,8 +22,7 @@ void Click(QWidget* widget, QPoint pos) {
   const QPointF global = widget->mapToGlobal(QPointF(pos));
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(pos), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(widget, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(pos), global, Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(pos), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(widget, &release);
 }
 
@@ -93,7 +92,8 @@ TEST_F(UserListTest, ClicksHandTheUserGroupOrRoleToTheMainWindow) {
 TEST_F(UserListTest, RefillsATreeWhenAsked) {
   g_lstUserInfo.pop_back();  // "guest" removed by the user page
   dlg_.RefreshUserList();
-  EXPECT_EQ(TreeTexts(dlg_.UserTree()->topLevelItem(0), false), "User List[default[admin] duty[op1 op2] night visitors]");
+  EXPECT_EQ(TreeTexts(dlg_.UserTree()->topLevelItem(0), false),
+            "User List[default[admin] duty[op1 op2] night visitors]");
   g_lstRoleInfo.pop_back();
   dlg_.RefreshRoleList();
   EXPECT_EQ(TreeTexts(dlg_.RoleTree()->topLevelItem(0), false), "Role List[default operator]");

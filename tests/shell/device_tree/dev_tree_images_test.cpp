@@ -16,8 +16,9 @@ QImage Image(const QIcon& icon) { return icon.pixmap(16, 16).toImage().convertTo
 TEST(DevTreeImages, EveryStateHasAPictureOfItsOwn) {
   const std::vector<QIcon> images = MakeDevTreeImages();
   ASSERT_EQ(images.size(), static_cast<size_t>(kDevTreeImageCount));
-  const int states[] = {kImgMultiChannel, kImgGroup, kImgOffline, kImgOnline, kImgOnlineRecording,
-                        kImgOnlineWatched, kImgOnlineWatchedRecording, kImgAlarm};
+  const int states[] = {
+      kImgMultiChannel,           kImgGroup, kImgOffline, kImgOnline, kImgOnlineRecording, kImgOnlineWatched,
+      kImgOnlineWatchedRecording, kImgAlarm};
   for (int a : states) {
     const QImage image = Image(images[static_cast<size_t>(a)]);
     ASSERT_EQ(image.size(), QSize(16, 16)) << a;

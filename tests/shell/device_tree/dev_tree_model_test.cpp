@@ -65,14 +65,10 @@ class DevTreeFill : public ::testing::Test {
   void SetUp() override {
     groups = {Group("Hall"), Group("Yard")};
     devices = {
-        Dev("C1", "Gate", 1, "Hall", 1),
-        Dev("N1", "N1", 4, "Hall", 1, 0),
-        Dev("N1", "Channel1", 4, "Hall", 1, 1),
-        Dev("N1", "Channel2", 4, "Hall", 0, 2),
-        Dev("D1", "Server Stream1", 0, "Yard", 1),
-        Dev("D1", "Server Stream2", 0, "Yard", 0),
-        Dev("X1", "Decoder", 2, "Yard", 1),
-        Dev("C2", "Lost", 1, "Nowhere", 1),  // in no group: not shown
+        Dev("C1", "Gate", 1, "Hall", 1),           Dev("N1", "N1", 4, "Hall", 1, 0),
+        Dev("N1", "Channel1", 4, "Hall", 1, 1),    Dev("N1", "Channel2", 4, "Hall", 0, 2),
+        Dev("D1", "Server Stream1", 0, "Yard", 1), Dev("D1", "Server Stream2", 0, "Yard", 0),
+        Dev("X1", "Decoder", 2, "Yard", 1),        Dev("C2", "Lost", 1, "Nowhere", 1),  // in no group: not shown
     };
     devices.front().bWatched = 1;
   }
@@ -86,18 +82,15 @@ TEST_F(DevTreeFill, GroupTreeByModule) {
     const char* shape;
   } cases[] = {
       // live video: video server channels shown, decoder hidden
-      {View(0, true),
-       "Device List/0[Hall/1[Gate/7 N1/0[Channel1/3 Channel2/2]] Yard/1[D1/0[Stream1/3 Stream2/2]]]"},
+      {View(0, true), "Device List/0[Hall/1[Gate/7 N1/0[Channel1/3 Channel2/2]] Yard/1[D1/0[Stream1/3 Stream2/2]]]"},
       // configuration, devices page: only the video server's device item, the decoder shown
-      {View(3, false, 0),
-       "Device List/0[Hall/1[Gate/7 N1/0[Channel1/3 Channel2/2]] Yard/1[D1/0 Decoder/3]]"},
+      {View(3, false, 0), "Device List/0[Hall/1[Gate/7 N1/0[Channel1/3 Channel2/2]] Yard/1[D1/0 Decoder/3]]"},
       // configuration, users page: decoder hidden
       {View(3, false, 1), "Device List/0[Hall/1[Gate/7 N1/0[Channel1/3 Channel2/2]] Yard/1[D1/0]]"},
       // TV wall: channels and decoder
       {View(4, false),
        "Device List/0[Hall/1[Gate/7 N1/0[Channel1/3 Channel2/2]] Yard/1[D1/0[Stream1/3 Stream2/2] Decoder/3]]"},
-      {View(5, false, 0, true),
-       "Device List/0[Hall/1[Gate/7 N1/0[Channel1/3 Channel2/2]] Yard/1[D1/0 Decoder/3]]"},
+      {View(5, false, 0, true), "Device List/0[Hall/1[Gate/7 N1/0[Channel1/3 Channel2/2]] Yard/1[D1/0 Decoder/3]]"},
   };
   for (const Case& c : cases) {
     const TreeNode root = BuildDevTree(devices, groups, c.view, DevTreeTexts());

@@ -10,13 +10,12 @@
 #include <iterator>
 
 #include "common/file_bytes.h"
-#include "common/wait_for.h"
 #include "common/temp_folder.h"
+#include "common/wait_for.h"
 #include "core/logs/client_log.h"
 #include "core/stores/dev_info_store.h"
-#include "core/text/fixed_text.h"
-#include "tests/shell/dev_records.h"
 #include "core/stores/user_settings.h"
+#include "core/text/fixed_text.h"
 #include "fake_device_process.h"
 #include "live/streams/gimbro_events.h"
 #include "live/streams/rtsp_events.h"
@@ -25,9 +24,9 @@
 #include "platform/files/paths.h"
 #include "shell/devices/live_controls.h"
 #include "shell/main_window/view_state.h"
+#include "tests/shell/dev_records.h"
 
 namespace {
-
 
 QString Texts(const QTreeWidgetItem* item) {
   QString out = item->text(0) + "/" + QString::number(CDevTree::ItemImage(item));
@@ -36,7 +35,6 @@ QString Texts(const QTreeWidgetItem* item) {
   for (int i = 0; i < item->childCount(); ++i) out += (i ? " " : "") + Texts(item->child(i));
   return out + "]";
 }
-
 
 // Records the status events of the messaging control.
 class StatusSink : public CGimbroEventSink {

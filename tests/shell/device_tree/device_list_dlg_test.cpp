@@ -8,10 +8,10 @@
 #include <QTest>
 #include <memory>
 
-#include "core/stores/dev_info_store.h"
-#include "core/text/fixed_text.h"
 #include "core/message_box/res_msg_dlg.h"
+#include "core/stores/dev_info_store.h"
 #include "core/stores/user_settings.h"
+#include "core/text/fixed_text.h"
 #include "platform/language/string_table.h"
 #include "platform/windows/window_text.h"
 #include "shell/device_tree/dev_tree.h"
@@ -34,8 +34,8 @@ class DeviceListDlgTest : public ::testing::Test {
     g_bShowChannels = 1;
     g_nLoginType = 0;
     g_lstDevGroupInfo = {Group("Hall"), Group("Yard")};
-    g_lstDevInfo = {Dev("C1", "Gate", kDevTypeIpc, "Hall", 1),      Dev("C2", "Door", kDevTypeIpc, "Hall", 0),
-                    Dev("N1", "NVR1", kDevTypeNvr, "Yard", 1, 0),   Dev("N1", "Channel1", kDevTypeNvr, "Yard", 1, 1),
+    g_lstDevInfo = {Dev("C1", "Gate", kDevTypeIpc, "Hall", 1),        Dev("C2", "Door", kDevTypeIpc, "Hall", 0),
+                    Dev("N1", "NVR1", kDevTypeNvr, "Yard", 1, 0),     Dev("N1", "Channel1", kDevTypeNvr, "Yard", 1, 1),
                     Dev("N1", "Channel2", kDevTypeNvr, "Yard", 1, 2), Dev("C3", "Back", kDevTypeIpc, "Yard", 1),
                     Dev("C4", kZhangSan, kDevTypeIpc, "Yard", 1)};
     DevInfo& gate = Record("Gate");
@@ -201,7 +201,7 @@ TEST_F(DeviceListDlgTest, DropGoesToTheTvWallOrTheMapByModuleAndHost) {
   // An offline camera is placed on a map too: only what plays it refuses it.
   DragTo("Door", target);
   EXPECT_EQ(host.calls, (Calls{"DropChannelOnTVWall(" + at + ",Gate)", "DropDevOnMap(" + at + ",Back)",
-                              "DropDevOnMap(" + at + ",Channel1)", "DropDevOnMap(" + at + ",Door)"}));
+                               "DropDevOnMap(" + at + ",Channel1)", "DropDevOnMap(" + at + ",Door)"}));
   EXPECT_EQ(Message(), "");
 }
 
@@ -262,7 +262,7 @@ TEST_F(DeviceListDlgTest, RightClickOnAGroupPlaysItsChannelsAcrossTheGrids) {
   menu->actions()[0]->trigger();
   menu->hide();
   EXPECT_EQ(host.calls, (Calls{"AddWatch(0,0,Channel1)", "AddWatch(0,1,Channel2)", "AddWatch(1,0,Back)",
-                              std::string("AddWatch(1,1,") + kZhangSan + ")"}));
+                               std::string("AddWatch(1,1,") + kZhangSan + ")"}));
 }
 
 TEST_F(DeviceListDlgTest, RightClickOpensNoMenuOnLeavesOrOutsideLiveVideo) {

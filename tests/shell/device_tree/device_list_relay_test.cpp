@@ -7,16 +7,16 @@
 #include <QTest>
 #include <cstdio>
 
-#include "pelk/pelk.h"
 #include "core/message_box/res_msg_dlg.h"
 #include "core/stores/user_settings.h"
-#include "shell/fake_hosts.h"
+#include "pelk/pelk.h"
 #include "pelk/pelk_testing.h"
 #include "platform/language/string_table.h"
 #include "platform/windows/window_text.h"
 #include "relay/login/vss_info.h"
 #include "relay/servers/relay_viewer.h"
 #include "shell/device_tree/device_list_dlg.h"
+#include "shell/fake_hosts.h"
 #include "shell/main_window/module_rights.h"
 
 namespace {
@@ -202,16 +202,14 @@ TEST(RelayChannelInvite, ChannelAndStreamFollowTheKindAndTheMainGrid) {
   const Case cases[] = {
       {1, "Gate", 0, 9, true, gate, 0},  // a camera: its name's tag, its stream word
       {1, "Gate", 0, 4, true, gate, 1},  // few panes with automatic switching: the main stream
-      {1, "Gate", 0, 4, false, gate, 0},
-      {1, "Gate", 0, 8, true, gate, 1},
-      {1, "Gate", 0, 16, true, gate, 0},
-      {0, "Dvs3", 1, 9, false, 3, 1},       // a video server channel: the last digit of its name
+      {1, "Gate", 0, 4, false, gate, 0},    {1, "Gate", 0, 8, true, gate, 1}, {1, "Gate", 0, 16, true, gate, 0},
+      {0, "Dvs3", 1, 9, false, 3, 1},        // a video server channel: the last digit of its name
       {4, "Channel-12", 0, 1, true, 12, 1},  // an NVR channel: the number after the last '-'
       {4, "Nvr", 0, 9, true, 0, 0},
   };
   for (const Case& c : cases) {
-    const RelayChannelInvite invite = MakeRelayChannelInvite(Relay(c.kind, "10.0.0.9", c.name, 1, c.streamWord),
-                                                             c.shown, c.autoSwitch);
+    const RelayChannelInvite invite =
+        MakeRelayChannelInvite(Relay(c.kind, "10.0.0.9", c.name, 1, c.streamWord), c.shown, c.autoSwitch);
     EXPECT_EQ(invite.key, "02-00-00-00-00-0B:10.0.0.9");
     EXPECT_EQ(invite.channel, c.channel) << c.name;
     EXPECT_EQ(invite.stream, c.stream) << c.name << " " << c.shown;

@@ -22,24 +22,24 @@ TEST(SearchBoxMatch, PatternsAgainstItemTexts) {
     bool match;
   };
   const Case cases[] = {
-      {"Gate East", "Gate", true},         // anywhere
+      {"Gate East", "Gate", true},  // anywhere
       {"Gate East", "ate E", true},
-      {"Gate East", "EAST", true},         // letters ignore case
+      {"Gate East", "EAST", true},  // letters ignore case
       {"Gate East", "Lobby", false},
-      {"Gate East", "Gate*", true},        // starts with
+      {"Gate East", "Gate*", true},  // starts with
       {"Gate East", "East*", false},
-      {"Gate East", "*East", true},        // ends with
+      {"Gate East", "*East", true},  // ends with
       {"Gate East", "*Gate", false},
-      {"Gate East", "G*t", true},          // starts and ends
+      {"Gate East", "G*t", true},  // starts and ends
       {"Gate East", "G*x", false},
-      {"Gate East", "*ate*", true},        // inside
-      {"Gate East", "*Gate East*", false}, // the wildcards stand for at least one character
+      {"Gate East", "*ate*", true},         // inside
+      {"Gate East", "*Gate East*", false},  // the wildcards stand for at least one character
       {"Gate East", "*", true},
-      {"Gate East", "a*b*c", false},       // wildcards in other places
-      {kZhangSan, "zs", true},             // pinyin initials
+      {"Gate East", "a*b*c", false},  // wildcards in other places
+      {kZhangSan, "zs", true},        // pinyin initials
       {kZhangSan, "ZS", true},
       {kZhangSan, "sz", false},
-      {kDaMen + kZhangSan, "mz", true},    // initials anywhere in the name
+      {kDaMen + kZhangSan, "mz", true},  // initials anywhere in the name
       {kDaMen + kZhangSan, "z*", false},
       {kDaMen + kZhangSan, "d*s", true},
       {kDaMen + kZhangSan, kZhangSan, true},  // Chinese characters compare exactly
@@ -108,9 +108,7 @@ struct Grids {
   int overMemoryAfter = -1;  // memory over the limit once this many records were opened
   GroupPlayCalls Calls() {
     GroupPlayCalls out;
-    out.memoryOverLimit = [this] {
-      return overMemoryAfter >= 0 && static_cast<int>(opened()) >= overMemoryAfter;
-    };
+    out.memoryOverLimit = [this] { return overMemoryAfter >= 0 && static_cast<int>(opened()) >= overMemoryAfter; };
     out.addWatch = [this](int grid, int pane, DevInfo* dev) {
       if (pane >= panes[static_cast<size_t>(grid)]) return kPaneBeyondLayout;
       calls.push_back(std::to_string(grid) + ":" + std::to_string(pane) + ":" + dev->DevName);
@@ -189,9 +187,8 @@ TEST(RelayInvite, KeyChannelAndStream) {
   EXPECT_EQ(RelayInviteKey("00-11-22-33-44-55", "10.0.0.9"), "00-11-22-33-44-55:10.0.0.9");
 
   const std::tuple<int, const char*, int> channels[] = {
-      {0, "Gate Stream3", 3}, {0, "Stream", 0}, {0, "", 0},
-      {4, "NVR-12", 12},     {4, "A-B-7", 7},   {4, "NVR", 0}, {4, "NVR-", 0},
-      {1, "Cam-5", 0},       {3, "Node9", 0},
+      {0, "Gate Stream3", 3}, {0, "Stream", 0}, {0, "", 0},      {4, "NVR-12", 12}, {4, "A-B-7", 7},
+      {4, "NVR", 0},          {4, "NVR-", 0},   {1, "Cam-5", 0}, {3, "Node9", 0},
   };
   for (const auto& [kind, name, channel] : channels)
     EXPECT_EQ(RelayChannelNumber(kind, name), channel) << kind << " " << name;

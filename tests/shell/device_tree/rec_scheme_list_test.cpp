@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/text/fixed_text.h"
 #include "core/stores/rec_scheme.h"
+#include "core/text/fixed_text.h"
 #include "platform/text/codepage.h"
 #include "platform/windows/window_text.h"
 #include "settings/record/setting_record_dlg.h"
@@ -36,7 +36,8 @@ class RecSchemeListTest : public MainWindowTest {
     if (root == nullptr || root->text(0) != "Record strategy") return {"(not the scheme list)"};
     for (int i = 0; i < root->childCount(); ++i) {
       std::string text = root->child(i)->text(0).toStdString();
-      for (int k = 0; k < root->child(i)->childCount(); ++k) text += " " + root->child(i)->child(k)->text(0).toStdString();
+      for (int k = 0; k < root->child(i)->childCount(); ++k)
+        text += " " + root->child(i)->child(k)->text(0).toStdString();
       texts.push_back(text);
     }
     return texts;

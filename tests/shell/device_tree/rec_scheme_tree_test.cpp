@@ -5,8 +5,8 @@
 #include "core/stores/dev_info_store.h"
 #include "core/stores/rec_scheme_store.h"
 #include "shell/device_tree/dev_tree.h"
-#include "tests/shell/tree_texts.h"
 #include "tests/shell/dev_records.h"
+#include "tests/shell/tree_texts.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ TEST_F(RecSchemeTreeTest, ShowsEachSchemeWithTheChannelsOfTheDeviceListItRecords
   CDevTree::GetInstance()->InitRecSchemeTree(&tree);
   ASSERT_EQ(tree.topLevelItemCount(), 1);
   // The NVR's own record is left out; a camera of the same name under another DevId is not the scheme's.
-  EXPECT_EQ(TreeTexts(tree.topLevelItem(0), true), "Record strategy/0[Default Strategy/1[cam/6 nvr-Channel1/3] Empty/1]");
+  EXPECT_EQ(TreeTexts(tree.topLevelItem(0), true),
+            "Record strategy/0[Default Strategy/1[cam/6 nvr-Channel1/3] Empty/1]");
   QTreeWidgetItem* schemeItem = tree.topLevelItem(0)->child(0);
   EXPECT_EQ(CDevTree::ItemData(schemeItem), g_lstRecSchemeInfo.front());
   EXPECT_EQ(CDevTree::ItemData(schemeItem->child(1)), &channel1);  // the list's record, not the scheme's copy

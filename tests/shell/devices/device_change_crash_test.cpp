@@ -128,11 +128,13 @@ TEST_F(DeviceChangeCrashTest, AStopAfterAnyWriteStartsAgainWithTheDeviceWholeAsB
     std::string oldName;  // what named the device before and no file names once it changed
   };
   const std::vector<Case> cases = {
-      {{"a camera renamed", {Record("Porch", "Porch", 1)},
+      {{"a camera renamed",
+        {Record("Porch", "Porch", 1)},
         [](const std::vector<DevInfo>&) { return std::vector<DevInfo>{Record("Back porch", "Back porch", 1)}; }},
        "Porch"},
       {{"an NVR renamed: its channels keep their places",
-        {Record("Store", "Store", 4, 0, 2), Record("Store", "Channel-1", 4, 1, 2), Record("Store", "Channel-2", 4, 2, 2)},
+        {Record("Store", "Store", 4, 0, 2), Record("Store", "Channel-1", 4, 1, 2),
+         Record("Store", "Channel-2", 4, 2, 2)},
         [](const std::vector<DevInfo>& before) {
           std::vector<DevInfo> after = {Record("Shop", "Shop", 4)};
           KeepNvrChannels(before, after);
@@ -161,7 +163,8 @@ TEST_F(DeviceChangeCrashTest, AStopAfterAnyWriteStartsAgainWithTheDeviceWholeAsB
       for (const char* file : {"Config/PatrolInfo.xml", "Config/BroadcastInfo.xml"}) {
         const std::string text = ReadFile(folder_.File(file));
         EXPECT_FALSE(FileNames(text, FixedText(change.before[i].DevName)))
-            << file << " names " << change.before[i].DevName << ":\n" << text;
+            << file << " names " << change.before[i].DevName << ":\n"
+            << text;
       }
     }
 
@@ -206,7 +209,8 @@ TEST_F(DeviceChangeCrashTest, AStopAfterAnyWriteOfADeleteStartsAgainWithTheDevic
       {"a camera", {Record("Porch", "Porch", 1)}},
       {"a video server's streams", {Record("Hall", "Hall-Stream1", 0), Record("Hall", "Hall-Stream2", 0)}},
       {"an NVR and its channels",
-       {Record("Store", "Store", 4, 0, 2), Record("Store", "Channel-1", 4, 1, 2), Record("Store", "Channel-2", 4, 2, 2)}},
+       {Record("Store", "Store", 4, 0, 2), Record("Store", "Channel-1", 4, 1, 2),
+        Record("Store", "Channel-2", 4, 2, 2)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

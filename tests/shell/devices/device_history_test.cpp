@@ -15,10 +15,10 @@
 #include "alarm_map_wall/alarm/log/alarm_log_queue.h"
 #include "alarm_map_wall/alarm/search/alarm_search.h"
 #include "common/temp_folder.h"
-#include "core/stores/dev_info_store.h"
 #include "core/devices/dev_key_change.h"
-#include "core/text/fixed_text.h"
 #include "core/devices/former_names.h"
+#include "core/stores/dev_info_store.h"
+#include "core/text/fixed_text.h"
 #include "records/search/rec_day_map.h"
 #include "records/search/rec_file_search.h"
 #include "records/search/rec_tree.h"
@@ -37,8 +37,8 @@ struct Row {
   const char* name;  // the folder or log name it was written under
   int day;           // of March 2026
   int hour, minute, second;
-  Owner owner;             // whose it is when the new camera came after the rename
-  Owner ownerClockBack;    // and when the clock was set back before it came
+  Owner owner;           // whose it is when the new camera came after the rename
+  Owner ownerClockBack;  // and when the clock was set back before it came
   std::string File() const {
     char text[16];
     std::snprintf(text, sizeof text, "%02d%02d%02d.avi", hour, minute, second);
@@ -51,15 +51,12 @@ struct Row {
 // The renamed camera gave "Gate" up on the 7th at 12:00:00; the new camera
 // took it on the 7th at 14:00:00 (or, the clock set back, at 11:00:00).
 const std::vector<Row> kRows = {
-    {"Gate", 6, 10, 0, 0, kRenamed, kRenamed},
-    {"Gate", 7, 10, 59, 59, kRenamed, kRenamed},
-    {"Gate", 7, 11, 30, 0, kRenamed, kNeither},   // the clock set back: the new one may have written it
-    {"Gate", 7, 12, 0, 0, kRenamed, kNeither},    // the moment of the rename
-    {"Gate", 7, 12, 0, 1, kNeither, kNew},        // before the new camera took the name (clock set back: after)
-    {"Gate", 7, 14, 30, 0, kNew, kNew},
-    {"Gate", 8, 9, 0, 0, kNew, kNew},
-    {"Porch", 7, 12, 10, 0, kRenamed, kRenamed},
-    {"Porch", 8, 8, 0, 0, kRenamed, kRenamed},
+    {"Gate", 6, 10, 0, 0, kRenamed, kRenamed},   {"Gate", 7, 10, 59, 59, kRenamed, kRenamed},
+    {"Gate", 7, 11, 30, 0, kRenamed, kNeither},  // the clock set back: the new one may have written it
+    {"Gate", 7, 12, 0, 0, kRenamed, kNeither},   // the moment of the rename
+    {"Gate", 7, 12, 0, 1, kNeither, kNew},       // before the new camera took the name (clock set back: after)
+    {"Gate", 7, 14, 30, 0, kNew, kNew},          {"Gate", 8, 9, 0, 0, kNew, kNew},
+    {"Porch", 7, 12, 10, 0, kRenamed, kRenamed}, {"Porch", 8, 8, 0, 0, kRenamed, kRenamed},
 };
 
 DevInfo Camera(const char* name, const char* ip) { return MakeDevice(1, name, ip, 0, name); }
@@ -139,7 +136,8 @@ class DeviceHistoryTest : public ::testing::TestWithParam<bool> {
     search.start = {2026, 3, 1, 0, 0, 0};
     search.end = {2026, 3, 31, 23, 59, 59};
     std::vector<std::string> rows;
-    for (const RecFileItem& item : SearchLocalRecords(tree_.Schemes(), search)) rows.push_back(RowOfPath(item.strFilePath));
+    for (const RecFileItem& item : SearchLocalRecords(tree_.Schemes(), search))
+      rows.push_back(RowOfPath(item.strFilePath));
     return rows;
   }
 
@@ -183,9 +181,8 @@ class DeviceHistoryTest : public ::testing::TestWithParam<bool> {
     query.end = LocalTime(31, 23, 59, 59);
     std::vector<std::string> rows;
     for (const AlarmResult& result : SearchAlarmLogs(alarms_.Path(), query)) rows.push_back(result.AlarmInfo);
-    std::sort(rows.begin(), rows.end(), [&](const std::string& a, const std::string& b) {
-      return Moment(a) < Moment(b);
-    });
+    std::sort(rows.begin(), rows.end(),
+              [&](const std::string& a, const std::string& b) { return Moment(a) < Moment(b); });
     return rows;
   }
   static int64_t Moment(const std::string& text) {

@@ -10,9 +10,9 @@
 #include <QTreeWidgetItemIterator>
 
 #include "common/wait_for.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "core/stores/dev_info_store.h"
 #include "core/text/fixed_text.h"
-#include "core/message_box/res_msg_dlg.h"
 #include "fake_device_process.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
@@ -45,8 +45,8 @@ TEST_F(DevicePageAddTest, AnOnvifCameraAddedOnThePagePlaysWithoutARestart) {
   GimbroTimingsForNewLinks() = QuickGimbroTimings();
   RtspTestServer rtsp;
   ASSERT_TRUE(rtsp.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py"));
-  FakeOnvifCamera camera(0, {"--password", "pw", "--rtsp-main", QString::fromStdString(rtsp.Url("/h264")),
-                             "--rtsp-sub", QString::fromStdString(rtsp.Url("/mpeg4cif"))});
+  FakeOnvifCamera camera(0, {"--password", "pw", "--rtsp-main", QString::fromStdString(rtsp.Url("/h264")), "--rtsp-sub",
+                             QString::fromStdString(rtsp.Url("/mpeg4cif"))});
   ASSERT_TRUE(camera.Ready());
   CVistarelDlg& dlg = Open();
   ASSERT_TRUE(WaitFor([&] { return dlg.m_pRecSchemeManager != nullptr; }));  // the device tree is up
@@ -66,10 +66,12 @@ TEST_F(DevicePageAddTest, AnOnvifCameraAddedOnThePagePlaysWithoutARestart) {
   // Online through its ONVIF login, in the trees of the main window and the manager.
   ASSERT_TRUE(WaitFor([&] { return g_lstDevInfo.front().nOnline == 1; }, 30000));
   QTreeWidget* tree = dlg.m_pDeviceListDlg->GetTree();
-  ASSERT_TRUE(WaitFor([&] {
-    QTreeWidgetItem* item = ItemNamed(tree, "Porch");
-    return item != nullptr && CDevTree::ItemImage(item) == 3;
-  }, 30000));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        QTreeWidgetItem* item = ItemNamed(tree, "Porch");
+        return item != nullptr && CDevTree::ItemImage(item) == 3;
+      },
+      30000));
   EXPECT_NE(ItemNamed(static_cast<CDeviceListDlg*>(dlg.m_pCfgManagerDlg->DeviceListWidget())->GetTree(), "Porch"),
             nullptr);
 
@@ -78,11 +80,14 @@ TEST_F(DevicePageAddTest, AnOnvifCameraAddedOnThePagePlaysWithoutARestart) {
   DevInfo& porch = g_lstDevInfo.front();
   ASSERT_EQ(dlg.m_pVideoManagerDlg->AddWatch(0, &porch, TRUE, FALSE, 0, 0, FALSE, FALSE), 0);
   CVideoWnd* pane = dlg.m_pVideoManagerDlg->Pane(0);
-  EXPECT_TRUE(WaitFor([&] {
-    const CRtspEvents* events = pane->RenderingStream();
-    return pane->IsWatching() && events != nullptr && events->Player(1) != nullptr &&
-           events->Player(1)->PicturesDecoded() > 0;
-  }, 30000)) << "the new camera plays";
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const CRtspEvents* events = pane->RenderingStream();
+        return pane->IsWatching() && events != nullptr && events->Player(1) != nullptr &&
+               events->Player(1)->PicturesDecoded() > 0;
+      },
+      30000))
+      << "the new camera plays";
   dlg.m_pVideoManagerDlg->RemoveAllWatch();
 
   Exit();
@@ -123,14 +128,16 @@ TEST_F(DevicePageRelayServerPairTest, ASecondVemoAddedAsARelayServerListsItsCame
       << peer.Log();
   EXPECT_STREQ(g_lstVssInfo.front().Password, VemoPeer::kDigest);
   QTreeWidget* tree = dlg.m_pDeviceListDlg->GetTree();
-  ASSERT_TRUE(WaitFor([&] {
-    QTreeWidgetItem* gate = ItemNamed(tree, "Gate");
-    return gate != nullptr && gate->parent() != nullptr && ItemNamed(tree, "VSS") != nullptr;
-  }, 30000));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        QTreeWidgetItem* gate = ItemNamed(tree, "Gate");
+        return gate != nullptr && gate->parent() != nullptr && ItemNamed(tree, "VSS") != nullptr;
+      },
+      30000));
   // The list is confirmed on the device page, where the server was added.
   EXPECT_TRUE(WaitFor([&] {
-    return dlg.m_pResMsgDlg->isVisible() &&
-           GetWindowTextW(dlg.m_pResMsgDlg->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT)) == "The list of devices to add success";
+    return dlg.m_pResMsgDlg->isVisible() && GetWindowTextW(dlg.m_pResMsgDlg->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT)) ==
+                                                "The list of devices to add success";
   }));
   const std::string vss = ConfigText("VssInfo.xml");
   EXPECT_NE(vss.find("<Vemo2Node DevName=\"Vemo B\" IPAddr=\"localhost\" LoginName=\"admin\" Password=\"" +

@@ -38,7 +38,8 @@ TEST_F(DevicePageDeleteLoadTest, AHundredCamerasRemovedWhilePlayingAndRecording)
   RecSchemeInfo* all = NewScheme("All", 1, TimeOfDay::FromHms(0, 0, 0), TimeOfDay::FromHms(23, 59, 59));
   all->RecStreamType = 1;
   all->PreRecTime = 0;
-  for (int i = 0; i < kCameras; ++i) all->lstDev.push_back(Dev(CameraName(i).c_str(), CameraName(i).c_str(), 1, "Default"));
+  for (int i = 0; i < kCameras; ++i)
+    all->lstDev.push_back(Dev(CameraName(i).c_str(), CameraName(i).c_str(), 1, "Default"));
   g_lstRecSchemeInfo.push_back(all);
 
   CVistarelDlg& dlg = Open();
@@ -99,11 +100,14 @@ TEST_F(DevicePageDeleteLoadTest, AHundredCamerasRemovedWhilePlayingAndRecording)
     }
     EXPECT_TRUE(g_lstDevInfo.empty());
     EXPECT_TRUE(all->lstDev.empty()) << "a deleted camera leaves its scheme";
-    EXPECT_TRUE(WaitFor([&] {
-      QCoreApplication::processEvents();
-      return LiveStreamObjects() == objectsBefore && StreamThreadCount() == 0 && ThreadsNamed("rtsppump") == 0;
-    }, 60000)) << LiveStreamObjects() - objectsBefore << " stream objects, " << StreamThreadCount()
-               << " stream threads, " << ThreadsNamed("rtsppump") << " pumps left";
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          QCoreApplication::processEvents();
+          return LiveStreamObjects() == objectsBefore && StreamThreadCount() == 0 && ThreadsNamed("rtsppump") == 0;
+        },
+        60000))
+        << LiveStreamObjects() - objectsBefore << " stream objects, " << StreamThreadCount() << " stream threads, "
+        << ThreadsNamed("rtsppump") << " pumps left";
   }
   // Every recording was ended: each file is closed.
   const std::vector<std::string> files = RecordFiles();

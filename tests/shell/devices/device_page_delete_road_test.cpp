@@ -20,17 +20,16 @@
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
 #include "common/own_network.h"
 #include "common/wait_for.h"
-#include "core/text/md5.h"
 #include "core/stores/rec_scheme.h"
 #include "core/stores/user_settings.h"
+#include "core/text/md5.h"
 #include "fake_device_process.h"
 #include "h264_clip.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
+#include "live/patrol/config_patrol_dlg.h"
 #include "live/streams/rtsp_events.h"
 #include "live/streams/stream_objects.h"
-#include "live/patrol/config_patrol_dlg.h"
-#include "settings/local/sys_setting_dlg.h"
 #include "maker/pelk/pelk_engine.h"
 #include "maker/pelk/pelk_server.h"
 #include "maker_test_support.h"
@@ -40,6 +39,7 @@
 #include "records/search/search_rec_dlg.h"
 #include "rtsp_test_server.h"
 #include "settings/devices/dev_add.h"
+#include "settings/local/sys_setting_dlg.h"
 #include "tessaly/tessaly_ctrl.h"
 #include "tests/shell/dev_records.h"
 #include "tests/shell/device_page_window_fixture.h"
@@ -50,8 +50,8 @@ namespace {
 class RelayWatcher {
  public:
   RelayWatcher(int port, const std::string& key, const char* digest) {
-    process_.start("/usr/bin/python3", {VEMO_TEST_PEERS_DIR "/pelk_peer.py", QString::number(port), "video",
-                                        "--key", QString::fromStdString(key), "--password", digest});
+    process_.start("/usr/bin/python3", {VEMO_TEST_PEERS_DIR "/pelk_peer.py", QString::number(port), "video", "--key",
+                                        QString::fromStdString(key), "--password", digest});
   }
   ~RelayWatcher() {
     process_.kill();
@@ -88,8 +88,8 @@ class DevicePageDeleteRoadTest : public DevicePageWindowTest {
     GimbroTimingsForNewLinks() = QuickGimbroTimings();
     ASSERT_TRUE(site.rtsp.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true));
     site.camera = std::make_unique<FakeOnvifCamera>(
-        0, QStringList{"--password", "pw", "--rtsp-main", QString::fromStdString(site.rtsp.Url("/h264")),
-                       "--rtsp-sub", QString::fromStdString(site.rtsp.Url("/mpeg4cif"))});
+        0, QStringList{"--password", "pw", "--rtsp-main", QString::fromStdString(site.rtsp.Url("/h264")), "--rtsp-sub",
+                       QString::fromStdString(site.rtsp.Url("/mpeg4cif"))});
     ASSERT_TRUE(site.camera->Ready());
     site.decoder = std::make_unique<FakeDeviceProcess>(0, QStringList{"--password", "secret"}, "fake_decoder.py");
     ASSERT_TRUE(site.decoder->Ready());
@@ -190,10 +190,12 @@ TEST_F(DevicePageDeleteRoadTest, ACameraInUseEverywhereLeavesNoTraceOfIt) {
   dlg.m_pPageDlg->OnBnClickedVideo();
   ASSERT_EQ(dlg.m_pVideoManagerDlg->AddWatch(0, Record("Porch"), TRUE, FALSE, 0, 0, FALSE, FALSE), 0);
   CVideoWnd* pane = dlg.m_pVideoManagerDlg->Pane(0);
-  ASSERT_TRUE(WaitFor([&] {
-    const CRtspEvents* events = pane->RenderingStream();
-    return events != nullptr && events->Player(1) != nullptr && events->Player(1)->PicturesDecoded() > 0;
-  }, 60000));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const CRtspEvents* events = pane->RenderingStream();
+        return events != nullptr && events->Player(1) != nullptr && events->Player(1)->PicturesDecoded() > 0;
+      },
+      60000));
   // Recorded by the recording thread.
   ASSERT_TRUE(WaitFor([&] { return Record("Porch")->bRecording != 0 && !RecordFiles().empty(); }, 60000));
   // A point of the map.
@@ -284,10 +286,13 @@ TEST_F(DevicePageDeleteRoadTest, ACameraInUseEverywhereLeavesNoTraceOfIt) {
   WaitFor([] { return false; }, 1000);
   EXPECT_LE(peer.Frames(), framesAfter + 20) << "frames still come";
   // No stream, pump or stream object of it is left.
-  EXPECT_TRUE(WaitFor([&] {
-    QCoreApplication::processEvents();
-    return LiveStreamObjects() == objectsBefore - 2 && StreamThreadCount() == 0;
-  }, 30000)) << LiveStreamObjects() << " stream objects, " << StreamThreadCount() << " stream threads";
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        QCoreApplication::processEvents();
+        return LiveStreamObjects() == objectsBefore - 2 && StreamThreadCount() == 0;
+      },
+      30000))
+      << LiveStreamObjects() << " stream objects, " << StreamThreadCount() << " stream threads";
   Exit();
 }
 
@@ -371,10 +376,13 @@ TEST_F(DevicePageDeleteRoadTest, ACameraWhoseStreamStalledIsRemovedTwiceInQuickS
   dlg.m_pPageDlg->OnBnClickedVideo();
   ASSERT_EQ(dlg.m_pVideoManagerDlg->AddWatch(0, Record("Yard"), TRUE, FALSE, 0, 0, FALSE, FALSE), 0);
   CVideoWnd* pane = dlg.m_pVideoManagerDlg->Pane(0);
-  ASSERT_TRUE(WaitFor([&] {
-    const CRtspEvents* events = pane->RenderingStream();
-    return events != nullptr && events->HasMediaParam() && Record("Yard")->bRecording != 0 && !RecordFiles().empty();
-  }, 60000));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const CRtspEvents* events = pane->RenderingStream();
+        return events != nullptr && events->HasMediaParam() && Record("Yard")->bRecording != 0 &&
+               !RecordFiles().empty();
+      },
+      60000));
 
   rtsp.Pause();
   WaitFor([] { return false; }, 1500);  // the pull waits for data that does not come
@@ -387,10 +395,13 @@ TEST_F(DevicePageDeleteRoadTest, ACameraWhoseStreamStalledIsRemovedTwiceInQuickS
 
   EXPECT_EQ(Record("Yard"), nullptr);
   EXPECT_FALSE(pane->IsWatching());
-  EXPECT_TRUE(WaitFor([&] {
-    QCoreApplication::processEvents();
-    return LiveStreamObjects() == objectsBefore && StreamThreadCount() == 0;
-  }, 30000)) << LiveStreamObjects() - objectsBefore << " stream objects, " << StreamThreadCount() << " stream threads";
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        QCoreApplication::processEvents();
+        return LiveStreamObjects() == objectsBefore && StreamThreadCount() == 0;
+      },
+      30000))
+      << LiveStreamObjects() - objectsBefore << " stream objects, " << StreamThreadCount() << " stream threads";
   EXPECT_FALSE(RecordFiles().empty());
   EXPECT_TRUE(UnclosedRecordFiles().empty()) << UnclosedRecordFiles().front();
   rtsp.Resume();
@@ -411,9 +422,11 @@ TEST_F(DevicePageDeleteRoadTest, TheUserIsToldOfTheDecodersThatShowedARemovedCam
   WritePatrolPlan("Wall decoder", "<DispMode>0</DispMode><DevName1>Porch</DevName1><DevName2>Gate</DevName2>");
   CVistarelDlg& dlg = Open();
   ASSERT_TRUE(WaitFor([&] { return dlg.m_pRecSchemeManager != nullptr; }));
-  ASSERT_TRUE(WaitFor([&] {
-    return Record("Porch")->nOnline == 1 && Record("Wall decoder")->nOnline == 1 && Record("Gate")->nOnline == 1;
-  }, 60000));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return Record("Porch")->nOnline == 1 && Record("Wall decoder")->nOnline == 1 && Record("Gate")->nOnline == 1;
+      },
+      60000));
   const QPoint monitor = MonitorWithDecoder(dlg);
   const CTVWallBoard& wall = dlg.m_pTVWallManager->GetCanvas()->Board();
   ASSERT_EQ(dlg.m_pTVWallManager->Patrol(), 0);
@@ -426,7 +439,8 @@ TEST_F(DevicePageDeleteRoadTest, TheUserIsToldOfTheDecodersThatShowedARemovedCam
   CSettingDevInfoDlg* page = ShowDevicePage(dlg);
   page->DisplayDevInfo(Record("Porch"));
   Click(page, CSettingDevInfoDlg::IDC_BTN_DEV_DEL);
-  EXPECT_EQ(PageMessage(page), "Remove device success!\nThe patrol of the decoder Wall decoder was stopped: it showed Porch.");
+  EXPECT_EQ(PageMessage(page),
+            "Remove device success!\nThe patrol of the decoder Wall decoder was stopped: it showed Porch.");
   EXPECT_NE(decoderPeer.Take("STOP ", 30.0), "");
   EXPECT_EQ(wall.Monitors().at(0).Status, MONITOR_BOUND);
   EXPECT_NE(ConfigText("TVWall.xml").find("<Status>2</Status>"), std::string::npos) << ConfigText("TVWall.xml");
@@ -490,7 +504,8 @@ TEST_F(DevicePageDeleteRoadTest, ARenamedCameraKeepsItsMapPointWallMonitorPatrol
   // The monitor, in the canvas and in its file; the decoder plays the camera as it is now.
   EXPECT_EQ(wall.Monitors()[0].Status, MONITOR_PLAYING);
   EXPECT_EQ(wall.CameraOf(wall.Monitors()[0]), renamed);
-  EXPECT_NE(ConfigText("TVWall.xml").find("<DevName>Back porch</DevName>"), std::string::npos) << ConfigText("TVWall.xml");
+  EXPECT_NE(ConfigText("TVWall.xml").find("<DevName>Back porch</DevName>"), std::string::npos)
+      << ConfigText("TVWall.xml");
   EXPECT_EQ(ConfigText("TVWall.xml").find("<DevName>Porch</DevName>"), std::string::npos);
   EXPECT_NE(decoderPeer.Take("PLAYLIST ", 30.0), "");
   // The grid's patrol plan, in the patrol settings and in its file.

@@ -10,8 +10,8 @@
 #include "findro_test_support.h"
 #include "quick_timings.h"
 #include "shell/device_tree/device_list_dlg.h"
-#include "ui/report_list/sort_list_ctrl.h"
 #include "tests/shell/device_page_window_fixture.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 
@@ -40,16 +40,19 @@ TEST_F(DevicePageLanSearchTest, FoundCamerasAndAnNvrAddedInOneBatchComeOnline) {
   ASSERT_EQ(g_lstDevInfo.size(), 17u);
 
   // All online through their ONVIF logins, the NVR at its video port + 1.
-  ASSERT_TRUE(WaitFor([] {
-    for (const DevInfo& dev : g_lstDevInfo)
-      if (dev.nOnline != 1) return false;
-    return true;
-  }, 60000)) << [] {
-    std::string offline;
-    for (const DevInfo& dev : g_lstDevInfo)
-      if (dev.nOnline != 1) offline += FixedText(dev.DevName) + " ";
-    return offline;
-  }();
+  ASSERT_TRUE(WaitFor(
+      [] {
+        for (const DevInfo& dev : g_lstDevInfo)
+          if (dev.nOnline != 1) return false;
+        return true;
+      },
+      60000))
+      << [] {
+           std::string offline;
+           for (const DevInfo& dev : g_lstDevInfo)
+             if (dev.nOnline != 1) offline += FixedText(dev.DevName) + " ";
+           return offline;
+         }();
   const DevInfo* recorder = nullptr;
   for (const DevInfo& dev : g_lstDevInfo)
     if (FixedTextView(dev.DevName) == "127.0.0.18") recorder = &dev;

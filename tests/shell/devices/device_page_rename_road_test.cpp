@@ -78,8 +78,9 @@ TEST_F(DevicePageRenameRoadTest, RenamedCamerasGoOnRecordingInTheirSchemesAndEve
   ASSERT_TRUE(porchStream.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py"));
   ASSERT_TRUE(gateStream.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py"));
   auto streams = [](RtspTestServer& rtsp) {
-    return QStringList{"--password", "pw", "--rtsp-main", QString::fromStdString(rtsp.Url("/h264")), "--rtsp-sub",
-                       QString::fromStdString(rtsp.Url("/mpeg4cif"))};
+    return QStringList{"--password",  "pw",
+                       "--rtsp-main", QString::fromStdString(rtsp.Url("/h264")),
+                       "--rtsp-sub",  QString::fromStdString(rtsp.Url("/mpeg4cif"))};
   };
   FakeOnvifCamera porchPeer(0, streams(porchStream));
   FakeOnvifCamera gatePeer(0, streams(gateStream));
@@ -142,19 +143,18 @@ TEST_F(DevicePageRenameRoadTest, RenamedCamerasGoOnRecordingInTheirSchemesAndEve
   struct Reference {
     const char* store;
     std::function<std::string()> text;
-    std::string names;      // how the store names the renamed porch
-    std::string oldName;    // how it named it before: gone after the rename
+    std::string names;    // how the store names the renamed porch
+    std::string oldName;  // how it named it before: gone after the rename
   };
   const std::vector<Reference> table = {
-      {"RecInfo.xml", [&] { return ConfigText("RecInfo.xml"); },
-       "<DevName DevId=\"Back porch\">Back porch</DevName>", ">Porch<"},
+      {"RecInfo.xml", [&] { return ConfigText("RecInfo.xml"); }, "<DevName DevId=\"Back porch\">Back porch</DevName>",
+       ">Porch<"},
       {"Recover.xml", [&] { return ConfigText("Recover.xml"); }, "DevId=\"Back porch\" DevName=\"Back porch\"",
        "\"Porch\""},
       {"BroadcastInfo.xml", [&] { return ConfigText("BroadcastInfo.xml"); },
        "DevId=\"Back porch\" DevName=\"Back porch\"", "\"Porch\""},
       // The point of a deleted device goes at once: a later device of its name takes no place of it.
-      {"PatrolInfo.xml", [&] { return ConfigText("PatrolInfo.xml"); }, "<DevName1>Back porch</DevName1>",
-       ">Porch<"},
+      {"PatrolInfo.xml", [&] { return ConfigText("PatrolInfo.xml"); }, "<DevName1>Back porch</DevName1>", ">Porch<"},
       {"MapDevInfo.dll", [&] { return MapPoints(); }, std::string("Back porch\0", 11), std::string("\0Porch\0", 7)},
       // The alarm linkage settings are the record's own.
       {"DevInfo.xml", [&] { return ConfigText("DevInfo.xml"); }, "<DevId>Back porch</DevId>", "<DevId>Porch</DevId>"},
@@ -184,8 +184,8 @@ TEST_F(DevicePageRenameRoadTest, RenamedCamerasGoOnRecordingInTheirSchemesAndEve
   EXPECT_STREQ(g_lstRecSchemeInfo.back()->lstDev.front().DevName, "Front gate");
   CVistarelDlg& again = Open();
   ASSERT_TRUE(WaitFor([&] { return again.m_pRecSchemeManager != nullptr; }));
-  EXPECT_TRUE(WaitFor([&] { return RecordsUnder("Back porch", porchFiles) && RecordsUnder("Front gate", gateFiles); },
-                      60000));
+  EXPECT_TRUE(
+      WaitFor([&] { return RecordsUnder("Back porch", porchFiles) && RecordsUnder("Front gate", gateFiles); }, 60000));
   pane = again.m_pVideoManagerDlg->Pane(0);
   EXPECT_TRUE(WaitFor([&] { return paneShows("Back porch"); }, 60000));
 

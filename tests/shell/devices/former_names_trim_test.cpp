@@ -13,9 +13,9 @@
 #include "alarm_map_wall/alarm/log/alarm_log_queue.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
-#include "core/stores/dev_info_store.h"
 #include "core/devices/dev_key_change.h"
 #include "core/devices/former_names.h"
+#include "core/stores/dev_info_store.h"
 #include "records/search/rec_tree.h"
 #include "shell/devices/former_names_trim.h"
 
@@ -35,7 +35,8 @@ class FormerNamesTrimTest : public ::testing::Test {
   void SetUp() override {
     ClearFormerNames();
     g_lstDevInfo.clear();
-    for (const char* name : {"Porch", "Yard", "Lane", "Gate", "Old"}) g_lstDevInfo.push_back(MakeDevice(1, name, "10.0.0.1", 0, name));
+    for (const char* name : {"Porch", "Yard", "Lane", "Gate", "Old"})
+      g_lstDevInfo.push_back(MakeDevice(1, name, "10.0.0.1", 0, name));
     g_lstDevInfo.push_back(MakeDevice(4, "Channel-1", "10.0.0.9", 1, "Shop"));
     storage_ = tree_.Storage("d1");
   }
@@ -83,23 +84,23 @@ class FormerNamesTrimTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(FormerNamesTrimTest, KeysOfEarlierRunsWhoseTimeHoldsNothingGo) {
-  ReadList(Entry("Porch", "Porch", "Gate", "Gate", At(7, 12), 1) +  // the gate's files before the rename stay
-           Entry("Old", "Old", "Older", "Older", At(5, 12), 2) +    // its folder holds only later files
-           Entry("Yard", "Yard", "Back", "Back", At(6, 12), 3) +    // an alarm of its time
-           Entry("Lane", "Lane", "Street", "Street", At(6, 12), 4) +  // nothing at all
+  ReadList(Entry("Porch", "Porch", "Gate", "Gate", At(7, 12), 1) +           // the gate's files before the rename stay
+           Entry("Old", "Old", "Older", "Older", At(5, 12), 2) +             // its folder holds only later files
+           Entry("Yard", "Yard", "Back", "Back", At(6, 12), 3) +             // an alarm of its time
+           Entry("Lane", "Lane", "Street", "Street", At(6, 12), 4) +         // nothing at all
            Entry("Shop", "Channel-1", "Store", "Channel-1", At(6, 12), 5) +  // an NVR channel's folder
            "<NameTaken><DevId>Gate</DevId><DevName>Gate</DevName><Since>" + std::to_string(At(8, 12)) +
            "</Since><SinceSeq>6</SinceSeq></NameTaken>");
   Record("Gate", 7, "100000.avi");
-  Record("Gate", 8, "130000.avi");  // the new gate's
+  Record("Gate", 8, "130000.avi");   // the new gate's
   Record("Older", 6, "100000.avi");  // after the name went: another's
   Alarm("Back", At(6, 9));
   Alarm("Street", At(6, 13));  // after the name went
   Record("Store-Channel-1", 6, "080000.avi");
   // Noted in this run: stays whatever its folders hold.
-  NoteKeyChange(MakeDevKeyChange({MakeDevice(1, "Lane", "10.0.0.1", 0, "Lane")},
-                                 {MakeDevice(1, "Road", "10.0.0.1", 0, "Road")}),
-                At(9, 12));
+  NoteKeyChange(
+      MakeDevKeyChange({MakeDevice(1, "Lane", "10.0.0.1", 0, "Lane")}, {MakeDevice(1, "Road", "10.0.0.1", 0, "Road")}),
+      At(9, 12));
   g_lstDevInfo.push_back(MakeDevice(1, "Road", "10.0.0.1", 0, "Road"));
 
   Trim();

@@ -57,11 +57,13 @@ TEST_F(NvrRenameRoadTest, ARenamedNvrsChannelStaysInItsScheme) {
       << ConfigText("RecInfo.xml");
   EXPECT_EQ(ConfigText("RecInfo.xml").find(kNvr), std::string::npos) << ConfigText("RecInfo.xml");
   // The NVR comes back online and reports its channel: the record the scheme names.
-  ASSERT_TRUE(WaitFor([&] {
-    const DevInfo* nvr = FindDevInfo("Shop NVR", "Shop NVR");
-    if (nvr != nullptr && nvr->nOnline == 1 && nvr->NVRChannels == 0) Peer(kNvr).Command("status 26 1");
-    return FindDevInfo("Channel-1", "Shop NVR") != nullptr;
-  }, 60000));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const DevInfo* nvr = FindDevInfo("Shop NVR", "Shop NVR");
+        if (nvr != nullptr && nvr->nOnline == 1 && nvr->NVRChannels == 0) Peer(kNvr).Command("status 26 1");
+        return FindDevInfo("Channel-1", "Shop NVR") != nullptr;
+      },
+      60000));
   EXPECT_EQ(FindDevInfo("Channel-1", kNvr), nullptr);
   Exit();
 }

@@ -85,8 +85,7 @@ TEST_F(SharedAddressRoadTest, EachMaintenanceOperationReachesTheDeviceOfItsRowOn
     const char* cameraPrefix;  // what an ONVIF camera keeps of it
   } cases[] = {
       {"clock of the NVR", kNvr, CSettingMaintDlg::IDC_SYNC_TIME, "", "AUX 1005", "SetSystemDateAndTime"},
-      {"clock of the second camera", kCamera2, CSettingMaintDlg::IDC_SYNC_TIME, "", "AUX 1005",
-       "SetSystemDateAndTime"},
+      {"clock of the second camera", kCamera2, CSettingMaintDlg::IDC_SYNC_TIME, "", "AUX 1005", "SetSystemDateAndTime"},
       {"configuration of the decoder", kDecoder, CSettingMaintDlg::IDC_CONFIG_DOWNLOAD, "", "DOWNLOAD", "Unknown"},
       {"configuration to the NVR", kNvr, CSettingMaintDlg::IDC_CONFIG_UPLOAD, "config", "UPLOAD_DONE", "Unknown"},
       {"firmware of Yard", kYard, CSettingMaintDlg::IDC_UPGRADE, "firmware", "UPLOAD_DONE", "Unknown"},
@@ -94,17 +93,16 @@ TEST_F(SharedAddressRoadTest, EachMaintenanceOperationReachesTheDeviceOfItsRowOn
       {"restart of the NVR", kNvr, CSettingMaintDlg::IDC_REBOOT, "", "AUX 1007", "SystemReboot"},
       {"factory reset of the second camera", kCamera2, CSettingMaintDlg::IDC_DEFAULT_CONFIG, "", "AUX 1002",
        "SetSystemFactoryDefault"},
-      {"factory reset of Yard", kYard, CSettingMaintDlg::IDC_DEFAULT_CONFIG, "", "AUX 1002",
-       "SetSystemFactoryDefault"},
+      {"factory reset of Yard", kYard, CSettingMaintDlg::IDC_DEFAULT_CONFIG, "", "AUX 1002", "SetSystemFactoryDefault"},
   };
   ASSERT_EQ(Peer(kYard).Command("upgrade 0"), "OK");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // A device that restarted is back, and nothing runs, before the next operation.
     ASSERT_TRUE(WaitFor([&] { return allRows() && SiteOnline(); }, 60000));
-    ASSERT_TRUE(WaitFor([&] {
-      return page->Busy().configUpload == 0 && page->Busy().download == 0 && page->Busy().upgrade == 0;
-    }, 30000));
+    ASSERT_TRUE(WaitFor(
+        [&] { return page->Busy().configUpload == 0 && page->Busy().download == 0 && page->Busy().upgrade == 0; },
+        30000));
     SetText(page, CSettingMaintDlg::IDC_CONFIG_PATH, std::string(c.pathEdit) == "config" ? config : "");
     SetText(page, CSettingMaintDlg::IDC_FIRMWARE_PATH, std::string(c.pathEdit) == "firmware" ? image : "");
     TickOnly(page, c.row);

@@ -18,11 +18,11 @@
 #include "alarm_map_wall/tvwall/tv_wall_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
 #include "common/device_naming_files.h"
-#include "common/full_disk.h"
 #include "common/file_bytes.h"
+#include "common/full_disk.h"
 #include "core/config_files/config_file_notice.h"
-#include "core/message_box/res_msg_dlg.h"
 #include "core/config_files/save_failure.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "live/audio/broadcast_dlg.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
@@ -32,8 +32,8 @@
 #include "settings/devices/setting_dev_info_dlg.h"
 #include "settings/local/sys_setting_dlg.h"
 #include "shell/config_manager/cfg_manager_dlg.h"
-#include "shell/navigation/page_dlg.h"
 #include "shell/devices/device_references.h"
+#include "shell/navigation/page_dlg.h"
 #include "tests/shell/device_stores_fixture.h"
 
 namespace {
@@ -97,7 +97,7 @@ class StoreTroubleTest : public DeviceStoresTest {
 struct Store {
   const char* file;  // below the program folder
   std::function<void()> load;
-  bool xml;          // a document with a root of its own (else records)
+  bool xml;  // a document with a root of its own (else records)
 };
 
 std::vector<Store> EveryStore() {
@@ -105,11 +105,36 @@ std::vector<Store> EveryStore() {
       {"Config/DevInfo.xml", [] { LoadDevInfo(); }, true},
       {"Config/RecInfo.xml", [] { LoadRecInfo(); }, true},
       {"Config/Recover.xml", [] { LoadRecoverInfo(); }, true},
-      {"Config/PatrolInfo.xml", [] { std::vector<PatrolPlan> plans; LoadPatrolInfo(plans); }, true},
-      {"Config/BroadcastInfo.xml", [] { BroadcastSettings settings; LoadBroadcastInfo(settings); }, true},
-      {"Config/TVWall.xml", [] { TVWallFileContent wall; LoadTVWallFile(TVWallFilePath(), wall); }, true},
-      {"MapData/MapInfo.dll", [] { CMapStore maps; maps.Load(GetModuleDir()); }, false},
-      {"MapData/MapDevInfo.dll", [] { CMapStore maps; maps.Load(GetModuleDir()); }, false},
+      {"Config/PatrolInfo.xml",
+       [] {
+         std::vector<PatrolPlan> plans;
+         LoadPatrolInfo(plans);
+       },
+       true},
+      {"Config/BroadcastInfo.xml",
+       [] {
+         BroadcastSettings settings;
+         LoadBroadcastInfo(settings);
+       },
+       true},
+      {"Config/TVWall.xml",
+       [] {
+         TVWallFileContent wall;
+         LoadTVWallFile(TVWallFilePath(), wall);
+       },
+       true},
+      {"MapData/MapInfo.dll",
+       [] {
+         CMapStore maps;
+         maps.Load(GetModuleDir());
+       },
+       false},
+      {"MapData/MapDevInfo.dll",
+       [] {
+         CMapStore maps;
+         maps.Load(GetModuleDir());
+       },
+       false},
   };
 }
 
@@ -405,12 +430,14 @@ TEST_F(StoreTroubleTest, AtTheHoldsEndEveryOpenWindowFollowsTheNewList) {
   // What each window shows: the device names, in order.
   const auto shown = [&] {
     std::map<std::string, std::string> windows;
-    for (const BroadcastDevice& dev : broadcast->GetBroadcastSettings().devices) windows["broadcast"] += dev.devName + " ";
+    for (const BroadcastDevice& dev : broadcast->GetBroadcastSettings().devices)
+      windows["broadcast"] += dev.devName + " ";
     for (const PatrolPlan& plan : patrols->GetPlans()) {
       for (const PatrolPoint& point : plan.points) windows["patrol"] += std::string(point.DevName1) + " ";
     }
     for (const MonitorInfo& monitor : wall.Monitors()) windows["wall"] += monitor.strDevName + " ";
-    for (const MapDevInfo& point : map->Store().Points()) windows["map"] += std::string(FieldText(point.szDevName)) + " ";
+    for (const MapDevInfo& point : map->Store().Points())
+      windows["map"] += std::string(FieldText(point.szDevName)) + " ";
     for (const SurStatus& status : g_lstSurStatus) windows["panes remembered"] += std::string(status.DevName) + " ";
     return windows;
   };
@@ -443,13 +470,15 @@ TEST_F(StoreTroubleTest, AtTheHoldsEndEveryOpenWindowFollowsTheNewList) {
   ASSERT_FALSE(DeviceStoresHeld());
   const QString said = GetWindowTextW(page->GetMsgDlg()->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT));
   QString copies;
-  for (const char* file : {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml",
-                           "Config/BroadcastInfo.xml", "Config/TVWall.xml", "MapData/MapInfo.dll",
-                           "MapData/MapDevInfo.dll"}) {
+  for (const char* file :
+       {"Config/RecInfo.xml", "Config/Recover.xml", "Config/PatrolInfo.xml", "Config/BroadcastInfo.xml",
+        "Config/TVWall.xml", "MapData/MapInfo.dll", "MapData/MapDevInfo.dll"}) {
     copies += QString("\n%1 as %1.bad").arg(file);
   }
-  EXPECT_EQ(said, "Add device success!\nBefore the new device list was written, each file that names devices was "
-                  "kept as it was:" + copies);
+  EXPECT_EQ(said,
+            "Add device success!\nBefore the new device list was written, each file that names devices was "
+            "kept as it was:" +
+                copies);
 
   // Every window follows the new list: Yard is gone from each, Porch stays, its pane shows it.
   const std::map<std::string, std::string> followed = {{"broadcast", "Porch "},
@@ -478,9 +507,9 @@ TEST_F(StoreTroubleTest, EachStoresStepAtTheHoldsEndReportsItsWrite) {
   // The list now holds Porch alone: every store has Yard to forget.
   g_lstDevInfo.remove_if([](const DevInfo& dev) { return FixedTextView(dev.DevName) == "Yard"; });
   const std::map<std::string, std::string> files = {
-      {"RecInfo.xml", "Config/RecInfo.xml"},   {"Recover.xml", "Config/Recover.xml"},
+      {"RecInfo.xml", "Config/RecInfo.xml"},       {"Recover.xml", "Config/Recover.xml"},
       {"PatrolInfo.xml", "Config/PatrolInfo.xml"}, {"BroadcastInfo.xml", "Config/BroadcastInfo.xml"},
-      {"TVWall.xml", "Config/TVWall.xml"},     {"MapDevInfo.dll", "MapData/MapInfo.dll"}};
+      {"TVWall.xml", "Config/TVWall.xml"},         {"MapDevInfo.dll", "MapData/MapInfo.dll"}};
   for (const DevReference& store : DeviceReferenceTable({})) {
     SCOPED_TRACE(store.store);
     ASSERT_TRUE(store.followList);

@@ -2,8 +2,8 @@
 // modules the user reaches after the login.
 #include <gtest/gtest.h>
 
-#include "core/text/fixed_text.h"
 #include "core/login/login_logic.h"
+#include "core/text/fixed_text.h"
 #include "settings/users/account_edit.h"
 #include "shell/main_window/module_rights.h"
 #include "shell/navigation/nav_tabs.h"
@@ -32,10 +32,8 @@ TEST(AccountRightsModules, TheRoleOfANewAccountDecidesItsModules) {
     MainModule first;
     const char* modules;  // 0 live, 1 record query, 2 alarm, 3 configuration (4, 5 wall and map)
   } cases[] = {
-      {"viewer", {1, 0, 0, 0, 0, 0}, kModuleLive, "0"},
-      {"archivist", {0, 1, 1, 0, 0, 0}, kModuleRecord, "12"},
-      {"guard", {0, 0, 1, 1, 0, 0}, kModuleAlarm, "2"},
-      {"keeper", {0, 0, 0, 0, 1, 1}, kModuleCfg, "3"},
+      {"viewer", {1, 0, 0, 0, 0, 0}, kModuleLive, "0"}, {"archivist", {0, 1, 1, 0, 0, 0}, kModuleRecord, "12"},
+      {"guard", {0, 0, 1, 1, 0, 0}, kModuleAlarm, "2"}, {"keeper", {0, 0, 0, 0, 1, 1}, kModuleCfg, "3"},
       {"all", {1, 1, 1, 1, 1, 1}, kModuleLive, "0123"},
   };
   for (const auto& c : cases) {

@@ -12,20 +12,20 @@
 #include <vector>
 
 #include "alarm_map_wall/alarm/alarm_list_dlg.h"
-#include "alarm_map_wall/alarm/alm_act_dlg.h"
 #include "alarm_map_wall/alarm/alarm_record.h"
+#include "alarm_map_wall/alarm/alm_act_dlg.h"
 #include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
 #include "common/file_bytes.h"
 #include "common/wait_for.h"
 #include "core/logs/client_log.h"
-#include "live/live_messages.h"
-#include "platform/windows/post_message.h"
-#include "shell/dev_records.h"
 #include "fake_device_process.h"
 #include "live/grid/video_wnd.h"
+#include "live/live_messages.h"
 #include "live/streams/rtsp_events.h"
-#include "shell/main_window_fixture.h"
+#include "platform/windows/post_message.h"
 #include "rtsp_test_server.h"
+#include "shell/dev_records.h"
+#include "shell/main_window_fixture.h"
 #include "tessaly/tessaly_ctrl.h"
 #include "ui/report_list/sort_list_ctrl.h"
 
@@ -45,7 +45,9 @@ class AlarmRoadTest : public MainWindowTest {
     const QDate d = QDate::currentDate();
     return std::to_string(d.year()) + "-" + std::to_string(d.month()) + "-" + std::to_string(d.day());
   }
-  std::string DayFile(const std::string& device) { return ReadFile(folder_.File("Alarm/" + Today() + "/" + device + ".xml")); }
+  std::string DayFile(const std::string& device) {
+    return ReadFile(folder_.File("Alarm/" + Today() + "/" + device + ".xml"));
+  }
   // The row of the panel with this device and type text, or -1.
   int PanelRow(const char* device, const char* text) {
     CSortListCtrl* list = dlg_->m_pAlarmListDlg->GetList();
@@ -101,8 +103,8 @@ TEST_F(AlarmRoadTest, AnAlarmOfAnUnknownDeviceIsDroppedWithALogLine) {
 TEST_F(AlarmRoadTest, CameraAndDeviceAlarmsRingLogPlayAndAreFound) {
   RtspTestServer rtsp;
   ASSERT_TRUE(rtsp.Start(std::string(VEMO_TEST_PEERS_DIR) + "/rtsp_server.py", 0, true));
-  FakeOnvifCamera camera(0, {"--password", "pw", "--rtsp-main", QString::fromStdString(rtsp.Url("/h264")),
-                             "--rtsp-sub", QString::fromStdString(rtsp.Url("/mpeg4cif"))});
+  FakeOnvifCamera camera(0, {"--password", "pw", "--rtsp-main", QString::fromStdString(rtsp.Url("/h264")), "--rtsp-sub",
+                             QString::fromStdString(rtsp.Url("/mpeg4cif"))});
   ASSERT_TRUE(camera.Ready());
   FakeDeviceProcess device(0, {"--password", "pw"});
   ASSERT_TRUE(device.Ready());
@@ -152,13 +154,17 @@ TEST_F(AlarmRoadTest, CameraAndDeviceAlarmsRingLogPlayAndAreFound) {
   auto holds = [&](const char* device, const char* lastLine) {
     return DayFile(device).find(lastLine) != std::string::npos;
   };
-  ASSERT_TRUE(WaitFor([&] {
-    return holds("Yard", "AlarmInfo=\"SD1 not Ready\" />\n") && holds("Gate", "AlarmInfo=\"Alarm input high to low\" />\n");
-  }, 20000));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return holds("Yard", "AlarmInfo=\"SD1 not Ready\" />\n") &&
+               holds("Gate", "AlarmInfo=\"Alarm input high to low\" />\n");
+      },
+      20000));
   const std::string yardFile = DayFile("Yard");
   const size_t login = yardFile.find("DateTime=\"") + 10;
-  EXPECT_EQ(yardFile, kDeclaration + Line("Yard", std::stoll(yardFile.substr(login)), 2, "Device Connected") +
-                          Line("Yard", AlarmTimeValue(AlarmRecord{2026, 1, 5, 0, 10, 30, 0, 6, 0}), 6, "SD1 not Ready"));
+  EXPECT_EQ(yardFile,
+            kDeclaration + Line("Yard", std::stoll(yardFile.substr(login)), 2, "Device Connected") +
+                Line("Yard", AlarmTimeValue(AlarmRecord{2026, 1, 5, 0, 10, 30, 0, 6, 0}), 6, "SD1 not Ready"));
   // The login (type 2) and the camera's events are dated by the camera: their
   // times are read back, the rest of the file must be exactly this.
   const std::string gateFile = DayFile("Gate");
@@ -176,7 +182,8 @@ TEST_F(AlarmRoadTest, CameraAndDeviceAlarmsRingLogPlayAndAreFound) {
   // The search finds them under the device's name.
   CSearchAlarmDlg* search = dlg.m_pSearchAlarmDlg;
   search->SetLocalDevice(&g_lstDevInfo.front());
-  qobject_cast<QDateTimeEdit*>(search->GetDlgItem(CSearchAlarmDlg::IDC_START))->setDateTime(QDateTime(QDate(2026, 1, 5), QTime(0, 0)));
+  qobject_cast<QDateTimeEdit*>(search->GetDlgItem(CSearchAlarmDlg::IDC_START))
+      ->setDateTime(QDateTime(QDate(2026, 1, 5), QTime(0, 0)));
   search->OnBnClickedQuery();
   ASSERT_TRUE(WaitFor([&] { return !search->Querying(); }));
   ASSERT_EQ(search->Results().size(), 3u);

@@ -8,21 +8,21 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QContextMenuEvent>
-#include <QMenu>
-#include <QTimer>
-#include <functional>
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "alarm_map_wall/alarm/alarm_list_dlg.h"
@@ -36,34 +36,34 @@
 
 #include "alarm_map_wall/tvwall/draw_tvwall_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
+#include "common/label_contrast.h"
+#include "common/text_fit.h"
 #include "common/wait_for.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/message_box/res_msg_layout.h"
+#include "core/program/startup_settings.h"
 #include "core/stores/app_data.h"
 #include "core/text/fixed_text.h"
-#include "core/program/startup_settings.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
 #include "live/ptz/ptz_dlg.h"
 #include "live/toolbar/video_toolbar_dlg.h"
 #include "maker/gimbro/gimbro.h"
-#include "platform/text/codepage.h"
-#include "platform/windows/control_id.h"
-#include "platform/threads/critical_section.h"
-#include "shell/device_tree/device_list_dlg.h"
 #include "platform/language/string_table.h"
+#include "platform/text/codepage.h"
+#include "platform/threads/critical_section.h"
+#include "platform/windows/control_id.h"
+#include "records/playback/play_back_toll_bar.h"
+#include "records/playback/time_bar_geometry.h"
+#include "records/search/search_rec_dlg.h"
 #include "rtsp_test_server.h"
+#include "settings/local/sys_setting_dlg.h"
 #include "shell/config_manager/cfg_manager_dlg.h"
+#include "shell/device_tree/device_list_dlg.h"
 #include "shell/navigation/page_dlg.h"
 #include "tests/shell/dev_records.h"
 #include "tests/shell/main_window_fixture.h"
 #include "tests/shell/main_window_pages.h"
-#include "core/message_box/res_msg_dlg.h"
-#include "core/message_box/res_msg_layout.h"
-#include "records/playback/play_back_toll_bar.h"
-#include "records/playback/time_bar_geometry.h"
-#include "records/search/search_rec_dlg.h"
-#include "settings/local/sys_setting_dlg.h"
-#include "common/label_contrast.h"
-#include "common/text_fit.h"
 #include "ui/controls/draw_text.h"
 #include "ui/controls/image_button.h"
 #include "ui/controls/transparent_static.h"
@@ -84,7 +84,8 @@ std::set<UINT> TableIds(const std::string& file) {
   EXPECT_TRUE(xml.open(QIODevice::ReadOnly)) << file;
   std::set<UINT> ids;
   static const QRegularExpression id(QStringLiteral("<String id=\"(\\d+)\""));
-  for (auto it = id.globalMatch(QString::fromUtf8(xml.readAll())); it.hasNext();) ids.insert(it.next().captured(1).toUInt());
+  for (auto it = id.globalMatch(QString::fromUtf8(xml.readAll())); it.hasNext();)
+    ids.insert(it.next().captured(1).toUInt());
   return ids;
 }
 
@@ -161,7 +162,8 @@ QStringList ShownTexts(const QWidget* root) {
     if (w->window() != root->window()) continue;
     if (const auto* label = qobject_cast<const QLabel*>(w)) texts << label->text();
     if (const auto* button = qobject_cast<const QAbstractButton*>(w)) texts << button->text();
-    if (const auto* image = dynamic_cast<const CImageButton*>(w)) texts << QString::fromStdWString(image->GetCaptionW());
+    if (const auto* image = dynamic_cast<const CImageButton*>(w))
+      texts << QString::fromStdWString(image->GetCaptionW());
     if (const auto* group = qobject_cast<const QGroupBox*>(w)) texts << group->title();
     if (const auto* tabs = qobject_cast<const QTabBar*>(w))
       for (int i = 0; i < tabs->count(); ++i) texts << tabs->tabText(i);
@@ -205,12 +207,12 @@ QStringList MenuTexts(const std::function<void()>& open) {
 // the stream labels a video server's channel names end in are not words to
 // translate.
 QStringList LatinWords(const QStringList& texts) {
-  static const QSet<QString> names = {"Front", "Door", "Entrance", "Vemo", "IPC", "NVR", "DVR", "DVS", "VSS",
-                                      "PTZ", "IP", "IO", "ID", "MAC", "DNS", "Decoder", "Video", "Switch",
-                                      "Server", "QCIF", "CIF", "HD", "D1", "MB", "GB", "KB", "PAL", "NTSC",
-                                      "G711", "AAC", "SD1", "SD2", "USB", "Tarnex", "BMP", "JPG", "UDP", "TCP",
-                                      "RTSP", "VMQ", "NAT", "DNS1", "DNS2", "Stream1", "Stream2", "Stream3",
-                                      "Stream4", "Stream5"};
+  static const QSet<QString> names = {
+      "Front", "Door", "Entrance", "Vemo",    "IPC",     "NVR",     "DVR",     "DVS",    "VSS",    "PTZ",
+      "IP",    "IO",   "ID",       "MAC",     "DNS",     "Decoder", "Video",   "Switch", "Server", "QCIF",
+      "CIF",   "HD",   "D1",       "MB",      "GB",      "KB",      "PAL",     "NTSC",   "G711",   "AAC",
+      "SD1",   "SD2",  "USB",      "Tarnex",  "BMP",     "JPG",     "UDP",     "TCP",    "RTSP",   "VMQ",
+      "NAT",   "DNS1", "DNS2",     "Stream1", "Stream2", "Stream3", "Stream4", "Stream5"};
   static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z0-9]*"));
   QStringList found;
   for (const QString& text : texts) {
@@ -226,8 +228,8 @@ QStringList LatinWords(const QStringList& texts) {
 // Each module and page of the main window on the smallest, a common laptop's
 // and the largest screen, the windows opened from it, in each language: no
 // text is cut or runs out of its control, no control lies across another,
-// every label can be read against what is drawn under it, the Chinese console shows no untranslated words, and every string
-// asked for is in both tables.
+// every label can be read against what is drawn under it, the Chinese console shows no untranslated words, and every
+// string asked for is in both tables.
 TEST_P(ConsoleLanguageTest, EveryWindowFitsItsTextsShowsThemReadablyAndInItsLanguage) {
   g_lstDevGroupInfo = {Group("Entrance")};
   g_lstDevInfo = {Dev("Front Door", "Front Door", 1, "Entrance", 1)};
@@ -280,8 +282,10 @@ TEST_P(ConsoleLanguageTest, EveryWindowFitsItsTextsShowsThemReadablyAndInItsLang
       for (const QString& text : LatinWords(MenuTexts([&] {
              QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), pane->mapToGlobal(QPoint(5, 5)));
              QApplication::sendEvent(pane, &menu);
-           }))) faults.push_back(size + "pane menu: untranslated: \"" + text.toStdString() + "\"\n");
-      for (const QString& text : LatinWords(MenuTexts([&] { static_cast<QAbstractButton*>(dlg.GetDlgItem(1254))->click(); })))
+           })))
+        faults.push_back(size + "pane menu: untranslated: \"" + text.toStdString() + "\"\n");
+      for (const QString& text :
+           LatinWords(MenuTexts([&] { static_cast<QAbstractButton*>(dlg.GetDlgItem(1254))->click(); })))
         faults.push_back(size + "settings menu: untranslated: \"" + text.toStdString() + "\"\n");
     }
     // The e-map with its map list, its menu, the add-map dialog and the video pop-up.
@@ -290,13 +294,15 @@ TEST_P(ConsoleLanguageTest, EveryWindowFitsItsTextsShowsThemReadablyAndInItsLang
     check(&dlg, size + "e-map with its map list");
     CMapDlg* map = dlg.m_pMapManagerDlg->m_pMapDlg;
     if (GetParam().code == 0) {
-      for (const QString& text : LatinWords(MenuTexts([&] { QTest::mouseClick(map, Qt::RightButton, {}, QPoint(5, 5)); })))
+      for (const QString& text :
+           LatinWords(MenuTexts([&] { QTest::mouseClick(map, Qt::RightButton, {}, QPoint(5, 5)); })))
         faults.push_back(size + "map menu: untranslated: \"" + text.toStdString() + "\"\n");
       for (const QString& text : LatinWords(MenuTexts([&] {
              QWidget* pane = map->VideoDlg()->Pane();
              QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), pane->mapToGlobal(QPoint(5, 5)));
              QApplication::sendEvent(pane, &menu);
-           }))) faults.push_back(size + "map video menu: untranslated: \"" + text.toStdString() + "\"\n");
+           })))
+        faults.push_back(size + "map video menu: untranslated: \"" + text.toStdString() + "\"\n");
     }
     map->OnMenuCommand(CMapDlg::ID_ADD_MAP);
     check(map->AddMapDlg(), size + "add map");
@@ -343,7 +349,8 @@ TEST_P(ConsoleLanguageTest, EveryWindowFitsItsTextsShowsThemReadablyAndInItsLang
       dlg.m_pSearchRecDlg->OnBnClickedBtnTimeMode();
       CPlayBackTollBar* bar = dlg.m_pSearchRecDlg->GetTimeBar();
       const std::string dayMap(1440, 'A');
-      const std::string longName = codepage::Utf8ToGbk(GetParam().code == 0 ? "东门停车场入口球机" : "Loading Bay north gate");
+      const std::string longName =
+          codepage::Utf8ToGbk(GetParam().code == 0 ? "东门停车场入口球机" : "Loading Bay north gate");
       ASSERT_EQ(bar->SetRow(dayMap.c_str(), "Front Door", 0), 0);
       ASSERT_EQ(bar->SetRow(dayMap.c_str(), longName.c_str(), 1), 0);
       bar->SetRowDate(0, 2024, 1, 5);
@@ -353,11 +360,12 @@ TEST_P(ConsoleLanguageTest, EveryWindowFitsItsTextsShowsThemReadablyAndInItsLang
       const int namesBottom = timebar::kScaleHeight + timebar::RowsHeight(bar->height());
       std::vector<InkArea> areas;
       for (int row = 0; row < 2; ++row)
-        areas.push_back({"name of row " + std::to_string(row),
-                         QRect(0, timebar::kScaleHeight + timebar::kRowHeight * row, timebar::kNameWidth - 1,
-                               timebar::kRowHeight - 1)});
+        areas.push_back(
+            {"name of row " + std::to_string(row), QRect(0, timebar::kScaleHeight + timebar::kRowHeight * row,
+                                                         timebar::kNameWidth - 1, timebar::kRowHeight - 1)});
       areas.push_back({"clicked row", QRect(0, namesBottom - 26, timebar::kNameWidth - 1, 26)});
-      areas.push_back({"clicked time", QRect(0, bar->height() - timebar::kBottomHeight, timebar::kNameWidth, timebar::kBottomHeight)});
+      areas.push_back({"clicked time",
+                       QRect(0, bar->height() - timebar::kBottomHeight, timebar::kNameWidth, timebar::kBottomHeight)});
       for (const TextMisfit& m : TextsCutInPicture(shown, areas, Qt::black))
         faults.push_back(size + "time line: " + m.where + "\n");
       const QString whole = codepage::ToQString(longName);
@@ -448,10 +456,12 @@ TEST_P(ConsoleLanguageTest, Screenshots) {
   QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(839, 259));
   CMapVideodlg* popup = map->VideoDlg();
   ASSERT_TRUE(popup->isVisible());
-  EXPECT_TRUE(WaitFor([&] {
-    const QImage shown = popup->Pane()->grab().toImage();
-    return shown.pixelColor(shown.width() / 2, shown.height() / 3).lightness() > 60;
-  }, 60000));
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const QImage shown = popup->Pane()->grab().toImage();
+        return shown.pixelColor(shown.width() / 2, shown.height() / 3).lightness() > 60;
+      },
+      60000));
   Save(popup, "emap_video");
   popup->OnClose();
 

@@ -38,8 +38,8 @@ class DeviceBackOnlineTest : public MainWindowTest {
 
   std::unique_ptr<FakeOnvifCamera> StartCamera(int port) {
     auto camera = std::make_unique<FakeOnvifCamera>(
-        port, QStringList{"--password", "pw", "--rtsp-main", QString::fromStdString(server_.Url("/h264")),
-                          "--rtsp-sub", QString::fromStdString(server_.Url("/mpeg4cif"))});
+        port, QStringList{"--password", "pw", "--rtsp-main", QString::fromStdString(server_.Url("/h264")), "--rtsp-sub",
+                          QString::fromStdString(server_.Url("/mpeg4cif"))});
     EXPECT_TRUE(camera->Ready());
     return camera;
   }

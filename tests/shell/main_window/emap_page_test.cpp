@@ -14,13 +14,13 @@
 #include "alarm_map_wall/emap/map_manager_dlg.h"
 #include "alarm_map_wall/emap/map_store.h"
 #include "common/wait_for.h"
-#include "shell/dev_records.h"
 #include "live/toolbar/video_toolbar_buttons.h"
 #include "live/toolbar/video_toolbar_dlg.h"
-#include "shell/main_window_fixture.h"
+#include "shell/dev_records.h"
 #include "shell/device_tree/alarm_blink.h"
 #include "shell/device_tree/device_list_dlg.h"
 #include "shell/main_window/module_rights.h"
+#include "shell/main_window_fixture.h"
 #include "shell/navigation/page_dlg.h"
 
 namespace {
@@ -33,7 +33,8 @@ class EmapPageTest : public MainWindowTest {
     namespace fs = std::filesystem;
     fs::create_directory(folder_.File("MapData"));
     for (const char* icon : {"Point.png", "camera.png", "camera_alarm.png"})
-      fs::copy_file(paths::NativePath(programFolder_ + "MapData/" + icon), folder_.File(std::string("MapData/") + icon));
+      fs::copy_file(paths::NativePath(programFolder_ + "MapData/" + icon),
+                    folder_.File(std::string("MapData/") + icon));
     CMapStore maps;
     maps.AddMap("Floor", programFolder_ + "Resources/emap/FloorPlan.jpg", 0, "", POINT{});
     maps.AddMap("Office", programFolder_ + "Resources/emap/FloorPlan.jpg", 1, "Floor", POINT{300, 200});
@@ -65,7 +66,7 @@ class EmapPageTest : public MainWindowTest {
 TEST_F(EmapPageTest, ADraggedCameraBecomesAPointThatBlinksForTenTicks) {
   CVistarelDlg& dlg = Open();
   ASSERT_TRUE(WaitFor([&] { return dlg.m_pRecSchemeManager != nullptr; }));  // the tree and the timers are there
-  dlg.KillTimer(CVistarelDlg::TIMER_ALARM_BLINK);  // this test ticks it
+  dlg.KillTimer(CVistarelDlg::TIMER_ALARM_BLINK);                            // this test ticks it
   CMapDlg* map = dlg.m_pMapManagerDlg->m_pMapDlg;
   CDeviceListDlg* panel = dlg.m_pDeviceListDlg;
   dlg.ShowMapModule();

@@ -87,11 +87,14 @@ TEST(UserManual, TheBuildMakesBothManualsWithPagesPicturesAndText) {
     const char* title;
     std::vector<const char*> words;  // from its chapters
   } manuals[] = {
-      {"CH.pdf", "Vemo 用户手册", {"登录", "选择语言", "视频浏览", "云台控制", "录像策略", "时间回放", "转发", "报警", "电子地图",
-                                  "电视墙", "配置管理", "系统设置", "故障排除"}},
-      {"EN.pdf", "Vemo User Manual", {"Logging in", "choosing the language", "Video View", "PTZ control",
-                                      "Record Query", "Alarm queries", "Alarms", "Map", "TV Wall", "Config Management",
-                                      "System settings", "Troubleshooting"}},
+      {"CH.pdf",
+       "Vemo 用户手册",
+       {"登录", "选择语言", "视频浏览", "云台控制", "录像策略", "时间回放", "转发", "报警", "电子地图", "电视墙",
+        "配置管理", "系统设置", "故障排除"}},
+      {"EN.pdf",
+       "Vemo User Manual",
+       {"Logging in", "choosing the language", "Video View", "PTZ control", "Record Query", "Alarm queries", "Alarms",
+        "Map", "TV Wall", "Config Management", "System settings", "Troubleshooting"}},
   };
   for (const auto& m : manuals) {
     SCOPED_TRACE(m.file);
@@ -136,15 +139,17 @@ TEST(UserManual, PicturesStayInsideThePageAndHeadingsWithTheirText) {
     for (const QString& line : pictures) {
       const QStringList f = line.split(' ', Qt::SkipEmptyParts);
       ASSERT_GE(f.size(), 14) << line.toStdString();
-      EXPECT_LE(f[3].toDouble() / f[12].toDouble(), kTextInches) << "picture wider than the page's text: " << line.toStdString();
+      EXPECT_LE(f[3].toDouble() / f[12].toDouble(), kTextInches)
+          << "picture wider than the page's text: " << line.toStdString();
     }
     const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
     const int count = pages.match(run("pdfinfo", {path})).captured(1).toInt();
     ASSERT_GE(count, 3);
     static const QRegularExpression heading(QStringLiteral("^\\d{1,2}\\. \\S"));
     for (int page = 1; page < count; ++page) {
-      QStringList lines = run("pdftotext", {"-enc", "UTF-8", "-f", QString::number(page), "-l", QString::number(page), path, "-"})
-                              .split('\n', Qt::SkipEmptyParts);
+      QStringList lines =
+          run("pdftotext", {"-enc", "UTF-8", "-f", QString::number(page), "-l", QString::number(page), path, "-"})
+              .split('\n', Qt::SkipEmptyParts);
       while (!lines.isEmpty() && (lines.last().trimmed().isEmpty() || lines.last().trimmed() == QString::number(page) ||
                                   lines.last().trimmed() == QStringLiteral("\f")))
         lines.removeLast();

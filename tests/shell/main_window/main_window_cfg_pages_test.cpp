@@ -32,8 +32,8 @@ TEST_F(MainWindowTest, TheFirstOpeningOfTheConfigurationModuleFillsItsFirstPage)
   g_lstDevInfo = {Dev("Front Door", "Front Door", 1, "Entrance", 1)};
   const struct {
     int loginType;
-    int button;     // the one marked
-    bool devPage;   // the device page shows (else the record page's two buttons)
+    int button;    // the one marked
+    bool devPage;  // the device page shows (else the record page's two buttons)
   } cases[] = {{0, CConfigToolDlg::IDC_DEV_CONFIG, true}, {1, CConfigToolDlg::IDC_RECORD_CONFIG, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.loginType);

@@ -19,15 +19,15 @@
 
 #include "common/wait_for.h"
 #include "core/message_box/res_msg_dlg.h"
-#include "platform/windows/control_id.h"
 #include "platform/dialogs/dialog_controls.h"
+#include "platform/windows/control_id.h"
 #include "shell/config_manager/cfg_manager_dlg.h"
 #include "shell/device_tree/device_list_dlg.h"
 #include "shell/navigation/page_dlg.h"
-#include "ui/controls/image_button.h"
 #include "tests/shell/dev_records.h"
 #include "tests/shell/main_window_fixture.h"
 #include "tests/shell/main_window_pages.h"
+#include "ui/controls/image_button.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QKeyEvent>
 
 #include "live/toolbar/video_toolbar_dlg.h"
-#include "shell/main_window_fixture.h"
 #include "maker/morvik/morvik.h"
 #include "records/search/search_rec_dlg.h"
+#include "shell/main_window_fixture.h"
 #include "ui/controls/image_button.h"
 #include "ui/report_list/sort_list_ctrl.h"
 
@@ -51,11 +51,12 @@ TEST_F(MainWindowTest, PlaybackToolbarButtonsSteerTheRecordQueryPage) {
     // The mouse modes and the fill-window setting reach every player.
     const struct {
       int button, mode;
-    } modes[] = {{1353, kMorvikMouseMove}, {1354, kMorvikMouseZoomIn}, {1355, kMorvikMouseZoomOut},
-                 {1352, kMorvikMousePointer}};
+    } modes[] = {
+        {1353, kMorvikMouseMove}, {1354, kMorvikMouseZoomIn}, {1355, kMorvikMouseZoomOut}, {1352, kMorvikMousePointer}};
     for (const auto& m : modes) {
       press(m.button);
-      for (int p = 0; p < CSearchRecDlg::kPlayers; ++p) EXPECT_EQ(page->GetPlayer(p)->GetMouseMode(), m.mode) << m.button;
+      for (int p = 0; p < CSearchRecDlg::kPlayers; ++p)
+        EXPECT_EQ(page->GetPlayer(p)->GetMouseMode(), m.mode) << m.button;
       // With a zoom or move mode the player under the mouse takes the focus.
       page->setFocus();
       QEvent enter(QEvent::Enter);

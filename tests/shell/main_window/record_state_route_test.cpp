@@ -9,14 +9,14 @@
 #include <QLabel>
 
 #include "common/wait_for.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "core/stores/app_data.h"
 #include "core/stores/rec_scheme.h"
-#include "core/message_box/res_msg_dlg.h"
-#include "shell/main_window_fixture.h"
 #include "pelk/pelk_testing.h"
 #include "records/recording/rec_scheme_manager.h"
 #include "settings/record/setting_record_dlg.h"
 #include "shell/config_manager/cfg_manager_dlg.h"
+#include "shell/main_window_fixture.h"
 #include "tests/shell/dev_records.h"
 
 TEST_F(MainWindowTest, ARecordingThePageStopsIsReportedToTheRelayPeers) {

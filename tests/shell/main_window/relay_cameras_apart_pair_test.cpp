@@ -18,10 +18,10 @@
 #include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
 #include "core/devices/dev_state_image.h"
 #include "core/text/fixed_text.h"
-#include "shell/dev_records.h"
 #include "h264_clip.h"
 #include "records/search/search_rec_dlg.h"
 #include "relay/pair/recorder_file.h"
+#include "shell/dev_records.h"
 #include "shell/relay_cameras_pair_fixture.h"
 #include "ui/report_list/sort_list_ctrl.h"
 
@@ -76,8 +76,8 @@ TEST_F(RelayCamerasApartPairTest, EachPaneShowsAndMovesItsOwnCameraAlsoAfterTheS
   const bool soundOn = grid->OnOpenSound() == 0 && yardPane->IsSoundOn();
 
   server.peer.Kill();
-  ASSERT_TRUE(WaitFor([&] { return Shown(0).empty() && Shown(1).empty() && Shown(2).empty() && Shown(3).empty(); },
-                      30000));
+  ASSERT_TRUE(
+      WaitFor([&] { return Shown(0).empty() && Shown(1).empty() && Shown(2).empty() && Shown(3).empty(); }, 30000));
   ASSERT_TRUE(server.peer.Restart()) << server.peer.Output();
   ASSERT_TRUE(WaitFor([&] { return Plays(0) && Plays(1) && Plays(2) && Plays(3); }, 180000))
       << "the four cameras play again";
@@ -196,8 +196,8 @@ TEST_F(RelayCamerasApartPairTest, PanesTheServerRefusesAreFreedAndSayWhy) {
 
   server.peer.Options().forwardedVideos = 2;
   server.peer.Stop();
-  ASSERT_TRUE(WaitFor([&] { return Shown(0).empty() && Shown(1).empty() && Shown(2).empty() && Shown(3).empty(); },
-                      30000));
+  ASSERT_TRUE(
+      WaitFor([&] { return Shown(0).empty() && Shown(1).empty() && Shown(2).empty() && Shown(3).empty(); }, 30000));
   ASSERT_TRUE(server.peer.Restart()) << server.peer.Output();
   std::vector<int> refused;
   auto settled = [&] {
@@ -221,11 +221,13 @@ TEST_F(RelayCamerasApartPairTest, PanesTheServerRefusesAreFreedAndSayWhy) {
   server.peer.Options().forwardedVideos = 16;
   server.peer.Stop();
   ASSERT_TRUE(server.peer.Restart()) << server.peer.Output();
-  ASSERT_TRUE(WaitFor([&] {
-    int playing = 0;
-    for (int i = 0; i < 4; ++i) playing += Plays(i) ? 1 : 0;
-    return playing == 2 && Device(dropped) != nullptr && Device(dropped)->nState == 1;
-  }, 180000));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        int playing = 0;
+        for (int i = 0; i < 4; ++i) playing += Plays(i) ? 1 : 0;
+        return playing == 2 && Device(dropped) != nullptr && Device(dropped)->nState == 1;
+      },
+      180000));
   auto panes = [&] {
     std::string text;
     for (int i = 0; i < 9; ++i) text += std::to_string(i) + "=" + Shown(i) + "[" + Notice(i) + "] ";

@@ -75,11 +75,14 @@ TEST_F(RelayPaneRequestsPairTest, ARestorePendingAndTheOperatorsDropOnItsPaneEac
   // Gate's camera answers at last: its video goes nowhere and ends at the server.
   server.rtsp[0]->Resume();
   const std::string closed = "no peer and no pane needs stream id";
-  ASSERT_TRUE(WaitFor([&] {
-    const std::string log = server.peer.Log();
-    const size_t at = log.find(closed);
-    return at != std::string::npos && log.find("of Gate", at) != std::string::npos;
-  }, 90000)) << "the server answered Gate and the viewer ended it";
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const std::string log = server.peer.Log();
+        const size_t at = log.find(closed);
+        return at != std::string::npos && log.find("of Gate", at) != std::string::npos;
+      },
+      90000))
+      << "the server answered Gate and the viewer ended it";
   EXPECT_TRUE(PanesShowing("Gate").empty());
   EXPECT_EQ(Shown(0), "Yard");
   EXPECT_EQ(Shown(1), "Door");
@@ -159,9 +162,9 @@ TEST_F(RelayPaneRequestsPairTest, ARestartRestoresRelayPanesAndTheLayoutChosenLa
   EXPECT_EQ(Shown(1, second), "Yard");
   EXPECT_EQ(Shown(3, second), "Door");
   EXPECT_EQ(PanesShowing("Yard"), std::vector<int>{}) << "not in the main grid";
-  EXPECT_TRUE(WaitFor([&] {
-    return Looks(Colour(2), "red") && Looks(Colour(1, second), "green") && Looks(Colour(3, second), "blue");
-  }, 30000));
+  EXPECT_TRUE(WaitFor(
+      [&] { return Looks(Colour(2), "red") && Looks(Colour(1, second), "green") && Looks(Colour(3, second), "blue"); },
+      30000));
   EXPECT_EQ(second->GetDisplayMode(), 4);
 }
 
@@ -185,8 +188,11 @@ TEST_F(RelayPaneRequestsPairTest, TwoCamerasOfOneNameAreRefusedAtOnceInThePane) 
   ASSERT_TRUE(WaitFor([&] { return twins() == 2; }, 60000)) << "both cameras named Gate online in the viewer's list";
   ASSERT_NO_FATAL_FAILURE(DropOn("Gate", 4));
   EXPECT_EQ(Notice(4), kAsking + "Gate...");
-  EXPECT_TRUE(WaitFor([&] {
-    return Notice(4) == "The relay server Vemo A refused the video of Gate: two of its devices have this name.";
-  }, 10000)) << Notice(4);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return Notice(4) == "The relay server Vemo A refused the video of Gate: two of its devices have this name.";
+      },
+      10000))
+      << Notice(4);
   EXPECT_EQ(Shown(4), "");
 }

@@ -11,10 +11,10 @@
 #include "common/wait_for.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
-#include "shell/main_window_fixture.h"
 #include "pelk/pelk_engine.h"
 #include "platform/windows/post_message.h"
 #include "relay/login/vss_info.h"
+#include "shell/main_window_fixture.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 
 #include "common/wait_for.h"
 #include "core/message_box/res_msg_dlg.h"
-#include "shell/main_window_fixture.h"
 #include "pelk/pelk_engine.h"
 #include "platform/windows/post_message.h"
 #include "relay/login/vss_info.h"
 #include "relay/relay_messages.h"
 #include "settings/devices/setting_dev_info_dlg.h"
 #include "shell/config_manager/cfg_manager_dlg.h"
+#include "shell/main_window_fixture.h"
 
 namespace {
 

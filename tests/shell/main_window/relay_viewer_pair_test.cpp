@@ -13,44 +13,44 @@
 #include <QDir>
 #include <QImage>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <QTreeWidgetItemIterator>
 #include <filesystem>
 #include <set>
 #include <sstream>
 
+#include <QDateTimeEdit>
+#include "alarm_map_wall/alarm/alarm_list_dlg.h"
 #include "alarm_map_wall/alarm/alarm_record.h"
+#include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
 #include "common/file_bytes.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
-#include "core/logs/client_log.h"
-#include "platform/files/paths.h"
 #include "core/devices/dev_state_image.h"
-#include "core/text/fixed_text.h"
-#include "shell/dev_records.h"
+#include "core/logs/client_log.h"
 #include "core/message_box/res_msg_dlg.h"
-#include "alarm_map_wall/alarm/alarm_list_dlg.h"
-#include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
-#include "ui/report_list/sort_list_ctrl.h"
-#include <QDateTimeEdit>
+#include "core/text/fixed_text.h"
 #include "fake_device_process.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
 #include "live/streams/relay_video_player.h"
-#include "shell/relay_viewer_window_fixture.h"
-#include "platform/files/file_api.h"
-#include "platform/windows/window_text.h"
 #include "pelk/pelk_client.h"
 #include "pelk/pelk_engine.h"
+#include "platform/files/file_api.h"
+#include "platform/files/paths.h"
+#include "platform/windows/window_text.h"
 #include "relay/login/relay_former_names.h"
 #include "relay/login/vss_info.h"
-#include "rtsp_test_server.h"
-#include "shell/device_tree/dev_tree.h"
-#include "tessaly/tessaly_ctrl.h"
-#include "shell/device_tree/device_list_dlg.h"
 #include "relay/pair/vemo_peer.h"
+#include "rtsp_test_server.h"
+#include "shell/dev_records.h"
+#include "shell/device_tree/dev_tree.h"
+#include "shell/device_tree/device_list_dlg.h"
+#include "shell/relay_viewer_window_fixture.h"
+#include "tessaly/tessaly_ctrl.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
 
@@ -105,10 +105,10 @@ class RelayViewerPairTest : public RelayViewerWindowTest {
     return pane != nullptr && pane->RelayPlayer() != nullptr && pane->RelayPlayer()->FramesFed() > 10;
   }
   void WriteViewerConfig(int relayPort) {
-    const std::string vss = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<VssList>\n<Vemo2Node DevName=\"Vemo B\" "
-                            "IPAddr=\"127.0.0.1\" LoginName=\"admin\" Password=\"" +
-                            std::string(VemoPeer::kDigest) + "\" nPort=\"" + std::to_string(relayPort) +
-                            "\" />\n</VssList>\n";
+    const std::string vss =
+        "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<VssList>\n<Vemo2Node DevName=\"Vemo B\" "
+        "IPAddr=\"127.0.0.1\" LoginName=\"admin\" Password=\"" +
+        std::string(VemoPeer::kDigest) + "\" nPort=\"" + std::to_string(relayPort) + "\" />\n</VssList>\n";
     fileapi::WriteWhole(folder_.File("Config/VssInfo.xml"), vss.data(), vss.size());
     const std::string empty = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<DevList>\n</DevList>";
     fileapi::WriteWhole(folder_.File("Config/RemoteDevInfo.xml"), empty.data(), empty.size());
@@ -197,7 +197,6 @@ TEST_F(RelayViewerPairTest, AViewerFollowsThePeersCameraThroughTheRelay) {
   EXPECT_EQ(GetWindowTextW(box->GetDlgItem(CResMsgDlg::IDC_MSG_TEXT)), "The relay server Vemo B was stopped.");
 }
 
-
 // B's NVR tells its channels and their states: B adds the channel records and
 // tells its peers, A lists the channels and shows each channel's state; when
 // the NVR has fewer channels, A's list loses the others.
@@ -232,9 +231,12 @@ TEST_F(RelayViewerPairTest, AnNvrsChannelsAndTheirStatesReachTheViewer) {
   // reaches every one of them.
   ASSERT_TRUE(WaitFor([&] { return std::stoi(device->Command("count LOGIN admin ok").substr(3)) == 3; }, 30000));
   EXPECT_EQ(device->Command("status 27 010"), "OK 4");
-  ASSERT_TRUE(WaitFor([&] {
-    return channels() == std::vector<std::string>{"Nvr=1", "Channel-1=0", "Channel-2=1", "Channel-3=0"};
-  }, 30000)) << "channel states";
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return channels() == std::vector<std::string>{"Nvr=1", "Channel-1=0", "Channel-2=1", "Channel-3=0"};
+      },
+      30000))
+      << "channel states";
   auto image = [&](const char* name) {
     for (QTreeWidgetItemIterator it(dlg_->m_pDeviceListDlg->GetTree()); *it; ++it) {
       if ((*it)->text(0) == name && CDevTree::ItemKind(*it) == DevTreeData::kRelayDevice)
@@ -366,8 +368,9 @@ TEST_F(RelayViewerPairTest, AKilledAndRestartedServerIsLoggedInToAgainAndItsPane
       }
     }
     ASSERT_EQ(ends.size(), 1u) << ::testing::PrintToString(ends);
-    EXPECT_NE(ends[0].find("relay connection to 127.0.0.1:" + std::to_string(peer.Port()) + " ended: closed by the peer"),
-              std::string::npos)
+    EXPECT_NE(
+        ends[0].find("relay connection to 127.0.0.1:" + std::to_string(peer.Port()) + " ended: closed by the peer"),
+        std::string::npos)
         << ends[0];
     dlg_.reset();
     g_lstVssInfo.clear();
@@ -484,10 +487,10 @@ TEST_F(RelayViewerPairTest, ACameraRenamedWhileTheViewerWasClosedKeepsItsAlarmsA
   // An alarm of the device now, of the kind `type`, as it sends it.
   const auto raise = [](FakeDeviceProcess& device, int type) {
     const QDateTime now = QDateTime::currentDateTime();
-    const std::string command = "alarm " + std::to_string(now.date().year()) + " " + std::to_string(now.date().month()) +
-                                " " + std::to_string(now.date().day()) + " 0 " + std::to_string(now.time().hour()) +
-                                " " + std::to_string(now.time().minute()) + " " + std::to_string(now.time().second()) +
-                                " " + std::to_string(type) + " 0";
+    const std::string command = "alarm " + std::to_string(now.date().year()) + " " +
+                                std::to_string(now.date().month()) + " " + std::to_string(now.date().day()) + " 0 " +
+                                std::to_string(now.time().hour()) + " " + std::to_string(now.time().minute()) + " " +
+                                std::to_string(now.time().second()) + " " + std::to_string(type) + " 0";
     return device.Command(command);
   };
   const auto listed = [&](const QString& name, const QString& kind) {
@@ -526,8 +529,8 @@ TEST_F(RelayViewerPairTest, ACameraRenamedWhileTheViewerWasClosedKeepsItsAlarmsA
   ASSERT_TRUE(peer.Restart()) << peer.Output();
 
   CVistarelDlg& a = Open();
-  ASSERT_TRUE(WaitFor([&] { return named("Porch") != nullptr && named("Gate") != nullptr && named("Gate")->nState == 1; },
-                      60000))
+  ASSERT_TRUE(WaitFor(
+      [&] { return named("Porch") != nullptr && named("Gate") != nullptr && named("Gate")->nState == 1; }, 60000))
       << "A lists both";
   // The alarms come after the second in which A saw the change (alarms of
   // that second are the old camera's: A cannot tell them apart by time).
@@ -611,7 +614,8 @@ TEST_F(RelayViewerPairTest, TwoCamerasAtOneAddressEachPlayTheirOwnPictures) {
     CVideoWnd* shown = pane(name);
     const std::string file = folder_.File(std::string(name) + ".jpg");
     std::filesystem::remove(file);
-    if (shown == nullptr || shown->RelayPlayer() == nullptr || shown->RelayPlayer()->SnapShot(file) != 0) return QColor();
+    if (shown == nullptr || shown->RelayPlayer() == nullptr || shown->RelayPlayer()->SnapShot(file) != 0)
+      return QColor();
     const QImage picture(QString::fromStdString(file));
     return picture.isNull() ? QColor() : picture.pixelColor(picture.width() / 2, picture.height() / 2);
   };

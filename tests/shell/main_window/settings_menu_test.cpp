@@ -8,6 +8,7 @@
 
 #include "common/file_bytes.h"
 #include "common/temp_folder.h"
+#include "core/message_box/res_msg_dlg.h"
 #include "core/program/startup_settings.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_info_store.h"
@@ -16,7 +17,6 @@
 #include "platform/files/registry_store.h"
 #include "platform/language/string_table.h"
 #include "platform/windows/window_text.h"
-#include "core/message_box/res_msg_dlg.h"
 #include "tests/shell/main_window_fixture.h"
 
 namespace {
@@ -51,7 +51,8 @@ class SettingsMenuTest : public testing::Test {
   }
   static bool RunEntryExists() {
     std::string value;
-    return regstore::ReadString("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Vemo", value) &&
+    return regstore::ReadString("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Vemo",
+                                value) &&
            !value.empty();
   }
   std::string SavedFile() const { return ReadFile(folder_.File("Config/UserInfo.xml")); }

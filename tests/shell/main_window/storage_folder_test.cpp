@@ -9,9 +9,9 @@
 #include <QTest>
 #include <filesystem>
 
-#include "core/text/fixed_text.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_settings.h"
+#include "core/text/fixed_text.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
 #include "rtsp_test_server.h"
@@ -59,10 +59,13 @@ TEST_F(StorageFolderTest, ManualRecordingAndSnapshotsOfTheLiveGridGoToTheStorage
   CVideoManagerDlg* grid = dlg.m_pVideoManagerDlg;
   grid->AddWatch(0, &g_lstDevInfo.front(), FALSE, FALSE, -1, 0, FALSE, TRUE);
   grid->SetSelectWnd(0);
-  ASSERT_TRUE(WaitFor([&] {
-    const QImage shown = grid->Pane(0)->grab().toImage();
-    return shown.pixelColor(shown.width() / 2, shown.height() / 3).lightness() > 60;
-  }, 60000)) << "the camera does not play";
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const QImage shown = grid->Pane(0)->grab().toImage();
+        return shown.pixelColor(shown.width() / 2, shown.height() / 3).lightness() > 60;
+      },
+      60000))
+      << "the camera does not play";
 
   const QString folder = QString::fromStdString(storage);
   // Each picture format: raw data, JPG, BMP; each file read back.

@@ -2,7 +2,6 @@
 // talk audio feeds it, and closing the talk deletes it.
 #include <gtest/gtest.h>
 
-
 #include "core/text/fixed_text.h"
 #include "live/audio/audio_codec.h"
 #include "tests/shell/main_window_fixture.h"

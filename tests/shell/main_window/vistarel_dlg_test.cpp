@@ -19,53 +19,52 @@
 #include <fstream>
 #include <functional>
 
-#include "common/sanitizer.h"
-#include "common/wait_for.h"
-#include "alarm_map_wall/alarm/alarm_list_dlg.h"
-#include "ui/report_list/sort_list_ctrl.h"
-#include "alarm_map_wall/emap/map_manager_dlg.h"
-#include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
-#include "alarm_map_wall/tvwall/tv_wall_manager.h"
-#include "core/stores/dev_info_store.h"
-#include "core/message_box/res_msg_dlg.h"
-#include "settings/local/sys_setting_dlg.h"
-#include "live/audio/broadcast_dlg.h"
-#include "live/audio/broadcast_run.h"
-#include "live/ptz/ptz_dlg.h"
-#include "live/toolbar/video_toolbar_dlg.h"
-#include "records/search/search_rec_dlg.h"
-#include "shell/config_manager/cfg_manager_dlg.h"
-#include "shell/navigation/page_dlg.h"
 #include <QMenu>
+#include "alarm_map_wall/alarm/alarm_list_dlg.h"
+#include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
+#include "alarm_map_wall/emap/map_manager_dlg.h"
+#include "alarm_map_wall/tvwall/tv_wall_manager.h"
+#include "common/sanitizer.h"
 #include "common/temp_folder.h"
-#include "core/logs/client_log.h"
+#include "common/wait_for.h"
 #include "core/devices/dev_info.h"
+#include "core/logs/client_log.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/stores/dev_info_store.h"
 #include "core/stores/rec_scheme.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_settings.h"
+#include "core/text/fixed_text.h"
 #include "fake_device_process.h"
-#include "rtsp_test_server.h"
-#include "live/live_messages.h"
-#include "live/streams/rtsp_events.h"
+#include "live/audio/broadcast_dlg.h"
+#include "live/audio/broadcast_run.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/grid/video_wnd.h"
+#include "live/live_messages.h"
+#include "live/ptz/ptz_dlg.h"
+#include "live/streams/rtsp_events.h"
+#include "live/toolbar/video_toolbar_dlg.h"
 #include "maker/gimbro/gimbro.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/files/paths.h"
-#include "platform/windows/post_message.h"
 #include "platform/files/registry_store.h"
 #include "platform/language/string_table.h"
+#include "platform/windows/post_message.h"
+#include "records/search/search_rec_dlg.h"
+#include "rtsp_test_server.h"
+#include "settings/local/sys_setting_dlg.h"
+#include "shell/config_manager/cfg_manager_dlg.h"
 #include "shell/device_tree/dev_tree.h"
 #include "shell/device_tree/device_list_dlg.h"
 #include "shell/devices/live_controls.h"
 #include "shell/main_window/main_timers.h"
 #include "shell/main_window/view_state.h"
-#include "core/text/fixed_text.h"
+#include "shell/navigation/page_dlg.h"
 #include "tests/shell/dev_records.h"
 #include "tests/shell/main_window_fixture.h"
+#include "ui/report_list/sort_list_ctrl.h"
 
 namespace {
-
 
 struct Box {
   int x, y, w, h;
@@ -103,7 +102,7 @@ TEST_F(MainWindowTest, OpensTheFirstModuleTheRightsAllow) {
     int rights[7];
     int module;
   } cases[] = {
-      {{1, 1, 1, 1, 1, 1, 1}, 0}, {{0, 1, 1, 0, 0, 0, 0}, 1}, {{0, 1, 0, 0, 0, 0, 0}, 2},
+      {{1, 1, 1, 1, 1, 1, 1}, 0}, {{0, 1, 1, 0, 0, 0, 0}, 1},  {{0, 1, 0, 0, 0, 0, 0}, 2},
       {{0, 0, 0, 0, 1, 0, 0}, 3}, {{0, 0, 0, 1, 0, 0, 1}, -1},
   };
   for (const auto& c : cases) {
@@ -211,8 +210,7 @@ TEST_F(MainWindowTest, StartUpTimersRunInTheirOrder) {
   CVistarelDlg& dlg = Open();
   ASSERT_TRUE(WaitFor([] {
     const auto fired = maintimers::FiredTimers();
-    return std::count(fired.begin(), fired.end(), 400) >= 2 &&
-           std::count(fired.begin(), fired.end(), 1005) == 1;
+    return std::count(fired.begin(), fired.end(), 400) >= 2 && std::count(fired.begin(), fired.end(), 1005) == 1;
   }));
   const auto fired = maintimers::FiredTimers();
   auto first = [&](UINT_PTR id) { return std::find(fired.begin(), fired.end(), id) - fired.begin(); };
@@ -277,7 +275,7 @@ TEST_F(MainWindowTest, DeviceMessagesChangeTheTreeItems) {
   }));
   EXPECT_EQ(CDevTree::ItemImage(gateItem()), 3);
   EXPECT_EQ(g_lstDevInfo.front().nMotionAlarm, 14);  // the recording thread runs
-  EXPECT_EQ(MotionAlarms(dlg), 1);  // besides the login entry (type 2)
+  EXPECT_EQ(MotionAlarms(dlg), 1);                   // besides the login entry (type 2)
 
   // The device goes away: its item shows it offline.
   device.Kill();
@@ -462,7 +460,7 @@ TEST_F(MainWindowTest, ACameraDraggedOntoAPanePlaysThere) {
   g_lstDevInfo = {camera};
   CVistarelDlg& dlg = Open();
   ASSERT_TRUE(WaitFor([&] { return dlg.m_pRecSchemeManager != nullptr; }));  // panes restored
-  g_lstDevInfo.front().nOnline = 1;  // nothing answers its messaging port
+  g_lstDevInfo.front().nOnline = 1;                                          // nothing answers its messaging port
   dlg.SetDisplayMode(4);
   QTreeWidget* tree = dlg.m_pDeviceListDlg->GetTree();
   QTreeWidgetItem* item = nullptr;
@@ -482,7 +480,8 @@ TEST_F(MainWindowTest, ACameraDraggedOntoAPanePlaysThere) {
   ASSERT_TRUE(WaitFor([&] { return target->IsWatching(); }));
   EXPECT_EQ(dlg.m_pVideoManagerDlg->GetSelectedIndex(), 2);
   EXPECT_EQ(g_lstDevInfo.front().bWatched, 1);
-  EXPECT_TRUE(WaitFor([&] { return target->RenderingStream() != nullptr && target->RenderingStream()->IsPumpRunning(); }));
+  EXPECT_TRUE(
+      WaitFor([&] { return target->RenderingStream() != nullptr && target->RenderingStream()->IsPumpRunning(); }));
   dlg.m_pVideoManagerDlg->RemoveAllWatch();
 }
 

@@ -11,22 +11,22 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-#include "common/file_bytes.h"
-#include "common/wait_for.h"
-#include "cloud_server_process.h"
-#include "fake_device_process.h"
-#include "core/logs/client_log.h"
-#include "core/text/fixed_text.h"
-#include "core/login/login_logic.h"
-#include "core/message_box/res_msg_dlg.h"
-#include "platform/language/string_table.h"
-#include "relay/udp/udp_login_testing.h"
 #include "alarm_map_wall/emap/map_dlg.h"
 #include "alarm_map_wall/emap/map_manager_dlg.h"
+#include "cloud_server_process.h"
+#include "common/file_bytes.h"
+#include "common/wait_for.h"
+#include "core/login/login_logic.h"
+#include "core/logs/client_log.h"
+#include "core/message_box/res_msg_dlg.h"
+#include "core/text/fixed_text.h"
+#include "fake_device_process.h"
+#include "platform/language/string_table.h"
+#include "relay/udp/udp_login_testing.h"
 #include "shell/device_tree/dev_tree.h"
 #include "shell/device_tree/device_list_dlg.h"
-#include "tests/shell/dev_records.h"
 #include "tests/relay/udp/udp_login_server_process.h"
+#include "tests/shell/dev_records.h"
 #include "tests/shell/main_window_fixture.h"
 
 namespace {
@@ -183,7 +183,8 @@ TEST_F(UdpLoginWindowTest, NoticesAddADeviceFromTheCloudAndMoveIt) {
   EXPECT_TRUE(WaitFor([&] { return item("Dock") != nullptr && CDevTree::ItemImage(item("Dock")) == 3; }))
       << "the new device shows in the tree and comes online";
   bool askedForTheDevice = false;
-  for (const std::string& request : cloud.Requests()) askedForTheDevice |= request.find("&devid=2001") != std::string::npos;
+  for (const std::string& request : cloud.Requests())
+    askedForTheDevice |= request.find("&devid=2001") != std::string::npos;
   EXPECT_TRUE(askedForTheDevice);
 
   // The same device announced again is listed already.
@@ -231,7 +232,8 @@ TEST_F(UdpLoginWindowTest, NoticeWithoutAGoodCloudAnswerAddsNothing) {
   SetCloudDevicePortForTesting(cloud.Port());
   ASSERT_EQ(server.Command("notice 6 100001001 -"), "OK");
   ASSERT_EQ(server.Command("notice 6 100009999 -"), "OK");
-  ASSERT_TRUE(WaitFor([&] { return Log().find("device 6 not added: the cloud service refused") != std::string::npos; }));
+  ASSERT_TRUE(
+      WaitFor([&] { return Log().find("device 6 not added: the cloud service refused") != std::string::npos; }));
   EXPECT_NE(Log().find("notice code 100009999 of device 6, nothing to do"), std::string::npos);
   EXPECT_TRUE(g_lstDevInfo.empty());
 }

@@ -44,7 +44,11 @@ TEST_F(WindowOwnershipTest, APagesMessageBoxGoesWithThePage) {
   } cases[] = {
       {"alarm query", [&] { dlg.ShowAlarmModule(); }, [&] { return dlg.m_pSearchAlarmDlg->MsgDlg(); }},
       {"record query", [&] { dlg.ShowRecordModule(); }, [&] { return dlg.m_pSearchRecDlg->GetMsgDlg(); }},
-      {"device page", [&] { dlg.ShowConfigModule(); dlg.ShowCfgPage(0); },
+      {"device page",
+       [&] {
+         dlg.ShowConfigModule();
+         dlg.ShowCfgPage(0);
+       },
        [&] { return dlg.m_pCfgManagerDlg->GetDevInfoDlg()->GetMsgDlg(); }},
       {"e-map", [&] { dlg.ShowMapModule(); }, [&] { return dlg.m_pMapManagerDlg->m_pMapDlg->MsgDlg(); }},
   };

@@ -67,9 +67,8 @@ TEST_F(PageDlgTest, TabsAgainstEveryCombinationOfRights) {
       g_nCurModule = -1;  // no module is current: every allowed switch is called
       host.calls.clear();
       Tab(tab.id)->click();
-      const Calls expected = (mask >> tab.right) & 1
-                                 ? Calls{tab.module, "RedrawCaptionBackground"}
-                                 : Calls{std::string("ShowResMsg(") + tab.refusal + ",2)"};
+      const Calls expected = (mask >> tab.right) & 1 ? Calls{tab.module, "RedrawCaptionBackground"}
+                                                     : Calls{std::string("ShowResMsg(") + tab.refusal + ",2)"};
       ASSERT_EQ(host.calls, expected) << "tab " << tab.id << " rights " << mask;
     }
   }
@@ -165,12 +164,11 @@ TEST_F(PageDlgTest, MonitorMenuOnlyWithMonitorsTheOptionTheRightAndAnotherModule
     bool opens;
   };
   const Case cases[] = {
-      {1, true, 1013, 0x7F, 0, true},
-      {0, true, 1013, 0x7F, 0, false},   // no extension monitor
-      {2, false, 1013, 0x7F, 0, false},  // multi-screen option off
-      {2, true, 1012, 0x7F, 1, false},   // the video view tab has no menu
-      {2, true, 1013, 0x7F, 1, false},   // its module is current
-      {2, true, 1016, 0x3F, 0, false},   // without its right
+      {1, true, 1013, 0x7F, 0, true},   {0, true, 1013, 0x7F, 0, false},  // no extension monitor
+      {2, false, 1013, 0x7F, 0, false},                                   // multi-screen option off
+      {2, true, 1012, 0x7F, 1, false},                                    // the video view tab has no menu
+      {2, true, 1013, 0x7F, 1, false},                                    // its module is current
+      {2, true, 1016, 0x3F, 0, false},                                    // without its right
       {2, true, 1015, 0x7F, 0, true},
   };
   for (const Case& c : cases) {

@@ -47,7 +47,7 @@ TEST_F(BmpFiles, EveryDepthDecodesAsImageMagickDoes) {
   struct Case {
     const char* file;
     WORD bpp;
-  } cases[] = {{"b1.bmp", 1},  {"b4.bmp", 4},    {"b8.bmp", 8},    {"r8.bmp", 8},
+  } cases[] = {{"b1.bmp", 1},    {"b4.bmp", 4},   {"b8.bmp", 8},     {"r8.bmp", 8},
                {"core4.bmp", 4}, {"b24.bmp", 24}, {"v5_24.bmp", 24}, {"v5_32.bmp", 24}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -152,12 +152,12 @@ TEST_F(BmpFiles, RleDataOutsideThePixelBlockIsDroppedAndDecodingGoesOn) {
   // it, a literal string past it, then a last row written normally.
   Bytes b = magick::BmpHeader(4, 2, 8, BI_RLE8, 4);
   for (int i = 0; i < 4; ++i) b.u8(i * 60).u8(i * 60).u8(i * 60).u8(0);
-  b.u8(3).u8(1);                                     // row 0: 1 1 1
-  b.u8(0).u8(0);                                     // end of line
-  b.u8(0).u8(2).u8(200).u8(200);                     // delta far outside
-  b.u8(255).u8(3);                                   // run past the block
-  b.u8(0).u8(5).u8(2).u8(2).u8(2).u8(2).u8(2).u8(0); // literal past the block
-  b.u8(0).u8(1);                                     // end of bitmap
+  b.u8(3).u8(1);                                      // row 0: 1 1 1
+  b.u8(0).u8(0);                                      // end of line
+  b.u8(0).u8(2).u8(200).u8(200);                      // delta far outside
+  b.u8(255).u8(3);                                    // run past the block
+  b.u8(0).u8(5).u8(2).u8(2).u8(2).u8(2).u8(2).u8(0);  // literal past the block
+  b.u8(0).u8(1);                                      // end of bitmap
   ASSERT_TRUE(b.WriteTo(F("rle8.bmp")));
   CRasterImage image;
   ASSERT_TRUE(image.Load(F("rle8.bmp").c_str(), RASTER_FORMAT_BMP)) << image.GetLastError();
@@ -170,17 +170,17 @@ TEST_F(BmpFiles, RleDataOutsideThePixelBlockIsDroppedAndDecodingGoesOn) {
   // then runs and a delta that fall outside.
   Bytes r4 = magick::BmpHeader(5, 2, 4, BI_RLE4, 16);
   for (int i = 0; i < 16; ++i) r4.u8(i * 16).u8(i * 16).u8(i * 16).u8(0);
-  r4.u8(3).u8(0x12);                  // 1 2 1
-  r4.u8(0).u8(4).u8(0x34).u8(0x56);   // literal 3 4 5 6 (two bytes, no padding)
-  r4.u8(0).u8(0);                      // end of line
-  r4.u8(5).u8(0xAB);                   // A B A B A
+  r4.u8(3).u8(0x12);                 // 1 2 1
+  r4.u8(0).u8(4).u8(0x34).u8(0x56);  // literal 3 4 5 6 (two bytes, no padding)
+  r4.u8(0).u8(0);                    // end of line
+  r4.u8(5).u8(0xAB);                 // A B A B A
   Bytes valid = r4;
   valid.u8(0).u8(1);
   valid.Patch32(2, static_cast<uint32_t>(valid.data.size()));  // ImageMagick checks the file size
   ASSERT_TRUE(valid.WriteTo(F("rle4.bmp")));
-  r4.u8(0).u8(2).u8(100).u8(0);        // delta past the row's end
-  r4.u8(200).u8(0xFF);                 // a long run past the block
-  r4.u8(0).u8(3).u8(0x77).u8(0x70);    // a literal past the block
+  r4.u8(0).u8(2).u8(100).u8(0);      // delta past the row's end
+  r4.u8(200).u8(0xFF);               // a long run past the block
+  r4.u8(0).u8(3).u8(0x77).u8(0x70);  // a literal past the block
   r4.u8(0).u8(1);
   ASSERT_TRUE(r4.WriteTo(F("rle4-over.bmp")));
 
@@ -258,8 +258,7 @@ TEST_F(BmpFiles, TypeFallBack) {
     CRasterImage image;
     EXPECT_FALSE(image.Load(F("p.png").c_str(), type));
     EXPECT_FALSE(image.IsValid());
-    EXPECT_STREQ(image.GetLastError(),
-                 type == 1 ? "Error reading BMP info" : "Decode: Unknown or wrong format");
+    EXPECT_STREQ(image.GetLastError(), type == 1 ? "Error reading BMP info" : "Decode: Unknown or wrong format");
   }
 
   CRasterImage missing;

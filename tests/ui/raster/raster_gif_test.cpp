@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "common/temp_folder.h"
-#include "ui/image_magick.h"
 #include "platform/files/file_api.h"
+#include "ui/image_magick.h"
 #include "ui/raster/raster_file.h"
 #include "ui/raster/raster_gif.h"
 #include "ui/raster/raster_image.h"
@@ -35,8 +35,7 @@ magick::Files GifFiles::files_({
 });
 
 // A GIF of one frame with the given colour table, minimum code size and LZW data.
-Bytes MakeGif(int w, int h, int tableBits, const std::vector<uint8_t>& lzw, int minCode = 2,
-              int transparent = -1) {
+Bytes MakeGif(int w, int h, int tableBits, const std::vector<uint8_t>& lzw, int minCode = 2, int transparent = -1) {
   Bytes b;
   b.text("GIF89a").u16(w).u16(h).u8(0x80 | (tableBits - 1)).u8(0).u8(0);
   for (int i = 0; i < (1 << tableBits); ++i) b.u8(i * 40).u8(255 - i * 40).u8(i * 20);
@@ -50,7 +49,7 @@ TEST_F(GifFiles, FramesDecodeAsImageMagickDoes) {
   struct Case {
     const char* file;
     WORD bpp;
-  } cases[] = {{"g8.gif", 8},  {"g4.gif", 4},   {"g1.gif", 1},      {"inter.gif", 8},
+  } cases[] = {{"g8.gif", 8},  {"g4.gif", 4},   {"g1.gif", 1},    {"inter.gif", 8},
                {"one.gif", 1}, {"wide.gif", 4}, {"trans.gif", 1}, {"trans4.gif", 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -140,9 +139,9 @@ TEST_F(GifFiles, DamagedFilesAreRefusedOrCutShort) {
     Bytes bytes;
     const char* error;  // nullptr: no particular text
   } cases[] = {
-      {"truncated", truncated, nullptr},  {"wrong magic", wrongMagic, nullptr},
+      {"truncated", truncated, nullptr},      {"wrong magic", wrongMagic, nullptr},
       {"past palette", pastPalette, nullptr}, {"memory limit", huge, "RASTER_MAX_MEMORY exceeded"},
-      {"outside screen", outside, nullptr}, {"code size", codeSize, nullptr},
+      {"outside screen", outside, nullptr},   {"code size", codeSize, nullptr},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);

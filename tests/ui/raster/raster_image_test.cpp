@@ -98,7 +98,7 @@ TEST(RasterImage, RectanglesCountRowsFromTheTop) {
     for (long x = 0; x < 100; ++x) ASSERT_EQ(image.GetPixelIndex(x, y), 7);
   }
   ASSERT_TRUE(image.Create(6, 5, 8, 0));
-  EXPECT_TRUE(image.DrawRectangle(4, 3, 1, 0, 9, false));  // reversed corners
+  EXPECT_TRUE(image.DrawRectangle(4, 3, 1, 0, 9, false));                        // reversed corners
   const char* expected[5] = {".9999.", ".9..9.", ".9..9.", ".9999.", "......"};  // top row first
   for (long r = 0; r < 5; ++r) {
     for (long x = 0; x < 6; ++x) {
@@ -241,17 +241,16 @@ TEST(RasterImage, CropCutsARectangleCountedFromTheTop) {
     long outW, outH, firstX, firstRow;  // the result's size and the source pixel of its top left
   };
   const Case cases[] = {
-      {8, 2, 1, 6, 4, true, 4, 3, 2, 1},      // inside
-      {8, -5, -2, 3, 2, true, 3, 2, 0, 0},    // cut at the top left
-      {8, 7, 3, 40, 40, true, 3, 2, 7, 3},    // cut at the bottom right
-      {8, 4, 2, 4, 5, false, 0, 0, 0, 0},     // no width
-      {8, 11, 0, 20, 5, false, 0, 0, 0, 0},   // right of the image
-      {4, 1, 0, 6, 5, true, 5, 5, 1, 0},      // half bytes: pixel by pixel
-      {1, 3, 1, 9, 2, true, 6, 1, 3, 1},      // bits
+      {8, 2, 1, 6, 4, true, 4, 3, 2, 1},     // inside
+      {8, -5, -2, 3, 2, true, 3, 2, 0, 0},   // cut at the top left
+      {8, 7, 3, 40, 40, true, 3, 2, 7, 3},   // cut at the bottom right
+      {8, 4, 2, 4, 5, false, 0, 0, 0, 0},    // no width
+      {8, 11, 0, 20, 5, false, 0, 0, 0, 0},  // right of the image
+      {4, 1, 0, 6, 5, true, 5, 5, 1, 0},     // half bytes: pixel by pixel
+      {1, 3, 1, 9, 2, true, 6, 1, 3, 1},     // bits
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.bpp << " bpp " << c.left << "," << c.top << " " << c.right << ","
-                                    << c.bottom);
+    SCOPED_TRACE(testing::Message() << c.bpp << " bpp " << c.left << "," << c.top << " " << c.right << "," << c.bottom);
     const BYTE levels = c.bpp == 8 ? 200 : c.bpp == 4 ? 16 : 2;
     CRasterImage image;
     ASSERT_TRUE(image.Create(10, 5, static_cast<DWORD>(c.bpp), RASTER_FORMAT_BMP));

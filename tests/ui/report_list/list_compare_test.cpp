@@ -74,7 +74,9 @@ TEST(ListCompare, QuickSortOrdersBothWaysAndStaysInBounds) {
   std::vector<std::string> texts = {"1A", "9", "10", "FF", "0", "9", "200"};
   std::vector<int> rows(texts.size());
   for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
-  auto compare = [&](int a, int b) { return CompareTexts(texts[static_cast<size_t>(a)], texts[static_cast<size_t>(b)]); };
+  auto compare = [&](int a, int b) {
+    return CompareTexts(texts[static_cast<size_t>(a)], texts[static_cast<size_t>(b)]);
+  };
   listcompare::QuickSortRows(rows, 0, static_cast<int>(rows.size()) - 1, true, compare);
   std::vector<std::string> sorted;
   for (int r : rows) sorted.push_back(texts[static_cast<size_t>(r)]);

@@ -42,7 +42,8 @@ TEST_F(ReportRowFeedTest, RowsComeInBatchesWhileTheEventLoopRuns) {
   std::vector<std::pair<int, int>> batches;
   int done = 0;
   int rowsWhenATimerFired = -1;
-  feed.Start(Rows(kRows, "row"), [&](int first, int last) { batches.emplace_back(first, last); }, [&] { ++done; });
+  feed.Start(
+      Rows(kRows, "row"), [&](int first, int last) { batches.emplace_back(first, last); }, [&] { ++done; });
   EXPECT_TRUE(feed.Feeding());
   QTimer::singleShot(0, &window_, [&] { rowsWhenATimerFired = list_->GetItemCount(); });
   ASSERT_TRUE(WaitFor([&] { return done > 0; }, 60000));
@@ -76,7 +77,8 @@ TEST_F(ReportRowFeedTest, AFeedStoppedOrStartedAnewLeavesItsOtherRowsOut) {
     list_->DeleteAllItems();
     int firstDone = 0;
     int firstAdded = 0;
-    feed.Start(Rows(50000, "old"), [&](int, int) { ++firstAdded; }, [&] { ++firstDone; });
+    feed.Start(
+        Rows(50000, "old"), [&](int, int) { ++firstAdded; }, [&] { ++firstDone; });
     const int before = list_->GetItemCount();
     ASSERT_GT(before, 0);
     ASSERT_LT(before, 50000);

@@ -34,9 +34,7 @@ class SortListTest : public ::testing::Test {
     }
   }
 
-  QPoint CellCenter(int row, int column) const {
-    return list->visualRect(list->model()->index(row, column)).center();
-  }
+  QPoint CellCenter(int row, int column) const { return list->visualRect(list->model()->index(row, column)).center(); }
 
   QPoint CheckBoxPoint(int row) const {
     QRect cell = list->visualRect(list->model()->index(row, 0));

@@ -10,13 +10,13 @@
 #include "platform/files/file_api.h"
 #include "platform/files/paths.h"
 #include "ui/controls/draw_text.h"
-#include "ui/pictures/gdi_manager.h"
 #include "ui/controls/image_button.h"
 #include "ui/controls/image_file_button.h"
+#include "ui/controls/transparent_static.h"
+#include "ui/pages/splash_dlg.h"
+#include "ui/pictures/gdi_manager.h"
 #include "ui/pictures/picture_resource.h"
 #include "ui/skin/skin_group_box.h"
-#include "ui/pages/splash_dlg.h"
-#include "ui/controls/transparent_static.h"
 
 namespace {
 
@@ -67,9 +67,9 @@ TEST_F(SkinTest, GdiManagerStretchesDrawsAtNaturalSizeAndSkipsMissingFiles) {
     gdi.DrawImageFile(path, RECT{35, 0, 35, 20}, &painter);  // no width: nothing
     gdi.DrawImageFile(path, RECT{0, 0, 40, 20}, nullptr);
   }
-  EXPECT_EQ(target.pixelColor(29, 14), kBlue);   // stretched to 20 x 10
+  EXPECT_EQ(target.pixelColor(29, 14), kBlue);  // stretched to 20 x 10
   EXPECT_EQ(target.pixelColor(30, 15), kGreen);
-  EXPECT_EQ(target.pixelColor(3, 1), kBlue);     // natural size 4 x 2
+  EXPECT_EQ(target.pixelColor(3, 1), kBlue);  // natural size 4 x 2
   EXPECT_EQ(target.pixelColor(4, 2), kGreen);
   EXPECT_EQ(target.pixelColor(35, 19), kGreen);  // the missing file left the target alone
 
