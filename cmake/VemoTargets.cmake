@@ -74,6 +74,11 @@ endfunction()
 # start it check the name too (tests/common/test_kind.h).
 set(VEMO_ROAD_TESTS "*RoadTest*:*PairTest*:DemoScriptTest.*")
 
+# Entries that a test runs in a child process of its own (the recorder it kills,
+# the peer that must die with it): a suite named *ChildEntry. Run alone they
+# have nothing to do, so CTest never lists them as tests.
+set(VEMO_CHILD_ENTRIES "*ChildEntry.*")
+
 # One GoogleTest binary from every test file of tests/<folder> and of the named
 # sub-folders (mirroring the folder under test); each test is registered with
 # CTest and runs with Qt's offscreen platform. FOLDERS makes one binary named
@@ -119,9 +124,9 @@ function(vemo_test_binary folder)
   set(road "${VEMO_ROAD_TESTS}")
   foreach(kind road quick)
     if(kind STREQUAL "road")
-      set(filter "${road}")
+      set(filter "${road}-${VEMO_CHILD_ENTRIES}")
     else()
-      set(filter "-${road}")
+      set(filter "-${road}:${VEMO_CHILD_ENTRIES}")
     endif()
     gtest_discover_tests(${name}
       DISCOVERY_TIMEOUT 60

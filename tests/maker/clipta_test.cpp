@@ -175,7 +175,7 @@ TEST(Clipta, RefusesWhatItCannotRecord) {
 
 // Reads an elementary H.264 file and records it forever into $VEMO_CLIPTA_CHILD_FOLDER,
 // frames without time stamps; run by KilledWriterLeavesReadableFile in a child process.
-TEST(CliptaChild, RecordUntilKilled) {
+TEST(CliptaChildEntry, RecordUntilKilled) {
   const char* folder = std::getenv("VEMO_CLIPTA_CHILD_FOLDER");
   const char* source = std::getenv("VEMO_CLIPTA_CHILD_SOURCE");
   if (!folder || !source) GTEST_SKIP() << "run by KilledWriterLeavesReadableFile";
@@ -220,7 +220,7 @@ TEST(Clipta, KilledWriterLeavesReadableFile) {
   env.insert("VEMO_CLIPTA_CHILD_SOURCE", QString::fromStdString(source));
   child.setProcessEnvironment(env);
   DieWithParent(child);  // it records until killed: never beyond this test
-  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CliptaChild.*"});
+  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CliptaChildEntry.*"});
   ASSERT_TRUE(child.waitForStarted());
   // Let it write a good part of a file (a few hundred frames of about 300
   // bytes), then kill it mid-file.

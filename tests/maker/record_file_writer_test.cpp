@@ -125,7 +125,7 @@ TEST(RecordFileWriter, ShortOneStreamFileIsLengthenedPastTheReadersGuess) {
 
 // Writes until the file-size limit of this process stops it; run by
 // WriteFailureLeavesTheChunksBeforeIt in a child process.
-TEST(RecordFileWriterChild, WriteUntilTheLimit) {
+TEST(RecordFileWriterChildEntry, WriteUntilTheLimit) {
   const char* path = std::getenv("VEMO_WRITER_CHILD_FILE");
   if (!path) GTEST_SKIP() << "run by WriteFailureLeavesTheChunksBeforeIt";
   std::signal(SIGXFSZ, SIG_IGN);
@@ -152,7 +152,7 @@ TEST(RecordFileWriter, WriteFailureLeavesTheChunksBeforeIt) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("VEMO_WRITER_CHILD_FILE", QString::fromStdString(path));
   child.setProcessEnvironment(env);
-  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RecordFileWriterChild.*"});
+  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RecordFileWriterChildEntry.*"});
   ASSERT_TRUE(child.waitForFinished(60000));
   EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
   const LayoutSummary layout = ExpectRecordLayout(path);

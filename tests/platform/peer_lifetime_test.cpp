@@ -35,7 +35,7 @@ bool Ended(pid_t pid) {
 
 // Run by PeersDieWithTheTestThatStartedThem in a child process: starts a peer as
 // the tests do, names its pid and waits to be killed.
-TEST(PeerLifetimeChild, StartAPeerAndWait) {
+TEST(PeerLifetimeChildEntry, StartAPeerAndWait) {
   if (std::getenv("VEMO_PEER_LIFETIME_CHILD") == nullptr) GTEST_SKIP() << "run by PeersDieWithTheTestThatStartedThem";
   QProcess peer;
   DieWithParent(peer);
@@ -52,7 +52,7 @@ TEST(PeerLifetime, PeersDieWithTheTestThatStartedThem) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("VEMO_PEER_LIFETIME_CHILD", "1");
   child.setProcessEnvironment(env);
-  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=PeerLifetimeChild.*"});
+  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=PeerLifetimeChildEntry.*"});
   ASSERT_TRUE(child.waitForStarted(10000));
   pid_t peer = 0;
   std::string output;

@@ -241,7 +241,7 @@ TEST_F(SearchPlayTest, AFileThatCannotBePlayedIsNamedInTheStatus) {
 // Records the clip $VEMO_KILLED_RECORDER_CLIP over and over into the record file
 // $VEMO_KILLED_RECORDER_FILE until it is killed; run in a child process by
 // AFileWhoseRecorderWasKilledShowsInTheSearchAndPlays.
-TEST(KilledRecorderChild, RecordsUntilKilled) {
+TEST(KilledRecorderChildEntry, RecordsUntilKilled) {
   const char* clipPath = std::getenv("VEMO_KILLED_RECORDER_CLIP");
   const char* filePath = std::getenv("VEMO_KILLED_RECORDER_FILE");
   if (!clipPath || !filePath) GTEST_SKIP() << "run by AFileWhoseRecorderWasKilledShowsInTheSearchAndPlays";
@@ -272,7 +272,7 @@ TEST_F(SearchPlayTest, AFileWhoseRecorderWasKilledShowsInTheSearchAndPlays) {
   env.insert("VEMO_KILLED_RECORDER_FILE", QString::fromStdString(path));
   child.setProcessEnvironment(env);
   DieWithParent(child);  // it records until killed: never beyond this test
-  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=KilledRecorderChild.*"});
+  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=KilledRecorderChildEntry.*"});
   ASSERT_TRUE(child.waitForStarted());
   // A good part of a file (some seconds of 320 x 240 video), then the kill.
   ASSERT_TRUE(WaitFor([&] { return QFileInfo(QString::fromStdString(path)).size() > 300000; }, 60000));
