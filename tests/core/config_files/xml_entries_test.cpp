@@ -119,10 +119,11 @@ TEST(XmlEntries, EachEntryIsTakenAsItStands) {
        0},
       {"GBK names in texts, attributes and a nested element's name",
        "<Item Id=\"" + porch + "\">" + hall + "</Item><Mark><" + porch + ">" + hall + "</" + porch + "></Mark>",
-       {"<Item Id=\"" + porch + "\">" + hall + "</Item>",
-        "<Mark><" + porch + ">" + hall + "</" + porch + "></Mark>"},
+       {"<Item Id=\"" + porch + "\">" + hall + "</Item>", "<Mark><" + porch + ">" + hall + "</" + porch + "></Mark>"},
        0},
-      {"a GBK name cut through", "<Item>" + porch + "</Item><Item>" + hall.substr(0, 1), {"<Item>" + porch + "</Item>"},
+      {"a GBK name cut through",
+       "<Item>" + porch + "</Item><Item>" + hall.substr(0, 1),
+       {"<Item>" + porch + "</Item>"},
        1},
       {"names that only begin as an entry's", "<Items>a</Items><ItemX /><Marks/><Item>b</Item>", {"<Item>b</Item>"}, 0},
       {"an element of another name between entries: part of the entry before it",
@@ -165,8 +166,10 @@ TEST(XmlEntries, DeepAndLongListsAreReadEntryByEntry) {
       {"1 MB of entries", megabyte, entries, 0},
       {"1 MB of entries cut inside the last", megabyte.substr(0, megabyte.size() - 10),
        std::vector<std::string>(entries.begin(), entries.end() - 1), 1},
-      {"an entry of 1 MB, and one cut short", longEntry + "\n" + longEntry.substr(0, longEntry.size() - 3),
-       {longEntry.substr(0, 300) + "..."}, 1},
+      {"an entry of 1 MB, and one cut short",
+       longEntry + "\n" + longEntry.substr(0, longEntry.size() - 3),
+       {longEntry.substr(0, 300) + "..."},
+       1},
   });
   FlushLog();  // the lines of what was left out are out of the log's queue before the next test logs
 }
@@ -185,10 +188,8 @@ TEST(XmlEntries, EachEntryLeftOutIsLoggedWithItsText) {
   CloseLogFile();
   EXPECT_EQ(leftOut, 2u);
   const std::string log = ReadFile(logs.File("clientlog.txt"));
-  EXPECT_NE(log.find("List.xml: entry left out, it is no XML: <Item>Porch</Mark>\n"), std::string::npos)
-      << log;
-  EXPECT_NE(log.find("List.xml: entry left out, it is no XML: " + longText.substr(0, 300) + "...\n"),
-            std::string::npos)
+  EXPECT_NE(log.find("List.xml: entry left out, it is no XML: <Item>Porch</Mark>\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("List.xml: entry left out, it is no XML: " + longText.substr(0, 300) + "...\n"), std::string::npos)
       << log;
   EXPECT_EQ(log.find("<Item>Porch</Item>"), std::string::npos) << "a whole entry is not logged\n" << log;
 }
@@ -202,22 +203,10 @@ TEST(XmlEntries, AStartTagIsFoundOnlyWhereItsWholeNameStands) {
   };
   constexpr size_t kNone = std::string::npos;
   const Find finds[] = {
-      {"<List>", 0, 0},
-      {"<List/>", 0, 0},
-      {"<List\tA=\"1\">", 0, 0},
-      {"<List\r\n>", 0, 0},
-      {"x <List >", 0, 2},
-      {"<Lists><List>", 0, 7},
-      {"<ListX/>", 0, kNone},
-      {"</List>", 0, kNone},
-      {"<List", 0, kNone},
-      {"<Lis", 0, kNone},
-      {"<", 0, kNone},
-      {"", 0, kNone},
-      {"<list>", 0, kNone},
-      {"<List><List>", 1, 6},
-      {"<List><List>", 6, 6},
-      {"<List>", 7, kNone},
+      {"<List>", 0, 0},     {"<List/>", 0, 0},       {"<List\tA=\"1\">", 0, 0}, {"<List\r\n>", 0, 0},
+      {"x <List >", 0, 2},  {"<Lists><List>", 0, 7}, {"<ListX/>", 0, kNone},    {"</List>", 0, kNone},
+      {"<List", 0, kNone},  {"<Lis", 0, kNone},      {"<", 0, kNone},           {"", 0, kNone},
+      {"<list>", 0, kNone}, {"<List><List>", 1, 6},  {"<List><List>", 6, 6},    {"<List>", 7, kNone},
   };
   for (const Find& find : finds) {
     SCOPED_TRACE(find.text + " from " + std::to_string(find.from));

@@ -253,15 +253,14 @@ TEST_F(DeviceStoreHoldTest, TheQuestionIsAskedOfTheOwnerWhoSetItLast) {
 // asks anew.
 TEST_F(DeviceStoreHoldTest, AChangeInsideAnotherTakesItsAnswer) {
   struct Nesting {
-    const char* shape;  // each "(" a change begun, each ")" the last one begun made
+    const char* shape;   // each "(" a change begun, each ")" the last one begun made
     const char* answer;  // "+" OK, "-" Cancel, "" nobody to ask
     const char* asked;
   };
   const Nesting nestings[] = {
-      {"()", "+", "A"},          {"()", "-", "A"},          {"()", "", ""},
-      {"(())", "+", "A"},        {"(())", "-", "A"},        {"(())", "", ""},
-      {"((()))", "+", "A"},      {"((()))", "-", "A"},      {"(()())", "+", "A"},
-      {"(()())", "-", "A"},      {"()()", "+", "AA"},       {"()()", "-", "AA"},
+      {"()", "+", "A"},          {"()", "-", "A"},          {"()", "", ""},         {"(())", "+", "A"},
+      {"(())", "-", "A"},        {"(())", "", ""},          {"((()))", "+", "A"},   {"((()))", "-", "A"},
+      {"(()())", "+", "A"},      {"(()())", "-", "A"},      {"()()", "+", "AA"},    {"()()", "-", "AA"},
       {"(())(()())", "+", "AA"}, {"(())(()())", "-", "AA"}, {"(())(()())", "", ""},
   };
   HoldDeviceStores();
@@ -358,7 +357,7 @@ TEST_F(DeviceStoreHoldTest, EachHeldFileIsKeptAsideByteForByteBeforeTheListIsWri
     std::vector<Entry> entries;  // what the folders hold before
     bool full;                   // a full disk
     bool done;
-    std::vector<std::string> copies;            // the copies told, below the program folder
+    std::vector<std::string> copies;          // the copies told, below the program folder
     std::map<std::string, std::string> made;  // the copies written, and their bytes
   };
   std::vector<Entry> every;
@@ -375,7 +374,9 @@ TEST_F(DeviceStoreHoldTest, EachHeldFileIsKeptAsideByteForByteBeforeTheListIsWri
       {"none of them there", {}, false, true, {}, {}},
       {"every one there", every, false, true, everyCopy, everyMade},
       {"files that name no device beside them",
-       {{"Config/DevInfo.xml", "list"}, {"Config/UserInfo.xml", "users"}, {"MapData/Map.jpg", "map"},
+       {{"Config/DevInfo.xml", "list"},
+        {"Config/UserInfo.xml", "users"},
+        {"MapData/Map.jpg", "map"},
         {"Config/RecInfo.xml", schemes}},
        false,
        true,
@@ -400,7 +401,8 @@ TEST_F(DeviceStoreHoldTest, EachHeldFileIsKeptAsideByteForByteBeforeTheListIsWri
        {"Config/RecInfo.xml.bad.2"},
        {}},
       {"a folder and a pipe in files' places",
-       {{"Config/RecInfo.xml", "", Kind::kFolder}, {"Config/TVWall.xml", "", Kind::kPipe},
+       {{"Config/RecInfo.xml", "", Kind::kFolder},
+        {"Config/TVWall.xml", "", Kind::kPipe},
         {"Config/Recover.xml", panes}},
        false,
        true,
@@ -414,7 +416,9 @@ TEST_F(DeviceStoreHoldTest, EachHeldFileIsKeptAsideByteForByteBeforeTheListIsWri
        {{"Config/Recover.xml.bad", panes}}},
       {"a full disk", {{"Config/RecInfo.xml", schemes}}, true, false, {}, {}},
       {"a full disk, a copy of each file kept before",
-       {{"Config/RecInfo.xml", schemes}, {"Config/RecInfo.xml.bad", schemes}, {"Config/Recover.xml", panes},
+       {{"Config/RecInfo.xml", schemes},
+        {"Config/RecInfo.xml.bad", schemes},
+        {"Config/Recover.xml", panes},
         {"Config/Recover.xml.bad.3", panes}},
        true,
        true,
@@ -468,7 +472,7 @@ TEST_F(DeviceStoreHoldTest, EachHeldFileIsKeptAsideByteForByteBeforeTheListIsWri
     for (const std::string& copy : copies) {
       const std::string native = paths::NativePath(copy);
       told.push_back(native.substr(0, folder_.Path().size()) == folder_.Path() ? native.substr(folder_.Path().size())
-                                                                                 : native);
+                                                                               : native);
     }
     EXPECT_EQ(told, aside.copies);
     std::map<std::string, std::string> after = before;
@@ -523,8 +527,8 @@ TEST_F(DeviceStoreHoldTest, AFailureAtTheHoldsEndIsSaidAndATryAgainEndsItOnce) {
   constexpr uint64_t kRoom = 4096;  // bytes a file may have on the full disk
   struct Trouble {
     const char* what;
-    size_t schemesSize;  // the bytes of the held file RecInfo.xml
-    bool full;           // a disk with room for kRoom bytes a file
+    size_t schemesSize;   // the bytes of the held file RecInfo.xml
+    bool full;            // a disk with room for kRoom bytes a file
     bool noRightToPanes;  // Recover.xml may not be read
     const char* said;     // what the log says
   };
