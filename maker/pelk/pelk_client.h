@@ -19,6 +19,7 @@
 namespace pelk {
 
 class Engine;
+class PayloadReader;
 
 class Client : public LinkHandler {
  public:
@@ -118,8 +119,33 @@ class Client : public LinkHandler {
   uint32_t AddPending(LONG login, const Pending& pending);
   // A copy of the login's session of that word (erased when `erase`); false when none.
   bool TakeSession(LONG login, DWORD word, Session* out, bool erase);
+
+  // A server's frame after the login (pelk_client_frames.cpp): the decoder of
+  // its type reads it, or it is skipped with a log line.
   void Dispatch(LONG login, uint16_t type, const uint8_t* payload, size_t length);
-  void OnSessionData(LONG login, uint16_t type, const uint8_t* payload, size_t length);
+  // A decoder of one frame type of the server's, or of types that share one
+  // decoding, given the frame's type and payload.
+  using FrameDecoder = void (Client::*)(LONG login, uint16_t type, PayloadReader& reader);
+  // The decoder of a frame type; null for a type no server sends after the login.
+  static FrameDecoder DecoderOf(uint16_t type);
+  void DecodePing(LONG login, uint16_t type, PayloadReader& reader);
+  void DecodeDeviceList(LONG login, uint16_t type, PayloadReader& reader);
+  void DecodeVideoAnswer(LONG login, uint16_t type, PayloadReader& reader);
+  void DecodeVideoFrame(LONG login, uint16_t type, PayloadReader& reader);
+  void DecodeSessionOpened(LONG login, uint16_t type, PayloadReader& reader);
+  void DecodeSearchResult(LONG login, uint16_t type, PayloadReader& reader);
+  void DecodeSearchDateResult(LONG login, uint16_t type, PayloadReader& reader);
+  void DecodeReplayStartResult(LONG login, uint16_t type, PayloadReader& reader);
+  void DecodeDownloadStartResult(LONG login, uint16_t type, PayloadReader& reader);
+  // REPLAY_DATA, BYDATE_DATA and DOWNLOAD_DATA: a session's data to its callback.
+  void DecodeSessionData(LONG login, uint16_t type, PayloadReader& reader);
+  // REPLAY_END, BYDATE_END and DOWNLOAD_END: the session ends.
+  void DecodeSessionEnd(LONG login, uint16_t type, PayloadReader& reader);
+  void DecodePresetList(LONG login, uint16_t type, PayloadReader& reader);
+  void DecodeDeviceState(LONG login, uint16_t type, PayloadReader& reader);
+  void DecodeDeviceListChanged(LONG login, uint16_t type, PayloadReader& reader);
+  void DecodeAlarm(LONG login, uint16_t type, PayloadReader& reader);
+  void DecodeServerStopping(LONG login, uint16_t type, PayloadReader& reader);
 
   Engine& engine_;
   mutable std::mutex mutex_;

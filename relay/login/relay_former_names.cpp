@@ -12,7 +12,7 @@
 namespace {
 
 constexpr char kFileName[] = "RelayFormerNames.xml";
-constexpr size_t kMaxNames = 4096;   // former names, and takes, beyond these are cut to the newest
+constexpr size_t kMaxNames = 4096;   // former names, and takeovers, beyond these are cut to the newest
 constexpr size_t kMaxLists = 256;    // servers whose last list is kept: those seen last
 constexpr size_t kMaxListed = 4096;  // devices of one list kept; a longer list is not kept
 
@@ -37,17 +37,19 @@ bool NameHadByAnother(const RelayNameHolder& holder, const std::string& name) {
   });
 }
 
-// Takes whose name no other device had any more stand for nothing.
-void DropUncontestedTakes() {
-  std::erase_if(g_names.takes, [](const RelayNameTake& t) { return !NameHadByAnother(t.device, t.device.name); });
+// Takeovers of a name that no other device had any more stand for nothing.
+void DropUncontestedTakeovers() {
+  std::erase_if(g_names.takeovers,
+                [](const RelayNameTakeover& t) { return !NameHadByAnother(t.device, t.device.name); });
 }
 
 void CutToNewest() {
   if (g_names.entries.size() > kMaxNames) {
     g_names.entries.erase(g_names.entries.begin(), g_names.entries.end() - kMaxNames);
   }
-  DropUncontestedTakes();
-  if (g_names.takes.size() > kMaxNames) g_names.takes.erase(g_names.takes.begin(), g_names.takes.end() - kMaxNames);
+  DropUncontestedTakeovers();
+  if (g_names.takeovers.size() > kMaxNames)
+    g_names.takeovers.erase(g_names.takeovers.begin(), g_names.takeovers.end() - kMaxNames);
   if (g_names.lists.size() > kMaxLists) g_names.lists.erase(g_names.lists.begin(), g_names.lists.end() - kMaxLists);
 }
 
@@ -82,11 +84,11 @@ void NoteRename(const RelayNameHolder& old, const RelayNameHolder& now, const Ke
     if (!entry.left && entry.device == old) entry.device = now;
   }
   RelayNameEntry was{now, old.name, moment, std::nullopt, false, {}};
-  const auto take =
-      std::find_if(g_names.takes.begin(), g_names.takes.end(), [&](const RelayNameTake& t) { return t.device == old; });
-  if (take != g_names.takes.end()) {
-    was.since = take->since;
-    g_names.takes.erase(take);
+  const auto takeover = std::find_if(g_names.takeovers.begin(), g_names.takeovers.end(),
+                                     [&](const RelayNameTakeover& t) { return t.device == old; });
+  if (takeover != g_names.takeovers.end()) {
+    was.since = takeover->since;
+    g_names.takeovers.erase(takeover);
   }
   g_names.entries.push_back(std::move(was));
   // A device that takes back a name it had needs no former name for it,
@@ -106,11 +108,11 @@ void NoteRename(const RelayNameHolder& old, const RelayNameHolder& now, const Ke
 // listed again ("": it is not).
 void NoteLeft(const RelayNameHolder& gone, const std::string& sn, const KeyMoment& moment) {
   std::optional<KeyMoment> since;
-  const auto take = std::find_if(g_names.takes.begin(), g_names.takes.end(),
-                                 [&](const RelayNameTake& t) { return t.device == gone; });
-  if (take != g_names.takes.end()) {
-    since = take->since;
-    g_names.takes.erase(take);
+  const auto takeover = std::find_if(g_names.takeovers.begin(), g_names.takeovers.end(),
+                                     [&](const RelayNameTakeover& t) { return t.device == gone; });
+  if (takeover != g_names.takeovers.end()) {
+    since = takeover->since;
+    g_names.takeovers.erase(takeover);
   }
   for (RelayNameEntry& entry : g_names.entries) {
     if (!entry.left && entry.device == gone) {
@@ -178,7 +180,7 @@ bool CloseUnlisted(const std::vector<RelayListedDevice>& listed, const KeyMoment
   for (const RelayNameEntry& entry : g_names.entries) {
     if (!entry.left) note(entry.device);
   }
-  for (const RelayNameTake& take : g_names.takes) note(take.device);
+  for (const RelayNameTakeover& takeover : g_names.takeovers) note(takeover.device);
   for (const RelayNameHolder& holder : gone) {
     WriteLog(6, "NoteRelayDeviceList(): %s of %s (%s) is not listed under that name any more: taken as gone now",
              holder.name.c_str(), holder.mac.c_str(), holder.ip.c_str());
@@ -211,7 +213,7 @@ void NoteRelayDeviceList(const std::string& server, int port, const std::vector<
   Read();
   const KeyMoment moment{when, g_names.lastSeq + 1};
   const size_t entriesBefore = g_names.entries.size();
-  const size_t takesBefore = g_names.takes.size();
+  const size_t takeoversBefore = g_names.takeovers.size();
   bool changed = false;
   std::vector<RelayListedDevice> after;
   for (const RelayDeviceEntry& entry : listed) {
@@ -254,21 +256,21 @@ void NoteRelayDeviceList(const std::string& server, int port, const std::vector<
   // name before this moment is another's.
   for (const RelayListedDevice& device : after) {
     const RelayNameHolder& holder = device.device;
-    const bool noted = std::any_of(g_names.takes.begin(), g_names.takes.end(),
-                                   [&](const RelayNameTake& t) { return t.device == holder; });
+    const bool noted = std::any_of(g_names.takeovers.begin(), g_names.takeovers.end(),
+                                   [&](const RelayNameTakeover& t) { return t.device == holder; });
     if (noted || !NameHadByAnother(holder, holder.name)) continue;
     WriteLog(6,
              "NoteRelayDeviceList(): %s of %s (%s) has a name another device of its server had: its alarms under "
              "it are its own from now on",
              holder.name.c_str(), holder.mac.c_str(), holder.ip.c_str());
-    g_names.takes.push_back(RelayNameTake{holder, moment});
+    g_names.takeovers.push_back(RelayNameTakeover{holder, moment});
     changed = true;
   }
-  changed = changed || g_names.takes.size() != takesBefore || g_names.entries.size() != entriesBefore;
+  changed = changed || g_names.takeovers.size() != takeoversBefore || g_names.entries.size() != entriesBefore;
   if (changed) g_names.lastSeq = moment.seq;
   const bool listKept = KeepList(stored, server, port, std::move(after), when);
   if (!changed && !listKept) return;
-  // Names older than the alarm logs that could hold them go, and the takes
+  // Names older than the alarm logs that could hold them go, and the takeovers
   // they bounded; so do the lists of servers not seen since.
   const int64_t oldest = when - kRelayFormerNameDays * 86400;
   std::erase_if(g_names.entries, [oldest](const RelayNameEntry& e) { return e.until.at < oldest; });
@@ -294,12 +296,12 @@ std::string RelayKeyMac(const DevKey& key) { return key.first.substr(0, key.firs
 std::vector<KeySpan> RelayKeySpans() {
   Read();
   std::vector<KeySpan> spans;
-  spans.reserve(g_names.entries.size() + g_names.takes.size());
+  spans.reserve(g_names.entries.size() + g_names.takeovers.size());
   for (const RelayNameEntry& e : g_names.entries) {
     const DevKey record = KeyOf(e.device, e.left);
     spans.push_back(KeySpan{record, DevKey{record.first, e.was}, e.since, e.until});
   }
-  for (const RelayNameTake& t : g_names.takes) {
+  for (const RelayNameTakeover& t : g_names.takeovers) {
     const DevKey record = KeyOf(t.device);
     spans.push_back(KeySpan{record, record, t.since, std::nullopt});
   }

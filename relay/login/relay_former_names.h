@@ -22,9 +22,9 @@
 //
 // The names and lists lie in "Config\RelayFormerNames.xml"
 // (relay_former_names_file.h), written whole at every change; names older
-// than the alarm logs that could hold them are not kept, nor the takes they
-// bounded, nor the lists of servers not seen since. UI thread (the device
-// list handler and the alarm search page).
+// than the alarm logs that could hold them are not kept, nor the takeovers
+// they bounded, nor the lists of servers not seen since. UI thread (the
+// device list handler and the alarm search page).
 #pragma once
 
 #include <cstdint>

@@ -101,7 +101,7 @@ size_t ReadEntries(const TiXmlElement* root, RelayNames& names) {
     bool read = ReadHolder(e, &holder) && ReadMoment(e, "Since", &since, &unordered);
     if (read && taken) {
       read = since.has_value();
-      if (read) names.takes.push_back(RelayNameTake{holder, *since});
+      if (read) names.takeovers.push_back(RelayNameTakeover{holder, *since});
     } else if (read) {
       std::optional<KeyMoment> until;
       const char* was = e->Attribute("Was");
@@ -118,7 +118,7 @@ size_t ReadEntries(const TiXmlElement* root, RelayNames& names) {
     }
   }
   // A file of an earlier version: its moments come in the order they were
-  // noted (the oldest first), the names before the takes.
+  // noted (the oldest first), the names before the takeovers.
   uint64_t& last = names.lastSeq;
   last = 0;
   if (unordered) {
@@ -126,12 +126,12 @@ size_t ReadEntries(const TiXmlElement* root, RelayNames& names) {
       entry.until.seq = ++last;
       if (entry.since && entry.since->seq == 0) entry.since.reset();
     }
-    for (RelayNameTake& take : names.takes) take.since.seq = ++last;
+    for (RelayNameTakeover& takeover : names.takeovers) takeover.since.seq = ++last;
   } else {
     for (const RelayNameEntry& entry : names.entries) {
       last = std::max({last, entry.until.seq, entry.since ? entry.since->seq : 0});
     }
-    for (const RelayNameTake& take : names.takes) last = std::max(last, take.since.seq);
+    for (const RelayNameTakeover& takeover : names.takeovers) last = std::max(last, takeover.since.seq);
   }
   return bad;
 }
@@ -221,9 +221,9 @@ bool WriteRelayNamesFile(const std::string& path, const RelayNames& names) {
     if (entry.left && !entry.sn.empty()) e->SetAttribute("Sn", entry.sn.c_str());
     root->LinkEndChild(e);
   }
-  for (const RelayNameTake& take : names.takes) {
-    TiXmlElement* e = HolderElement("Taken", take.device);
-    SetMoment(e, "Since", take.since);
+  for (const RelayNameTakeover& takeover : names.takeovers) {
+    TiXmlElement* e = HolderElement("Taken", takeover.device);
+    SetMoment(e, "Since", takeover.since);
     root->LinkEndChild(e);
   }
   for (const RelayServerList& list : names.lists) {

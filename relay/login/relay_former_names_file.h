@@ -59,7 +59,9 @@ struct RelayNameEntry {
   std::string sn;                  // left: its serial number then (empty: unknown)
 };
 
-struct RelayNameTake {
+// A device that took its name now from another device of its server, and
+// when (a Taken of the file).
+struct RelayNameTakeover {
   RelayNameHolder device;
   KeyMoment since;
 };
@@ -80,10 +82,10 @@ struct RelayServerList {
 };
 
 struct RelayNames {
-  std::vector<RelayNameEntry> entries;  // in the order noted, the oldest first
-  std::vector<RelayNameTake> takes;     // the same
-  std::vector<RelayServerList> lists;   // the one seen last last
-  uint64_t lastSeq = 0;                 // the latest moment's place
+  std::vector<RelayNameEntry> entries;       // in the order noted, the oldest first
+  std::vector<RelayNameTakeover> takeovers;  // the same
+  std::vector<RelayServerList> lists;        // the one seen last last
+  uint64_t lastSeq = 0;                      // the latest moment's place
 };
 
 // Reads the file; what cannot be used of it is noted for the user. With

@@ -45,6 +45,16 @@ class AlarmSearchTest : public AlarmTest {
     query.end = end;
     return query;
   }
+  // What the search of a relay device's alarms from `start` to `end` finds
+  // (the rows' alarm texts, in their order): the query the page makes of it,
+  // under its log name now and the names it was logged under before.
+  static std::vector<std::string> RelayAlarmInfos(const RelayDevice& device, int64_t start, int64_t end) {
+    AlarmQuery query = Query("", start, end);
+    SetRelayDeviceNames(query, device);
+    std::vector<std::string> found;
+    for (const AlarmResult& result : SearchAlarmLogs(paths::ProgramFolder(), query)) found.push_back(result.AlarmInfo);
+    return found;
+  }
   static std::string T(int64_t value) { return std::to_string(value); }
 };
 
@@ -214,18 +224,12 @@ TEST_F(AlarmSearchTest, ARenamedRelayDevicesAlarmsAreFoundUnderTheNamesItsServer
        {RelayAlarmLogName(kMac, "Porch"), t + 150, 14, "as Porch"},
        {RelayAlarmLogName(kMac, "Door"), t + 250, 14, "as Door"},
        {RelayAlarmLogName(kMac, "Gate"), t + 300, 14, "another Gate"}});
-  const auto infos = [&](const RelayDevice& of) {
-    AlarmQuery query = Query("", t, t + 1000);
-    SetRelayDeviceNames(query, of);
-    std::vector<std::string> found;
-    for (const AlarmResult& result : SearchAlarmLogs(paths::ProgramFolder(), query)) found.push_back(result.AlarmInfo);
-    return found;
-  };
-  EXPECT_EQ(infos(door), (std::vector<std::string>{"as Gate", "as Porch", "as Door"}));
+  EXPECT_EQ(RelayAlarmInfos(door, t, t + 1000), (std::vector<std::string>{"as Gate", "as Porch", "as Door"}));
   // Known after a new start too.
   ResetRelayFormerNames();
   EXPECT_EQ(names(door), (std::vector<std::string>{"Porch", "Gate"}));
-  EXPECT_EQ(infos(gate), (std::vector<std::string>{"another Gate"})) << "the new Gate has no past";
+  EXPECT_EQ(RelayAlarmInfos(gate, t, t + 1000), (std::vector<std::string>{"another Gate"}))
+      << "the new Gate has no past";
 
   // Two cameras of the address changed at once cannot be told apart: no rename.
   const RelayDevice east = device("192.168.1.9", "East"), west = device("192.168.1.9", "West");
@@ -324,26 +328,18 @@ TEST_F(AlarmSearchTest, ANameTakenAtARelayServerLendsNoCameraTheAlarmsOfAnother)
          {log("Gate"), t2, 14, "Gate at t2"},
          {log("Gate"), t + 250, 14, "Gate after t2"},
          {log("Door"), t + 250, 14, "Door after t2"}});
-    const auto shown = [&](const RelayDevice& of) {
-      AlarmQuery query = Query("", t, t + 1000);
-      SetRelayDeviceNames(query, of);
-      std::vector<std::string> found;
-      for (const AlarmResult& result : SearchAlarmLogs(paths::ProgramFolder(), query))
-        found.push_back(result.AlarmInfo);
-      return found;
-    };
     for (const bool restarted : {false, true}) {
       SCOPED_TRACE(restarted ? "after a new start" : "as learned");
       if (restarted) {
         ResetRelayFormerNames();
         note(atT2, t + 300);
       }
-      EXPECT_EQ(shown(porch), c.a);
+      EXPECT_EQ(RelayAlarmInfos(porch, t, t + 1000), c.a);
       if (c.taken == Taken::kByRename) {
-        EXPECT_EQ(shown(bAsGate), c.b);
+        EXPECT_EQ(RelayAlarmInfos(bAsGate, t, t + 1000), c.b);
       } else {
-        EXPECT_EQ(shown(b), c.b);
-        EXPECT_EQ(shown(added), c.c);
+        EXPECT_EQ(RelayAlarmInfos(b, t, t + 1000), c.b);
+        EXPECT_EQ(RelayAlarmInfos(added, t, t + 1000), c.c);
       }
     }
     std::filesystem::remove_all(File("Alarm"));

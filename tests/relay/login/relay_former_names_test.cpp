@@ -112,8 +112,8 @@ TEST_F(RelayFormerNamesTest, AFileCutShortIsToldKeptAsideAndEveryWholeEntryStill
     const char* where;
     size_t size;
     int leftOut;
-    bool takeRead;  // the take is read
-    bool listRead;  // the server's list is read
+    bool takeoverRead;  // the takeover is read
+    bool listRead;      // the server's list is read
   } cuts[] = {
       {"before the end tag of the root", whole.rfind("</RelayFormerNames>"), 0, true, true},
       {"inside the last entry", lastEntry + 20, 1, false, false},
@@ -141,7 +141,7 @@ TEST_F(RelayFormerNamesTest, AFileCutShortIsToldKeptAsideAndEveryWholeEntryStill
     EXPECT_TRUE(notice.contains("Config/RelayFormerNames.xml.bad")) << notice.toStdString();
 
     std::vector<std::string> expected = AllKnown();
-    if (!cut.takeRead) expected.pop_back();  // the take was cut through
+    if (!cut.takeoverRead) expected.pop_back();  // the takeover was cut through
     EXPECT_EQ(Known(), expected) << "every whole entry is used";
     // A list cut through is no list: nothing is taken from what it lacks.
     EXPECT_EQ(ReadFile(Path()).find("<List ") != std::string::npos, cut.listRead);
