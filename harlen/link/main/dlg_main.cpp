@@ -211,7 +211,7 @@ void CDlgMain::HandleReply(const NvrReply& reply) {
     } else if (m_replace.Rereading()) {
       // Left: the records may be another NVR's by now; the outcome of the
       // import or restore is known, and said without the reading.
-      Apply(m_replace.Unshown());
+      Apply(m_replace.EndWithoutRereading());
     }
     return;
   }
@@ -356,7 +356,7 @@ bool CDlgMain::RestoreDefaults() {
 void CDlgMain::Apply(const ConfigReplace::Next& next) {
   if (m_bLeftAwaitingAnswer) {
     // Nobody sees the pages: the outcome is said without reading the configuration again.
-    const ConfigReplace::Next said = next.reread ? m_replace.Unshown() : next;
+    const ConfigReplace::Next said = next.reread ? m_replace.EndWithoutRereading() : next;
     if (said.ended) SayAnswerAndEnd(said.text != 0 ? harlenres::LoadString(said.text) : QString());
     return;
   }
