@@ -304,7 +304,7 @@ void CDlgMain::RefillPages() {
   m_holidayPage.FillFromConfig();
   m_alarmPage.FillFromConfig();
   for (int i = 0; i < kPageCount; ++i) {
-    if (const auto* page = dynamic_cast<const CRgbPage*>(GetPage(i))) page->NotRead().Apply(page, &m_loaded);
+    if (const auto* page = dynamic_cast<const CRgbPage*>(GetPage(i))) page->NotRead().BlankUnread(page, &m_loaded);
   }
   ShowNotReadLine();
 }

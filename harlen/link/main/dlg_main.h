@@ -24,9 +24,9 @@
 // import or restore. A line under the pages says what is awaited meanwhile.
 //
 // What the NVR did not send, or sent in a form its field cannot hold, is
-// shown as not read: a field not read is held empty and disabled (and goes
-// back as the NVR has it), a section not read has all its controls so, and
-// the line under the pages names the shown page's sections of either kind.
+// shown as not read: a field not read is blanked, empty and disabled (and
+// goes back as the NVR has it), a section not read has all its controls so,
+// and the line under the pages names the shown page's sections of either kind.
 //
 // A save-all whose acknowledgements did not all come within the wait is said
 // as such (the NVR may have taken what it did not answer), and the whole
@@ -174,7 +174,7 @@ class CDlgMain : public CRgbDialog {
   // configuration is read again.
   void ForgetRecords();
   // Shows the records in the pages; the controls of what was not read are
-  // held (not_read_controls.h), and the line under the pages says what of
+  // blanked (not_read_controls.h), and the line under the pages says what of
   // the shown page was not read.
   void RefillPages();
   void ShowNotReadLine();
