@@ -20,18 +20,18 @@
 
 namespace {
 
-constexpr const char* kToolTipBefore = "harlenToolTipBeforeHeld";
-constexpr const char* kHoldName = "harlenNotReadHold";  // how a control's hold is found among its children
+constexpr const char* kToolTipBefore = "harlenToolTipBeforeBlanked";
+constexpr const char* kBlankName = "harlenNotReadBlank";  // how a control's blank is found among its children
 
-// Lives as a child of the control it holds (so it goes with it) and keeps the
+// Lives as a child of the control it blanks (so it goes with it) and keeps the
 // control disabled: whenever the control is enabled, it is disabled again.
 // Qt's own mark of a control disabled on request (WA_ForceDisabled) is left
 // saying what the window last asked for, so that the state can be given back
-// when the hold ends.
-class HoldFilter : public QObject {
+// when the control is shown again.
+class BlankFilter : public QObject {
  public:
-  explicit HoldFilter(QWidget* control) : QObject(control), control_(control) {
-    setObjectName(QLatin1String(kHoldName));
+  explicit BlankFilter(QWidget* control) : QObject(control), control_(control) {
+    setObjectName(QLatin1String(kBlankName));
     const bool wanted = !control->testAttribute(Qt::WA_ForceDisabled);
     control->setProperty(kToolTipBefore, control->toolTip());
     control->setToolTip(harlenres::LoadString(IDS_NOT_READ));
@@ -39,7 +39,7 @@ class HoldFilter : public QObject {
     Disable(wanted);
   }
   // Gives the control the enable state the window last asked for.
-  void Release() {
+  void Unblank() {
     control_->removeEventFilter(this);
     control_->setToolTip(control_->property(kToolTipBefore).toString());
     control_->setProperty(kToolTipBefore, QVariant());
@@ -63,10 +63,11 @@ class HoldFilter : public QObject {
   QWidget* control_;
 };
 
-HoldFilter* HoldOf(const QWidget* control) {
-  QObject* hold =
-      control != nullptr ? control->findChild<QObject*>(QLatin1String(kHoldName), Qt::FindDirectChildrenOnly) : nullptr;
-  return static_cast<HoldFilter*>(hold);  // only a HoldFilter carries that name
+BlankFilter* BlankFilterOf(const QWidget* control) {
+  QObject* blank = control != nullptr
+                       ? control->findChild<QObject*>(QLatin1String(kBlankName), Qt::FindDirectChildrenOnly)
+                       : nullptr;
+  return static_cast<BlankFilter*>(blank);  // only a BlankFilter carries that name
 }
 
 }  // namespace
@@ -86,46 +87,46 @@ void NotReadControls::ShowNothing(QWidget* control) {
 
 void ShowSpinNumber(QSpinBox* spin, int value) {
   if (spin == nullptr) return;
-  if (!NotReadControls::IsHeld(spin)) spin->setSpecialValueText(QString());  // a number again, the lowest too
+  if (!NotReadControls::IsBlanked(spin)) spin->setSpecialValueText(QString());  // a number again, the lowest too
   spin->setValue(value);
 }
 
 namespace {
 
-void HoldControl(QWidget* control) {
+void BlankControl(QWidget* control) {
   NotReadControls::ShowNothing(control);
-  if (HoldOf(control) == nullptr) new HoldFilter(control);
+  if (BlankFilterOf(control) == nullptr) new BlankFilter(control);
 }
 
-void ReleaseControl(QWidget* control) {
-  HoldFilter* hold = HoldOf(control);
-  if (hold == nullptr) return;
+void UnblankControl(QWidget* control) {
+  BlankFilter* blank = BlankFilterOf(control);
+  if (blank == nullptr) return;
   if (auto* number = qobject_cast<QSpinBox*>(control)) number->setSpecialValueText(QString());
-  hold->Release();
-  delete hold;
+  blank->Unblank();
+  delete blank;
 }
 
 }  // namespace
 
-void NotReadControls::Apply(const CWnd* wnd, const NvrLoadedSections* loaded) const {
+void NotReadControls::BlankUnread(const CWnd* wnd, const NvrLoadedSections* loaded) const {
   m_loaded = loaded;
-  std::set<int> held;
+  std::set<int> blanked;
   std::set<int> bound;
   for (const Binding& binding : bindings_) {
     const bool sectionRead = binding.section < 0 || loaded == nullptr || loaded->Has(binding.section);
     const bool notRead = !sectionRead || (binding.unread && binding.unread());
     for (int id : binding.ids) {
       bound.insert(id);
-      if (notRead) held.insert(id);
+      if (notRead) blanked.insert(id);
     }
   }
   for (int id : bound) {
     QWidget* control = wnd->GetDlgItem(id);
     if (control == nullptr) continue;
-    if (held.count(id) != 0) {
-      HoldControl(control);
+    if (blanked.count(id) != 0) {
+      BlankControl(control);
     } else {
-      ReleaseControl(control);
+      UnblankControl(control);
     }
   }
 }
@@ -148,9 +149,9 @@ std::vector<int> NotReadControls::Sections() const {
   return sections;
 }
 
-bool NotReadControls::IsHeld(const QWidget* control) { return HoldOf(control) != nullptr; }
+bool NotReadControls::IsBlanked(const QWidget* control) { return BlankFilterOf(control) != nullptr; }
 
-bool CheckedOrHeld(const CWnd* wnd, int id) {
+bool CheckedOrBlanked(const CWnd* wnd, int id) {
   const QWidget* box = wnd->GetDlgItem(id);
-  return NotReadControls::IsHeld(box) || IsDlgButtonChecked(wnd, id);
+  return NotReadControls::IsBlanked(box) || IsDlgButtonChecked(wnd, id);
 }

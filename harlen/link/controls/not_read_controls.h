@@ -4,11 +4,11 @@
 // shows now (a channel, an input).
 //
 // A control whose section was not read, or whose field the loader could not
-// read, is held: emptied, disabled, and told as not read in its tooltip. An
-// enable rule of the window that runs later leaves it disabled; once what it
-// shows is read again it is let go, with the enable state the window last
-// asked for. A held control is never edited, so nothing is stored from it
-// and a save sends the NVR's own text of what it shows (the merge of
+// read, is blanked: emptied, disabled, and told as not read in its tooltip.
+// An enable rule of the window that runs later leaves it disabled; once what
+// it shows is read again it is shown again, with the enable state the window
+// last asked for. A blanked control is never edited, so nothing is stored
+// from it and a save sends the NVR's own text of what it shows (the merge of
 // loaded_sections.h): no value the NVR never sent is shown or sent as its.
 #pragma once
 
@@ -25,36 +25,36 @@ class QWidget;
 class NotReadControls {
  public:
   // Controls `ids` show values of section `section`.
-  void Section(int section, std::initializer_list<int> ids) { Bind(section, ids, nullptr); }
+  void BindSection(int section, std::initializer_list<int> ids) { Bind(section, ids, nullptr); }
   // Controls `ids` show `field` of `record`, a record of section `section`
   // that lives as long as the window (they show that section too).
   template <class Record, class Part>
-  void Field(int section, const Record& record, const Part& field, std::initializer_list<int> ids) {
+  void BindField(int section, const Record& record, const Part& field, std::initializer_list<int> ids) {
     Bind(section, ids, [&record, &field] { return IsUnread(record, field); });
   }
   // Controls `ids` show a field of section `section` that `unread` says was
-  // not read, asked at every Apply: a field of the row shown. A section below
-  // 0: one never sent, held by `unread` alone.
-  void When(int section, std::initializer_list<int> ids, std::function<bool()> unread) {
+  // not read, asked at every BlankUnread: a field of the row shown. A section
+  // below 0: one never sent, blanked by `unread` alone.
+  void BindWhen(int section, std::initializer_list<int> ids, std::function<bool()> unread) {
     Bind(section, ids, std::move(unread));
   }
 
-  // Holds each bound control of `wnd` whose section `loaded` does not hold
+  // Blanks each bound control of `wnd` whose section `loaded` does not have
   // (null: only the fields are looked at) or whose field was not read, and
-  // lets the others go. `loaded` is kept for Reapply.
-  void Apply(const CWnd* wnd, const NvrLoadedSections* loaded) const;
-  // Apply again with the sections last given: the window shows another row.
-  void Reapply(const CWnd* wnd) const { Apply(wnd, m_loaded); }
+  // shows the others again. `loaded` is kept for BlankUnreadAgain.
+  void BlankUnread(const CWnd* wnd, const NvrLoadedSections* loaded) const;
+  // BlankUnread again with the sections last given: the window shows another row.
+  void BlankUnreadAgain(const CWnd* wnd) const { BlankUnread(wnd, m_loaded); }
 
-  // The sections bound here that `loaded` does not hold, and every section
+  // The sections bound here that `loaded` does not have, and every section
   // bound here; each once, in the order first bound.
   std::vector<int> UnreadSections(const NvrLoadedSections& loaded) const;
   std::vector<int> Sections() const;
 
-  // Whether `control` is held now.
-  static bool IsHeld(const QWidget* control);
+  // Whether `control` is blanked now.
+  static bool IsBlanked(const QWidget* control);
   // Empties a control quietly (no handler stores the emptiness): no text,
-  // no choice, not ticked. For a row the NVR's list does not hold.
+  // no choice, not ticked. For a row the NVR's list does not have.
   static void ShowNothing(QWidget* control);
 
  private:
@@ -71,10 +71,10 @@ class NotReadControls {
   mutable const NvrLoadedSections* m_loaded = nullptr;
 };
 
-// The state an enable rule follows of its box `id`: checked, or held (its
+// The state an enable rule follows of its box `id`: checked, or blanked (its
 // value not read: what depends on it stays usable, and what the box would
 // store is not stored).
-bool CheckedOrHeld(const CWnd* wnd, int id);
+bool CheckedOrBlanked(const CWnd* wnd, int id);
 
 // Shows `value` in a spin box that ShowNothing may have emptied before.
 class QSpinBox;

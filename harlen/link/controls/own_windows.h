@@ -14,6 +14,7 @@ class QWidget;
 void CancelOwnWindows(QWidget* window);
 
 // Runs `then` once `window` has no window of its own left: at once when it
-// has none, else on the event loop's turn after the last one went (whoever
-// waited in it has returned then). Never once `window` was deleted otherwise.
+// has none, else on the event loop's turn after the destroyed signal of the
+// last one (whoever waited in it has returned then), windows opened while it
+// waits included. Runs it once, and never once `window` was deleted otherwise.
 void WhenOwnWindowsGone(QWidget* window, std::function<void()> then);

@@ -37,7 +37,7 @@ class CRgbPage : public CRgbDialog {
 
   // The page's controls that show the NVR's values, bound (in OnInitDialog)
   // to the sections and fields they show. After every fill the main window
-  // holds those not read and says, under the pages, what the shown page could not read.
+  // blanks those not read and says, under the pages, what the shown page could not read.
   const NotReadControls& NotRead() const { return m_notRead; }
 
  protected:

@@ -94,7 +94,7 @@ CDlgMain* TakeLeftWindow(const char* host, uint16_t port) {
   std::erase_if(g_leftMainWindows, [](const QPointer<CDlgMain>& left) { return left == nullptr; });
   const auto found =
       std::find_if(g_leftMainWindows.begin(), g_leftMainWindows.end(), [&](const QPointer<CDlgMain>& left) {
-        return left->IsLeft() && left->AwaitsAnswer() && SameNvr(left, host, port);
+        return left->IsLeftAwaitingAnswer() && left->AwaitsAnswer() && SameNvr(left, host, port);
       });
   if (found == g_leftMainWindows.end()) return nullptr;
   CDlgMain* dlg = *found;
@@ -132,7 +132,7 @@ void HideMainWindow() {
     return;
   }
   g_pDlgMain = nullptr;
-  dlg->Leave();
+  dlg->LeaveAwaitingAnswer();
   g_leftMainWindows.emplace_back(dlg);
 }
 
@@ -173,7 +173,7 @@ HL_API int HL_ShowConfigByVemo(char* userName, char* host, unsigned short port, 
   if (CDlgMain* left = TakeLeftWindow(host, port)) {
     DestroyMainWindow();
     g_pDlgMain = left;
-    left->Return();
+    left->ResumeAwaitingAnswer();
     MoveInto(left, parent);
     left->show();
     return 1;

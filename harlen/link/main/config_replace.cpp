@@ -36,12 +36,12 @@ ConfigReplace::Next ConfigReplace::Answered(NvrAnswer answer) {
 }
 
 ConfigReplace::Next ConfigReplace::Reread(bool read) {
-  Next next = Unshown();
+  Next next = End();
   if (next.ended) next.line = read ? IDS_MSG_CONFIG_REREAD : IDS_MSG_CONFIG_UNREAD;
   return next;
 }
 
-ConfigReplace::Next ConfigReplace::Unshown() {
+ConfigReplace::Next ConfigReplace::End() {
   Next next;
   if (state_ != State::kRereading) return next;
   state_ = State::kIdle;

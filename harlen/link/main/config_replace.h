@@ -40,13 +40,17 @@ class ConfigReplace {
   // The whole configuration, asked for again, was read (`read`) or not.
   Next Reread(bool read);
   // The NVR answered (or the wait ran out) while the pages are not shown: over,
-  // the outcome said without reading the configuration again.
-  Next Unshown();
+  // the outcome said without reading the configuration again (a reading
+  // already asked for is not waited for).
+  Next EndWithoutRereading() { return End(); }
   // The link was dropped: nothing is awaited any more.
   void Reset() { state_ = State::kIdle; }
 
  private:
   enum class State { kIdle, kAwaiting, kRereading };
+
+  // Over once the answer came (while reading again): the outcome to say.
+  Next End();
 
   State state_ = State::kIdle;
   Kind kind_ = Kind::kImport;

@@ -206,12 +206,12 @@ void CDlgMain::HandleReply(const NvrReply& reply) {
   }
   if (reply.command == NVRMC_CMD_GET_CONFIG_REPLY) {
     if (reply.argument != NVR_SECTION_ALL) return;
-    if (!m_bLeft) {
+    if (!m_bLeftAwaitingAnswer) {
       LoadWholeConfigReply(reply);
     } else if (m_replace.Rereading()) {
       // Left: the records may be another NVR's by now; the outcome of the
       // import or restore is known, and said without the reading.
-      Apply(m_replace.Unshown());
+      Apply(m_replace.EndWithoutRereading());
     }
     return;
   }
@@ -222,7 +222,7 @@ void CDlgMain::HandleReply(const NvrReply& reply) {
     }
     return;
   }
-  if (m_bLeft || reply.status != 0 || reply.command != NVRMC_CMD_CONTROL_REPLY || !reply.hasData) return;
+  if (m_bLeftAwaitingAnswer || reply.status != 0 || reply.command != NVRMC_CMD_CONTROL_REPLY || !reply.hasData) return;
   CNvrCtrlLoader loader;
   switch (reply.argument) {
     case NVRMC_CTRL_FORMAT_DISK: {
@@ -304,7 +304,7 @@ void CDlgMain::RefillPages() {
   m_holidayPage.FillFromConfig();
   m_alarmPage.FillFromConfig();
   for (int i = 0; i < kPageCount; ++i) {
-    if (const auto* page = dynamic_cast<const CRgbPage*>(GetPage(i))) page->NotRead().Apply(page, &m_loaded);
+    if (const auto* page = dynamic_cast<const CRgbPage*>(GetPage(i))) page->NotRead().BlankUnread(page, &m_loaded);
   }
   ShowNotReadLine();
 }
@@ -332,7 +332,7 @@ void CDlgMain::ConfigNotRead() {
     Apply(m_replace.Reread(false));
     return;
   }
-  if (!m_bLeft) HarlenMessage(this, IDS_MSG_CONFIG_UNREAD);
+  if (!m_bLeftAwaitingAnswer) HarlenMessage(this, IDS_MSG_CONFIG_UNREAD);
 }
 
 bool CDlgMain::ImportConfig(const std::string& text) {
@@ -354,9 +354,9 @@ bool CDlgMain::RestoreDefaults() {
 }
 
 void CDlgMain::Apply(const ConfigReplace::Next& next) {
-  if (m_bLeft) {
+  if (m_bLeftAwaitingAnswer) {
     // Nobody sees the pages: the outcome is said without reading the configuration again.
-    const ConfigReplace::Next said = next.reread ? m_replace.Unshown() : next;
+    const ConfigReplace::Next said = next.reread ? m_replace.EndWithoutRereading() : next;
     if (said.ended) SayAnswerAndEnd(said.text != 0 ? harlenres::LoadString(said.text) : QString());
     return;
   }
@@ -429,7 +429,7 @@ void CDlgMain::FinishSave() {
                                                            : NvrAnswer::kTaken));
     return;
   }
-  if (m_bLeft) {
+  if (m_bLeftAwaitingAnswer) {
     SayAnswerAndEnd(outcome.AllTaken() ? harlenres::LoadString(IDS_MSG_SAVED) : SaveReportText(outcome, false));
     return;
   }
@@ -465,8 +465,8 @@ void CDlgMain::OnClose() {
   DeleteLink();
 }
 
-void CDlgMain::Leave() {
-  m_bLeft = true;
+void CDlgMain::LeaveAwaitingAnswer() {
+  m_bLeftAwaitingAnswer = true;
   hide();
   CancelOwnWindows(this);  // their edits would go into records that may be another NVR's by then
   // A reading for the pages is of no use now; one after an import or a
@@ -485,8 +485,8 @@ void CDlgMain::Destroy() {
   WhenOwnWindowsGone(this, [this] { delete this; });
 }
 
-void CDlgMain::Return() {
-  m_bLeft = false;
+void CDlgMain::ResumeAwaitingAnswer() {
+  m_bLeftAwaitingAnswer = false;
   EnableActions();
 }
 

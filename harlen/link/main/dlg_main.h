@@ -24,9 +24,9 @@
 // import or restore. A line under the pages says what is awaited meanwhile.
 //
 // What the NVR did not send, or sent in a form its field cannot hold, is
-// shown as not read: a field not read is held empty and disabled (and goes
-// back as the NVR has it), a section not read has all its controls so, and
-// the line under the pages names the shown page's sections of either kind.
+// shown as not read: a field not read is blanked, empty and disabled (and
+// goes back as the NVR has it), a section not read has all its controls so,
+// and the line under the pages names the shown page's sections of either kind.
 //
 // A save-all whose acknowledgements did not all come within the wait is said
 // as such (the NVR may have taken what it did not answer), and the whole
@@ -34,12 +34,13 @@
 //
 // The host hides the window before it shows another page or device. While an
 // answer of the NVR to the operator is awaited (a save, an import, a
-// restore), the window is then only left (Leave): hidden, it keeps its link
-// and its wait, loads nothing more into the records (another NVR's window may
-// hold them by then), and says the answer over the host's window when it
-// comes, headed by the NVR's address (as every message of Harlen, after the
-// unlock when the host's console is locked); then it goes. Shown again for the
-// same NVR while it still waits, it is taken back as it was (Return).
+// restore), the window is then only left (LeaveAwaitingAnswer): hidden, it
+// keeps its link and its wait, loads nothing more into the records (another
+// NVR's window may have them by then), and says the answer over the host's
+// window when it comes, headed by the NVR's address (as every message of
+// Harlen, after the unlock when the host's console is locked); then it goes.
+// Shown again for the same NVR while it still waits, it is taken back as it
+// was (ResumeAwaitingAnswer).
 //
 // A page may hold an edit that cannot be saved as it stands (a password
 // whose confirmation differs): OK then shows that page, says so and sends
@@ -136,10 +137,10 @@ class CDlgMain : public CRgbDialog {
   // The host hid the window while it awaits an answer: its windows of its own
   // are closed as Cancel, the window hidden; it says the answer when it comes
   // and then deletes itself.
-  void Leave();
-  bool IsLeft() const { return m_bLeft; }
+  void LeaveAwaitingAnswer();
+  bool IsLeftAwaitingAnswer() const { return m_bLeftAwaitingAnswer; }
   // Shown again by the host while it still awaits its answer: as before it was left.
-  void Return();
+  void ResumeAwaitingAnswer();
   // Closes the window for good: the link deleted, its windows of its own
   // closed as Cancel, and the window deleted once they are gone (each holds
   // the frame of the handler that opened it). A left window that is saying
@@ -173,7 +174,7 @@ class CDlgMain : public CRgbDialog {
   // configuration is read again.
   void ForgetRecords();
   // Shows the records in the pages; the controls of what was not read are
-  // held (not_read_controls.h), and the line under the pages says what of
+  // blanked (not_read_controls.h), and the line under the pages says what of
   // the shown page was not read.
   void RefillPages();
   void ShowNotReadLine();
@@ -213,8 +214,8 @@ class CDlgMain : public CRgbDialog {
   std::string m_strExportPath;
   bool m_bExportPending = false;
   bool m_bClosing = true;
-  bool m_bLeft = false;    // hidden by the host while an answer was awaited
-  bool m_bSaying = false;  // a left window saying its answer, then gone
+  bool m_bLeftAwaitingAnswer = false;  // hidden by the host while an answer was awaited
+  bool m_bSaying = false;              // a left window saying its answer, then gone
   ConfigRead m_configRead = ConfigRead::kNone;
   NvrLoadedSections m_loaded;
   SaveAcks m_saveAcks;

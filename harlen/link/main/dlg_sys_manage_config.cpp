@@ -45,7 +45,7 @@ BOOL CDlgSysManageConfig::OnInitDialog() {
     m_pMaintainCombo->setEnabled(false);
   }
   // A mode not read (or nothing read yet) shows none, and says so.
-  m_notRead.When(-1, {IDC_COMBO_MAINTAIN}, [] { return IsUnread(g_SystemManage, g_SystemManage.mode); });
+  m_notRead.BindWhen(-1, {IDC_COMBO_MAINTAIN}, [] { return IsUnread(g_SystemManage, g_SystemManage.mode); });
   if (m_pProgress != nullptr) {
     m_pProgress->setRange(0, 100);
     m_pProgress->setValue(0);

@@ -80,11 +80,11 @@ class UnreadFields {
   // out is one range).
   static constexpr uint32_t kRanges = 256;
   struct Range {
-    uint32_t offset;
-    uint32_t size;
+    uint32_t offset = 0;
+    uint32_t size = 0;
   };
-  Range ranges_[kRanges];
-  uint32_t count_;
+  Range ranges_[kRanges] = {};
+  uint32_t count_ = 0;  // ranges_[0, count_) are marked
 };
 
 // Where `field`, a part of `record`, lies in it.

@@ -50,21 +50,21 @@ BOOL CDlgAlarmConfig::OnInitDialog() {
   OnClicked(IDC_BTN_COPY, [this] { OnCopyTo(); });
   // The inputs and the exceptions of the alarm section, which may come without either.
   const AlarmLinkage& alarms = g_AlarmLinkage;
-  m_notRead.Field(NVR_SECTION_ALARMLINKAGE, alarms, alarms.inputAlarm,
-                  {IDC_CHECK_HANDLE, IDC_BTN_ARMING, IDC_BTN_LINKAGE, IDC_BTN_COPY});
-  m_notRead.Field(NVR_SECTION_ALARMLINKAGE, alarms, alarms.sysAlarm,
-                  {IDC_CHECK_MONITOR, IDC_CHECK_VOICE, IDC_CHECK_CENTER, IDC_CHECK_OUTPUT});
+  m_notRead.BindField(NVR_SECTION_ALARMLINKAGE, alarms, alarms.inputAlarm,
+                      {IDC_CHECK_HANDLE, IDC_BTN_ARMING, IDC_BTN_LINKAGE, IDC_BTN_COPY});
+  m_notRead.BindField(NVR_SECTION_ALARMLINKAGE, alarms, alarms.sysAlarm,
+                      {IDC_CHECK_MONITOR, IDC_CHECK_VOICE, IDC_CHECK_CENTER, IDC_CHECK_OUTPUT});
   // And the fields of the input and the exception shown.
-  m_notRead.When(NVR_SECTION_ALARMLINKAGE, {IDC_CHECK_HANDLE}, [this] {
+  m_notRead.BindWhen(NVR_SECTION_ALARMLINKAGE, {IDC_CHECK_HANDLE}, [this] {
     const int input = SelectedInput();
     return input >= 0 && IsUnread(g_AlarmLinkage, g_AlarmLinkage.inputAlarm[input].Enable);
   });
-  m_notRead.When(NVR_SECTION_ALARMLINKAGE, {IDC_BTN_ARMING}, [this] {
+  m_notRead.BindWhen(NVR_SECTION_ALARMLINKAGE, {IDC_BTN_ARMING}, [this] {
     const int input = SelectedInput();
     return input >= 0 && IsUnread(g_AlarmLinkage, g_AlarmLinkage.inputAlarm[input].arming);
   });
   const auto exception = [this](int id, uint8_t SysAlarmEntry::*field) {
-    m_notRead.When(NVR_SECTION_ALARMLINKAGE, {id}, [this, field] {
+    m_notRead.BindWhen(NVR_SECTION_ALARMLINKAGE, {id}, [this, field] {
       const int entry = SelectedException();
       return entry >= 0 && IsUnread(g_AlarmLinkage, g_AlarmLinkage.sysAlarm[entry].*field);
     });
@@ -105,13 +105,13 @@ void CDlgAlarmConfig::FillFromConfig() {
   CheckDlgButton(this, IDC_CHECK_CENTER, alarm.NotifyCenter != 0);
   CheckDlgButton(this, IDC_CHECK_OUTPUT, alarm.TriggerIO != 0);
   EnableDlgItems(this, {IDC_CHECK_MONITOR, IDC_CHECK_VOICE, IDC_CHECK_CENTER, IDC_CHECK_OUTPUT}, entry >= 0);
-  m_notRead.Reapply(this);
+  m_notRead.BlankUnreadAgain(this);
 }
 
 void CDlgAlarmConfig::OnHandleClicked() {
   const int input = SelectedInput();
   EnableDlgItems(this, {IDC_BTN_ARMING, IDC_BTN_LINKAGE, IDC_BTN_COPY},
-                 input >= 0 && CheckedOrHeld(this, IDC_CHECK_HANDLE));
+                 input >= 0 && CheckedOrBlanked(this, IDC_CHECK_HANDLE));
   if (input >= 0) {
     StoreRead(g_AlarmLinkage, g_AlarmLinkage.inputAlarm[input].Enable,
               IsDlgButtonChecked(this, IDC_CHECK_HANDLE) ? 1 : 0);

@@ -30,17 +30,17 @@ BOOL CLinkSetBase::OnInitDialog() {
   for (int i = 0; i < 6; ++i) {
     CheckDlgButton(this, m_ids.actions[i], fields.trigger->*kActionFields[i] != 0);
     const bool unread = Unread(fields.trigger->*kActionFields[i]);
-    notRead.When(-1, {m_ids.actions[i]}, [unread] { return unread; });
+    notRead.BindWhen(-1, {m_ids.actions[i]}, [unread] { return unread; });
   }
   if (m_ids.channels) {
     const auto boxes = LinkChannelsShown(*fields.chnNum, *fields.chnArray);
     for (int i = 0; i < kLinkChannels; ++i) {
       CheckDlgButton(this, IDC_CHANNEL_FIRST + i, boxes[i]);
       const bool unread = ChannelsUnread(fields);
-      notRead.When(-1, {IDC_CHANNEL_FIRST + i, IDC_CHECK_ALL}, [unread] { return unread; });
+      notRead.BindWhen(-1, {IDC_CHANNEL_FIRST + i, IDC_CHECK_ALL}, [unread] { return unread; });
     }
   }
-  notRead.Apply(this, nullptr);
+  notRead.BlankUnread(this, nullptr);
   ShowMore();
   return TRUE;
 }

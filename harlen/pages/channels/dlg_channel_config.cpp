@@ -70,9 +70,9 @@ BOOL CDlgChannelConfig::OnInitDialog() {
 // while the channel section is not read. The camera alarms are those of the
 // alarm section, which may come without them.
 void CDlgChannelConfig::BindNotRead() {
-  m_notRead.Section(NVR_SECTION_CHANNELCFG, {IDC_CHECK_DISPLAY});
+  m_notRead.BindSection(NVR_SECTION_CHANNELCFG, {IDC_CHECK_DISPLAY});
   const auto display = [this](std::initializer_list<int> ids, auto field) {
-    m_notRead.When(NVR_SECTION_CHANNELCFG, ids, [this, field] {
+    m_notRead.BindWhen(NVR_SECTION_CHANNELCFG, ids, [this, field] {
       const ChannelDisplay* row = CurrentDisplay();
       return row != nullptr && row->loaded != 0 && IsUnread(g_ChannelCfg, row->*field);
     });
@@ -85,13 +85,13 @@ void CDlgChannelConfig::BindNotRead() {
   for (int i = 0; i < 4; ++i) display({kPictureIds[i]}, kPictureFields[i]);
   for (int type = 0; type < kAlarmTypes; ++type) {
     const int* ids = kAlarmIds[type];
-    m_notRead.Field(NVR_SECTION_ALARMLINKAGE, g_AlarmLinkage, g_AlarmLinkage.ipcAlarm,
-                    {ids[0], ids[1], ids[2], ids[3]});
-    m_notRead.When(NVR_SECTION_ALARMLINKAGE, {ids[0]}, [this, type] {
+    m_notRead.BindField(NVR_SECTION_ALARMLINKAGE, g_AlarmLinkage, g_AlarmLinkage.ipcAlarm,
+                        {ids[0], ids[1], ids[2], ids[3]});
+    m_notRead.BindWhen(NVR_SECTION_ALARMLINKAGE, {ids[0]}, [this, type] {
       const AlarmChannelEntry* entry = CurrentAlarm(type);
       return entry != nullptr && IsUnread(g_AlarmLinkage, entry->Enable);
     });
-    m_notRead.When(NVR_SECTION_ALARMLINKAGE, {ids[1]}, [this, type] {
+    m_notRead.BindWhen(NVR_SECTION_ALARMLINKAGE, {ids[1]}, [this, type] {
       const AlarmChannelEntry* entry = CurrentAlarm(type);
       return entry != nullptr && IsUnread(g_AlarmLinkage, entry->arming);
     });
@@ -138,7 +138,7 @@ void CDlgChannelConfig::ShowChannel() {
     EnableDlgItems(this, {kAlarmIds[type][0]}, entry != nullptr);
     PostClick(kAlarmIds[type][0]);
   }
-  m_notRead.Reapply(this);
+  m_notRead.BlankUnreadAgain(this);
 }
 
 // The display settings of a row, the display box aside; a channel without
@@ -169,8 +169,8 @@ void CDlgChannelConfig::EnableDisplay() {
   for (QSpinBox* spin : m_pSpins) {
     if (spin != nullptr) spin->setEnabled(on);
   }
-  EnableDlgItems(this, {IDC_EDIT_TITLE1}, on && CheckedOrHeld(this, IDC_CHECK_TITLE1));
-  EnableDlgItems(this, {IDC_EDIT_TITLE2}, on && CheckedOrHeld(this, IDC_CHECK_TITLE2));
+  EnableDlgItems(this, {IDC_EDIT_TITLE1}, on && CheckedOrBlanked(this, IDC_CHECK_TITLE1));
+  EnableDlgItems(this, {IDC_EDIT_TITLE2}, on && CheckedOrBlanked(this, IDC_CHECK_TITLE2));
 }
 
 void CDlgChannelConfig::OnDisplayFlag(int id) {
@@ -182,7 +182,7 @@ void CDlgChannelConfig::OnDisplayFlag(int id) {
     if (checked && display->id == 0) DefaultDisplayRow(*display, static_cast<unsigned>(CurrentChannel() + 1));
     display->loaded = checked ? 1 : 0;
     ShowDisplay(*display);
-    m_notRead.Reapply(this);
+    m_notRead.BlankUnreadAgain(this);
   }
   EnableDisplay();
   if (display == nullptr) return;
@@ -216,14 +216,14 @@ void CDlgChannelConfig::OnPictureChanged(int id) {
 // The values not read stay as the NVR has them, shown as not read.
 void CDlgChannelConfig::OnDefaultPicture() {
   for (QSpinBox* spin : m_pSpins) {
-    if (spin != nullptr && !NotReadControls::IsHeld(spin))
+    if (spin != nullptr && !NotReadControls::IsBlanked(spin))
       ShowSpinNumber(spin, kDefaultPicture);  // its change handler stores it
   }
 }
 
 void CDlgChannelConfig::OnAlarmEnable(int type) {
   AlarmChannelEntry* entry = CurrentAlarm(type);
-  const bool on = entry != nullptr && CheckedOrHeld(this, kAlarmIds[type][0]);
+  const bool on = entry != nullptr && CheckedOrBlanked(this, kAlarmIds[type][0]);
   EnableDlgItems(this, {kAlarmIds[type][1], kAlarmIds[type][2], kAlarmIds[type][3]}, on);
   if (entry != nullptr) StoreRead(g_AlarmLinkage, entry->Enable, IsDlgButtonChecked(this, kAlarmIds[type][0]) ? 1 : 0);
 }

@@ -115,9 +115,9 @@ BOOL CDlgParamConfig::OnInitDialog() {
 // not while the channel section is not read. Each field of the stream shown,
 // and of the channel's record schedule, is shown as not read when it was not.
 void CDlgParamConfig::BindNotRead() {
-  m_notRead.Section(NVR_SECTION_CHANNELCFG, {IDC_CHECK_VIDEO});
+  m_notRead.BindSection(NVR_SECTION_CHANNELCFG, {IDC_CHECK_VIDEO});
   const auto stream = [this](std::initializer_list<int> ids, uint8_t ChannelStream::*field) {
-    m_notRead.When(NVR_SECTION_CHANNELCFG, ids, [this, field] {
+    m_notRead.BindWhen(NVR_SECTION_CHANNELCFG, ids, [this, field] {
       const ChannelStream* shown = CurrentStream();
       return shown != nullptr && IsUnread(g_ChannelCfg, shown->*field);
     });
@@ -125,7 +125,7 @@ void CDlgParamConfig::BindNotRead() {
   stream({IDC_COMBO_RESOLUTION}, &ChannelStream::resolution);
   stream({IDC_COMBO_RATE_TYPE}, &ChannelStream::coderatetype);
   stream({IDC_SLIDER_FPS, IDC_STATIC_FPS}, &ChannelStream::framerate);
-  m_notRead.When(NVR_SECTION_CHANNELCFG, {IDC_COMBO_RATE_LIMIT}, [this] {
+  m_notRead.BindWhen(NVR_SECTION_CHANNELCFG, {IDC_COMBO_RATE_LIMIT}, [this] {
     const ChannelStream* shown = CurrentStream();
     return shown != nullptr && IsUnread(g_ChannelCfg, shown->coderatemax);
   });
@@ -215,7 +215,7 @@ void CDlgParamConfig::ShowStream() {
     SetCurSel(this, IDC_COMBO_RESOLUTION, shown.resolution - 1);
   }
   m_bShowing = false;
-  m_notRead.Reapply(this);
+  m_notRead.BlankUnreadAgain(this);
 }
 
 void CDlgParamConfig::ShowFps(int fps) {

@@ -106,7 +106,7 @@ BOOL CDlgRecParam::OnInitDialog() {
 // each come without the others, field by field of the channel shown.
 void CDlgRecParam::BindNotRead() {
   const auto record = [this](int id, uint16_t RecordParamEntry::*field) {
-    m_notRead.When(NVR_SECTION_CHANNELCFG, {id}, [this, field] {
+    m_notRead.BindWhen(NVR_SECTION_CHANNELCFG, {id}, [this, field] {
       const RecordParamEntry* row = CurrentRecord();
       return IsListUnread(g_ChannelCfg.recordParam) ||
              (row != nullptr && IsUnread(g_ChannelCfg.recordParam, row->*field));
@@ -119,7 +119,7 @@ void CDlgRecParam::BindNotRead() {
   record(IDC_EDIT_EXPIRY, &RecordParamEntry::expiredays);
   record(IDC_CHECK_AUDIO, &RecordParamEntry::audioenable);
   const auto picture = [this](int id, uint16_t PictureParamEntry::*field) {
-    m_notRead.When(NVR_SECTION_CHANNELCFG, {id}, [this, field] {
+    m_notRead.BindWhen(NVR_SECTION_CHANNELCFG, {id}, [this, field] {
       const PictureParamEntry* row = CurrentPicture();
       return IsListUnread(g_ChannelCfg.pictureParam) ||
              (row != nullptr && IsUnread(g_ChannelCfg.pictureParam, row->*field));
@@ -176,29 +176,29 @@ int CDlgRecParam::CurrentChannel() const { return SelectedChannel(m_pTree); }
 void CDlgRecParam::ShowChannel() {
   const int channel = CurrentChannel();
   if (channel < 0) return;
-  RecordParamEntry* held = CurrentRecord();
-  PictureParamEntry* heldPicture = CurrentPicture();
+  RecordParamEntry* recordRow = CurrentRecord();
+  PictureParamEntry* pictureRow = CurrentPicture();
   // Copied first: the lists' change handlers store as they are shown.
-  const RecordParamEntry record = held != nullptr ? *held : RecordParamEntry{};
-  const PictureParamEntry picture = heldPicture != nullptr ? *heldPicture : PictureParamEntry{};
+  const RecordParamEntry record = recordRow != nullptr ? *recordRow : RecordParamEntry{};
+  const PictureParamEntry picture = pictureRow != nullptr ? *pictureRow : PictureParamEntry{};
   CheckDlgButton(this, IDC_CHECK_RECORD, record.enable != 0);
-  EnableDlgItems(this, {IDC_CHECK_RECORD}, held != nullptr);
+  EnableDlgItems(this, {IDC_CHECK_RECORD}, recordRow != nullptr);
   PostClick(IDC_CHECK_RECORD);
-  SetCurSel(this, IDC_COMBO_REC_STREAM, held != nullptr ? record.stream : -1);
-  SetNumber(this, IDC_EDIT_PRERECORD, record.cachseconds, held != nullptr);
-  SetNumber(this, IDC_EDIT_DURATION, record.lastseconds, held != nullptr);
-  SetNumber(this, IDC_EDIT_EXPIRY, record.expiredays, held != nullptr);
+  SetCurSel(this, IDC_COMBO_REC_STREAM, recordRow != nullptr ? record.stream : -1);
+  SetNumber(this, IDC_EDIT_PRERECORD, record.cachseconds, recordRow != nullptr);
+  SetNumber(this, IDC_EDIT_DURATION, record.lastseconds, recordRow != nullptr);
+  SetNumber(this, IDC_EDIT_EXPIRY, record.expiredays, recordRow != nullptr);
   CheckDlgButton(this, IDC_CHECK_AUDIO, record.audioenable != 0);
   CheckDlgButton(this, IDC_CHECK_GRAB, picture.enable != 0);
-  EnableDlgItems(this, {IDC_CHECK_GRAB}, heldPicture != nullptr);
+  EnableDlgItems(this, {IDC_CHECK_GRAB}, pictureRow != nullptr);
   PostClick(IDC_CHECK_GRAB);
-  SetCurSel(this, IDC_COMBO_GRAB_STREAM, heldPicture != nullptr ? picture.stream : -1);
-  SetCurSel(this, IDC_COMBO_QUALITY, heldPicture != nullptr ? picture.quality : -1);
-  SetNumber(this, IDC_EDIT_INTERVAL, picture.interval, heldPicture != nullptr);
-  if (held != nullptr) *held = record;
-  if (heldPicture != nullptr) *heldPicture = picture;
+  SetCurSel(this, IDC_COMBO_GRAB_STREAM, pictureRow != nullptr ? picture.stream : -1);
+  SetCurSel(this, IDC_COMBO_QUALITY, pictureRow != nullptr ? picture.quality : -1);
+  SetNumber(this, IDC_EDIT_INTERVAL, picture.interval, pictureRow != nullptr);
+  if (recordRow != nullptr) *recordRow = record;
+  if (pictureRow != nullptr) *pictureRow = picture;
   m_pSchedule->Show();
-  m_notRead.Reapply(this);
+  m_notRead.BlankUnreadAgain(this);
 }
 
 // A box not read leaves its group usable; what it would store is not stored.
@@ -209,10 +209,10 @@ void CDlgRecParam::OnCheck(int id) {
   if (id == IDC_CHECK_RECORD) {
     EnableDlgItems(this,
                    {IDC_EDIT_EXPIRY, IDC_EDIT_PRERECORD, IDC_COMBO_REC_STREAM, IDC_CHECK_AUDIO, IDC_EDIT_DURATION},
-                   record != nullptr && CheckedOrHeld(this, id));
+                   record != nullptr && CheckedOrBlanked(this, id));
   } else if (id == IDC_CHECK_GRAB) {
     EnableDlgItems(this, {IDC_COMBO_GRAB_STREAM, IDC_COMBO_QUALITY, IDC_EDIT_INTERVAL},
-                   picture != nullptr && CheckedOrHeld(this, id));
+                   picture != nullptr && CheckedOrBlanked(this, id));
   }
   // Before the first fill, or for a row the NVR did not send, only the enable states change.
   const uint16_t value = checked ? 1 : 0;

@@ -84,15 +84,15 @@ void SchedulePanel::SetUp(const QStringList& kindTexts) {
 }
 
 void SchedulePanel::BindNotRead(NotReadControls& notRead, int section) {
-  notRead.When(section, {m_ids.enable}, [this] {
+  notRead.BindWhen(section, {m_ids.enable}, [this] {
     const SchedTable* row = Row();
     return IsListUnread(m_list) || (row != nullptr && IsUnread(m_list, row->enable));
   });
-  notRead.When(section, {m_ids.grid, m_ids.allDay, m_ids.allDayKind}, [this] {
+  notRead.BindWhen(section, {m_ids.grid, m_ids.allDay, m_ids.allDayKind}, [this] {
     const SchedTable* row = Row();
     return IsListUnread(m_list) || (row != nullptr && IsUnread(m_list, row->cells));
   });
-  notRead.When(section, {m_ids.copyTo}, [this] { return IsListUnread(m_list); });
+  notRead.BindWhen(section, {m_ids.copyTo}, [this] { return IsListUnread(m_list); });
 }
 
 bool SchedulePanel::CellsRead() const {
@@ -141,7 +141,7 @@ void SchedulePanel::ReadBack() {
 
 // An enable box not read leaves the schedule usable.
 void SchedulePanel::EnableLegendAndGrid() {
-  const bool enabled = CellsRead() && CheckedOrHeld(m_pPage, m_ids.enable);
+  const bool enabled = CellsRead() && CheckedOrBlanked(m_pPage, m_ids.enable);
   const bool allDay = IsDlgButtonChecked(m_pPage, m_ids.allDay);
   for (int id : m_ids.legend) EnableDlgItems(m_pPage, {id}, enabled && !allDay);
   if (m_pGrid != nullptr) m_pGrid->setEnabled(enabled && !allDay);
@@ -149,7 +149,7 @@ void SchedulePanel::EnableLegendAndGrid() {
 }
 
 void SchedulePanel::OnEnable() {
-  const bool on = Row() != nullptr && CheckedOrHeld(m_pPage, m_ids.enable);
+  const bool on = Row() != nullptr && CheckedOrBlanked(m_pPage, m_ids.enable);
   EnableDlgItems(m_pPage, {m_ids.allDay, m_ids.alsoEnabled}, on);
   EnableLegendAndGrid();
   if (SchedTable* row = Row()) StoreRead(m_list, row->enable, IsDlgButtonChecked(m_pPage, m_ids.enable) ? 1 : 0);

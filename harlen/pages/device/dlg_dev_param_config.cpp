@@ -115,28 +115,28 @@ void CDlgDevParamConfig::BindNotRead() {
   const SystemParam& system = g_SystemParam;
   const DeviceCfg& device = system.devicecfg;
   constexpr int kSystem = NVR_SECTION_SYSTEMPARAM;
-  m_notRead.Field(kSystem, system, device.name, {IDC_EDIT_NAME});
-  m_notRead.Field(kSystem, system, device.id, {IDC_EDIT_ID});
-  m_notRead.Field(kSystem, system, device.serial, {IDC_EDIT_SERIAL});
-  m_notRead.Field(kSystem, system, device.channelnum, {IDC_EDIT_CHANNELS});
-  m_notRead.Field(kSystem, system, device.alarmin, {IDC_EDIT_ALARMIN});
-  m_notRead.Field(kSystem, system, device.alarmout, {IDC_EDIT_ALARMOUT});
-  m_notRead.Field(kSystem, system, device.hdnum, {IDC_EDIT_DISKS});
-  m_notRead.Field(kSystem, system, device.mode, {IDC_COMBO_MODE});
-  m_notRead.Field(kSystem, system, system.systeminfo.mainver, {IDC_EDIT_MAINVER});
-  m_notRead.Field(kSystem, system, system.systeminfo.hwver, {IDC_EDIT_HWVER});
+  m_notRead.BindField(kSystem, system, device.name, {IDC_EDIT_NAME});
+  m_notRead.BindField(kSystem, system, device.id, {IDC_EDIT_ID});
+  m_notRead.BindField(kSystem, system, device.serial, {IDC_EDIT_SERIAL});
+  m_notRead.BindField(kSystem, system, device.channelnum, {IDC_EDIT_CHANNELS});
+  m_notRead.BindField(kSystem, system, device.alarmin, {IDC_EDIT_ALARMIN});
+  m_notRead.BindField(kSystem, system, device.alarmout, {IDC_EDIT_ALARMOUT});
+  m_notRead.BindField(kSystem, system, device.hdnum, {IDC_EDIT_DISKS});
+  m_notRead.BindField(kSystem, system, device.mode, {IDC_COMBO_MODE});
+  m_notRead.BindField(kSystem, system, system.systeminfo.mainver, {IDC_EDIT_MAINVER});
+  m_notRead.BindField(kSystem, system, system.systeminfo.hwver, {IDC_EDIT_HWVER});
   const SummerTime& summer = system.summerTime;
-  m_notRead.Field(kSystem, system, summer.enable, {IDC_CHECK_DST});
-  m_notRead.Field(kSystem, system, summer.offset, {IDC_COMBO_OFFSET});
-  m_notRead.Field(kSystem, system, summer.start.month, {IDC_COMBO_START_MONTH});
-  m_notRead.Field(kSystem, system, summer.start.week, {IDC_COMBO_START_WEEK});
-  m_notRead.Field(kSystem, system, summer.start.weekday, {IDC_COMBO_START_WEEKDAY});
-  m_notRead.Field(kSystem, system, summer.start.hour, {IDC_EDIT_START_HOUR});
-  m_notRead.Field(kSystem, system, summer.end.month, {IDC_COMBO_END_MONTH});
-  m_notRead.Field(kSystem, system, summer.end.week, {IDC_COMBO_END_WEEK});
-  m_notRead.Field(kSystem, system, summer.end.weekday, {IDC_COMBO_END_WEEKDAY});
-  m_notRead.Field(kSystem, system, summer.end.hour, {IDC_EDIT_END_HOUR});
-  m_notRead.Field(NVR_SECTION_COMMON, g_CommonCfg, g_CommonCfg.setipctime, {IDC_CHECK_IPCTIME});
+  m_notRead.BindField(kSystem, system, summer.enable, {IDC_CHECK_DST});
+  m_notRead.BindField(kSystem, system, summer.offset, {IDC_COMBO_OFFSET});
+  m_notRead.BindField(kSystem, system, summer.start.month, {IDC_COMBO_START_MONTH});
+  m_notRead.BindField(kSystem, system, summer.start.week, {IDC_COMBO_START_WEEK});
+  m_notRead.BindField(kSystem, system, summer.start.weekday, {IDC_COMBO_START_WEEKDAY});
+  m_notRead.BindField(kSystem, system, summer.start.hour, {IDC_EDIT_START_HOUR});
+  m_notRead.BindField(kSystem, system, summer.end.month, {IDC_COMBO_END_MONTH});
+  m_notRead.BindField(kSystem, system, summer.end.week, {IDC_COMBO_END_WEEK});
+  m_notRead.BindField(kSystem, system, summer.end.weekday, {IDC_COMBO_END_WEEKDAY});
+  m_notRead.BindField(kSystem, system, summer.end.hour, {IDC_EDIT_END_HOUR});
+  m_notRead.BindField(NVR_SECTION_COMMON, g_CommonCfg, g_CommonCfg.setipctime, {IDC_CHECK_IPCTIME});
 }
 
 void CDlgDevParamConfig::OnTimer(UINT_PTR id) {
@@ -196,7 +196,7 @@ void CDlgDevParamConfig::ShowDeviceTime(const DeviceTime& time) {
 }
 
 void CDlgDevParamConfig::OnSummerTimeClicked() {
-  EnableDlgItems(this, kSummerControls, CheckedOrHeld(this, IDC_CHECK_DST));
+  EnableDlgItems(this, kSummerControls, CheckedOrBlanked(this, IDC_CHECK_DST));
   StoreRead(g_SystemParam, g_SystemParam.summerTime.enable, IsDlgButtonChecked(this, IDC_CHECK_DST) ? 1 : 0);
 }
 

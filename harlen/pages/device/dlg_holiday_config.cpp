@@ -19,8 +19,8 @@ BOOL CDlgHolidayConfig::OnInitDialog() {
   OnClicked(IDC_BTN_EDIT, [this] { OnEdit(); });
   OnClicked(IDC_BTN_DELETE, [this] { OnDelete(); });
   // The holidays of the common section, which may come without them.
-  m_notRead.Field(NVR_SECTION_COMMON, g_CommonCfg, g_CommonCfg.holidays,
-                  {IDC_LIST, IDC_BTN_ADD, IDC_BTN_EDIT, IDC_BTN_DELETE});
+  m_notRead.BindField(NVR_SECTION_COMMON, g_CommonCfg, g_CommonCfg.holidays,
+                      {IDC_LIST, IDC_BTN_ADD, IDC_BTN_EDIT, IDC_BTN_DELETE});
   return TRUE;
 }
 

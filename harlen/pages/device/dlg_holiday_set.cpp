@@ -46,12 +46,12 @@ BOOL CDlgHolidaySet::OnInitDialog() {
   if (auto* kind = DlgItem<QComboBox>(this, IDC_COMBO_KIND)) {
     QObject::connect(kind, &QComboBox::currentIndexChanged, this, [this](int index) {
       LayOut(index);
-      m_notRead.Reapply(this);
+      m_notRead.BlankUnreadAgain(this);
     });
   }
   if (m_pPeriod == nullptr) return TRUE;
   for (int id : {IDC_EDIT_FROM, IDC_EDIT_TO, IDC_COMBO_FROM_A, IDC_COMBO_TO_A, IDC_COMBO_FROM_B, IDC_COMBO_TO_B}) {
-    m_notRead.When(-1, {id}, [this, id] { return ShowsUnread(id); });
+    m_notRead.BindWhen(-1, {id}, [this, id] { return ShowsUnread(id); });
   }
   const HolidayPeriod& p = *m_pPeriod;
   {
@@ -85,7 +85,7 @@ BOOL CDlgHolidaySet::OnInitDialog() {
       ShowValue(this, IDC_COMBO_TO_B, p.bymonth.today);
       break;
   }
-  m_notRead.Apply(this, nullptr);
+  m_notRead.BlankUnread(this, nullptr);
   return TRUE;
 }
 

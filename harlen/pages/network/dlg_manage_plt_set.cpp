@@ -55,12 +55,12 @@ BOOL CDlgManagePltSet::OnInitDialog() {
   NotReadControls notRead;
   for (const HostControls& host : kHosts) {
     const ManageHost& entry = g_ManageHostsCfg.*host.entry;
-    notRead.Field(NVR_SECTION_MANAGEHOSTS, g_ManageHostsCfg, entry, {host.check, host.ip, host.port});
-    notRead.Field(NVR_SECTION_MANAGEHOSTS, g_ManageHostsCfg, entry.enable, {host.check});
-    notRead.Field(NVR_SECTION_MANAGEHOSTS, g_ManageHostsCfg, entry.address, {host.ip});
-    notRead.Field(NVR_SECTION_MANAGEHOSTS, g_ManageHostsCfg, entry.port, {host.port});
+    notRead.BindField(NVR_SECTION_MANAGEHOSTS, g_ManageHostsCfg, entry, {host.check, host.ip, host.port});
+    notRead.BindField(NVR_SECTION_MANAGEHOSTS, g_ManageHostsCfg, entry.enable, {host.check});
+    notRead.BindField(NVR_SECTION_MANAGEHOSTS, g_ManageHostsCfg, entry.address, {host.ip});
+    notRead.BindField(NVR_SECTION_MANAGEHOSTS, g_ManageHostsCfg, entry.port, {host.port});
   }
-  notRead.Apply(this, nullptr);
+  notRead.BlankUnread(this, nullptr);
   for (const HostControls& host : kHosts) Follow(host.check);
   return TRUE;
 }
@@ -68,7 +68,7 @@ BOOL CDlgManagePltSet::OnInitDialog() {
 // A host's address and port follow its switch; a switch not read leaves them usable.
 void CDlgManagePltSet::Follow(int check) {
   for (const HostControls& host : kHosts) {
-    if (host.check == check) EnableDlgItems(this, {host.ip, host.port}, CheckedOrHeld(this, host.check));
+    if (host.check == check) EnableDlgItems(this, {host.ip, host.port}, CheckedOrBlanked(this, host.check));
   }
 }
 
@@ -78,7 +78,7 @@ void CDlgManagePltSet::OnOK() {
   if (RefuseBadAddress(this, {kHosts[0].ip, kHosts[1].ip, kHosts[2].ip}) != 0) return;
   if (RefuseBadPort(this, {kHosts[0].port, kHosts[1].port, kHosts[2].port}) != 0) return;
   for (const HostControls& host : kHosts) {
-    if (NotReadControls::IsHeld(GetDlgItem(host.check))) continue;  // a host not read is kept as the NVR has it
+    if (NotReadControls::IsBlanked(GetDlgItem(host.check))) continue;  // a host not read is kept as the NVR has it
     (g_ManageHostsCfg.*host.entry).enable = IsDlgButtonChecked(this, host.check) ? 1 : 0;
   }
   for (const HostControls& host : kHosts) {

@@ -20,19 +20,19 @@ BOOL CDlgNetAdvanced::OnInitDialog() {
                      1014, 1015});
   // A value the NVR did not send in a form it can hold is shown so, and kept.
   NotReadControls notRead;
-  notRead.Field(NVR_SECTION_NETWORK, g_NetworkCfg, g_NetworkCfg.DNS1, {IDC_EDIT_DNS1});
-  notRead.Field(NVR_SECTION_NETWORK, g_NetworkCfg, g_NetworkCfg.DNS2, {IDC_EDIT_DNS2});
-  notRead.Field(NVR_SECTION_NETWORK, g_NetworkCfg, g_NetworkCfg.upnp, {IDC_CHECK_UPNP});
-  notRead.Apply(this, nullptr);
+  notRead.BindField(NVR_SECTION_NETWORK, g_NetworkCfg, g_NetworkCfg.DNS1, {IDC_EDIT_DNS1});
+  notRead.BindField(NVR_SECTION_NETWORK, g_NetworkCfg, g_NetworkCfg.DNS2, {IDC_EDIT_DNS2});
+  notRead.BindField(NVR_SECTION_NETWORK, g_NetworkCfg, g_NetworkCfg.upnp, {IDC_CHECK_UPNP});
+  notRead.BlankUnread(this, nullptr);
   return TRUE;
 }
 
 void CDlgNetAdvanced::OnOK() {
   if (RefuseBadAddress(this, {IDC_EDIT_DNS1, IDC_EDIT_DNS2}) != 0) return;  // stays open, nothing stored
-  // A value not read is held empty: nothing is stored from it.
+  // A value not read is blanked: nothing is stored from it.
   if (const auto* dns1 = DlgItem<QLineEdit>(this, IDC_EDIT_DNS1)) AddressFromQText(dns1->text(), g_NetworkCfg.DNS1);
   if (const auto* dns2 = DlgItem<QLineEdit>(this, IDC_EDIT_DNS2)) AddressFromQText(dns2->text(), g_NetworkCfg.DNS2);
-  if (!NotReadControls::IsHeld(GetDlgItem(IDC_CHECK_UPNP))) {
+  if (!NotReadControls::IsBlanked(GetDlgItem(IDC_CHECK_UPNP))) {
     g_NetworkCfg.upnp = IsDlgButtonChecked(this, IDC_CHECK_UPNP) ? 1 : 0;
   }
   CRgbDialog::OnOK();

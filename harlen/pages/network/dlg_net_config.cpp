@@ -143,38 +143,38 @@ BOOL CDlgNetConfig::OnInitDialog() {
 // recipients have windows of their own, which show their fields).
 void CDlgNetConfig::BindNotRead() {
   const NetworkCfg& net = g_NetworkCfg;
-  m_notRead.Field(NVR_SECTION_NETWORK, net, net.cardtype, {IDC_COMBO_CARD});
-  m_notRead.Field(NVR_SECTION_NETWORK, net, net.IP, {IDC_EDIT_IP});
-  m_notRead.Field(NVR_SECTION_NETWORK, net, net.svrport, {IDC_EDIT_PORT});
-  m_notRead.Field(NVR_SECTION_NETWORK, net, net.MASK, {IDC_EDIT_MASK});
-  m_notRead.Field(NVR_SECTION_NETWORK, net, net.GW, {IDC_EDIT_GATEWAY});
-  m_notRead.Field(NVR_SECTION_NETWORK, net, net.MAC, {IDC_EDIT_MAC});
-  m_notRead.Field(NVR_SECTION_NETWORK, net, net.httpport, {IDC_EDIT_HTTP});
-  m_notRead.Field(NVR_SECTION_NETWORK, net, net.MULTICAST, {IDC_EDIT_MULTICAST});
-  m_notRead.Field(NVR_SECTION_NETWORK, net, net.DHCP, {IDC_CHECK_DHCP});
-  m_notRead.Section(NVR_SECTION_NETWORK, {IDC_BTN_ADVANCED});
+  m_notRead.BindField(NVR_SECTION_NETWORK, net, net.cardtype, {IDC_COMBO_CARD});
+  m_notRead.BindField(NVR_SECTION_NETWORK, net, net.IP, {IDC_EDIT_IP});
+  m_notRead.BindField(NVR_SECTION_NETWORK, net, net.svrport, {IDC_EDIT_PORT});
+  m_notRead.BindField(NVR_SECTION_NETWORK, net, net.MASK, {IDC_EDIT_MASK});
+  m_notRead.BindField(NVR_SECTION_NETWORK, net, net.GW, {IDC_EDIT_GATEWAY});
+  m_notRead.BindField(NVR_SECTION_NETWORK, net, net.MAC, {IDC_EDIT_MAC});
+  m_notRead.BindField(NVR_SECTION_NETWORK, net, net.httpport, {IDC_EDIT_HTTP});
+  m_notRead.BindField(NVR_SECTION_NETWORK, net, net.MULTICAST, {IDC_EDIT_MULTICAST});
+  m_notRead.BindField(NVR_SECTION_NETWORK, net, net.DHCP, {IDC_CHECK_DHCP});
+  m_notRead.BindSection(NVR_SECTION_NETWORK, {IDC_BTN_ADVANCED});
   const DdnsCfg& ddns = g_DdnsCfg;
-  m_notRead.Field(NVR_SECTION_DDNS, ddns, ddns.enable, {IDC_CHECK_DDNS});
-  m_notRead.Field(NVR_SECTION_DDNS, ddns, ddns.type, {IDC_COMBO_DDNS_TYPE});
-  m_notRead.Field(NVR_SECTION_DDNS, ddns, ddns.domainname, {IDC_EDIT_DDNS_DOMAIN});
-  m_notRead.Field(NVR_SECTION_DDNS, ddns, ddns.port, {IDC_EDIT_DDNS_PORT});
-  m_notRead.Field(NVR_SECTION_DDNS, ddns, ddns.user, {IDC_EDIT_DDNS_USER});
-  m_notRead.Field(NVR_SECTION_DDNS, ddns, ddns.password, {IDC_EDIT_DDNS_PASSWORD, IDC_EDIT_DDNS_CONFIRM});
-  m_notRead.Field(NVR_SECTION_DDNS, ddns, ddns.devdomainname, {IDC_EDIT_DDNS_DEVDOMAIN});
+  m_notRead.BindField(NVR_SECTION_DDNS, ddns, ddns.enable, {IDC_CHECK_DDNS});
+  m_notRead.BindField(NVR_SECTION_DDNS, ddns, ddns.type, {IDC_COMBO_DDNS_TYPE});
+  m_notRead.BindField(NVR_SECTION_DDNS, ddns, ddns.domainname, {IDC_EDIT_DDNS_DOMAIN});
+  m_notRead.BindField(NVR_SECTION_DDNS, ddns, ddns.port, {IDC_EDIT_DDNS_PORT});
+  m_notRead.BindField(NVR_SECTION_DDNS, ddns, ddns.user, {IDC_EDIT_DDNS_USER});
+  m_notRead.BindField(NVR_SECTION_DDNS, ddns, ddns.password, {IDC_EDIT_DDNS_PASSWORD, IDC_EDIT_DDNS_CONFIRM});
+  m_notRead.BindField(NVR_SECTION_DDNS, ddns, ddns.devdomainname, {IDC_EDIT_DDNS_DEVDOMAIN});
   const NtpCfg& ntp = g_NtpCfg;
-  m_notRead.Field(NVR_SECTION_NTP, ntp, ntp.enable, {IDC_CHECK_NTP});
-  m_notRead.Field(NVR_SECTION_NTP, ntp, ntp.server, {IDC_EDIT_NTP_SERVER});
-  m_notRead.Field(NVR_SECTION_NTP, ntp, ntp.port, {IDC_EDIT_NTP_PORT});
-  m_notRead.Field(NVR_SECTION_NTP, ntp, ntp.interval, {IDC_EDIT_NTP_INTERVAL});
-  m_notRead.Field(NVR_SECTION_NTP, ntp, ntp.timezone, {IDC_COMBO_NTP_ZONE});
+  m_notRead.BindField(NVR_SECTION_NTP, ntp, ntp.enable, {IDC_CHECK_NTP});
+  m_notRead.BindField(NVR_SECTION_NTP, ntp, ntp.server, {IDC_EDIT_NTP_SERVER});
+  m_notRead.BindField(NVR_SECTION_NTP, ntp, ntp.port, {IDC_EDIT_NTP_PORT});
+  m_notRead.BindField(NVR_SECTION_NTP, ntp, ntp.interval, {IDC_EDIT_NTP_INTERVAL});
+  m_notRead.BindField(NVR_SECTION_NTP, ntp, ntp.timezone, {IDC_COMBO_NTP_ZONE});
   const EmailCfg& mail = g_EmailCfg;
-  m_notRead.Field(NVR_SECTION_EMAIL, mail, mail.server, {IDC_EDIT_MAIL_SERVER});
-  m_notRead.Field(NVR_SECTION_EMAIL, mail, mail.password, {IDC_EDIT_MAIL_PASSWORD, IDC_EDIT_MAIL_CONFIRM});
-  m_notRead.Field(NVR_SECTION_EMAIL, mail, mail.port, {IDC_EDIT_MAIL_PORT});
-  m_notRead.Field(NVR_SECTION_EMAIL, mail, mail.ssl, {IDC_CHECK_SSL});
-  m_notRead.Field(NVR_SECTION_EMAIL, mail, mail.attach, {IDC_CHECK_ATTACH});
-  m_notRead.Section(NVR_SECTION_EMAIL, {IDC_BTN_CONTACTS});
-  m_notRead.Section(NVR_SECTION_MANAGEHOSTS, {IDC_BTN_PLATFORM});
+  m_notRead.BindField(NVR_SECTION_EMAIL, mail, mail.server, {IDC_EDIT_MAIL_SERVER});
+  m_notRead.BindField(NVR_SECTION_EMAIL, mail, mail.password, {IDC_EDIT_MAIL_PASSWORD, IDC_EDIT_MAIL_CONFIRM});
+  m_notRead.BindField(NVR_SECTION_EMAIL, mail, mail.port, {IDC_EDIT_MAIL_PORT});
+  m_notRead.BindField(NVR_SECTION_EMAIL, mail, mail.ssl, {IDC_CHECK_SSL});
+  m_notRead.BindField(NVR_SECTION_EMAIL, mail, mail.attach, {IDC_CHECK_ATTACH});
+  m_notRead.BindSection(NVR_SECTION_EMAIL, {IDC_BTN_CONTACTS});
+  m_notRead.BindSection(NVR_SECTION_MANAGEHOSTS, {IDC_BTN_PLATFORM});
 }
 
 void CDlgNetConfig::OnEdited(int id, const QString& text) {
@@ -235,12 +235,12 @@ QWidget* CDlgNetConfig::FieldToMend(UINT& message) const {
 }
 
 void CDlgNetConfig::OnDdnsClicked() {
-  EnableDlgItems(this, kDdnsControls, CheckedOrHeld(this, IDC_CHECK_DDNS));
+  EnableDlgItems(this, kDdnsControls, CheckedOrBlanked(this, IDC_CHECK_DDNS));
   StoreRead(g_DdnsCfg, g_DdnsCfg.enable, IsDlgButtonChecked(this, IDC_CHECK_DDNS) ? 1 : 0);
 }
 
 void CDlgNetConfig::OnNtpClicked() {
-  EnableDlgItems(this, kNtpControls, CheckedOrHeld(this, IDC_CHECK_NTP));
+  EnableDlgItems(this, kNtpControls, CheckedOrBlanked(this, IDC_CHECK_NTP));
   StoreRead(g_NtpCfg, g_NtpCfg.enable, IsDlgButtonChecked(this, IDC_CHECK_NTP) ? 1 : 0);
 }
 

@@ -34,11 +34,11 @@ BOOL CDlgUserAdd::OnInitDialog() {
   // What was not read of the user is shown so, and kept as the NVR has it.
   NotReadControls notRead;
   const UserCfg& cfg = *m_pCfg;
-  notRead.Field(-1, cfg, user.username, {IDC_EDIT_NAME});
-  notRead.Field(-1, cfg, user.password, {IDC_EDIT_PASSWORD, IDC_EDIT_CONFIRM});
-  notRead.Field(-1, cfg, user.priority, {IDC_COMBO_TYPE});
-  notRead.Field(-1, cfg, user.iplimit, {IDC_EDIT_IP});
-  notRead.Apply(this, nullptr);
+  notRead.BindField(-1, cfg, user.username, {IDC_EDIT_NAME});
+  notRead.BindField(-1, cfg, user.password, {IDC_EDIT_PASSWORD, IDC_EDIT_CONFIRM});
+  notRead.BindField(-1, cfg, user.priority, {IDC_COMBO_TYPE});
+  notRead.BindField(-1, cfg, user.iplimit, {IDC_EDIT_IP});
+  notRead.BlankUnread(this, nullptr);
   return TRUE;
 }
 

@@ -11,9 +11,9 @@ BOOL CDlgUserRight::OnInitDialog() {
   const bool unread = RightsUnread();
   for (int i = 0; i < kRightCount; ++i) {
     CheckDlgButton(this, kBoxIds[i], HasRight(*m_pUser, i));
-    notRead.When(-1, {kBoxIds[i]}, [unread] { return unread; });
+    notRead.BindWhen(-1, {kBoxIds[i]}, [unread] { return unread; });
   }
-  notRead.Apply(this, nullptr);
+  notRead.BlankUnread(this, nullptr);
   return TRUE;
 }
 

@@ -45,7 +45,8 @@ BOOL CDlgUserinfoConfig::OnInitDialog() {
       g_pDlgMain->GetLink()->QueryStatus(NVRMC_STATUS_ONLINEUSER);
   });
   // The users of the NVR (the online users are a status of their own).
-  m_notRead.Section(NVR_SECTION_USERCFG, {IDC_LIST_USERS, IDC_BTN_RIGHTS, IDC_BTN_DELETE, IDC_BTN_ADD, IDC_BTN_MODIFY});
+  m_notRead.BindSection(NVR_SECTION_USERCFG,
+                        {IDC_LIST_USERS, IDC_BTN_RIGHTS, IDC_BTN_DELETE, IDC_BTN_ADD, IDC_BTN_MODIFY});
   return TRUE;
 }
 

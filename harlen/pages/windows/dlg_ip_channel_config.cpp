@@ -239,7 +239,7 @@ void CDlgIpChannelConfig::HandleReply(const NvrReply& reply) {
 // The fields of the channel shown; until the table was read, none of them.
 void CDlgIpChannelConfig::BindNotRead() {
   const auto field = [this](std::initializer_list<int> ids, auto member) {
-    m_notRead.When(-1, ids, [this, member] {
+    m_notRead.BindWhen(-1, ids, [this, member] {
       const int c = CurrentChannel();
       return !IsTableRead() || (c >= 0 && IsUnread(m_table, m_table.entries[c].*member));
     });
@@ -439,7 +439,7 @@ void CDlgIpChannelConfig::ShowChannel() {
   SetEditText(this, IDC_EDIT_PASSWORD, FieldQText(entry.passwd));
   SetCurSel(this, IDC_COMBO_MODE, entry.streammode);
   SetCurSel(this, IDC_COMBO_NETMODE, entry.netmode);
-  m_notRead.Apply(this, nullptr);
+  m_notRead.BlankUnread(this, nullptr);
   OnUsedClicked();
 }
 
@@ -448,7 +448,7 @@ void CDlgIpChannelConfig::OnUsedClicked() {
   const bool used = IsDlgButtonChecked(this, IDC_CHECK_USED);
   EnableDlgItems(this,
                  {IDC_EDIT_IP, IDC_EDIT_PORT, IDC_COMBO_MODE, IDC_COMBO_NETMODE, IDC_EDIT_USER, IDC_EDIT_PASSWORD},
-                 CheckedOrHeld(this, IDC_CHECK_USED));
+                 CheckedOrBlanked(this, IDC_CHECK_USED));
   const int c = CurrentChannel();
   if (c < 0 || IsUnread(m_table, m_table.entries[c].used)) return;
   StoreUsed(m_table.entries[c], used);

@@ -101,8 +101,9 @@ void CDlgManualRecordConfig::ShowList() {
   NotReadControls notRead;
   for (int channel = 0; channel < kChannels; ++channel) {
     const bool unread = Holds(channel) && IsUnread(m_list, m_list.entries[channel].mode);
-    notRead.When(-1, {BoxId(kOff, channel), BoxId(kManual, channel), BoxId(kSchedule, channel), BoxId(kAlarm, channel)},
-                 [unread] { return unread; });
+    notRead.BindWhen(-1,
+                     {BoxId(kOff, channel), BoxId(kManual, channel), BoxId(kSchedule, channel), BoxId(kAlarm, channel)},
+                     [unread] { return unread; });
     if (!Holds(channel) || unread) continue;
     const uint32_t mode = m_list.entries[channel].mode;
     int shown = kOff;
@@ -111,7 +112,7 @@ void CDlgManualRecordConfig::ShowList() {
     }
     CheckDlgButton(this, BoxId(shown, channel), true);
   }
-  notRead.Apply(this, nullptr);
+  notRead.BlankUnread(this, nullptr);
 }
 
 // A channel whose mode was not read keeps the NVR's.

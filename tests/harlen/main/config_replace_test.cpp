@@ -71,9 +71,9 @@ TEST(ConfigReplace, EachAnswerLeadsToItsStepsAndWords) {
     EXPECT_TRUE(replace.Rereading());
     EXPECT_FALSE(replace.Awaiting(c.kind));
     // The pages no longer shown (the host hid them): the outcome is said without a reading.
-    ConfigReplace unshown = replace;
-    Expect(unshown.Unshown(), {false, true, c.said, 0});
-    EXPECT_FALSE(unshown.Busy());
+    ConfigReplace hidden = replace;
+    Expect(hidden.EndWithoutRereading(), {false, true, c.said, 0});
+    EXPECT_FALSE(hidden.Busy());
     Expect(replace.Reread(c.read), {false, true, c.said, c.line});
     EXPECT_FALSE(replace.Busy());
   }
@@ -91,7 +91,7 @@ TEST(ConfigReplace, StepsOutOfTurnChangeNothing) {
   // A second answer while reading again, and a reading while the answer is awaited.
   replace.Begin(Kind::kRestore, true);
   Expect(replace.Reread(true), {false, false, 0, 0});
-  Expect(replace.Unshown(), {false, false, 0, 0});
+  Expect(replace.EndWithoutRereading(), {false, false, 0, 0});
   EXPECT_TRUE(replace.Awaiting(Kind::kRestore));
   replace.Answered(NvrAnswer::kTaken);
   Expect(replace.Answered(NvrAnswer::kRefused), {false, false, 0, 0});

@@ -28,6 +28,7 @@
 #include "harlen/link/harlen_api.h"
 #include "harlen/link/protocol/nvr_link.h"
 #include "harlen/link/sections/nvr_config.h"
+#include "harlen/link/sections/section_rules.h"
 #include "harlen/link/xml/field_text.h"
 #include "harlen/pages/common/page_text.h"
 #include "harlen/pages/device/dlg_dev_param_config.h"
@@ -62,7 +63,7 @@ class MainWindow : public ::testing::Test {
     ASSERT_TRUE(nvr->Ready());
     host.resize(900, 700);
     host.show();
-    std::memset(&g_UserCfg, 0, sizeof g_UserCfg);
+    ClearRecord(g_UserCfg);
   }
   void TearDown() override {
     HL_Release();

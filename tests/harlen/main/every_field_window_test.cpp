@@ -56,14 +56,14 @@ std::map<Control, std::string> PagesShow() {
   return shown;
 }
 
-std::set<Control> HeldControls() {
-  std::set<Control> held;
+std::set<Control> BlankedControls() {
+  std::set<Control> blanked;
   for (int tab = 0; tab < kTabs; ++tab) {
     for (QWidget* control : g_pDlgMain->GetPage(tab)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-      if (NotReadControls::IsHeld(control)) held.insert({tab, ctrlid::Of(control)});
+      if (NotReadControls::IsBlanked(control)) blanked.insert({tab, ctrlid::Of(control)});
     }
   }
-  return held;
+  return blanked;
 }
 
 QString LineUnderThePage(int tab) {
@@ -195,7 +195,7 @@ TEST_P(EveryFieldInTheWindow, IsShownAsNotReadAloneAndGoesBackAsTheNvrHadIt) {
   StandAloneWindow window(nvr.Port());
   ASSERT_TRUE(window.Open());
   const std::map<Control, std::string> wellFormed = PagesShow();
-  ASSERT_TRUE(HeldControls().empty());
+  ASSERT_TRUE(BlankedControls().empty());
   ASSERT_TRUE(window.Save());
 
   const std::vector<odd_fields::OddWhole> odds = odd_fields::OddWholeConfigs(base, c.root, rule);
@@ -207,7 +207,7 @@ TEST_P(EveryFieldInTheWindow, IsShownAsNotReadAloneAndGoesBackAsTheNvrHadIt) {
 
     // Shown as not read where a page shows it, alone; the rest as sent.
     ASSERT_TRUE(window.Open());
-    std::set<Control> expected;  // the controls held
+    std::set<Control> expected;  // the controls blanked
     std::set<Control> differ;    // those that show otherwise than for the well-formed configuration
     if (where != ShownOnPages().end() && where->second.cellRow < 0) {
       for (int id : where->second.ids) expected.insert({where->second.tab, id});
@@ -226,7 +226,7 @@ TEST_P(EveryFieldInTheWindow, IsShownAsNotReadAloneAndGoesBackAsTheNvrHadIt) {
     if (where != ShownOnPages().end() && where->second.subStream) {
       SetCurSel(Page(kParam), Param::IDC_COMBO_STREAM, Param::kSubStream);
     }
-    EXPECT_EQ(HeldControls(), expected);
+    EXPECT_EQ(BlankedControls(), expected);
     for (const Control& control : expected) {
       const QWidget* widget = g_pDlgMain->GetPage(control.tab)->GetDlgItem(control.id);
       EXPECT_FALSE(widget->isEnabled()) << control.id;

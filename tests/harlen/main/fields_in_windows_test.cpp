@@ -230,10 +230,10 @@ bool ShownNowhere(const std::string& key) {
   return fields.count(key) != 0;
 }
 
-// Every value a window shows, and the controls of it held as not read.
+// Every value a window shows, and the controls of it blanked as not read.
 struct WindowShows {
   std::map<Control, std::string> values;
-  std::set<int> held;
+  std::set<int> blanked;
 };
 
 WindowShows Look(CRgbDialog* window) {
@@ -242,7 +242,7 @@ WindowShows Look(CRgbDialog* window) {
     const int id = ctrlid::Of(control);
     if (id == 0) continue;
     ShownValues(control, {-1, id}, shows.values);
-    if (NotReadControls::IsHeld(control)) shows.held.insert(id);
+    if (NotReadControls::IsBlanked(control)) shows.blanked.insert(id);
   }
   return shows;
 }
@@ -314,7 +314,7 @@ TEST_P(FieldInItsWindow, IsShownAsNotReadAloneAndGoesBackAsTheNvrHadIt) {
   ASSERT_TRUE(window.Open());
   WindowShows wellFormed;
   ASSERT_TRUE(OpenAndLook(where, [&](CRgbDialog* w) { wellFormed = Look(w); }));
-  ASSERT_TRUE(wellFormed.held.empty());
+  ASSERT_TRUE(wellFormed.blanked.empty());
   ASSERT_TRUE(window.Save());
 
   const std::vector<odd_fields::OddWhole> odds = odd_fields::OddWholeConfigs(base, c.root, rule);
@@ -326,7 +326,7 @@ TEST_P(FieldInItsWindow, IsShownAsNotReadAloneAndGoesBackAsTheNvrHadIt) {
 
     ASSERT_TRUE(window.Open());
     std::set<Control> differ;  // what shows otherwise than for the well-formed configuration
-    std::set<int> expected;    // the controls held
+    std::set<int> expected;    // the controls blanked
     if (where.cellRow < 0) {
       expected.insert(where.ids.begin(), where.ids.end());
       for (int id : where.ids) differ.insert({-1, id});
@@ -342,7 +342,7 @@ TEST_P(FieldInItsWindow, IsShownAsNotReadAloneAndGoesBackAsTheNvrHadIt) {
             << ::testing::PrintToString(control) << " shows " << (now != shows.values.end() ? now->second : "nothing")
             << ", not " << value;
       }
-      EXPECT_EQ(shows.held, expected);
+      EXPECT_EQ(shows.blanked, expected);
       for (int id : expected) {
         const QWidget* control = w->GetDlgItem(id);
         EXPECT_FALSE(control->isEnabled()) << id;

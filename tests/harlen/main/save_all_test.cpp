@@ -7,7 +7,6 @@
 
 #include <QAbstractButton>
 #include <QStringList>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "harlen/link/harlen_api.h"
 #include "harlen/link/protocol/nvr_link.h"
 #include "harlen/link/sections/nvr_config.h"
+#include "harlen/link/sections/section_rules.h"
 #include "harlen/link/xml/field_text.h"
 #include "link_fixture.h"
 #include "main/embedded_window_fixture.h"
@@ -40,7 +40,7 @@ class SaveAllWindow : public EmbeddedWindowTest {
   void LoadFromAnotherNvr() {
     FakeNvrProcess other;
     ASSERT_TRUE(other.Ready());
-    std::memset(&g_UserCfg, 0, sizeof g_UserCfg);
+    ClearRecord(g_UserCfg);
     ASSERT_TRUE(Show(other));
     ASSERT_TRUE(WaitFor([] { return g_UserCfg.count > 0; }));
     ASSERT_EQ(HL_HideConfigByVemo(), 1);

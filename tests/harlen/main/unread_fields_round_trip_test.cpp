@@ -81,13 +81,13 @@ QString TextOf(const QWidget* control) {
   return {};
 }
 
-// Shown as holding nothing read: disabled, empty, and said so.
-void ExpectHeld(CWnd* wnd, int id) {
+// Blanked: disabled, empty, and said to be not read.
+void ExpectBlanked(CWnd* wnd, int id) {
   SCOPED_TRACE("control " + std::to_string(id));
   const QWidget* control = wnd->GetDlgItem(id);
   ASSERT_NE(control, nullptr);
   EXPECT_FALSE(control->isEnabled());
-  EXPECT_TRUE(NotReadControls::IsHeld(control));
+  EXPECT_TRUE(NotReadControls::IsBlanked(control));
   const QString text = TextOf(control);
   EXPECT_TRUE(text.isEmpty() || text == "unchecked") << text.toStdString();
   EXPECT_EQ(control->toolTip(), harlenres::LoadString(IDS_NOT_READ));
@@ -102,7 +102,7 @@ struct OddForm {
   const char* name;
   void (*make)(TiXmlElement* root);  // the NVR's whole configuration made odd
   int tab;                           // the page that shows the section
-  int held;                          // the control of the odd field (0: no page shows it)
+  int blanked;                       // the control of the odd field (0: no page shows it)
   int shown;                         // a control of another field, shown as the NVR sent it
   const char* shownText;
   int section;                         // the section read in part, named in the line when a page shows the odd field
@@ -144,7 +144,7 @@ const OddForm kOddForms[] = {
      [] {
        // The advanced window shows the DNS addresses: the first not read, the second as sent.
        OnNextModal<CDlgNetAdvanced>([](CDlgNetAdvanced* dlg) {
-         ExpectHeld(dlg, CDlgNetAdvanced::IDC_EDIT_DNS1);
+         ExpectBlanked(dlg, CDlgNetAdvanced::IDC_EDIT_DNS1);
          EXPECT_EQ(TextOf(dlg->GetDlgItem(CDlgNetAdvanced::IDC_EDIT_DNS2)), "8.8.8.8");
          Click(dlg, IDOK);
        });
@@ -229,7 +229,7 @@ const OddForm kOddForms[] = {
        OnNextModal<CDlgManagePltSet>([](CDlgManagePltSet* dlg) {
          for (int id : {CDlgManagePltSet::IDC_CHECK_MOBILE, CDlgManagePltSet::IDC_EDIT_MOBILE_IP,
                         CDlgManagePltSet::IDC_EDIT_MOBILE_PORT}) {
-           ExpectHeld(dlg, id);
+           ExpectBlanked(dlg, id);
          }
          EXPECT_EQ(TextOf(dlg->GetDlgItem(CDlgManagePltSet::IDC_EDIT_IPVS_IP)), "10.0.0.5");
          Type(dlg, CDlgManagePltSet::IDC_EDIT_IPVS_PORT, QStringLiteral("5061"));
@@ -306,8 +306,8 @@ TEST_P(OddFieldRoundTrip, TheOddFieldIsShownAsNotReadAndGoesBackAsTheNvrHadIt) {
 
   ASSERT_TRUE(window.Open());
   CRgbDialog* page = Page(form.tab);
-  if (form.held != 0) {
-    ExpectHeld(page, form.held);
+  if (form.blanked != 0) {
+    ExpectBlanked(page, form.blanked);
     EXPECT_TRUE(LineUnderThePages().contains(harlenres::LoadString(IDS_MSG_FIELDS_NOT_READ)));
     EXPECT_TRUE(LineUnderThePages().contains(SectionNamesText({form.section})));
   }
@@ -360,7 +360,7 @@ TEST(NotReadSections, AreShownDisabledWithTheLineAndTheOthersAsSent) {
   CRgbDialog* network = Page(kNetworkTab);
   for (int id : {Net::IDC_CHECK_DDNS, Net::IDC_EDIT_DDNS_DOMAIN, Net::IDC_EDIT_DDNS_PORT, Net::IDC_EDIT_DDNS_USER,
                  Net::IDC_EDIT_DDNS_PASSWORD}) {
-    ExpectHeld(network, id);
+    ExpectBlanked(network, id);
   }
   const QString line = LineUnderThePages();
   EXPECT_TRUE(line.startsWith(harlenres::LoadString(IDS_MSG_SECTIONS_NOT_READ))) << line.toStdString();
@@ -375,7 +375,7 @@ TEST(NotReadSections, AreShownDisabledWithTheLineAndTheOthersAsSent) {
   EXPECT_FALSE(network->GetDlgItem(Net::IDC_EDIT_DDNS_DOMAIN)->isEnabled());
 
   CRgbDialog* users = Page(kUsersTab);
-  ExpectHeld(users, CDlgUserinfoConfig::IDC_BTN_ADD);
+  ExpectBlanked(users, CDlgUserinfoConfig::IDC_BTN_ADD);
   EXPECT_FALSE(users->GetDlgItem(CDlgUserinfoConfig::IDC_LIST_USERS)->isEnabled());
   EXPECT_TRUE(LineUnderThePages().endsWith(SectionNamesText({NVR_SECTION_USERCFG})));
   EXPECT_TRUE(users->GetDlgItem(CDlgUserinfoConfig::IDC_BTN_REFRESH)->isEnabled()) << "the online users are a status";
@@ -385,7 +385,7 @@ TEST(NotReadSections, AreShownDisabledWithTheLineAndTheOthersAsSent) {
 
 // Until the configuration is read, and for another NVR that does not send
 // it, the pages show nothing as the NVR's: not the earlier NVR's values, nor
-// zeros. Once it is read, they are let go with the enable states their rules give.
+// zeros. Once it is read, they are shown again with the enable states their rules give.
 namespace {
 
 class EmbeddedWindow : public ::testing::Test {
@@ -427,23 +427,23 @@ TEST_F(EmbeddedWindow, PagesShowNothingAsTheNvrsUntilItsConfigurationIsRead) {
   EXPECT_FALSE(g_pDlgMain->LoadedSections().Any());
   for (int id : {Net::IDC_EDIT_IP, Net::IDC_EDIT_PORT, Net::IDC_EDIT_HTTP, Net::IDC_CHECK_DDNS,
                  Net::IDC_EDIT_NTP_SERVER, Net::IDC_EDIT_MAIL_SERVER, Net::IDC_BTN_PLATFORM}) {
-    ExpectHeld(network, id);
+    ExpectBlanked(network, id);
   }
   EXPECT_TRUE(LineUnderThePages().contains(SectionNamesText({NVR_SECTION_NETWORK})));
   CRgbDialog* device = Page(kDeviceTab);
-  ExpectHeld(device, Dev::IDC_EDIT_NAME);
-  ExpectHeld(device, Dev::IDC_EDIT_CHANNELS);
+  ExpectBlanked(device, Dev::IDC_EDIT_NAME);
+  ExpectBlanked(device, Dev::IDC_EDIT_CHANNELS);
   EXPECT_EQ(g_SystemParam.devicecfg.channelnum, 0) << "the first NVR's records are gone";
   EXPECT_EQ(DlgItem<QTreeWidget>(Page(1), 1001)->topLevelItemCount(), 0) << "no channel listed";
 
-  // The first NVR again: read, and let go as its rules say.
+  // The first NVR again: read, and shown again as its rules say.
   ASSERT_EQ(
       HL_ShowConfigByVemo(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(first.Port()), &host),
       1);
   ASSERT_TRUE(WaitFor([] { return g_pDlgMain->LoadedSections().Has(NVR_SECTION_ALARMLINKAGE); }));
   Settle();
   network = Page(kNetworkTab);
-  EXPECT_FALSE(NotReadControls::IsHeld(network->GetDlgItem(Net::IDC_EDIT_IP)));
+  EXPECT_FALSE(NotReadControls::IsBlanked(network->GetDlgItem(Net::IDC_EDIT_IP)));
   EXPECT_TRUE(network->GetDlgItem(Net::IDC_EDIT_IP)->isEnabled());
   EXPECT_EQ(TextOf(network->GetDlgItem(Net::IDC_EDIT_IP)), "192.168.1.100");
   EXPECT_EQ(network->GetDlgItem(Net::IDC_EDIT_DDNS_DOMAIN)->isEnabled(), g_DdnsCfg.enable != 0);

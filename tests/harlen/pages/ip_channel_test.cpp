@@ -13,6 +13,7 @@
 #include <string>
 
 #include "harlen/link/main/window_link.h"
+#include "harlen/link/protocol/nvr_link.h"
 #include "harlen/link/sections/harlen_loader.h"
 #include "harlen/link/xml/field_text.h"
 #include "harlen/link/xml/section_xml.h"
@@ -85,6 +86,15 @@ class IpChannelWindow : public OwnLinkWindowTest {
   bool Search(Dlg* dlg, int rows) {
     Click(dlg, Dlg::IDC_BTN_SEARCH);
     return WaitFor([&] { return Found(dlg)->topLevelItemCount() == rows && !dlg->SearchSent(); });
+  }
+
+  // Every request the window sent so far over its link has reached the NVR:
+  // a status query sent after them on the same connection has (the window
+  // itself never asks for one). What was not logged by then was never sent.
+  void AwaitEarlierRequests(Dlg* dlg) {
+    ASSERT_NE(dlg->GetLink(), nullptr);
+    ASSERT_EQ(dlg->GetLink()->QueryStatus(NVRMC_STATUS_CODERATE), 0);
+    ASSERT_EQ(nvr.Take("CTRL 4098"), "CTRL 4098");
   }
 
   // The IP channel table the NVR now holds.
@@ -253,7 +263,7 @@ TEST_F(IpChannelWindow, ModifySendsOnlyForAChosenCameraWithAddresses) {
   ASSERT_TRUE(Search(dlg, 3));
   // Before any camera is chosen "修改" does nothing.
   Click(dlg, Dlg::IDC_BTN_MODIFY);
-  QTest::qWait(200);
+  ASSERT_NO_FATAL_FAILURE(AwaitEarlierRequests(dlg));
   EXPECT_TRUE(answerer.Messages().isEmpty());
   EXPECT_EQ(nvr.Count("IPCNET"), 0);
 
@@ -272,7 +282,7 @@ TEST_F(IpChannelWindow, ModifySendsOnlyForAChosenCameraWithAddresses) {
     Click(dlg, Dlg::IDC_BTN_MODIFY);
     EXPECT_EQ(answerer.Messages(), QStringList{QStringLiteral("IP地址无效，请重新输入！")}) << b.text;
   }
-  QTest::qWait(200);
+  ASSERT_NO_FATAL_FAILURE(AwaitEarlierRequests(dlg));
   EXPECT_EQ(nvr.Count("IPCNET"), 0) << "nothing sent";
 
   // Valid addresses are sent, and the NVR takes them.
@@ -296,7 +306,7 @@ TEST_F(IpChannelWindow, ASearchIsSentOnceUntilItsResultComes) {
   Click(dlg, Dlg::IDC_BTN_SEARCH);
   Click(dlg, Dlg::IDC_BTN_SEARCH);
   ASSERT_FALSE(nvr.Take("SEARCH").empty());
-  QTest::qWait(300);
+  ASSERT_NO_FATAL_FAILURE(AwaitEarlierRequests(dlg));
   EXPECT_EQ(nvr.Count("SEARCH"), 0) << "no second request while the first is unanswered";
   EXPECT_TRUE(dlg->SearchSent());
 
@@ -349,7 +359,7 @@ TEST_F(IpChannelWindow, ASearchThatIsNeverAnsweredTimesOutAndTheNextPressAsksAga
   QElapsedTimer sent;
   sent.start();
   Click(dlg, Dlg::IDC_BTN_SEARCH);
-  QTest::qWait(300);
+  ASSERT_NO_FATAL_FAILURE(AwaitEarlierRequests(dlg));
   EXPECT_EQ(nvr.Count("SEARCH"), 0) << "still waiting for the first answer";
 
   ASSERT_TRUE(WaitFor([&] { return !dlg->SearchSent(); }, 3 * Dlg::kSearchTimeoutMs));
@@ -370,7 +380,7 @@ TEST_F(IpChannelWindow, ATableThatWasNotReadIsNotSent) {
   ASSERT_FALSE(nvr.Take("GET 5").empty());
   Click(g_pDlgIpChannel, IDOK);
   EXPECT_EQ(answerer.Messages(), QStringList{unread});
-  QTest::qWait(300);
+  ASSERT_NO_FATAL_FAILURE(AwaitEarlierRequests(g_pDlgIpChannel));
   EXPECT_EQ(nvr.Count("SET"), 0);
   Click(g_pDlgIpChannel, IDCANCEL);
 

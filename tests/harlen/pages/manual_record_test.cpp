@@ -5,7 +5,6 @@
 
 #include <QAbstractButton>
 #include <QTest>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "harlen/link/main/window_link.h"
 #include "harlen/link/protocol/nvr_link.h"
 #include "harlen/link/sections/nvr_config.h"
+#include "harlen/link/sections/section_rules.h"
 #include "harlen/pages/windows/dlg_manual_record_config.h"
 #include "link_fixture.h"
 #include "pages/own_link_fixture.h"
@@ -253,7 +253,7 @@ TEST_F(ManualRecord, TheMainWindowsNextOkKeepsTheChange) {
   host.resize(900, 700);
   host.show();
   const std::string address = "127.0.0.1";
-  std::memset(&g_ChannelCfg, 0, sizeof g_ChannelCfg);
+  ClearRecord(g_ChannelCfg);
   ASSERT_EQ(
       HL_ShowConfigByVemo(user, const_cast<char*>(address.c_str()), static_cast<unsigned short>(nvr.Port()), &host), 1);
   ASSERT_TRUE(WaitFor([] { return g_pDlgMain->LoadedSections().Has(NVR_SECTION_CHANNELCFG); }));

@@ -113,12 +113,12 @@ std::string Canonical(const std::string& text) {
   return doc.Error() || doc.RootElement() == nullptr ? "(does not parse)" : CanonicalXml(doc.RootElement());
 }
 
-std::set<int> Held(CRgbDialog* window) {
-  std::set<int> held;
+std::set<int> Blanked(CRgbDialog* window) {
+  std::set<int> blanked;
   for (QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (NotReadControls::IsHeld(control)) held.insert(ctrlid::Of(control));
+    if (NotReadControls::IsBlanked(control)) blanked.insert(ctrlid::Of(control));
   }
-  return held;
+  return blanked;
 }
 
 class OwnWindowFields : public OwnLinkWindowTest, public ::testing::WithParamInterface<FieldCase> {};
@@ -146,7 +146,7 @@ TEST_P(OwnWindowFields, AreShownAsNotReadAloneAndGoBackAsTheNvrHadThem) {
     ASSERT_EQ(own.open(), 1);
     ASSERT_TRUE(WaitFor(own.read));
     const std::vector<int> ids = own.controls(rule.attribute);
-    EXPECT_EQ(Held(own.window()), std::set<int>(ids.begin(), ids.end()));
+    EXPECT_EQ(Blanked(own.window()), std::set<int>(ids.begin(), ids.end()));
     for (int id : ids) {
       const QWidget* control = own.window()->GetDlgItem(id);
       EXPECT_FALSE(control->isEnabled()) << id;

@@ -19,6 +19,7 @@
 #include "harlen/link/entry/harlen_module.h"
 #include "harlen/link/harlen_api.h"
 #include "harlen/link/sections/nvr_config.h"
+#include "harlen/link/sections/section_rules.h"
 #include "link_fixture.h"
 #include "records_fixture.h"
 #include "support/modal_answerer.h"
@@ -49,7 +50,7 @@ class NvrPagesTest : public ::testing::Test {
     ASSERT_TRUE(nvr.Ready());
     host.resize(900, 700);
     host.show();
-    std::memset(&g_ChannelCfg, 0, sizeof g_ChannelCfg);
+    ClearRecord(g_ChannelCfg);
     std::memset(&g_DiskStatus, 0, sizeof g_DiskStatus);
     const std::string address = "127.0.0.1";
     ASSERT_EQ(

@@ -3,13 +3,13 @@
 // the NVR took every section) and opened again.
 #pragma once
 
-#include <cstring>
 #include <string>
 
 #include "common/wait_for.h"
 #include "harlen/link/entry/harlen_module.h"
 #include "harlen/link/harlen_api.h"
 #include "harlen/link/sections/nvr_config.h"
+#include "harlen/link/sections/section_rules.h"
 #include "pages/page_fixture.h"
 
 class StandAloneWindow {
@@ -28,7 +28,7 @@ class StandAloneWindow {
 
   // Shown, with the whole configuration loaded into the pages.
   bool Open() {
-    std::memset(&g_ChannelCfg, 0, sizeof g_ChannelCfg);
+    ClearRecord(g_ChannelCfg);
     if (!inited_ || HL_Harlen() != 1) return false;
     const bool loaded = WaitFor([] { return g_pDlgMain->LoadedSections().Has(NVR_SECTION_ALARMLINKAGE); });
     Settle();

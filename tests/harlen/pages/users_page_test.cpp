@@ -5,11 +5,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTreeWidget>
-#include <cstring>
 #include <string>
 
 #include "harlen/link/controls/dlg_items.h"
 #include "harlen/link/sections/nvr_config.h"
+#include "harlen/link/sections/section_rules.h"
 #include "harlen/link/xml/field_text.h"
 #include "harlen/link/xml/text_codec.h"
 #include "harlen/pages/users/dlg_user_add.h"
@@ -27,7 +27,7 @@ using UsersPage = NvrPagesTest;
 
 std::unique_ptr<UserCfg> Users(std::initializer_list<const char*> names) {
   auto cfg = std::make_unique<UserCfg>();
-  std::memset(cfg.get(), 0, sizeof *cfg);
+  ClearRecord(*cfg);
   for (const char* name : names) {
     NvrUser& user = cfg->users[cfg->count++];
     CopyFieldText(user.username, name);

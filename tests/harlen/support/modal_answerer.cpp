@@ -45,9 +45,14 @@ void ModalAnswerer::Look() {
     ++answered_;
     if (path.isEmpty()) {
       picker->reject();
-    } else {
-      picker->selectFile(path);
-      QMetaObject::invokeMethod(picker, "accept");
+      return;
     }
+    // The picker may have been activated before this look came, its file
+    // name edit with the focus; selectFile leaves an edit that has the focus
+    // as it is (a user may be typing in it), and the picker would not take
+    // the path. The focus is taken off it first.
+    if (QWidget* focus = picker->focusWidget()) focus->clearFocus();
+    picker->selectFile(path);
+    QMetaObject::invokeMethod(picker, "accept");
   }
 }
