@@ -46,9 +46,9 @@ class SaveAllWindow : public EmbeddedWindowTest {
     ASSERT_EQ(HL_HideConfigByVemo(), 1);
   }
   // Every request the window sent so far has reached the NVR: a status query
-  // sent now goes out on the same connection after them.
+  // sent now goes out on the same connection after them. The NVR's log is
+  // left as it is, so that what came before the query is still counted.
   void Fence(FakeNvrProcess& nvr) {
-    nvr.Command("clear");
     ASSERT_TRUE(WaitFor([&] { return g_pDlgMain->GetLink()->QueryStatus(NVRMC_STATUS_CODERATE) == 0; }));
     ASSERT_EQ(nvr.Take("CTRL 4098"), "CTRL 4098");
   }
@@ -75,6 +75,7 @@ TEST_P(ConfigNeverRead, IsReportedAndOkSendsNothing) {
   ASSERT_TRUE(MessagesArrived(1));
   EXPECT_EQ(answerer.Messages(), QStringList{kUnread});
 
+  nvr.Command("clear");
   ClickOk();
   ASSERT_NO_FATAL_FAILURE(Fence(nvr));
   EXPECT_EQ(nvr.Count("SET"), 0);
@@ -174,6 +175,8 @@ TEST_F(SaveAllWindow, AcknowledgementsThatComeTooLateAreSaidAsSuchAndTheNvrIsRea
   EXPECT_EQ(nvr.Take("GET 0"), "GET 0") << "the NVR is read again";
   EXPECT_TRUE(g_pDlgMain->GetDlgItem(IDOK)->isEnabled());
 
+  ASSERT_NO_FATAL_FAILURE(Fence(nvr));  // the first save's sections are all in the log
+  nvr.Command("clear");
   ClickOk();
   ASSERT_NO_FATAL_FAILURE(Fence(nvr));
   EXPECT_EQ(nvr.Count("SET"), 0) << "nothing is sent before the NVR was read again";
