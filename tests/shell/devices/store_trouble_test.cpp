@@ -512,11 +512,11 @@ TEST_F(StoreTroubleTest, EachStoresStepAtTheHoldsEndReportsItsWrite) {
       {"TVWall.xml", "Config/TVWall.xml"},         {"MapDevInfo.dll", "MapData/MapInfo.dll"}};
   for (const DevReference& store : DeviceReferenceTable({})) {
     SCOPED_TRACE(store.store);
-    ASSERT_TRUE(store.followList);
+    ASSERT_TRUE(store.forgetUnlisted);
     std::string failed;
     {
       FullDisk full;
-      failed = store.followList();
+      failed = store.forgetUnlisted();
     }
     EXPECT_EQ(paths::NativePath(failed), folder_.File(files.at(store.store))) << "said as not written";
   }
