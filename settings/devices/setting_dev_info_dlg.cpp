@@ -152,7 +152,7 @@ BOOL CSettingDevInfoDlg::OnInitDialog() {
   CConfigPanel::OnInitDialog();
   // Every change that writes a device list asks through one place while the
   // list could not be read (device_store_hold.h); the page shows the question.
-  SetUnreadListReplaceAsker(this, [this] { return MayReplaceUnreadList(); });
+  SetUnreadListReplaceAsker(this, [this] { return AskToReplaceUnreadList(); });
   m_pMsgDlg = new CResMsgDlg(this);
   m_pMsgDlg->Create(CResMsgDlg::IDD, this);
   InitControls();
@@ -309,7 +309,7 @@ bool CSettingDevInfoDlg::ShowNotChanged(DevListSave saved) {
   return true;  // a Cancel says nothing
 }
 
-bool CSettingDevInfoDlg::MayReplaceUnreadList() {
+bool CSettingDevInfoDlg::AskToReplaceUnreadList() {
   const CStringW question = DeviceListReplaceQuestion();
   return question.empty() || m_confirm(QString::fromStdWString(question));
 }

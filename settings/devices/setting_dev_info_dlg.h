@@ -189,7 +189,7 @@ class CSettingDevInfoDlg : public CConfigPanel {
   // The question before a change writes the first device list while the files
   // that name devices are held, answered (asked through the one place every
   // such change passes: device_store_hold.h). False: Cancel.
-  bool MayReplaceUnreadList();
+  bool AskToReplaceUnreadList();
   // A message whose "%s" names `name` (GBK).
   void ShowMsgAbout(UINT id, const std::string& name);
   // A message whose text holds one "%1".
