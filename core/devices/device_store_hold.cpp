@@ -23,7 +23,7 @@ bool g_endUntaken = false;  // the hold ended and nobody has made the stores fol
 // under way (the UI thread makes the changes; a change inside another's
 // takes its answer).
 std::vector<std::pair<const void*, std::function<bool()>>> g_askers;
-int g_replacements = 0;
+int g_answersAlive = 0;  // more than one: a change made inside another's
 std::atomic<bool> g_agreed{false};
 bool g_cancelled = false;
 
@@ -76,8 +76,8 @@ void SetUnreadListReplaceAsker(const void* owner, std::function<bool()> ask) {
   if (ask) g_askers.emplace_back(owner, std::move(ask));
 }
 
-UnreadListReplacement::UnreadListReplacement() {
-  if (g_replacements++ > 0) {
+UnreadListReplaceAnswer::UnreadListReplaceAnswer() {
+  if (g_answersAlive++ > 0) {
     cancelled_ = g_cancelled;
     return;
   }
@@ -98,13 +98,13 @@ UnreadListReplacement::UnreadListReplacement() {
   g_cancelled = cancelled_ = !yes;
 }
 
-UnreadListReplacement::~UnreadListReplacement() {
-  if (--g_replacements > 0) return;
+UnreadListReplaceAnswer::~UnreadListReplaceAnswer() {
+  if (--g_answersAlive > 0) return;
   g_agreed = false;
   g_cancelled = false;
 }
 
-bool UnreadListReplacementAgreed() { return g_agreed; }
+bool UnreadListReplaceAgreed() { return g_agreed; }
 
 bool SetHeldStoresAside(std::vector<std::string>* copies) {
   copies->clear();

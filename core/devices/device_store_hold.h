@@ -12,7 +12,7 @@
 // added, changed or removed, a group changed on the device page), and only
 // once he answered the question that says what the other stores will then
 // forget: every change that writes a device list passes one place that asks
-// it (UnreadListReplacement, taken by SaveDevInfoAsChanged), and no device
+// it (UnreadListReplaceAnswer, taken by SaveDevInfoAsChanged), and no device
 // list is written in place of the unread one without that answer.
 // Before that list is written, each held file is kept aside byte for byte
 // ("<file>.bad", or ".bad.2" ... when that name is taken, as every copy of a
@@ -40,7 +40,7 @@ bool DeviceStoresHeld();
 bool IsHeldDeviceStore(const std::string& path);
 
 // Whether `path` is the device list and it is held: no list is written in
-// its place but the one the operator agreed to (UnreadListReplacement).
+// its place but the one the operator agreed to (UnreadListReplaceAnswer).
 bool IsHeldDeviceList(const std::string& path);
 
 // The copy of the device list that could not be read, as HoldDeviceStores
@@ -59,19 +59,19 @@ void SetUnreadListReplaceAsker(const void* owner, std::function<bool()> ask);
 // Cancel, or nobody could ask; nothing is to change. A change made inside
 // another's takes its answer. While an answer OK lives, SaveDevInfo may end
 // the hold (once); before and after, it writes no list in place of the unread one.
-class UnreadListReplacement {
+class UnreadListReplaceAnswer {
  public:
-  UnreadListReplacement();
-  ~UnreadListReplacement();
-  UnreadListReplacement(const UnreadListReplacement&) = delete;
-  UnreadListReplacement& operator=(const UnreadListReplacement&) = delete;
+  UnreadListReplaceAnswer();
+  ~UnreadListReplaceAnswer();
+  UnreadListReplaceAnswer(const UnreadListReplaceAnswer&) = delete;
+  UnreadListReplaceAnswer& operator=(const UnreadListReplaceAnswer&) = delete;
   bool Cancelled() const { return cancelled_; }
 
  private:
   bool cancelled_ = false;
 };
 // Whether the change under way may write a list in place of the unread one.
-bool UnreadListReplacementAgreed();
+bool UnreadListReplaceAgreed();
 
 // The first device list saved while held (SaveDevInfo): each held file that
 // is there is first kept beside itself byte for byte (fileapi::KeepAside);

@@ -228,7 +228,7 @@ bool SaveDevInfo() {
   // unread list (held again) or the new one and the files' copies.
   std::vector<std::string> copies;
   const bool ending = DeviceStoresHeld() && !IsUnreadStore(path);
-  if (ending && !UnreadListReplacementAgreed()) {
+  if (ending && !UnreadListReplaceAgreed()) {
     WriteLog(3,
              "SaveDevInfo(): %s could not be read and is not written over: no change the operator agreed to "
              "saves this list",
@@ -303,8 +303,8 @@ DevListSave SaveDevInfoAsChanged(const std::vector<const DevInfo*>& going, const
                                  const std::function<void()>& noteKeys, const DevGroupChange* groups) {
   // Every change that writes a device list passes here: while the list could
   // not be read, the operator is asked first, before anything is locked.
-  const UnreadListReplacement replacement;
-  if (replacement.Cancelled()) return DevListSave::kCancelled;
+  const UnreadListReplaceAnswer answer;
+  if (answer.Cancelled()) return DevListSave::kCancelled;
   CsLock lock(&g_csAppData);
   // The groups as the change leaves them, for the write: the group list
   // swapped in, the devices that move noted to be moved back.
@@ -347,8 +347,8 @@ DevListSave SaveDevInfoAsChanged(const std::vector<const DevInfo*>& going, const
 
 DevListSave ChangeDevGroupsSaved(const DevGroupChange& change) {
   // Asked before the lock is taken (SaveDevInfoAsChanged takes this answer).
-  const UnreadListReplacement replacement;
-  if (replacement.Cancelled()) return DevListSave::kCancelled;
+  const UnreadListReplaceAnswer answer;
+  if (answer.Cancelled()) return DevListSave::kCancelled;
   CsLock lock(&g_csAppData);
   const DevListSave saved = SaveDevInfoAsChanged({}, {}, nullptr, &change);
   if (saved == DevListSave::kWritten) ApplyDevGroupChange(change, g_lstDevGroupInfo, g_lstDevInfo);

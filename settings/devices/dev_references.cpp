@@ -36,8 +36,8 @@ std::string ForgetDevice(const DevReferences& references, const std::vector<DevI
 std::string FollowNewDeviceList(const DevReferences& references) {
   std::string failed;
   for (const DevReference& reference : references) {
-    if (!reference.followList) continue;
-    const std::string file = reference.followList();
+    if (!reference.forgetUnlisted) continue;
+    const std::string file = reference.forgetUnlisted();
     if (file.empty()) continue;
     WriteLog(3,
              "FollowNewDeviceList(): %s could not be written, it names devices the device list does not hold "

@@ -36,7 +36,7 @@ struct DevReference {
   // The device list took the place of one that could not be read
   // (device_store_hold.h): the store forgets every device the list does not
   // hold, as its read does, and is written. "" or the path not written.
-  std::function<std::string()> followList;
+  std::function<std::string()> forgetUnlisted;
 };
 
 using DevReferences = std::vector<DevReference>;
@@ -46,5 +46,5 @@ std::string FollowDeviceKey(const DevReferences& references, const DevKeyChange&
                             const std::vector<DevRecordChange>& records);
 // Walks every store's forget for each record that went; as above.
 std::string ForgetDevice(const DevReferences& references, const std::vector<DevInfo>& gone);
-// Walks every store's followList; as above.
+// Walks every store's forgetUnlisted; as above.
 std::string FollowNewDeviceList(const DevReferences& references);

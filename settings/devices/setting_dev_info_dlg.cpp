@@ -152,7 +152,7 @@ BOOL CSettingDevInfoDlg::OnInitDialog() {
   CConfigPanel::OnInitDialog();
   // Every change that writes a device list asks through one place while the
   // list could not be read (device_store_hold.h); the page shows the question.
-  SetUnreadListReplaceAsker(this, [this] { return MayReplaceUnreadList(); });
+  SetUnreadListReplaceAsker(this, [this] { return AskToReplaceUnreadList(); });
   m_pMsgDlg = new CResMsgDlg(this);
   m_pMsgDlg->Create(CResMsgDlg::IDD, this);
   InitControls();
@@ -309,7 +309,7 @@ bool CSettingDevInfoDlg::ShowNotChanged(DevListSave saved) {
   return true;  // a Cancel says nothing
 }
 
-bool CSettingDevInfoDlg::MayReplaceUnreadList() {
+bool CSettingDevInfoDlg::AskToReplaceUnreadList() {
   const CStringW question = DeviceListReplaceQuestion();
   return question.empty() || m_confirm(QString::fromStdWString(question));
 }
@@ -650,16 +650,24 @@ void CSettingDevInfoDlg::OnBnClickedInvert() {
 // A change of the groups is written to "DevInfo.xml" first and made only
 // once it was: a file that cannot be written leaves the groups, the devices'
 // groups, the combo and the trees as they were.
+bool CSettingDevInfoDlg::SaveGroupChange(const DevGroupResult& result, const DevGroupChange& change) {
+  if (!result.done) {
+    ShowMsg(result.message);
+    return false;
+  }
+  if (ShowNotChanged(ChangeDevGroupsSaved(change))) return false;
+  FillGroupCombo();
+  RefreshDevList();
+  ShowMsg(result.message);
+  return true;
+}
+
 void CSettingDevInfoDlg::OnBnClickedBtnGroupAdd() {
   std::string name;
   if (!ReadGbk(IDC_GROUP_NAME, name)) return;
   DevGroupChange change;
   const DevGroupResult result = AddDevGroup(g_lstDevGroupInfo, name, &change);
-  if (!result.done) return ShowMsg(result.message);
-  if (ShowNotChanged(ChangeDevGroupsSaved(change))) return;
-  FillGroupCombo();
-  RefreshDevList();
-  ShowMsg(result.message);
+  SaveGroupChange(result, change);
 }
 
 void CSettingDevInfoDlg::OnBnClickedBtnGroupDel() {
@@ -670,12 +678,7 @@ void CSettingDevInfoDlg::OnBnClickedBtnGroupDel() {
   if (!m_confirm(Text(kMsgRemoveGroupQuestion))) return;
   DevGroupChange change;
   const DevGroupResult result = RemoveDevGroup(g_lstDevGroupInfo, name, &change);
-  if (!result.done) return ShowMsg(result.message);
-  if (ShowNotChanged(ChangeDevGroupsSaved(change))) return;
-  FillGroupCombo();
-  RefreshDevList();
-  ShowMsg(result.message);
-  SetWindowTextW(GetDlgItem(IDC_GROUP_NAME), QString());
+  if (SaveGroupChange(result, change)) SetWindowTextW(GetDlgItem(IDC_GROUP_NAME), QString());
 }
 
 void CSettingDevInfoDlg::OnBnClickedBtnGroupModify() {
@@ -683,12 +686,7 @@ void CSettingDevInfoDlg::OnBnClickedBtnGroupModify() {
   if (!ReadGbk(IDC_GROUP_NAME, name)) return;
   DevGroupChange change;
   const DevGroupResult result = ModifyDevGroup(g_lstDevGroupInfo, FixedText(m_curGroup.GroupName), name, &change);
-  if (!result.done) return ShowMsg(result.message);
-  if (ShowNotChanged(ChangeDevGroupsSaved(change))) return;
-  FillGroupCombo();
-  RefreshDevList();
-  ShowMsg(result.message);
-  CopyFixedText(m_curGroup.GroupName, name.c_str());
+  if (SaveGroupChange(result, change)) CopyFixedText(m_curGroup.GroupName, name.c_str());
 }
 
 // ---- adding devices ------------------------------------------------------------

@@ -42,6 +42,7 @@ class CResMsgDlg;
 class CSettingRecordDlg;
 class CSortListCtrl;
 class QComboBox;
+struct DevGroupResult;
 
 class CSettingDevInfoDlg : public CConfigPanel {
  public:
@@ -186,10 +187,14 @@ class CSettingDevInfoDlg : public CConfigPanel {
   // A change written first (SaveDevInfoAsChanged) that is not to be made: true,
   // with the page's message unless the question was cancelled (nothing said).
   bool ShowNotChanged(DevListSave saved);
+  // A change of the groups that the rules gave (`result`): refused, its
+  // message; else written to "DevInfo.xml" first and made once it was: the
+  // combo and the trees show it, and the page says so. True when made.
+  bool SaveGroupChange(const DevGroupResult& result, const DevGroupChange& change);
   // The question before a change writes the first device list while the files
   // that name devices are held, answered (asked through the one place every
   // such change passes: device_store_hold.h). False: Cancel.
-  bool MayReplaceUnreadList();
+  bool AskToReplaceUnreadList();
   // A message whose "%s" names `name` (GBK).
   void ShowMsgAbout(UINT id, const std::string& name);
   // A message whose text holds one "%1".

@@ -26,6 +26,7 @@
 #include <random>
 #include <string>
 
+#include "common/device_list_damage.h"
 #include "common/device_naming_files.h"
 #include "common/file_bytes.h"
 #include "common/wait_for.h"
@@ -378,11 +379,8 @@ TEST_P(DeviceChangeKillRoadTest, EveryStartAfterAKillDuringTheHoldsEndLosesNothi
   ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
   const std::map<std::string, std::string> stores = DeviceNamingFiles(folder_);
   ASSERT_TRUE(Names(stores.at("Config/Recover.xml"), kOld)) << "Gate's pane is remembered";
-  std::string damaged = ReadFile(folder_.File("Config/DevInfo.xml"));
-  const size_t yard = damaged.find("<DevName>Yard</DevName>");
-  ASSERT_NE(yard, std::string::npos);
-  damaged.replace(yard, 23, "<DevName>Yard</DevNam>");
-  std::ofstream(folder_.File("Config/DevInfo.xml"), std::ios::binary | std::ios::trunc) << damaged;
+  std::string damaged;
+  ASSERT_NO_FATAL_FAILURE(DamageDeviceList(folder_.File("Config/DevInfo.xml"), &damaged));
   Keep();
   PreloadTheKiller();
   const char* const naming[] = {"Config/RecInfo.xml",       "Config/Recover.xml", "Config/PatrolInfo.xml",

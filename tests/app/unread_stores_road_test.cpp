@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "common/device_list_damage.h"
 #include "common/device_naming_files.h"
 #include "common/file_bytes.h"
 #include "common/wait_for.h"
@@ -81,25 +82,16 @@ TEST_P(UnreadStoresRoadTest, AnUnreadDeviceListIsToldAndNoFileThatNamesDevicesIs
     const std::string path = folder_.File("Config/DevInfo.xml");
     fs::remove_all(path);
     for (const char* copy : {"Config/DevInfo.xml.bad", "Config/DevInfo.xml.bad.2"}) fs::remove(folder_.File(copy));
-    std::string damaged;
-    switch (c.damage) {
-      case Damage::kNoXml: damaged = RandomBytes(3000, 90); break;
-      case Damage::kBrokenRecord: {
-        damaged = devices;
-        const size_t yard = damaged.find("<DevName>Yard</DevName>");
-        ASSERT_NE(yard, std::string::npos);
-        damaged.replace(yard, 23, "<DevName>Yard</DevNam>");
-        break;
-      }
-      case Damage::kEmpty:
-      case Damage::kUnreadable: break;
-    }
+    std::string damaged = c.damage == Damage::kNoXml ? RandomBytes(3000, 90) : std::string();
     if (c.damage == Damage::kUnreadable && root) {
       fs::create_directory(path);
       std::ofstream(path + "/entry") << devices;
     } else if (c.damage == Damage::kUnreadable) {
       std::ofstream(path, std::ios::binary) << devices;
       fs::permissions(path, fs::perms::none);
+    } else if (c.damage == Damage::kBrokenRecord) {
+      std::ofstream(path, std::ios::binary) << devices;
+      ASSERT_NO_FATAL_FAILURE(DamageDeviceList(path, &damaged));
     } else {
       std::ofstream(path, std::ios::binary) << damaged;
     }
@@ -163,11 +155,8 @@ TEST_P(UnreadStoresRoadTest, ACameraAddedInPlaceOfADamagedListAsksFirstAndTheCop
   ASSERT_NO_FATAL_FAILURE(ExitWithThePassword());
   const std::map<std::string, std::string> stores = Stores();
   const std::string list = ReadFile(folder_.File("Config/DevInfo.xml"));
-  std::string damaged = list;
-  const size_t yard = damaged.find("<DevName>Yard</DevName>");
-  ASSERT_NE(yard, std::string::npos);
-  damaged.replace(yard, 23, "<DevName>Yard</DevNam>");
-  std::ofstream(folder_.File("Config/DevInfo.xml"), std::ios::binary | std::ios::trunc) << damaged;
+  std::string damaged;
+  ASSERT_NO_FATAL_FAILURE(DamageDeviceList(folder_.File("Config/DevInfo.xml"), &damaged));
 
   ASSERT_NO_FATAL_FAILURE(StartToMainWindow());
   ASSERT_NO_FATAL_FAILURE(

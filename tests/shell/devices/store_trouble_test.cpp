@@ -17,6 +17,7 @@
 #include "alarm_map_wall/emap/map_manager_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
+#include "common/device_list_damage.h"
 #include "common/device_naming_files.h"
 #include "common/file_bytes.h"
 #include "common/full_disk.h"
@@ -399,9 +400,7 @@ TEST_F(StoreTroubleTest, AListSavedInPlaceOfAnUnreadOneKeepsTheHeldFilesAsideAnd
 // everywhere, its remembered pane shows it again, and the exit keeps it.
 TEST_F(StoreTroubleTest, AtTheHoldsEndEveryOpenWindowFollowsTheNewList) {
   ASSERT_NO_FATAL_FAILURE(WriteStores({Record("Porch", "Porch", 1)}));
-  std::string damaged = ReadFile(folder_.File("Config/DevInfo.xml"));
-  damaged.replace(damaged.find("<DevName>Yard</DevName>"), 23, "<DevName>Yard</DevNam>");
-  std::ofstream(folder_.File("Config/DevInfo.xml"), std::ios::binary | std::ios::trunc) << damaged;
+  ASSERT_NO_FATAL_FAILURE(DamageDeviceList(folder_.File("Config/DevInfo.xml")));
   // The start as AppInit makes it; the panes are read by the main window.
   ClearStoreProblems();
   FreeRecSchemeList();
@@ -512,11 +511,11 @@ TEST_F(StoreTroubleTest, EachStoresStepAtTheHoldsEndReportsItsWrite) {
       {"TVWall.xml", "Config/TVWall.xml"},         {"MapDevInfo.dll", "MapData/MapInfo.dll"}};
   for (const DevReference& store : DeviceReferenceTable({})) {
     SCOPED_TRACE(store.store);
-    ASSERT_TRUE(store.followList);
+    ASSERT_TRUE(store.forgetUnlisted);
     std::string failed;
     {
       FullDisk full;
-      failed = store.followList();
+      failed = store.forgetUnlisted();
     }
     EXPECT_EQ(paths::NativePath(failed), folder_.File(files.at(store.store))) << "said as not written";
   }
