@@ -235,13 +235,13 @@ TEST_F(DeviceStoreHoldTest, TheQuestionIsAskedOfTheOwnerWhoSetItLast) {
     }
     asked_.clear();
     {
-      const UnreadListReplacement change;
+      const UnreadListReplaceAnswer change;
       EXPECT_EQ(asked_, order.asked);
       EXPECT_EQ(change.Cancelled(), !order.agreed);
-      EXPECT_EQ(UnreadListReplacementAgreed(), order.agreed);
+      EXPECT_EQ(UnreadListReplaceAgreed(), order.agreed);
       EXPECT_EQ(IsHeldDeviceList(list), !order.agreed) << "a list may take its place while the answer OK lives";
     }
-    EXPECT_FALSE(UnreadListReplacementAgreed()) << "the answer went with its change";
+    EXPECT_FALSE(UnreadListReplaceAgreed()) << "the answer went with its change";
     EXPECT_TRUE(IsHeldDeviceList(list));
     EXPECT_TRUE(DeviceStoresHeld()) << "an answer alone ends nothing";
     EXPECT_EQ(asked_, order.asked) << "asked once";
@@ -270,15 +270,15 @@ TEST_F(DeviceStoreHoldTest, AChangeInsideAnotherTakesItsAnswer) {
     if (*nesting.answer != '\0') SetQuestion('A', *nesting.answer == '+');
     const bool agreed = *nesting.answer == '+';
     asked_.clear();
-    std::vector<std::unique_ptr<UnreadListReplacement>> changes;
+    std::vector<std::unique_ptr<UnreadListReplaceAnswer>> changes;
     for (const char* c = nesting.shape; *c != '\0'; ++c) {
       if (*c == '(') {
-        changes.push_back(std::make_unique<UnreadListReplacement>());
+        changes.push_back(std::make_unique<UnreadListReplaceAnswer>());
         EXPECT_EQ(changes.back()->Cancelled(), !agreed) << "change " << changes.size() << " deep";
       } else {
         changes.pop_back();
       }
-      EXPECT_EQ(UnreadListReplacementAgreed(), agreed && !changes.empty()) << (c - nesting.shape);
+      EXPECT_EQ(UnreadListReplaceAgreed(), agreed && !changes.empty()) << (c - nesting.shape);
     }
     EXPECT_EQ(asked_, nesting.asked);
   }
@@ -313,10 +313,10 @@ TEST_F(DeviceStoreHoldTest, TheQuestionIsAskedOnlyWhileAListCanTakeTheUnreadOnes
     if (when.state == State::kEnded || when.state == State::kHeldAgain) EndDeviceStoreHold({});
     if (when.state == State::kHeldAgain) HoldDeviceStores();
     asked_.clear();
-    const UnreadListReplacement change;
+    const UnreadListReplaceAnswer change;
     EXPECT_EQ(asked_, when.asked ? "A" : "");
     EXPECT_FALSE(change.Cancelled()) << "nothing to cancel";
-    EXPECT_EQ(UnreadListReplacementAgreed(), when.asked);
+    EXPECT_EQ(UnreadListReplaceAgreed(), when.asked);
   }
 }
 
@@ -328,16 +328,16 @@ TEST_F(DeviceStoreHoldTest, AChangeBegunWhileTheQuestionIsShownWritesNoList) {
   std::string askedInside;
   SetUnreadListReplaceAsker(&owners_[0], [&] {
     asked_ += 'A';
-    const UnreadListReplacement inside;
-    agreedInside = UnreadListReplacementAgreed();
+    const UnreadListReplaceAnswer inside;
+    agreedInside = UnreadListReplaceAgreed();
     askedInside = asked_;
     return true;
   });
-  const UnreadListReplacement change;
+  const UnreadListReplaceAnswer change;
   EXPECT_EQ(asked_, "A");
   EXPECT_EQ(askedInside, "A") << "not asked again";
   EXPECT_FALSE(agreedInside) << "no list written before the answer";
-  EXPECT_TRUE(UnreadListReplacementAgreed()) << "the answer, once given";
+  EXPECT_TRUE(UnreadListReplaceAgreed()) << "the answer, once given";
 }
 
 // Each held file that is there is kept beside itself byte for byte, in the
@@ -494,11 +494,11 @@ TEST_F(DeviceStoreHoldTest, TheHoldsEndIsTakenOnce) {
   HoldDeviceStores(ProgramFile("Config/DevInfo.xml.bad"));
   SetQuestion('A', true);
   {
-    const UnreadListReplacement change;
-    ASSERT_TRUE(UnreadListReplacementAgreed());
+    const UnreadListReplaceAnswer change;
+    ASSERT_TRUE(UnreadListReplaceAgreed());
     EXPECT_FALSE(TakeDeviceStoreHoldEnd(&copies)) << "held still";
     EndDeviceStoreHold(made);
-    EXPECT_FALSE(UnreadListReplacementAgreed()) << "the answer ends the hold once";
+    EXPECT_FALSE(UnreadListReplaceAgreed()) << "the answer ends the hold once";
     EXPECT_FALSE(DeviceStoresHeld());
     EXPECT_EQ(HeldDeviceListCopy(), "");
   }
