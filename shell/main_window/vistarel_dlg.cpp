@@ -1,5 +1,6 @@
-// The main window: construction, start-up, the module windows, the module
-// switches, the left column and painting. Timers and messages are in
+// The main window: construction, start-up, the module switches, the left
+// column and painting. Its child windows are made and destroyed in
+// vistarel_dlg_child_windows.cpp, timers and messages are in
 // vistarel_dlg_timers.cpp, the menu and the exit in vistarel_dlg_exit.cpp, the
 // services to other windows in vistarel_dlg_services.cpp.
 #include "shell/main_window/vistarel_dlg.h"
@@ -14,34 +15,27 @@
 #include <cstring>
 
 #include "alarm_map_wall/alarm/alarm_list_dlg.h"
-#include "alarm_map_wall/alarm/alm_act_dlg.h"
 #include "alarm_map_wall/alarm/search/search_alarm_dlg.h"
 #include "alarm_map_wall/emap/map_dlg.h"
 #include "alarm_map_wall/emap/map_manager_dlg.h"
 #include "alarm_map_wall/emap/map_video_dlg.h"
-#include "alarm_map_wall/tvwall/draw_tvwall_dlg.h"
 #include "alarm_map_wall/tvwall/tv_wall_manager.h"
 #include "core/config_files/config_file_notice.h"
 #include "core/config_files/store_problems.h"
 #include "core/logs/client_log.h"
-#include "core/logs/log_tool_dlg.h"
 #include "core/message_box/res_msg_dlg.h"
 #include "core/program/start_thread.h"
 #include "core/stores/sur_status_store.h"
 #include "core/stores/user_info.h"
 #include "core/stores/user_settings.h"
 #include "live/audio/audio_codec.h"
-#include "live/audio/broadcast_dlg.h"
 #include "live/grid/video_manager_dlg.h"
 #include "live/keyboard/keyboard_params.h"
 #include "live/keyboard/serial_keyboard.h"
 #include "live/patrol/config_patrol_dlg.h"
 #include "live/patrol/grid_patrol_plans.h"
-#include "live/patrol/grid_patrol_step.h"
 #include "live/ptz/ptz_dlg.h"
 #include "live/ptz/ptz_plugin.h"
-#include "live/streams/record_write_state.h"
-#include "live/toolbar/video_toolbar_buttons.h"
 #include "live/toolbar/video_toolbar_dlg.h"
 #include "maker/pelk/pelk.h"
 #include "platform/desktop/end_request.h"
@@ -49,7 +43,6 @@
 #include "platform/input_lock/input_lock.h"
 #include "platform/language/string_table.h"
 #include "platform/text/codepage.h"
-#include "platform/windows/window_manager.h"
 #include "records/recording/rec_file_manager.h"
 #include "records/recording/rec_scheme_manager.h"
 #include "records/search/search_rec_dlg.h"
@@ -58,17 +51,13 @@
 #include "relay/relay_callbacks.h"
 #include "relay/relay_message_handler.h"
 #include "relay/remote_dev_info.h"
-#include "relay/servers/relay_pane_keys.h"
 #include "relay/servers/relay_viewer.h"
 #include "relay/sessions/remote_session_registry.h"
 #include "settings/devices/dev_references.h"
-#include "settings/devices/setting_dev_info_dlg.h"
 #include "settings/local/sys_setting_dlg.h"
 #include "shell/config_manager/cfg_manager_dlg.h"
 #include "shell/config_manager/cfg_module_page.h"
-#include "shell/device_tree/dev_tree_images.h"
 #include "shell/device_tree/device_list_dlg.h"
-#include "shell/device_tree/device_list_rules.h"
 #include "shell/devices/former_names_trim.h"
 #include "shell/main_window/module_rights.h"
 #include "shell/main_window/relay_record_page_adapter.h"
@@ -76,7 +65,6 @@
 #include "shell/navigation/page_dlg.h"
 #include "ui/controls/image_button.h"
 #include "ui/pictures/gdi_manager.h"
-#include "ui/skin/skin_colors.h"
 
 CVistarelDlg* g_pMainDlg = nullptr;
 
@@ -85,8 +73,6 @@ namespace {
 void Place(QWidget* widget, const RECT& rect) {
   if (widget != nullptr) widget->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
 }
-
-QRect ToQRect(const RECT& rect) { return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top); }
 
 void Show(QWidget* widget, bool show) {
   if (widget != nullptr) widget->setVisible(show);
@@ -290,241 +276,6 @@ void CVistarelDlg::EnumerateMonitors() {
     info->rcWork = RECT{work.left(), work.top(), work.right() + 1, work.bottom() + 1};
     m_lstScreenInfo.push_back(info);
   }
-}
-
-void CVistarelDlg::CreateActiveDlg() {
-  WriteLog(6, "CVistarelDlg::CreateActiveDlg():Begin create active dialog...");
-  const RECT page = m_layout.PageRect();
-  // The panels and pages stand on the skin's dark pictures: their labels are
-  // light. Set before they are made, for the pages that colour their own
-  // controls from their labels' colour.
-  skin::UseLabelsOnDark(this);
-
-  // The broadcast page (in the settings window) stops the toolbar's broadcast
-  // when its list is replaced, and speaks through the main window's message box.
-  BroadcastPageHost broadcastHost;
-  broadcastHost.broadcastRun = [this]() -> CBroadcastRun* {
-    return m_pVideoToolbarDlg ? m_pVideoToolbarDlg->BroadcastRun() : nullptr;
-  };
-  broadcastHost.broadcastStopped = [this] {
-    if (m_pVideoToolbarDlg) m_pVideoToolbarDlg->ResetBroadcast();
-  };
-  broadcastHost.showMessage = [this](const CStringW& text, int type) { ShowResMsg(text, type); };
-  broadcastHost.treeImages = [] { return MakeDevTreeImages(); };
-  CDlgBroadcast::SetHost(std::move(broadcastHost));
-
-  m_pSysSettingDlg = new CSysSettingDlg([this] { return m_pPTZKeyboardCtrl; }, this);
-  m_pSysSettingDlg->SetHost(this);
-  m_pSysSettingDlg->Create(CSysSettingDlg::IDD, this);
-  m_pSysSettingDlg->hide();
-
-  m_pAlmActDlg = new CAlmActDlg(nullptr);
-  m_pAlmActDlg->SetHost(MakeAlarmHost());
-  m_pAlmActDlg->Create(CAlmActDlg::IDD, nullptr);
-  m_pAlmActDlg->hide();
-  // A window of its own (no widget of the main window holds it), owned by the
-  // main window as the window system sees it: a window manager stacks a window
-  // that covers its monitor above every unowned one, and the alarm window
-  // above its owner. The main window is no modal loop: it blocks none of them.
-  // The main window's own window is made anew when a page of it takes a web
-  // view ("Web Config"): the tie follows it.
-  winId();  // the main window's own window, before it is first shown
-  m_pAlmActDlg->winId();
-  wm::KeepOwnedBy(m_pAlmActDlg, this);
-
-  m_btnClose->SetImageResource(150, "PNG");
-  m_btnClose->SetToolTipTextW(LoadStringW(255).toStdWString());
-  Place(m_btnClose, m_layout.CloseButton());
-  m_btnMin->SetImageResource(152, "PNG");
-  m_btnMin->SetToolTipTextW(LoadStringW(256).toStdWString());
-  Place(m_btnMin, m_layout.MinimiseButton());
-  m_btnSetting->SetImageResource(151, "PNG");
-  m_btnSetting->SetToolTipTextW(LoadStringW(257).toStdWString());
-  Place(m_btnSetting, m_layout.SettingsButton());
-
-  m_pPageDlg = new CPageDlg(this, this);
-  m_pPageDlg->Create(CPageDlg::IDD, this);
-  Place(m_pPageDlg, m_layout.NavigationBar());
-  m_pPageDlg->show();
-
-  m_pVideoToolbarDlg = new CVideoToolbarDlg(this, vtb::kPageLive, this);
-  m_pVideoToolbarDlg->Create(CVideoToolbarDlg::IDD, this);
-  Place(m_pVideoToolbarDlg, m_layout.VideoToolbar());
-  m_pVideoToolbarDlg->show();
-
-  m_pLogToolDlg = new CLogToolDlg(this);
-  m_pLogToolDlg->Create(CLogToolDlg::IDD, this);
-  Place(m_pLogToolDlg, m_layout.LogToolPanel());
-  m_pLogToolDlg->hide();
-
-  m_pDeviceListDlg = new CDeviceListDlg(this, this);
-  m_pDeviceListDlg->Create(CDeviceListDlg::IDD, this);
-  m_pDeviceListDlg->SetHostCode(0);
-  Place(m_pDeviceListDlg, m_layout.DevicePanelLive());
-  m_pDeviceListDlg->show();
-  Place(m_btnPtz, MainLayout::ColumnButton(m_layout.PtzButtonTopClosed()));
-
-  m_pPTZDlg = new CPTZDlg(*this, this);
-  m_pPTZDlg->Create(CPTZDlg::IDD, this);
-  Place(m_pPTZDlg, m_layout.PtzPanel());
-  m_pPTZDlg->hide();
-  Place(m_btnAlarmList, MainLayout::ColumnButton(m_layout.AlarmButtonTopClosed()));
-
-  m_pAlarmListDlg = new CAlarmListDlg(this);
-  if (m_env.alarmLogClock) {
-    AlarmLogQueue::Options log;
-    log.clock = m_env.alarmLogClock;
-    m_pAlarmListDlg->SetLogOptions(log);
-  }
-  m_pAlarmListDlg->SetHost(MakeAlarmHost());
-  m_pAlarmListDlg->SetLinkageWindow(m_pAlmActDlg);
-  m_pAlarmListDlg->Create(CAlarmListDlg::IDD, this);
-  Place(m_pAlarmListDlg, m_layout.AlarmListPanel());
-  m_pAlarmListDlg->hide();
-
-  // The main grid covers the page rectangle of the main window; each
-  // extension monitor's grid is a window of its own covering its monitor.
-  SetVideoHost(this);
-  m_pVideoManagerDlg = new CVideoManagerDlg(page.left, page.top, page.right, page.bottom, this);
-  m_pVideoManagerDlg->Create(CVideoManagerDlg::IDD, this);
-  AttachPatrol(m_pVideoManagerDlg);
-  Place(m_pVideoManagerDlg, page);
-  m_pVideoManagerDlg->hide();
-  int screenNo = 1;
-  for (ScreenInfo* screen : m_lstScreenInfo) {
-    const RECT& monitor = screen->rcMonitor;
-    auto* grid = new CVideoManagerDlg(monitor.left, monitor.top, monitor.right, monitor.bottom, nullptr);
-    grid->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    grid->Create(CVideoManagerDlg::IDD, nullptr);
-    grid->SetMonitorNum(screenNo++);
-    AttachPatrol(grid);
-    Place(grid, screen->rcMonitor);
-    screen->pVideoManagerDlg = grid;
-    Show(grid, g_bMultiScreen != 0);
-  }
-
-  m_pResMsgDlg = new CResMsgDlg(this);
-  m_pResMsgDlg->Create(CResMsgDlg::IDD, this);
-  m_pResMsgDlg->hide();
-  recordwrite::SetWindow(GetSafeHwnd());  // a disk that fills while recording is said here
-
-  m_pCfgManagerDlg = new CCfgManagerDlg(m_layout.ConfigManager(), this, this);
-  m_pCfgManagerDlg->Create(CCfgManagerDlg::IDD, this);
-  m_pCfgManagerDlg->GetDevInfoDlg()->SetHost(this);
-  Place(m_pCfgManagerDlg, m_layout.ConfigManager());
-  m_pCfgDevListDlg = new CDeviceListDlg(this, m_pCfgManagerDlg);
-  m_pCfgDevListDlg->Create(CDeviceListDlg::IDD, m_pCfgManagerDlg);
-  m_pCfgDevListDlg->SetHostCode(kCfgDevListHostCode);
-  m_pCfgDevListDlg->ShowOriginalGroup();
-  CfgDeviceListPanel panel;
-  panel.widget = m_pCfgDevListDlg;
-  panel.ShowOriginalGroup = [this] { m_pCfgDevListDlg->ShowOriginalGroup(); };
-  panel.RefreshDevTree = [this] { m_pCfgDevListDlg->RefreshDevTree(); };
-  panel.ShowRecSchemeTree = [this] { m_pCfgDevListDlg->ShowRecSchemeTree(); };
-  m_pCfgManagerDlg->SetDeviceListPanel(panel);
-  m_pCfgManagerDlg->hide();
-
-  m_pSearchAlarmDlg = new CSearchAlarmDlg(this);
-  m_pSearchAlarmDlg->SetPlaceRect(ToQRect(page));
-  m_pSearchAlarmDlg->Create(CSearchAlarmDlg::IDD, this);
-  auto* alarmPanel = new CDeviceListDlg(this, m_pSearchAlarmDlg);
-  alarmPanel->Create(CDeviceListDlg::IDD, m_pSearchAlarmDlg);
-  alarmPanel->SetHostCode(kAlarmSearchHostCode);
-  alarmPanel->ShowOriginalGroup();
-  m_pSearchAlarmDlg->SetDeviceListPanel(alarmPanel, alarmPanel);
-  alarmPanel->show();
-  Place(m_pSearchAlarmDlg, page);
-  m_pSearchAlarmDlg->hide();
-
-  m_pSearchRecDlg = new CSearchRecDlg(this);
-  // The page's own device-list panel and playback toolbar (shown on an extension monitor).
-  m_pSearchRecDlg->SetDeviceListMaker([this](QWidget* parent) -> CDialog* {
-    auto* panel = new CDeviceListDlg(this, parent);
-    panel->Create(CDeviceListDlg::IDD, parent);
-    return panel;
-  });
-  m_pSearchRecDlg->SetToolbarHost(this);
-  m_pSearchRecDlg->SetRelayLoginFinder(&CRelayViewer::FindLoginHandle);
-  m_pSearchRecDlg->SetRelayServerNameFinder(&CRelayViewer::FindServerName);
-  m_pSearchRecDlg->SetClosingCheck([this] { return IsClosing() != FALSE; });
-  m_pSearchRecDlg->Create(CSearchRecDlg::IDD, this);
-  ConnectRelayRecordPage(true);
-  Place(m_pSearchRecDlg, page);
-  m_pSearchRecDlg->hide();
-
-  m_pTVWallManager = new CTVWallManager(this);
-  m_pTVWallManager->SetPlaceRect(ToQRect(page));
-  // The page's own device-list panel and toolbar (shown on an extension monitor).
-  m_pTVWallManager->SetDeviceListMaker([this](QWidget* parent) {
-    auto* panel = new CDeviceListDlg(this, parent);
-    panel->Create(CDeviceListDlg::IDD, parent);
-    panel->SetHostCode(kHostTvWall);
-    return TVWallDeviceListPanel{panel, [panel] { panel->ShowOriginalGroup(); }};
-  });
-  m_pTVWallManager->SetToolbarHost(this);
-  m_pTVWallManager->SetMainToolbar(m_pVideoToolbarDlg);
-  m_pTVWallManager->SetPatrolPlans([this] {
-    if (m_pSysSettingDlg == nullptr || m_pSysSettingDlg->PatrolPage() == nullptr) return std::vector<PatrolPlan>{};
-    return m_pSysSettingDlg->PatrolPage()->GetPlans();
-  });
-  m_pTVWallManager->Create(CTVWallManager::IDD, this);
-  Place(m_pTVWallManager, page);
-  m_pTVWallManager->hide();
-
-  CreateMapPage(page);
-
-  m_pDrawTVwallDlg = new CDrawTVwallDlg(m_pTVWallManager->GetCanvas(), this);
-  m_pDrawTVwallDlg->Create(CDrawTVwallDlg::IDD, this);
-  m_pDrawTVwallDlg->hide();
-
-  // Again now that the controls are made; the module windows keep the light
-  // labels on an extension monitor, where they are windows of their own.
-  for (QWidget* window : std::initializer_list<QWidget*>{this, m_pCfgManagerDlg, m_pSearchAlarmDlg, m_pSearchRecDlg,
-                                                         m_pTVWallManager, m_pMapManagerDlg})
-    skin::UseLabelsOnDark(window);
-  WriteLog(6, "CVistarelDlg::CreateActiveDlg():End create active dialog...");
-}
-
-// A grid's patrol takes its plans from the patrol settings page and moves on
-// by the patrol step; a relay device is online by its state word.
-void CVistarelDlg::AttachPatrol(CVideoManagerDlg* grid) {
-  grid->SetPatrolPlanSource(m_pPatrolPlans.get());
-  grid->SetPatrolTick(MakeGridPatrolTick(RelayPaneKeyState));
-}
-
-void CVistarelDlg::DestroyActiveDlg() {
-  if (m_pPageDlg == nullptr && m_pVideoManagerDlg == nullptr) return;  // destroyed already
-  WriteLog(6, "CVistarelDlg::DestroyActiveDlg(): Begin destroy active dialog.");
-  auto destroy = [](auto*& window) {
-    delete window;
-    window = nullptr;
-  };
-  destroy(m_pDrawTVwallDlg);
-  destroy(m_pMapManagerDlg);
-  destroy(m_pTVWallManager);
-  ConnectRelayRecordPage(false);  // waits for a relay call into the page that runs now
-  destroy(m_pSearchRecDlg);
-  destroy(m_pSearchAlarmDlg);
-  destroy(m_pCfgManagerDlg);  // its device list panel with it
-  m_pCfgDevListDlg = nullptr;
-  recordwrite::SetWindow(nullptr);
-  destroy(m_pResMsgDlg);
-  for (ScreenInfo* screen : m_lstScreenInfo) destroy(screen->pVideoManagerDlg);
-  destroy(m_pVideoManagerDlg);
-  m_pActiveVideoManager = nullptr;
-  destroy(m_pAlarmListDlg);
-  destroy(m_pPTZDlg);
-  destroy(m_pDeviceListDlg);
-  destroy(m_pLogToolDlg);
-  destroy(m_pVideoToolbarDlg);
-  destroy(m_pPageDlg);
-  destroy(m_pAlmActDlg);
-  destroy(m_pSysSettingDlg);
-  if (m_pPTZKeyboardCtrl != nullptr) m_pPTZKeyboardCtrl->StopHandleKBMsg();
-  destroy(m_pPTZKeyboardCtrl);
-  SetVideoHost(nullptr);
-  CDlgBroadcast::SetHost({});
-  WriteLog(6, "CVistarelDlg::DestroyActiveDlg(): End destroy active dialog.");
 }
 
 void CVistarelDlg::InitKeyboard() {

@@ -66,6 +66,7 @@ class CRelayViewer;
 class CRelayRecordPageAdapter;
 class CCascadeInvites;
 class CFormerNamesTrim;
+struct ChildWindow;
 struct DeviceStateHost;
 struct RelayHost;
 struct RemoteDevPlace;
@@ -435,8 +436,22 @@ class CVistarelDlg : public CDialog,
   ScreenInfo* ScreenAt(int screenNo) const;
   void PlaceLiveColumn();
   void PlaceFullColumn();
+  // The child windows (vistarel_dlg_child_windows.cpp): the table of the
+  // windows around the page and of those on it, and the makers of the windows
+  // that take more than their constructor; the table builds each.
+  std::vector<ChildWindow> FrameWindows();
+  std::vector<ChildWindow> PageWindows();
+  void SetBroadcastPageHost();
+  void KeepAlarmWindowOwned();
+  CAlarmListDlg* MakeAlarmList();
+  CVideoManagerDlg* MakeMainGrid(const RECT& page);
+  void MakeExtensionGrids();
   void AttachPatrol(CVideoManagerDlg* grid);
-  void CreateMapPage(const RECT& page);  // vistarel_dlg_emap.cpp
+  void GiveCfgManagerItsPanel();
+  void GiveAlarmSearchItsPanel();
+  CSearchRecDlg* MakeRecordSearch();
+  CTVWallManager* MakeTVWallPage(const RECT& page);
+  CMapManagerDlg* MakeMapPage(const RECT& page);  // vistarel_dlg_emap.cpp
   // Timers.
   void OnDevTreeTimer();
   void OnRecoverTimer();

@@ -1,4 +1,5 @@
-// The e-map page of the main window: made once with the page rectangle. Its
+// The e-map page of the main window: made once with the page rectangle (the
+// table of the main window's child windows builds, places and hides it). Its
 // map window reaches the map-list trees of the main window's device list
 // panel and of the page's own panel (made here, host code 5), and asks the
 // main window's talk and sound states for its video pop-up.
@@ -32,7 +33,7 @@ MapListPanel MapListOf(std::function<CDeviceListDlg*()> panelOf) {
 
 }  // namespace
 
-void CVistarelDlg::CreateMapPage(const RECT& page) {
+CMapManagerDlg* CVistarelDlg::MakeMapPage(const RECT& page) {
   m_pMapManagerDlg = new CMapManagerDlg(page.left, page.top, page.right, page.bottom, this);
   m_pMapManagerDlg->SetToolbarHost(this);
   m_pMapManagerDlg->SetMainPanel(MapListOf([this] { return m_pDeviceListDlg; }));
@@ -48,9 +49,7 @@ void CVistarelDlg::CreateMapPage(const RECT& page) {
     made.mapList = MapListOf([panel] { return panel; });
     return made;
   });
-  m_pMapManagerDlg->Create(CMapManagerDlg::IDD, this);
-  m_pMapManagerDlg->setGeometry(page.left, page.top, page.right - page.left, page.bottom - page.top);
-  m_pMapManagerDlg->hide();
+  return m_pMapManagerDlg;
 }
 
 CVideoWnd* CVistarelDlg::MapVideoPane() const {
