@@ -67,7 +67,7 @@ struct ConfigFileProblem {
   // kSetAside, kLeft: why the file could not be used, and for a damaged one
   // where its first fault is (no place where the reader could not tell it).
   enum Cause { kDamaged, kOtherKind, kTooLarge } cause = kDamaged;
-  TextPlace fault;
+  TextPlace fault{};
   // kSetAside of a store whose damaged file stays where it is (its copy made,
   // no default written in its place: LoadStoreOrKeepDamaged).
   bool leftInPlace = false;
