@@ -211,6 +211,15 @@ const char* MessageName(UINT msg) {
   return "another message";
 }
 
+// A frame type of the server: the payload bytes it needs (0: it has none to
+// cut), how its frame is made, and what the client does with it whole.
+struct FrameCase {
+  const char* type;
+  size_t needs;
+  std::function<Bytes()> frame;
+  std::vector<std::string> done;
+};
+
 class PelkClientFrames : public ::testing::Test {
  protected:
   // A DEVICE_STATE report of this state follows the frames of a step: once
@@ -302,6 +311,209 @@ class PelkClientFrames : public ::testing::Test {
   MessageSink sink_{engine_};
   LONG login_ = 0;
 
+  // Each frame type a server sends after the login, as the protocol lays it
+  // out. A frame is made after the requests it answers (with the session it
+  // belongs to).
+  std::vector<FrameCase> FrameCases() {
+    using pelk::FrameBuilder;
+    return {
+        {"PING", 0, [] { return FrameBuilder(pelk::kPing).Finish(); }, {}},
+        {"DEVICE_LIST",
+         12 + sizeof(RelayDeviceEntry),
+         [] {
+           RelayDeviceEntry entry;
+           pelk::CopyText(entry.DevName, "Gate");
+           return FrameBuilder(pelk::kDeviceList).U32(1).U32(PELK_STATUS_ANSWER).U32(1).Record(entry).Finish();
+         },
+         {"posted WM_RELAY_DEVICE_LIST"}},
+        {"VIDEO_ANSWER",
+         4 + PELK_VIDEO_ANSWER_SIZE,
+         [] {
+           return FrameBuilder(pelk::kVideoAnswer)
+               .U32(PELK_STATUS_ANSWER)
+               .FixedText(kKey, PELK_KEY_SIZE)
+               .U32(kStream)
+               .U32(kChannel)
+               .Block(nullptr, PELK_AUDIO_PARAM_SIZE + PELK_VIDEO_PARAM_SIZE)
+               .Finish();
+         },
+         {"posted WM_RELAY_CHANNEL_NOTIFY"}},
+        {"VIDEO_FRAME",
+         PELK_KEY_SIZE + 12 + sizeof(RelayFrameInfo) + 1,  // and data
+         [&] {
+           return FrameBuilder(pelk::kVideoFrame)
+               .FixedText(kKey, PELK_KEY_SIZE)
+               .U32(kStream)
+               .U32(kChannel)
+               .I32(PELK_MEDIA_VIDEO)
+               .Record(RelayFrameInfo{})
+               .Bytes(kData, sizeof kData)
+               .Finish();
+         },
+         {"called video frame"}},
+        // A download stopped before the server opened it is stopped as it opens.
+        {"SESSION_OPENED",
+         12,
+         [&] {
+           engine_.client().InviteDloadStart(login_, kKey, kStream, kChannel, 1, kPath);
+           const uint32_t rid = Asked(pelk::kDownloadStartReq);
+           engine_.client().InviteDloadStop(login_, kKey, kPath);
+           return FrameBuilder(pelk::kSessionOpened).U32(rid).U32(kHandle).U32(++lastWord_).Finish();
+         },
+         {"sent frame 0x10A"}},
+        {"SEARCH_RESULT",
+         12,
+         [&] {
+           ReplaySearchRequest search;
+           pelk::CopyText(search.szDevKey, kKey);
+           const LONG searchId = engine_.client().InviteReplaySearch(login_, search);
+           server_.Take(pelk::kSearchReq);
+           const char text[] = "/rec/a.rec?1024|";
+           return FrameBuilder(pelk::kSearchResult)
+               .U32(static_cast<uint32_t>(searchId))
+               .U32(PELK_STATUS_ANSWER)
+               .U32(1)
+               .Bytes(text, sizeof text - 1)
+               .Finish();
+         },
+         {"posted WM_RELAY_REPLAY_SEARCH_RESULT"}},
+        {"SEARCH_DATE_RESULT",
+         24 + PELK_DAY_MAP_SIZE,
+         [&] {
+           engine_.client().InviteReplaySearchByDate(login_, kKey, kChannel, 2024, 3, 1);
+           const std::string map(PELK_DAY_MAP_SIZE, '1');
+           return FrameBuilder(pelk::kSearchDateResult)
+               .U32(Asked(pelk::kSearchDateReq))
+               .U32(PELK_STATUS_ANSWER)
+               .U32(kChannel)
+               .U32(2024)
+               .U32(3)
+               .U32(1)
+               .Bytes(map.data(), map.size())
+               .Finish();
+         },
+         {"posted WM_RELAY_REPLAY_SEARCH_BY_DATE_RESULT"}},
+        {"REPLAY_START_RESULT",
+         20 + PELK_AUDIO_PARAM_SIZE + PELK_VIDEO_PARAM_SIZE + PELK_PATH_SIZE,
+         [&] {
+           engine_.client().InviteReplayStart(login_, kKey, kStream, kChannel, 1, kPath);
+           const uint32_t rid = Asked(pelk::kReplayStartReq);
+           return FrameBuilder(pelk::kReplayStartResult)
+               .U32(rid)
+               .U32(PELK_STATUS_ANSWER)
+               .U32(kHandle)
+               .U32(Opened(rid))
+               .U32(60)
+               .Block(nullptr, PELK_AUDIO_PARAM_SIZE + PELK_VIDEO_PARAM_SIZE)
+               .FixedText(kPath, PELK_PATH_SIZE)
+               .Finish();
+         },
+         {"posted WM_RELAY_REPLAY_START_RESULT"}},
+        {"REPLAY_DATA",
+         8 + sizeof(RelayFrameInfo),
+         [&] {
+           return FrameBuilder(pelk::kReplayData)
+               .U32(ReplaySession())
+               .I32(PELK_MEDIA_VIDEO)
+               .Record(RelayFrameInfo{})
+               .Bytes(kData, sizeof kData)
+               .Finish();
+         },
+         {"called replay data"}},
+        {"REPLAY_END",
+         4,
+         [&] { return FrameBuilder(pelk::kReplayEnd).U32(ReplaySession()).Finish(); },
+         {"posted WM_RELAY_REPLAY_DATA_NOTIFY"}},
+        {"BYDATE_DATA",  // the first chunk of a file, with its blocks
+         20 + sizeof(RelayFrameInfo) + PELK_VIDEO_PARAM_SIZE + PELK_AUDIO_PARAM_SIZE,
+         [&] {
+           return FrameBuilder(pelk::kByDateData)
+               .U32(ByDateSession())
+               .I32(PELK_MEDIA_VIDEO)
+               .Record(RelayFrameInfo{})
+               .U32(1)
+               .U32(60)
+               .U32(3600)
+               .Block(video_.data(), video_.size())
+               .Block(nullptr, PELK_AUDIO_PARAM_SIZE)
+               .Bytes(kData, sizeof kData)
+               .Finish();
+         },
+         {"called day replay data"}},
+        {"BYDATE_END",
+         4,
+         [&] { return FrameBuilder(pelk::kByDateEnd).U32(ByDateSession()).Finish(); },
+         {"posted WM_RELAY_REPLAY_BY_DATE_NOTIFY"}},
+        {"DOWNLOAD_START_RESULT",
+         16,
+         [&] {
+           engine_.client().InviteDloadStart(login_, kKey, kStream, kChannel, 1, kPath);
+           const uint32_t rid = Asked(pelk::kDownloadStartReq);
+           Opened(rid);
+           return FrameBuilder(pelk::kDownloadStartResult).U32(rid).U32(PELK_STATUS_ANSWER).U64(4096).Finish();
+         },
+         {"posted WM_RELAY_DOWNLOAD_FREE"}},
+        {"DOWNLOAD_DATA",
+         20,
+         [&] {
+           return FrameBuilder(pelk::kDownloadData)
+               .U32(DownloadSession())
+               .U64(0)
+               .U64(4096)
+               .Bytes(kData, sizeof kData)
+               .Finish();
+         },
+         {"called download data"}},
+        {"DOWNLOAD_END",
+         4,
+         [&] { return FrameBuilder(pelk::kDownloadEnd).U32(DownloadSession()).Finish(); },
+         {"posted WM_RELAY_DOWNLOAD_NOTIFY"}},
+        {"PRESET_LIST",
+         PELK_KEY_SIZE + 4,
+         [] {
+           const char text[] = "1:Door|";
+           return FrameBuilder(pelk::kPresetList)
+               .FixedText(kKey, PELK_KEY_SIZE)
+               .U32(kChannel)
+               .Bytes(text, sizeof text - 1)
+               .Finish();
+         },
+         {"posted WM_RELAY_PRESET_LIST_ANSWER"}},
+        {"DEVICE_STATE",
+         PELK_KEY_SIZE + 8,
+         [] {
+           return FrameBuilder(pelk::kDeviceState)
+               .FixedText(kKey, PELK_KEY_SIZE)
+               .U32(kChannel)
+               .I32(PELK_STATE_ONLINE)
+               .Finish();
+         },
+         {"posted WM_RELAY_DEVICE_STATE"}},
+        {"DEVICE_LIST_CHANGED",
+         0,
+         [] { return FrameBuilder(pelk::kDeviceListChanged).Finish(); },
+         {"posted WM_RELAY_DEVICE_LIST_CHANGED"}},
+        {"ALARM",
+         PELK_KEY_SIZE + 4 + sizeof(RelayAlarmRecord),
+         [] {
+           RelayAlarmRecord alarm;
+           alarm.nYear = 2024;
+           alarm.nType = 14;
+           return FrameBuilder(pelk::kAlarm).FixedText(kKey, PELK_KEY_SIZE).U32(kChannel).Record(alarm).Finish();
+         },
+         {"posted WM_RELAY_ALARM"}},
+        // Seen when the connection ends (below).
+        {"SERVER_STOPPING", 0, [] { return FrameBuilder(pelk::kServerStopping).Finish(); }, {}},
+    };
+  }
+
+  static constexpr BYTE kData[4] = {1, 2, 3, 4};
+  std::vector<BYTE> video_ = [] {
+    std::vector<BYTE> video(PELK_VIDEO_PARAM_SIZE, 0);
+    std::memcpy(video.data(), "H264", 4);
+    return video;
+  }();
+
  private:
   void Note(const std::string& what) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -351,211 +563,11 @@ class PelkClientFrames : public ::testing::Test {
 
 }  // namespace
 
-// Each frame type a server sends after the login, as the protocol lays it
-// out. The frame is made after the requests it answers (with the session it
-// belongs to), once cut by one byte below what its type needs and sent with
-// the next frame right behind it, then whole.
+// Each frame type a server sends after the login: once cut by one byte below
+// what its type needs and sent with the next frame right behind it, then whole.
 TEST_F(PelkClientFrames, EachFrameTypeIsDecodedAndOneCutShortIsSkipped) {
   PelkLogCapture log;
-  using pelk::FrameBuilder;
-  const BYTE data[4] = {1, 2, 3, 4};
-  std::vector<BYTE> video(PELK_VIDEO_PARAM_SIZE, 0);
-  std::memcpy(video.data(), "H264", 4);
-  const struct {
-    const char* type;
-    size_t needs;  // payload bytes the type needs (0: it has none to cut)
-    std::function<Bytes()> frame;
-    std::vector<std::string> done;  // whole
-  } cases[] = {
-      {"PING", 0, [] { return FrameBuilder(pelk::kPing).Finish(); }, {}},
-      {"DEVICE_LIST",
-       12 + sizeof(RelayDeviceEntry),
-       [] {
-         RelayDeviceEntry entry;
-         pelk::CopyText(entry.DevName, "Gate");
-         return FrameBuilder(pelk::kDeviceList).U32(1).U32(PELK_STATUS_ANSWER).U32(1).Record(entry).Finish();
-       },
-       {"posted WM_RELAY_DEVICE_LIST"}},
-      {"VIDEO_ANSWER",
-       4 + PELK_VIDEO_ANSWER_SIZE,
-       [] {
-         return FrameBuilder(pelk::kVideoAnswer)
-             .U32(PELK_STATUS_ANSWER)
-             .FixedText(kKey, PELK_KEY_SIZE)
-             .U32(kStream)
-             .U32(kChannel)
-             .Block(nullptr, PELK_AUDIO_PARAM_SIZE + PELK_VIDEO_PARAM_SIZE)
-             .Finish();
-       },
-       {"posted WM_RELAY_CHANNEL_NOTIFY"}},
-      {"VIDEO_FRAME",
-       PELK_KEY_SIZE + 12 + sizeof(RelayFrameInfo) + 1,  // and data
-       [&] {
-         return FrameBuilder(pelk::kVideoFrame)
-             .FixedText(kKey, PELK_KEY_SIZE)
-             .U32(kStream)
-             .U32(kChannel)
-             .I32(PELK_MEDIA_VIDEO)
-             .Record(RelayFrameInfo{})
-             .Bytes(data, sizeof data)
-             .Finish();
-       },
-       {"called video frame"}},
-      // A download stopped before the server opened it is stopped as it opens.
-      {"SESSION_OPENED",
-       12,
-       [&] {
-         engine_.client().InviteDloadStart(login_, kKey, kStream, kChannel, 1, kPath);
-         const uint32_t rid = Asked(pelk::kDownloadStartReq);
-         engine_.client().InviteDloadStop(login_, kKey, kPath);
-         return FrameBuilder(pelk::kSessionOpened).U32(rid).U32(kHandle).U32(++lastWord_).Finish();
-       },
-       {"sent frame 0x10A"}},
-      {"SEARCH_RESULT",
-       12,
-       [&] {
-         ReplaySearchRequest search;
-         pelk::CopyText(search.szDevKey, kKey);
-         const LONG searchId = engine_.client().InviteReplaySearch(login_, search);
-         server_.Take(pelk::kSearchReq);
-         const char text[] = "/rec/a.rec?1024|";
-         return FrameBuilder(pelk::kSearchResult)
-             .U32(static_cast<uint32_t>(searchId))
-             .U32(PELK_STATUS_ANSWER)
-             .U32(1)
-             .Bytes(text, sizeof text - 1)
-             .Finish();
-       },
-       {"posted WM_RELAY_REPLAY_SEARCH_RESULT"}},
-      {"SEARCH_DATE_RESULT",
-       24 + PELK_DAY_MAP_SIZE,
-       [&] {
-         engine_.client().InviteReplaySearchByDate(login_, kKey, kChannel, 2024, 3, 1);
-         const std::string map(PELK_DAY_MAP_SIZE, '1');
-         return FrameBuilder(pelk::kSearchDateResult)
-             .U32(Asked(pelk::kSearchDateReq))
-             .U32(PELK_STATUS_ANSWER)
-             .U32(kChannel)
-             .U32(2024)
-             .U32(3)
-             .U32(1)
-             .Bytes(map.data(), map.size())
-             .Finish();
-       },
-       {"posted WM_RELAY_REPLAY_SEARCH_BY_DATE_RESULT"}},
-      {"REPLAY_START_RESULT",
-       20 + PELK_AUDIO_PARAM_SIZE + PELK_VIDEO_PARAM_SIZE + PELK_PATH_SIZE,
-       [&] {
-         engine_.client().InviteReplayStart(login_, kKey, kStream, kChannel, 1, kPath);
-         const uint32_t rid = Asked(pelk::kReplayStartReq);
-         return FrameBuilder(pelk::kReplayStartResult)
-             .U32(rid)
-             .U32(PELK_STATUS_ANSWER)
-             .U32(kHandle)
-             .U32(Opened(rid))
-             .U32(60)
-             .Block(nullptr, PELK_AUDIO_PARAM_SIZE + PELK_VIDEO_PARAM_SIZE)
-             .FixedText(kPath, PELK_PATH_SIZE)
-             .Finish();
-       },
-       {"posted WM_RELAY_REPLAY_START_RESULT"}},
-      {"REPLAY_DATA",
-       8 + sizeof(RelayFrameInfo),
-       [&] {
-         return FrameBuilder(pelk::kReplayData)
-             .U32(ReplaySession())
-             .I32(PELK_MEDIA_VIDEO)
-             .Record(RelayFrameInfo{})
-             .Bytes(data, sizeof data)
-             .Finish();
-       },
-       {"called replay data"}},
-      {"REPLAY_END",
-       4,
-       [&] { return FrameBuilder(pelk::kReplayEnd).U32(ReplaySession()).Finish(); },
-       {"posted WM_RELAY_REPLAY_DATA_NOTIFY"}},
-      {"BYDATE_DATA",  // the first chunk of a file, with its blocks
-       20 + sizeof(RelayFrameInfo) + PELK_VIDEO_PARAM_SIZE + PELK_AUDIO_PARAM_SIZE,
-       [&] {
-         return FrameBuilder(pelk::kByDateData)
-             .U32(ByDateSession())
-             .I32(PELK_MEDIA_VIDEO)
-             .Record(RelayFrameInfo{})
-             .U32(1)
-             .U32(60)
-             .U32(3600)
-             .Block(video.data(), video.size())
-             .Block(nullptr, PELK_AUDIO_PARAM_SIZE)
-             .Bytes(data, sizeof data)
-             .Finish();
-       },
-       {"called day replay data"}},
-      {"BYDATE_END",
-       4,
-       [&] { return FrameBuilder(pelk::kByDateEnd).U32(ByDateSession()).Finish(); },
-       {"posted WM_RELAY_REPLAY_BY_DATE_NOTIFY"}},
-      {"DOWNLOAD_START_RESULT",
-       16,
-       [&] {
-         engine_.client().InviteDloadStart(login_, kKey, kStream, kChannel, 1, kPath);
-         const uint32_t rid = Asked(pelk::kDownloadStartReq);
-         Opened(rid);
-         return FrameBuilder(pelk::kDownloadStartResult).U32(rid).U32(PELK_STATUS_ANSWER).U64(4096).Finish();
-       },
-       {"posted WM_RELAY_DOWNLOAD_FREE"}},
-      {"DOWNLOAD_DATA",
-       20,
-       [&] {
-         return FrameBuilder(pelk::kDownloadData)
-             .U32(DownloadSession())
-             .U64(0)
-             .U64(4096)
-             .Bytes(data, sizeof data)
-             .Finish();
-       },
-       {"called download data"}},
-      {"DOWNLOAD_END",
-       4,
-       [&] { return FrameBuilder(pelk::kDownloadEnd).U32(DownloadSession()).Finish(); },
-       {"posted WM_RELAY_DOWNLOAD_NOTIFY"}},
-      {"PRESET_LIST",
-       PELK_KEY_SIZE + 4,
-       [] {
-         const char text[] = "1:Door|";
-         return FrameBuilder(pelk::kPresetList)
-             .FixedText(kKey, PELK_KEY_SIZE)
-             .U32(kChannel)
-             .Bytes(text, sizeof text - 1)
-             .Finish();
-       },
-       {"posted WM_RELAY_PRESET_LIST_ANSWER"}},
-      {"DEVICE_STATE",
-       PELK_KEY_SIZE + 8,
-       [] {
-         return FrameBuilder(pelk::kDeviceState)
-             .FixedText(kKey, PELK_KEY_SIZE)
-             .U32(kChannel)
-             .I32(PELK_STATE_ONLINE)
-             .Finish();
-       },
-       {"posted WM_RELAY_DEVICE_STATE"}},
-      {"DEVICE_LIST_CHANGED",
-       0,
-       [] { return FrameBuilder(pelk::kDeviceListChanged).Finish(); },
-       {"posted WM_RELAY_DEVICE_LIST_CHANGED"}},
-      {"ALARM",
-       PELK_KEY_SIZE + 4 + sizeof(RelayAlarmRecord),
-       [] {
-         RelayAlarmRecord alarm;
-         alarm.nYear = 2024;
-         alarm.nType = 14;
-         return FrameBuilder(pelk::kAlarm).FixedText(kKey, PELK_KEY_SIZE).U32(kChannel).Record(alarm).Finish();
-       },
-       {"posted WM_RELAY_ALARM"}},
-      // Seen when the connection ends (below).
-      {"SERVER_STOPPING", 0, [] { return FrameBuilder(pelk::kServerStopping).Finish(); }, {}},
-  };
-  for (const auto& c : cases) {
+  for (const FrameCase& c : FrameCases()) {
     SCOPED_TRACE(c.type);
     if (c.needs > 0) {
       const Bytes whole = c.frame();
