@@ -25,7 +25,6 @@
 // viewed, OK with no edit leaves the NVR as it was.
 #include <tinyxml.h>
 
-#include <unistd.h>
 #include <QFontMetrics>
 #include <array>
 #include <filesystem>
@@ -36,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "common/own_loopback.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
 #include "fake_nvr_process.h"
@@ -52,13 +52,6 @@ constexpr int kVideoTab = 1012;
 constexpr int kConfigTab = 1015;
 constexpr int kRemoteConfigButton = 3;  // its place among the configuration panel's buttons
 constexpr int kNvrConfigPort = 40001;
-
-// A loopback address of this process's own: the NVR's configuration port is
-// always 40001, so tests running at once each need an address of their own.
-std::string OwnLoopbackAddress() {
-  const unsigned n = static_cast<unsigned>(getpid()) % 65000u + 256u;
-  return "127.54." + std::to_string(n / 256) + "." + std::to_string(n % 256 == 0 ? 1 : n % 256);
-}
 
 // Harlen's English tab labels (its string table, ids 226 to 235).
 std::vector<QString> HarlenTabLabels() {
@@ -103,7 +96,7 @@ class HarlenRoadTest : public LockRoadTest {
   // The fake NVR (nvr_) at a loopback address of the test's own, in the
   // device list after "Gate" and "Yard".
   void StartNvr(const QStringList& more = {}) {
-    const std::string address = OwnLoopbackAddress();
+    const std::string address = OwnLoopbackAddress(54);
     nvr_ = std::make_unique<FakeNvrProcess>(kNvrConfigPort,
                                             QStringList{"--address", QString::fromStdString(address), "--discovery",
                                                         QString::number(discovery_.Port()), "--password", "pw"} +

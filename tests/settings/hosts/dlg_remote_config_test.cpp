@@ -5,7 +5,6 @@
 // without the flag, and the page destroyed while Harlen's window is in it.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,6 +17,7 @@
 
 #include "common/file_bytes.h"
 #include "common/label_contrast.h"
+#include "common/own_loopback.h"
 #include "common/temp_folder.h"
 #include "common/wait_for.h"
 #include "common/web_page_element.h"
@@ -36,13 +36,6 @@
 #include "support/modal_answerer.h"
 
 namespace {
-
-// A loopback address of this process's own: the NVR's configuration port is
-// always 40001, so tests running at once each need an address of their own.
-std::string OwnLoopbackAddress() {
-  const unsigned n = static_cast<unsigned>(getpid()) % 65000u + 256u;
-  return "127.53." + std::to_string(n / 256) + "." + std::to_string(n % 256 == 0 ? 1 : n % 256);
-}
 
 DevInfo Device(int type, const std::string& address, int port) {
   DevInfo dev;
@@ -131,7 +124,7 @@ class RemoteConfigPageTest : public SettingsTest {
 };
 
 TEST_F(RemoteConfigPageTest, AFlaggedNvrEmbedsHarlenAndAnotherDeviceReplacesIt) {
-  const std::string address = OwnLoopbackAddress();
+  const std::string address = OwnLoopbackAddress(53);
   FakeNvrProcess nvr(CDlgRemoteConfig::kNvrConfigPort, {"--address", QString::fromStdString(address)});
   ASSERT_TRUE(nvr.Ready());
   FakeOnvifCamera camera(0, {"--password", "pw", "--name", "Yard"});
@@ -186,7 +179,7 @@ TEST_F(RemoteConfigPageTest, AFlaggedNvrEmbedsHarlenAndAnotherDeviceReplacesIt) 
 // switched off on Harlen's channel page and saved, then the NVR shown again
 // and saved with no edit, twice. The NVR holds what it held less that row.
 TEST_F(RemoteConfigPageTest, AChannelDisplaySwitchedOffIsTheOnlyChangeOfThreeSaves) {
-  const std::string address = OwnLoopbackAddress();
+  const std::string address = OwnLoopbackAddress(53);
   FakeNvrProcess nvr(CDlgRemoteConfig::kNvrConfigPort, {"--address", QString::fromStdString(address)});
   ASSERT_TRUE(nvr.Ready());
   ModalAnswerer answerer;
@@ -220,7 +213,7 @@ TEST_F(RemoteConfigPageTest, AChannelDisplaySwitchedOffIsTheOnlyChangeOfThreeSav
 // saved change of the NVR's name. The pages show the NVR's configuration
 // afterwards, and the OK that follows keeps it.
 TEST_F(RemoteConfigPageTest, AnImportAndARestoreAreKeptByTheNextSave) {
-  const std::string address = OwnLoopbackAddress();
+  const std::string address = OwnLoopbackAddress(53);
   FakeNvrProcess nvr(CDlgRemoteConfig::kNvrConfigPort, {"--address", QString::fromStdString(address)});
   ASSERT_TRUE(nvr.Ready());
   TempFolder folder;
@@ -307,7 +300,7 @@ TEST_F(RemoteConfigPageTest, HarlensRefusalOfAnNvrsTextReachesTheClientLog) {
     FlushLog();
     return ReadFile(logFolder.Path() + "clientlog.txt");
   };
-  const std::string address = OwnLoopbackAddress();
+  const std::string address = OwnLoopbackAddress(53);
   FakeNvrProcess nvr(CDlgRemoteConfig::kNvrConfigPort,
                      {"--address", QString::fromStdString(address), "--mode", "nested", "60000"});
   ASSERT_TRUE(nvr.Ready());
@@ -334,7 +327,7 @@ TEST_F(RemoteConfigPageTest, LanguageFourHandsEnglishToBothLibraries) {
   g_nLanguage = 4;
   FakeOnvifCamera camera(0, {"--password", "pw"});
   ASSERT_TRUE(camera.Ready());
-  const std::string address = OwnLoopbackAddress();
+  const std::string address = OwnLoopbackAddress(53);
   FakeNvrProcess nvr(CDlgRemoteConfig::kNvrConfigPort, {"--address", QString::fromStdString(address)});
   ASSERT_TRUE(nvr.Ready());
   CreatePage();
