@@ -108,27 +108,38 @@ int DescriptorCount() { return CountEntries("/proc/self/fd") - 1; }  // less the
 
 namespace {
 
+// The capture that takes lines, and the lock of it and of its lines: the
+// library's threads log while a test makes or ends a capture.
 PelkLogCapture*& CaptureInstance() {
   static PelkLogCapture* instance = nullptr;
   return instance;
 }
 
+std::mutex& CaptureLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 }  // namespace
 
 PelkLogCapture::PelkLogCapture() {
-  CaptureInstance() = this;
+  {
+    std::lock_guard<std::mutex> lock(CaptureLock());
+    CaptureInstance() = this;
+  }
   previous_ = qInstallMessageHandler(&PelkLogCapture::Handle);
 }
 
 PelkLogCapture::~PelkLogCapture() {
   qInstallMessageHandler(previous_);
+  std::lock_guard<std::mutex> lock(CaptureLock());
   CaptureInstance() = nullptr;
 }
 
 int PelkLogCapture::Count(const char* part) { return static_cast<int>(Lines(part).size()); }
 
 std::vector<std::string> PelkLogCapture::Lines(const char* part) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(CaptureLock());
   std::vector<std::string> found;
   for (const std::string& line : lines_) {
     if (line.find(part) != std::string::npos) found.push_back(line);
@@ -137,10 +148,7 @@ std::vector<std::string> PelkLogCapture::Lines(const char* part) {
 }
 
 void PelkLogCapture::Handle(QtMsgType, const QMessageLogContext& context, const QString& text) {
-  if (PelkLogCapture* capture = CaptureInstance()) {
-    if (context.category && std::string(context.category) == "vemo.pelk") {
-      std::lock_guard<std::mutex> lock(capture->mutex_);
-      capture->lines_.push_back(text.toStdString());
-    }
-  }
+  if (!context.category || std::string(context.category) != "vemo.pelk") return;
+  std::lock_guard<std::mutex> lock(CaptureLock());
+  if (PelkLogCapture* capture = CaptureInstance()) capture->lines_.push_back(text.toStdString());
 }

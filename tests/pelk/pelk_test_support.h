@@ -81,7 +81,9 @@ class EnginePair {
 int ThreadCount();
 int DescriptorCount();
 
-// The library's log lines (category "vemo.pelk"), kept while it lives.
+// The library's log lines (category "vemo.pelk"), kept while it lives. It may
+// be made and ended while the library's threads log: a line is kept or not,
+// never written into a capture being ended.
 class PelkLogCapture {
  public:
   PelkLogCapture();
@@ -95,6 +97,5 @@ class PelkLogCapture {
  private:
   static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text);
   QtMessageHandler previous_ = nullptr;
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
+  std::vector<std::string> lines_;  // under the capture's lock (pelk_test_support.cpp)
 };
