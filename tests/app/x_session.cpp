@@ -305,41 +305,29 @@ void XSession::MouseDown(QPoint at) const {
 
 void XSession::MouseUp() const { RunTool({"mouseup", "1"}); }
 
-void XSession::Drag(QPoint from, QPoint to) const {
-  // Moved a little first, so the press becomes a drag, then on in steps.
-  QStringList arguments = MoveTo(from) << "mousedown"
-                                       << "1";
+namespace {
+
+// The pointer's way from `from` to `to` in eight steps a tenth of a second
+// apart, the button let go 0.2 s after the last; the first step `nudge` off
+// the line, so that a press becomes a drag at once.
+QStringList DragSteps(QPoint from, QPoint to, QPoint nudge) {
+  QStringList steps;
   for (int step = 1; step <= 8; ++step) {
-    const QPoint at = from + (to - from) * step / 8 + (step == 1 ? QPoint(12, 12) : QPoint());
-    arguments << "sleep"
-              << "0.1"
-              << "mousemove" << QString::number(at.x()) << QString::number(at.y());
+    const QPoint at = from + (to - from) * step / 8 + (step == 1 ? nudge : QPoint());
+    steps += QStringList{"sleep", "0.1", "mousemove", QString::number(at.x()), QString::number(at.y())};
   }
-  arguments << "sleep"
-            << "0.2"
-            << "mouseup"
-            << "1";
-  RunTool(arguments);
+  return steps + QStringList{"sleep", "0.2", "mouseup", "1"};
+}
+
+}  // namespace
+
+void XSession::Drag(QPoint from, QPoint to) const {
+  RunTool(MoveTo(from) + QStringList{"mousedown", "1"} + DragSteps(from, to, QPoint(12, 12)));
 }
 
 void XSession::AltDrag(QPoint from, QPoint to) const {
-  QStringList arguments = MoveTo(from) << "keydown"
-                                       << "alt"
-                                       << "mousedown"
-                                       << "1";
-  for (int step = 1; step <= 8; ++step) {
-    const QPoint at = from + (to - from) * step / 8;
-    arguments << "sleep"
-              << "0.1"
-              << "mousemove" << QString::number(at.x()) << QString::number(at.y());
-  }
-  arguments << "sleep"
-            << "0.2"
-            << "mouseup"
-            << "1"
-            << "keyup"
-            << "alt";
-  RunTool(arguments);
+  RunTool(MoveTo(from) + QStringList{"keydown", "alt", "mousedown", "1"} + DragSteps(from, to, QPoint()) +
+          QStringList{"keyup", "alt"});
 }
 
 void XSession::DoubleClick(QPoint at) const {
